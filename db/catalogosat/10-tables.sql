@@ -1,0 +1,89 @@
+-- CatalogoSat.fdb: tablas de los catálogos del CFDI 4.0 del SAT que consulta el punto de venta (solo lectura).
+
+-- c_ClaveProdServ: claves de productos y servicios.
+CREATE TABLE C_CLAVEPRODSERV (
+    ID                        VARCHAR(8) NOT NULL,
+    DESCRIPCION               VARCHAR(300) NOT NULL,
+    INCLUIRIVATRASLADADO      VARCHAR(10),   -- Sí / No / Opcional
+    INCLUIRIEPSTRASLADADO     VARCHAR(10),   -- Sí / No / Opcional
+    COMPLEMENTOQUEDEBEINCLUIR VARCHAR(200),
+    FECHAINICIOVIGENCIA       DATE,
+    FECHAFINVIGENCIA          DATE,
+    ESTIMULOFRANJAFRONTERIZA  VARCHAR(2),    -- 0 / 1 / 2
+    PALABRASSIMILARES         VARCHAR(2000),
+    CONSTRAINT PK_C_CLAVEPRODSERV PRIMARY KEY (ID)
+);
+
+-- c_RegimenFiscal: regímenes fiscales; FISICA y MORAL dicen a qué tipo de persona aplica (Sí / No).
+CREATE TABLE C_REGIMENFISCAL (
+    ID                      VARCHAR(3) NOT NULL,
+    DESCRIPCION             VARCHAR(200) NOT NULL,
+    FISICA                  VARCHAR(2),
+    MORAL                   VARCHAR(2),
+    FECHADEINICIODEVIGENCIA DATE,
+    FECHADEFINDEVIGENCIA    DATE,
+    CONSTRAINT PK_C_REGIMENFISCAL PRIMARY KEY (ID)
+);
+
+-- c_UsoCFDI: usos del CFDI; REGIMENFISCALRECEPTOR lista las claves de régimen separadas por coma
+-- (el selector filtra con LIKE sobre ella).
+CREATE TABLE C_USOCFDI (
+    ID                          VARCHAR(4) NOT NULL,
+    DESCRIPCION                 VARCHAR(200) NOT NULL,
+    APLICAPARATIPOPERSONAFISICA VARCHAR(2),
+    APLICAPARATIPOPERSONAMORAL  VARCHAR(2),
+    FECHAINICIODEVIGENCIA       DATE,
+    FECHAFINDEVIGENCIA          DATE,
+    REGIMENFISCALRECEPTOR       VARCHAR(300),
+    CONSTRAINT PK_C_USOCFDI PRIMARY KEY (ID)
+);
+
+-- c_Pais: países (clave ISO 3166 de tres letras).
+CREATE TABLE C_PAIS (
+    ID                        VARCHAR(3) NOT NULL,
+    DESCRIPCION               VARCHAR(150) NOT NULL,
+    FORMATODECODIGOPOSTAL     VARCHAR(100),
+    FORMATOREGIDTRIBUTARIA    VARCHAR(150),
+    VALIDACIONREGIDTRIBUTARIA VARCHAR(150),
+    AGRUPACIONES              VARCHAR(100),
+    CONSTRAINT PK_C_PAIS PRIMARY KEY (ID)
+);
+
+-- c_FormaPago: formas de pago y lo que el complemento de pago pide de cada una.
+CREATE TABLE C_FORMAPAGO (
+    ID                              VARCHAR(2) NOT NULL,
+    DESCRIPCION                     VARCHAR(150) NOT NULL,
+    BANCARIZADO                     VARCHAR(10),
+    NUMERODEOPERACION               VARCHAR(10),
+    RFCDELEMISORDELACUENTAORDENANTE VARCHAR(10),
+    CUENTAORDENANTE                 VARCHAR(10),
+    PATRONPARACUENTAORDENANTE       VARCHAR(150),
+    RFCEMISORCUENTADEBENEFICIARIO   VARCHAR(10),
+    CUENTADEBENEFICIARIO            VARCHAR(10),
+    PATRONPARACUENTABENEFICIARIA    VARCHAR(150),
+    TIPOCADENAPAGO                  VARCHAR(10),
+    NOMBREBANCOEMISOREXTRANJERO     VARCHAR(150),
+    FECHAINICIODEVIGENCIA           DATE,
+    FECHAFINDEVIGENCIA              DATE,
+    CONSTRAINT PK_C_FORMAPAGO PRIMARY KEY (ID)
+);
+
+-- c_Moneda: monedas ISO 4217 con su número de decimales.
+CREATE TABLE C_MONEDA (
+    ID                    VARCHAR(3) NOT NULL,
+    DESCRIPCION           VARCHAR(150) NOT NULL,
+    DECIMALES             SMALLINT,
+    PORCENTAJEVARIACION   VARCHAR(10),
+    FECHAINICIODEVIGENCIA DATE,
+    FECHAFINDEVIGENCIA    DATE,
+    CONSTRAINT PK_C_MONEDA PRIMARY KEY (ID)
+);
+
+-- c_ObjetoImp: objeto de impuesto de cada concepto.
+CREATE TABLE C_OBJETOIMPUESTO (
+    ID                      VARCHAR(2) NOT NULL,
+    DESCRIPCION             VARCHAR(150) NOT NULL,
+    FECHADEINICIODEVIGENCIA DATE,
+    FECHADEFINDEVIGENCIA    DATE,
+    CONSTRAINT PK_C_OBJETOIMPUESTO PRIMARY KEY (ID)
+);

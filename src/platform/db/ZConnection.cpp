@@ -1,0 +1,257 @@
+#include "platform/db/ZConnection.h"
+#include "platform/db/FbApi.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <functional>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+QByteArray local8(const QString& s) { return s.toUtf8(); }
+
+class Xpb {
+public:
+  explicit Xpb(unsigned kind) {
+    fb::Status st;
+    builder_ = fb::util()->getXpbBuilder(st.get(), kind, nullptr, 0);
+    st.check();
+  }
+  ~Xpb() { builder_->dispose(); }
+  Xpb& tag(unsigned char t) { fb::Status st; builder_->insertTag(st.get(), t); st.check(); return *this; }
+  Xpb& str(unsigned char t, const QByteArray& v) {
+    fb::Status st; builder_->insertString(st.get(), t, v.constData()); st.check(); return *this;
+  }
+  Xpb& num(unsigned char t, int v) { fb::Status st; builder_->insertInt(st.get(), t, v); st.check(); return *this; }
+  unsigned length() { fb::Status st; unsigned n = builder_->getBufferLength(st.get()); st.check(); return n; }
+  const unsigned char* buffer() { fb::Status st; auto p = builder_->getBuffer(st.get()); st.check(); return p; }
+
+private:
+  IXpbBuilder* builder_;
+};
+
+QString serviceManagerName(const QString& host) {
+  return host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr");
+}
+
+// Runs a service action and waits until the engine reports it finished.
+void runService(const QString& host, const std::function<void(Xpb&)>& fill) {
+  fb::Status st;
+  Xpb attach(IXpbBuilder::SPB_ATTACH);
+  attach.str(isc_spb_user_name, "SYSDBA");
+  IService* svc = fb::provider()->attachServiceManager(st.get(), local8(serviceManagerName(host)).constData(),
+                                                        attach.length(), attach.buffer());
+  st.check();
+  try {
+    Xpb start(IXpbBuilder::SPB_START);
+    fill(start);
+    svc->start(st.get(), start.length(), start.buffer());
+    st.check();
+    const unsigned char items[] = {isc_info_svc_line};
+    unsigned char result[4096];
+    bool done = false;
+    while (!done) {
+      svc->query(st.get(), 0, nullptr, sizeof(items), items, sizeof(result), result);
+      st.check();
+      const unsigned char* p = result;
+      const unsigned char* end = result + sizeof(result);
+      bool gotLine = false;
+      while (p < end && *p != isc_info_end) {
+        unsigned char item = *p++;
+        if (item == isc_info_svc_line) {
+          unsigned len = unsigned(p[0]) | (unsigned(p[1]) << 8);
+          p += 2;
+          if (len > 0) gotLine = true;
+          p += len;
+        } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
+          gotLine = true;
+        } else {
+          break;
+        }
+      }
+      done = !gotLine;
+    }
+    svc->detach(st.get());
+    st.check();
+  } catch (...) {
+    fb::Status st2;
+    svc->detach(st2.get());
+    if (st2.failed()) svc->release();
+    throw;
+  }
+}
+
+} // namespace
+
+TZConnection::TZConnection() = default;
+
+TZConnection::~TZConnection() {
+  try {
+    Disconnect();
+  } catch (...) {
+  }
+}
+
+QString TZConnection::ConnectionString() const {
+  if (HostName.isEmpty()) return Database;
+  QString host = HostName;
+  if (Port > 0) host += QLatin1Char('/') + QString::number(Port);
+  return host + QLatin1Char(':') + Database;
+}
+
+void TZConnection::Connect() {
+  if (attachment_) return;
+  Xpb dpb(IXpbBuilder::DPB);
+  dpb.str(isc_dpb_user_name, local8(User.isEmpty() ? QStringLiteral("SYSDBA") : User));
+  if (!Password.isEmpty()) dpb.str(isc_dpb_password, local8(Password));
+  dpb.str(isc_dpb_lc_ctype, "UTF8");
+  fb::Status st;
+  IAttachment* att = fb::provider()->attachDatabase(st.get(), local8(ConnectionString()).constData(), dpb.length(),
+                                                     dpb.buffer());
+  if (st.failed()) fb::raiseFromStatus(st.get());
+  attachment_ = att;
+  token_ = std::make_shared<int>(0);
+  owner_ = std::this_thread::get_id();
+}
+
+void TZConnection::Disconnect() {
+  if (!attachment_) return;
+  if (transaction_) {
+    fb::Status st;
+    transaction_->rollback(st.get());
+    if (st.failed()) transaction_->release();
+    transaction_ = nullptr;
+  }
+  fb::Status st;
+  attachment_->detach(st.get());
+  if (st.failed()) attachment_->release();
+  attachment_ = nullptr;
+  token_.reset();
+  ++generation_;
+  owner_ = std::thread::id{};
+}
+
+void TZConnection::ReleaseThread() { owner_ = std::thread::id{}; }
+
+void TZConnection::CheckThread() const {
+  auto me = std::this_thread::get_id();
+  auto owner = owner_.load();
+  if (owner == std::thread::id{}) {
+    owner_.compare_exchange_strong(owner, me);
+    owner = owner_.load();
+  }
+  if (owner != me) {
+    throw EZDatabaseError(QStringLiteral("La conexión a la base de datos pertenece a otro hilo"));
+  }
+}
+
+ITransaction* TZConnection::beginTransaction() {
+  if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+  Xpb tpb(IXpbBuilder::TPB);
+  tpb.tag(isc_tpb_write).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version);
+  if (LockTimeout > 0) {
+    tpb.tag(isc_tpb_wait).num(isc_tpb_lock_timeout, LockTimeout);
+  } else {
+    tpb.tag(isc_tpb_nowait);
+  }
+  fb::Status st;
+  ITransaction* tra = attachment_->startTransaction(st.get(), tpb.length(), tpb.buffer());
+  st.check();
+  return tra;
+}
+
+void TZConnection::StartTransaction() {
+  CheckThread();
+  if (transaction_) throw EZDatabaseError(QStringLiteral("Ya hay una transacción activa"));
+  transaction_ = beginTransaction();
+}
+
+void TZConnection::Commit() {
+  CheckThread();
+  if (!transaction_) throw EZDatabaseError(QStringLiteral("No hay una transacción activa"));
+  fb::Status st;
+  transaction_->commit(st.get());
+  if (st.failed()) {
+    // The transaction stays open so the caller can still roll it back.
+    fb::raiseFromStatus(st.get());
+  }
+  transaction_ = nullptr;
+}
+
+void TZConnection::Rollback() {
+  CheckThread();
+  if (!transaction_) return;
+  fb::Status st;
+  transaction_->rollback(st.get());
+  if (st.failed()) transaction_->release();
+  transaction_ = nullptr;
+}
+
+void TZConnection::ExecuteDirect(const QString& sql) {
+  CheckThread();
+  if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+  QByteArray text = sql.toUtf8();
+  fb::Status st;
+  if (transaction_) {
+    attachment_->execute(st.get(), transaction_, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                         nullptr);
+    st.check();
+    return;
+  }
+  ITransaction* tra = beginTransaction();
+  attachment_->execute(st.get(), tra, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+  if (st.failed()) {
+    fb::Status st2;
+    tra->rollback(st2.get());
+    if (st2.failed()) tra->release();
+    fb::raiseFromStatus(st.get());
+  }
+  tra->commit(st.get());
+  if (st.failed()) {
+    fb::Status st2;
+    tra->rollback(st2.get());
+    if (st2.failed()) tra->release();
+    fb::raiseFromStatus(st.get());
+  }
+}
+
+void CreateDatabase(const QString& path, bool forcedWrites, int pageSize) {
+  Xpb dpb(IXpbBuilder::DPB);
+  dpb.str(isc_dpb_user_name, "SYSDBA");
+  dpb.num(isc_dpb_sql_dialect, 3);
+  dpb.num(isc_dpb_page_size, pageSize);
+  dpb.str(isc_dpb_set_db_charset, "UTF8");
+  dpb.str(isc_dpb_lc_ctype, "UTF8");
+  dpb.num(isc_dpb_force_write, forcedWrites ? 1 : 0);
+  fb::Status st;
+  IAttachment* att = fb::provider()->createDatabase(st.get(), local8(path).constData(), dpb.length(), dpb.buffer());
+  st.check();
+  att->detach(st.get());
+  if (st.failed()) att->release();
+}
+
+void BackupDatabase(const QString& databasePath, const QString& backupFile, const QString& host) {
+  QFile::remove(backupFile);
+  runService(host, [&](Xpb& spb) {
+    spb.tag(isc_action_svc_backup);
+    spb.str(isc_spb_dbname, local8(databasePath));
+    spb.str(isc_spb_bkp_file, local8(backupFile));
+  });
+  if (!QFile::exists(backupFile)) {
+    throw EZDatabaseError(QStringLiteral("No se generó el respaldo ") + backupFile);
+  }
+}
+
+void RestoreDatabase(const QString& backupFile, const QString& databasePath, bool replace, const QString& host) {
+  runService(host, [&](Xpb& spb) {
+    spb.tag(isc_action_svc_restore);
+    spb.str(isc_spb_bkp_file, local8(backupFile));
+    spb.str(isc_spb_dbname, local8(databasePath));
+    spb.num(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+  });
+}
+
+} // namespace db

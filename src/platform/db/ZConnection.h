@@ -1,0 +1,81 @@
+#pragma once
+// The database connection of the program, in the shape the windows use it:
+// set the database, connect, and run queries that commit on their own unless a
+// transaction was started with StartTransaction.
+#include "platform/db/ZDbError.h"
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+namespace db {
+
+class TZConnection {
+public:
+  TZConnection();
+  ~TZConnection();
+  TZConnection(const TZConnection&) = delete;
+  TZConnection& operator=(const TZConnection&) = delete;
+
+  // A file path opens the database in-process (embedded); "host:path" or a set HostName reaches a server.
+  QString Database;
+  QString HostName;
+  int Port = 0;
+  QString User = QStringLiteral("SYSDBA");
+  QString Password;
+  // Seconds a statement waits for a row another transaction holds before failing.
+  int LockTimeout = 10;
+
+  // Throws EZDatabaseError with the engine's message when the attach fails.
+  void Connect();
+  void Disconnect();
+  bool Connected() const { return attachment_ != nullptr; }
+  // The string handed to the engine: [host[/port]:]path.
+  QString ConnectionString() const;
+
+  // One explicit transaction at a time; without one every statement commits on its own.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return transaction_ != nullptr; }
+
+  // Runs one statement without results (DDL or DML), honouring the transaction rule.
+  void ExecuteDirect(const QString& sql);
+
+  // A connection belongs to one thread at a time. The thread that connects (or first uses it
+  // after ReleaseThread) owns it; use from any other thread throws.
+  void ReleaseThread();
+  void CheckThread() const;
+
+  // Plumbing for TZQuery and the service helpers.
+  Firebird::IAttachment* attachment() const { return attachment_; }
+  Firebird::ITransaction* transaction() const { return transaction_; }
+  // Starts a transaction with the connection's parameters (caller commits or rolls back).
+  Firebird::ITransaction* beginTransaction();
+  // Bumped on every disconnect, so queries drop statements prepared on an older attachment.
+  unsigned generation() const { return generation_; }
+  // Alive while the current attachment is; prepared statements hold a weak reference.
+  std::weak_ptr<void> attachmentToken() const { return token_; }
+
+private:
+  Firebird::IAttachment* attachment_ = nullptr;
+  Firebird::ITransaction* transaction_ = nullptr;
+  mutable std::atomic<std::thread::id> owner_{};
+  unsigned generation_ = 0;
+  std::shared_ptr<void> token_;
+};
+
+// Creates an empty database file (dialect 3, UTF8). forcedWrites off only for throw-away copies.
+void CreateDatabase(const QString& path, bool forcedWrites = true, int pageSize = 8192);
+// Backs up through the engine's service manager (what gbak -b does).
+void BackupDatabase(const QString& databasePath, const QString& backupFile, const QString& host = {});
+// Restores a backup into a new file (replace=true overwrites an existing one).
+void RestoreDatabase(const QString& backupFile, const QString& databasePath, bool replace = false,
+                     const QString& host = {});
+
+} // namespace db

@@ -1,0 +1,76 @@
+#pragma once
+// Money as the shop counts it: an exact fixed-point amount with four decimals,
+// stored as int64 ten-thousandths in memory and in NUMERIC(18,4) columns.
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace money {
+
+// How a conversion from floating point picks the last decimal. Each thread has
+// its own mode; the sales screen sets RoundDown on its thread.
+enum class RoundingMode {
+  Nearest,   // to nearest, ties to even (the processor's default)
+  Down,      // toward minus infinity
+  Up,        // toward plus infinity
+  Truncate   // toward zero
+};
+
+RoundingMode threadRoundingMode();
+void setThreadRoundingMode(RoundingMode mode);
+
+class Currency {
+public:
+  static constexpr int64_t kScale = 10000;
+
+  constexpr Currency() = default;
+  // Whole units (Currency(5) is 5.0000).
+  constexpr explicit Currency(int units) : raw_(int64_t(units) * kScale) {}
+
+  static constexpr Currency fromRaw(int64_t tenThousandths) { Currency c; c.raw_ = tenThousandths; return c; }
+  // Converts under the calling thread's rounding mode: value * 10000 (exact in the
+  // 80-bit long double, as in the x87 FPU) rounded to a whole count by the mode, so
+  // 19.99 (really 19.98999...) gives 19.99 under Nearest but 19.9899 under Down.
+  // NaN or a value outside the range throws std::overflow_error.
+  static Currency fromDouble(double value);
+  static Currency fromDouble(double value, RoundingMode mode);
+  // Exact decimal text: "19.99", "-0.5", "1,234.50" (thousands commas allowed),
+  // more than four decimals are rounded half away from zero. Empty or bad text gives nullopt.
+  static std::optional<Currency> parse(const QString& text);
+
+  constexpr int64_t raw() const { return raw_; }
+  double toDouble() const { return double(raw_) / kScale; }
+  // Plain SQL literal with "." and four decimals: "-1234.5000".
+  QString toSqlText() const;
+  // "#,##0.00" shape, es-MX separators, no symbol.
+  QString toString() const;
+
+  // Rounds to the given number of decimals (0..4), half away from zero.
+  // More than 4 leaves the value as is; fewer than 0 throws std::invalid_argument.
+  Currency roundTo(int decimals) const;
+  // Rounds to decimals under an explicit mode.
+  Currency roundTo(int decimals, RoundingMode mode) const;
+
+  constexpr bool isZero() const { return raw_ == 0; }
+  constexpr Currency operator-() const { return fromRaw(-raw_); }
+  constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
+  constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
+  Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
+  Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  // Product and quotient of two amounts, rounded to four decimals half away from zero
+  // (computed exactly in 128-bit).
+  Currency operator*(Currency o) const;
+  Currency operator/(Currency o) const;   // throws std::domain_error on zero
+  Currency operator*(int64_t n) const { return fromRaw(raw_ * n); }
+  // Product and quotient rounded to four decimals under an explicit mode, for the
+  // computations that must round like the processor (the sales screen's RoundDown).
+  // Exact in 128-bit; throw like the operators.
+  Currency multiply(Currency o, RoundingMode mode) const;
+  Currency divide(Currency o, RoundingMode mode) const;
+  constexpr auto operator<=>(const Currency&) const = default;
+
+private:
+  int64_t raw_ = 0;
+};
+
+} // namespace money

@@ -1,0 +1,376 @@
+// The database layer against a real embedded engine: exact money, text, transactions,
+// RETURNING, parameters, many connections and threads, backup and restore.
+#include "support/TestEnv.h"
+
+#include "platform/db/SqlScript.h"
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZQuery.h"
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+
+using db::EZDatabaseError;
+using db::TZConnection;
+using db::TZQuery;
+using money::Currency;
+
+class TestDatabase : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir tmp_;
+  QString path_;
+  std::unique_ptr<TZConnection> conn_;
+
+  std::unique_ptr<TZConnection> open() {
+    auto c = std::make_unique<TZConnection>();
+    c->Database = path_;
+    c->Connect();
+    return c;
+  }
+  int count(TZConnection& c, const QString& table) {
+    return testenv::scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    path_ = tmp_.filePath(QStringLiteral("prueba.fdb"));
+    db::CreateDatabase(path_, false);
+    conn_ = open();
+    db::RunScript(*conn_, QStringLiteral(R"(
+      CREATE TABLE importes (id INTEGER NOT NULL PRIMARY KEY, monto NUMERIC(18,4), texto VARCHAR(100),
+                             fijo CHAR(10), nota BLOB SUB_TYPE TEXT, foto BLOB SUB_TYPE 0,
+                             fecha DATE, hora TIME, momento TIMESTAMP, tasa DOUBLE PRECISION);
+      CREATE GENERATOR gen_folios;
+      CREATE TABLE folios (clave INTEGER NOT NULL PRIMARY KEY, nombre VARCHAR(30));
+      SET TERM ^ ;
+      CREATE TRIGGER folios_bi FOR folios BEFORE INSERT AS
+      BEGIN
+        IF (NEW.clave IS NULL) THEN NEW.clave = GEN_ID(gen_folios, 1);
+      END^
+      CREATE PROCEDURE duplica (n INTEGER) RETURNS (doble INTEGER) AS
+      BEGIN
+        doble = n * 2;
+        SUSPEND;
+      END^
+      SET TERM ; ^
+      COMMIT;
+      INSERT INTO folios (nombre) VALUES ('uno; con punto y coma');
+    )"));
+  }
+
+  void cleanup() {
+    if (conn_->InTransaction()) conn_->Rollback();
+    conn_->ExecuteDirect(QStringLiteral("DELETE FROM importes"));
+  }
+
+  void moneyRoundTrips_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qlonglong>("raw");
+    QTest::newRow("diezmilésimo") << "0.0001" << 1LL;
+    QTest::newRow("precio") << "19.99" << 199900LL;
+    QTest::newRow("negativo") << "-0.5" << -5000LL;
+    QTest::newRow("máximo") << "99999999999999.9999" << 999999999999999999LL;
+    QTest::newRow("mínimo") << "-99999999999999.9999" << -999999999999999999LL;
+    QTest::newRow("cero") << "0" << 0LL;
+  }
+  void moneyRoundTrips() {
+    QFETCH(QString, text);
+    QFETCH(qlonglong, raw);
+    // Through a bound parameter.
+    TZQuery ins(conn_.get());
+    ins.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (1, :monto)"));
+    ins.ParamByName(QStringLiteral("monto")).setAsCurrency(Currency::fromRaw(raw));
+    ins.ExecSQL();
+    // Through an SQL literal, the way composed statements write numbers.
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, monto) VALUES (2, %1)").arg(text));
+
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT id, monto, monto * 3 AS triple, SUM(monto) OVER () AS total FROM importes ORDER BY id"));
+    q.Open();
+    QCOMPARE(q.RecordCount(), 2);
+    for (; !q.Eof(); q.Next()) {
+      QCOMPARE(q.FieldByName(QStringLiteral("monto")).AsCurrency().raw(), raw);
+      QCOMPARE(q.FieldByName(QStringLiteral("MONTO")).AsCurrency(), Currency::parse(text).value());
+    }
+    q.First();
+    QCOMPARE(q.FieldByName(QStringLiteral("total")).AsCurrency().raw(), raw * 2 / 1);
+  }
+
+  void textRoundTrips_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("acentos") << QStringLiteral("Piñata ´ café €");
+    QTest::newRow("comilla") << QStringLiteral("Dulces O'Brien's \"lo mejor\"");
+    QTest::newRow("inyección") << QStringLiteral("x'); DELETE FROM folios; --");
+    QTest::newRow("vacío") << QString();
+  }
+  void textRoundTrips() {
+    QFETCH(QString, value);
+    TZQuery ins(conn_.get());
+    ins.SQL.setText(QStringLiteral("INSERT INTO importes (id, texto, fijo, nota) VALUES (:id, :t, :f, :n)"));
+    ins.ParamByName(QStringLiteral("id")).setAsInteger(7);
+    ins.ParamByName(QStringLiteral("t")).setAsString(value);
+    ins.ParamByName(QStringLiteral("f")).setAsString(value.left(10));
+    ins.ParamByName(QStringLiteral("n")).setAsMemo(value);
+    ins.ExecSQL();
+    QCOMPARE(ins.RowsAffected(), 1);
+
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT texto, fijo, nota FROM importes WHERE texto IS NOT DISTINCT FROM :t"));
+    q.ParamByName(QStringLiteral("t")).setAsString(value);
+    q.Open();
+    QCOMPARE(q.RecordCount(), 1);
+    QCOMPARE(q.FieldByName(QStringLiteral("texto")).AsString(), value);
+    QCOMPARE(q.FieldByName(QStringLiteral("fijo")).AsString(), value.left(10).trimmed());
+    QCOMPARE(q.FieldByName(QStringLiteral("nota")).AsString(), value);
+    QCOMPARE(count(*conn_, QStringLiteral("folios")), 1);
+  }
+
+  void otherTypesRoundTrip() {
+    const QDate fecha(2026, 12, 31);
+    const QTime hora(23, 59, 58);
+    const QDateTime momento(QDate(2024, 2, 29), QTime(7, 5, 3, 120));
+    QByteArray foto;
+    for (int i = 0; i < 100000; ++i) foto.append(char(i % 251));
+    TZQuery ins(conn_.get());
+    ins.SQL.setText(QStringLiteral(
+        "INSERT INTO importes (id, fecha, hora, momento, foto, tasa, monto) VALUES (:id, :f, :h, :m, :foto, :tasa, :monto)"));
+    ins.ParamByName(QStringLiteral("id")).setAsInteger(3);
+    ins.ParamByName(QStringLiteral("f")).setAsDate(fecha);
+    ins.ParamByName(QStringLiteral("h")).setAsTime(hora);
+    ins.ParamByName(QStringLiteral("m")).setAsDateTime(momento);
+    ins.ParamByName(QStringLiteral("foto")).setAsBlob(foto);
+    ins.ParamByName(QStringLiteral("tasa")).setAsFloat(0.16);
+    ins.ParamByName(QStringLiteral("monto")).Clear();
+    ins.ExecSQL();
+
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT * FROM importes WHERE id = 3"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("fecha")).AsDate(), fecha);
+    QCOMPARE(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("31/12/2026"));
+    QCOMPARE(q.FieldByName(QStringLiteral("hora")).AsTime(), hora);
+    QCOMPARE(q.FieldByName(QStringLiteral("momento")).AsDateTime(), momento);
+    QCOMPARE(q.FieldByName(QStringLiteral("foto")).AsBytes(), foto);
+    QCOMPARE(q.FieldByName(QStringLiteral("tasa")).AsFloat(), 0.16);
+    QVERIFY(q.FieldByName(QStringLiteral("monto")).IsNull());
+    QCOMPARE(q.FieldByName(QStringLiteral("monto")).AsCurrency(), Currency());
+    QVERIFY(q.FieldByName(QStringLiteral("texto")).AsString().isEmpty());
+  }
+
+  void cursorAndErrors() {
+    for (int i = 1; i <= 5; ++i) {
+      conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, monto) VALUES (%1, %1.25)").arg(i));
+    }
+    TZQuery q(conn_.get());
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("SELECT id, monto FROM importes"));
+    q.SQL.Add(QStringLiteral("WHERE id >= :desde ORDER BY id"));
+    q.ParamByName(QStringLiteral("desde")).setAsInteger(2);
+    q.Open();
+    QCOMPARE(q.RecordCount(), 4);
+    QStringList seen;
+    for (q.First(); !q.Eof(); q.Next()) seen << q.FieldByName(QStringLiteral("id")).AsString();
+    QCOMPARE(seen, QStringList({"2", "3", "4", "5"}));
+    QCOMPARE(q.FieldByName(QStringLiteral("monto")).AsString(), QStringLiteral("5.25"));
+    // Changing the SQL keeps a value of a parameter that keeps its name.
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*) AS n FROM importes WHERE id >= :DESDE"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).AsInteger(), 4);
+
+    QVERIFY_THROWS_EXCEPTION(EZDatabaseError, q.FieldByName(QStringLiteral("nada")));
+    QVERIFY_THROWS_EXCEPTION(EZDatabaseError, q.ParamByName(QStringLiteral("nada")));
+    q.SQL.setText(QStringLiteral("SELECT * FROM tabla_que_no_existe"));
+    try {
+      q.Open();
+      QFAIL("expected an error");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QStringLiteral("TABLA_QUE_NO_EXISTE")), qPrintable(e.Message()));
+    }
+    // An empty result is at Eof at once.
+    q.SQL.setText(QStringLiteral("SELECT id FROM importes WHERE id < 0"));
+    q.Open();
+    QVERIFY(q.Eof());
+    QVERIFY(q.IsEmpty());
+    QVERIFY(q.FieldByName(QStringLiteral("id")).IsNull());
+    // A selectable procedure.
+    q.SQL.setText(QStringLiteral("SELECT doble FROM duplica(:n)"));
+    q.ParamByName(QStringLiteral("n")).setAsInteger(21);
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("doble")).AsInteger(), 42);
+  }
+
+  void failedStatementRollsBackTheTransaction() {
+    auto other = open();
+    conn_->StartTransaction();
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, 1)"));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(10);
+    q.ExecSQL();
+    q.ParamByName(QStringLiteral("id")).setAsInteger(11);
+    q.ExecSQL();
+    // Not visible elsewhere before the commit.
+    QCOMPARE(count(*other, QStringLiteral("importes")), 0);
+    try {
+      q.ParamByName(QStringLiteral("id")).setAsInteger(10);
+      q.ExecSQL();
+      QFAIL("a duplicate key must fail");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QStringLiteral("PRIMARY or UNIQUE KEY")), qPrintable(e.Message()));
+      conn_->Rollback();
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), 0);
+    QCOMPARE(count(*other, QStringLiteral("importes")), 0);
+
+    conn_->StartTransaction();
+    q.ParamByName(QStringLiteral("id")).setAsInteger(12);
+    q.ExecSQL();
+    conn_->Commit();
+    QCOMPARE(count(*other, QStringLiteral("importes")), 1);
+  }
+
+  void returningHandsBackTheKeyCommitted() {
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO folios (nombre) VALUES (:n) RETURNING clave"));
+    q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("dos"));
+    q.ExecSQL();
+    const int first = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    QVERIFY(first > 0);
+    q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("tres"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("clave")).AsInteger(), first + 1);
+    // Another connection sees both rows: nothing is left uncommitted.
+    auto other = open();
+    QCOMPARE(testenv::scalar(*other, QStringLiteral("SELECT nombre FROM folios WHERE clave = %1").arg(first + 1)),
+             QStringLiteral("tres"));
+    // Inside a transaction the key comes back and the row waits for the commit.
+    conn_->StartTransaction();
+    q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("cuatro"));
+    q.ExecSQL();
+    const int third = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    QCOMPARE(testenv::scalar(*other, QStringLiteral("SELECT COUNT(*) FROM folios WHERE clave = %1").arg(third)),
+             QStringLiteral("0"));
+    conn_->Commit();
+    QCOMPARE(testenv::scalar(*other, QStringLiteral("SELECT COUNT(*) FROM folios WHERE clave = %1").arg(third)),
+             QStringLiteral("1"));
+  }
+
+  void elevenConnectionsAtOnce() {
+    constexpr int kConnections = 11;
+    constexpr int kRows = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kConnections; ++t) {
+      threads.emplace_back([&, t] {
+        try {
+          TZConnection c;
+          c.Database = path_;
+          c.Connect();
+          TZQuery q(&c);
+          q.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, :m)"));
+          for (int r = 0; r < kRows; ++r) {
+            q.ParamByName(QStringLiteral("id")).setAsInteger(1000 + t * kRows + r);
+            q.ParamByName(QStringLiteral("m")).setAsCurrency(Currency::fromRaw(t));
+            q.ExecSQL();
+          }
+        } catch (...) {
+          ++failures;
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), kConnections * kRows);
+    QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT SUM(monto) FROM importes")),
+             QStringLiteral("0.22"));  // 40 * (0+1+...+10) ten-thousandths
+  }
+
+  void connectionBelongsToOneThread() {
+    std::atomic<bool> refused{false};
+    std::thread th([&] {
+      try {
+        testenv::scalar(*conn_, QStringLiteral("SELECT 1 FROM rdb$database"));
+      } catch (const EZDatabaseError&) {
+        refused = true;
+      }
+    });
+    th.join();
+    QVERIFY(refused.load());
+    // Handed over explicitly, another thread may use it; then it is that thread's.
+    conn_->ReleaseThread();
+    std::thread th2([&] { testenv::scalar(*conn_, QStringLiteral("SELECT 1 FROM rdb$database")); conn_->ReleaseThread(); });
+    th2.join();
+    QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT 1 FROM rdb$database")), QStringLiteral("1"));
+  }
+
+  void backupThenRestoreGivesTheSameRows() {
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, monto, texto) VALUES (1, 19.99, 'Piñata ´ café €')"));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, monto, texto) VALUES (2, -0.0001, 'dos')"));
+    const QString backup = tmp_.filePath(QStringLiteral("respaldo.fbk"));
+    const QString restored = tmp_.filePath(QStringLiteral("restaurada.fdb"));
+    db::BackupDatabase(path_, backup);
+    QVERIFY(QFileInfo(backup).size() > 0);
+    db::RestoreDatabase(backup, restored);
+    TZConnection c;
+    c.Database = restored;
+    c.Connect();
+    const QString sql = QStringLiteral("SELECT LIST(id || '|' || monto || '|' || texto, ';') FROM (SELECT * FROM importes ORDER BY id)");
+    QCOMPARE(testenv::scalar(c, sql), testenv::scalar(*conn_, sql));
+    QCOMPARE(testenv::scalar(c, QStringLiteral("SELECT COUNT(*) FROM folios")),
+             testenv::scalar(*conn_, QStringLiteral("SELECT COUNT(*) FROM folios")));
+    // Restoring over an existing file needs the replace option.
+    QVERIFY_THROWS_EXCEPTION(EZDatabaseError, db::RestoreDatabase(backup, restored));
+  }
+
+  void missingDatabaseFailsWithTheEngineMessage() {
+    TZConnection c;
+    c.Database = tmp_.filePath(QStringLiteral("no-existe.fdb"));
+    try {
+      c.Connect();
+      QFAIL("expected a failure");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY(!e.Message().isEmpty());
+    }
+    QVERIFY(!c.Connected());
+  }
+
+  void parameterParsing_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("simple") << "SELECT * FROM t WHERE a = :a AND b = :b" << "SELECT * FROM t WHERE a = ? AND b = ?"
+                            << QStringList{"a", "b"};
+    QTest::newRow("repetido") << "UPDATE t SET a = :x WHERE b = :x" << "UPDATE t SET a = ? WHERE b = ?"
+                              << QStringList{"x", "x"};
+    QTest::newRow("en texto") << "SELECT ':no' FROM t WHERE a = :si" << "SELECT ':no' FROM t WHERE a = ?"
+                              << QStringList{"si"};
+    QTest::newRow("comentarios") << "SELECT 1 -- :no\nFROM t /* :tampoco */ WHERE a=:si"
+                                 << "SELECT 1 -- :no\nFROM t /* :tampoco */ WHERE a=?" << QStringList{"si"};
+    QTest::newRow("hora") << "SELECT * FROM t WHERE h = '10:30:00'" << "SELECT * FROM t WHERE h = '10:30:00'"
+                          << QStringList{};
+    QTest::newRow("comilla doble") << "SELECT \"a:b\" FROM t" << "SELECT \"a:b\" FROM t" << QStringList{};
+  }
+  void parameterParsing() {
+    QFETCH(QString, sql);
+    QFETCH(QString, engine);
+    QFETCH(QStringList, names);
+    auto parsed = db::ParseParams(sql);
+    QCOMPARE(parsed.sql, engine);
+    QCOMPARE(parsed.order, names);
+  }
+
+  void scriptSplitting() {
+    const QStringList parts = db::SplitScript(QStringLiteral(
+        "-- cabecera\nCREATE TABLE a (x INTEGER);\nINSERT INTO a VALUES (1); /* ; */\n"
+        "SET TERM ^ ;\nCREATE TRIGGER t FOR a BEFORE INSERT AS BEGIN NEW.x = 1; END^\nSET TERM ; ^\n"
+        "COMMIT;\nINSERT INTO a VALUES (';');"));
+    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts[2], QStringLiteral("CREATE TRIGGER t FOR a BEFORE INSERT AS BEGIN NEW.x = 1; END"));
+    QCOMPARE(parts[3], QStringLiteral("INSERT INTO a VALUES (';')"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,107 @@
+#include "ProgramFolder.h"
+
+#include "platform/db/SqlScript.h"
+#include "platform/db/ZConnection.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTextStream>
+
+namespace setup {
+
+QString defaultSourceDir() {
+#ifdef TOLVAR_SOURCE_DIR
+  return QStringLiteral(TOLVAR_SOURCE_DIR);
+#else
+  return QDir::currentPath();
+#endif
+}
+
+QStringList VentasScripts(const QString& sourceDir, bool optionalSchema) {
+  QDir dir(sourceDir + QStringLiteral("/db/ventas"));
+  QStringList out;
+  for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+    if (!optionalSchema && name.contains(QStringLiteral("optional"))) continue;
+    out << dir.filePath(name);
+  }
+  return out;
+}
+
+void CreateDatabaseFromScripts(const QString& path, const QStringList& scripts, bool forcedWrites) {
+  QFile::remove(path);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  db::CreateDatabase(path, forcedWrites);
+  db::TZConnection conn;
+  conn.Database = path;
+  conn.Connect();
+  for (const QString& script : scripts) db::RunScriptFile(conn, script);
+  conn.Disconnect();
+}
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+  QDir src(from);
+  if (!src.exists()) return;
+  QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString file = it.next();
+    QString target = to + QLatin1Char('/') + src.relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    QFile::copy(file, target);
+  }
+}
+
+QStringList filesIn(const QString& dir) {
+  QStringList out;
+  QDir d(dir);
+  for (const QString& name : d.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) out << d.filePath(name);
+  return out;
+}
+
+void writeConfigIni(const QString& folder, bool configured) {
+  // The workstation settings a fresh installation starts with; the first-run wizard and the
+  // settings window write the rest.
+  QFile f(folder + QStringLiteral("/config.ini"));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  QTextStream out(&f);
+  out << "[Config]\r\n"
+      << "StartUp=" << (configured ? "1" : "0") << "\r\n"
+      << "SkinName=Office 2007 Blue\r\n"
+      << "\r\n[BaseDato]\r\n"
+      << "Servidor=localhost\r\n"
+      << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"
+      << "Conexion=Local\r\n"
+      << "\r\n[Reportes]\r\n"
+      << "DirReportes=Reportes/\r\n";
+}
+
+}  // namespace
+
+void CreateProgramFolder(const QString& folder, const FolderOptions& options) {
+  const QString src = options.sourceDir.isEmpty() ? defaultSourceDir() : options.sourceDir;
+  QDir().mkpath(folder);
+  for (const char* sub : {"base", "DBSat", "Reportes", "Log"}) QDir(folder).mkpath(QLatin1String(sub));
+
+  const QString ventas = folder + QStringLiteral("/base/ventas.fdb");
+  CreateDatabaseFromScripts(ventas, VentasScripts(src, options.optionalSchema), options.forcedWrites);
+  if (options.demoData) {
+    db::TZConnection conn;
+    conn.Database = ventas;
+    conn.Connect();
+    LoadDemoData(conn);
+    conn.Disconnect();
+  }
+  CreateDatabaseFromScripts(folder + QStringLiteral("/base/Log.fdb"), {src + QStringLiteral("/db/log.sql")},
+                            options.forcedWrites);
+  CreateDatabaseFromScripts(folder + QStringLiteral("/base/imgpromos.fdb"),
+                            {src + QStringLiteral("/db/imgpromos.sql")}, options.forcedWrites);
+  CreateDatabaseFromScripts(folder + QStringLiteral("/DBSat/CatalogoSat.fdb"),
+                            filesIn(src + QStringLiteral("/db/catalogosat")), options.forcedWrites);
+  copyTree(src + QStringLiteral("/Reportes"), folder + QStringLiteral("/Reportes"));
+  writeConfigIni(folder, options.demoData);
+}
+
+} // namespace setup

@@ -1,0 +1,36 @@
+#pragma once
+// Lays out a program folder: config.ini, base/ with the three databases, DBSat/ with the
+// SAT catalogue, Reportes/ with the shipped templates and Log/. Used by the run command,
+// the test templates and the benchmarks.
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class TZConnection;
+}
+
+namespace setup {
+
+struct FolderOptions {
+  bool demoData = false;         // a configured shop with articles, customers and stock
+  bool optionalSchema = true;    // the optional columns and tables the program probes for
+  bool forcedWrites = true;      // off only for throw-away copies (tests, benchmarks)
+  QString sourceDir;             // the checkout (db/ and Reportes/); empty = compiled-in path
+};
+
+QString defaultSourceDir();
+
+// The scripts of the main database, in order.
+QStringList VentasScripts(const QString& sourceDir, bool optionalSchema);
+
+// Creates a database file and runs the scripts on it.
+void CreateDatabaseFromScripts(const QString& path, const QStringList& scripts, bool forcedWrites);
+
+// Builds the whole folder; an existing folder gets its databases replaced.
+void CreateProgramFolder(const QString& folder, const FolderOptions& options);
+
+// The demo shop: config row, company, departments, units and equivalences, articles with
+// prices, taxes and stock, customers.
+void LoadDemoData(db::TZConnection& connection);
+
+} // namespace setup
