@@ -2,6 +2,7 @@
 // An edit box that, while the user types, drops a list of the known words
 // containing the typed text right under itself; the user picks one with the
 // keyboard or the mouse. The article window uses it for its attribute fields.
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>

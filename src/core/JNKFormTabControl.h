@@ -2,6 +2,7 @@
 // A tab strip whose pages are whole work windows. The main window keeps every
 // module window (sales, purchases, articles, ...) in one of these; at most one
 // hosted window is shown, filling the area under the tabs, the others hidden.
+#include <QMenu>
 #include <QHash>
 #include <QList>
 #include <QPointer>

@@ -4,6 +4,7 @@
 // purchase windows keep one tab per open document in it; the strip holds only
 // the captions, the documents' pointers and the active index, and the windows
 // react to its events.
+#include <QMenu>
 #include <QColor>
 #include <QFont>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
@@ -32,6 +33,8 @@ void copyFolder(const QString& from, const QString& to) {
 ProgramFolder::ProgramFolder(const QString& templateName) {
   if (!dir_.isValid()) qFatal("cannot create a temporary folder");
   copyFolder(templatesRoot() + QLatin1Char('/') + templateName, dir_.path());
+  // The copy's settings point at the copy's own database, as an installation's do.
+  ini::TIniFile(file(QStringLiteral("config.ini"))).WriteString(QStringLiteral("BaseDato"), QStringLiteral("Base"), ventas());
   os::setProgramFolder(dir_.path());
 }
 

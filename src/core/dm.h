@@ -1,0 +1,64 @@
+#pragma once
+// The main data module: the one database connection of the main thread and the shared
+// queries every window runs its SQL on. Worker threads never use it; they borrow pooled
+// connections (FixedConnPool).
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZQuery.h"
+
+#include <QObject>
+#include <QString>
+
+namespace dm {
+
+class TdmDatos : public QObject {
+  Q_OBJECT
+public:
+  explicit TdmDatos(QObject* owner = nullptr);
+  // Disconnects.
+  ~TdmDatos() override;
+
+  // Opens sDatabase as a file of this machine with the given user and password; the server
+  // and port are not used: the main database is always opened in-process.
+  // False when the connect fails. An open connection is closed first.
+  bool ConectaInter(const QString& sServer, const QString& sDatabase, const QString& sPass, const QString& sUser,
+                    const QString& sPuerto);
+  void DesconectaInter();
+
+  db::TZConnection sqlBase;
+
+  db::TZQuery qryConsulta{&sqlBase};
+  db::TZQuery qryModifica{&sqlBase};
+  db::TZQuery qryAuxiliar1{&sqlBase};
+  db::TZQuery qryAuxiliar2{&sqlBase};
+  db::TZQuery qryAuxiliar3{&sqlBase};
+  db::TZQuery qryAuxiliar4{&sqlBase};
+  db::TZQuery qryListados{&sqlBase};
+  db::TZQuery qryListados1{&sqlBase};
+  db::TZQuery qryListados2{&sqlBase};
+  db::TZQuery qryArticulos{&sqlBase};
+  db::TZQuery qryImExportar{&sqlBase};
+  // The queries the lists and grids show (the grids take their rows through their own models).
+  db::TZQuery cdsCliente{&sqlBase};
+  db::TZQuery cdsCliente1{&sqlBase};
+  db::TZQuery cdsCliente2{&sqlBase};
+  db::TZQuery cdsArticulos{&sqlBase};
+  db::TZQuery cdsImExportar_{&sqlBase};
+  // The shared report object of the main-thread prints comes with the report engine.
+};
+
+// Created by the program entry (owner the application) and alive to the end of the process.
+extern TdmDatos* dmDatos;
+
+// The start-up connection: the stored server, user, password and port, and the program
+// folder's base/ventas.fdb. On failure the box "No se puede conectar con la base de datos"
+// (caption "Error") and false. Creates dmDatos when the program entry has not yet.
+bool ConectaBaseDatos();
+
+// Points a connection at sServer. This machine's databases ("localhost", "127.0.0.1", "::1",
+// the machine's own name or no name) are opened in-process, as the main connection opens
+// its file: a server on loopback and the in-process engine would fight over the same files.
+// Any other name is a server reached over the network on sPuerto (0 when not a number).
+void AsignaServidor(db::TZConnection& connection, const QString& sServer, const QString& sPuerto);
+bool EsServidorLocal(const QString& sServer);
+
+} // namespace dm
