@@ -63,19 +63,27 @@ QStringList filesIn(const QString& dir) {
 
 void writeConfigIni(const QString& folder, bool configured) {
   // The workstation settings a fresh installation starts with; the first-run wizard and the
-  // settings window write the rest.
+  // settings window write the rest. The demo shop is already set up: it sells from its one
+  // warehouse at cash box 1, with named price levels.
   QFile f(folder + QStringLiteral("/config.ini"));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
   QTextStream out(&f);
   out << "[Config]\r\n"
       << "StartUp=" << (configured ? "1" : "0") << "\r\n"
-      << "SkinName=Office 2007 Blue\r\n"
-      << "\r\n[BaseDato]\r\n"
+      << "SkinName=Office 2007 Blue\r\n";
+  if (configured) out << "Caja=1\r\n" << "Almacen=TIENDA\r\n";
+  out << "\r\n[BaseDato]\r\n"
       << "Servidor=localhost\r\n"
       << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"
       << "Conexion=Local\r\n"
       << "\r\n[Reportes]\r\n"
       << "DirReportes=Reportes/\r\n";
+  if (configured) {
+    out << "\r\n[CaptionPrecios]\r\n"
+        << "CaptionPrecio2=Mayoreo\r\n" << "Precio2Active=1\r\n"
+        << "CaptionPrecio3=Socios\r\n" << "Precio3Active=1\r\n"
+        << "CaptionPrecio4=Costo\r\n" << "Precio4Active=0\r\n";
+  }
 }
 
 }  // namespace
