@@ -77,7 +77,8 @@ void writeConfigIni(const QString& folder, bool configured) {
       << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"
       << "Conexion=Local\r\n"
       << "\r\n[Reportes]\r\n"
-      << "DirReportes=Reportes/\r\n";
+      << "DirReportes=Reportes/\r\n"
+      << "Deposito=Deposito.fr3\r\n";
   if (configured) {
     out << "\r\n[CaptionPrecios]\r\n"
         << "CaptionPrecio2=Mayoreo\r\n" << "Precio2Active=1\r\n"

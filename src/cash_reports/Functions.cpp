@@ -1,0 +1,158 @@
+#include "cash_reports/Functions.h"
+
+#include "platform/report/ReportValue.h"
+
+#include <array>
+#include <cmath>
+#include <mutex>
+
+namespace Functions {
+
+namespace {
+
+const QString kCategoria = QStringLiteral("VeviZOD");
+
+// Word tables of the amounts in words. They never change, so they are constants
+// rather than tables filled at start-up; threads may read them at any time.
+const std::array<const char*, 30> kUnidades = {
+    "",           "un",          "dos",          "tres",         "cuatro",      "cinco",
+    "seis",       "siete",       "ocho",         "nueve",        "diez",        "once",
+    "doce",       "trece",       "catorce",      "quince",       "diez y seis", "diez y siete",
+    "diez y ocho", "diez y nueve", "veinte",     "veintiun",     "veintidos",   "veintitres",
+    "veinticuatro", "veinticinco", "veintiseis", "veintisiete", "veintiocho",  "veintinueve"};
+const std::array<const char*, 10> kDecenas = {"", "", "", "treinta", "cuarenta", "cincuenta",
+                                              "sesenta", "setenta", "ochenta", "noventa"};
+const std::array<const char*, 10> kCentenas = {"", "ciento", "doscientos", "trescientos", "cuatrocientos",
+                                               "quinientos", "seiscientos", "setecientos", "ochocientos",
+                                               "novecientos"};
+
+QString words(int64_t n) {
+  QString text;
+  const int64_t millones = n / 1000000;
+  const int64_t miles = (n % 1000000) / 1000;
+  const int64_t h = (n % 1000) / 100;
+  const int64_t t = (n % 100) / 10;
+  const int64_t u = n % 10;
+  if (millones == 1) text += QStringLiteral("un millon");
+  else if (millones > 1) text += words(millones) + QStringLiteral(" millones");
+  if (miles > 0) text += QLatin1Char(' ') + words(miles) + QStringLiteral(" mil");
+  if (h > 0) {
+    if (h == 1 && t == 0 && u == 0) text += QStringLiteral(" cien");
+    else text += QLatin1Char(' ') + QLatin1String(kCentenas[size_t(h)]);
+  }
+  if (t > 0) {
+    if (t > 2) text += QLatin1Char(' ') + QLatin1String(kDecenas[size_t(t)]);
+    else text += QLatin1Char(' ') + QLatin1String(kUnidades[size_t(t * 10 + u)]);
+  }
+  if (u > 0 && (t == 0 || t > 2)) {
+    if (t > 0) text += QStringLiteral(" y");
+    text += QLatin1Char(' ') + QLatin1String(kUnidades[size_t(u)]);
+  }
+  if (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+  return text;
+}
+
+std::mutex gMutex;
+bool gRegistrado = false;
+
+} // namespace
+
+double RedondeoArticulo(double Value) {
+  const double entero = std::trunc(Value);
+  const double fraccion = Value - entero;
+  double paso = 0;
+  if (fraccion >= 0.75) paso = 1;
+  else if (fraccion >= 0.25) paso = 0.5;
+  return entero + paso;
+}
+
+QString FloatToText(money::Currency Value, bool bPesos) {
+  const int64_t raw = Value.raw();
+  const int64_t n = raw / money::Currency::kScale;
+  // The fraction shown with two decimals and read back as hundredths: 0.999 gives 100.
+  const int64_t frac = raw % money::Currency::kScale;
+  int64_t centavos = (std::llabs(frac) + 50) / 100;
+  if (frac < 0) centavos = -centavos;
+  QString text = words(n);
+  if (bPesos) {
+    QString c = QString::number(std::llabs(centavos)).rightJustified(2, QLatin1Char('0'));
+    if (centavos < 0) c.prepend(QLatin1Char('-'));
+    text += QStringLiteral(" pesos ") + c + QStringLiteral("/100 m.n.");
+  }
+  return text;
+}
+
+QString LeftPad(int Value, int Length) {
+  if (Length <= 0) return {};
+  const QString s = QString(Length, QLatin1Char('0')) + QString::number(Value);
+  return s.right(Length);
+}
+
+QString HorasLaboradas(const QDateTime& HoraEntrada, const QDateTime& HoraSalida) {
+  if (!HoraSalida.isValid() || HoraSalida < QDateTime(QDate(2020, 1, 1), QTime(0, 0))) return {};
+  const long double entrada = report::ToDelphiDate(HoraEntrada);
+  long double salida = report::ToDelphiDate(HoraSalida);
+  // An exit earlier than the entry is on the next day.
+  if (entrada > salida) salida += 1;
+  const long double horas = std::fabs(salida - entrada) * 24;
+  const long double enteras = std::trunc(horas);
+  const int minutos = int(std::trunc((horas - enteras) * 60));
+  return QString::asprintf("%.2d:%.2d", int(enteras), minutos);
+}
+
+TFunctions::TFunctions(report::TfsScript* AScript) : report::TfsRTTIModule(AScript) {
+  auto handler = [this](const QString& name, const std::vector<report::Value>& params) {
+    return EjecutaFuncion(name, params);
+  };
+  struct Decl {
+    const char* syntax;
+    const char* description;
+  };
+  static const Decl decls[] = {
+      {"function RedondeoArticulo(Value: Extended): Extended;", " Redondea cantidades"},
+      {"function FloatToText(Value: Currency; bPesos: Boolean):String;", " Convierte un valor real a su equivalente en texto"},
+      {"function LeftPad(Value: Integer; Length: Integer=8): string", " Agrega el caracter 0 a la Izq. de Value"},
+      {"function HorasLaboradas(HoraEntrada, HoraSalida: TDateTime): string;",
+       " Devuelve el número de horas (incluidas las horas fraccionarias) entre dos valores TDateTime especificados."},
+      {"function ObtenerRegimen(ClaveRegimen: string): string;", " Devuelve el régimen fiscal dado por la clave"},
+      {"function ObtenerMetodoPago(ID: string): string;", " Devuelve el método de pago dado por el ID"},
+      {"function ObtenerFormaPago(ID: string): string;", " Devuelve la forma de pago dado por el ID"},
+      {"function ObtenerFacturaTipo(ID: string): string;", " Devuelve el tipo de factura"},
+      {"function ObtenerUsoCfdi(ID: string): string;", " Devuelve el uso que se le va a dar al CFDI"},
+      {"function ObtenerObjetoImpuesto(ID: string): string;", " Devuelve la descripcion de Objeto impuesto dado por el ID"},
+      {"function ObtenerImpuesto(Clave, Tipo, TasaCuota: string): string;", " Devuelve el impuesto compuesto por los datos dados"},
+      {"function ObtenerMoneda(ID: string): string;", " Devuelve la descripcion de la Moneda"},
+      {"function ObtenerTipoComprobante(ID: string): string;", " Devuelve la descripcion del tipo de comprobante"},
+      {"function ObtenerNombreImpuesto(ID: string): string;", " Devuelve el nombre del impuesto"},
+  };
+  for (const Decl& d : decls)
+    AScript->AddMethod(QString::fromUtf8(d.syntax), handler, kCategoria, QString::fromUtf8(d.description));
+}
+
+report::Value TFunctions::EjecutaFuncion(const QString& MethodName, const std::vector<report::Value>& Params) {
+  using report::Value;
+  if (MethodName == QLatin1String("REDONDEOARTICULO")) return Value::fromFloat(RedondeoArticulo(Params.at(0).toDouble()));
+  if (MethodName == QLatin1String("FLOATTOTEXT"))
+    return Value::fromText(FloatToText(Params.at(0).toMoney(), Params.at(1).toBool()).toUpper());
+  if (MethodName == QLatin1String("LEFTPAD")) return Value::fromText(LeftPad(int(Params.at(0).toInt()), int(Params.at(1).toInt())));
+  if (MethodName == QLatin1String("HORASLABORADAS"))
+    return Value::fromText(HorasLaboradas(Params.at(0).toDateTime(), Params.at(1).toDateTime()));
+  // The catalogue look-ups are declared for the templates but answer an empty value.
+  return Value();
+}
+
+void Inicializa() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (gRegistrado) return;
+  report::RegisterRTTIModule<TFunctions>();
+  gRegistrado = true;
+}
+
+void Finaliza() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!gRegistrado) return;
+  report::ClearRTTIModules();
+  gRegistrado = false;
+}
+
+} // namespace Functions

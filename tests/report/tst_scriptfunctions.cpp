@@ -1,0 +1,144 @@
+// The functions the program adds to the templates, called the way a template calls them:
+// by name through the report script, with the declared parameter types and defaults.
+#include "support/TestEnv.h"
+
+#include "cash_reports/Functions.h"
+#include "platform/report/Expression.h"
+#include "platform/report/ScriptFunctions.h"
+
+using report::Value;
+
+namespace {
+
+// A context whose functions are those of a report script.
+class ScriptContext : public report::TMapContext {
+public:
+  report::TfsScript script;
+  bool Call(const QString& name, const std::vector<Value>& args, Value& out) override {
+    return script.CallMethod(name, args, out);
+  }
+};
+
+QDateTime at(int day, int h, int m) { return QDateTime(QDate(2024, 5, day), QTime(h, m)); }
+
+} // namespace
+
+class TestScriptFunctions : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ScriptContext> ctx_;
+
+  QString eval(const QString& expression) { return ctx_->Eval(expression).toText(); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    Functions::Inicializa();
+    Functions::Inicializa();   // a second start-up registers nothing twice
+    ctx_ = std::make_unique<ScriptContext>();
+  }
+  void cleanupTestCase() {
+    ctx_.reset();
+    Functions::Finaliza();
+  }
+
+  void registersInOrder() {
+    QStringList names;
+    for (const report::TfsMethod& m : ctx_->script.Methods()) {
+      QCOMPARE(m.Category, QStringLiteral("VeviZOD"));
+      QVERIFY(m.Description.startsWith(QLatin1Char(' ')));
+      names << m.Name;
+    }
+    QCOMPARE(names, QStringList({"RedondeoArticulo", "FloatToText", "LeftPad", "HorasLaboradas", "ObtenerRegimen",
+                                 "ObtenerMetodoPago", "ObtenerFormaPago", "ObtenerFacturaTipo", "ObtenerUsoCfdi",
+                                 "ObtenerObjetoImpuesto", "ObtenerImpuesto", "ObtenerMoneda", "ObtenerTipoComprobante",
+                                 "ObtenerNombreImpuesto"}));
+    const report::TfsMethod* pad = ctx_->script.FindMethod(QStringLiteral("leftpad"));
+    QVERIFY(pad);
+    QCOMPARE(pad->Params.size(), size_t(2));
+    QVERIFY(pad->Params[1].HasDefault);
+    QCOMPARE(pad->Description, QStringLiteral(" Agrega el caracter 0 a la Izq. de Value"));
+  }
+
+  void cases_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("redondeo 2.24") << "RedondeoArticulo(2.24)" << "2";
+    QTest::newRow("redondeo 2.25") << "RedondeoArticulo(2.25)" << "2.5";
+    QTest::newRow("redondeo 2.74") << "RedondeoArticulo(2.74)" << "2.5";
+    QTest::newRow("redondeo 2.75") << "RedondeoArticulo(2.75)" << "3";
+    QTest::newRow("redondeo entero") << "RedondeoArticulo(3)" << "3";
+    QTest::newRow("redondeo negativo") << "RedondeoArticulo(-2.6)" << "-2";
+    QTest::newRow("letra 1 pesos") << "FloatToText(1, True)" << "UN PESOS 00/100 M.N.";
+    QTest::newRow("letra 45") << "FloatToText(45, False)" << "CUARENTA Y CINCO";
+    QTest::newRow("letra 100") << "FloatToText(100, False)" << "CIEN";
+    QTest::newRow("letra 101") << "FloatToText(101, False)" << "CIENTO UN";
+    QTest::newRow("letra 115") << "FloatToText(115, False)" << "CIENTO QUINCE";
+    QTest::newRow("letra 1000") << "FloatToText(1000, False)" << "UN MIL";
+    QTest::newRow("letra 1001") << "FloatToText(1001, False)" << "UN MIL UN";
+    QTest::newRow("letra 21000") << "FloatToText(21000, False)" << "VEINTIUN MIL";
+    QTest::newRow("letra millón") << "FloatToText(1000000, False)" << "UN MILLON";
+    QTest::newRow("letra 2.5 millones") << "FloatToText(2500000, False)" << "DOS MILLONES QUINIENTOS MIL";
+    QTest::newRow("letra 12.50") << "FloatToText(12.50, True)" << "DOCE PESOS 50/100 M.N.";
+    QTest::newRow("letra 16") << "FloatToText(16, True)" << "DIEZ Y SEIS PESOS 00/100 M.N.";
+    QTest::newRow("letra 45.50") << "FloatToText(45.50, True)" << "CUARENTA Y CINCO PESOS 50/100 M.N.";
+    QTest::newRow("letra cero") << "FloatToText(0, True)" << " PESOS 00/100 M.N.";
+    QTest::newRow("letra 0.25") << "FloatToText(0.25, True)" << " PESOS 25/100 M.N.";
+    QTest::newRow("letra 0.999") << "FloatToText(0.999, True)" << " PESOS 100/100 M.N.";
+    QTest::newRow("letra negativa") << "FloatToText(-45, False)" << "";
+    QTest::newRow("letra de un campo texto") << "FloatToText('1234.56', True)" << "UN MIL DOSCIENTOS TREINTA Y CUATRO PESOS 56/100 M.N.";
+    QTest::newRow("pad 42") << "LeftPad(42)" << "00000042";
+    QTest::newRow("pad 42 de 4") << "LeftPad(42, 4)" << "0042";
+    QTest::newRow("pad corta") << "LeftPad(123456, 4)" << "3456";
+    QTest::newRow("pad negativo") << "LeftPad(-5, 4)" << "00-5";
+    QTest::newRow("pad cero") << "LeftPad(7, 0)" << "";
+    QTest::newRow("horas mismo día") << "HorasLaboradas(<E1>, <S1>)" << "07:30";
+    QTest::newRow("horas de noche") << "HorasLaboradas(<E2>, <S2>)" << "12:00";
+    QTest::newRow("horas varios días") << "HorasLaboradas(<E3>, <S3>)" << "49:30";
+    QTest::newRow("horas sin salida") << "HorasLaboradas(<E1>, 0)" << "";
+    QTest::newRow("horas salida antigua") << "HorasLaboradas(<E1>, <Antigua>)" << "";
+    QTest::newRow("moneda vacía") << "'[' + ObtenerMoneda('MXN') + ']'" << "[]";
+    QTest::newRow("impuesto vacío") << "'[' + ObtenerImpuesto('002', 'Tasa', '0.160000') + ']'" << "[]";
+  }
+  void cases() {
+    QFETCH(QString, call);
+    QFETCH(QString, result);
+    ctx_->SetVariable(QStringLiteral("E1"), at(1, 6, 0));
+    ctx_->SetVariable(QStringLiteral("S1"), at(1, 13, 30));
+    ctx_->SetVariable(QStringLiteral("E2"), at(1, 18, 0));
+    ctx_->SetVariable(QStringLiteral("S2"), at(1, 6, 0));
+    ctx_->SetVariable(QStringLiteral("E3"), at(1, 6, 0));
+    ctx_->SetVariable(QStringLiteral("S3"), at(3, 7, 30));
+    ctx_->SetVariable(QStringLiteral("Antigua"), QDateTime(QDate(2019, 12, 31), QTime(23, 59)));
+    QCOMPARE(eval(call), result);
+  }
+
+  void wrongCallsFail_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("faltan") << "FloatToText(1)" << "Faltan parámetros en la llamada a FloatToText";
+    QTest::newRow("sobran") << "LeftPad(1, 2, 3)" << "Demasiados parámetros en la llamada a LeftPad";
+    QTest::newRow("tipo") << "LeftPad('x')" << "No se puede convertir";
+  }
+  void wrongCallsFail() {
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+    try {
+      ctx_->Eval(call);
+      QFAIL("se esperaba un error");
+    } catch (const report::EEvalError& e) {
+      QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+    }
+  }
+
+  // The same computations without a report, as other code may call them.
+  void directCalls() {
+    QCOMPARE(Functions::FloatToText(money::Currency::fromRaw(123456700), true),
+             QStringLiteral("doce mil trescientos cuarenta y cinco pesos 67/100 m.n."));
+    QCOMPARE(Functions::LeftPad(9), QStringLiteral("00000009"));
+    QCOMPARE(Functions::RedondeoArticulo(7.8), 8.0);
+    QCOMPARE(Functions::HorasLaboradas(at(2, 8, 10), at(2, 9, 20)).left(3), QStringLiteral("01:"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestScriptFunctions)
+#include "tst_scriptfunctions.moc"
