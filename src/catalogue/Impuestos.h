@@ -1,0 +1,109 @@
+#pragma once
+// The taxes window: lists, creates, modifies and deletes the rows of table impuestos.
+// Modal; the caller creates it, shows it (ui::ExecModal) and frees it.
+#include "catalogue/ImpuestosTypes.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace Impuestos {
+
+// The catalogue's trim: characters with codes 0 to 32 off both ends.
+QString Recorta(const QString& s);
+
+// The grid over a TImpuestosManager, as both tax windows show it: a hidden key column,
+// a blank strip, "Nombre", "Cant. Impuesto", "Tipo de impuesto", "Clave SAT".
+// Each item's Tag is its row.
+class TImpuestosGridModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  enum Columna { colClave, colBlanco, colNombre, colImpuesto, colTipo, colClaveSat, colCount };
+
+  explicit TImpuestosGridModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+  // Shows the items of the list (null shows nothing); call again after the list changes.
+  void Refresca(ImpuestosTypes::TImpuestosManager* Manager);
+  ImpuestosTypes::TImpuesto* Item(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+  ImpuestosTypes::TImpuestosManager* manager_ = nullptr;
+};
+
+// Creates the tree view the tax windows show their rows in.
+QTreeView* CreaListaImpuestos(QWidget* parent, TImpuestosGridModel* model);
+
+class TfrmImpuestos : public QDialog {
+  Q_OBJECT
+public:
+  // Runs FormCreate: position from config.ini [Impuestos], rows loaded.
+  explicit TfrmImpuestos(QWidget* owner = nullptr);
+  ~TfrmImpuestos() override;
+
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void btnInsertarClick();
+  void btnModificarClick();
+  void btnEliminarClick();
+  void btnGuardarClick();
+  void btnCancelarClick();
+  // The grid moved to another row.
+  void lstImpuestosChange();
+
+  // "Consulta", "Insertar" or "Modificar".
+  const QString& Modo() const { return sModo; }
+  ImpuestosTypes::TImpuestosManager& Lista() { return ImpuestosManager; }
+
+  QTreeView* lstImpuestos = nullptr;
+  QLabel* lblRegistros = nullptr;
+  QPushButton* btnInsertar = nullptr;
+  QPushButton* btnModificar = nullptr;
+  QPushButton* btnEliminar = nullptr;
+  QPushButton* btnGuardar = nullptr;
+  QPushButton* btnCancelar = nullptr;
+  QGroupBox* grpDatos = nullptr;
+  QLineEdit* txtNombre = nullptr;
+  QComboBox* cmbTipoImpuesto = nullptr;
+  QComboBox* cmbFactor = nullptr;
+  QLineEdit* txtPorcentaje = nullptr;
+
+  // Window heights of the two looks: the list alone, and the list with the edit group.
+  static constexpr int kAlturaConsulta = 365;
+  static constexpr int kAlturaEdicion = 464;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
+private:
+  void CargaImpuestos();
+  void ActualizaBotones();
+  void LimpiaCampos();
+  void MuestraImpuesto();
+  bool ValidaImpuesto();
+  bool ValidaNombre();
+  void GuardaImpuesto();
+  int Registros() const;
+  void EnfocaFila(int row);
+
+  QString sModo;
+  int iClave = -1;
+  ImpuestosTypes::TImpuestosManager ImpuestosManager;
+  QString ImpuestoGuid;
+  TImpuestosGridModel* modelo_ = nullptr;
+};
+
+} // namespace Impuestos
