@@ -1,0 +1,152 @@
+#pragma once
+// User administration: users, their menu permissions (table permisos, laid out as
+// MenuPermisos says) and their privileges (table privilegios), their fingerprints, and
+// the repair of the administrator ADMIN.
+//
+// Every save runs in one transaction: a user's row, its permisos and its privilegios are
+// written together or not at all, so a failure midway leaves the former rights intact.
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace Permisos {
+
+// --- Field auto-advance shared by the user windows --------------------------------------
+
+// The Windows virtual-key code of a key event (letters 65..90, digits 48..57, keypad
+// digits 96..105, F1..F11 112..122, End 35, Home 36, arrows 37..40, ...); 0 for keys
+// with no code below 123.
+int CodigoTecla(const QKeyEvent* event);
+// On release of a key whose code is above 29 and at most 122, other than End, Home and
+// the arrows: when the field's text is as long as maxLength, the focus moves to the next
+// control. Answers whether it moved.
+bool Salta(QLineEdit* edit, const QKeyEvent* event, int maxLength);
+
+// --- The window ---------------------------------------------------------------------------
+
+// Opening the window from a menu command: created, shown modally and freed.
+//   Permisos::TfrmPermisos dlg(this);
+//   ui::ExecModal(dlg);
+// The privilege list it grants from is Autoriza::ListaPrivilegios().
+class TfrmPermisos : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfrmPermisos(QWidget* owner = nullptr);
+  ~TfrmPermisos() override;
+
+  // The description of a privilege code; works on a window that is never shown.
+  QString BuscaAutoriza(const QString& sTipo);
+
+  // Mode the window is in: "Consulta", "Insertar" or "Modificar".
+  QString Modo() const { return sModo; }
+  // Key of the user shown; 0 while a new user is being entered.
+  int ClaveUsuario() const { return iClave; }
+
+  QListWidget* lstUsuarios = nullptr;
+  QTabWidget* pgeGeneral = nullptr;
+  QWidget* tabUsuario = nullptr;
+  QWidget* tabPermisos = nullptr;
+  QWidget* tabPrivilegios = nullptr;
+
+  QGroupBox* grpEntrada = nullptr;
+  QComboBox* cmbEstatus = nullptr;
+  QLineEdit* txtUsuario = nullptr;
+  QLineEdit* txtContra = nullptr;
+  QLineEdit* txtRepiteContra = nullptr;
+  QLineEdit* txtNombre = nullptr;
+  QLineEdit* txtComision = nullptr;
+  QLineEdit* txtSueldoDiario = nullptr;
+  QGroupBox* grpPersonales = nullptr;
+  QLineEdit* txtCalle = nullptr;
+  QLineEdit* txtColonia = nullptr;
+  QLineEdit* txtLocalidad = nullptr;
+  QLineEdit* txtEstado = nullptr;
+  QLineEdit* txtCP = nullptr;
+  QLineEdit* txtTelefono = nullptr;
+  QPushButton* btnAsignarHuellas = nullptr;
+  QPushButton* btnEliminarHuellas = nullptr;
+
+  // Page "Permisos": one group check box and one panel of option check boxes per menu
+  // group, in MenuPermisos order. Each option box carries its bit in the property "valor".
+  QWidget* pnlMenus = nullptr;
+  QWidget* pnlGeneral = nullptr;
+  QList<QCheckBox*> chkGrupos;
+  QList<QWidget*> pnlGrupos;
+  QList<QList<QCheckBox*>> chkOpciones;
+
+  QGroupBox* grpPrivilegios = nullptr;
+  QListWidget* lstPrivTotal = nullptr;
+  QListWidget* lstPrivOtor = nullptr;
+  QPushButton* btnDer = nullptr;
+  QPushButton* btnIzq = nullptr;
+  QPushButton* btndertodos = nullptr;
+  QPushButton* btnizqtodos = nullptr;
+  QLineEdit* txtDescuento = nullptr;
+
+  QPushButton* btnInsertar = nullptr;
+  QPushButton* btnEliminar = nullptr;
+  QPushButton* btnModificar = nullptr;
+  QPushButton* btnGuardar = nullptr;
+  QPushButton* btnCancelar = nullptr;
+  QPushButton* btnSalir = nullptr;
+  QPushButton* btnUpdateRules = nullptr;
+
+  void done(int result) override;
+
+  // The commands, as the buttons run them.
+  void btnInsertarClick();
+  void btnModificarClick();
+  void btnEliminarClick();
+  void btnGuardarClick();
+  void btnCancelarClick();
+  void btnUpdateRulesClick();
+  void btnAsignarHuellasClick();
+  void btnEliminarHuellasClick();
+  void lstUsuariosClick();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CargaPrivilegios();
+  void CargaUsuarios();
+  void CargaUsuario();
+  void LimpiaCampos();
+  void AplicaModo();
+  void HabilitaEdicion(bool editable);
+  void HabilitaControlesAdministrador();
+  void ActualizaBotonesHuellas();
+  void grupoClick(int grupo);
+  void MuevePrivilegio(QListWidget* origen, QListWidget* destino);
+  void MueveTodos(QListWidget* origen, QListWidget* destino);
+  bool FallaValidacion(const QString& mensaje, QLineEdit* campo);
+  QString LoginSeleccionado() const;
+  void SeleccionaLogin(const QString& login);
+  // Asks privilege sTipo for the logged-in user; true when held or granted.
+  bool PideAutorizacion(const QString& sTipo);
+
+  int iClave = 0;
+  int TipoUsuario = 0;
+  QString sModo;
+  QString sUsuario;
+  int iUsuario = 0;
+  QPoint posInicial_;
+};
+
+// The menu command's work: the window, modal, owned by owner, freed on return.
+void AdministraUsuarios(QWidget* owner);
+
+}  // namespace Permisos
