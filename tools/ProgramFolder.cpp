@@ -71,7 +71,8 @@ void writeConfigIni(const QString& folder, bool configured) {
   out << "[Config]\r\n"
       << "StartUp=" << (configured ? "1" : "0") << "\r\n"
       << "SkinName=Office 2007 Blue\r\n";
-  if (configured) out << "Caja=1\r\n" << "Almacen=TIENDA\r\n";
+  // No printer on a demo machine: documents are not printed until one is set up.
+  if (configured) out << "Caja=1\r\n" << "Almacen=TIENDA\r\n" << "TipoPrinter=tpPrnNone\r\n";
   out << "\r\n[BaseDato]\r\n"
       << "Servidor=localhost\r\n"
       << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"

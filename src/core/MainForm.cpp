@@ -1,0 +1,1010 @@
+#include "core/MainForm.h"
+
+#include "core/AcercaDe.h"
+#include "core/Acceso.h"
+#include "core/BasculaUnit.h"
+#include "core/ComPort.h"
+#include "core/Contrasenia.h"
+#include "core/EntradaEfectivo.h"
+#include "core/JNKFormTabControl.h"
+#include "core/MainTouch.h"
+#include "core/MenuPermisos.h"
+#include "core/Mensajes.h"
+#include "core/Permisos.h"
+#include "core/Skins.h"
+#include "core/dm.h"
+#include "core/dmImagesPromo.h"
+#include "core/dmLogUnit.h"
+#include "core/frmSplashLite.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/report/Template.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace MainForm {
+
+TfrmMainForm* frmMainForm = nullptr;
+
+namespace {
+
+QString ArchivoConfig() { return os::programPath(QStringLiteral("config.ini")); }
+
+// Calls a parameterless method a hosted window declares (slot or Q_INVOKABLE); false when
+// the window has none of that name.
+bool Invoca(QObject* ventana, const char* metodo)
+{
+  if (!ventana || ventana->metaObject()->indexOfMethod(QByteArray(metodo) + "()") < 0)
+    return false;
+  return QMetaObject::invokeMethod(ventana, metodo, Qt::DirectConnection);
+}
+
+// A hosted window's answer to "may you close now"; a window that does not ask agrees.
+bool PreguntaCloseQuery(QObject* ventana)
+{
+  if (!ventana || ventana->metaObject()->indexOfMethod("CloseQuery()") < 0)
+    return true;
+  bool puede = true;
+  QMetaObject::invokeMethod(ventana, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, puede));
+  return puede;
+}
+
+// Whether table CONFIG has the optional column (the program never changes the schema, it
+// only looks for what an installation has).
+bool ExisteColumnaConfig(const QString& columna)
+{
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT RDB$FIELD_NAME AS field_name"));
+  q.SQL.Add(QStringLiteral("FROM RDB$RELATION_FIELDS"));
+  q.SQL.Add(QStringLiteral("WHERE RDB$RELATION_NAME = 'CONFIG'"));
+  q.SQL.Add(QStringLiteral("AND RDB$FIELD_NAME = :campo"));
+  q.ParamByName(QStringLiteral("campo")).setAsString(columna);
+  q.Open();
+  return !q.Eof();
+}
+
+// The yearly reset of the loyalty cards' points (the settings module's ReiniciaMonedero).
+void ReiniciaMonedero()
+{
+  db::TZQuery& q = dm::dmDatos->qryAuxiliar1;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("UPDATE puntos SET"));
+  q.SQL.Add(QStringLiteral("puntos = 0"));
+  q.ExecSQL();
+}
+
+void MensajeError(const QString& texto)
+{
+  ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------------------------
+
+TCongelaPintado::TCongelaPintado(QWidget* ventana, bool activo) : FVentana(activo ? ventana : nullptr)
+{
+  if (FVentana) {
+    FAntes = FVentana->updatesEnabled();
+    FVentana->setUpdatesEnabled(false);
+  }
+}
+
+TCongelaPintado::~TCongelaPintado()
+{
+  if (FVentana)
+    FVentana->setUpdatesEnabled(FAntes);
+}
+
+// --- Creation ---------------------------------------------------------------------------------
+
+TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent)
+{
+  setObjectName(QStringLiteral("frmMainForm"));
+  setWindowTitle(QStringLiteral("Tolvar Punto de Ventas"));
+  resize(1024, 700);
+  CreaMenus();
+  CreaAreaTrabajo();
+  CreaBarraEstado();
+
+  // FormCreate. Dates are always dd/mm/yyyy here (ui::Formats), whatever the machine says.
+  frmMainForm = this;
+  rezConsts::hVentanaPrincipal = this;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->installEventFilter(this);
+  CargaConfiguracion();
+}
+
+TfrmMainForm::~TfrmMainForm()
+{
+  // FormDestroy. The cash-withdrawal watcher (RetiroControl) comes with the cash-register
+  // subsystem; it is freed here once it exists.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    app->removeEventFilter(this);
+  if (rezConsts::hVentanaPrincipal == this)
+    rezConsts::hVentanaPrincipal = nullptr;
+  if (frmMainForm == this)
+    frmMainForm = nullptr;
+}
+
+QAction* TfrmMainForm::Comando(QMenu* menu, const char* nombre, const QString& texto,
+                               void (TfrmMainForm::*manejador)(), const QKeySequence& atajo)
+{
+  QAction* a = menu->addAction(texto);
+  a->setObjectName(QLatin1String(nombre));
+  if (!atajo.isEmpty()) {
+    a->setShortcut(atajo);
+    a->setShortcutContext(Qt::WindowShortcut);
+  }
+  connect(a, &QAction::triggered, this, [this, manejador] { (this->*manejador)(); });
+  return a;
+}
+
+QMenu* TfrmMainForm::Submenu(QMenu* padre, const char* nombre, const QString& texto)
+{
+  QMenu* m = padre ? padre->addMenu(texto) : MainToolBar->addMenu(texto);
+  m->setObjectName(QLatin1String(nombre));
+  m->menuAction()->setObjectName(QLatin1String(nombre));
+  return m;
+}
+
+void TfrmMainForm::CreaMenus()
+{
+  MainToolBar = new QMenuBar(this);
+  MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+  setMenuBar(MainToolBar);
+
+  mnuModulos = Submenu(nullptr, "mnuModulos", QStringLiteral("&Módulos"));
+  mnuCompras = Comando(mnuModulos, "mnuCompras", QStringLiteral("C&ompras"), &TfrmMainForm::mnuComprasClick,
+                       QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuMermas = Comando(mnuModulos, "mnuMermas", QStringLiteral("Control de mermas"), &TfrmMainForm::mnuMermasClick,
+                      QKeySequence(Qt::CTRL | Qt::Key_M));
+  mnuCorteCaja = Comando(mnuModulos, "mnuCorteCaja", QStringLiteral("Corte de caja"), &TfrmMainForm::mnuCorteCajaClick);
+  mnuDepositoEfectivo = Comando(mnuModulos, "mnuDepositoEfectivo", QStringLiteral("Deposito de efectivo en caja"),
+                                &TfrmMainForm::mnuDepositoEfectivoClick);
+  mnuInventarios = Comando(mnuModulos, "mnuInventarios", QStringLiteral("&Inventarios físicos"),
+                           &TfrmMainForm::mnuInventariosClick, QKeySequence(Qt::CTRL | Qt::Key_I));
+  mnuVentas = Comando(mnuModulos, "mnuVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuVentasClick,
+                      QKeySequence(Qt::CTRL | Qt::Key_T));
+
+  mnuCatalogos = Submenu(nullptr, "mnuCatalogos", QStringLiteral("Ca&tálogos"));
+  mnuArticulos = Comando(mnuCatalogos, "mnuArticulos", QStringLiteral("&Artículos"), &TfrmMainForm::mnuArticulosClick,
+                         QKeySequence(Qt::CTRL | Qt::Key_A));
+  mnuCodigos = Comando(mnuCatalogos, "mnuCodigos", QStringLiteral("Editor de reportes"), &TfrmMainForm::mnuCodigosClick);
+  mnuDeptos = Comando(mnuCatalogos, "mnuDeptos", QStringLiteral("&Departamentos"), &TfrmMainForm::mnuDeptosClick);
+  mnuEquivalencias = Comando(mnuCatalogos, "mnuEquivalencias", QStringLiteral("Equivalencias"),
+                             &TfrmMainForm::mnuEquivalenciasClick);
+  mnuGastos = Comando(mnuCatalogos, "mnuGastos", QStringLiteral("&Gastos"), &TfrmMainForm::mnuGastosClick);
+  mnuProveedores = Comando(mnuCatalogos, "mnuProveedores", QStringLiteral("&Proveedores"),
+                           &TfrmMainForm::mnuProveedoresClick, QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuImpuestos = Comando(mnuCatalogos, "mnuImpuestos", QStringLiteral("Impuestos"), &TfrmMainForm::mnuImpuestosClick);
+  mnuListaPrecios = Comando(mnuCatalogos, "mnuListaPrecios", QStringLiteral("Lista de Precios"),
+                            &TfrmMainForm::mnuListaPreciosClick);
+
+  mnuReportes = Submenu(nullptr, "mnuReportes", QStringLiteral("&Reportes"));
+  mnuRepCompras = Comando(mnuReportes, "mnuRepCompras", QStringLiteral("C&ompras"), &TfrmMainForm::mnuRepComprasClick);
+  mnuRepVentas = Comando(mnuReportes, "mnuRepVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuRepVentasClick);
+
+  mnuConsultas = Submenu(nullptr, "mnuConsultas", QStringLiteral("&Consultas"));
+  mnuConsCompras = Comando(mnuConsultas, "mnuConsCompras", QStringLiteral("&Compras"), &TfrmMainForm::mnuConsComprasClick);
+  mnuConsVentas = Comando(mnuConsultas, "mnuConsVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuConsVentasClick);
+  SpTBXItem2 = Comando(mnuConsultas, "SpTBXItem2", QStringLiteral("Cardex"), &TfrmMainForm::SpTBXItem2Click);
+  mnuAnalisisInventario = Comando(mnuConsultas, "mnuAnalisisInventario", QStringLiteral("Análisis de Inventario"),
+                                  &TfrmMainForm::mnuAnalisisInventarioClick);
+  mnuRecargasServicios = Submenu(mnuConsultas, "mnuRecargasServicios", QStringLiteral("Recargas y Servicios"));
+  mnuProductosTaecel = Comando(mnuRecargasServicios, "mnuProductosTaecel", QStringLiteral("Productos Taecel"),
+                               &TfrmMainForm::mnuProductosTaecelClick);
+  mnuReporteOnline = Comando(mnuRecargasServicios, "mnuReporteOnline", QStringLiteral("Recargas y Servicios en Linea"),
+                             &TfrmMainForm::mnuReporteOnlineClick);
+  mnuTaecelRecargasServicios =
+      Comando(mnuRecargasServicios, "mnuTaecelRecargasServicios", QStringLiteral("Recargas y Servicios Local"),
+              &TfrmMainForm::mnuTaecelRecargasServiciosClick);
+
+  mnuSeguridad = Submenu(nullptr, "mnuSeguridad", QStringLiteral("S&eguridad"));
+  mnuCambiaPassword = Comando(mnuSeguridad, "mnuCambiaPassword", QStringLiteral("&Cambiar contraseña"),
+                              &TfrmMainForm::mnuCambiaPasswordClick);
+
+  mnuSistema = Submenu(nullptr, "mnuSistema", QStringLiteral("S&istema"));
+  mnuConfig = Comando(mnuSistema, "mnuConfig", QStringLiteral("&Configuración"), &TfrmMainForm::mnuConfigClick);
+  mnuEmpresa = Comando(mnuSistema, "mnuEmpresa", QStringLiteral("Datos de la &Empresa"), &TfrmMainForm::mnuEmpresaClick);
+  mnuSkins = Submenu(mnuSistema, "mnuSkins", QStringLiteral("Skins"));
+  grpSkins = new QActionGroup(this);
+  grpSkins->setExclusive(true);
+  for (const QString& nombre : Skins::ListaSkins()) {
+    QAction* a = mnuSkins->addAction(nombre);
+    a->setCheckable(true);
+    a->setData(nombre);
+    grpSkins->addAction(a);
+    connect(a, &QAction::triggered, this, [nombre] { Skins::SetSkin(nombre); });
+  }
+  mnuConfigRecargas = Submenu(mnuSistema, "mnuConfigRecargas", QStringLiteral("Configuración de Recargas y Servicios"));
+  mnuRecargasTaecel = Comando(mnuConfigRecargas, "mnuRecargasTaecel", QStringLiteral("Recargas Telefónicas y Servicios"),
+                              &TfrmMainForm::mnuRecargasTaecelClick);
+  SpTBXItem10 = Comando(mnuConfigRecargas, "SpTBXItem10", QStringLiteral("Reportar compra"),
+                        &TfrmMainForm::SpTBXItem10Click);
+  mnuHerramientas = Submenu(mnuSistema, "mnuHerramientas", QStringLiteral("Herramientas"));
+  Permisos1 = Comando(mnuHerramientas, "Permisos1", MenuPermisos::TextoMenuPermisos(), &TfrmMainForm::Permisos1Click);
+
+  mnuAyuda = Submenu(nullptr, "mnuAyuda", QStringLiteral("&Ayuda"));
+  SpTBXItem8 = Comando(mnuAyuda, "SpTBXItem8", QStringLiteral("Corregir Conexión Local"), &TfrmMainForm::SpTBXItem8Click);
+  mnuCheckUpdates = Comando(mnuAyuda, "mnuCheckUpdates", QStringLiteral("Comprobar actualizaciones"),
+                            &TfrmMainForm::mnuCheckUpdatesClick);
+  mnuServidorRemoto = Comando(mnuAyuda, "mnuServidorRemoto", QStringLiteral("Corregir Conexión Servidor Remoto"),
+                              &TfrmMainForm::mnuServidorRemotoClick);
+  mnuAyuda->addSeparator();
+  mnuAcercade = Comando(mnuAyuda, "mnuAcercade", QStringLiteral("Acerca de ..."), &TfrmMainForm::mnuAcercadeClick);
+
+  // The windows of subsystems still to come: their commands stay in the menu, disabled.
+  for (QAction* a : {mnuCompras, mnuMermas, mnuCorteCaja, mnuInventarios, mnuVentas, mnuArticulos, mnuCodigos,
+                     mnuDeptos, mnuEquivalencias, mnuGastos, mnuProveedores, mnuImpuestos, mnuListaPrecios,
+                     mnuRepCompras, mnuRepVentas, mnuConsCompras, mnuConsVentas, SpTBXItem2, mnuAnalisisInventario,
+                     mnuRecargasServicios->menuAction(), mnuProductosTaecel, mnuReporteOnline,
+                     mnuTaecelRecargasServicios, mnuEmpresa, mnuRecargasTaecel, mnuCheckUpdates})
+    MarcaDisponible(a, false);
+}
+
+void TfrmMainForm::CreaAreaTrabajo()
+{
+  TaskBar = new JNKFormTabControl::TJNKFormTabControl(this);
+  TaskBar->setObjectName(QStringLiteral("TaskBar"));
+  setCentralWidget(TaskBar);
+
+  imgLogo = new QLabel(TaskBar->ClientArea());
+  imgLogo->setObjectName(QStringLiteral("imgLogo"));
+  imgLogo->setAlignment(Qt::AlignCenter);
+  imgLogo->setAttribute(Qt::WA_TranslucentBackground);
+  imgLogo->setGeometry(TaskBar->ClientArea()->rect());
+  imgLogo->lower();
+  TaskBar->ClientArea()->installEventFilter(this);
+
+  pmTabs = new QMenu(this);
+  pmTabs->setObjectName(QStringLiteral("pmTabs"));
+  mnuCerrarVentana = pmTabs->addAction(QStringLiteral("Cerrar ventana"));
+  mnuCerrarVentana->setObjectName(QStringLiteral("mnuCerrarVentana"));
+  connect(mnuCerrarVentana, &QAction::triggered, this, [this] { mnuCerrarVentanaClick(); });
+  mnuCerrarVentanas = pmTabs->addAction(QStringLiteral("Cerrar todas las ventanas"));
+  mnuCerrarVentanas->setObjectName(QStringLiteral("mnuCerrarVentanas"));
+  connect(mnuCerrarVentanas, &QAction::triggered, this, [this] { mnuCerrarVentanasClick(); });
+  TaskBar->SetPopupMenu(pmTabs);
+
+  TaskBar->OnChanging = [this](QObject*, QWidget* nueva, bool& cancel) { TaskBarChanging(nueva, cancel); };
+  TaskBar->OnChange = [this](QObject*) { TaskBarChange(); };
+  TaskBar->OnMouseDown = [this](QObject*, Qt::MouseButton boton, Qt::KeyboardModifiers, bool doble, const QPoint&) {
+    TaskBarMouseDown(boton, doble);
+  };
+}
+
+void TfrmMainForm::CreaBarraEstado()
+{
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  setStatusBar(StatusBar);
+
+  sbUserName = new QLabel(QStringLiteral("Usuario:"), StatusBar);
+  sbUserName->setObjectName(QStringLiteral("sbUserName"));
+  lblUpdateMessages = new QLabel(QStringLiteral("Buscando actualizaciones"), StatusBar);
+  lblUpdateMessages->setObjectName(QStringLiteral("lblUpdateMessages"));
+  lblUpdateMessages->setVisible(false);
+  PB = new QProgressBar(StatusBar);
+  PB->setObjectName(QStringLiteral("PB"));
+  PB->setRange(0, 100);
+  PB->setMaximumWidth(160);
+  PB->setVisible(false);
+  lblBascula = new QLabel(QStringLiteral("Bascula:"), StatusBar);
+  lblBascula->setObjectName(QStringLiteral("lblBascula"));
+  QFont negrita = lblBascula->font();
+  negrita.setBold(true);
+  lblBascula->setFont(negrita);
+
+  StatusBar->addWidget(sbUserName, 1);
+  StatusBar->addWidget(lblUpdateMessages);
+  StatusBar->addWidget(PB);
+  StatusBar->addPermanentWidget(lblBascula);
+}
+
+// --- Start-up -----------------------------------------------------------------------------------
+
+bool TfrmMainForm::AfterFormCreate()
+{
+  dmLogUnit::ActivaLogBaseDatos();
+
+  if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
+    db::TZQuery& q = dm::dmDatos->qryConsulta;
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("SELECT Logging FROM config"));
+    q.Open();
+    if (!q.Eof())
+      rezConsts::bLoggingActivo = q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
+  }
+
+  {
+    frmSplashLite::TFormSplashLite aviso(nullptr);
+    ui::ExecModal(aviso);
+  }
+
+  Acceso::TfrmAcceso acceso(this);
+  ui::ExecModal(acceso);
+  if (!acceso.AccesoConcedido())
+    return false;
+  rezConsts::sNombreUsuarioActual = acceso.GetUserName();
+  rezConsts::sLoginUsuarioActual = acceso.GetUserLogin();
+  rezConsts::iUsuarioActual = acceso.GetUserCve();
+  rezConsts::TipoUsuarioActual = acceso.GetUserType();
+  return true;
+}
+
+void TfrmMainForm::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  if (FPrimeraVez) {
+    FPrimeraVez = false;
+    FormShow();
+  }
+}
+
+void TfrmMainForm::FormShow()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.FormShow"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmMainForm.FormShow(Sender: TObject);"));
+
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  EntradaEfectivo::VerificaEfectivoInicial(iCaja, iUsuario, TipoImpresora, EnableCajon, this);
+  sbUserName->setText(QStringLiteral("Usuario: ") + rezConsts::sNombreUsuarioActual);
+
+  AplicaPermisosMenu();
+  CargaLogo();
+  CargaFuentes();
+  ActualizaTitulo();
+
+  if (!ConfiguracionInicialCompleta()) {
+    ui::MessageBox(QStringLiteral("Esta es la primera vez que se entra al sistema, ") + QLatin1Char('\n') +
+                       QStringLiteral("establezca los parámetros iniciales en Sistema->Configuración"),
+                   QStringLiteral("Configuración"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    HabilitaMenus(false);
+    AsignaEstado(mnuConfig, true);
+  }
+
+  const ini::TIniFile ini(ArchivoConfig());
+  if (ini.ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
+    Mensajes::PostMessageVentana(this, Mensajes::WM_ABREMENUTOUCH);
+
+  // The cash-withdrawal watcher (RetiroControl) is created here once the cash-register
+  // subsystem provides it.
+
+  rezConsts::bImagenesProductos = LeeImagenesProductos();
+  if (rezConsts::bImagenesProductos) {
+    if (!dmImagesPromo::dmImages)
+      dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
+    if (!dmImagesPromo::dmImages->ActivaConex()) {
+      db::TZQuery& q = dm::dmDatos->qryConsulta;
+      q.Close();
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'"));
+      q.ExecSQL();
+      // Without its database there are no pictures to show in this run either.
+      rezConsts::bImagenesProductos = false;
+    }
+  }
+
+  Mensajes::PostMessageAplicacion(Mensajes::WM_VERIFICAACTUALIZACION);
+}
+
+bool TfrmMainForm::LeeImagenesProductos()
+{
+  if (!ExisteColumnaConfig(QStringLiteral("ENABLEPRODUCTIMAGES")))
+    return false;
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT * FROM config"));
+  q.Open();
+  return !q.Eof() && q.FieldByName(QStringLiteral("EnableProductImages")).AsString() == QLatin1String("1");
+}
+
+bool TfrmMainForm::ConfiguracionInicialCompleta()
+{
+  db::TZQuery& q = dm::dmDatos->qryModifica;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT monedamenor FROM config"));
+  q.Open();
+  const bool completa = !q.Eof();
+  q.Close();
+  return completa;
+}
+
+void TfrmMainForm::CargaConfiguracion()
+{
+  ini::TIniFile ini(ArchivoConfig());
+  CloseTabs = ini.ReadBool(QStringLiteral("Ventas"), QStringLiteral("CloseTabs"), false);
+  QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+  if (caja.isEmpty())
+    caja = QStringLiteral("1");
+  iCaja = caja.toInt();
+
+  Skins::SetSkin(ini.ReadString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinPorOmision()));
+  for (QAction* a : grpSkins->actions())
+    a->setChecked(a->data().toString() == Skins::SkinActual());
+
+  const QString tipoPrinter = ini.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());
+  if (!tipoPrinter.isEmpty())
+    TipoImpresora = rezFunc::StrToTypPrinter(tipoPrinter);
+  EnableCajon = ini.ReadString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N")) ==
+                QLatin1String("S");
+
+  EnableBascula = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), false);
+  if (EnableBascula)
+    AbreBascula();
+
+  if (ini.ReadBool(QStringLiteral("Config"), QStringLiteral("CaducidadMonederoElectronico"), false)) {
+    const QDateTime ultima = ini.ReadDateTime(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"),
+                                              QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    const QDateTime ahora = QDateTime::currentDateTime();
+    if (ultima < ahora && ultima.date().year() < ahora.date().year()) {
+      ReiniciaMonedero();
+      ini.WriteDateTime(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"), ahora);
+    }
+  }
+
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+}
+
+void TfrmMainForm::AbreBascula()
+{
+  bool activa = false;
+  if (rezConsts::oBascula)
+    activa = BasculaUnit::AbreBascula(*rezConsts::oBascula);
+  lblBascula->setText(BasculaUnit::TextoEstadoBascula(activa));
+}
+
+void TfrmMainForm::CargaLogo()
+{
+  const ini::TIniFile ini(ArchivoConfig());
+  QString ruta = ini.ReadString(QStringLiteral("Empresa"), QStringLiteral("RutaLogo"), QString());
+  if (ruta.isEmpty())
+    return;
+  if (QFileInfo(ruta).isRelative())
+    ruta = os::programPath(ruta);
+  QPixmap logo;
+  if (QFileInfo(ruta).isFile() && logo.load(ruta))
+    imgLogo->setPixmap(logo);
+}
+
+void TfrmMainForm::CargaFuentes()
+{
+  const ini::TIniFile ini(ArchivoConfig());
+  const QString seccion = QStringLiteral("Personalizar");
+  QFont fuente(ini.ReadString(seccion, QStringLiteral("NombreFuente"), QStringLiteral("MS Sans Serif")));
+  bool ok = false;
+  const int tamano = ini.ReadString(seccion, QStringLiteral("TamanoFuente"), QStringLiteral("10")).toInt(&ok);
+  fuente.setPointSize(ok && tamano > 0 ? tamano : 10);
+  fuente.setBold(ini.ReadBool(seccion, QStringLiteral("Bold"), false));
+  fuente.setItalic(ini.ReadBool(seccion, QStringLiteral("Italic"), false));
+  fuente.setUnderline(ini.ReadBool(seccion, QStringLiteral("Underline"), false));
+  fuente.setStrikeOut(ini.ReadBool(seccion, QStringLiteral("StrikeOut"), false));
+
+  QColor color = report::ColorFromTemplate(ini.ReadString(seccion, QStringLiteral("ColorFuente"), QStringLiteral("10")));
+  if (!color.isValid())
+    color = Qt::black;
+  MainToolBar->setStyleSheet(QStringLiteral("QMenuBar::item { color: %1; } QMenuBar::item:disabled { color: #9a9a9a; }")
+                                 .arg(color.name()));
+  // After the style sheet: setting a sheet re-polishes the bar and would drop the font.
+  MainToolBar->setFont(fuente);
+}
+
+void TfrmMainForm::ActualizaTitulo()
+{
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT nombre FROM empresa"));
+  q.Open();
+  sEmpresa = q.Eof() ? QString() : q.FieldByName(QStringLiteral("Nombre")).AsString();
+  QString titulo = QStringLiteral("Tolvar Punto de Ventas");
+  if (!sEmpresa.isEmpty())
+    titulo += QStringLiteral(" - ") + sEmpresa;
+  setWindowTitle(titulo);
+}
+
+// --- Menus under permissions ------------------------------------------------------------------
+
+QList<QMenu*> TfrmMainForm::MenusPrincipales() const
+{
+  return {mnuModulos, mnuCatalogos, mnuReportes, mnuConsultas, mnuSeguridad, mnuSistema, mnuAyuda};
+}
+
+void TfrmMainForm::MarcaDisponible(QAction* accion, bool disponible)
+{
+  if (disponible)
+    FNoDisponibles.remove(accion);
+  else
+    FNoDisponibles.insert(accion);
+  accion->setEnabled(disponible && accion->isVisible());
+}
+
+bool TfrmMainForm::Disponible(QAction* accion) const { return !FNoDisponibles.contains(accion); }
+
+void TfrmMainForm::AsignaEstado(QAction* accion, bool valor)
+{
+  accion->setVisible(valor);
+  accion->setEnabled(valor && Disponible(accion));
+}
+
+void TfrmMainForm::AplicaPermisosMenu()
+{
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
+  q.Open();
+  const QList<QMenu*> menus = MenusPrincipales();
+  // The n-th row masks the n-th menu; more rows than menus have nothing to mask.
+  for (int n = 0; !q.Eof() && n < menus.size(); ++n, q.Next()) {
+    const int64_t permiso = q.FieldByName(QStringLiteral("permiso")).AsInt64();
+    QMenu* menu = menus.at(n);
+    AsignaEstado(menu->menuAction(), MenuPermisos::MenuPermitido(permiso));
+    int indice = 0;
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator() || item->text() == QLatin1String("-"))
+        continue;
+      AsignaEstado(item, MenuPermisos::OpcionPermitida(permiso, indice++));
+    }
+  }
+  q.Close();
+}
+
+void TfrmMainForm::HabilitaMenus(bool valor)
+{
+  const QList<QMenu*> menus = MenusPrincipales();
+  for (int i = 0; i < menus.size() - 2; ++i) {
+    AsignaEstado(menus.at(i)->menuAction(), valor);
+    for (QAction* item : menus.at(i)->actions())
+      if (!item->isSeparator())
+        AsignaEstado(item, valor);
+  }
+  if (!valor)
+    AsignaEstado(mnuSistema->menuAction(), true);
+}
+
+bool TfrmMainForm::VerificaRequisitosVenta()
+{
+  const ini::TIniFile ini(ArchivoConfig());
+  QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+  if (caja.isEmpty())
+    caja = QStringLiteral("1");
+  const QString almacen = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString());
+  const bool recargas = ini.ReadBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), false);
+
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  auto abre = [&q](const QString& sql) {
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(sql);
+  };
+  bool correcto = false;
+  abre(QStringLiteral("SELECT * FROM config"));
+  q.Open();
+  if (q.Eof()) {
+    MensajeError(QStringLiteral("No se ha configurado el sistema, hágalo en Sistema->Configuración"));
+  } else {
+    bool esNumero = false;
+    const int numero = caja.trimmed().toInt(&esNumero);
+    abre(QStringLiteral("SELECT * FROM cajas WHERE numero = :numero"));
+    q.ParamByName(QStringLiteral("numero")).setAsInteger(numero);
+    q.Open();
+    if (!esNumero || q.Eof()) {
+      MensajeError(QStringLiteral("Número de caja incorrecto, corríjalo en Sistema->Configuración->General"));
+    } else {
+      abre(QStringLiteral("SELECT * FROM tipopago"));
+      q.Open();
+      if (q.Eof()) {
+        MensajeError(QStringLiteral("Se requiere al menos un tipo de pago, corríjalo en Catálogos->Tipos de Pago"));
+      } else {
+        abre(QStringLiteral("SELECT * FROM Almacenes WHERE Nombre = :nombre"));
+        q.ParamByName(QStringLiteral("nombre")).setAsString(almacen);
+        q.Open();
+        if (q.Eof())
+          MensajeError(
+              QStringLiteral("El Almacén seleccionado es incorrecto, corríjalo en Sistema->Configuración->General"));
+        else
+          correcto = true;
+      }
+    }
+  }
+
+  if (recargas) {
+    abre(QStringLiteral("SELECT Aplica FROM tipopago"));
+    q.Open();
+    bool hayPagoRecargas = false;
+    for (; !q.Eof() && !hayPagoRecargas; q.Next())
+      hayPagoRecargas = q.FieldByName(QStringLiteral("Aplica")).AsString().contains(QLatin1Char('R'));
+    if (!hayPagoRecargas) {
+      MensajeError(QStringLiteral(
+          "No existen tipos de pagos asignados a las recargas, corríjalo en Catálogos->Tipos de Pago"));
+      correcto = false;
+    }
+  }
+  q.Close();
+  return correcto;
+}
+
+// --- Operations of the update module ------------------------------------------------------------
+
+void TfrmMainForm::UpdateProgress(int Percent) { PB->setValue(Percent); }
+
+void TfrmMainForm::OnChangeMessageStatusLabel(const QString& Message) { lblUpdateMessages->setText(Message); }
+
+void TfrmMainForm::OnChangeVisibilityProgressBar(bool Visible) { PB->setVisible(Visible); }
+
+void TfrmMainForm::OnChangeVisibilityStatusLabel(bool Visible) { lblUpdateMessages->setVisible(Visible); }
+
+// --- Menu commands --------------------------------------------------------------------------------
+// The work windows of the later subsystems open through AbreModulo from these handlers;
+// until they exist their commands are disabled and the handlers do nothing.
+
+void TfrmMainForm::mnuComprasClick() {}
+void TfrmMainForm::mnuMermasClick() {}
+void TfrmMainForm::mnuCorteCajaClick() {}
+void TfrmMainForm::mnuInventariosClick() {}
+void TfrmMainForm::mnuVentasClick() {}
+void TfrmMainForm::mnuArticulosClick() {}
+void TfrmMainForm::mnuCodigosClick() {}
+void TfrmMainForm::mnuDeptosClick() {}
+void TfrmMainForm::mnuEquivalenciasClick() {}
+void TfrmMainForm::mnuGastosClick() {}
+void TfrmMainForm::mnuProveedoresClick() {}
+void TfrmMainForm::mnuImpuestosClick() {}
+void TfrmMainForm::mnuListaPreciosClick() {}
+void TfrmMainForm::mnuRepComprasClick() {}
+void TfrmMainForm::mnuRepVentasClick() {}
+void TfrmMainForm::mnuConsComprasClick() {}
+void TfrmMainForm::mnuConsVentasClick() {}
+void TfrmMainForm::SpTBXItem2Click() {}
+void TfrmMainForm::mnuAnalisisInventarioClick() {}
+void TfrmMainForm::mnuProductosTaecelClick() {}
+void TfrmMainForm::mnuReporteOnlineClick() {}
+void TfrmMainForm::mnuTaecelRecargasServiciosClick() {}
+void TfrmMainForm::mnuEmpresaClick() {}
+void TfrmMainForm::mnuRecargasTaecelClick() {}
+void TfrmMainForm::mnuCheckUpdatesClick() {}
+
+void TfrmMainForm::mnuDepositoEfectivoClick()
+{
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  EntradaEfectivo::DepositoEfectivo(this);
+}
+
+void TfrmMainForm::mnuCambiaPasswordClick()
+{
+  Contrasenia::CambiaContrasenia(this, sUsuario);
+  setFocus();
+}
+
+void TfrmMainForm::Permisos1Click()
+{
+  Permisos::TfrmPermisos permisos(this);
+  ui::ExecModal(permisos);
+}
+
+void TfrmMainForm::mnuConfigClick()
+{
+  if (rezConsts::oBascula)
+    BasculaUnit::SuspendeBascula(*rezConsts::oBascula);
+
+  // The settings window (TfrmConfig) comes with the settings subsystem; it is shown here,
+  // modally, between closing and reopening the scale.
+
+  rezConsts::CargaConfiguracionGlobal();
+  // RetiroControl->ReloadConfig() once the cash-withdrawal watcher exists.
+
+  const ini::TIniFile ini(ArchivoConfig());
+  EnableBascula = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), false);
+  if (EnableBascula)
+    AbreBascula();
+  else
+    lblBascula->setText(BasculaUnit::TextoEstadoBascula(false));
+
+  rezConsts::bImagenesProductos = LeeImagenesProductos();
+}
+
+void TfrmMainForm::SpTBXItem10Click()
+{
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT ReportarCompraUrl FROM TAECELDATOSREGISTRO"));
+  q.Open();
+  if (q.Eof()) {
+    MensajeError(QStringLiteral("El servicio no se encuentra configurado."));
+    return;
+  }
+  const QString direccion = q.FieldByName(QStringLiteral("ReportarCompraUrl")).AsString().trimmed();
+  q.Close();
+  if (direccion.isEmpty())
+    return;
+  // Only a web page: the stored text must never start a local program.
+  const QUrl url = QUrl::fromUserInput(direccion);
+  if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+    QDesktopServices::openUrl(url);
+}
+
+void TfrmMainForm::SpTBXItem8Click()
+{
+  dm::dmDatos->DesconectaInter();
+  dm::ConectaBaseDatos();
+}
+
+void TfrmMainForm::mnuServidorRemotoClick()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.mnuServidorRemotoClick"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmMainForm.mnuServidorRemotoClick(Sender: TObject);"));
+  log.Log(synlog::sllInfo, QStringLiteral("llamamos a la funcion ConnectWebSocket"));
+}
+
+void TfrmMainForm::mnuAcercadeClick()
+{
+  AcercaDe::TfrmAcercaDe acerca(this);
+  ui::ExecModal(acerca);
+}
+
+// --- Tabs ---------------------------------------------------------------------------------------
+
+QString TfrmMainForm::NombreClase(const QObject* objeto)
+{
+  if (!objeto)
+    return {};
+  const QString nombre = QString::fromLatin1(objeto->metaObject()->className());
+  const int corte = nombre.lastIndexOf(QLatin1String("::"));
+  return corte < 0 ? nombre : nombre.mid(corte + 2);
+}
+
+QWidget* TfrmMainForm::BuscaVentana(const QString& clase) const
+{
+  for (int i = 0; i < TaskBar->GetFormCount(); ++i)
+    if (NombreClase(TaskBar->GetForms(i)) == clase)
+      return TaskBar->GetForms(i);
+  return nullptr;
+}
+
+void TfrmMainForm::ActualizaLogo() { imgLogo->setVisible(TaskBar->GetFormCount() == 0); }
+
+bool TfrmMainForm::CierraVentana(QWidget* ventana, bool cerrarTouch)
+{
+  if (!ventana)
+    return false;
+  const QString clase = NombreClase(ventana);
+  if (clase == QLatin1String("TfrmMainTouch") && !cerrarTouch)
+    return false;
+  if (clase == QLatin1String("TfrmArticulos"))
+    Invoca(ventana, "CancelAnyAction");
+  else if (!PreguntaCloseQuery(ventana))
+    return false;
+  TaskBar->RemoveForm(ventana, true);
+  ActualizaLogo();
+  return true;
+}
+
+void TfrmMainForm::mnuCerrarVentanaClick() { CierraVentana(TaskBar->GetActiveForm(), false); }
+
+void TfrmMainForm::mnuCerrarVentanasClick()
+{
+  for (int i = TaskBar->GetFormCount() - 1; i >= 0; --i)
+    CierraVentana(TaskBar->GetForms(i), false);
+}
+
+void TfrmMainForm::mnuCloseTabClick() { CierraVentana(TaskBar->GetActiveForm(), true); }
+
+void TfrmMainForm::TaskBarChanging(QWidget* /*NewForm*/, bool& /*Cancel*/)
+{
+  QWidget* saliente = TaskBar->GetActiveForm();
+  if (NombreClase(saliente) == QLatin1String("TfrmArticulos"))
+    Invoca(saliente, "SaveControlFocus");
+}
+
+void TfrmMainForm::TaskBarChange()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.TaskBarChange"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmMainForm.TaskBarChange(Sender: TObject);"));
+  ActualizaLogo();
+  QWidget* activa = TaskBar->GetActiveForm();
+  if (!activa)
+    return;
+  static const struct {
+    const char* clase;
+    const char* texto;
+    const char* metodo;
+  } kAlActivar[] = {
+      {"TfrmVentas", "Cambiamos la pantalla de Ventas", "CodigoFoco"},
+      {"TfrmCompras", "Cambiamos la pantalla de Compras", "CodigoFoco"},
+      {"TfrmMermas", "Cambiamos la pantalla de Mermas", "CodigoFoco"},
+      {"TfrmInventario", "Cambiamos la pantalla de Inventario", nullptr},
+      {"TfrmArticulos", "Cambiamos la pantalla de Articulos", "LoadControlFocus"},
+      {"TfrmCorteCajaUsuarios", "Cambiamos la pantalla de CorteCajaUsuarios", "CodigoFoco"},
+  };
+  const QString clase = NombreClase(activa);
+  for (const auto& e : kAlActivar) {
+    if (clase != QLatin1String(e.clase))
+      continue;
+    log.Log(synlog::sllInfo, QString::fromUtf8(e.texto));
+    if (e.metodo)
+      Invoca(activa, e.metodo);
+    break;
+  }
+}
+
+void TfrmMainForm::TaskBarMouseDown(Qt::MouseButton Button, bool DoubleClick)
+{
+  if (Button == Qt::LeftButton && DoubleClick && CloseTabs)
+    mnuCloseTabClick();
+}
+
+void TfrmMainForm::AbreMenuTouch()
+{
+  if (QWidget* touch = BuscaVentana(QStringLiteral("TfrmMainTouch"))) {
+    TaskBar->SetActiveForm(touch);
+    return;
+  }
+  auto* touch = new MainTouch::TfrmMainTouch(this, TaskBar->ClientArea());
+  TaskBar->AddForm(touch, true);
+  ActualizaLogo();
+}
+
+// --- Messages -------------------------------------------------------------------------------------
+
+void TfrmMainForm::AppMessage(Mensajes::TMensaje& Msg, bool& Handled)
+{
+  using namespace Mensajes;
+  switch (Msg.Msg) {
+  case WM_INSERTAARTICULO:
+    Invoca(BuscaVentana(QStringLiteral("TfrmArticulos")), "btnInsertarClick");
+    break;
+  case WM_MESSAGESVENTAS:
+    if (QWidget* ventas = BuscaVentana(QStringLiteral("TfrmVentas"))) {
+      switch (Msg.WParam) {
+      case WM_LOCKWINDOW:
+      case WM_UNLOCKWINDOW:
+      case WM_CANCELTIMERMESSAGE:
+      case WM_EVENTRETIRO:
+        PostMessageVentana(ventas, int(Msg.WParam));
+        break;
+      case WM_ACTIVACOMISIONTARJETA:
+        Invoca(ventas, "ActivaControlesComisionTarjeta");
+        break;
+      case WM_ACTIVAIVA:
+        Invoca(ventas, "ActivaControlesIva");
+        break;
+      case WM_PINTALOGO:
+        PostMessageVentana(ventas, WM_PINTALOGO, 0, Msg.LParam);
+        break;
+      default:
+        break;
+      }
+    }
+    Handled = true;
+    break;
+  case WM_ACTUALIZATITULO:
+    ActualizaTitulo();
+    break;
+  case WM_VERIFICAACTUALIZACION:
+    VerificaActualizacionInicial();
+    break;
+  default:
+    break;
+  }
+}
+
+void TfrmMainForm::VerificaActualizacionInicial()
+{
+  if (!rezFunc::HayConexionInternet())
+    return;
+  // The update module (dmUpdate) of the online services takes the service address
+  // (ObtieneUrlServicio, over HTTPS) here and runs the silent check below.
+  if (!rezConsts::bEnabledUpdates)
+    return;
+  if (!rezConsts::sUrlUpdates.isEmpty())
+    rezConsts::bActualizacionAutomatica = true;
+}
+
+bool TfrmMainForm::event(QEvent* event)
+{
+  if (event->type() == Mensajes::TMensaje::Tipo()) {
+    switch (static_cast<Mensajes::TMensaje*>(event)->Msg) {
+    case Mensajes::WM_ABREMENUTOUCH:
+    case Mensajes::WM_ABREMENUTOUCH2:
+      AbreMenuTouch();
+      break;
+    case Mensajes::WM_CIERRAPESTANA:
+      mnuCloseTabClick();
+      break;
+    default:
+      break;
+    }
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == Mensajes::TMensaje::Tipo() && watched == QCoreApplication::instance()) {
+    bool handled = false;
+    AppMessage(*static_cast<Mensajes::TMensaje*>(event), handled);
+    if (handled)
+      return true;
+  } else if (watched == TaskBar->ClientArea() && event->type() == QEvent::Resize) {
+    imgLogo->setGeometry(TaskBar->ClientArea()->rect());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Shutdown -------------------------------------------------------------------------------------
+
+bool TfrmMainForm::FormCloseQuery()
+{
+  while (TaskBar->GetFormCount() > 0) {
+    QWidget* ventana = TaskBar->GetActiveForm();
+    if (!ventana)
+      ventana = TaskBar->GetForms(0);
+    if (!PreguntaCloseQuery(ventana))
+      return false;
+    TaskBar->RemoveForm(ventana, true);
+  }
+  ActualizaLogo();
+  QCoreApplication::processEvents();
+  return true;
+}
+
+void TfrmMainForm::FormClose()
+{
+  dm::dmDatos->DesconectaInter();
+  ini::TIniFile ini(ArchivoConfig());
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinActual());
+  const bool respaldo = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), false);
+  hide();
+  // With AutoBackup the automatic backup window (TfrmRespaldo) of the settings subsystem
+  // runs here, modally and without owner, once that subsystem exists.
+  if (respaldo)
+    synlog::Log(synlog::sllInfo, QStringLiteral("Respaldo automático pendiente: la ventana de respaldo no está disponible"));
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent* event)
+{
+  if (FCerrando) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FCerrando = true;
+  FormClose();
+  event->accept();
+}
+
+} // namespace MainForm

@@ -1,0 +1,282 @@
+#pragma once
+// The one main window: a menu bar over the tab host of the work windows, a status bar
+// below. Work windows (sales, purchases, articles, counts, cash cut, queries, catalogue
+// lists) live as tabs, at most one per window class; dialogs are shown modally on top.
+//
+// What the main window asks of a window it hosts (windows of every subsystem): the window
+// is a QWidget with Q_OBJECT, known by its class name without namespace ("TfrmVentas").
+// These methods are called by name, and only when the window declares them as slots or
+// Q_INVOKABLE; a window without one simply is not asked:
+//   bool CloseQuery()                    may the tab close now (without it: yes)
+//   void CodigoFoco()                    focus the code box when the tab becomes active
+//                                        (TfrmVentas, TfrmCompras, TfrmMermas,
+//                                        TfrmCorteCajaUsuarios)
+//   void SaveControlFocus() / LoadControlFocus() / CancelAnyAction() / btnInsertarClick()
+//                                        (TfrmArticulos)
+//   void ActivaControlesComisionTarjeta() / ActivaControlesIva()   (TfrmVentas)
+// The sales window also receives the relayed sales messages as Mensajes::TMensaje events.
+#include "core/JNKFormTabControl.h"
+#include "core/rezFunc.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QStatusBar;
+
+namespace Mensajes {
+class TMensaje;
+}
+
+namespace MainForm {
+
+class TfrmMainForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // FormCreate: builds the window, makes it the main window (hVentanaPrincipal), hooks the
+  // application messages and reads its settings (CargaConfiguracion). The main data module
+  // must be connected.
+  explicit TfrmMainForm(QWidget* parent = nullptr);
+  // FormDestroy.
+  ~TfrmMainForm() override;
+
+  // After creation, before the message loop: the log database, the Logging switch, the
+  // start-up notice and the login. False when the login was refused or cancelled; the
+  // caller then disconnects the database and frees the window.
+  bool AfterFormCreate();
+
+  // --- Parts of the window ------------------------------------------------------------
+  QMenuBar* MainToolBar;
+  QMenu* mnuModulos;
+  QMenu* mnuCatalogos;
+  QMenu* mnuReportes;
+  QMenu* mnuConsultas;
+  QMenu* mnuSeguridad;
+  QMenu* mnuSistema;
+  QMenu* mnuAyuda;
+  QMenu* mnuRecargasServicios;   // Consultas -> Recargas y Servicios
+  QMenu* mnuSkins;
+  QMenu* mnuConfigRecargas;      // Sistema -> Configuración de Recargas y Servicios
+  QMenu* mnuHerramientas;
+
+  QAction* mnuCompras;
+  QAction* mnuMermas;
+  QAction* mnuCorteCaja;
+  QAction* mnuDepositoEfectivo;
+  QAction* mnuInventarios;
+  QAction* mnuVentas;
+  QAction* mnuArticulos;
+  QAction* mnuCodigos;
+  QAction* mnuDeptos;
+  QAction* mnuEquivalencias;
+  QAction* mnuGastos;
+  QAction* mnuProveedores;
+  QAction* mnuImpuestos;
+  QAction* mnuListaPrecios;
+  QAction* mnuRepCompras;
+  QAction* mnuRepVentas;
+  QAction* mnuConsCompras;
+  QAction* mnuConsVentas;
+  QAction* SpTBXItem2;           // Cardex
+  QAction* mnuAnalisisInventario;
+  QAction* mnuProductosTaecel;
+  QAction* mnuReporteOnline;
+  QAction* mnuTaecelRecargasServicios;
+  QAction* mnuCambiaPassword;
+  QAction* mnuConfig;
+  QAction* mnuEmpresa;
+  QAction* mnuRecargasTaecel;
+  QAction* SpTBXItem10;          // Reportar compra
+  QAction* Permisos1;            // user administration
+  QAction* SpTBXItem8;           // Corregir Conexión Local
+  QAction* mnuCheckUpdates;
+  QAction* mnuServidorRemoto;
+  QAction* mnuAcercade;
+  QActionGroup* grpSkins;
+
+  JNKFormTabControl::TJNKFormTabControl* TaskBar;
+  QMenu* pmTabs;                 // the tab host's pop-up menu
+  QAction* mnuCerrarVentana;
+  QAction* mnuCerrarVentanas;
+  QLabel* imgLogo;
+
+  QStatusBar* StatusBar;
+  QLabel* sbUserName;
+  QLabel* lblUpdateMessages;
+  QProgressBar* PB;
+  QLabel* lblBascula;
+
+  // --- Fields -------------------------------------------------------------------------
+  QString sUsuario;
+  int iUsuario = 0;
+  int32_t iCaja = 0;
+  bool CloseTabs = false;
+  rezFunc::TypPrinter TipoImpresora = rezFunc::tpPrnWindows;
+  bool EnableCajon = false;
+  bool EnableBascula = false;
+  QString sEmpresa;
+
+  // --- Operations other windows call ---------------------------------------------------
+  void UpdateProgress(int Percent);
+  void OnChangeMessageStatusLabel(const QString& Message);
+  void OnChangeVisibilityProgressBar(bool Visible);
+  void OnChangeVisibilityStatusLabel(bool Visible);
+
+  // --- Menu commands (the touch menu calls seven of them) ------------------------------
+  void mnuComprasClick();
+  void mnuMermasClick();
+  void mnuCorteCajaClick();
+  void mnuDepositoEfectivoClick();
+  void mnuInventariosClick();
+  void mnuVentasClick();
+  void mnuArticulosClick();
+  void mnuCodigosClick();
+  void mnuDeptosClick();
+  void mnuEquivalenciasClick();
+  void mnuGastosClick();
+  void mnuProveedoresClick();
+  void mnuImpuestosClick();
+  void mnuListaPreciosClick();
+  void mnuRepComprasClick();
+  void mnuRepVentasClick();
+  void mnuConsComprasClick();
+  void mnuConsVentasClick();
+  void SpTBXItem2Click();
+  void mnuAnalisisInventarioClick();
+  void mnuProductosTaecelClick();
+  void mnuReporteOnlineClick();
+  void mnuTaecelRecargasServiciosClick();
+  void mnuCambiaPasswordClick();
+  void mnuConfigClick();
+  void mnuEmpresaClick();
+  void mnuRecargasTaecelClick();
+  void SpTBXItem10Click();
+  void Permisos1Click();
+  void SpTBXItem8Click();
+  void mnuCheckUpdatesClick();
+  void mnuServidorRemotoClick();
+  void mnuAcercadeClick();
+  void mnuCerrarVentanaClick();
+  void mnuCerrarVentanasClick();
+  void mnuCloseTabClick();
+
+  // --- Start-up and menu state -----------------------------------------------------------
+  void CargaConfiguracion();
+  void CargaLogo();
+  void CargaFuentes();
+  void ActualizaTitulo();
+  void AplicaPermisosMenu();
+  void HabilitaMenus(bool valor);
+  bool VerificaRequisitosVenta();
+  // "SELECT monedamenor FROM config" gives a row: the shop has been set up.
+  bool ConfiguracionInicialCompleta();
+  // Probes the optional CONFIG column ENABLEPRODUCTIMAGES: whether the shop shows pictures.
+  bool LeeImagenesProductos();
+
+  // --- Messages --------------------------------------------------------------------------
+  // The application's message hook: sees every Mensajes::TMensaje posted to the application.
+  void AppMessage(Mensajes::TMensaje& Msg, bool& Handled);
+  void VerificaActualizacionInicial();
+  // Messages 1807 and 1809: open or activate the touch menu tab.
+  void AbreMenuTouch();
+
+  // --- Tab host ---------------------------------------------------------------------------
+  void TaskBarChanging(QWidget* NewForm, bool& Cancel);
+  void TaskBarChange();
+  void TaskBarMouseDown(Qt::MouseButton Button, bool DoubleClick);
+
+  // The first hosted window whose class name (without namespace) is clase.
+  QWidget* BuscaVentana(const QString& clase) const;
+  // A class name without its namespace ("venta::TfrmVentas" -> "TfrmVentas").
+  static QString NombreClase(const QObject* objeto);
+
+  // Opens a module tab by the main window's rule: an open window of class T is activated
+  // and nothing else happens (answers null); otherwise, when requisitos is set, the pre-sale
+  // checks must pass, then a new T is added as the active tab and primeraAccion runs on it,
+  // with the main window's painting frozen throughout when bloqueado is set.
+  template <class T>
+  T* AbreModulo(bool requisitos, bool bloqueado, const std::function<void(T*)>& primeraAccion = {});
+
+  // Whether a command's window exists in this build. A command whose window does not is
+  // kept in the menu, disabled, whatever the user's permissions say.
+  void MarcaDisponible(QAction* accion, bool disponible);
+  bool Disponible(QAction* accion) const;
+  // Shows or hides a menu entry by the user's permissions; it is enabled only when shown
+  // and available.
+  void AsignaEstado(QAction* accion, bool valor);
+  // The seven top-level menus in menu-bar order.
+  QList<QMenu*> MenusPrincipales() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void CreaMenus();
+  void CreaAreaTrabajo();
+  void CreaBarraEstado();
+  QAction* Comando(QMenu* menu, const char* nombre, const QString& texto, void (TfrmMainForm::*manejador)(),
+                   const QKeySequence& atajo = QKeySequence());
+  QMenu* Submenu(QMenu* padre, const char* nombre, const QString& texto);
+
+  void FormShow();
+  bool FormCloseQuery();
+  void FormClose();
+
+  // Closes one tab by the closing rules; the touch menu resists unless cerrarTouch.
+  bool CierraVentana(QWidget* ventana, bool cerrarTouch);
+  void ActualizaLogo();
+  void AbreBascula();
+
+  bool FPrimeraVez = true;
+  bool FCerrando = false;
+  QSet<QAction*> FNoDisponibles;
+};
+
+// The main window of the process, set while it exists.
+extern TfrmMainForm* frmMainForm;
+
+// Freezes the main window's painting while a tab is created and added.
+class TCongelaPintado {
+public:
+  TCongelaPintado(QWidget* ventana, bool activo);
+  ~TCongelaPintado();
+  TCongelaPintado(const TCongelaPintado&) = delete;
+  TCongelaPintado& operator=(const TCongelaPintado&) = delete;
+
+private:
+  QPointer<QWidget> FVentana;
+  bool FAntes = true;
+};
+
+template <class T>
+T* TfrmMainForm::AbreModulo(bool requisitos, bool bloqueado, const std::function<void(T*)>& primeraAccion)
+{
+  for (int i = 0; i < TaskBar->GetFormCount(); ++i) {
+    if (auto* abierta = qobject_cast<T*>(TaskBar->GetForms(i))) {
+      TaskBar->SetActiveForm(abierta);
+      return nullptr;
+    }
+  }
+  if (requisitos && !VerificaRequisitosVenta())
+    return nullptr;
+  TCongelaPintado congela(this, bloqueado);
+  T* ventana = TaskBar->AddFormClass<T>(true);
+  ActualizaLogo();
+  if (primeraAccion)
+    primeraAccion(ventana);
+  return ventana;
+}
+
+} // namespace MainForm

@@ -1,0 +1,122 @@
+#include "core/Programa.h"
+
+#include "cash_reports/Functions.h"
+#include "core/AsistenteUnit.h"
+#include "core/MainForm.h"
+#include "core/dm.h"
+#include "core/dmImagesPromo.h"
+#include "core/dmLogUnit.h"
+#include "core/rezConsts.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QScreen>
+
+namespace Programa {
+
+QString CarpetaBloqueo()
+{
+  // The session's own folder when it has one (asking Qt without it only warns and invents one).
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists())
+    return runtime;
+  return QDir::tempPath();
+}
+
+TInstanciaUnica::TInstanciaUnica(const QString& carpeta)
+{
+  const QString dir = carpeta.isEmpty() ? CarpetaBloqueo() : carpeta;
+  FBloqueo = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("Ventas")));
+  // A running copy keeps the lock however long it runs; only a dead one's lock is stale.
+  FBloqueo->setStaleLockTime(0);
+}
+
+TInstanciaUnica::~TInstanciaUnica() = default;
+
+bool TInstanciaUnica::Adquiere() { return FBloqueo->isLocked() || FBloqueo->tryLock(0); }
+
+QString TInstanciaUnica::Archivo() const { return FBloqueo->fileName(); }
+
+bool VerificaInstanciaUnica(TInstanciaUnica& instancia)
+{
+  if (instancia.Adquiere())
+    return true;
+  ui::MessageBox(QStringLiteral("El sistema Tolvar Punto de Venta Lite 4.1 ya se está ejecutando"),
+                 QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
+  return false;
+}
+
+MainForm::TfrmMainForm* Inicia(int& codigoSalida)
+{
+  codigoSalida = 0;
+  // The application's title (message boxes without caption use it); not a display name,
+  // which the desktop would append to every window's caption.
+  QCoreApplication::setApplicationName(QStringLiteral("Tolvar Punto de Venta"));
+  // The update data module (dmUpdate) of the online services is the first one created here
+  // once that subsystem exists.
+  dmLogUnit::ConfiguraLog();
+
+  if (!AsistenteUnit::VerificaPrimerInicio())
+    return nullptr;
+
+  if (!dm::dmDatos)
+    dm::dmDatos = new dm::TdmDatos(QCoreApplication::instance());
+  if (!dm::ConectaBaseDatos()) {
+    ui::MessageDlg(QStringLiteral("No se pudo conectar con la base de datos, comuníquese con Soporte Técnico."),
+                   ui::mtError, ui::mbOK);
+    codigoSalida = 1;
+    return nullptr;
+  }
+
+  if (!dmImagesPromo::dmImages)
+    dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
+  // The top-up (DmTaecel) and SAT catalogue (SatDmDatos) data modules follow here once
+  // their subsystems exist.
+
+  auto principal = std::make_unique<MainForm::TfrmMainForm>();
+  if (!principal->AfterFormCreate()) {
+    dm::dmDatos->DesconectaInter();
+    delete dm::dmDatos;
+    dm::dmDatos = nullptr;
+    return nullptr;
+  }
+  return principal.release();
+}
+
+void Termina()
+{
+  delete dmImagesPromo::dmImages;
+  dmImagesPromo::dmImages = nullptr;
+  delete dm::dmDatos;
+  dm::dmDatos = nullptr;
+  rezConsts::Finalizacion();
+}
+
+int Ejecuta(QApplication& app, const QString& carpetaBloqueo)
+{
+  // Module initialization: the settings unit's globals, then the functions the report
+  // templates call.
+  rezConsts::Inicializacion();
+  Functions::Inicializa();
+  int codigo = 0;
+  {
+    TInstanciaUnica instancia(carpetaBloqueo);
+    if (VerificaInstanciaUnica(instancia)) {
+      std::unique_ptr<MainForm::TfrmMainForm> principal(Inicia(codigo));
+      if (principal) {
+        // The whole screen also where no window manager maximizes (a kiosk till).
+        if (QScreen* pantalla = principal->screen())
+          principal->setGeometry(pantalla->availableGeometry());
+        principal->showMaximized();
+        codigo = app.exec();
+      }
+    }
+    Termina();
+  }
+  Functions::Finaliza();
+  return codigo;
+}
+
+} // namespace Programa

@@ -1,0 +1,58 @@
+#pragma once
+// The process from start to end: the globals, the single-instance guard, the gates (first
+// run, database), the data modules, the main window with the start-up notice and the login,
+// the message loop, and the orderly end.
+#include <QString>
+
+#include <memory>
+
+class QApplication;
+class QLockFile;
+
+namespace MainForm {
+class TfrmMainForm;
+}
+
+namespace Programa {
+
+// The folder of the single-instance lock: the session's runtime folder, else the system's
+// temporary folder. One copy of the program runs per session, as it did per desktop.
+QString CarpetaBloqueo();
+
+// The lock file "Ventas" that stands for the program's named mutex. Held while the object
+// lives; released by the system when the process ends, however it ends.
+class TInstanciaUnica {
+public:
+  // An empty folder means CarpetaBloqueo().
+  explicit TInstanciaUnica(const QString& carpeta = QString());
+  ~TInstanciaUnica();
+  TInstanciaUnica(const TInstanciaUnica&) = delete;
+  TInstanciaUnica& operator=(const TInstanciaUnica&) = delete;
+
+  // False when another process holds the lock.
+  bool Adquiere();
+  QString Archivo() const;
+
+private:
+  std::unique_ptr<QLockFile> FBloqueo;
+};
+
+// The guard: false, after the message "El sistema Tolvar Punto de Venta Lite 4.1 ya se está
+// ejecutando" (caption "Información"), when another copy already runs.
+bool VerificaInstanciaUnica(TInstanciaUnica& instancia);
+
+// From the application title to the login: the log, the first-run gate, the main database
+// and the data modules, the main window and its AfterFormCreate. The main window ready to
+// show, or null when the program ends here, with codigoSalida the process's exit code (0
+// after a cancelled first run or a refused login, 1 when the database cannot be opened).
+MainForm::TfrmMainForm* Inicia(int& codigoSalida);
+
+// After the message loop (and on every early end): frees the data modules and runs the
+// finalization of the settings unit (scale, pool, helpers).
+void Termina();
+
+// The whole program: module initialization, the guard, Inicia, the main window maximized
+// and the message loop, Termina. The exit code.
+int Ejecuta(QApplication& app, const QString& carpetaBloqueo = QString());
+
+} // namespace Programa

@@ -1,0 +1,260 @@
+// The process from start to end: the single-instance guard (also against another process),
+// the database gate, the start-up notice and the login in their order, the logged-in user,
+// a refused login, and the end.
+#include "core/Programa.h"
+
+#include "core/Acceso.h"
+#include "core/MainForm.h"
+#include "core/dm.h"
+#include "core/frmSplashLite.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+const char* kVariableBloqueo = "TOLVAR_TEST_BLOQUEO";
+
+// The start-up notice read to the end, then "Aceptar".
+void AceptaAviso()
+{
+  ui::DialogTester::queueModal([](QDialog& d) {
+    auto& aviso = static_cast<frmSplashLite::TFormSplashLite&>(d);
+    for (int i = 0; i < 5; ++i)
+      aviso.Timer1Timer();
+    QTest::mouseClick(aviso.btnAceptar, Qt::LeftButton);
+  });
+}
+
+// The user types login and password into the login window and presses "Aceptar", again
+// for each attempt while the window stays open.
+void RespondeLogin(const QList<QPair<QString, QString>>& intentos)
+{
+  ui::DialogTester::queueModal([intentos](QDialog& d) {
+    auto& acceso = static_cast<Acceso::TfrmAcceso&>(d);
+    for (const auto& [login, contra] : intentos) {
+      if (!acceso.isVisible())
+        return;
+      acceso.cmbUserName->setEditText(QString());
+      QTest::keyClicks(acceso.cmbUserName, login);
+      acceso.txtPassword->clear();
+      QTest::keyClicks(acceso.txtPassword, contra);
+      QTest::mouseClick(acceso.btnAceptar, Qt::LeftButton);
+    }
+  });
+}
+void RespondeLogin(const QString& login, const QString& contra) { RespondeLogin({{login, contra}}); }
+
+struct Arranque {
+  Arranque() { rezConsts::Inicializacion(); }
+  ~Arranque()
+  {
+    delete principal;
+    Programa::Termina();
+  }
+  MainForm::TfrmMainForm* inicia()
+  {
+    principal = Programa::Inicia(codigo);
+    return principal;
+  }
+  MainForm::TfrmMainForm* principal = nullptr;
+  int codigo = -1;
+};
+
+} // namespace
+
+class tst_programa : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { ui::DialogTester::clear(); }
+
+  // Run as a child process by instanciaUnicaEntreProcesos: holds the lock until killed.
+  void sostieneBloqueo()
+  {
+    const QString carpeta = qEnvironmentVariable(kVariableBloqueo);
+    if (carpeta.isEmpty())
+      QSKIP("only as the other process of instanciaUnicaEntreProcesos");
+    Programa::TInstanciaUnica instancia(carpeta);
+    QVERIFY(instancia.Adquiere());
+    std::fputs("listo\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(60);
+  }
+
+  void instanciaUnicaEntreProcesos()
+  {
+    QTemporaryDir carpeta;
+    QProcess otro;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kVariableBloqueo), carpeta.path());
+    otro.setProcessEnvironment(env);
+    otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("sostieneBloqueo")});
+    QByteArray salida;
+    QDeadlineTimer limite(20000);
+    while (!salida.contains("listo") && !limite.hasExpired() && otro.waitForReadyRead(int(limite.remainingTime())))
+      salida += otro.readAllStandardOutput();
+    QVERIFY2(salida.contains("listo"), salida.constData());
+
+    Programa::TInstanciaUnica segunda(carpeta.path());
+    QVERIFY(!Programa::VerificaInstanciaUnica(segunda));
+    const ui::DialogRecord aviso = ui::DialogTester::last();
+    QCOMPARE(aviso.text, QStringLiteral("El sistema Tolvar Punto de Venta Lite 4.1 ya se está ejecutando"));
+    QCOMPARE(aviso.caption, QStringLiteral("Información"));
+    QCOMPARE(otro.state(), QProcess::Running);
+
+    // A copy that dies without cleaning up does not lock the register out.
+    otro.kill();
+    QVERIFY(otro.waitForFinished(10000));
+    QVERIFY(Programa::VerificaInstanciaUnica(segunda));
+  }
+
+  void segundaCopiaTerminaSinVentanas()
+  {
+    QTemporaryDir carpetaBloqueo;
+    testenv::ProgramFolder carpeta;
+    Programa::TInstanciaUnica primera(carpetaBloqueo.path());
+    QVERIFY(primera.Adquiere());
+    QCOMPARE(Programa::Ejecuta(*qApp, carpetaBloqueo.path()), 0);
+    QCOMPARE(ui::DialogTester::records().size(), 1);
+    QCOMPARE(ui::DialogTester::last().caption, QStringLiteral("Información"));
+    QVERIFY(!MainForm::frmMainForm);
+    QVERIFY(!dm::dmDatos);
+    QVERIFY(primera.Adquiere());
+  }
+
+  void sinBaseDeDatos()
+  {
+    testenv::ProgramFolder carpeta;
+    QVERIFY(QFile::remove(carpeta.ventas()));
+    Arranque a;
+    QVERIFY(!a.inicia());
+    QCOMPARE(a.codigo, 1);
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r.at(0).text, QStringLiteral("No se puede conectar con la base de datos"));
+    QCOMPARE(r.at(0).caption, QStringLiteral("Error"));
+    QCOMPARE(r.at(1).kind, ui::DialogKind::MessageDlg);
+    QCOMPARE(r.at(1).dlgType, ui::mtError);
+    QCOMPARE(r.at(1).text, QStringLiteral("No se pudo conectar con la base de datos, comuníquese con Soporte Técnico."));
+    QVERIFY(!MainForm::frmMainForm);
+  }
+
+  void loginCanceladoTerminaConCero()
+  {
+    testenv::ProgramFolder carpeta;
+    Arranque a;
+    AceptaAviso();
+    QVERIFY(!a.inicia());
+    QCOMPARE(a.codigo, 0);
+    QVERIFY(!dm::dmDatos);
+    QVERIFY(!MainForm::frmMainForm);
+    QVERIFY(!rezConsts::hVentanaPrincipal);
+  }
+
+  void avisoYLoginEnOrden()
+  {
+    testenv::ProgramFolder carpeta;
+    rezConsts::sLoginUsuarioActual.clear();
+    Arranque a;
+    AceptaAviso();
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    QVERIFY(a.inicia());
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QVERIFY(r.size() >= 2);
+    QCOMPARE(r.at(0).objectName, QStringLiteral("FormSplashLite"));
+    QCOMPARE(r.at(0).answer, int(QDialog::Accepted));
+    QCOMPARE(r.at(1).objectName, QStringLiteral("frmAcceso"));
+    QCOMPARE(rezConsts::sLoginUsuarioActual, QStringLiteral("ADMIN"));
+    QCOMPARE(rezConsts::sNombreUsuarioActual, QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(rezConsts::iUsuarioActual, 1);
+    QCOMPARE(rezConsts::TipoUsuarioActual, rezConsts::tuAdmin);
+
+    // Nothing shows before the message loop; the first showing puts the user and the
+    // company in place.
+    QVERIFY(!a.principal->isVisible());
+    a.principal->show();
+    QCOMPARE(a.principal->sUsuario, QStringLiteral("ADMIN"));
+    QCOMPARE(a.principal->iUsuario, 1);
+    QCOMPARE(a.principal->windowTitle(), QStringLiteral("Tolvar Punto de Ventas - ABARROTES LA ESPERANZA"));
+    QVERIFY(a.principal->close());
+    QVERIFY(!dm::dmDatos->sqlBase.Connected());
+  }
+
+  void loginInsisteTrasContrasenaIncorrecta()
+  {
+    testenv::ProgramFolder carpeta;
+    Arranque a;
+    AceptaAviso();
+    RespondeLogin({{QStringLiteral("ADMIN"), QStringLiteral("QUILT")}, {QStringLiteral("admin"), QStringLiteral("quilt")}});
+    QVERIFY(a.inicia());
+    QStringList textos;
+    for (const ui::DialogRecord& r : ui::DialogTester::records())
+      if (r.kind == ui::DialogKind::MessageBox)
+        textos << r.text;
+    QCOMPARE(textos, QStringList({QStringLiteral("Contraseña incorrecta")}));
+  }
+
+  // A workstation not yet set up: the wizard comes before anything else; cancelling it ends
+  // the program before the database is opened, unless the workstation is the server.
+  void asistenteCanceladoTermina_data()
+  {
+    QTest::addColumn<QString>("isServidor");
+    QTest::addColumn<bool>("sigue");
+    QTest::newRow("caja") << "N" << false;
+    QTest::newRow("servidor") << "S" << true;
+  }
+  void asistenteCanceladoTermina()
+  {
+    QFETCH(QString, isServidor);
+    QFETCH(bool, sigue);
+    testenv::ProgramFolder carpeta(QStringLiteral("blank"));
+    ini::TIniFile ini(carpeta.file(QStringLiteral("config.ini")));
+    QVERIFY(!ini.ReadBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true));
+    ini.WriteString(QStringLiteral("Config"), QStringLiteral("IsServidor"), isServidor);
+    Arranque a;
+    ui::DialogTester::queueModalResult(QDialog::Rejected);   // the wizard: cancelled
+    AceptaAviso();
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    QCOMPARE(a.inicia() != nullptr, sigue);
+    QCOMPARE(a.codigo, 0);
+    QCOMPARE(ui::DialogTester::records().first().objectName, QStringLiteral("frmAsistenteInicial"));
+    QCOMPARE(ini.ReadBool(QStringLiteral("Config"), QStringLiteral("StartUp"), false), sigue);
+    if (!sigue) {
+      QCOMPARE(ui::DialogTester::records().size(), 1);
+      QVERIFY(!dm::dmDatos);
+    }
+  }
+
+  void loggingSegunConfig_data()
+  {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<bool>("activo");
+    QTest::newRow("S") << "S" << true;
+    QTest::newRow("N") << "N" << false;
+  }
+  void loggingSegunConfig()
+  {
+    QFETCH(QString, valor);
+    QFETCH(bool, activo);
+    testenv::ProgramFolder carpeta;
+    {
+      auto c = carpeta.connect();
+      c->ExecuteDirect(QStringLiteral("UPDATE config SET logging = '%1'").arg(valor));
+    }
+    rezConsts::bLoggingActivo = false;
+    Arranque a;
+    AceptaAviso();
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    QVERIFY(a.inicia());
+    QCOMPARE(rezConsts::bLoggingActivo.load(), activo);
+    rezConsts::bLoggingActivo = false;
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_programa)
+#include "tst_programa.moc"
