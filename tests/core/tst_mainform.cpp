@@ -680,6 +680,7 @@ private Q_SLOTS:
   void impresoraVaciaQuedaWindows()
   {
     Entorno e;
+    e.ini().WriteString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());
     TfrmMainForm* f = e.muestra();
     QCOMPARE(f->TipoImpresora, rezFunc::tpPrnWindows);
     QVERIFY(!f->EnableCajon);
