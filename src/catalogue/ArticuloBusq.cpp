@@ -1,0 +1,887 @@
+#include "catalogue/ArticuloBusq.h"
+
+#include "core/Lexer.h"
+#include "core/dm.h"
+#include "core/dmImagesPromo.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QValidator>
+
+using ArticuloBusqTypes::TArticuloItem;
+using ArticuloBusqTypes::TArticulosManager;
+using money::Currency;
+
+namespace ArticuloBusq {
+
+namespace {
+
+const QString kSeccion = QStringLiteral("ArticuloBusq");
+const QString kFormato = QStringLiteral("#,##0.00");
+
+QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
+
+// Blanks and control characters off both ends.
+QString Recorta(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s.at(b).unicode() <= 32) ++b;
+  while (e > b && s.at(e - 1).unicode() <= 32) --e;
+  return s.mid(b, e - b);
+}
+
+// Typing in upper case, as the search edits and the warehouse box take it.
+class TMayusculas : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+// Position keys are text; a value that is not a number counts as absent.
+bool LeePosicion(const ini::TIniFile& f, const QString& clave, int& valor) {
+  if (!f.ValueExists(kSeccion, clave)) return false;
+  return ini::parseIniInteger(f.ReadString(kSeccion, clave, QString()), valor);
+}
+
+// The names of a list, trimmed, with nothing chosen.
+void LlenaLista(QComboBox* combo, const QString& sql) {
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  combo->clear();
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(sql);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
+  q.Close();
+  combo->setCurrentIndex(-1);
+}
+
+QColor ColorWindows(int color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+// The grid: Enter goes to the dialog (the default button decides), and getting the focus does
+// not move to the first row on its own, so that choosing needs a row the user moved to.
+class TListaArticulos : public QTreeView {
+public:
+  using QTreeView::QTreeView;
+
+protected:
+  void focusInEvent(QFocusEvent* event) override {
+    // Setting the (empty) current row marks it as chosen, which keeps the view from
+    // taking the first row as current when it gets the focus.
+    if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
+    QTreeView::focusInEvent(event);
+  }
+};
+
+} // namespace
+
+int ColorTipoArticulo(int Tipo) {
+  switch (Tipo) {
+  case 0: return 9758701;    // bulk
+  case 1: return 10070007;   // kit
+  case 2: return 14466981;   // not stocked
+  case 3: return 12569271;   // normal
+  default: return -1;
+  }
+}
+
+// --- Grid ------------------------------------------------------------------------------
+
+void TArticulosGridModel::Refresca(TArticulosManager* Manager) {
+  beginResetModel();
+  manager_ = Manager;
+  if (manager_)
+    for (int i = 0; i < manager_->Count(); ++i) manager_->Items(i)->SetTag(i);
+  endResetModel();
+}
+
+TArticuloItem* TArticulosGridModel::Item(int row) const {
+  if (!manager_ || row < 0 || row >= manager_->Count()) return nullptr;
+  return manager_->Items(row);
+}
+
+int TArticulosGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !manager_ ? 0 : manager_->Count();
+}
+
+int TArticulosGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
+
+QVariant TArticulosGridModel::data(const QModelIndex& index, int role) const {
+  const TArticuloItem* item = Item(index.row());
+  if (!item) return {};
+  if (role == Qt::BackgroundRole) {
+    const int color = ColorTipoArticulo(item->Tipo());
+    return color < 0 ? QVariant() : QVariant(ColorWindows(color));
+  }
+  if (role == Qt::TextAlignmentRole && (index.column() == colPrecio || index.column() == colExistencia))
+    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  switch (index.column()) {
+  case colClave: return item->Clave();
+  case colBlanco: return QString();
+  case colCodigo: return item->Codigo();
+  case colDescripcion: return item->DescLarga();
+  case colPrecio: return ui::FormatCurr(kFormato, item->Precio());
+  case colExistencia: return ui::FormatCurr(kFormato, item->Existencia());
+  case colModelo: return item->Modelo();
+  case colTalla: return item->Talla();
+  case colColor: return item->Color();
+  case colCatalogo: return item->Catalogo();
+  case colUbicacion: return item->NombreUbicacion();
+  case colCategoria: return item->Categoria();
+  case colDepartamento: return item->Departamento();
+  default: return {};
+  }
+}
+
+QVariant TArticulosGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const titulos[colCount] = {"Clave",  "",      "Código", "Descripción", "Precio",
+                                                "Existencia", "Modelo", "Talla", "Color", "Catálogo",
+                                                "Ubicación", "Categoria", "Departamento"};
+  return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QVariant();
+}
+
+// --- Window ----------------------------------------------------------------------------
+
+TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("frmArticuloBusq"));
+  setWindowTitle(QStringLiteral("Búsqueda de artículos"));
+
+  auto nombre = [](QWidget* w, const char* n) { w->setObjectName(QLatin1String(n)); };
+
+  // Filters.
+  grpBuscar = new QGroupBox(QStringLiteral("Buscar"), this);
+  nombre(grpBuscar, "grpBuscar");
+  auto* filtros = new QGridLayout(grpBuscar);
+  int fila = 0;
+  auto filtro = [&](QCheckBox*& check, const QString& texto, const char* nCheck, QWidget* entrada) {
+    check = new QCheckBox(texto, grpBuscar);
+    nombre(check, nCheck);
+    entrada->setParent(grpBuscar);
+    entrada->setVisible(false);
+    filtros->addWidget(check, fila, 0);
+    filtros->addWidget(entrada, fila, 1);
+    ++fila;
+  };
+  auto lista = [&](const char* n) {
+    auto* c = new QComboBox;
+    nombre(c, n);
+    return c;
+  };
+  cmbCategBusq = lista("cmbCategBusq");
+  filtro(chkCateg, QStringLiteral("Categoría"), "chkCateg", cmbCategBusq);
+  txtCodigoBusq = new QLineEdit;
+  nombre(txtCodigoBusq, "txtCodigoBusq");
+  txtCodigoBusq->setMaxLength(20);
+  txtCodigoBusq->setValidator(new TMayusculas(txtCodigoBusq));
+  filtro(chkCodigo, QStringLiteral("Código:"), "chkCodigo", txtCodigoBusq);
+  txtDescripBusq = new QLineEdit;
+  nombre(txtDescripBusq, "txtDescripBusq");
+  txtDescripBusq->setValidator(new TMayusculas(txtDescripBusq));
+  filtro(chkDescrip, QStringLiteral("Descripción:"), "chkDescrip", txtDescripBusq);
+  cmbProvDesc = lista("cmbProvDesc");
+  cmbProvDesc->setEditable(true);
+  cmbProvDesc->setInsertPolicy(QComboBox::NoInsert);
+  // The supplier is looked up by its exact name.
+  cmbProvDesc->completer()->setCaseSensitivity(Qt::CaseSensitive);
+  filtro(chkProv, QStringLiteral("Proveedor:"), "chkProv", cmbProvDesc);
+  cmbDeptoBusq = lista("cmbDeptoBusq");
+  filtro(chkDepto, QStringLiteral("Departamento:"), "chkDepto", cmbDeptoBusq);
+  cmbCatalogos = lista("cmbCatalogos");
+  filtro(chkCatalogos, QStringLiteral("Catálogo:"), "chkCatalogos", cmbCatalogos);
+  cmbColores = lista("cmbColores");
+  filtro(chkColores, QStringLiteral("Color:"), "chkColores", cmbColores);
+  cmbMarcas = lista("cmbMarcas");
+  filtro(chkMarcas, QStringLiteral("Marca:"), "chkMarcas", cmbMarcas);
+  cmbModelos = lista("cmbModelos");
+  filtro(chkModelos, QStringLiteral("Modelo:"), "chkModelos", cmbModelos);
+  cmbTallas = lista("cmbTallas");
+  filtro(chkTallas, QStringLiteral("Talla:"), "chkTallas", cmbTallas);
+  filtros->setColumnStretch(1, 1);
+
+  // Order, warehouse, search type.
+  auto radios = [&](QGroupBox*& grupo, QButtonGroup*& botones, const QString& titulo, const char* n,
+                    const QStringList& textos) {
+    grupo = new QGroupBox(titulo, this);
+    nombre(grupo, n);
+    botones = new QButtonGroup(grupo);
+    auto* caja = new QVBoxLayout(grupo);
+    for (int i = 0; i < textos.size(); ++i) {
+      auto* r = new QRadioButton(textos[i], grupo);
+      botones->addButton(r, i);
+      caja->addWidget(r);
+    }
+    botones->button(0)->setChecked(true);
+  };
+  radios(rdgOrden, rdgOrdenItems, QStringLiteral("Orden"), "rdgOrden",
+         {QStringLiteral("Clave"), QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Categoría"),
+          QStringLiteral("Departamento")});
+  radios(rgTipoBusqueda, rgTipoBusquedaItems, QStringLiteral("Tipo de búsqueda"), "rgTipoBusqueda",
+         {QStringLiteral("Búsqueda exacta"), QStringLiteral("Búsqueda por tokens")});
+  grpAlmacenes = new QGroupBox(QStringLiteral("Almacenes"), this);
+  nombre(grpAlmacenes, "grpAlmacenes");
+  cmbAlmacen = lista("cmbAlmacen");
+  cmbAlmacen->setParent(grpAlmacenes);
+  cmbAlmacen->setEditable(true);
+  cmbAlmacen->setInsertPolicy(QComboBox::NoInsert);
+  cmbAlmacen->lineEdit()->setValidator(new TMayusculas(cmbAlmacen));
+  (new QVBoxLayout(grpAlmacenes))->addWidget(cmbAlmacen);
+
+  auto* opciones = new QVBoxLayout;
+  opciones->addWidget(rdgOrden);
+  opciones->addWidget(grpAlmacenes);
+  opciones->addWidget(rgTipoBusqueda);
+  opciones->addStretch();
+  auto* arriba = new QHBoxLayout;
+  arriba->addWidget(grpBuscar, 1);
+  arriba->addLayout(opciones);
+
+  // Result grid, counter and colour legend.
+  auto* grpArticulos = new QGroupBox(QStringLiteral("Artículos"), this);
+  nombre(grpArticulos, "grpArticulos");
+  modelo_ = new TArticulosGridModel(this);
+  lstArticulos = new TListaArticulos(grpArticulos);
+  nombre(lstArticulos, "lstArticulos");
+  lstArticulos->setModel(modelo_);
+  lstArticulos->setRootIsDecorated(false);
+  lstArticulos->setUniformRowHeights(true);
+  lstArticulos->setAllColumnsShowFocus(true);
+  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstArticulos->setColumnHidden(TArticulosGridModel::colClave, true);
+  lstArticulos->header()->resizeSection(TArticulosGridModel::colBlanco, 8);
+  lstArticulos->header()->resizeSection(TArticulosGridModel::colDescripcion, 320);
+  lstArticulos->installEventFilter(this);
+  txtRegistros = new QLineEdit(grpArticulos);
+  nombre(txtRegistros, "txtRegistros");
+  txtRegistros->setReadOnly(true);
+  txtRegistros->setFocusPolicy(Qt::NoFocus);
+  auto* pie = new QHBoxLayout;
+  pie->addWidget(new QLabel(QStringLiteral("Registros:"), grpArticulos));
+  pie->addWidget(txtRegistros);
+  pie->addStretch();
+  const std::pair<const char*, int> leyendas[] = {{"A granel", 0}, {"Juego", 1}, {"No inventariable", 2}, {"Normal", 3}};
+  for (const auto& [texto, tipo] : leyendas) {
+    auto* panel = new QLabel(QString::fromUtf8(texto), grpArticulos);
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, ColorWindows(ColorTipoArticulo(tipo)));
+    panel->setPalette(p);
+    panel->setMargin(3);
+    pie->addWidget(panel);
+  }
+  auto* cajaArticulos = new QVBoxLayout(grpArticulos);
+  cajaArticulos->addWidget(lstArticulos);
+  cajaArticulos->addLayout(pie);
+
+  // Picture of the focused article.
+  DockablePanelProducto = new QGroupBox(QStringLiteral("Imagen del producto"), this);
+  nombre(DockablePanelProducto, "DockablePanelProducto");
+  imgProducto = new QLabel(DockablePanelProducto);
+  nombre(imgProducto, "imgProducto");
+  imgProducto->setFixedSize(200, 200);
+  imgProducto->setAlignment(Qt::AlignCenter);
+  imgProducto->setScaledContents(true);
+  btnCerrarPanel = new QPushButton(QStringLiteral("×"), DockablePanelProducto);
+  nombre(btnCerrarPanel, "btnCerrarPanel");
+  btnCerrarPanel->setAutoDefault(false);
+  btnCerrarPanel->setFocusPolicy(Qt::NoFocus);
+  auto* cajaImagen = new QVBoxLayout(DockablePanelProducto);
+  cajaImagen->addWidget(btnCerrarPanel, 0, Qt::AlignRight);
+  cajaImagen->addWidget(imgProducto);
+  cajaImagen->addStretch();
+  auto* centro = new QHBoxLayout;
+  centro->addWidget(grpArticulos, 1);
+  centro->addWidget(DockablePanelProducto);
+
+  // Buttons.
+  chkShowImagen = new QCheckBox(QStringLiteral("Mostrar imagen del producto."), this);
+  nombre(chkShowImagen, "chkShowImagen");
+  auto boton = [&](QPushButton*& b, const QString& texto, const char* n) {
+    b = new QPushButton(texto, this);
+    nombre(b, n);
+    // Only the explicit default answers Enter: "&Buscar", or "&Seleccionar" while in the grid.
+    b->setAutoDefault(false);
+  };
+  boton(btnBuscar, QStringLiteral("&Buscar"), "btnBuscar");
+  boton(btnSeleccionar, QStringLiteral("&Seleccionar"), "btnSeleccionar");
+  boton(btnLimpiar, QStringLiteral("Limpiar"), "btnLimpiar");
+  boton(btnCerrar, QStringLiteral("Salir"), "btnCerrar");
+  btnBuscar->setDefault(true);
+  auto* abajo = new QHBoxLayout;
+  abajo->addWidget(chkShowImagen);
+  abajo->addStretch();
+  abajo->addWidget(btnBuscar);
+  abajo->addWidget(btnSeleccionar);
+  abajo->addWidget(btnLimpiar);
+  abajo->addWidget(btnCerrar);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(arriba);
+  layout->addLayout(centro, 1);
+  layout->addLayout(abajo);
+  resize(1000, 640);
+
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { btnSeleccionarClick(); });
+  connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+  connect(btnCerrar, &QPushButton::clicked, this, [this] { btnCerrarClick(); });
+  connect(btnCerrarPanel, &QPushButton::clicked, this, [this] { DockablePanelProductoClose(); });
+  connect(lstArticulos, &QAbstractItemView::doubleClicked, this, [this] { btnSeleccionarClick(); });
+  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { lstArticulosChange(); });
+  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { rdgOrdenClick(); });
+  connect(cmbAlmacen, &QComboBox::currentTextChanged, this, [this] { cmbAlmacenChange(); });
+  connect(cmbProvDesc, &QComboBox::currentTextChanged, this, [this] { BuscaProveedor(); });
+  connect(chkCateg, &QCheckBox::toggled, this, [this] { chkCategClick(); });
+  connect(chkCodigo, &QCheckBox::toggled, this, [this] { chkCodigoClick(); });
+  connect(chkDescrip, &QCheckBox::toggled, this, [this] { chkDescripClick(); });
+  connect(chkProv, &QCheckBox::toggled, this, [this] { chkProvClick(); });
+  connect(chkDepto, &QCheckBox::toggled, this, [this] { chkDeptoClick(); });
+  connect(chkCatalogos, &QCheckBox::toggled, this, [this] { chkCatalogosClick(); });
+  connect(chkColores, &QCheckBox::toggled, this, [this] { chkColoresClick(); });
+  connect(chkMarcas, &QCheckBox::toggled, this, [this] { chkMarcasClick(); });
+  connect(chkModelos, &QCheckBox::toggled, this, [this] { chkModelosClick(); });
+  connect(chkTallas, &QCheckBox::toggled, this, [this] { chkTallasClick(); });
+  connect(chkShowImagen, &QCheckBox::clicked, this, [this] { chkShowImagenClick(); });
+
+  FormCreate();
+}
+
+TfrmArticuloBusq::~TfrmArticuloBusq() {
+  // The grid must not read the list while the list goes.
+  modelo_->Refresca(nullptr);
+}
+
+int TfrmArticuloBusq::ShowModal() { return ui::ExecModal(*this); }
+
+void TfrmArticuloBusq::SetListaPrecios(int Value) { FListaPrecios = Value >= 1 && Value <= 4 ? Value : 1; }
+
+void TfrmArticuloBusq::FormCreate() {
+  FListaPrecios = 1;
+  cveProveedor = -1;
+  sArticulo.clear();
+  isShowing = false;
+  IsBusqDesc = false;
+  ImageNoDisponible = false;
+  chkShowImagen->setChecked(rezConsts::bImagenesProductos);
+  DockablePanelProducto->setVisible(chkShowImagen->isChecked());
+}
+
+void TfrmArticuloBusq::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmArticuloBusq::FormShow() {
+  isShowing = false;
+  CargaCatalogos();
+  RecuperaConfig();
+  bSelec = false;
+  if (bGasto) {
+    chkDepto->setChecked(false);
+    chkDepto->setVisible(false);
+    chkDepto->setEnabled(false);
+    cmbDeptoBusq->setVisible(false);
+    grpAlmacenes->setVisible(false);
+  }
+  CargaProveedoresAlmacenes();
+  BuscaProveedor();
+  if (!sArticulo.isEmpty()) {
+    LimpiaFiltros();
+    chkDescrip->setChecked(true);
+    txtDescripBusq->setText(sArticulo.toUpper());
+    IsBusqDesc = true;
+  }
+  isShowing = true;
+  btnBuscarClick();
+  lstArticulos->setFocus();
+}
+
+void TfrmArticuloBusq::CargaCatalogos() {
+  LlenaLista(cmbCategBusq, bGasto ? QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'G' ORDER BY nombre")
+                                  : QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
+  if (bGasto) return;
+  LlenaLista(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
+  CargaLista(QStringLiteral("Catalogos"), cmbCatalogos);
+  CargaLista(QStringLiteral("Colores"), cmbColores);
+  CargaLista(QStringLiteral("Marcas"), cmbMarcas);
+  CargaLista(QStringLiteral("Modelos"), cmbModelos);
+  CargaLista(QStringLiteral("Tallas"), cmbTallas);
+}
+
+void TfrmArticuloBusq::CargaLista(const QString& Tabla, QComboBox* Combo) {
+  LlenaLista(Combo, QStringLiteral("SELECT nombre FROM ") + Tabla + QStringLiteral(" ORDER BY nombre"));
+}
+
+void TfrmArticuloBusq::RecuperaConfig() {
+  const ini::TIniFile f(Ini());
+  const int tipo = f.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoBusqueda"), 0);
+  if (QAbstractButton* b = rgTipoBusquedaItems->button(tipo)) b->setChecked(true);
+
+  int x = 0, y = 0;
+  posicionLeida_ = LeePosicion(f, QStringLiteral("Posx"), x) && LeePosicion(f, QStringLiteral("Posy"), y);
+  if (posicionLeida_) move(x, y);
+  SaveConfig.Posx = x;
+  SaveConfig.Posy = y;
+
+  SaveConfig.CategBusq = f.ReadBool(kSeccion, QStringLiteral("CategBusq"), false);
+  SaveConfig.CodigoBusq = f.ReadBool(kSeccion, QStringLiteral("CodigoBusq"), false);
+  SaveConfig.DescripBusq = f.ReadBool(kSeccion, QStringLiteral("DescripBusq"), false);
+  SaveConfig.ProvBusq = f.ReadBool(kSeccion, QStringLiteral("ProvBusq"), false);
+  SaveConfig.DeptoBusq = f.ReadBool(kSeccion, QStringLiteral("DeptoBusq"), false);
+  SaveConfig.CategName = f.ReadString(kSeccion, QStringLiteral("CategName"), QString());
+  SaveConfig.CodigoName = f.ReadString(kSeccion, QStringLiteral("CodigoName"), QString());
+  SaveConfig.DescripName = f.ReadString(kSeccion, QStringLiteral("DescripName"), QString());
+  SaveConfig.ProvName = f.ReadString(kSeccion, QStringLiteral("ProvName"), QString());
+  SaveConfig.DeptoName = f.ReadString(kSeccion, QStringLiteral("DeptoName"), QString());
+  SaveConfig.Orden = f.ReadInteger(kSeccion, QStringLiteral("Orden"), 0);
+
+  chkCateg->setChecked(SaveConfig.CategBusq);
+  chkCodigo->setChecked(SaveConfig.CodigoBusq);
+  chkDescrip->setChecked(SaveConfig.DescripBusq);
+  chkProv->setChecked(SaveConfig.ProvBusq);
+  chkDepto->setChecked(SaveConfig.DeptoBusq);
+  cmbCategBusq->setCurrentIndex(cmbCategBusq->findText(SaveConfig.CategName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  txtCodigoBusq->setText(SaveConfig.CodigoName.toUpper());
+  txtDescripBusq->setText(SaveConfig.DescripName.toUpper());
+  cmbDeptoBusq->setCurrentIndex(cmbDeptoBusq->findText(SaveConfig.DeptoName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+  if (QAbstractButton* b = rdgOrdenItems->button(SaveConfig.Orden)) b->setChecked(true);
+
+  // The working warehouse is the one searched until the user picks another.
+  sAlmacenTrabajo = f.ReadString(QStringLiteral("Config"), QStringLiteral("Almacen"), QStringLiteral("TIENDA"));
+  cveAlmacenTrabajo = ObtenClave(QStringLiteral("SELECT clave FROM almacenes WHERE nombre ="), sAlmacenTrabajo);
+  cveAlmacen = cveAlmacenTrabajo;
+}
+
+void TfrmArticuloBusq::CargaProveedoresAlmacenes() {
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  {
+    QSignalBlocker bloqueo(cmbProvDesc);
+    cmbProvDesc->clear();
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) cmbProvDesc->addItem(Recorta(q.Fields(0).AsString()));
+    q.Close();
+    // The supplier used last time when it is still there, else the first one.
+    const int guardado = SaveConfig.ProvName.isEmpty()
+                             ? -1
+                             : cmbProvDesc->findText(SaveConfig.ProvName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cmbProvDesc->setCurrentIndex(guardado >= 0 ? guardado : (cmbProvDesc->count() > 0 ? 0 : -1));
+    if (cmbProvDesc->count() == 0) cmbProvDesc->setEditText(QString());
+  }
+  {
+    QSignalBlocker bloqueo(cmbAlmacen);
+    cmbAlmacen->clear();
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) cmbAlmacen->addItem(Recorta(q.Fields(0).AsString()));
+    q.Close();
+    const int trabajo = cmbAlmacen->findText(sAlmacenTrabajo, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cmbAlmacen->setCurrentIndex(trabajo);
+    if (trabajo < 0) cmbAlmacen->setEditText(QString());
+  }
+}
+
+void TfrmArticuloBusq::BuscaProveedor() {
+  cveProveedor = BuscaClave(QStringLiteral("SELECT clave FROM proveedores WHERE nombre = "), cmbProvDesc->currentText())
+                     .value_or(-1);
+}
+
+void TfrmArticuloBusq::LimpiaFiltros() {
+  chkCateg->setChecked(false);
+  chkCodigo->setChecked(false);
+  chkProv->setChecked(false);
+  chkDepto->setChecked(false);
+}
+
+std::optional<int> TfrmArticuloBusq::BuscaClave(const QString& Sql, const QString& Nombre, const QString& LineaExtra) {
+  db::TZQuery& q = dm::dmDatos->qryModifica;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(Sql + QStringLiteral(" :nombre"));
+  if (!LineaExtra.isEmpty()) q.SQL.Add(LineaExtra);
+  q.ParamByName(QStringLiteral("nombre")).setAsString(Nombre);
+  q.Open();
+  std::optional<int> clave;
+  if (!q.Eof()) clave = q.Fields(0).AsInteger();
+  q.Close();
+  return clave;
+}
+
+int TfrmArticuloBusq::ObtenClave(const QString& Sql, const QString& Nombre, const QString& LineaExtra) {
+  return BuscaClave(Sql, Nombre, LineaExtra).value_or(0);
+}
+
+QStringList TfrmArticuloBusq::SeparaPalabras(const QString& Texto) {
+  Lexer::TSimpleLexerArt lexer;
+  lexer.Feed(Texto);
+  QStringList palabras;
+  int error = 0;
+  if (lexer.Parse(palabras, error)) {
+    QString mensaje;
+    switch (error) {
+    case 1: mensaje = QStringLiteral("La longitud de los rangos es diferente."); break;
+    case 2: mensaje = QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq."); break;
+    case 3: mensaje = QStringLiteral("Caracteres no válidos."); break;
+    case 4: break;  // the words gathered so far are searched without a word
+    default: mensaje = QStringLiteral("Error desconocido."); break;
+    }
+    if (!mensaje.isEmpty()) ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  return palabras;
+}
+
+void TfrmArticuloBusq::btnBuscarClick() {
+  if (!isShowing) return;
+  rezFunc::QuitaComillasEdit(txtCodigoBusq);
+  rezFunc::QuitaComillasEdit(txtDescripBusq);
+  btnBuscar->setFocus();
+  modelo_->Refresca(nullptr);
+  ArticulosManager.Clear();
+
+  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  // Every text the user typed or chose goes to the engine as a parameter, never into the
+  // statement. Normal mode lists one row per stock row of the searched warehouse and primary
+  // code of each active article; the statement starts from the articles (outer joins keep
+  // that order, the IS NOT NULL conditions keep only the rows that have both), so that the
+  // description and attribute conditions filter the articles before anything is joined.
+  if (bGasto) {
+    q.SQL.Add(QStringLiteral("SELECT a.clave, a.tipo, o.codigo, a.desc_larga, a.desc_corta, a.precio1, a.iva, a.existencia,"));
+    q.SQL.Add(QStringLiteral("c.nombre AS categoria, d.nombre AS departamento FROM articulos a LEFT JOIN categorias c ON a.categoria = c.clave"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN departamentos d ON a.departamento = d.clave WHERE a.estatus = 'A'"));
+    q.SQL.Add(QStringLiteral("AND a.tipo = 4"));
+  } else {
+    q.SQL.Add(QStringLiteral("SELECT a.clave, a.tipo, o.codigo, a.desc_larga, a.desc_corta,"));
+    q.SQL.Add(QStringLiteral("a.iva, ae.existencia, c.nombre AS categoria,"));
+    q.SQL.Add(QStringLiteral("a.precio1, a.precio2, a.precio3, a.precio4, "));
+    q.SQL.Add(QStringLiteral("d.nombre AS departamento,ub.Nombre as NombreUbicacion,"));
+    q.SQL.Add(QStringLiteral("cat.nombre as catalogo, mar.nombre as marca, mod.nombre as modelo, col.nombre as color, tal.nombre as talla"));
+    q.SQL.Add(QStringLiteral("FROM articulos a"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave AND ae.CveAlmacen = :almacen)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN codigos o ON (a.clave = o.articulo AND o.tipo = 'P')"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN categorias c ON (a.categoria = c.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN departamentos d ON (a.departamento = d.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN Ubicaciones ub ON (a.ubicacion = ub.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN catalogos cat ON (a.catalogo = cat.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN marcas mar ON (a.marca = mar.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN modelos mod ON (a.modelo = mod.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN colores col ON (a.color = col.clave)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN tallas tal ON (a.talla = tal.clave)"));
+    q.SQL.Add(QStringLiteral("WHERE a.estatus = 'A' AND a.tipo <> 4"));
+    q.SQL.Add(QStringLiteral("AND ae.cveArticulo IS NOT NULL AND o.articulo IS NOT NULL"));
+  }
+
+  // Conditions first, values after: a parameter can be set only once the text is complete.
+  QList<std::pair<QString, QString>> textos;
+  QList<std::pair<QString, int>> claves;
+  if (chkCodigo->isChecked()) {
+    q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT articulo FROM codigos WHERE codigo STARTING :codigo)"));
+    textos.append({QStringLiteral("codigo"), txtCodigoBusq->text()});
+  }
+  if (chkCateg->isChecked() && cmbCategBusq->currentIndex() >= 0) {
+    // The box lists the categories of the mode, so the key is looked up among the same kind.
+    const int clave = ObtenClave(QStringLiteral("SELECT clave FROM categorias WHERE nombre = "), cmbCategBusq->currentText(),
+                                 bGasto ? QStringLiteral("AND tipo = 'G'") : QStringLiteral("AND tipo = 'A'"));
+    q.SQL.Add(QStringLiteral("AND a.categoria = :categoria"));
+    claves.append({QStringLiteral("categoria"), clave});
+  }
+  if (chkProv->isChecked() && cveProveedor > 0) {
+    q.SQL.Add(QStringLiteral("AND a.clave in (Select articulo from articulo_proveedores where proveedor = :proveedor)"));
+    claves.append({QStringLiteral("proveedor"), cveProveedor});
+  }
+  if (chkDepto->isChecked() && cmbDeptoBusq->currentIndex() >= 0) {
+    const int clave = ObtenClave(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = "), cmbDeptoBusq->currentText());
+    q.SQL.Add(QStringLiteral("AND a.departamento = :departamento"));
+    claves.append({QStringLiteral("departamento"), clave});
+  }
+  const QString descripcion = txtDescripBusq->text();
+  if (chkDescrip->isChecked() && !descripcion.isEmpty()) {
+    const QStringList palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
+    for (int i = 0; i < palabras.size(); ++i) {
+      const QString parametro = QStringLiteral("desc%1").arg(i);
+      q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :") + parametro);
+      textos.append({parametro, QLatin1Char('%') + palabras[i] + QLatin1Char('%')});
+    }
+  }
+  const std::tuple<QCheckBox*, QComboBox*, const char*> atributos[] = {
+      {chkCatalogos, cmbCatalogos, "catalogo"}, {chkColores, cmbColores, "color"}, {chkMarcas, cmbMarcas, "marca"},
+      {chkModelos, cmbModelos, "modelo"},       {chkTallas, cmbTallas, "talla"}};
+  static const char* const tablas[] = {"catalogos", "colores", "marcas", "modelos", "tallas"};
+  for (int i = 0; i < 5; ++i) {
+    const auto& [check, combo, columna] = atributos[i];
+    if (!check->isChecked() || combo->currentIndex() < 0) continue;
+    const int clave = ObtenClave(QStringLiteral("SELECT clave FROM %1 WHERE nombre = ").arg(QLatin1String(tablas[i])),
+                                 combo->currentText());
+    q.SQL.Add(QStringLiteral("AND a.%1 = :%1").arg(QLatin1String(columna)));
+    claves.append({QLatin1String(columna), clave});
+  }
+  // Sorted as expressions: ordering straight by an indexed column makes the engine walk that
+  // index through every article instead of sorting the few that pass the conditions.
+  static const char* const ordenes[] = {"ORDER BY a.clave + 0", "ORDER BY o.codigo", "ORDER BY a.desc_larga || ''",
+                                        "ORDER BY c.nombre, a.desc_larga", "ORDER BY d.nombre, a.desc_larga"};
+  const int orden = rdgOrdenItems->checkedId();
+  q.SQL.Add(QLatin1String(ordenes[orden >= 0 && orden < 5 ? orden : 0]));
+
+  if (!bGasto) q.ParamByName(QStringLiteral("almacen")).setAsInteger(cveAlmacen);
+  for (const auto& [nombre, valor] : textos) q.ParamByName(nombre).setAsString(valor);
+  for (const auto& [nombre, valor] : claves) q.ParamByName(nombre).setAsInteger(valor);
+  q.Open();
+
+  // Which price column the "Precio" column shows.
+  QString columnaPrecio;
+  if (rezConsts::bTipoPrecioM)
+    columnaPrecio = QStringLiteral("precio1");
+  else if (rezConsts::bTipoPrecioL)
+    columnaPrecio = QStringLiteral("precio%1").arg(FListaPrecios);
+  db::TZField* fPrecio = columnaPrecio.isEmpty() ? nullptr : q.FindField(columnaPrecio);
+  db::TZField& fClave = q.FieldByName(QStringLiteral("clave"));
+  db::TZField& fTipo = q.FieldByName(QStringLiteral("tipo"));
+  db::TZField& fCodigo = q.FieldByName(QStringLiteral("codigo"));
+  db::TZField& fDescLarga = q.FieldByName(QStringLiteral("desc_larga"));
+  db::TZField& fDescCorta = q.FieldByName(QStringLiteral("desc_corta"));
+  db::TZField& fIva = q.FieldByName(QStringLiteral("iva"));
+  db::TZField& fExistencia = q.FieldByName(QStringLiteral("existencia"));
+  db::TZField& fCategoria = q.FieldByName(QStringLiteral("categoria"));
+  db::TZField& fDepartamento = q.FieldByName(QStringLiteral("departamento"));
+  db::TZField* fUbicacion = bGasto ? nullptr : &q.FieldByName(QStringLiteral("NombreUbicacion"));
+  db::TZField* fCatalogo = bGasto ? nullptr : &q.FieldByName(QStringLiteral("catalogo"));
+  db::TZField* fMarca = bGasto ? nullptr : &q.FieldByName(QStringLiteral("marca"));
+  db::TZField* fModelo = bGasto ? nullptr : &q.FieldByName(QStringLiteral("modelo"));
+  db::TZField* fColor = bGasto ? nullptr : &q.FieldByName(QStringLiteral("color"));
+  db::TZField* fTalla = bGasto ? nullptr : &q.FieldByName(QStringLiteral("talla"));
+  for (q.First(); !q.Eof(); q.Next()) {
+    TArticuloItem* item = ArticulosManager.Add();
+    item->SetClave(fClave.AsInteger());
+    item->SetTipo(fTipo.AsInteger());
+    item->SetCodigo(Recorta(fCodigo.AsString()));
+    item->SetDescLarga(Recorta(fDescLarga.AsString()));
+    item->SetDescCorta(Recorta(fDescCorta.AsString()));
+    item->SetIVA(fIva.AsCurrency());
+    item->SetExistencia(fExistencia.AsCurrency());
+    item->SetCategoria(Recorta(fCategoria.AsString()));
+    item->SetDepartamento(fDepartamento.AsString());
+    item->SetPrecio(fPrecio ? fPrecio->AsCurrency() : Currency());
+    if (!bGasto) {
+      item->SetNombreUbicacion(Recorta(fUbicacion->AsString()));
+      item->SetCatalogo(Recorta(fCatalogo->AsString()));
+      item->SetMarca(Recorta(fMarca->AsString()));
+      item->SetModelo(Recorta(fModelo->AsString()));
+      item->SetColor(Recorta(fColor->AsString()));
+      item->SetTalla(Recorta(fTalla->AsString()));
+    }
+  }
+  txtRegistros->setText(QString::number(ArticulosManager.Count()));
+  MuestraArticulos();
+  q.Close();
+}
+
+void TfrmArticuloBusq::MuestraArticulos() {
+  modelo_->Refresca(&ArticulosManager);
+  EnfocaArticulo();
+}
+
+void TfrmArticuloBusq::EnfocaArticulo() {
+  const TArticuloItem* item = ArticulosManager.FocusedItem();
+  if (!item) return;
+  const QModelIndex index = modelo_->index(item->Tag(), TArticulosGridModel::colCodigo);
+  lstArticulos->setCurrentIndex(index);
+  lstArticulos->scrollTo(index);
+}
+
+void TfrmArticuloBusq::lstArticulosChange() {
+  TArticuloItem* item = modelo_->Item(lstArticulos->currentIndex().row());
+  if (!item) return;
+  ArticulosManager.SetFocusedItem(item);
+  MuestraImagen();
+}
+
+void TfrmArticuloBusq::btnSeleccionarClick() {
+  const TArticuloItem* item = ArticulosManager.FocusedItem();
+  if (ArticulosManager.Count() == 0 || !item) return;
+  sCodigo = item->Codigo();
+  Clave = item->Clave();
+  Descripcion = item->DescLarga();
+  DescripcionCorta = item->DescCorta();
+  bSelec = true;
+  done(ui::mrOk);
+}
+
+void TfrmArticuloBusq::btnLimpiarClick() {
+  txtCodigoBusq->clear();
+  txtDescripBusq->clear();
+  cmbCategBusq->setCurrentIndex(-1);
+  cmbDeptoBusq->setCurrentIndex(-1);
+}
+
+void TfrmArticuloBusq::btnCerrarClick() { done(ui::mrCancel); }
+
+void TfrmArticuloBusq::reject() { btnCerrarClick(); }
+
+void TfrmArticuloBusq::rdgOrdenClick() { btnBuscarClick(); }
+
+void TfrmArticuloBusq::cmbAlmacenChange() {
+  const QString nombre = cmbAlmacen->currentText();
+  // A name that is not a warehouse (yet: the box is typed into) keeps the one searched.
+  const std::optional<int> clave = BuscaClave(QStringLiteral("SELECT clave FROM almacenes WHERE nombre ="), nombre);
+  if (!clave) return;
+  cveAlmacen = *clave;
+  btnBuscarClick();
+}
+
+void TfrmArticuloBusq::MuestraEntrada(QCheckBox* Check, QWidget* Entrada, bool Enfoca) {
+  Entrada->setVisible(Check->isChecked());
+  if (Enfoca && Check->isChecked() && isVisible()) Entrada->setFocus();
+}
+
+void TfrmArticuloBusq::chkCategClick() { MuestraEntrada(chkCateg, cmbCategBusq, true); }
+void TfrmArticuloBusq::chkCodigoClick() { MuestraEntrada(chkCodigo, txtCodigoBusq, true); }
+void TfrmArticuloBusq::chkDescripClick() { MuestraEntrada(chkDescrip, txtDescripBusq, true); }
+void TfrmArticuloBusq::chkProvClick() { MuestraEntrada(chkProv, cmbProvDesc, false); }
+void TfrmArticuloBusq::chkDeptoClick() { MuestraEntrada(chkDepto, cmbDeptoBusq, true); }
+void TfrmArticuloBusq::chkCatalogosClick() { MuestraEntrada(chkCatalogos, cmbCatalogos, true); }
+void TfrmArticuloBusq::chkColoresClick() { MuestraEntrada(chkColores, cmbColores, true); }
+void TfrmArticuloBusq::chkMarcasClick() { MuestraEntrada(chkMarcas, cmbMarcas, true); }
+void TfrmArticuloBusq::chkModelosClick() { MuestraEntrada(chkModelos, cmbModelos, true); }
+void TfrmArticuloBusq::chkTallasClick() { MuestraEntrada(chkTallas, cmbTallas, true); }
+
+void TfrmArticuloBusq::MuestraImagen() {
+  if (!rezConsts::bImagenesProductos) return;
+  const TArticuloItem* item = ArticulosManager.FocusedItem();
+  if (!item || !dmImagesPromo::dmImages || !dmImagesPromo::dmImages->sqlBase.Connected()) return;
+  db::TZQuery& q = dmImagesPromo::dmImages->qryConsulta;
+  q.Close();
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT clave, Articulo, Imagen FROM ImagenesPromociones"));
+  q.SQL.Add(QStringLiteral("WHERE Articulo = :articulo"));
+  q.ParamByName(QStringLiteral("articulo")).setAsInteger(item->Clave());
+  q.Open();
+  if (!q.Eof()) {
+    const QByteArray imagen = q.FieldByName(QStringLiteral("Imagen")).AsBytes();
+    QPixmap pixmap;
+    // A row with an empty picture leaves the one shown.
+    if (!imagen.isEmpty() && pixmap.loadFromData(imagen)) {
+      imgProducto->setPixmap(pixmap);
+      ImageNoDisponible = false;
+    }
+  } else if (!ImageNoDisponible) {
+    const QString archivo = os::programPath(QStringLiteral("Imagenes/NoImagen.jpg"));
+    QPixmap pixmap;
+    if (QFile::exists(archivo) && pixmap.load(archivo)) {
+      imgProducto->setPixmap(pixmap);
+      ImageNoDisponible = true;
+    }
+  }
+  q.Close();
+}
+
+void TfrmArticuloBusq::chkShowImagenClick() {
+  if (!chkShowImagen->isChecked()) {
+    DockablePanelProducto->setVisible(false);
+    return;
+  }
+  if (!rezConsts::bImagenesProductos) {
+    chkShowImagen->setChecked(false);
+    ui::MessageBox(QStringLiteral("Habilite el uso de las imágenes en configuración!!"),
+                   QStringLiteral("Imágenes de productos"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
+  }
+  DockablePanelProducto->setVisible(true);
+  MuestraImagen();
+}
+
+void TfrmArticuloBusq::DockablePanelProductoClose() {
+  DockablePanelProducto->setVisible(false);
+  chkShowImagen->setChecked(false);
+}
+
+bool TfrmArticuloBusq::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstArticulos) {
+    if (event->type() == QEvent::FocusIn) lstArticulosEnter();
+    else if (event->type() == QEvent::FocusOut) lstArticulosExit();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmArticuloBusq::lstArticulosEnter() {
+  btnBuscar->setDefault(false);
+  btnSeleccionar->setDefault(true);
+}
+
+void TfrmArticuloBusq::lstArticulosExit() {
+  btnSeleccionar->setDefault(false);
+  btnBuscar->setDefault(true);
+}
+
+void TfrmArticuloBusq::done(int result) {
+  if (isVisible()) FormClose();
+  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
+}
+
+void TfrmArticuloBusq::FormClose() {
+  try {
+    ini::TIniFile f(Ini());
+    f.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), chkShowImagen->isChecked());
+    rezConsts::bImagenesProductos = chkShowImagen->isChecked();
+    if (y() != SaveConfig.Posy || x() != SaveConfig.Posx) {
+      f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
+      f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
+    }
+    // A search opened for a caller's text is not the user's own set of filters.
+    if (IsBusqDesc) return;
+    auto bandera = [&](const char* clave, bool guardado, QCheckBox* check) {
+      if (check->isChecked() != guardado) f.WriteBool(kSeccion, QLatin1String(clave), check->isChecked());
+    };
+    auto texto = [&](const char* clave, const QString& guardado, const QString& actual) {
+      if (actual != guardado) f.WriteString(kSeccion, QLatin1String(clave), actual);
+    };
+    bandera("CategBusq", SaveConfig.CategBusq, chkCateg);
+    bandera("CodigoBusq", SaveConfig.CodigoBusq, chkCodigo);
+    bandera("DescripBusq", SaveConfig.DescripBusq, chkDescrip);
+    bandera("ProvBusq", SaveConfig.ProvBusq, chkProv);
+    bandera("DeptoBusq", SaveConfig.DeptoBusq, chkDepto);
+    if (rdgOrdenItems->checkedId() != SaveConfig.Orden) f.WriteInteger(kSeccion, QStringLiteral("Orden"), rdgOrdenItems->checkedId());
+    texto("CategName", SaveConfig.CategName, cmbCategBusq->currentText());
+    texto("CodigoName", SaveConfig.CodigoName, txtCodigoBusq->text());
+    texto("DescripName", SaveConfig.DescripName, txtDescripBusq->text());
+    texto("ProvName", SaveConfig.ProvName, cmbProvDesc->currentText());
+    texto("DeptoName", SaveConfig.DeptoName, cmbDeptoBusq->currentText());
+  } catch (const ini::EIniFileException&) {
+    // A read-only config.ini must not keep the dialog open.
+  }
+}
+
+} // namespace ArticuloBusq

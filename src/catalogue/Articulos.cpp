@@ -1,0 +1,3370 @@
+#include "catalogue/Articulos.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "catalogue/BusquedaImpuestos.h"
+#include "catalogue/PresentacionExistencia.h"
+#include "catalogue/ProveedArticulo.h"
+#include "core/AutocompleteEdit.h"
+#include "core/Autoriza.h"
+#include "core/Lexer.h"
+#include "core/Mensajes.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+
+#include <QAbstractTableModel>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+using money::Currency;
+
+namespace Articulos {
+
+using ArticulosTypes::TArticuloItem;
+using ArticulosTypes::TCodigoItem;
+using ArticulosTypes::TJuegoItem;
+using ArticulosTypes::TProveedorItem;
+using ImpuestosTypes::TImpuesto;
+
+namespace {
+
+const QString kFormatoImporte = QStringLiteral("#,##0.00");
+const QString kSeccion = QStringLiteral("Articulos");
+const QString kCaptionError = QStringLiteral("Error");
+
+// The code picked last in the article picker of the kit page.
+QString sUltimoCodigoJuego;
+
+QString Ini() {
+  return os::programPath(QStringLiteral("config.ini"));
+}
+
+// The catalogue's trim: characters 0 to 32 off both ends.
+QString Recorta(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s.at(b).unicode() <= 32)
+    ++b;
+  while (e > b && s.at(e - 1).unicode() <= 32)
+    --e;
+  return s.mid(b, e - b);
+}
+
+QColor ColorWindows(int c) {
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+db::TZConnection& Conexion() {
+  return dm::dmDatos->sqlBase;
+}
+
+// One statement with bound parameters on the main connection (and its transaction, when one
+// is running).
+class TSql {
+public:
+  explicit TSql(const QString& sql) : q(&Conexion()) { q.SQL.setText(sql); }
+  TSql& p(const QString& nombre, const QVariant& valor) {
+    q.ParamByName(nombre).setValue(valor);
+    return *this;
+  }
+  TSql& c(const QString& nombre, Currency valor) {
+    q.ParamByName(nombre).setAsCurrency(valor);
+    return *this;
+  }
+  db::TZQuery& Abre() {
+    q.Open();
+    return q;
+  }
+  int Ejecuta() {
+    q.ExecSQL();
+    return q.RowsAffected();
+  }
+  db::TZQuery q;
+};
+
+// The first column of the first row, or an invalid value.
+QVariant Escalar(TSql& sql) {
+  db::TZQuery& q = sql.Abre();
+  if (q.Eof() || q.Fields(0).IsNull())
+    return {};
+  return q.Fields(0).Value();
+}
+QVariant Escalar(TSql&& sql) {
+  return Escalar(sql);
+}
+
+void MuestraError(const QString& texto) {
+  ui::MessageBox(texto, kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
+}
+
+// Letters typed become capitals, as the catalogue stores its texts.
+void Mayusculas(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& texto) {
+    const QString mayus = texto.toUpper();
+    if (mayus != texto) {
+      const int pos = edit->cursorPosition();
+      edit->setText(mayus);
+      edit->setCursorPosition(pos);
+    }
+  });
+}
+
+QString NuevoGuid() {
+  return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+bool SeleccionaTexto(QComboBox* combo, const QString& texto) {
+  const int i = combo->findText(texto, Qt::MatchExactly);
+  combo->setCurrentIndex(i);
+  return i >= 0;
+}
+
+void LlenaCombo(QComboBox* combo, const QString& sql) {
+  const QSignalBlocker bloqueo(combo);
+  combo->clear();
+  TSql s(sql);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    combo->addItem(Recorta(q.Fields(0).AsString()));
+}
+
+QString Importe(Currency v) {
+  return ui::FormatCurr(kFormatoImporte, v);
+}
+
+}  // namespace
+
+// --- Grid models ---------------------------------------------------------------------------
+
+// A table over a list the window owns; each column answers the roles it cares about.
+template <class T>
+class TModeloLista : public QAbstractTableModel {
+public:
+  using TValor = std::function<QVariant(const T&, int role)>;
+  struct Columna {
+    QString titulo;
+    TValor valor;
+  };
+
+  TModeloLista(std::function<int()> cuenta, std::function<T*(int)> item, std::vector<Columna> columnas, QObject* parent)
+      : QAbstractTableModel(parent),
+        cuenta_(std::move(cuenta)),
+        item_(std::move(item)),
+        columnas_(std::move(columnas)) {}
+
+  void Refresca() {
+    beginResetModel();
+    endResetModel();
+  }
+  T* Item(int fila) const { return fila >= 0 && fila < cuenta_() ? item_(fila) : nullptr; }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : cuenta_(); }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(columnas_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    T* it = index.isValid() ? Item(index.row()) : nullptr;
+    if (!it || index.column() >= int(columnas_.size()) || !columnas_[size_t(index.column())].valor)
+      return {};
+    return columnas_[size_t(index.column())].valor(*it, role);
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < int(columnas_.size()))
+      return columnas_[size_t(section)].titulo;
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+
+private:
+  std::function<int()> cuenta_;
+  std::function<T*(int)> item_;
+  std::vector<Columna> columnas_;
+};
+
+namespace {
+
+template <class T>
+typename TModeloLista<T>::TValor Texto(std::function<QString(const T&)> f) {
+  return [f](const T& it, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(f(it)) : QVariant(); };
+}
+
+template <class T>
+typename TModeloLista<T>::TValor Monto(std::function<Currency(const T&)> f) {
+  return [f](const T& it, int role) -> QVariant {
+    if (role == Qt::DisplayRole)
+      return Importe(f(it));
+    if (role == Qt::EditRole)
+      return qlonglong(f(it).raw());
+    if (role == Qt::TextAlignmentRole)
+      return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+  };
+}
+
+}  // namespace
+
+// The search grid: a blank margin, an empty narrow column, then the article columns.
+class TModeloArticulos : public QAbstractTableModel {
+public:
+  enum Columna {
+    colMargen,
+    colVacia,
+    colClave,
+    colCodigo,
+    colDescripcion,
+    colPrecio,
+    colExistencia,
+    colUnidad,
+    colPresentacion,
+    colUbicacion,
+    colMinimo,
+    colMaximo,
+    colFaltante,
+    colClaveSat,
+    colCount
+  };
+
+  TModeloArticulos(ArticulosTypes::TArticulosManager& manager, QObject* parent)
+      : QAbstractTableModel(parent), manager_(manager) {}
+
+  void Refresca() {
+    beginResetModel();
+    for (int i = 0; i < manager_.Count(); ++i)
+      manager_.Item(i)->Tag = i;
+    endResetModel();
+  }
+  void SetResaltado(int r) {
+    resaltado_ = r;
+    if (rowCount() > 0)
+      Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, colCount - 1), {Qt::BackgroundRole});
+  }
+  int Resaltado() const { return resaltado_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : manager_.Count(); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : colCount; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= manager_.Count())
+      return {};
+    const TArticuloItem& a = *manager_.Item(index.row());
+    if (role == Qt::BackgroundRole) {
+      const int color =
+          resaltado_ == 0 ? ArticulosTypes::ColorTipo(a.Tipo) : ArticulosTypes::ColorExistencia(a.Existencia);
+      return color < 0 ? QVariant() : QVariant(ColorWindows(color));
+    }
+    if (role == Qt::TextAlignmentRole) {
+      switch (index.column()) {
+        case colPrecio:
+        case colExistencia:
+        case colMinimo:
+        case colMaximo:
+        case colFaltante: return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return {};
+      }
+    }
+    if (role != Qt::DisplayRole)
+      return {};
+    switch (index.column()) {
+      case colClave: return a.Clave;
+      case colCodigo: return a.Codigo;
+      case colDescripcion: return a.DescLarga;
+      case colPrecio: return Importe(a.Precio);
+      case colExistencia: return Importe(a.Existencia);
+      case colUnidad: return a.NombreUnidad;
+      case colPresentacion: {
+        std::vector<PresentacionExistencia::TUnidadEq> eqs;
+        for (const auto& u : a.ItemsEq())
+          eqs.push_back({u->CantidadBase, u->NombreUnidadEqui});
+        return PresentacionExistencia::TextoPresentacion(a.Existencia, a.NombreUnidad, eqs);
+      }
+      case colUbicacion: return a.NombreUbicacion;
+      case colMinimo: return Importe(a.Minimo);
+      case colMaximo: return Importe(a.Maximo);
+      case colFaltante: return a.Minimo.isZero() && a.Maximo.isZero() ? QStringLiteral("----") : Importe(a.Faltante);
+      case colClaveSat: return a.ClaveSat;
+      default: return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const char* const kTitulos[colCount] = {"",       "",           "Clave",    "Código",       "Descripción",
+                                                   "Precio", "Existencia", "Unidad",   "Presentación", "Ubicación",
+                                                   "Mínimo", "Máximo",     "Faltante", "ClaveSat"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < colCount)
+      return QString::fromUtf8(kTitulos[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+
+private:
+  ArticulosTypes::TArticulosManager& manager_;
+  int resaltado_ = 1;
+};
+
+// --- TEditImporte --------------------------------------------------------------------------
+
+TEditImporte::TEditImporte(int decimales, QWidget* parent) : QLineEdit(parent), FDecimales(decimales) {
+  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  connect(this, &QLineEdit::textEdited, this, &TEditImporte::Editado);
+  SetValor(Currency());
+}
+
+void TEditImporte::SetValor(Currency valor) {
+  FValor = valor;
+  QString patron = QStringLiteral("0");
+  if (FDecimales > 0)
+    patron += QLatin1Char('.') + QString(FDecimales, QLatin1Char('0'));
+  setText(ui::FormatCurr(patron, valor));
+}
+
+void TEditImporte::Editado(const QString& texto) {
+  FValor = ui::TryStrToCurr(texto).value_or(Currency());
+  Q_EMIT Tecleado();
+}
+
+void TEditImporte::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !isReadOnly()) {
+    Currency v = FValor + (event->key() == Qt::Key_Up ? Currency(1) : Currency(-1));
+    if (v < Currency())
+      v = Currency();
+    SetValor(v);
+    Q_EMIT ValorCambiado();
+    return;
+  }
+  // Only digits, the point and backspace are typed; keys without text (moves, Tab, Enter)
+  // go their usual way.
+  const QString t = event->text();
+  if (!t.isEmpty() && t.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    const QChar c = t.at(0);
+    if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
+      return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TEditImporte::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (!isReadOnly())
+    SetValor(FValor);
+  Q_EMIT Salida();
+}
+
+// --- Construction --------------------------------------------------------------------------
+
+namespace {
+
+QLabel* Etiqueta(const QString& texto, QWidget* parent) {
+  return new QLabel(texto, parent);
+}
+
+QLineEdit* Edit(const QString& nombre, int largo, QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nombre);
+  if (largo > 0)
+    e->setMaxLength(largo);
+  return e;
+}
+
+QComboBox* Combo(const QString& nombre, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nombre);
+  return c;
+}
+
+QPushButton* Boton(const QString& nombre, const QString& texto, QWidget* parent) {
+  auto* b = new QPushButton(texto, parent);
+  b->setObjectName(nombre);
+  return b;
+}
+
+QTableView* Grid(const QString& nombre, QWidget* parent) {
+  auto* g = new QTableView(parent);
+  g->setObjectName(nombre);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->verticalHeader()->setVisible(false);
+  g->verticalHeader()->setDefaultSectionSize(24);
+  g->horizontalHeader()->setStretchLastSection(true);
+  return g;
+}
+
+// A radio group: a group box with one button per item, numbered in order.
+QGroupBox* Radios(const QString& nombre, const QString& titulo, const QStringList& items, QButtonGroup*& grupo,
+                  QWidget* parent, bool horizontal = false) {
+  auto* g = new QGroupBox(titulo, parent);
+  g->setObjectName(nombre);
+  grupo = new QButtonGroup(g);
+  QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(g)) : new QVBoxLayout(g);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* r = new QRadioButton(items[i], g);
+    r->setObjectName(nombre + QString::number(i));
+    grupo->addButton(r, i);
+    l->addWidget(r);
+  }
+  return g;
+}
+
+void MarcaRadio(QButtonGroup* grupo, int i) {
+  if (QAbstractButton* b = grupo->button(i))
+    b->setChecked(true);
+}
+
+}  // namespace
+
+TfrmArticulos::TfrmArticulos(QWidget* AOwner, bool IsModal) : QDialog(AOwner), FIsModal(IsModal) {
+  FSystemStates = {tmCreating};
+  setObjectName(QStringLiteral("frmArticulos"));
+  setWindowTitle(QStringLiteral("Artículos"));
+  CreaControles();
+  // FormCreate
+  FAperturaStatus = {};
+  sAutoCode.clear();
+  CreaEditsAtributos();
+  CargaConfiguracion();
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  ControlFocus = nullptr;
+  FSystemStates = {};
+  pgeOpciones->setCurrentWidget(tabPrecios);
+  ImageNoDisponible = false;
+}
+
+TfrmArticulos::~TfrmArticulos() {
+  // The in-place editor's box lives on the kit grid; let it go first.
+  FEditLink.reset();
+}
+
+void TfrmArticulos::CreaControles() {
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(2, 2, 2, 2);
+  pgeArticulos = new QTabWidget(this);
+  pgeArticulos->setObjectName(QStringLiteral("pgeArticulos"));
+  raiz->addWidget(pgeArticulos);
+
+  // --- Tab "Datos" ---
+  tabDatos = new QWidget;
+  tabDatos->setObjectName(QStringLiteral("tabDatos"));
+  auto* datos = new QVBoxLayout(tabDatos);
+
+  grpArticulo = new QGroupBox(QStringLiteral("Artículo"), tabDatos);
+  grpArticulo->setObjectName(QStringLiteral("grpArticulo"));
+  auto* ga = new QGridLayout(grpArticulo);
+  txtCodigo = Edit(QStringLiteral("txtCodigo"), 20, grpArticulo);
+  Mayusculas(txtCodigo);
+  const QIcon aviso = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  ImageValidaCodigo = new QLabel(grpArticulo);
+  ImageValidaCodigo->setObjectName(QStringLiteral("ImageValidaCodigo"));
+  ImageValidaCodigo->setPixmap(aviso.pixmap(16, 16));
+  ImageValidaCodigo->hide();
+  txtDescripCorta = Edit(QStringLiteral("txtDescripCorta"), 50, grpArticulo);
+  Mayusculas(txtDescripCorta);
+  txtDescripLarga = Edit(QStringLiteral("txtDescripLarga"), 100, grpArticulo);
+  Mayusculas(txtDescripLarga);
+  ImageValidaDescripcion = new QLabel(grpArticulo);
+  ImageValidaDescripcion->setObjectName(QStringLiteral("ImageValidaDescripcion"));
+  ImageValidaDescripcion->setPixmap(aviso.pixmap(16, 16));
+  ImageValidaDescripcion->hide();
+  txtFechaCap = Edit(QStringLiteral("txtFechaCap"), 0, grpArticulo);
+  txtFechaCap->setReadOnly(true);
+  cmbEstatus = Combo(QStringLiteral("cmbEstatus"), grpArticulo);
+  cmbEstatus->addItems({QStringLiteral("ACTIVO"), QStringLiteral("INACTIVO")});
+  cmbUnidades = Combo(QStringLiteral("cmbUnidades"), grpArticulo);
+  cmbCategorias = Combo(QStringLiteral("cmbCategorias"), grpArticulo);
+  cmbDeptos = Combo(QStringLiteral("cmbDeptos"), grpArticulo);
+  cmbUbicacion = Combo(QStringLiteral("cmbUbicacion"), grpArticulo);
+  txtClaveSat = Edit(QStringLiteral("txtClaveSat"), 10, grpArticulo);
+  // The SAT catalogue searches come with the SAT database; until then the key is typed.
+  btnClaveSat = Boton(QStringLiteral("btnClaveSat"), QStringLiteral("..."), grpArticulo);
+  btnClaveSat->setEnabled(false);
+  txtObjetoImpuesto = Edit(QStringLiteral("txtObjetoImpuesto"), 100, grpArticulo);
+  btnObjetoImpuesto = Boton(QStringLiteral("btnObjetoImpuesto"), QStringLiteral("..."), grpArticulo);
+  btnObjetoImpuesto->setEnabled(false);
+  txtClaveObjetoImpuesto = Edit(QStringLiteral("txtClaveObjetoImpuesto"), 5, grpArticulo);
+  txtClaveObjetoImpuesto->setReadOnly(true);
+
+  ga->addWidget(Etiqueta(QStringLiteral("Código:"), grpArticulo), 0, 0);
+  ga->addWidget(txtCodigo, 0, 1);
+  ga->addWidget(ImageValidaCodigo, 0, 2);
+  ga->addWidget(Etiqueta(QStringLiteral("Fecha de captura:"), grpArticulo), 0, 3);
+  ga->addWidget(txtFechaCap, 0, 4);
+  ga->addWidget(Etiqueta(QStringLiteral("Estatus:"), grpArticulo), 0, 5);
+  ga->addWidget(cmbEstatus, 0, 6);
+  ga->addWidget(Etiqueta(QStringLiteral("Descripción corta:"), grpArticulo), 1, 0);
+  ga->addWidget(txtDescripCorta, 1, 1, 1, 4);
+  ga->addWidget(Etiqueta(QStringLiteral("Unidad:"), grpArticulo), 1, 5);
+  ga->addWidget(cmbUnidades, 1, 6);
+  ga->addWidget(Etiqueta(QStringLiteral("Descripción larga:"), grpArticulo), 2, 0);
+  ga->addWidget(txtDescripLarga, 2, 1, 1, 4);
+  ga->addWidget(ImageValidaDescripcion, 2, 2);
+  ga->addWidget(Etiqueta(QStringLiteral("Categoría:"), grpArticulo), 2, 5);
+  ga->addWidget(cmbCategorias, 2, 6);
+  ga->addWidget(Etiqueta(QStringLiteral("Clave SAT:"), grpArticulo), 3, 0);
+  auto* sat = new QHBoxLayout;
+  sat->addWidget(txtClaveSat);
+  sat->addWidget(btnClaveSat);
+  ga->addLayout(sat, 3, 1);
+  ga->addWidget(Etiqueta(QStringLiteral("Objeto de impuesto:"), grpArticulo), 3, 3);
+  auto* obj = new QHBoxLayout;
+  obj->addWidget(txtObjetoImpuesto);
+  obj->addWidget(btnObjetoImpuesto);
+  obj->addWidget(txtClaveObjetoImpuesto);
+  ga->addLayout(obj, 3, 4);
+  ga->addWidget(Etiqueta(QStringLiteral("Departamento:"), grpArticulo), 3, 5);
+  ga->addWidget(cmbDeptos, 3, 6);
+  ga->addWidget(Etiqueta(QStringLiteral("Ubicación:"), grpArticulo), 4, 5);
+  ga->addWidget(cmbUbicacion, 4, 6);
+  // The warning icon of the long description sits at its right end, over the edit.
+  ga->removeWidget(ImageValidaDescripcion);
+  ga->addWidget(ImageValidaDescripcion, 2, 4, Qt::AlignRight);
+  datos->addWidget(grpArticulo);
+
+  auto* botones = new QHBoxLayout;
+  btnInsertar = Boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"), tabDatos);
+  btnEliminar = Boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"), tabDatos);
+  btnModificar = Boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"), tabDatos);
+  btnGuardar = Boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"), tabDatos);
+  btnCancelar = Boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"), tabDatos);
+  for (QPushButton* b : {btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar})
+    botones->addWidget(b);
+  botones->addStretch();
+  datos->addLayout(botones);
+  btnGuardar->setDefault(true);
+
+  pgeOpciones = new QTabWidget(tabDatos);
+  pgeOpciones->setObjectName(QStringLiteral("pgeOpciones"));
+  pgeOpciones->addTab(CreaPaginaPrecios(), QStringLiteral("Precios"));
+  tabAtributos = new QWidget;
+  tabAtributos->setObjectName(QStringLiteral("tabAtributos"));
+  {
+    auto* l = new QVBoxLayout(tabAtributos);
+    grpAtributos = new QGroupBox(QStringLiteral("Atributos"), tabAtributos);
+    grpAtributos->setObjectName(QStringLiteral("grpAtributos"));
+    new QFormLayout(grpAtributos);
+    l->addWidget(grpAtributos);
+    l->addStretch();
+  }
+  pgeOpciones->addTab(tabAtributos, QStringLiteral("Atributos"));
+  pgeOpciones->addTab(CreaPaginaKits(), QStringLiteral("Kits"));
+  pgeOpciones->addTab(CreaPaginaInventario(), QStringLiteral("Inventario"));
+  pgeOpciones->addTab(CreaPaginaCodigos(), QStringLiteral("Códigos Alternos"));
+  pgeOpciones->addTab(CreaPaginaProveedores(), QStringLiteral("Proveedores"));
+  // Quantity prices live in MultiPrecios, which this window only searches: the page stays hidden.
+  tabMultiPrecios = new QWidget;
+  tabMultiPrecios->setObjectName(QStringLiteral("tabMultiPrecios"));
+  pgeOpciones->addTab(tabMultiPrecios, QStringLiteral("Multi-Precios"));
+  pgeOpciones->setTabVisible(pgeOpciones->indexOf(tabMultiPrecios), false);
+  // Pictures come with the picture database.
+  tabImagenes = new QWidget;
+  tabImagenes->setObjectName(QStringLiteral("tabImagenes"));
+  tabImagenes->setEnabled(false);
+  pgeOpciones->addTab(tabImagenes, QStringLiteral("Imágenes"));
+  datos->addWidget(pgeOpciones, 1);
+  pgeArticulos->addTab(tabDatos, QStringLiteral("Datos"));
+
+  // --- Tab "Búsqueda" ---
+  pgeArticulos->addTab(CreaTabBusqueda(), QStringLiteral("Búsqueda"));
+
+  // --- Handlers ---
+  connect(btnInsertar, &QPushButton::clicked, this, [this] { Protege([this] { btnInsertarClick(); }); });
+  connect(btnModificar, &QPushButton::clicked, this, [this] { Protege([this] { btnModificarClick(); }); });
+  connect(btnGuardar, &QPushButton::clicked, this, [this] { Protege([this] { btnGuardarClick(); }); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { Protege([this] { btnCancelarClick(); }); });
+  connect(btnEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarClick(); }); });
+  connect(cmbUnidades, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { ActualizaPestanaKits(); }); });
+  for (QWidget* w : {static_cast<QWidget*>(txtCodigo), static_cast<QWidget*>(txtDescripCorta),
+                     static_cast<QWidget*>(txtDescripLarga), static_cast<QWidget*>(txtClaveSat),
+                     static_cast<QWidget*>(txtCodigoAlt), static_cast<QWidget*>(lstJuego)})
+    w->installEventFilter(this);
+  // The kit grid losing the focus ends its in-place edit, so a quantity typed and left
+  // unconfirmed is applied.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ahora) {
+    if (FEditLink && ahora && ahora != FEditLink->Edit() && ahora != lstJuego && !lstJuego->isAncestorOf(ahora))
+      Mensajes::PostMessageVentana(this, 1810);
+  });
+  connect(pgeArticulos, &QTabWidget::currentChanged, this, [this](int) {
+    // Enter searches on the search tab and saves on the data tab.
+    HazDefault(pgeArticulos->currentWidget() == tabBusqueda ? btnBuscar : btnGuardar);
+  });
+}
+
+QWidget* TfrmArticulos::CreaPaginaPrecios() {
+  tabPrecios = new QWidget;
+  tabPrecios->setObjectName(QStringLiteral("tabPrecios"));
+  auto* l = new QGridLayout(tabPrecios);
+
+  auto* costos = new QFormLayout;
+  txtUltimoCos = new TEditImporte(2, tabPrecios);
+  txtUltimoCos->setObjectName(QStringLiteral("txtUltimoCos"));
+  txtCostoProm = new TEditImporte(2, tabPrecios);
+  txtCostoProm->setObjectName(QStringLiteral("txtCostoProm"));
+  txtCostoProm->setEnabled(false);
+  lblCosto = new QLabel(tabPrecios);
+  lblCosto->setObjectName(QStringLiteral("lblCosto"));
+  costos->addRow(QStringLiteral("Último c&osto:"), txtUltimoCos);
+  costos->addRow(QStringLiteral("Costo promedio:"), txtCostoProm);
+  costos->addRow(QString(), lblCosto);
+  l->addLayout(costos, 0, 0);
+
+  auto* precios = new QFormLayout;
+  txtPrecioPublico = new TEditImporte(2, tabPrecios);
+  txtPrecioPublico->setObjectName(QStringLiteral("txtPrecioPublico"));
+  txtPrecio1 = new TEditImporte(3, tabPrecios);
+  txtPrecio1->setObjectName(QStringLiteral("txtPrecio1"));
+  txtPrecio1->setReadOnly(true);
+  txtPrecio1->setEnabled(false);
+  txtPrecio1->hide();
+  chkPorcentaje = new QCheckBox(QStringLiteral("Precio por Margen de Utilidad:"), tabPrecios);
+  chkPorcentaje->setObjectName(QStringLiteral("chkPorcentaje"));
+  txtPorcentaje = new TEditImporte(2, tabPrecios);
+  txtPorcentaje->setObjectName(QStringLiteral("txtPorcentaje"));
+  btnCalculateMargen = Boton(QStringLiteral("btnCalculateMargen"), QStringLiteral("Calcular %"), tabPrecios);
+  btnCalculateMargen->setAutoDefault(false);
+  btnCalculateMargen->hide();
+  lblPrecioPublico = new QLabel(QStringLiteral("Precio público:"), tabPrecios);
+  lblPrecio2 = new QLabel(QStringLiteral("Precio &2:"), tabPrecios);
+  lblPrecio3 = new QLabel(QStringLiteral("Precio &3:"), tabPrecios);
+  lblPrecio4 = new QLabel(QStringLiteral("Precio &4:"), tabPrecios);
+  lblPrecio2->setObjectName(QStringLiteral("lblPrecio2"));
+  lblPrecio3->setObjectName(QStringLiteral("lblPrecio3"));
+  lblPrecio4->setObjectName(QStringLiteral("lblPrecio4"));
+  txtPrecio2 = new TEditImporte(2, tabPrecios);
+  txtPrecio2->setObjectName(QStringLiteral("txtPrecio2"));
+  txtPrecio3 = new TEditImporte(2, tabPrecios);
+  txtPrecio3->setObjectName(QStringLiteral("txtPrecio3"));
+  txtPrecio4 = new TEditImporte(2, tabPrecios);
+  txtPrecio4->setObjectName(QStringLiteral("txtPrecio4"));
+  lblPrecio2->setBuddy(txtPrecio2);
+  lblPrecio3->setBuddy(txtPrecio3);
+  lblPrecio4->setBuddy(txtPrecio4);
+  auto* margen = new QHBoxLayout;
+  margen->addWidget(chkPorcentaje);
+  margen->addWidget(txtPorcentaje);
+  margen->addWidget(btnCalculateMargen);
+  precios->addRow(margen);
+  precios->addRow(lblPrecioPublico, txtPrecioPublico);
+  precios->addRow(lblPrecio2, txtPrecio2);
+  precios->addRow(lblPrecio3, txtPrecio3);
+  precios->addRow(lblPrecio4, txtPrecio4);
+  chkDescAuto = new QCheckBox(QStringLiteral("Desc&uento automático"), tabPrecios);
+  chkDescAuto->setObjectName(QStringLiteral("chkDescAuto"));
+  precios->addRow(chkDescAuto);
+  l->addLayout(precios, 0, 1);
+
+  grpImpuestos = new QGroupBox(QStringLiteral("Impuestos"), tabPrecios);
+  grpImpuestos->setObjectName(QStringLiteral("grpImpuestos"));
+  auto* gi = new QGridLayout(grpImpuestos);
+  txtIva = new TEditImporte(2, grpImpuestos);
+  txtIva->setObjectName(QStringLiteral("txtIva"));
+  txtIeps = new TEditImporte(2, grpImpuestos);
+  txtIeps->setObjectName(QStringLiteral("txtIeps"));
+  gi->addWidget(new QLabel(QStringLiteral("IVA:"), grpImpuestos), 0, 0);
+  gi->addWidget(txtIva, 0, 1);
+  gi->addWidget(new QLabel(QStringLiteral("IEPS:"), grpImpuestos), 1, 0);
+  gi->addWidget(txtIeps, 1, 1);
+  lstImpuestos = Grid(QStringLiteral("lstImpuestos"), grpImpuestos);
+  lstImpuestos->setSelectionMode(QAbstractItemView::SingleSelection);
+  modeloImpuestos_ = new TModeloLista<TImpuesto>(
+      [this] { return ImpuestosManager.Count(); }, [this](int i) { return ImpuestosManager.Items(i); },
+      {{QStringLiteral("Nombre"), Texto<TImpuesto>([](const TImpuesto& t) { return t.Nombre(); })},
+       {QStringLiteral("Impuesto"), Monto<TImpuesto>([](const TImpuesto& t) { return t.Impuesto(); })}},
+      this);
+  lstImpuestos->setModel(modeloImpuestos_);
+  btnAgregarImpuesto = Boton(QStringLiteral("btnAgregarImpuesto"), QStringLiteral("Agregar"), grpImpuestos);
+  btnDeleteImpuesto = Boton(QStringLiteral("btnDeleteImpuesto"), QStringLiteral("Eliminar"), grpImpuestos);
+  gi->addWidget(lstImpuestos, 0, 2, 3, 1);
+  auto* bi = new QVBoxLayout;
+  bi->addWidget(btnAgregarImpuesto);
+  bi->addWidget(btnDeleteImpuesto);
+  bi->addStretch();
+  gi->addLayout(bi, 0, 3, 3, 1);
+  l->addWidget(grpImpuestos, 1, 0, 1, 2);
+  l->setRowStretch(2, 1);
+
+  // Every edit recalculates the other money fields at once.
+  connect(txtPorcentaje, &TEditImporte::Tecleado, this, [this] { Protege([this] { txtPorcentajeChange(); }); });
+  connect(txtPorcentaje, &TEditImporte::ValorCambiado, this, [this] { Protege([this] { txtPorcentajeChange(); }); });
+  connect(txtUltimoCos, &TEditImporte::Tecleado, this, [this] { Protege([this] { txtUltimoCosChange(); }); });
+  connect(txtUltimoCos, &TEditImporte::ValorCambiado, this,
+          [this] { Protege([this] { txtUltimoCosValueChanged(); }); });
+  for (TEditImporte* t : {txtIva, txtIeps}) {
+    connect(t, &TEditImporte::Tecleado, this, [this] { Protege([this] { txtIvaChange(); }); });
+    connect(t, &TEditImporte::ValorCambiado, this, [this] { Protege([this] { txtIvaValueChanged(); }); });
+  }
+  connect(txtPrecioPublico, &TEditImporte::Tecleado, this, [this] { Protege([this] { txtPrecioPublicoChange(); }); });
+  connect(txtPrecioPublico, &TEditImporte::ValorCambiado, this,
+          [this] { Protege([this] { txtPrecioPublicoChange(); }); });
+  connect(chkPorcentaje, &QCheckBox::clicked, this, [this] { Protege([this] { chkPorcentajeClick(); }); });
+  connect(btnCalculateMargen, &QPushButton::clicked, this, [this] { Protege([this] { btnCalculateMargenClick(); }); });
+  connect(btnAgregarImpuesto, &QPushButton::clicked, this, [this] { Protege([this] { btnAgregarImpuestoClick(); }); });
+  connect(btnDeleteImpuesto, &QPushButton::clicked, this, [this] { Protege([this] { btnDeleteImpuestoClick(); }); });
+  connect(lstImpuestos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { lstImpuestosChange(); });
+  return tabPrecios;
+}
+
+QWidget* TfrmArticulos::CreaPaginaKits() {
+  tabKits = new QWidget;
+  tabKits->setObjectName(QStringLiteral("tabKits"));
+  auto* l = new QGridLayout(tabKits);
+  lstJuego = Grid(QStringLiteral("lstJuego"), tabKits);
+  lstJuego->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  using M = TModeloLista<TJuegoItem>;
+  modeloJuego_ =
+      new M([this] { return int(FJuego.size()); }, [this](int i) { return FJuego[size_t(i)].get(); },
+            {{QString(), {}},
+             {QString(), {}},
+             {QStringLiteral("Código"), Texto<TJuegoItem>([](const TJuegoItem& j) { return j.Codigo; })},
+             {QStringLiteral("Descripción"), Texto<TJuegoItem>([](const TJuegoItem& j) { return j.Descripcion; })},
+             {QStringLiteral("Cantidad"), Monto<TJuegoItem>([](const TJuegoItem& j) { return j.Cantidad; })},
+             {QStringLiteral("Precio"), Monto<TJuegoItem>([](const TJuegoItem& j) { return j.Precio; })},
+             {QStringLiteral("Total"), Monto<TJuegoItem>([](const TJuegoItem& j) { return j.TotalPrecio; })}},
+            this);
+  lstJuego->setModel(modeloJuego_);
+  lstJuego->setColumnWidth(0, 4);
+  lstJuego->setColumnWidth(1, 4);
+  lstJuego->setColumnWidth(3, 320);
+  btnkAgregar = Boton(QStringLiteral("btnkAgregar"), QStringLiteral("Agregar"), tabKits);
+  btnkEliminar = Boton(QStringLiteral("btnkEliminar"), QStringLiteral("Eliminar"), tabKits);
+  txtkCosto = Edit(QStringLiteral("txtkCosto"), 0, tabKits);
+  txtkCosto->setEnabled(false);
+  txtkCosto->setAlignment(Qt::AlignRight);
+  txtkPrecio = Edit(QStringLiteral("txtkPrecio"), 0, tabKits);
+  txtkPrecio->setEnabled(false);
+  txtkPrecio->setAlignment(Qt::AlignRight);
+  l->addWidget(lstJuego, 0, 0, 1, 4);
+  auto* b = new QVBoxLayout;
+  b->addWidget(btnkAgregar);
+  b->addWidget(btnkEliminar);
+  b->addStretch();
+  l->addLayout(b, 0, 4);
+  l->addWidget(new QLabel(QStringLiteral("Costo Total:"), tabKits), 1, 0);
+  l->addWidget(txtkCosto, 1, 1);
+  l->addWidget(new QLabel(QStringLiteral("Precio Total:"), tabKits), 1, 2);
+  l->addWidget(txtkPrecio, 1, 3);
+  connect(btnkAgregar, &QPushButton::clicked, this, [this] { Protege([this] { btnkAgregarClick(); }); });
+  connect(btnkEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnkEliminarClick(); }); });
+  connect(lstJuego, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+    if (i.column() == ArticulosTypes::TPropertyEditLink::kColumnaCantidad)
+      EditaCantidadJuego(i.row());
+  });
+  connect(lstJuego->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Node Asignado"));
+    // Moving to another line ends the edit, as the arrow keys of the editor do.
+    if (FEditLink)
+      TerminaEdicionJuego(true);
+  });
+  return tabKits;
+}
+
+QWidget* TfrmArticulos::CreaPaginaInventario() {
+  tabInventario = new QWidget;
+  tabInventario->setObjectName(QStringLiteral("tabInventario"));
+  auto* l = new QVBoxLayout(tabInventario);
+  chkCantidad = new QCheckBox(QStringLiteral("&Controlar existencia"), tabInventario);
+  chkCantidad->setObjectName(QStringLiteral("chkCantidad"));
+  l->addWidget(chkCantidad);
+  grpExistencia = new QGroupBox(QStringLiteral("Existencia"), tabInventario);
+  grpExistencia->setObjectName(QStringLiteral("grpExistencia"));
+  auto* f = new QFormLayout(grpExistencia);
+  txtExistencia = new TEditImporte(2, grpExistencia);
+  txtExistencia->setObjectName(QStringLiteral("txtExistencia"));
+  txtMaximo = new TEditImporte(2, grpExistencia);
+  txtMaximo->setObjectName(QStringLiteral("txtMaximo"));
+  txtMinimo = new TEditImporte(2, grpExistencia);
+  txtMinimo->setObjectName(QStringLiteral("txtMinimo"));
+  txtFaltanteMinimo = Edit(QStringLiteral("txtFaltanteMinimo"), 0, grpExistencia);
+  txtFaltanteMaximo = Edit(QStringLiteral("txtFaltanteMaximo"), 0, grpExistencia);
+  txtSobregirada = Edit(QStringLiteral("txtSobregirada"), 0, grpExistencia);
+  for (QLineEdit* e : {txtFaltanteMinimo, txtFaltanteMaximo, txtSobregirada}) {
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+  }
+  f->addRow(QStringLiteral("Existencia:"), txtExistencia);
+  f->addRow(QStringLiteral("Máximo:"), txtMaximo);
+  f->addRow(QStringLiteral("Mínimo:"), txtMinimo);
+  f->addRow(QStringLiteral("Faltante para el mínimo:"), txtFaltanteMinimo);
+  f->addRow(QStringLiteral("Faltante para el máximo:"), txtFaltanteMaximo);
+  f->addRow(QStringLiteral("Existencia sobregirada:"), txtSobregirada);
+  l->addWidget(grpExistencia);
+  chkUseSN = new QCheckBox(QStringLiteral("Controlar números de serie"), tabInventario);
+  chkUseSN->setObjectName(QStringLiteral("chkUseSN"));
+  l->addWidget(chkUseSN);
+  l->addStretch();
+  for (TEditImporte* t : {txtExistencia, txtMaximo, txtMinimo})
+    connect(t, &TEditImporte::Salida, this, [this] { CalculaFaltantes(); });
+  connect(chkCantidad, &QCheckBox::clicked, this, [this] { Protege([this] { ActualizaPestanaKits(); }); });
+  return tabInventario;
+}
+
+QWidget* TfrmArticulos::CreaPaginaCodigos() {
+  tabCodigos = new QWidget;
+  tabCodigos->setObjectName(QStringLiteral("tabCodigos"));
+  auto* l = new QGridLayout(tabCodigos);
+  txtCodigoAlt = Edit(QStringLiteral("txtCodigoAlt"), 20, tabCodigos);
+  Mayusculas(txtCodigoAlt);
+  btnCodigoAltAdd = Boton(QStringLiteral("btnCodigoAltAdd"), QStringLiteral("Agregar"), tabCodigos);
+  lstCodigos = Grid(QStringLiteral("lstCodigos"), tabCodigos);
+  lstCodigos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  modeloCodigos_ = new TModeloLista<TCodigoItem>(
+      [this] { return int(FCodigos.size()); }, [this](int i) { return FCodigos[size_t(i)].get(); },
+      {{QStringLiteral("Código"), Texto<TCodigoItem>([](const TCodigoItem& c) { return c.Codigo; })}}, this);
+  lstCodigos->setModel(modeloCodigos_);
+  mnuDeleteCodigoItem = new QAction(QStringLiteral("Eliminar"), lstCodigos);
+  mnuDeleteCodigoItem->setObjectName(QStringLiteral("mnuDeleteCodigoItem"));
+  mnuDeleteCodigoItem->setShortcut(QKeySequence::Delete);
+  mnuDeleteCodigoItem->setShortcutContext(Qt::WidgetShortcut);
+  lstCodigos->addAction(mnuDeleteCodigoItem);
+  lstCodigos->setContextMenuPolicy(Qt::ActionsContextMenu);
+  l->addWidget(new QLabel(QStringLiteral("Código:"), tabCodigos), 0, 0);
+  l->addWidget(txtCodigoAlt, 0, 1);
+  l->addWidget(btnCodigoAltAdd, 0, 2);
+  l->addWidget(lstCodigos, 1, 0, 1, 3);
+  connect(btnCodigoAltAdd, &QPushButton::clicked, this, [this] { Protege([this] { btnCodigoAltAddClick(); }); });
+  connect(mnuDeleteCodigoItem, &QAction::triggered, this, [this] { mnuDeleteCodigoItemClick(); });
+  return tabCodigos;
+}
+
+QWidget* TfrmArticulos::CreaPaginaProveedores() {
+  tabProveedores = new QWidget;
+  tabProveedores->setObjectName(QStringLiteral("tabProveedores"));
+  auto* l = new QHBoxLayout(tabProveedores);
+  lstProveedores = Grid(QStringLiteral("lstProveedores"), tabProveedores);
+  lstProveedores->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  modeloProveedores_ = new TModeloLista<TProveedorItem>(
+      [this] { return int(FProveedores.size()); }, [this](int i) { return FProveedores[size_t(i)].get(); },
+      {{QStringLiteral("Nombre"), Texto<TProveedorItem>([](const TProveedorItem& p) { return p.Nombre; })},
+       {QStringLiteral("Ultimo Costo"), Monto<TProveedorItem>([](const TProveedorItem& p) { return p.Costo; })}},
+      this);
+  lstProveedores->setModel(modeloProveedores_);
+  lstProveedores->setColumnWidth(0, 320);
+  btnAddProv = Boton(QStringLiteral("btnAddProv"), QStringLiteral("Agregar"), tabProveedores);
+  btnModProv = Boton(QStringLiteral("btnModProv"), QStringLiteral("Modificar"), tabProveedores);
+  btnDelProv = Boton(QStringLiteral("btnDelProv"), QStringLiteral("Eliminar"), tabProveedores);
+  l->addWidget(lstProveedores, 1);
+  auto* b = new QVBoxLayout;
+  b->addWidget(btnAddProv);
+  b->addWidget(btnModProv);
+  b->addWidget(btnDelProv);
+  b->addStretch();
+  l->addLayout(b);
+  connect(btnAddProv, &QPushButton::clicked, this, [this] { Protege([this] { btnAddProvClick(); }); });
+  connect(btnModProv, &QPushButton::clicked, this, [this] { Protege([this] { btnModProvClick(); }); });
+  connect(btnDelProv, &QPushButton::clicked, this, [this] { Protege([this] { btnDelProvClick(); }); });
+  connect(lstProveedores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { lstProveedoresChange(); });
+  return tabProveedores;
+}
+
+QWidget* TfrmArticulos::CreaTabBusqueda() {
+  tabBusqueda = new QWidget;
+  tabBusqueda->setObjectName(QStringLiteral("tabBusqueda"));
+  auto* l = new QVBoxLayout(tabBusqueda);
+
+  grpFiltros = new QGroupBox(QStringLiteral("Filtros de Búsqueda"), tabBusqueda);
+  grpFiltros->setObjectName(QStringLiteral("grpFiltros"));
+  auto* gf = new QGridLayout(grpFiltros);
+  auto filtro = [&](QCheckBox*& chk, const QString& nombre, const QString& texto, QWidget* control, int fila, int col) {
+    chk = new QCheckBox(texto, grpFiltros);
+    chk->setObjectName(nombre);
+    gf->addWidget(chk, fila, col);
+    if (control) {
+      gf->addWidget(control, fila, col + 1);
+      control->setVisible(false);
+      connect(chk, &QCheckBox::toggled, control, [control](bool on) { control->setVisible(on); });
+    }
+  };
+  txtCodigoBusq = Edit(QStringLiteral("txtCodigoBusq"), 20, grpFiltros);
+  Mayusculas(txtCodigoBusq);
+  cmbCategBusq = Combo(QStringLiteral("cmbCategBusq"), grpFiltros);
+  cmbDeptoBusq = Combo(QStringLiteral("cmbDeptoBusq"), grpFiltros);
+  cmbProvDesc = Combo(QStringLiteral("cmbProvDesc"), grpFiltros);
+  cmbUbicacionBusq = Combo(QStringLiteral("cmbUbicacionBusq"), grpFiltros);
+  txtDescripBusq = Edit(QStringLiteral("txtDescripBusq"), 0, grpFiltros);
+  Mayusculas(txtDescripBusq);
+  cmbCatalogo = Combo(QStringLiteral("cmbCatalogo"), grpFiltros);
+  cmbColor = Combo(QStringLiteral("cmbColor"), grpFiltros);
+  cmbMarca = Combo(QStringLiteral("cmbMarca"), grpFiltros);
+  cmbModelo = Combo(QStringLiteral("cmbModelo"), grpFiltros);
+  cmbTalla = Combo(QStringLiteral("cmbTalla"), grpFiltros);
+  filtro(chkCodigoBusq, QStringLiteral("chkCodigoBusq"), QStringLiteral("Có&digo:"), txtCodigoBusq, 0, 0);
+  filtro(chkCategBusq, QStringLiteral("chkCategBusq"), QStringLiteral("Ca&tegoría:"), cmbCategBusq, 1, 0);
+  filtro(chkDeptoBusq, QStringLiteral("chkDeptoBusq"), QStringLiteral("Departame&nto:"), cmbDeptoBusq, 2, 0);
+  filtro(chkProvBusq, QStringLiteral("chkProvBusq"), QStringLiteral("Prov&eedor:"), cmbProvDesc, 3, 0);
+  filtro(chkUbicacionBusq, QStringLiteral("chkUbicacionBusq"), QStringLiteral("Ubicación:"), cmbUbicacionBusq, 4, 0);
+  filtro(chkDescripBusq, QStringLiteral("chkDescripBusq"), QStringLiteral("Descri&pción:"), txtDescripBusq, 5, 0);
+  filtro(chkCatalogo, QStringLiteral("chkCatalogo"), QStringLiteral("Catálogo:"), cmbCatalogo, 0, 2);
+  filtro(chkColor, QStringLiteral("chkColor"), QStringLiteral("Color:"), cmbColor, 1, 2);
+  filtro(chkMarca, QStringLiteral("chkMarca"), QStringLiteral("Marca:"), cmbMarca, 2, 2);
+  filtro(chkModelo, QStringLiteral("chkModelo"), QStringLiteral("Modelo:"), cmbModelo, 3, 2);
+  filtro(chkTalla, QStringLiteral("chkTalla"), QStringLiteral("Talla:"), cmbTalla, 4, 2);
+  filtro(chkConExistencia, QStringLiteral("chkConExistencia"), QStringLiteral("Solo Artículos con Existencias"),
+         nullptr, 5, 2);
+  filtro(chkConEquivalencias, QStringLiteral("chkConEquivalencias"),
+         QStringLiteral("Solo Artículos con Equivalencias."), nullptr, 6, 2);
+  filtro(chkConMultiprecios, QStringLiteral("chkConMultiprecios"),
+         QStringLiteral("Solo articulos que tengan Multiprecios."), nullptr, 6, 0);
+  cmbAlmacen = Combo(QStringLiteral("cmbAlmacen"), grpFiltros);
+  gf->addWidget(new QLabel(QStringLiteral("Almacén:"), grpFiltros), 7, 0);
+  gf->addWidget(cmbAlmacen, 7, 1);
+  gf->setColumnStretch(1, 1);
+  gf->setColumnStretch(3, 1);
+
+  auto* opciones = new QHBoxLayout;
+  opciones->addWidget(grpFiltros, 1);
+  rdgOrden = Radios(
+      QStringLiteral("rdgOrden"), QStringLiteral("Orden"),
+      {QStringLiteral("Clave"), QStringLiteral("Cód&igo"), QStringLiteral("Desc&ripción"), QStringLiteral("Cate&goría"),
+       QStringLiteral("Departa&mento"), QStringLiteral("Ubicación"), QStringLiteral("Existencia")},
+      rdgOrdenItems, tabBusqueda);
+  MarcaRadio(rdgOrdenItems, 0);
+  opciones->addWidget(rdgOrden);
+  auto* derecha = new QVBoxLayout;
+  rgTipoBusqueda = Radios(QStringLiteral("rgTipoBusqueda"), QStringLiteral("Tipo de búsqueda"),
+                          {QStringLiteral("Búsqueda exacta"), QStringLiteral("Búsqueda por tokens")},
+                          rgTipoBusquedaItems, tabBusqueda);
+  MarcaRadio(rgTipoBusquedaItems, 0);
+  rgResaltado = Radios(QStringLiteral("rgResaltado"), QStringLiteral("Resaltado"),
+                       {QStringLiteral("Por Tipo"), QStringLiteral("Por Existencia")}, rgResaltadoItems, tabBusqueda);
+  MarcaRadio(rgResaltadoItems, 1);
+  derecha->addWidget(rgTipoBusqueda);
+  derecha->addWidget(rgResaltado);
+  auto* registros = new QFormLayout;
+  txtRegistros = Edit(QStringLiteral("txtRegistros"), 0, tabBusqueda);
+  txtRegistros->setReadOnly(true);
+  registros->addRow(QStringLiteral("Registros:"), txtRegistros);
+  derecha->addLayout(registros);
+  derecha->addStretch();
+  opciones->addLayout(derecha);
+  auto* acciones = new QVBoxLayout;
+  btnBuscar = Boton(QStringLiteral("btnBuscar"), QStringLiteral("Buscar"), tabBusqueda);
+  btnSeleccionar = Boton(QStringLiteral("btnSeleccionar"), QStringLiteral("Seleccionar"), tabBusqueda);
+  btnLimpiar = Boton(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), tabBusqueda);
+  btnValidate = Boton(QStringLiteral("btnValidate"), QStringLiteral("Validar Cantidades"), tabBusqueda);
+  // Labels come with the label printing.
+  btnImprimirEtiqueta =
+      Boton(QStringLiteral("btnImprimirEtiqueta"), QStringLiteral("Imprimir Etiqueta de Precio"), tabBusqueda);
+  btnImprimirEtiqueta->setEnabled(false);
+  for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar, btnValidate, btnImprimirEtiqueta})
+    acciones->addWidget(b);
+  acciones->addStretch();
+  opciones->addLayout(acciones);
+  l->addLayout(opciones);
+
+  // Legend of the row colours.
+  auto* leyenda = new QHBoxLayout;
+  const auto panel = [&](QFrame** frame, QLabel*& etiqueta, int color, const QString& texto, const QString& nombre) {
+    auto* f = new QFrame(tabBusqueda);
+    f->setObjectName(QStringLiteral("pnl") + nombre);
+    f->setFixedSize(16, 16);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, ColorWindows(color));
+    f->setPalette(p);
+    etiqueta = new QLabel(texto, tabBusqueda);
+    etiqueta->setObjectName(QStringLiteral("lbl") + nombre);
+    leyenda->addWidget(f);
+    leyenda->addWidget(etiqueta);
+    if (frame)
+      *frame = f;
+  };
+  panel(&pnlGranel, lblGranel, ArticulosTypes::clGranel, QStringLiteral("A granel"), QStringLiteral("Granel"));
+  panel(nullptr, lblJuego, ArticulosTypes::clJuego, QStringLiteral("Juego"), QStringLiteral("Juego"));
+  panel(nullptr, lblNoInventariable, ArticulosTypes::clNoInventariable, QStringLiteral("No inventariable"),
+        QStringLiteral("NoInventariable"));
+  panel(nullptr, lblNormal, ArticulosTypes::clNormal, QStringLiteral("Normal"), QStringLiteral("Normal"));
+  leyenda->addStretch();
+  l->addLayout(leyenda);
+
+  lstArticulos = Grid(QStringLiteral("lstArticulos"), tabBusqueda);
+  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
+  modeloArticulos_ = new TModeloArticulos(ArticulosManager, this);
+  lstArticulos->setModel(modeloArticulos_);
+  lstArticulos->setColumnWidth(TModeloArticulos::colMargen, 4);
+  lstArticulos->setColumnWidth(TModeloArticulos::colVacia, 4);
+  lstArticulos->setColumnWidth(TModeloArticulos::colDescripcion, 320);
+  lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
+  l->addWidget(lstArticulos, 1);
+
+  PopupTools = new QMenu(this);
+  PopupTools->setObjectName(QStringLiteral("PopupTools"));
+  mnuSeleccionMultiple = PopupTools->addAction(QStringLiteral("Habilitar Seleccion Múltiple"));
+  mnuSeleccionMultiple->setCheckable(true);
+  for (const char* texto :
+       {"Agregar Articulos para Etiquetado", "Limpiar la lista de Etiquetado", "Imprime Códigos", "Imprime Etiquetas"})
+    PopupTools->addAction(QString::fromUtf8(texto))->setEnabled(false);  // labels: not yet
+  QMenu* atributos = PopupTools->addMenu(QStringLiteral("Catalogos de Atributos"));
+  for (const char* texto : {"Catálogos", "Colores", "Marcas", "Modelos", "Tallas"})
+    atributos->addAction(QString::fromUtf8(texto))->setEnabled(false);  // the attribute lists window: not yet
+  mnuClonarArtculo = PopupTools->addAction(QStringLiteral("Clonar Artículo"));
+  mnuClonarArtculo->setObjectName(QStringLiteral("mnuClonarArtculo"));
+  mnuAddNewProduct = PopupTools->addAction(QStringLiteral("Agregar Nuevo..."));
+  mnuAddNewProduct->setObjectName(QStringLiteral("mnuAddNewProduct"));
+  mnuAddNewProduct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  addAction(mnuAddNewProduct);
+  mnuMostrarImagen = PopupTools->addAction(QStringLiteral("Mostrar imagen del producto"));
+  mnuMostrarImagen->setCheckable(true);
+  mnuMostrarImagen->setEnabled(false);  // pictures: not yet
+
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+  connect(btnValidate, &QPushButton::clicked, this, [this] { Protege([this] { btnValidateClick(); }); });
+  connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
+          [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this] { lstArticulosChange(); });
+  connect(lstArticulos, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupTools->popup(lstArticulos->viewport()->mapToGlobal(p)); });
+  connect(mnuSeleccionMultiple, &QAction::toggled, this, [this](bool on) {
+    lstArticulos->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  });
+  connect(mnuClonarArtculo, &QAction::triggered, this, [this] { Protege([this] { mnuClonarArtculoClick(); }); });
+  connect(mnuAddNewProduct, &QAction::triggered, this, [this] { mnuAddNewProductClick(); });
+  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  connect(rgResaltadoItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { rgResaltadoClick(); }); });
+  connect(cmbAlmacen, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { cmbAlmacenChange(); }); });
+  connect(cmbProvDesc, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { cmbProvDescChange(); }); });
+  connect(cmbUbicacionBusq, &QComboBox::activated, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  return tabBusqueda;
+}
+
+void TfrmArticulos::CreaEditsAtributos() {
+  auto* form = static_cast<QFormLayout*>(grpAtributos->layout());
+  struct Campo {
+    AutocompleteEdit::TAutocompleteEdit** edit;
+    const char* nombre;
+    const char* titulo;
+  };
+  const Campo campos[] = {{&txtCatalogo, "txtCatalogo", "Catálogo:"},
+                          {&txtMarca, "txtMarca", "Marca:"},
+                          {&txtModelo, "txtModelo", "Modelo:"},
+                          {&txtColor, "txtColor", "Color:"},
+                          {&txtTalla, "txtTalla", "Talla:"}};
+  for (const Campo& c : campos) {
+    auto* e = new AutocompleteEdit::TAutocompleteEdit(grpAtributos);
+    e->setObjectName(QString::fromUtf8(c.nombre));
+    Mayusculas(e);
+    e->installEventFilter(this);
+    // While the proposals are open Enter and Escape belong to them.
+    e->OnBeforeShow = [this](QObject*) { DesactivaBotonesDialogo(); };
+    e->OnAfterHide = [this](QObject*) { ActivaBotonesDialogo(); };
+    e->OnSelectedCallBack = [this](const QString&) { ActivaBotonesDialogo(); };
+    form->addRow(QString::fromUtf8(c.titulo), e);
+    *c.edit = e;
+  }
+}
+
+// --- Settings ------------------------------------------------------------------------------
+
+void TfrmArticulos::CargaConfiguracion() {
+  ini::TIniFile ini(Ini());
+  rezConsts::cComisionTarjeta =
+      Currency::parse(ini.ReadString(QStringLiteral("Config"), QStringLiteral("ComisionTarjeta"), QStringLiteral("0")))
+          .value_or(Currency());
+  if (FIsModal) {
+    const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
+    const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
+    if (!x.isEmpty() && !y.isEmpty())
+      move(x.toInt(), y.toInt());
+  }
+  AltoImagen = ini.ReadInteger(kSeccion, QStringLiteral("AltoImagen"), 300);
+  AnchoImagen = ini.ReadInteger(kSeccion, QStringLiteral("AnchoImagen"), 300);
+  MarcaRadio(rgTipoBusquedaItems, ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoBusqueda"), 0));
+  SaveConfig.Resaltado = ini.ReadInteger(kSeccion, QStringLiteral("Resaltado"), 1);
+  MarcaRadio(rgResaltadoItems, SaveConfig.Resaltado);
+  modeloArticulos_->SetResaltado(SaveConfig.Resaltado);
+  const auto marca = [&](QCheckBox* chk, const char* clave, bool& copia) {
+    copia = ini.ReadString(kSeccion, QString::fromUtf8(clave), QString()) == QLatin1String("S");
+    chk->setChecked(copia);
+  };
+  marca(chkCategBusq, "CategBusq", SaveConfig.CategBusq);
+  marca(chkCodigoBusq, "CodigoBusq", SaveConfig.CodigoBusq);
+  marca(chkDescripBusq, "DescripBusq", SaveConfig.DescripBusq);
+  marca(chkProvBusq, "ProvBusq", SaveConfig.ProvBusq);
+  marca(chkDeptoBusq, "DeptoBusq", SaveConfig.DeptoBusq);
+  const QString orden = ini.ReadString(kSeccion, QStringLiteral("Orden"), QString());
+  if (!orden.isEmpty()) {
+    SaveConfig.Orden = orden.toInt();
+    MarcaRadio(rdgOrdenItems, SaveConfig.Orden);
+  }
+  CantidadMaxima = ini.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  sAlmacenTrabajo = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Almacen"), QStringLiteral("TIENDA"));
+  const QString sec = QStringLiteral("CaptionPrecios");
+  const QString c2 = ini.ReadString(sec, QStringLiteral("CaptionPrecio2"), QStringLiteral("Precio Menudeo"));
+  const QString c3 = ini.ReadString(sec, QStringLiteral("CaptionPrecio3"), QStringLiteral("Precio Mayoreo"));
+  const QString c4 = ini.ReadString(sec, QStringLiteral("CaptionPrecio4"), QStringLiteral("Precio Costo"));
+  if (!c2.isEmpty())
+    lblPrecio2->setText(c2 + QLatin1Char(':'));
+  if (!c3.isEmpty())
+    lblPrecio3->setText(c3 + QLatin1Char(':'));
+  if (!c4.isEmpty())
+    lblPrecio4->setText(c4 + QLatin1Char(':'));
+
+  TSql cfg(QStringLiteral("SELECT letraencodigo, monedamenor FROM config"));
+  db::TZQuery& q = cfg.Abre();
+  if (!q.Eof()) {
+    bLetras = q.FieldByName(QStringLiteral("letraencodigo")).AsString() == QLatin1String("S");
+    rMonedaMenor = q.FieldByName(QStringLiteral("monedamenor")).AsFloat();
+  }
+  if (rMonedaMenor == 0)
+    rMonedaMenor = 1;
+  const QVariant almacen = Escalar(TSql(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"))
+                                       .p(QStringLiteral("nombre"), sAlmacenTrabajo));
+  if (almacen.isValid())
+    cveAlmacenDefault = almacen.toInt();
+}
+
+void TfrmArticulos::CargaValoresDefault() {
+  ini::TIniFile ini(Ini());
+  const QSignalBlocker b(cmbUnidades);
+  SeleccionaTexto(cmbUnidades, ini.ReadString(kSeccion, QStringLiteral("Unidad"), QStringLiteral("PIEZA")));
+  SeleccionaTexto(cmbCategorias, ini.ReadString(kSeccion, QStringLiteral("Categoria"), QStringLiteral("DEFAULT")));
+  SeleccionaTexto(cmbDeptos, ini.ReadString(kSeccion, QStringLiteral("Departamento"), QStringLiteral("DEFAULT")));
+  SeleccionaTexto(cmbUbicacion, ini.ReadString(kSeccion, QStringLiteral("Ubicacion"), QStringLiteral("DEFAULT")));
+}
+
+void TfrmArticulos::GuardaValoresDefault() {
+  try {
+    ini::TIniFile ini(Ini());
+    ini.WriteString(kSeccion, QStringLiteral("Unidad"), cmbUnidades->currentText());
+    ini.WriteString(kSeccion, QStringLiteral("Categoria"), cmbCategorias->currentText());
+    ini.WriteString(kSeccion, QStringLiteral("Departamento"), cmbDeptos->currentText());
+    ini.WriteString(kSeccion, QStringLiteral("Ubicacion"), cmbUbicacion->currentText());
+  } catch (const ini::EIniFileException&) {
+    // A read-only config.ini only loses the remembered choices.
+  }
+}
+
+void TfrmArticulos::FormClose() {
+  if (FCerrado)
+    return;
+  FCerrado = true;
+  try {
+    ini::TIniFile ini(Ini());
+    ini.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
+    ini.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
+    const int resaltado = rgResaltadoItems->checkedId();
+    if (resaltado != SaveConfig.Resaltado)
+      ini.WriteInteger(kSeccion, QStringLiteral("Resaltado"), resaltado);
+    const auto guarda = [&](QCheckBox* chk, const char* clave, bool leido) {
+      if (chk->isChecked() != leido)
+        ini.WriteString(kSeccion, QString::fromUtf8(clave),
+                        chk->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    };
+    guarda(chkCategBusq, "CategBusq", SaveConfig.CategBusq);
+    guarda(chkCodigoBusq, "CodigoBusq", SaveConfig.CodigoBusq);
+    guarda(chkDescripBusq, "DescripBusq", SaveConfig.DescripBusq);
+    guarda(chkProvBusq, "ProvBusq", SaveConfig.ProvBusq);
+    guarda(chkDeptoBusq, "DeptoBusq", SaveConfig.DeptoBusq);
+    const int orden = rdgOrdenItems->checkedId();
+    if (orden != SaveConfig.Orden)
+      ini.WriteInteger(kSeccion, QStringLiteral("Orden"), orden);
+    ini.WriteBool(kSeccion, QStringLiteral("ShowPanelImageArticulos"), mnuMostrarImagen->isChecked());
+  } catch (const ini::EIniFileException&) {
+    // Closing never fails because config.ini cannot be written.
+  }
+}
+
+// --- Showing, closing ----------------------------------------------------------------------
+
+int TfrmArticulos::ShowModal() {
+  return ui::ExecModal(*this);
+}
+
+bool TfrmArticulos::AbreParaCodigo(QWidget* owner, const QString& codigo) {
+  TfrmArticulos frm(owner, true);
+  frm.IncludeAperturaStatus(taModal);
+  frm.IncludeAperturaStatus(taInsertar);
+  frm.AddCode(codigo);
+  return frm.ShowModal() == ui::mrOk;
+}
+
+bool TfrmArticulos::AbreParaModificar(QWidget* owner, int clave) {
+  TfrmArticulos frm(owner, true);
+  frm.IncludeAperturaStatus(taModal);
+  frm.IncludeAperturaStatus(taModificar);
+  frm.SetArticulo(clave);
+  return frm.ShowModal() == ui::mrOk;
+}
+
+void TfrmArticulos::IncludeAperturaStatus(TTipoApertura Apertura) {
+  if (int(Apertura) <= 7)
+    FAperturaStatus.include(Apertura);
+}
+
+void TfrmArticulos::ExcludeAperturaStatus(TTipoApertura Apertura) {
+  if (int(Apertura) <= 7)
+    FAperturaStatus.exclude(Apertura);
+}
+
+void TfrmArticulos::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Protege([this] { FormShow(); });
+}
+
+void TfrmArticulos::FormShow() {
+  FSystemStates.include(tmShowing);
+  if (FPrimerShow) {
+    FPrimerShow = false;
+    if (!FInicializado)
+      InicializaModulo();
+    isShowing = true;
+    AlineaDerecha();
+    // An article opened for modification keeps its own unit, category, department and
+    // location; the remembered choices are for new articles only.
+    if (!FSystemStates.contains(tmModify) && !FSystemStates.contains(tmConsulta))
+      CargaValoresDefault();
+  }
+  FSystemStates.exclude(tmShowing);
+}
+
+void TfrmArticulos::AlineaDerecha() {
+  for (QLabel* l : {lblPrecio2, lblPrecio3, lblPrecio4})
+    l->setAlignment(lblPrecioPublico->alignment() | Qt::AlignRight);
+}
+
+void TfrmArticulos::closeEvent(QCloseEvent* event) {
+  if (!IsReadyToClose()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  setResult(ui::mrCancel);
+  QWidget::closeEvent(event);
+}
+
+void TfrmArticulos::done(int result) {
+  FormClose();
+  FCerrando = true;
+  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
+  FCerrando = false;
+}
+
+void TfrmArticulos::reject() {
+  // Escape is the cancel button: it runs "Cancelar" while that button may be pressed.
+  if (FCerrando) {
+    QDialog::reject();
+    return;
+  }
+  if (FCancelActivo && btnCancelar->isEnabled() && pgeArticulos->currentWidget() == tabDatos)
+    btnCancelar->click();
+}
+
+bool TfrmArticulos::IsReadyToClose() {
+  if (txtCodigo->isEnabled() && txtCodigo->hasFocus())
+    FSinSalidaCodigo = true;
+  return true;
+}
+
+void TfrmArticulos::CancelAnyAction() {
+  if (FSystemStates.contains(tmInsert) || FSystemStates.contains(tmModify))
+    btnCancelarClick();
+}
+
+namespace {
+QWidget* BuscaControlEnfocado(QWidget* raiz) {
+  for (QWidget* w : raiz->findChildren<QWidget*>())
+    if (w->hasFocus())
+      return w;
+  return nullptr;
+}
+}  // namespace
+
+void TfrmArticulos::SaveControlFocus() {
+  ControlFocus = BuscaControlEnfocado(this);
+}
+
+void TfrmArticulos::LoadControlFocus() {
+  if (ControlFocus && ControlFocus->isEnabled() && ControlFocus->isVisible())
+    ControlFocus->setFocus();
+}
+
+void TfrmArticulos::ReDraw() {
+  tabBusqueda->layout()->invalidate();
+  tabKits->layout()->invalidate();
+}
+
+bool TfrmArticulos::event(QEvent* event) {
+  if (event->type() == Mensajes::TMensaje::Tipo()) {
+    auto* m = static_cast<Mensajes::TMensaje*>(event);
+    if (m->Msg == 1824) {
+      grpFiltros->update();
+      for (QWidget* w : grpFiltros->findChildren<QWidget*>())
+        w->update();
+      return true;
+    }
+    if (m->Msg == 1810) {
+      if (FEditLink)
+        TerminaEdicionJuego(true);
+      return true;
+    }
+  }
+  return QDialog::event(event);
+}
+
+void TfrmArticulos::Protege(const std::function<void()>& accion) {
+  try {
+    accion();
+  } catch (const std::exception& e) {
+    // What the application's default error box shows: the error's own message.
+    MuestraError(QString::fromUtf8(e.what()));
+  }
+}
+
+// --- Default and cancel buttons ------------------------------------------------------------
+
+void TfrmArticulos::HazDefault(QPushButton* boton) {
+  for (QPushButton* b : {btnGuardar, btnBuscar, btnCodigoAltAdd})
+    if (b)
+      b->setDefault(b == boton);
+}
+
+void TfrmArticulos::ActivaBotonesDialogo() {
+  FCancelActivo = true;
+  HazDefault(btnGuardar);
+}
+
+void TfrmArticulos::DesactivaBotonesDialogo() {
+  FCancelActivo = false;
+  btnGuardar->setDefault(false);
+}
+
+// --- Start ---------------------------------------------------------------------------------
+
+void TfrmArticulos::VerificaCategoriaDefault() {
+  TSql s(QStringLiteral("SELECT clave FROM categorias WHERE tipo = 'A'"));
+  if (!s.Abre().IsEmpty())
+    return;
+  TSql(QStringLiteral("INSERT INTO categorias (nombre, tipo, fecha_umov, cuenta) VALUES('DEFAULT', 'A', :hoy, '0')"))
+      .p(QStringLiteral("hoy"), QDate::currentDate())
+      .Ejecuta();
+}
+
+void TfrmArticulos::VerificaDepartamentoDefault() {
+  TSql s(QStringLiteral("SELECT clave FROM departamentos"));
+  if (!s.Abre().IsEmpty())
+    return;
+  TSql(QStringLiteral("INSERT INTO departamentos (clave, nombre, fecha_umov) VALUES (1, 'DEFAULT', :hoy)"))
+      .p(QStringLiteral("hoy"), QDate::currentDate())
+      .Ejecuta();
+}
+
+void TfrmArticulos::VerificaUnidadDefault() {
+  TSql s(QStringLiteral("SELECT clave FROM unidades"));
+  if (!s.Abre().IsEmpty())
+    return;
+  const int clave =
+      Escalar(TSql(QStringLiteral("SELECT CAST(GEN_ID(unidades,1) AS integer) AS Clave from RDB$DATABASE"))).toInt();
+  TSql(QStringLiteral("INSERT INTO unidades (clave, nombre, fecha_umov, tipo) VALUES(:clave, 'DEFAULT', :hoy, 2)"))
+      .p(QStringLiteral("clave"), clave)
+      .p(QStringLiteral("hoy"), QDate::currentDate())
+      .Ejecuta();
+}
+
+void TfrmArticulos::InicializaModulo() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.InicializaModulo"));
+  VerificaCategoriaDefault();
+  VerificaDepartamentoDefault();
+  VerificaUnidadDefault();
+  LimpiaCampos();
+  FSystemStates = {};
+  ActivaControles();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+  CargaListas();
+  {
+    const QSignalBlocker b(cmbCategorias);
+    cmbCategorias->setCurrentIndex(cmbCategorias->count() > 0 ? 0 : -1);
+  }
+  CargaValoresDefault();
+  cmbDeptos->setCurrentIndex(cmbDeptos->count() > 0 ? 0 : -1);
+  ActualizaPestanaKits();
+  if (FAperturaStatus.contains(taModal)) {
+    pgeArticulos->setCurrentWidget(tabDatos);
+    if (FAperturaStatus.contains(taInsertar)) {
+      btnInsertarClick();
+      txtCodigo->setText(sAutoCode);
+      txtDescripCorta->setFocus();
+    } else if (FAperturaStatus.contains(taModificar)) {
+      CargaArticulo();
+      FSystemStates.include(tmConsulta);
+      ActivaControles();
+      btnModificarClick();
+    }
+    resize(1150, 600);
+    VerificaCodigoDescripcion();
+  }
+  mnuMostrarImagen->setChecked(rezConsts::bShowPanelImageArticulos);
+  FInicializado = true;
+}
+
+void TfrmArticulos::CargaListas() {
+  LlenaCombo(cmbCategorias, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
+  LlenaCombo(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
+  LlenaCombo(cmbDeptos, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
+  LlenaCombo(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
+  CargaListaAtributo(txtCatalogo, cmbCatalogo, QStringLiteral("Catalogos"));
+  CargaListaAtributo(txtMarca, cmbMarca, QStringLiteral("Marcas"));
+  CargaListaAtributo(txtModelo, cmbModelo, QStringLiteral("Modelos"));
+  CargaListaAtributo(txtColor, cmbColor, QStringLiteral("Colores"));
+  CargaListaAtributo(txtTalla, cmbTalla, QStringLiteral("Tallas"));
+  LlenaCombo(cmbProvDesc, QStringLiteral("SELECT nombre FROM proveedores WHERE estatus = 'A' ORDER BY nombre"));
+  cmbProvDesc->setCurrentIndex(-1);
+  LlenaCombo(cmbUnidades, QStringLiteral("SELECT nombre FROM unidades WHERE estatus = 'A' ORDER BY nombre"));
+  LlenaCombo(cmbUbicacion, QStringLiteral("SELECT nombre FROM ubicaciones ORDER BY nombre"));
+  LlenaCombo(cmbUbicacionBusq, QStringLiteral("SELECT nombre FROM ubicaciones ORDER BY nombre"));
+  cmbUbicacionBusq->setCurrentIndex(-1);
+  LlenaCombo(cmbAlmacen, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
+  {
+    const QSignalBlocker b(cmbAlmacen);
+    if (cmbAlmacen->count() > 0)
+      SeleccionaTexto(cmbAlmacen, sAlmacenTrabajo);
+  }
+  const QVariant almacen = Escalar(TSql(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"))
+                                       .p(QStringLiteral("nombre"), cmbAlmacen->currentText()));
+  if (almacen.isValid())
+    cveAlmacenActivo = almacen.toInt();
+  for (QComboBox* c : {cmbCategBusq, cmbDeptoBusq, cmbCatalogo, cmbColor, cmbMarca, cmbModelo, cmbTalla})
+    c->setCurrentIndex(-1);
+}
+
+void TfrmArticulos::CargaListaAtributo(AutocompleteEdit::TAutocompleteEdit* campo, QComboBox* combo,
+                                       const QString& tabla) {
+  const QSignalBlocker b(combo);
+  campo->AutocompleteMan()->Clear();
+  combo->clear();
+  TSql s(QStringLiteral("SELECT nombre FROM ") + tabla + QStringLiteral(" ORDER BY nombre"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    const QString nombre = Recorta(q.Fields(0).AsString());
+    campo->AutocompleteMan()->AddWord(nombre);
+    combo->addItem(nombre);
+  }
+}
+
+// --- State ---------------------------------------------------------------------------------
+
+bool TfrmArticulos::Editando() const {
+  return FSystemStates.contains(tmInsert) || FSystemStates.contains(tmModify);
+}
+
+void TfrmArticulos::HabilitaCampos(bool editando) {
+  const auto escribe = [editando](QLineEdit* e) {
+    e->setReadOnly(!editando);
+    e->setEnabled(editando);
+  };
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtClaveSat, txtObjetoImpuesto, txtCodigoAlt})
+    escribe(e);
+  for (TEditImporte* e : {txtPrecio2, txtPrecio3, txtPrecio4, txtUltimoCos, txtIva, txtIeps, txtMinimo, txtMaximo})
+    escribe(e);
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla}) {
+    escribe(e);
+    e->SetEnableAutoComplete(editando);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{cmbCategorias, cmbUnidades, cmbEstatus, cmbDeptos, cmbUbicacion,
+                                                    btnAgregarImpuesto, btnDeleteImpuesto, btnAddProv, btnCodigoAltAdd,
+                                                    chkPorcentaje, chkDescAuto, chkCantidad, chkUseSN})
+    w->setEnabled(editando);
+  txtPrecio1->setReadOnly(true);
+  txtPrecio1->setEnabled(false);
+  txtFechaCap->setReadOnly(true);
+  // Main fields: window text while editing, blue while only shown.
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga}) {
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, editando ? palette().color(QPalette::WindowText) : QColor(0, 0, 255));
+    p.setColor(QPalette::Disabled, QPalette::Text,
+               editando ? palette().color(QPalette::Disabled, QPalette::Text) : QColor(0, 0, 255));
+    e->setPalette(p);
+  }
+}
+
+void TfrmArticulos::AplicaModoMargen() {
+  const bool margen = chkPorcentaje->isChecked();
+  const bool editando = Editando();
+  txtPrecioPublico->setReadOnly(!editando || margen);
+  txtPrecioPublico->setEnabled(editando && !margen);
+  txtPorcentaje->setReadOnly(!editando || !margen);
+  txtPorcentaje->setEnabled(editando && margen);
+  btnCalculateMargen->setVisible(margen);
+  btnCalculateMargen->setEnabled(editando);
+}
+
+void TfrmArticulos::ActivaControles() {
+  const int iBusqueda = pgeArticulos->indexOf(tabBusqueda);
+  if (Editando()) {
+    pgeArticulos->setTabVisible(iBusqueda, false);
+    pgeArticulos->setTabEnabled(iBusqueda, false);
+    btnInsertar->setEnabled(false);
+    btnModificar->setEnabled(false);
+    btnEliminar->setEnabled(false);
+    btnGuardar->setEnabled(true);
+    btnCancelar->setEnabled(true);
+    HabilitaCampos(true);
+    AplicaModoMargen();
+    txtExistencia->setReadOnly(!FSystemStates.contains(tmInsert));
+    txtExistencia->setEnabled(FSystemStates.contains(tmInsert));
+    lstProveedoresChange();
+    // The kit page and the stock box follow the unit chosen.
+    ActualizaPestanaKits();
+    FSystemStates.exclude(tmConsultaMultiPrecios);
+    return;
+  }
+  pgeArticulos->setTabVisible(iBusqueda, true);
+  pgeArticulos->setTabEnabled(iBusqueda, true);
+  const bool consulta = FSystemStates.contains(tmConsulta);
+  btnInsertar->setEnabled(true);
+  btnModificar->setEnabled(consulta);
+  btnEliminar->setEnabled(consulta);
+  btnGuardar->setEnabled(false);
+  btnCancelar->setEnabled(false);
+  HabilitaCampos(false);
+  AplicaModoMargen();
+  txtExistencia->setReadOnly(true);
+  txtExistencia->setEnabled(false);
+  btnModProv->setEnabled(false);
+  btnDelProv->setEnabled(false);
+  if (!consulta)
+    ActualizaPestanaKits();
+}
+
+void TfrmArticulos::OcultaAvisos() {
+  ImageValidaCodigo->hide();
+  ImageValidaDescripcion->hide();
+}
+
+void TfrmArticulos::LimpiaCampos() {
+  TerminaEdicionJuego(false);
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap})
+    e->clear();
+  for (TEditImporte* e : {txtPrecioPublico, txtPrecio1, txtPrecio2, txtPrecio3, txtPrecio4, txtIva, txtIeps,
+                          txtUltimoCos, txtCostoProm, txtPorcentaje, txtExistencia, txtMinimo, txtMaximo})
+    e->SetValor(Currency());
+  for (QLineEdit* e : {txtFaltanteMinimo, txtFaltanteMaximo, txtSobregirada})
+    e->setText(Importe(Currency()));
+  chkDescAuto->setChecked(true);
+  chkCantidad->setChecked(false);
+  FCodigos.clear();
+  RefrescaCodigos();
+  FProveedores.clear();
+  RefrescaProveedores();
+  FJuego.clear();
+  RefrescaJuego();
+  CalculaTotalesJuego();
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla})
+    e->clear();
+  ImpuestosManager.Clear();
+  RefrescaImpuestos();
+  ActualizaEtiquetaCosto();
+}
+
+void TfrmArticulos::ActualizaPestanaKits() {
+  const int iKits = pgeOpciones->indexOf(tabKits);
+  if (cmbUnidades->currentIndex() >= 0) {
+    const QString tipo = Escalar(TSql(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = :nombre"))
+                                     .p(QStringLiteral("nombre"), Recorta(cmbUnidades->currentText())))
+                             .toString();
+    if (tipo == QLatin1String("2")) {
+      chkCantidad->setChecked(false);
+      chkCantidad->setEnabled(false);
+    }
+    if (tipo != QLatin1String("1")) {
+      lstJuego->setEnabled(false);
+      btnkAgregar->setEnabled(false);
+      btnkEliminar->setEnabled(false);
+      pgeOpciones->setTabVisible(iKits, false);
+    } else {
+      const bool editando = Editando();
+      lstJuego->setEnabled(true);
+      btnkAgregar->setEnabled(editando);
+      btnkEliminar->setEnabled(editando);
+      pgeOpciones->setTabVisible(iKits, true);
+    }
+  }
+  grpExistencia->setEnabled(chkCantidad->isChecked());
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+void TfrmArticulos::btnInsertarClick() {
+  pgeArticulos->setCurrentWidget(tabDatos);
+  OcultaAvisos();
+  FSystemStates.include(tmInsert);
+  FSystemStates.include(tmConsultaMultiPrecios);
+  ActivaControles();
+  LimpiaCampos();
+  txtCodigo->setFocus();
+  btnGuardar->setDefault(false);
+  txtFechaCap->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), QDate::currentDate()));
+  cmbEstatus->setCurrentIndex(0);
+  cveMultiprecio = -1;
+  FCodigoAnterior.clear();
+  FDescripcionAnterior.clear();
+  ActualizaPestanaKits();
+  ArticuloGuid = NuevoGuid();
+}
+
+void TfrmArticulos::btnModificarClick() {
+  const bool enBusqueda = pgeArticulos->currentWidget() == tabBusqueda;
+  if (enBusqueda)
+    SeleccionaArticulo();
+  Autoriza::TfrmAutoriza autoriza(this);
+  bool autorizado = autoriza.VerificaAutoriza(iUsuario, QStringLiteral("A02"));
+  if (!autorizado) {
+    autoriza.sTipoAutoriza = QStringLiteral("A02");
+    autoriza.iUsuario = iUsuario;
+    ui::ExecModal(autoriza);
+    autorizado = autoriza.bAutorizacion;
+  }
+  if (!autorizado)
+    return;
+  FSystemStates.exclude(tmConsulta);
+  FSystemStates.include(tmModify);
+  FSystemStates.include(tmConsultaMultiPrecios);
+  if (enBusqueda)
+    SeleccionaArticulo();
+  pgeArticulos->setCurrentWidget(tabDatos);
+  ActivaControles();
+  ActualizaPestanaKits();
+  OldUnidad = iUnidad;
+  txtCodigo->setFocus();
+  if (ArticuloGuid.isEmpty())
+    ArticuloGuid = NuevoGuid();
+}
+
+void TfrmArticulos::btnCancelarClick() {
+  OcultaAvisos();
+  if (!FAperturaStatus.isEmpty()) {
+    done(ui::mrCancel);
+    return;
+  }
+  FSystemStates = {};
+  LimpiaCampos();
+  ActivaControles();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+void TfrmArticulos::btnGuardarClick() {
+  // The field being edited runs its exit handler first; a quantity typed in the kit grid counts.
+  QWidget* previo = focusWidget();
+  const bool activa = isActiveWindow();
+  btnGuardar->setFocus();
+  if (!activa && previo && previo != btnGuardar)
+    EjecutaSalida(previo);  // an inactive window gets no focus events
+  TerminaEdicionJuego(true);
+  if (!ValidaDatos())
+    return;
+  GuardaValoresDefault();
+  GuardaArticulo();
+  LimpiaCampos();
+  FSystemStates = {};
+  // The price-label question comes with the label printing.
+  if (FAperturaStatus.isEmpty()) {
+    ActivaControles();
+    btnBuscarClick();
+    btnInsertar->setFocus();
+  }
+  if (FAperturaStatus.contains(taModal))
+    done(ui::mrOk);
+}
+
+void TfrmArticulos::mnuAddNewProductClick() {
+  pgeArticulos->setCurrentWidget(tabDatos);
+  Mensajes::PostMessageAplicacion(Mensajes::WM_INSERTAARTICULO);
+}
+
+// --- Load ----------------------------------------------------------------------------------
+
+void TfrmArticulos::SeleccionaArticulo() {
+  const QModelIndex actual = lstArticulos->currentIndex();
+  if (!actual.isValid() || actual.row() >= ArticulosManager.Count())
+    return;
+  const TArticuloItem* item = ArticulosManager.Item(actual.row());
+  iClave = item->Clave;
+  ArticuloGuid = item->Guid;
+  CargaArticulo();
+}
+
+QString TfrmArticulos::ObtieneNombre(const QString& tabla, const QVariant& clave) {
+  if (!clave.isValid() || clave.isNull())
+    return {};
+  return Escalar(TSql(QStringLiteral("SELECT nombre FROM ") + tabla + QStringLiteral(" WHERE clave = :clave"))
+                     .p(QStringLiteral("clave"), clave))
+      .toString();
+}
+
+void TfrmArticulos::CargaArticulo() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.CargaArticulo"));
+  TerminaEdicionJuego(false);
+  FJuego.clear();
+  RefrescaJuego();
+  FCodigos.clear();
+  RefrescaCodigos();
+  FProveedores.clear();
+  RefrescaProveedores();
+  ClaveImagen = 0;
+
+  TSql s(QStringLiteral(
+      "SELECT o.codigo, a.desc_corta, a.desc_larga, a.precio1,\n"
+      "ae.existencia, a.clave, a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom,\n"
+      "a.desc_auto, ae.minimo, ae.maximo, a.categoria, a.departamento,\n"
+      "a.tipo, ae.cantidad_cnt, a.iva, a.ieps, a.fecha_cap, a.fecha_umov,\n"
+      "a.ultcompra, a.ultventa, ae.CveUbicacion as Ubicacion, a.estatus, a.use_sn, c.nombre AS categorias, a.unidade,\n"
+      "a.precio_x_porcentaje, a.porcentaje_precio, d.nombre AS departamentos,\n"
+      "a.utilidad, u.nombre AS nombre_un, a.ClaveSat, p.precio,\n"
+      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto\n"
+      "FROM articulos a\n"
+      "LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'\n"
+      "LEFT JOIN categorias c ON a.categoria = c.clave\n"
+      "LEFT JOIN departamentos d ON a.departamento = d.clave\n"
+      "LEFT JOIN unidades u ON a.unidade = u.clave\n"
+      "LEFT JOIN Precios p ON (a.unidade = p.unidad and a.clave = p.articulo)\n"
+      "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave)\n"
+      "WHERE a.clave = :clave AND ae.cveAlmacen = :almacen"));
+  s.p(QStringLiteral("clave"), iClave).p(QStringLiteral("almacen"), cveAlmacenActivo);
+  db::TZQuery& q = s.Abre();
+  if (q.Eof())
+    return;
+  const auto f = [&q](const char* n) -> db::TZField& { return q.FieldByName(QString::fromUtf8(n)); };
+
+  pgeArticulos->setCurrentWidget(tabDatos);
+  iUnidad = f("unidade").AsInteger();
+  OldUnidad = iUnidad;
+  txtClaveSat->setText(Recorta(f("ClaveSat").AsString()));
+  txtCodigo->setText(Recorta(f("codigo").AsString()));
+  txtDescripCorta->setText(Recorta(f("desc_corta").AsString()));
+  txtDescripLarga->setText(Recorta(f("desc_larga").AsString()));
+  txtFechaCap->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f("fecha_cap").AsDateTime()));
+  txtPrecioPublico->SetValor(f("precio").AsCurrency());
+  txtPrecio2->SetValor(f("precio2").AsCurrency());
+  txtPrecio3->SetValor(f("precio3").AsCurrency());
+  txtPrecio4->SetValor(f("precio4").AsCurrency());
+  txtCostoProm->SetValor(f("costoprom").AsCurrency());
+  FCodigoAnterior = txtCodigo->text();
+  FDescripcionAnterior = txtDescripLarga->text();
+  chkDescAuto->setChecked(f("desc_auto").AsString() == QLatin1String("S"));
+  txtExistencia->SetValor(f("existencia").AsCurrency());
+  txtMaximo->SetValor(f("maximo").AsCurrency());
+  txtMinimo->SetValor(f("minimo").AsCurrency());
+  txtUltimoCos->SetValor(f("ult_costo").AsCurrency());
+  txtIva->SetValor(f("iva").AsCurrency());
+  txtIeps->SetValor(f("ieps").AsCurrency());
+  cmbEstatus->setCurrentIndex(f("estatus").AsString() == QLatin1String("A") ? 0 : 1);
+  bMargenUtilidad = f("precio_x_porcentaje").AsString() == QLatin1String("1");
+  chkPorcentaje->setChecked(bMargenUtilidad);
+  txtPorcentaje->SetValor(f("porcentaje_precio").AsCurrency());
+  LeePrecios();
+  FPrecios.CalculaNetoCargado();
+  txtPrecio1->SetValor(FPrecios.PrecioNeto);
+  ActualizaEtiquetaCosto();
+  chkUseSN->setChecked(f("use_sn").AsString() == QLatin1String("1"));
+
+  const QVariant ubicacion = f("Ubicacion").Value();
+  const QVariant departamento = f("departamento").Value();
+  const QVariant categoria = f("categoria").Value();
+  const QVariant catalogo = f("catalogo").Value();
+  const QVariant marca = f("marca").Value();
+  const QVariant modelo = f("modelo").Value();
+  const QVariant color = f("color").Value();
+  const QVariant talla = f("talla").Value();
+  const QString cantidadCnt = f("cantidad_cnt").AsString();
+  const QString objeto = Recorta(f("ObjetoImpuesto").AsString());
+  const QString claveObjeto = Recorta(f("ClaveObjetoImpuesto").AsString());
+  const QVariant unidad = f("unidade").Value();
+  {
+    const QSignalBlocker b(cmbUnidades);
+    SeleccionaTexto(cmbDeptos, Recorta(ObtieneNombre(QStringLiteral("departamentos"), departamento)));
+    SeleccionaTexto(cmbCategorias, Recorta(ObtieneNombre(QStringLiteral("categorias"), categoria)));
+    SeleccionaTexto(cmbUnidades, Recorta(ObtieneNombre(QStringLiteral("unidades"), unidad)));
+  }
+  txtCatalogo->setText(Recorta(ObtieneNombre(QStringLiteral("catalogos"), catalogo)));
+  txtMarca->setText(Recorta(ObtieneNombre(QStringLiteral("marcas"), marca)));
+  txtModelo->setText(Recorta(ObtieneNombre(QStringLiteral("modelos"), modelo)));
+  txtColor->setText(Recorta(ObtieneNombre(QStringLiteral("colores"), color)));
+  txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
+  SeleccionaTexto(cmbUbicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
+  chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
+  txtObjetoImpuesto->setText(objeto);
+  txtClaveObjetoImpuesto->setText(claveObjeto);
+
+  ActualizaPestanaKits();
+  CargaJuego();
+  CargaCodigos();
+  CargaProveedores();
+  CargaImpuestosArticulo();
+  CalculaFaltantes();
+}
+
+void TfrmArticulos::CalculaFaltantes() {
+  const ArticulosTypes::TFaltantes f =
+      ArticulosTypes::CalculaFaltantes(txtExistencia->Valor(), txtMinimo->Valor(), txtMaximo->Valor());
+  txtFaltanteMinimo->setText(Importe(f.ParaMinimo));
+  txtFaltanteMaximo->setText(Importe(f.ParaMaximo));
+  txtSobregirada->setText(Importe(f.Sobregirada));
+}
+
+void TfrmArticulos::CargaJuego() {
+  TSql s(
+      QStringLiteral("SELECT a.clave, a.ult_costo, o.codigo, a.desc_larga, j.cantidad, j.precio FROM juegos j\n"
+                     "LEFT JOIN articulos a ON a.clave = j.articulo\n"
+                     "LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'\n"
+                     "WHERE j.clave = :clave ORDER BY a.desc_larga"));
+  s.p(QStringLiteral("clave"), iClave);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    auto j = std::make_unique<TJuegoItem>();
+    j->Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    j->Codigo = Recorta(q.FieldByName(QStringLiteral("codigo")).AsString());
+    j->Descripcion = Recorta(q.FieldByName(QStringLiteral("desc_larga")).AsString());
+    j->Cantidad = q.FieldByName(QStringLiteral("cantidad")).AsCurrency();
+    j->Precio = q.FieldByName(QStringLiteral("precio")).AsCurrency();
+    j->Costo = q.FieldByName(QStringLiteral("ult_costo")).AsCurrency();
+    j->CalculaTotales();
+    FJuego.push_back(std::move(j));
+  }
+  RefrescaJuego();
+  if (!FJuego.empty())
+    CalculaTotalesJuego();
+}
+
+void TfrmArticulos::CargaCodigos() {
+  TSql s(QStringLiteral("SELECT codigo FROM codigos WHERE tipo <> 'P' AND articulo = :clave"));
+  s.p(QStringLiteral("clave"), iClave);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    auto c = std::make_unique<TCodigoItem>();
+    c->Codigo = Recorta(q.Fields(0).AsString());
+    FCodigos.push_back(std::move(c));
+  }
+  RefrescaCodigos();
+}
+
+void TfrmArticulos::CargaProveedores() {
+  TSql s(
+      QStringLiteral("SELECT proveedor, p.nombre, costo FROM articulo_proveedores ap\n"
+                     "LEFT JOIN proveedores p ON (ap.proveedor = p.clave)\n"
+                     "WHERE articulo = :clave"));
+  s.p(QStringLiteral("clave"), iClave);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    auto p = std::make_unique<TProveedorItem>();
+    p->Nombre = Recorta(q.FieldByName(QStringLiteral("nombre")).AsString());
+    p->Clave = q.FieldByName(QStringLiteral("proveedor")).AsInteger();
+    p->Costo = q.FieldByName(QStringLiteral("costo")).AsCurrency();
+    FProveedores.push_back(std::move(p));
+  }
+  RefrescaProveedores();
+}
+
+void TfrmArticulos::CargaImpuestosArticulo() {
+  ImpuestosManager.Clear();
+  TSql s(
+      QStringLiteral("SELECT i.clave, i.nombre, i.impuesto, i.tipofactor,\n"
+                     "i.ValorTasaOCuota, i.ClaveSat\n"
+                     "FROM ArticulosImpuestos a\n"
+                     "LEFT JOIN Impuestos i ON (a.Impuesto = i.CLave)\n"
+                     "WHERE a.Articulo = :clave\n"
+                     "ORDER BY nombre"));
+  s.p(QStringLiteral("clave"), iClave);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    // A tax listed twice by older data shows once: the list holds each tax one time.
+    const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    if (q.FieldByName(QStringLiteral("clave")).IsNull() || ImpuestosManager.FindByClave(clave))
+      continue;
+    TImpuesto* t = ImpuestosManager.Add();
+    t->SetClave(clave);
+    t->SetNombre(Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()));
+    t->SetImpuesto(q.FieldByName(QStringLiteral("impuesto")).AsCurrency());
+    t->SetTipoFactor(Recorta(q.FieldByName(QStringLiteral("tipofactor")).AsString()));
+    t->SetClaveSat(Recorta(q.FieldByName(QStringLiteral("ClaveSat")).AsString()));
+  }
+  RefrescaImpuestos();
+}
+
+// --- Validation ----------------------------------------------------------------------------
+
+void TfrmArticulos::QuitaComillasGrupo() {
+  for (QLineEdit* e : grpArticulo->findChildren<QLineEdit*>()) {
+    QString t = e->text();
+    rezFunc::QuitaComillas(t);
+    if (t != e->text())
+      e->setText(t);
+  }
+}
+
+bool TfrmArticulos::ValidaDatos() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.ValidaDatos"));
+  QuitaComillasGrupo();
+  const QString codigo = Recorta(txtCodigo->text());
+  if (codigo.isEmpty()) {
+    MuestraError(QStringLiteral("Introduce el código del artículo"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  // A code that is some unit's code is refused here, whether or not the live check ran (a
+  // code handed in by another window is never left). A code of another article goes on to
+  // the uniqueness check, which names an inactive owner and offers to reactivate it.
+  if ((FSystemStates.contains(tmInsert) || codigo != FCodigoAnterior) && CodigoEnEquivalencia(codigo)) {
+    ImageValidaCodigo->show();
+    MuestraError(QStringLiteral("El código ya existe en un artículo o en una equivalencia"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  if (ArticulosTypes::CodigoInvalido(txtCodigo->text())) {
+    MuestraError(QStringLiteral("El código contiene caracteres no válidos"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  if (!ValidaCodigoUnico(codigo))
+    return false;
+  if (Recorta(txtDescripCorta->text()).isEmpty()) {
+    MuestraError(QStringLiteral("Introduce la descripción corta"));
+    txtDescripCorta->setFocus();
+    return false;
+  }
+  if (Recorta(txtDescripLarga->text()).isEmpty()) {
+    MuestraError(QStringLiteral("Introduce la descripción larga"));
+    txtDescripLarga->setFocus();
+    return false;
+  }
+  if (!ValidaDescripcionUnica(txtDescripLarga->text()))
+    return false;
+  if (!ValidaUnidad())
+    return false;
+  if (!ValidaCodigosAlternos())
+    return false;
+  if (!ValidaImportes())
+    return false;
+  return ValidaJuego();
+}
+
+bool TfrmArticulos::ValidaCodigoUnico(const QString& codigo) {
+  TSql s(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"));
+  s.p(QStringLiteral("codigo"), codigo);
+  bool valido = true;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
+      valido = false;
+  if (!valido)
+    VerificaEstatus(QStringLiteral("C"), codigo);
+  return valido;
+}
+
+bool TfrmArticulos::ValidaDescripcionUnica(const QString& descripcion) {
+  TSql s(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"));
+  s.p(QStringLiteral("descripcion"), descripcion);
+  bool valido = true;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
+      valido = false;
+  if (!valido)
+    VerificaEstatus(QStringLiteral("D"), Recorta(descripcion));
+  return valido;
+}
+
+void TfrmArticulos::VerificaEstatus(const QString& tipo, const QString& valor) {
+  const bool porCodigo = tipo == QLatin1String("C");
+  // By main code first; a code that is only another article's alternate code names that
+  // article as the owner.
+  const QString sql = porCodigo ? QStringLiteral(
+                                      "SELECT a.clave, a.estatus, a.desc_larga\n"
+                                      "FROM articulos a\n"
+                                      "JOIN codigos c ON (a.clave = c.articulo)\n"
+                                      "WHERE c.codigo = :valor\n"
+                                      "ORDER BY c.tipo")
+                                : QStringLiteral(
+                                      "SELECT a.clave, a.estatus, a.desc_larga\n"
+                                      "FROM articulos a\n"
+                                      "WHERE a.desc_larga = :valor");
+  TSql s(sql);
+  s.p(QStringLiteral("valor"), valor);
+  db::TZQuery& q = s.Abre();
+  int dueno = 0;
+  bool activo = true;
+  for (; !q.Eof(); q.Next()) {
+    if (FSystemStates.contains(tmModify) && q.Fields(0).AsInteger() == iClave)
+      continue;
+    dueno = q.Fields(0).AsInteger();
+    activo = q.Fields(1).AsString() != QLatin1String("I");
+    break;
+  }
+  if (dueno == 0 || activo) {
+    if (porCodigo) {
+      MuestraError(QStringLiteral("El código especificado ya existe"));
+      txtCodigo->setFocus();
+    } else {
+      MuestraError(QStringLiteral("La descripción larga ya fue asignada a otro artículo."));
+      txtDescripLarga->setFocus();
+    }
+    return;
+  }
+  const QString pregunta = porCodigo ? QStringLiteral(
+                                           "El codigo especificado ya existe pero el articulo se encuentra \r"
+                                           "Inactivo. Desea activarlo para que sea visible? ")
+                                     : QStringLiteral(
+                                           "Ya existe un artículo con la descripcion especificada pero se encuentra \r"
+                                           "Inactivo. Desea activarlo para que sea visible? ");
+  if (ui::MessageBox(pregunta, kCaptionError, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+    ReactivaArticulo(dueno);
+}
+
+void TfrmArticulos::ReactivaArticulo(int clave) {
+  TSql(QStringLiteral("UPDATE articulos SET estatus = 'A' WHERE clave = :clave"))
+      .p(QStringLiteral("clave"), clave)
+      .Ejecuta();
+  CancelAnyAction();
+  LimpiaCampos();
+  FSystemStates = {};
+  ActivaControles();
+  btnBuscarClick();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+bool TfrmArticulos::ValidaUnidad() {
+  const QString nombre = Recorta(cmbUnidades->currentText());
+  const int clave = nombre.isEmpty() ? 0
+                                     : Escalar(TSql(QStringLiteral("SELECT clave FROM UNIDADES WHERE nombre = :nombre"))
+                                                   .p(QStringLiteral("nombre"), nombre))
+                                           .toInt();
+  if (clave == 0) {
+    ui::MessageDlg(QStringLiteral("Seleccione una unidad válida"), ui::mtError, ui::mbOK);
+    cmbUnidades->setFocus();
+    return false;
+  }
+  if (FSystemStates.contains(tmModify)) {
+    TSql s(QStringLiteral("SELECT articulo FROM equivalencias WHERE articulo = :articulo AND unidad_equi = :unidad"));
+    s.p(QStringLiteral("articulo"), iClave).p(QStringLiteral("unidad"), clave);
+    if (!s.Abre().IsEmpty()) {
+      ui::MessageDlg(QStringLiteral("Ya existe una equivalencia con la UNIDAD seleccionada.\r"
+                                    "Seleccione una unidad diferente, o elimine la equivalencia de este artículo."),
+                     ui::mtError, ui::mbOK);
+      cmbUnidades->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TfrmArticulos::ValidaCodigosAlternos() {
+  txtCodigo->setText(Recorta(txtCodigo->text()));
+  const QString principal = txtCodigo->text();
+  bool resultado = true;
+  const auto senala = [this](int fila) {
+    pgeOpciones->setCurrentWidget(tabCodigos);
+    lstCodigos->selectRow(fila);
+    lstCodigos->setCurrentIndex(modeloCodigos_->index(fila, 0));
+    lstCodigos->setFocus();
+  };
+  for (size_t i = 0; i < FCodigos.size(); ++i) {
+    const QString alterno = FCodigos[i]->Codigo;
+    if (alterno == principal) {
+      MuestraError(QStringLiteral("El código alterno no puede ser igual que el código principal"));
+      senala(int(i));
+      resultado = false;
+      continue;
+    }
+    bool ocupado = false;
+    TSql s(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"));
+    s.p(QStringLiteral("codigo"), alterno);
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
+        ocupado = true;
+    // A unit's code reads as that unit in the sales screen: it cannot be an alternate code too.
+    if (!ocupado) {
+      TSql e(QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo"));
+      e.p(QStringLiteral("codigo"), alterno);
+      ocupado = !e.Abre().IsEmpty();
+    }
+    if (ocupado) {
+      MuestraError(QStringLiteral("El código alterno ya existe"));
+      senala(int(i));
+      return false;
+    }
+  }
+  return resultado;
+}
+
+void TfrmArticulos::ErrorPrecio(const QString& mensaje, bool cambiaPagina) {
+  MuestraError(mensaje);
+  if (cambiaPagina)
+    pgeOpciones->setCurrentWidget(tabPrecios);
+  if (chkPorcentaje->isChecked())
+    txtPorcentaje->setFocus();
+  else
+    txtPrecioPublico->setFocus();
+}
+
+bool TfrmArticulos::ValidaImportes() {
+  const Currency maximo = Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest);
+  LeePrecios();
+  const Currency publico = txtPrecioPublico->Valor();
+  if (!(publico > Currency())) {
+    ErrorPrecio(QStringLiteral("El precio público no puede ser $0.0."));
+    return false;
+  }
+  if (publico > maximo) {
+    ErrorPrecio(QStringLiteral("El precio público no puede ser mayor que la cantidad máxima permitida."));
+    return false;
+  }
+  const Currency neto = ArticulosTypes::NetoDePublico(publico, FPrecios.Iva, FPrecios.Ieps);
+  if (!(neto > Currency()) || neto > maximo) {
+    ErrorPrecio(
+        QStringLiteral("El precio no puede ser menor o igual a cero ni mayor que la cantidad máxima permitida."));
+    return false;
+  }
+  const auto errorExistencia = [this](const QString& mensaje, TEditImporte* campo) {
+    MuestraError(mensaje);
+    pgeOpciones->setCurrentWidget(tabInventario);
+    if (grpExistencia->isEnabled())
+      campo->setFocus();
+  };
+  if (txtMinimo->Valor() > txtMaximo->Valor()) {
+    errorExistencia(QStringLiteral("El mínimo no puede ser mayor que el máximo"), txtMinimo);
+    return false;
+  }
+  if (txtMinimo->Valor() > maximo) {
+    errorExistencia(QStringLiteral("El mínimo no puede ser mayor que la cantidad máxima permitida."), txtMinimo);
+    return false;
+  }
+  if (txtMaximo->Valor() > maximo) {
+    errorExistencia(QStringLiteral("El máximo no puede ser mayor que la cantidad máxima permitida."), txtMaximo);
+    return false;
+  }
+  if (FPrecios.Costo > maximo) {
+    ErrorPrecio(QStringLiteral("El costo no puede ser mayor que la cantidad máxima permitida."));
+    return false;
+  }
+  if (FPrecios.Iva > maximo) {
+    ErrorPrecio(QStringLiteral("El iva no puede ser mayor que la cantidad máxima permitida."));
+    return false;
+  }
+  if (FPrecios.Ieps > maximo) {
+    ErrorPrecio(QStringLiteral("El IEPS no puede ser mayor que la cantidad máxima permitida."), false);
+    return false;
+  }
+  if (FPrecios.Porcentaje > maximo) {
+    ErrorPrecio(QStringLiteral("El porcentaje no puede ser mayor que la cantidad máxima permitida."));
+    return false;
+  }
+  return true;
+}
+
+bool TfrmArticulos::ValidaJuego() {
+  if (ObtieneTipoUnidad(ObtieneClave(Recorta(cmbUnidades->currentText()), 3)) != 1)
+    return true;
+  const int i = ArticulosTypes::BuscaJuegoAnidado(FJuego);
+  if (i < 0)
+    return true;
+  ui::MessageDlg(ArticulosTypes::MensajeJuegoAnidado(FJuego[size_t(i)]->Descripcion), ui::mtInformation, ui::mbOK);
+  return false;
+}
+
+// --- Live code check -----------------------------------------------------------------------
+
+bool TfrmArticulos::CodigoEnUso(const QString& codigo) {
+  TSql s(QStringLiteral("SELECT articulo FROM Codigos WHERE codigo = :codigo"));
+  s.p(QStringLiteral("codigo"), codigo);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    if (!FSystemStates.contains(tmModify) || q.Fields(0).AsInteger() != iClave)
+      return true;
+  return CodigoEnEquivalencia(codigo);
+}
+
+bool TfrmArticulos::CodigoEnEquivalencia(const QString& codigo) {
+  TSql e(
+      QStringLiteral("SELECT e.articulo FROM equivalencias e\n"
+                     "LEFT JOIN Articulos a on (e.Articulo = a.clave)\n"
+                     "where e.Codigo = :codigo"));
+  e.p(QStringLiteral("codigo"), codigo);
+  return !e.Abre().IsEmpty();
+}
+
+void TfrmArticulos::VerificaCodigoDescripcion() {
+  const QString codigo = Recorta(txtCodigo->text());
+  if (codigo.isEmpty())
+    return;
+  if (FSystemStates.contains(tmVerificaCodigo) && CodigoEnUso(codigo))
+    ImageValidaCodigo->show();
+  const QString descripcion = Recorta(txtDescripLarga->text());
+  if (FSystemStates.contains(tmVerificaDescripcion) && !descripcion.isEmpty()) {
+    TSql s(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"));
+    s.p(QStringLiteral("descripcion"), descripcion);
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      if (!FSystemStates.contains(tmModify) || q.Fields(0).AsInteger() != iClave) {
+        ImageValidaDescripcion->show();
+        break;
+      }
+  }
+}
+
+void TfrmArticulos::txtCodigoEnter() {
+  btnGuardar->setDefault(false);
+  ImageValidaCodigo->hide();
+}
+
+void TfrmArticulos::txtCodigoKeyUp(int key) {
+  // The shared barcode catalogue look-up comes with the online services.
+  Q_UNUSED(key);
+}
+
+void TfrmArticulos::txtCodigoExit() {
+  if (!isVisible() || FSinSalidaCodigo)
+    return;
+  if (FSystemStates.contains(tmInsert)) {
+    FSystemStates.include(tmVerificaCodigo);
+    FSystemStates.include(tmVerificaDescripcion);
+  } else if (FSystemStates.contains(tmModify)) {
+    if (Recorta(txtCodigo->text()) != FCodigoAnterior) {
+      HazDefault(btnGuardar);
+      FSystemStates.include(tmVerificaCodigo);
+    }
+    if (Recorta(txtDescripLarga->text()) != FDescripcionAnterior)
+      FSystemStates.include(tmVerificaDescripcion);
+  }
+  HazDefault(btnGuardar);
+  VerificaCodigoDescripcion();
+}
+
+void TfrmArticulos::txtDescripLargaExit() {
+  FSystemStates.exclude(tmVerificaCodigo);
+  FSystemStates.exclude(tmVerificaDescripcion);
+  if (FSystemStates.contains(tmModify)) {
+    if (Recorta(txtCodigo->text()) != FCodigoAnterior)
+      FSystemStates.include(tmVerificaCodigo);
+    if (Recorta(txtDescripLarga->text()) != FDescripcionAnterior)
+      FSystemStates.include(tmVerificaDescripcion);
+  }
+  VerificaCodigoDescripcion();
+}
+
+void TfrmArticulos::EjecutaSalida(QWidget* campo) {
+  if (campo == txtCodigo)
+    txtCodigoExit();
+  else if (campo == txtDescripLarga)
+    txtDescripLargaExit();
+  else if (campo == txtDescripCorta || campo == txtClaveSat)
+    txtDescripCortaExit();
+  else if (auto* importe = qobject_cast<TEditImporte*>(campo))
+    Q_EMIT importe->Salida();
+}
+
+void TfrmArticulos::txtDescripCortaExit() {
+  if (txtDescripLarga->text().isEmpty())
+    txtDescripLarga->setText(txtDescripCorta->text());
+}
+
+// --- Save, delete, clone -------------------------------------------------------------------
+
+int TfrmArticulos::ObtieneClave(const QString& nombre, int tipo) {
+  static const char* const kSql[] = {"SELECT clave FROM categorias WHERE nombre = :nombre\nAND tipo = 'A'",
+                                     "SELECT clave FROM departamentos WHERE nombre = :nombre",
+                                     "SELECT clave FROM Ubicaciones WHERE nombre = :nombre",
+                                     "SELECT clave FROM Unidades WHERE nombre = :nombre",
+                                     "SELECT clave FROM catalogos WHERE nombre = :nombre",
+                                     "SELECT clave FROM colores WHERE nombre = :nombre",
+                                     "SELECT clave FROM marcas WHERE nombre = :nombre",
+                                     "SELECT clave FROM modelos WHERE nombre = :nombre",
+                                     "SELECT clave FROM tallas WHERE nombre = :nombre"};
+  if (tipo < 0 || tipo > 8)
+    return 0;
+  return Escalar(TSql(QString::fromUtf8(kSql[tipo])).p(QStringLiteral("nombre"), nombre)).toInt();
+}
+
+int TfrmArticulos::ObtieneTipoUnidad(int clave) {
+  return Escalar(
+             TSql(QStringLiteral("SELECT tipo FROM unidades WHERE clave = :clave")).p(QStringLiteral("clave"), clave))
+      .toInt();
+}
+
+QVariant TfrmArticulos::ClaveDefault(const QString& tabla) {
+  return Escalar(TSql(QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")));
+}
+
+int TfrmArticulos::ObtieneClaveAtributo(const QString& tabla, const QString& nombre) {
+  const QString buscar = QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = :nombre");
+  QVariant clave = Escalar(TSql(buscar).p(QStringLiteral("nombre"), nombre));
+  if (clave.isValid())
+    return clave.toInt();
+  TSql(QStringLiteral("INSERT INTO ") + tabla +
+       QStringLiteral(" (nombre, fecha_umov, estatus) VALUES(:nombre, :ahora, 'A')"))
+      .p(QStringLiteral("nombre"), nombre)
+      .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
+      .Ejecuta();
+  clave = Escalar(TSql(buscar).p(QStringLiteral("nombre"), nombre));
+  return clave.isValid() ? clave.toInt() : 0;
+}
+
+QVariant TfrmArticulos::ClaveAtributo(const QString& tabla, AutocompleteEdit::TAutocompleteEdit* campo) {
+  const QVariant porDefecto = ClaveDefault(tabla);
+  const QString nombre = Recorta(campo->text());
+  if (nombre.isEmpty())
+    return porDefecto;
+  return ObtieneClaveAtributo(tabla, nombre);
+}
+
+void TfrmArticulos::GuardaArticulo() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.GuardaArticulo"));
+  const int claveAnterior = iClave;
+  const int unidadAnterior = iUnidad;
+  const QString codigoAnterior = FCodigoAnterior;
+  const QString descripcionAnterior = FDescripcionAnterior;
+  db::TZConnection& conn = Conexion();
+  conn.StartTransaction();
+  try {
+    GuardaEnTransaccion();
+    conn.Commit();
+  } catch (...) {
+    // Nothing of the article stays half written; the window keeps what was typed.
+    if (conn.InTransaction())
+      conn.Rollback();
+    iClave = claveAnterior;
+    iUnidad = unidadAnterior;
+    FCodigoAnterior = codigoAnterior;
+    FDescripcionAnterior = descripcionAnterior;
+    throw;
+  }
+}
+
+void TfrmArticulos::GuardaEnTransaccion() {
+  const bool nuevo = FSystemStates.contains(tmInsert);
+  const QString codigo = Recorta(txtCodigo->text());
+  const QString descCorta = txtDescripCorta->text();
+  const QString descLarga = txtDescripLarga->text();
+  const QString claveSat = Recorta(txtClaveSat->text());
+  const QString objeto = Recorta(txtObjetoImpuesto->text());
+  const QString claveObjeto = Recorta(txtClaveObjetoImpuesto->text());
+  const QString descAuto = chkDescAuto->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+  const QString cantidadCnt = chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+  const QString porPorcentaje = chkPorcentaje->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  const QString estatus = cmbEstatus->currentIndex() == 0 ? QStringLiteral("A") : QStringLiteral("I");
+  const QString useSN = chkUseSN->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  const auto claveLista = [this](QComboBox* combo, int tipo, const QString& tabla) -> QVariant {
+    if (combo->currentIndex() >= 0)
+      return ObtieneClave(combo->currentText(), tipo);
+    return ClaveDefault(tabla);
+  };
+  const QVariant categoria = claveLista(cmbCategorias, 0, QStringLiteral("categorias"));
+  const QVariant departamento = claveLista(cmbDeptos, 1, QStringLiteral("departamentos"));
+  const QVariant ubicacion = claveLista(cmbUbicacion, 2, QStringLiteral("ubicaciones"));
+  iUnidad = ObtieneClave(cmbUnidades->currentText(), 3);
+  const int tipo = ObtieneTipoUnidad(iUnidad);
+  LeePrecios();
+  const Currency publico = txtPrecioPublico->Valor();
+  // The attribute quick-add may insert names: they go in the same transaction as the article.
+  const QVariant catalogo = ClaveAtributo(QStringLiteral("catalogos"), txtCatalogo);
+  const QVariant marca = ClaveAtributo(QStringLiteral("Marcas"), txtMarca);
+  const QVariant modelo = ClaveAtributo(QStringLiteral("Modelos"), txtModelo);
+  const QVariant color = ClaveAtributo(QStringLiteral("Colores"), txtColor);
+  const QVariant talla = ClaveAtributo(QStringLiteral("Tallas"), txtTalla);
+  const QDateTime ahora = QDateTime::currentDateTime();
+
+  const auto comunes = [&](TSql& s) {
+    s.p(QStringLiteral("desc_corta"), descCorta)
+        .p(QStringLiteral("desc_larga"), descLarga)
+        .c(QStringLiteral("precio1"), publico)
+        .c(QStringLiteral("precio2"), txtPrecio2->Valor())
+        .c(QStringLiteral("precio3"), txtPrecio3->Valor())
+        .c(QStringLiteral("precio4"), txtPrecio4->Valor())
+        .c(QStringLiteral("ult_costo"), FPrecios.Costo)
+        .p(QStringLiteral("desc_auto"), descAuto)
+        .p(QStringLiteral("categoria"), categoria)
+        .p(QStringLiteral("departamento"), departamento)
+        .p(QStringLiteral("tipo"), tipo)
+        .c(QStringLiteral("iva"), FPrecios.Iva)
+        .c(QStringLiteral("ieps"), FPrecios.Ieps)
+        .p(QStringLiteral("estatus"), estatus)
+        .p(QStringLiteral("unidade"), iUnidad)
+        .p(QStringLiteral("precio_x_porcentaje"), porPorcentaje)
+        .c(QStringLiteral("porcentaje_precio"), FPrecios.Porcentaje)
+        .p(QStringLiteral("use_sn"), useSN)
+        .p(QStringLiteral("clavesat"), claveSat)
+        .p(QStringLiteral("catalogo"), catalogo)
+        .p(QStringLiteral("marca"), marca)
+        .p(QStringLiteral("modelo"), modelo)
+        .p(QStringLiteral("color"), color)
+        .p(QStringLiteral("talla"), talla)
+        .p(QStringLiteral("objeto"), objeto)
+        .p(QStringLiteral("clave_objeto"), claveObjeto)
+        .p(QStringLiteral("guid"), ArticuloGuid);
+  };
+
+  if (nuevo) {
+    TSql ins(
+        QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1,\n"
+                       "precio2, precio3, precio4, ult_costo, costoprom, desc_auto,\n"
+                       "existencia, categoria, departamento, tipo,\n"
+                       "iva, ieps, fecha_cap, fecha_umov,\n"
+                       "estatus, unidade, precio_x_porcentaje,\n"
+                       "porcentaje_precio, promocion, Use_SN, ClaveSat,\n"
+                       "catalogo, marca, modelo, color, talla,\n"
+                       "ObjetoImpuesto, ClaveObjetoImpuesto, Guid) VALUES(\n"
+                       ":desc_corta, :desc_larga, :precio1, :precio2, :precio3, :precio4, :ult_costo, 0, :desc_auto,\n"
+                       "0, :categoria, :departamento, :tipo, :iva, :ieps, :ahora, :ahora,\n"
+                       ":estatus, :unidade, :precio_x_porcentaje, :porcentaje_precio, 0, :use_sn, :clavesat,\n"
+                       ":catalogo, :marca, :modelo, :color, :talla, :objeto, :clave_objeto, :guid)\n"
+                       "RETURNING clave"));
+    comunes(ins);
+    ins.p(QStringLiteral("ahora"), ahora);
+    ins.Ejecuta();
+    // The key comes back from the insert itself, not from a second look-up by description.
+    iClave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TSql(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
+        .p(QStringLiteral("articulo"), iClave)
+        .p(QStringLiteral("unidad"), iUnidad)
+        .c(QStringLiteral("precio"), publico)
+        .Ejecuta();
+    FCodigoAnterior = codigo;
+    FDescripcionAnterior = Recorta(descLarga);
+  } else {
+    TSql upd(QStringLiteral(
+        "UPDATE articulos SET\n"
+        "DESC_CORTA = :desc_corta,\nDESC_LARGA = :desc_larga,\nPRECIO1 = :precio1,\nPRECIO2 = :precio2,\n"
+        "PRECIO3 = :precio3,\nPRECIO4 = :precio4,\nULT_COSTO = :ult_costo,\nDESC_AUTO = :desc_auto,\n"
+        "CATEGORIA = :categoria,\nDEPARTAMENTO = :departamento,\nUNIDADE = :unidade,\nTIPO = :tipo,\n"
+        "IVA = :iva,\nIEPS = :ieps,\nESTATUS = :estatus,\nUSE_SN = :use_sn,\n"
+        "precio_x_porcentaje = :precio_x_porcentaje,\nporcentaje_precio = :porcentaje_precio,\n"
+        "ClaveSat = :clavesat,\nCATALOGO = :catalogo,\nMARCA = :marca,\nMODELO = :modelo,\nCOLOR = :color,\n"
+        "TALLA = :talla,\nObjetoImpuesto = :objeto,\nClaveObjetoImpuesto = :clave_objeto,\nGuid = :guid\n"
+        "WHERE clave = :clave"));
+    comunes(upd);
+    upd.p(QStringLiteral("clave"), iClave);
+    upd.Ejecuta();
+    // Every kit that holds this article records its new public price.
+    TSql(QStringLiteral("UPDATE juegos SET precio = :precio WHERE articulo = :clave"))
+        .c(QStringLiteral("precio"), publico)
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+    TSql(QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), iClave).Ejecuta();
+    // The base unit's price row moves to the new base unit with the new price.
+    const int movidos =
+        TSql(QStringLiteral("UPDATE precios SET precio = :precio,\nunidad = :unidad\nWHERE articulo = :clave\n"
+                            "AND unidad = :anterior"))
+            .c(QStringLiteral("precio"), publico)
+            .p(QStringLiteral("unidad"), iUnidad)
+            .p(QStringLiteral("clave"), iClave)
+            .p(QStringLiteral("anterior"), OldUnidad)
+            .Ejecuta();
+    if (movidos == 0)
+      TSql(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
+          .p(QStringLiteral("articulo"), iClave)
+          .p(QStringLiteral("unidad"), iUnidad)
+          .c(QStringLiteral("precio"), publico)
+          .Ejecuta();
+    TSql(QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+    ActualizaExistenciaModificada(iClave, ubicacion);
+    // Promotion lines of the old unit follow the article.
+    TSql(QStringLiteral("UPDATE PromocionesDet SET precio = :precio,\nunidad = :unidad,\n"
+                        "descripcion = :descripcion,\ncodigo = :codigo\n"
+                        "WHERE Articulo = :clave\nAND unidad = :anterior"))
+        .c(QStringLiteral("precio"), publico)
+        .p(QStringLiteral("unidad"), iUnidad)
+        .p(QStringLiteral("descripcion"), descLarga)
+        .p(QStringLiteral("codigo"), codigo)
+        .p(QStringLiteral("clave"), iClave)
+        .p(QStringLiteral("anterior"), OldUnidad)
+        .Ejecuta();
+    TSql(QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :clave"))
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+  }
+
+  TSql cod(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES(:articulo, :codigo, :tipo)"));
+  cod.p(QStringLiteral("articulo"), iClave)
+      .p(QStringLiteral("codigo"), codigo)
+      .p(QStringLiteral("tipo"), QStringLiteral("P"));
+  cod.Ejecuta();
+  for (const auto& alterno : FCodigos) {
+    cod.p(QStringLiteral("codigo"), alterno->Codigo).p(QStringLiteral("tipo"), QStringLiteral("S"));
+    cod.Ejecuta();
+  }
+  TSql prov(QStringLiteral(
+      "INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES(:articulo, :proveedor, :costo)"));
+  for (const auto& p : FProveedores) {
+    prov.p(QStringLiteral("articulo"), iClave)
+        .p(QStringLiteral("proveedor"), p->Clave)
+        .c(QStringLiteral("costo"), p->Costo);
+    prov.Ejecuta();
+  }
+  if (!nuevo)
+    TSql(QStringLiteral("DELETE FROM juegos WHERE clave = :clave")).p(QStringLiteral("clave"), iClave).Ejecuta();
+  if (tipo == 1) {
+    TSql j(QStringLiteral(
+        "INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES(:clave, :articulo, :cantidad, :precio)"));
+    for (const auto& linea : FJuego) {
+      j.p(QStringLiteral("clave"), iClave)
+          .p(QStringLiteral("articulo"), linea->Clave)
+          .c(QStringLiteral("cantidad"), linea->Cantidad)
+          .c(QStringLiteral("precio"), linea->Precio);
+      j.Ejecuta();
+    }
+  }
+  // Each tax once: listing it twice would charge it twice on every sale.
+  TSql imp(QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, Impuesto) VALUES(:articulo, :impuesto)"));
+  std::set<int> escritos;
+  for (const auto& t : ImpuestosManager.List()) {
+    if (!escritos.insert(t->Clave()).second)
+      continue;
+    imp.p(QStringLiteral("articulo"), iClave).p(QStringLiteral("impuesto"), t->Clave());
+    imp.Ejecuta();
+  }
+  if (nuevo)
+    CreaExistenciasArticulo(iClave, ubicacion);
+}
+
+void TfrmArticulos::CreaExistenciasArticulo(int clave, const QVariant& ubicacion) {
+  // An article of a supplier excluded from the other warehouses is stocked in TIENDA only;
+  // any other article gets a row in every warehouse. Either way it gets a row.
+  TSql excluido(
+      QStringLiteral("SELECT ap.proveedor FROM ARTICULO_PROVEEDORES ap\n"
+                     "JOIN ALMACEN_PROVEEDORES_EXCLUIDOS ape ON (ap.Proveedor = ape.cveProveedor)\n"
+                     "WHERE ap.articulo = :articulo"));
+  excluido.p(QStringLiteral("articulo"), clave);
+  std::vector<int> almacenes;
+  if (!excluido.Abre().IsEmpty()) {
+    QVariant tienda = Escalar(TSql(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")));
+    if (tienda.isValid())
+      almacenes.push_back(tienda.toInt());
+    else if (cveAlmacenActivo > 0)
+      almacenes.push_back(cveAlmacenActivo);
+    else if (QVariant primero = Escalar(TSql(QStringLiteral("SELECT MIN(clave) FROM almacenes"))); primero.isValid())
+      almacenes.push_back(primero.toInt());
+  } else {
+    TSql todos(QStringLiteral("SELECT clave FROM almacenes"));
+    for (db::TZQuery& q = todos.Abre(); !q.Eof(); q.Next())
+      almacenes.push_back(q.Fields(0).AsInteger());
+  }
+  TSql ins(
+      QStringLiteral("INSERT INTO almacen_existencia (CveAlmacen, CveArticulo, CveUbicacion, Existencia, Minimo, "
+                     "Maximo, CANTIDAD_CNT)\n"
+                     "VALUES(:almacen, :articulo, :ubicacion, :existencia, :minimo, :maximo, :cnt)"));
+  for (int almacen : almacenes) {
+    ins.p(QStringLiteral("almacen"), almacen)
+        .p(QStringLiteral("articulo"), clave)
+        .p(QStringLiteral("ubicacion"), ubicacion)
+        .c(QStringLiteral("existencia"), txtExistencia->Valor())
+        .c(QStringLiteral("minimo"), txtMinimo->Valor())
+        .c(QStringLiteral("maximo"), txtMaximo->Valor())
+        .p(QStringLiteral("cnt"), chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    ins.Ejecuta();
+  }
+}
+
+void TfrmArticulos::ActualizaExistenciaModificada(int clave, const QVariant& ubicacion) {
+  // Location, limits and stock control of the active warehouse's row; the stock itself and
+  // the rows of the other warehouses are never touched here.
+  const QString cnt = chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+  const int cambiadas =
+      TSql(QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :ubicacion,\nMinimo = :minimo,\n"
+                          "Maximo = :maximo,\nCantidad_cnt = :cnt\nWHERE cveArticulo = :articulo\n"
+                          "AND cveAlmacen = :almacen"))
+          .p(QStringLiteral("ubicacion"), ubicacion)
+          .c(QStringLiteral("minimo"), txtMinimo->Valor())
+          .c(QStringLiteral("maximo"), txtMaximo->Valor())
+          .p(QStringLiteral("cnt"), cnt)
+          .p(QStringLiteral("articulo"), clave)
+          .p(QStringLiteral("almacen"), cveAlmacenActivo)
+          .Ejecuta();
+  // An article edited without a row in the active warehouse gets one, with no stock.
+  if (cambiadas == 0 && cveAlmacenActivo > 0)
+    TSql(QStringLiteral("INSERT INTO almacen_existencia (CveAlmacen, CveArticulo, CveUbicacion, Existencia, Minimo, "
+                        "Maximo, CANTIDAD_CNT)\nVALUES(:almacen, :articulo, :ubicacion, 0, :minimo, :maximo, :cnt)"))
+        .p(QStringLiteral("almacen"), cveAlmacenActivo)
+        .p(QStringLiteral("articulo"), clave)
+        .p(QStringLiteral("ubicacion"), ubicacion)
+        .c(QStringLiteral("minimo"), txtMinimo->Valor())
+        .c(QStringLiteral("maximo"), txtMaximo->Valor())
+        .p(QStringLiteral("cnt"), cnt)
+        .Ejecuta();
+}
+
+void TfrmArticulos::btnEliminarClick() {
+  if (pgeArticulos->currentWidget() == tabBusqueda)
+    SeleccionaArticulo();
+  pgeArticulos->setCurrentWidget(tabDatos);
+  Autoriza::TfrmAutoriza autoriza(this);
+  bool autorizado = autoriza.VerificaAutoriza(iUsuario, QStringLiteral("A01"));
+  if (!autorizado) {
+    autoriza.sMensaje = QStringLiteral("Eliminar Articulo: ") + QString::number(iClave);
+    autoriza.sTipoAutoriza = QStringLiteral("A01");
+    autoriza.iUsuario = iUsuario;
+    ui::ExecModal(autoriza);
+    autorizado = autoriza.bAutorizacion;
+  }
+  if (!autorizado)
+    return;
+  if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  db::TZConnection& conn = Conexion();
+  conn.StartTransaction();
+  try {
+    TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+    conn.Commit();
+  } catch (...) {
+    if (conn.InTransaction())
+      conn.Rollback();
+    throw;
+  }
+  LimpiaCampos();
+  FSystemStates.include(tmConsulta);
+  ActivaControles();
+  btnBuscarClick();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+void TfrmArticulos::mnuClonarArtculoClick() {
+  if (ArticulosManager.Count() == 0 || !lstArticulos->currentIndex().isValid())
+    return;
+  const QModelIndex fila = lstArticulos->currentIndex();
+  btnInsertarClick();
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla})
+    e->SetEnableAutoComplete(false);
+  lstArticulos->setCurrentIndex(fila);
+  const QString guid = ArticuloGuid;
+  SeleccionaArticulo();
+  // The copy is a new article: it keeps the GUID Insertar made, not the source's.
+  ArticuloGuid = guid;
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla})
+    e->SetEnableAutoComplete(true);
+  // Loaded lines of a kit are taken as they are.
+  FCodigoAnterior.clear();
+  FDescripcionAnterior.clear();
+  txtCodigo->setFocus();
+  txtCodigo->selectAll();
+}
+
+// --- "Validar Cantidades" ------------------------------------------------------------------
+
+void TfrmArticulos::btnValidateClick() {
+  ui::MessageBox(QStringLiteral("Se revisará que las cantidades de la base de datos sean correctas"),
+                 QStringLiteral("Aviso"), ui::MB_OK);
+  const Currency m = Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest);
+  db::TZConnection& conn = Conexion();
+  conn.StartTransaction();
+  try {
+    TSql(QStringLiteral("UPDATE ARTICULOS SET precio1 = :m WHERE precio1 > :m")).c(QStringLiteral("m"), m).Ejecuta();
+    TSql(QStringLiteral("UPDATE precios SET precio = :m WHERE precio > :m")).c(QStringLiteral("m"), m).Ejecuta();
+    TSql(QStringLiteral("UPDATE ventas SET cambio = :m WHERE cambio > :m")).c(QStringLiteral("m"), m).Ejecuta();
+    conn.Commit();
+  } catch (...) {
+    if (conn.InTransaction())
+      conn.Rollback();
+    throw;
+  }
+  ui::MessageBox(QStringLiteral("Se revisaron correctamente"), QStringLiteral("Aviso"), ui::MB_OK);
+}
+
+// --- Prices and margin ---------------------------------------------------------------------
+
+void TfrmArticulos::LeePrecios() {
+  FPrecios.Costo = txtUltimoCos->Valor();
+  FPrecios.Iva = txtIva->Valor();
+  FPrecios.Ieps = txtIeps->Valor();
+  FPrecios.Porcentaje = txtPorcentaje->Valor();
+  FPrecios.PrecioPublico = txtPrecioPublico->Valor();
+  FPrecios.PrecioNeto = txtPrecio1->Valor();
+  FPrecios.Margen = chkPorcentaje->isChecked();
+}
+
+void TfrmArticulos::EscribePrecios() {
+  // Only what changed is rewritten, so the field being typed in keeps its text and cursor.
+  const auto pon = [](TEditImporte* e, Currency v) {
+    if (e->Valor() != v)
+      e->SetValor(v);
+  };
+  pon(txtPorcentaje, FPrecios.Porcentaje);
+  pon(txtPrecioPublico, FPrecios.PrecioPublico);
+  pon(txtPrecio1, FPrecios.PrecioNeto);
+}
+
+void TfrmArticulos::ActualizaEtiquetaCosto() {
+  lblCosto->setText(rezConsts::FormatoNumerico.CurrencyString + Importe(txtUltimoCos->Valor()));
+}
+
+void TfrmArticulos::txtPorcentajeChange() {
+  if (!Editando() || !txtPorcentaje->isEnabled())
+    return;
+  LeePrecios();
+  FPrecios.CalculaPorMargen();
+  EscribePrecios();
+}
+
+void TfrmArticulos::txtUltimoCosChange() {
+  if (!Editando())
+    return;
+  LeePrecios();
+  if (chkPorcentaje->isChecked())
+    FPrecios.CalculaPorMargen();
+  else
+    FPrecios.CalculaPorcentajeDePrecio();
+  EscribePrecios();
+  ActualizaEtiquetaCosto();
+}
+
+void TfrmArticulos::txtUltimoCosValueChanged() {
+  if (!Editando() || !txtPorcentaje->isEnabled())
+    return;
+  LeePrecios();
+  FPrecios.CalculaPorMargen();
+  EscribePrecios();
+  ActualizaEtiquetaCosto();
+}
+
+void TfrmArticulos::txtIvaChange() {
+  if (!Editando() || !txtIva->isEnabled())
+    return;
+  LeePrecios();
+  if (chkPorcentaje->isChecked())
+    FPrecios.CalculaPorMargen();
+  else
+    FPrecios.CalculaPorcentajeDePrecio();
+  EscribePrecios();
+}
+
+void TfrmArticulos::txtIvaValueChanged() {
+  if (!Editando() || !txtIva->isEnabled())
+    return;
+  LeePrecios();
+  if (chkPorcentaje->isChecked())
+    FPrecios.CalculaPorMargenSinRedondeo();
+  else
+    FPrecios.CalculaPorcentajeDePrecio();
+  EscribePrecios();
+}
+
+void TfrmArticulos::txtPrecioPublicoChange() {
+  if (!Editando() || txtPrecioPublico->isReadOnly())
+    return;
+  LeePrecios();
+  FPrecios.CambiaPrecioPublico();
+  EscribePrecios();
+}
+
+void TfrmArticulos::chkPorcentajeClick() {
+  const bool marcado = chkPorcentaje->isChecked();
+  AplicaModoMargen();
+  LeePrecios();
+  FPrecios.MarcaMargen(marcado);
+  EscribePrecios();
+  bMargenUtilidad = marcado;
+  if (marcado) {
+    txtPorcentaje->selectAll();
+    txtPorcentaje->setFocus();
+  } else {
+    txtPrecioPublico->selectAll();
+    txtPrecioPublico->setFocus();
+  }
+}
+
+void TfrmArticulos::btnCalculateMargenClick() {
+  LeePrecios();
+  FPrecios.CalculaPorcentaje();
+  EscribePrecios();
+}
+
+// --- Kits ----------------------------------------------------------------------------------
+
+void TfrmArticulos::RefrescaJuego() {
+  modeloJuego_->Refresca();
+}
+
+void TfrmArticulos::CalculaTotalesJuego() {
+  const ArticulosTypes::TTotalesJuego t = ArticulosTypes::CalculaTotalesJuego(FJuego);
+  txtkCosto->setText(Importe(t.Costo));
+  txtkPrecio->setText(Importe(t.Precio));
+}
+
+void TfrmArticulos::btnkAgregarClick() {
+  ArticuloBusq::TfrmArticuloBusq busqueda(this);
+  busqueda.ShowModal();
+  if (!busqueda.bSelec)
+    return;
+  sUltimoCodigoJuego = busqueda.GetCodigo();
+  if (!sUltimoCodigoJuego.isEmpty())
+    AgregaComponenteJuego(sUltimoCodigoJuego);
+}
+
+void TfrmArticulos::AgregaComponenteJuego(const QString& codigo) {
+  TSql s(
+      QStringLiteral("SELECT clave, desc_larga, precio1, ult_costo, tipo, unidade FROM articulos\n"
+                     "WHERE clave IN (SELECT articulo FROM codigos WHERE codigo = :codigo)"));
+  s.p(QStringLiteral("codigo"), codigo);
+  db::TZQuery& q = s.Abre();
+  if (q.Eof())
+    return;
+  auto j = std::make_unique<TJuegoItem>();
+  j->Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  j->Tipo = q.FieldByName(QStringLiteral("tipo")).AsInteger();
+  j->Unidad = q.FieldByName(QStringLiteral("unidade")).AsInteger();
+  j->Codigo = codigo;
+  j->Descripcion = Recorta(q.FieldByName(QStringLiteral("desc_larga")).AsString());
+  j->Costo = q.FieldByName(QStringLiteral("ult_costo")).AsCurrency();
+  j->Cantidad = Currency(1);
+  TSql p(QStringLiteral("SELECT precio FROM precios WHERE articulo = :articulo AND unidad = :unidad"));
+  p.p(QStringLiteral("articulo"), j->Clave).p(QStringLiteral("unidad"), j->Unidad);
+  db::TZQuery& qp = p.Abre();
+  j->Precio = qp.Eof() ? q.FieldByName(QStringLiteral("precio1")).AsCurrency() : qp.Fields(0).AsCurrency();
+  j->CalculaTotales();
+  FJuego.push_back(std::move(j));
+  RefrescaJuego();
+  CalculaTotalesJuego();
+}
+
+void TfrmArticulos::EditaCantidadJuego(int fila) {
+  if (!Editando() || !lstJuego->isEnabled() || fila < 0 || fila >= int(FJuego.size()))
+    return;
+  TerminaEdicionJuego(true);
+  const QModelIndex celda = modeloJuego_->index(fila, ArticulosTypes::TPropertyEditLink::kColumnaCantidad);
+  lstJuego->setCurrentIndex(celda);
+  FEditLink = std::make_unique<ArticulosTypes::TPropertyEditLink>(
+      [this](const QModelIndex& i, const QString& t) { lstJuegoNewText(i, t); },
+      [this](bool aceptar) {
+        // Ends after the key that asked for it has been handled.
+        QMetaObject::invokeMethod(
+            this, [this, aceptar] { TerminaEdicionJuego(aceptar); }, Qt::QueuedConnection);
+      });
+  FEditLink->PrepareEdit(lstJuego, celda, ArticulosTypes::TPropertyEditLink::kColumnaCantidad);
+  FEditLink->SetBounds(lstJuego->visualRect(celda));
+  FEditLink->BeginEdit();
+}
+
+void TfrmArticulos::TerminaEdicionJuego(bool aceptar) {
+  if (!FEditLink)
+    return;
+  std::unique_ptr<ArticulosTypes::TPropertyEditLink> link = std::move(FEditLink);
+  // Enter or Escape in the box give the focus back to the grid; a click elsewhere keeps it there.
+  const bool enCaja = link->Edit() && link->Edit()->hasFocus();
+  if (aceptar)
+    link->EndEdit();
+  else
+    link->CancelEdit();
+  if (enCaja && lstJuego->isVisible())
+    lstJuego->setFocus();
+}
+
+void TfrmArticulos::lstJuegoNewText(const QModelIndex& index, const QString& texto) {
+  if (!index.isValid() || index.column() != ArticulosTypes::TPropertyEditLink::kColumnaCantidad ||
+      index.row() >= int(FJuego.size()))
+    return;
+  const std::optional<Currency> cantidad = ArticulosTypes::CantidadJuego(texto);
+  if (!cantidad)
+    return;
+  TJuegoItem& linea = *FJuego[size_t(index.row())];
+  linea.Cantidad = *cantidad;
+  linea.CalculaTotales();
+  Q_EMIT modeloJuego_->dataChanged(modeloJuego_->index(index.row(), 0),
+                                   modeloJuego_->index(index.row(), modeloJuego_->columnCount() - 1));
+  CalculaTotalesJuego();
+}
+
+void TfrmArticulos::btnkEliminarClick() {
+  TerminaEdicionJuego(false);
+  if (!FJuego.empty() && lstJuego->currentIndex().isValid()) {
+    std::vector<int> filas;
+    for (const QModelIndex& i : lstJuego->selectionModel()->selectedRows())
+      filas.push_back(i.row());
+    if (filas.empty())
+      filas.push_back(lstJuego->currentIndex().row());
+    std::sort(filas.rbegin(), filas.rend());
+    for (int f : filas)
+      if (f >= 0 && f < int(FJuego.size()))
+        FJuego.erase(FJuego.begin() + f);
+    RefrescaJuego();
+  }
+  CalculaTotalesJuego();
+}
+
+// --- Alternate codes -----------------------------------------------------------------------
+
+void TfrmArticulos::RefrescaCodigos() {
+  modeloCodigos_->Refresca();
+}
+
+void TfrmArticulos::btnCodigoAltAddClick() {
+  const QString codigo = Recorta(txtCodigoAlt->text());
+  if (!codigo.isEmpty()) {
+    QStringList lista;
+    for (const auto& c : FCodigos)
+      lista << c->Codigo;
+    const QString error = ArticulosTypes::ValidaCodigoAlterno(codigo, lista, bLetras);
+    if (!error.isEmpty()) {
+      MuestraError(error);
+    } else {
+      auto c = std::make_unique<TCodigoItem>();
+      c->Codigo = codigo;
+      FCodigos.push_back(std::move(c));
+      RefrescaCodigos();
+      txtCodigoAlt->clear();
+    }
+  }
+  txtCodigoAlt->setFocus();
+}
+
+void TfrmArticulos::mnuDeleteCodigoItemClick() {
+  if (!Editando())
+    return;
+  std::vector<int> filas;
+  for (const QModelIndex& i : lstCodigos->selectionModel()->selectedRows())
+    filas.push_back(i.row());
+  std::sort(filas.rbegin(), filas.rend());
+  for (int f : filas)
+    if (f >= 0 && f < int(FCodigos.size()))
+      FCodigos.erase(FCodigos.begin() + f);
+  RefrescaCodigos();
+}
+
+// --- Suppliers -----------------------------------------------------------------------------
+
+void TfrmArticulos::RefrescaProveedores() {
+  modeloProveedores_->Refresca();
+  lstProveedoresChange();
+}
+
+void TfrmArticulos::lstProveedoresChange() {
+  const bool activo = Editando() && !FProveedores.empty() && lstProveedores->currentIndex().isValid();
+  btnModProv->setEnabled(activo);
+  btnDelProv->setEnabled(activo);
+}
+
+void TfrmArticulos::btnAddProvClick() {
+  ProveedArticulo::TfrmProveedArticulo dlg(this);
+  if (dlg.ShowModal() != ui::mrOk)
+    return;
+  for (const auto& p : FProveedores)
+    if (p->Clave == dlg.ClaveProveedor()) {
+      MuestraError(QStringLiteral("El proveedor seleccionado ya se encuentra en la lista de proveedores."));
+      return;
+    }
+  auto p = std::make_unique<TProveedorItem>();
+  p->Clave = dlg.ClaveProveedor();
+  p->Nombre = dlg.NombreProveedor();
+  p->Costo = dlg.Costo();
+  FProveedores.push_back(std::move(p));
+  RefrescaProveedores();
+}
+
+void TfrmArticulos::btnModProvClick() {
+  const QModelIndex actual = lstProveedores->currentIndex();
+  if (FProveedores.empty() || !actual.isValid() || actual.row() >= int(FProveedores.size()))
+    return;
+  TProveedorItem* item = FProveedores[size_t(actual.row())].get();
+  ProveedArticulo::TfrmProveedArticulo dlg(this);
+  ProveedArticulo::TProveedorData datos{item};
+  dlg.SetData(&datos);
+  if (dlg.ShowModal() != ui::mrOk)
+    return;
+  dlg.GetData(&datos);
+  Q_EMIT modeloProveedores_->dataChanged(modeloProveedores_->index(actual.row(), 0),
+                                         modeloProveedores_->index(actual.row(), 1));
+}
+
+void TfrmArticulos::btnDelProvClick() {
+  const QModelIndex actual = lstProveedores->currentIndex();
+  if (!actual.isValid() || FProveedores.empty())
+    return;
+  std::vector<int> filas;
+  for (const QModelIndex& i : lstProveedores->selectionModel()->selectedRows())
+    filas.push_back(i.row());
+  if (filas.empty())
+    filas.push_back(actual.row());
+  std::sort(filas.begin(), filas.end());
+  // The line after the focused one (else the one before) stays focused.
+  TProveedorItem* siguiente = nullptr;
+  const int foco = actual.row();
+  const auto seleccionada = [&](int f) { return std::binary_search(filas.begin(), filas.end(), f); };
+  for (int f = foco + 1; f < int(FProveedores.size()) && !siguiente; ++f)
+    if (!seleccionada(f))
+      siguiente = FProveedores[size_t(f)].get();
+  for (int f = foco - 1; f >= 0 && !siguiente; --f)
+    if (!seleccionada(f))
+      siguiente = FProveedores[size_t(f)].get();
+  for (auto it = filas.rbegin(); it != filas.rend(); ++it)
+    if (*it >= 0 && *it < int(FProveedores.size()))
+      FProveedores.erase(FProveedores.begin() + *it);
+  modeloProveedores_->Refresca();
+  for (size_t i = 0; i < FProveedores.size(); ++i)
+    if (FProveedores[i].get() == siguiente) {
+      lstProveedores->setCurrentIndex(modeloProveedores_->index(int(i), 0));
+      lstProveedores->selectRow(int(i));
+    }
+  lstProveedoresChange();
+}
+
+// --- Taxes ---------------------------------------------------------------------------------
+
+void TfrmArticulos::RefrescaImpuestos() {
+  modeloImpuestos_->Refresca();
+  for (int i = 0; i < ImpuestosManager.Count(); ++i)
+    ImpuestosManager.Items(i)->Tag = i;
+  SeleccionaImpuestoEnfocado();
+}
+
+void TfrmArticulos::SeleccionaImpuestoEnfocado() {
+  TImpuesto* enfocado = ImpuestosManager.FocusedItem();
+  if (!enfocado || ImpuestosManager.Count() == 0)
+    return;
+  int fila = ImpuestosManager.IndexOf(enfocado);
+  if (fila < 0)
+    fila = ImpuestosManager.Count() - 1;
+  const QSignalBlocker b(lstImpuestos->selectionModel());
+  lstImpuestos->setCurrentIndex(modeloImpuestos_->index(fila, 0));
+  lstImpuestos->selectRow(fila);
+}
+
+void TfrmArticulos::lstImpuestosChange() {
+  const QModelIndex actual = lstImpuestos->currentIndex();
+  if (actual.isValid() && actual.row() < ImpuestosManager.Count())
+    ImpuestosManager.SetFocusedItem(ImpuestosManager.Items(actual.row()));
+}
+
+void TfrmArticulos::btnAgregarImpuestoClick() {
+  BusquedaImpuestos::TfrmBusquedaImpuestos dlg(this);
+  if (ui::ExecModal(dlg) != ui::mrOk || !dlg.Impuesto())
+    return;
+  if (TImpuesto* ya = ImpuestosManager.FindByClave(dlg.Impuesto()->Clave())) {
+    MuestraError(QStringLiteral("El impuesto seleccionado ya se encuentra en la lista de impuestos."));
+    ImpuestosManager.SetFocusedItem(ya);
+    SeleccionaImpuestoEnfocado();
+    return;
+  }
+  TImpuesto* nuevo = ImpuestosManager.Add();
+  nuevo->Assign(dlg.Impuesto());
+  ImpuestosManager.SetFocusedItem(nuevo);
+  RefrescaImpuestos();
+}
+
+void TfrmArticulos::btnDeleteImpuestoClick() {
+  TImpuesto* enfocado = ImpuestosManager.FocusedItem();
+  if (!enfocado)
+    return;
+  const int indice = ImpuestosManager.IndexOf(enfocado);
+  if (indice < 0)
+    return;
+  ImpuestosManager.Remove(enfocado);
+  ImpuestosManager.SetFocusedItem(nullptr);
+  if (ImpuestosManager.Count() > 0)
+    ImpuestosManager.SetFocusedItem(ImpuestosManager.Items(std::min(indice, ImpuestosManager.Count() - 1)));
+  RefrescaImpuestos();
+}
+
+// --- Search --------------------------------------------------------------------------------
+
+QStringList TfrmArticulos::ObtieneTokens(const QString& texto) {
+  QStringList palabras;
+  Lexer::TSimpleLexerArt lexer;
+  lexer.Feed(texto);
+  int error = 0;
+  if (lexer.Parse(palabras, error)) {
+    QString mensaje;
+    switch (error) {
+      case 1: mensaje = QStringLiteral("La longitud de los rangos es diferente."); break;
+      case 2: mensaje = QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq."); break;
+      case 3: mensaje = QStringLiteral("Caracteres no válidos."); break;
+      case 4: mensaje = QStringLiteral("Se esperaba un número."); break;
+      default: mensaje = QStringLiteral("Error desconocido."); break;
+    }
+    ui::MessageDlg(mensaje, ui::mtError, ui::mbOK);
+  }
+  return palabras;
+}
+
+void TfrmArticulos::btnBuscarClick() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.btnBuscarClick"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmArticulos.btnBuscarClick(Sender: TObject);"));
+  // The grid lets go of the rows before they are freed.
+  ArticulosManager.Clear();
+  modeloArticulos_->Refresca();
+  if (!isShowing)
+    return;
+  if (pgeArticulos->currentWidget() == tabBusqueda)
+    btnBuscar->setFocus();
+  if (cveAlmacenActivo == -1) {
+    ui::MessageBox(QStringLiteral("Seleccione un almacén válido."), QStringLiteral("Almacén no Válido"), ui::MB_OK);
+    return;
+  }
+  rezFunc::QuitaComillasEdit(txtCodigoBusq);
+  rezFunc::QuitaComillasEdit(txtDescripBusq);
+
+  // A unit's code finds the article the unit belongs to.
+  QString codigo = chkCodigoBusq->isChecked() ? txtCodigoBusq->text() : QString();
+  if (!codigo.isEmpty()) {
+    TSql eq(
+        QStringLiteral("SELECT c.Codigo as CodigoArticulo\n"
+                       "FROM equivalencias e\n"
+                       "LEFT JOIN codigos c On (e.articulo = c.articulo)\n"
+                       "LEFT JOIN Articulos a on (e.Articulo = a.clave)\n"
+                       "where e.Codigo = :codigo\nAnd a.estatus = 'A'"));
+    eq.p(QStringLiteral("codigo"), codigo);
+    db::TZQuery& q = eq.Abre();
+    if (!q.Eof())
+      codigo = Recorta(q.Fields(0).AsString());
+  }
+
+  QStringList sql{
+      QStringLiteral("SELECT DISTINCT ae.cveArticulo as clave, ae.existencia, a.desc_larga,"),
+      QStringLiteral("a.desc_corta, p.precio, o.codigo, a.tipo, a.minimo, a.maximo, a.ClaveSat,"),
+      QStringLiteral("u.nombre as NombreUnidad, ub.nombre as NombreUbicacion,"),
+      QStringLiteral("e.cantidad_equi, e.unidad_equi, ue.nombre as NombreUnidadEqui, e.cantidad_base as cantidadBase,"),
+      QStringLiteral("e.use_porc, e.porcentaje, e.costo_equi, e.codigo as CodigoEqui, a.Guid,"),
+      QStringLiteral("CASE"),
+      QStringLiteral("    WHEN e.articulo IS NOT NULL THEN 1"),
+      QStringLiteral("    ELSE 0"),
+      QStringLiteral("END AS TieneEquivalencia"),
+      QStringLiteral("FROM almacen_existencia ae"),
+      QStringLiteral("LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)"),
+      QStringLiteral("LEFT JOIN codigos o ON (ae.cveArticulo = o.articulo and o.tipo = 'P')"),
+      QStringLiteral("LEFT JOIN unidades u ON (a.unidade = u.clave)"),
+      QStringLiteral("LEFT JOIN ubicaciones ub ON (ae.CveUbicacion = ub.clave)"),
+      QStringLiteral("LEFT JOIN equivalencias e ON (a.clave = e.articulo)"),
+      QStringLiteral("LEFT JOIN unidades ue ON (e.unidad_equi = ue.clave)"),
+      QStringLiteral("LEFT JOIN precios p ON (ae.CveArticulo = p.Articulo and a.unidade = p.unidad)"),
+      QStringLiteral("WHERE a.tipo <> 4"),
+      QStringLiteral("AND a.estatus = 'A'"),
+      QStringLiteral("AND o.tipo = 'P'")};
+  // Every typed text reaches the engine as a bound value.
+  QVariantMap valores;
+  if (!codigo.isEmpty()) {
+    sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM codigos WHERE codigo STARTING :codigo)");
+    valores[QStringLiteral("codigo")] = codigo;
+  }
+  if (chkCategBusq->isChecked() && cmbCategBusq->currentIndex() >= 0) {
+    sql << QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND tipo = 'A')");
+    valores[QStringLiteral("categoria")] = cmbCategBusq->currentText();
+  }
+  if (chkDeptoBusq->isChecked() && cmbDeptoBusq->currentIndex() >= 0) {
+    sql << QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = :departamento)");
+    valores[QStringLiteral("departamento")] = cmbDeptoBusq->currentText();
+  }
+  if (chkProvBusq->isChecked() && cmbProvDesc->currentIndex() >= 0) {
+    sql << QStringLiteral(
+        "AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :proveedor)");
+    valores[QStringLiteral("proveedor")] = cveProveedor;
+  }
+  if (chkUbicacionBusq->isChecked() && cmbUbicacionBusq->currentIndex() >= 0) {
+    sql << QStringLiteral("AND ae.cveUbicacion IN (SELECT clave FROM ubicaciones WHERE nombre = :ubicacion)");
+    valores[QStringLiteral("ubicacion")] = cmbUbicacionBusq->currentText();
+  }
+  if (chkConExistencia->isChecked())
+    sql << QStringLiteral("AND ae.existencia > 0");
+  if (chkConEquivalencias->isChecked())
+    sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)");
+  if (chkConMultiprecios->isChecked())
+    sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM Multiprecios)");
+  const QString descripcion = chkDescripBusq->isChecked() ? txtDescripBusq->text() : QString();
+  if (!descripcion.isEmpty()) {
+    const QStringList palabras =
+        rgTipoBusquedaItems->checkedId() == 1 ? ObtieneTokens(descripcion) : QStringList{descripcion};
+    for (int i = 0; i < palabras.size(); ++i) {
+      const QString nombre = QStringLiteral("descripcion") + QString::number(i);
+      sql << QStringLiteral("AND a.desc_larga LIKE :") + nombre;
+      valores[nombre] = QLatin1Char('%') + palabras[i] + QLatin1Char('%');
+    }
+  }
+  const struct {
+    QCheckBox* chk;
+    QComboBox* combo;
+    const char* columna;
+    int tipo;
+  } atributos[] = {{chkCatalogo, cmbCatalogo, "catalogo", 4},
+                   {chkColor, cmbColor, "color", 5},
+                   {chkMarca, cmbMarca, "marca", 6},
+                   {chkModelo, cmbModelo, "modelo", 7},
+                   {chkTalla, cmbTalla, "talla", 8}};
+  for (const auto& at : atributos) {
+    if (!at.chk->isChecked() || at.combo->currentIndex() < 0)
+      continue;
+    const QString columna = QString::fromUtf8(at.columna);
+    sql << QStringLiteral("AND a.") + columna + QStringLiteral(" = :") + columna;
+    valores[columna] = ObtieneClave(at.combo->currentText(), at.tipo);
+  }
+  sql << QStringLiteral("AND ae.CveAlmacen = :almacen");
+  valores[QStringLiteral("almacen")] = cveAlmacenActivo;
+  static const char* const kOrden[] = {"ORDER BY a.clave",
+                                       "ORDER BY o.codigo, a.clave",
+                                       "ORDER BY a.desc_larga, a.clave",
+                                       "ORDER BY a.categoria, a.desc_larga, a.clave",
+                                       "ORDER BY a.departamento, a.desc_larga, a.clave",
+                                       "ORDER BY ub.nombre, a.desc_larga, a.clave",
+                                       "ORDER BY ae.existencia ASC, a.desc_larga ASC, a.clave"};
+  const int orden = std::clamp(rdgOrdenItems->checkedId(), 0, 6);
+  sql << QString::fromUtf8(kOrden[orden]);
+
+  const QString texto = sql.join(QLatin1Char('\n'));
+  log.Log(synlog::sllInfo, texto);
+  db::TZQuery& q = dm::dmDatos->qryArticulos;
+  q.Close();
+  q.SQL.setText(texto);
+  for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+    q.ParamByName(it.key()).setValue(it.value());
+  q.Open();
+  const auto texto0 = [&q](const char* n) { return Recorta(q.FieldByName(QString::fromUtf8(n)).AsString()); };
+  while (!q.Eof()) {
+    TArticuloItem* a = ArticulosManager.Add();
+    a->Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    a->ClaveSat = texto0("ClaveSat");
+    a->Codigo = texto0("codigo");
+    a->DescCorta = texto0("desc_corta");
+    a->DescLarga = texto0("desc_larga");
+    a->Tipo = q.FieldByName(QStringLiteral("tipo")).AsInteger();
+    a->Precio = q.FieldByName(QStringLiteral("precio")).AsCurrency();
+    a->Existencia = q.FieldByName(QStringLiteral("existencia")).AsCurrency();
+    a->NombreUnidad = texto0("NombreUnidad");
+    a->NombreUbicacion = texto0("NombreUbicacion");
+    a->Maximo = q.FieldByName(QStringLiteral("maximo")).AsCurrency();
+    a->Minimo = q.FieldByName(QStringLiteral("minimo")).AsCurrency();
+    a->Faltante = a->Maximo > a->Existencia ? a->Maximo - a->Existencia : Currency();
+    a->Guid = texto0("Guid");
+    a->TieneEquivalencia = q.FieldByName(QStringLiteral("TieneEquivalencia")).AsString() == QLatin1String("1");
+    if (a->TieneEquivalencia) {
+      // This row and the following ones of the same article, at most 15, are its units.
+      int unidades = 0;
+      while (!q.Eof() && q.FieldByName(QStringLiteral("clave")).AsInteger() == a->Clave && unidades < 15) {
+        ArticulosTypes::TArticulosItemEq* eq = a->AddItemEq();
+        eq->UnidadEqui = q.FieldByName(QStringLiteral("unidad_equi")).AsInteger();
+        eq->NombreUnidadEqui = texto0("NombreUnidadEqui");
+        eq->CantidadBase = q.FieldByName(QStringLiteral("cantidadBase")).AsFloat();
+        ++unidades;
+        q.Next();
+      }
+      a->OrdenaItemsEq();
+    } else {
+      q.Next();
+    }
+  }
+  modeloArticulos_->Refresca();
+  txtRegistros->setText(QString::number(ArticulosManager.Count()));
+  if (pgeArticulos->currentWidget() == tabBusqueda)
+    lstArticulos->setFocus();
+  q.Close();
+}
+
+void TfrmArticulos::lstArticulosChange() {
+  const QModelIndex actual = lstArticulos->currentIndex();
+  if (actual.isValid() && actual.row() < ArticulosManager.Count())
+    ArticulosManager.SetCurrentItem(ArticulosManager.Item(actual.row()));
+}
+
+void TfrmArticulos::btnSeleccionarClick() {
+  if (ArticulosManager.Count() == 0 || !ArticulosManager.CurrentItem() || !lstArticulos->currentIndex().isValid())
+    return;
+  SeleccionaArticulo();
+  FSystemStates.include(tmConsulta);
+  ActivaControles();
+}
+
+void TfrmArticulos::btnLimpiarClick() {
+  txtCodigoBusq->clear();
+  txtDescripBusq->clear();
+  cmbCategBusq->setCurrentIndex(-1);
+  cmbDeptoBusq->setCurrentIndex(-1);
+}
+
+void TfrmArticulos::cmbProvDescChange() {
+  cveProveedor = Escalar(TSql(QStringLiteral("SELECT clave FROM proveedores WHERE nombre = :nombre"))
+                             .p(QStringLiteral("nombre"), cmbProvDesc->currentText()))
+                     .toInt();
+}
+
+void TfrmArticulos::cmbAlmacenChange() {
+  cveAlmacenActivo = -1;
+  const QVariant clave = Escalar(TSql(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"))
+                                     .p(QStringLiteral("nombre"), cmbAlmacen->currentText()));
+  if (clave.isValid())
+    cveAlmacenActivo = clave.toInt();
+  btnBuscarClick();
+}
+
+void TfrmArticulos::rgResaltadoClick() {
+  const int modo = rgResaltadoItems->checkedId();
+  modeloArticulos_->SetResaltado(modo);
+  if (modo == 0) {
+    pnlGranel->show();
+    lblGranel->show();
+    lblJuego->setText(QStringLiteral("Juego"));
+    lblNoInventariable->setText(QStringLiteral("No Inventariable"));
+    lblNormal->setText(QStringLiteral("Normal"));
+  } else {
+    pnlGranel->hide();
+    lblGranel->hide();
+    lblJuego->setText(QStringLiteral("Menor que Cero"));
+    lblNoInventariable->setText(QStringLiteral("Igual a Cero"));
+    lblNormal->setText(QStringLiteral("Mayor que cero"));
+  }
+  btnBuscarClick();
+}
+
+// --- Focus and keys ------------------------------------------------------------------------
+
+bool TfrmArticulos::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type tipo = event->type();
+  if (watched == txtCodigo) {
+    if (tipo == QEvent::FocusIn) {
+      FSinSalidaCodigo = false;
+      txtCodigoEnter();
+    } else if (tipo == QEvent::FocusOut) {
+      Protege([this] { txtCodigoExit(); });
+    } else if (tipo == QEvent::KeyPress && !bLetras) {
+      // Without letters in codes only digits and the point are typed.
+      auto* k = static_cast<QKeyEvent*>(event);
+      const QString t = k->text();
+      if (!t.isEmpty() && t.at(0).isPrint() && !(k->modifiers() & Qt::ControlModifier)) {
+        const QChar c = t.at(0);
+        if (!(c.unicode() >= '0' && c.unicode() <= '9') && c != QLatin1Char('.'))
+          return true;
+      }
+    } else if (tipo == QEvent::KeyRelease) {
+      txtCodigoKeyUp(static_cast<QKeyEvent*>(event)->key());
+    }
+  } else if (watched == txtDescripLarga && tipo == QEvent::FocusOut) {
+    Protege([this] { txtDescripLargaExit(); });
+  } else if ((watched == txtDescripCorta || watched == txtClaveSat) && tipo == QEvent::FocusOut) {
+    txtDescripCortaExit();
+  } else if (watched == txtCodigoAlt) {
+    if (tipo == QEvent::FocusIn)
+      HazDefault(btnCodigoAltAdd);
+    else if (tipo == QEvent::FocusOut)
+      HazDefault(btnGuardar);
+  } else if (watched == lstJuego && tipo == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_F2 && lstJuego->currentIndex().isValid()) {
+      EditaCantidadJuego(lstJuego->currentIndex().row());
+      return true;
+    }
+  } else if (auto* atributo = qobject_cast<AutocompleteEdit::TAutocompleteEdit*>(watched)) {
+    if (tipo == QEvent::FocusIn) {
+      btnGuardar->setDefault(false);
+    } else if (tipo == QEvent::KeyPress) {
+      // Enter and Escape neither save nor cancel the article while an attribute is typed;
+      // with the proposals open they belong to the proposals.
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) && !atributo->WordListVisible())
+        return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace Articulos

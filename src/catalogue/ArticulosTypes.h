@@ -1,0 +1,307 @@
+#pragma once
+// The article in memory: the rows of the article search grid with their further units, the
+// kit, alternate-code and supplier lines of the article window, the in-place quantity editor
+// of the kit grid, and the pure computations of the window (prices and margin, kit totals,
+// code rules, missing quantities, row colours), kept here so they can be tested without widgets.
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QAbstractItemView;
+class QLineEdit;
+
+namespace ArticulosTypes {
+
+using money::Currency;
+
+// The list errors of the item-and-list classes ("El Indice es incorrecto",
+// "No se encontró el elemento").
+class EListaError : public std::runtime_error {
+public:
+  explicit EListaError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString Message() const { return QString::fromStdString(what()); }
+};
+
+// One further unit of an article row (a box of 12 pieces). The search fills UnidadEqui,
+// NombreUnidadEqui and CantidadBase.
+class TArticulosItemEq {
+public:
+  double CantidadEqui = 0;
+  int Clave = 0;
+  int UnidadEquiOld = 0;
+  QString NombreUnidadEqui;
+  QString NombreArticulo;
+  QString Codigo;
+  Currency Precio;
+  double CantidadBase = 0;  // base units in one of this unit
+  int UnidadEqui = 0;       // unidades.clave of this unit
+  QString CodigoEqui;
+  QString NombreUnidadBase;
+  int UnidadBase = 0;
+};
+
+// One article row of the search grid (and of the price-list window).
+class TArticuloItem {
+public:
+  TArticuloItem() = default;
+  TArticuloItem(const TArticuloItem&) = delete;
+  TArticuloItem& operator=(const TArticuloItem&) = delete;
+
+  QString NombreUnidad;
+  int Clave = 0;
+  bool ControlInventario = false;
+  QString NombreUbicacion;
+  Currency Costo;
+  QString DescCorta;
+  Currency DescuentoUsuario;
+  Currency Importe;
+  int ClaveUnidad = 0;
+  Currency Descuento;
+  QString Codigo;
+  QDateTime Fecha;
+  Currency Precio;
+  Currency Maximo;
+  bool DescuentoAutomatico = false;
+  Currency Faltante;
+  Currency DescuentoFechas;
+  QString Articulo;
+  int Categoria = 0;
+  int Departamento = 0;
+  Currency Minimo;
+  QString DescLarga;
+  Currency Cantidad;
+  int Orden = 0;
+  Currency Existencia;
+  int Tipo = 0;
+  int Posicion = 0;
+  QString ClaveSat;
+  int Tag = -1;  // the grid row that shows the item
+  QString Guid;
+  Currency Precio2;
+  Currency Precio3;
+  Currency Precio4;
+  Currency PrecioPublico;
+  bool TieneEquivalencia = false;
+
+  // The article's other units, larger CantidadBase first (owned).
+  std::vector<std::unique_ptr<TArticulosItemEq>>& ItemsEq() { return FItemsEq; }
+  const std::vector<std::unique_ptr<TArticulosItemEq>>& ItemsEq() const { return FItemsEq; }
+  TArticulosItemEq* AddItemEq();
+  // Larger CantidadBase first; equal ones keep their order.
+  void OrdenaItemsEq();
+
+  // Copies NombreUnidad through Tag; Guid, the price levels, PrecioPublico, TieneEquivalencia
+  // and the unit list stay (each item keeps its own list). A null source changes nothing.
+  void Assign(const TArticuloItem* Source);
+
+private:
+  std::vector<std::unique_ptr<TArticulosItemEq>> FItemsEq;
+};
+
+// Owning list of article rows.
+class TArticulosManager {
+public:
+  TArticulosManager() = default;
+  ~TArticulosManager();
+  TArticulosManager(const TArticulosManager&) = delete;
+  TArticulosManager& operator=(const TArticulosManager&) = delete;
+
+  const std::vector<std::unique_ptr<TArticuloItem>>& Items() const { return FItems; }
+  TArticuloItem* Item(int Index) const;  // throws "El Indice es incorrecto"
+  int Count() const { return int(FItems.size()); }
+
+  void Add(std::unique_ptr<TArticuloItem> Item);
+  TArticuloItem* Add();
+  // Frees every item, last first; forgets the current item.
+  void Clear();
+  void Delete(int Index);
+  void Remove(TArticuloItem* Item);
+  int IndexOf(const TArticuloItem* Item) const;
+  // Appends a copy (Assign) of every item of Source.
+  void Assign(const TArticulosManager* Source);
+
+  TArticuloItem* CurrentItem() const { return FCurrentItem; }
+  void SetCurrentItem(TArticuloItem* Item) { FCurrentItem = Item; }
+
+private:
+  void ActualizaOrden();
+  std::vector<std::unique_ptr<TArticuloItem>> FItems;
+  TArticuloItem* FCurrentItem = nullptr;
+};
+
+// One component line of a kit.
+class TJuegoItem {
+public:
+  int Clave = 0;   // component key
+  Currency Costo;  // component's last cost
+  int Unidad = 0;  // component's base unit
+  QString Codigo;
+  Currency Precio;  // price of one component
+  Currency TotalCosto;
+  Currency Cantidad;
+  Currency TotalPrecio;
+  int Tipo = 0;  // component's type; set for lines added in this edit only
+  QString Descripcion;
+  QString NombreUnidad;
+
+  // TotalPrecio := Precio × Cantidad, TotalCosto := Costo × Cantidad (four decimals).
+  void CalculaTotales();
+};
+
+class TCodigoItem {
+public:
+  QString Codigo;
+};
+
+// One supplier line of an article.
+class TProveedorItem {
+public:
+  int Clave = 0;
+  Currency Costo;
+  QString Nombre;
+};
+
+// --- Kits -------------------------------------------------------------------------------------
+
+using TJuegoLineas = std::vector<std::unique_ptr<TJuegoItem>>;
+
+struct TTotalesJuego {
+  Currency Costo;   // sum of Costo × Cantidad
+  Currency Precio;  // sum of Precio × Cantidad
+};
+// Summed from the exact products, rounded once at the end.
+TTotalesJuego CalculaTotalesJuego(const TJuegoLineas& lineas);
+
+// The quantity typed in the kit grid: a number greater than 0 (es-MX form, four decimals
+// kept); nothing for anything else.
+std::optional<Currency> CantidadJuego(const QString& texto);
+
+// Index of the first line that is itself a kit (Tipo 1), -1 when none.
+int BuscaJuegoAnidado(const TJuegoLineas& lineas);
+// "El artículo <descripción> es un juego. No es posible incluir un juego dentro de otro"
+QString MensajeJuegoAnidado(const QString& descripcion);
+
+// --- Codes ------------------------------------------------------------------------------------
+
+// A main code may hold only "-", ".", "0".."9", "A".."Z", "a".."z" and "´" (blanks are invalid).
+bool CodigoInvalido(const QString& codigo);
+// Checks an alternate code about to be added to the list (already trimmed). Empty answer:
+// the code may be added; otherwise the message to show. An empty code answers an empty
+// message too; the caller tests for that first.
+QString ValidaCodigoAlterno(const QString& codigo, const QStringList& lista, bool bLetras);
+
+// --- Prices and margin ----------------------------------------------------------------------
+//
+// The money fields of the "Precios" page. Every computation is done on the exact decimal
+// values and rounded once: to four decimals by the thread's rounding mode, and the public
+// price of the margin mode then to cents (half away from zero).
+class TPreciosArticulo {
+public:
+  Currency Costo;          // last cost of one base unit
+  Currency Iva;            // percent
+  Currency Ieps;           // percent
+  Currency Porcentaje;     // margin over the cost, percent
+  Currency PrecioPublico;  // taxes included
+  Currency PrecioNeto;     // without taxes, not stored
+  bool Margen = false;     // the public price follows cost and margin
+
+  // The margin recalculation: Net := C(1+P/100), Pub := that times (1+T) rounded to cents.
+  void CalculaPorMargen();
+  // A public price typed: Net := Pub/(1+T); with a cost, P from Net and C.
+  void CambiaPrecioPublico();
+  // Outside the margin mode, with a cost: P from Pub and C, then Net := C(1+P/100).
+  void CalculaPorcentajeDePrecio();
+  // IVA or IEPS changed by value in margin mode: Net and Pub follow, Pub not rounded to cents.
+  void CalculaPorMargenSinRedondeo();
+  // The margin box: checked, Net := C(1+P/100) (Pub waits for the next change).
+  void MarcaMargen(bool marcado);
+  // "Calcular %": P := (Pub/C − 1) × 100 from the public price; nothing without a cost.
+  void CalculaPorcentaje();
+  // After loading: Net := Pub/(1+T).
+  void CalculaNetoCargado();
+};
+
+// The single formulas, exposed for the window's field handlers and the tests.
+Currency NetoPorMargen(Currency costo, Currency porcentaje);
+Currency PublicoPorMargen(Currency costo, Currency porcentaje, Currency iva, Currency ieps, bool aCentavos);
+Currency NetoDePublico(Currency publico, Currency iva, Currency ieps);
+// (Pub / ((1+T)·C) − 1) × 100; nothing when C is 0.
+std::optional<Currency> PorcentajeDePublico(Currency publico, Currency costo, Currency iva, Currency ieps);
+// (Pub / C − 1) × 100; nothing when C is 0.
+std::optional<Currency> PorcentajeSobreCosto(Currency publico, Currency costo);
+
+// --- Stock ------------------------------------------------------------------------------------
+
+struct TFaltantes {
+  Currency ParaMinimo;   // minimum − stock, 0 when negative
+  Currency ParaMaximo;   // maximum − stock, 0 when negative
+  Currency Sobregirada;  // stock − maximum, 0 when negative
+};
+TFaltantes CalculaFaltantes(Currency existencia, Currency minimo, Currency maximo);
+
+// --- Row colours (Windows colour numbers, $00BBGGRR) ------------------------------------------
+
+inline constexpr int clGranel = 9758701;            // tipo 0
+inline constexpr int clJuego = 10070007;            // tipo 1
+inline constexpr int clNoInventariable = 14466981;  // tipo 2
+inline constexpr int clNormal = 12569271;           // tipo 3
+// The colour of an article type; -1 for a type without one.
+int ColorTipo(int tipo);
+// The colour of a stock value: below 0 the kit colour, 0 the not-stocked colour, above the normal one.
+int ColorExistencia(Currency existencia);
+
+// --- In-place editor of the kit grid ---------------------------------------------------------
+
+// Edits the "Cantidad" cell (column 4) of the kit grid in place: a single-line edit box laid
+// over the cell. The grid creates one per edit and frees it when the edit ends.
+class TPropertyEditLink : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kColumnaCantidad = 4;
+  // The kit grid's rule for a typed quantity (row, text).
+  using TNuevoTexto = std::function<void(const QModelIndex& Node, const QString& Text)>;
+  // Asks the grid to end (true) or cancel (false) the edit in progress.
+  using TTerminaEdicion = std::function<void(bool Aceptar)>;
+
+  explicit TPropertyEditLink(TNuevoTexto onNewText, TTerminaEdicion onTermina = {});
+  ~TPropertyEditLink() override;
+
+  // Remembers the grid, row and column; only column 4 gets an edit box, filled with the
+  // line's quantity (the model's Qt::EditRole value) as "#,##0.00".
+  bool PrepareEdit(QAbstractItemView* Tree, const QModelIndex& Node, int Column);
+  bool BeginEdit();
+  bool CancelEdit();
+  bool EndEdit();
+  QRect GetBounds() const;
+  // Takes R's top and bottom and spans from R's left to the right edge of the edited column.
+  void SetBounds(const QRect& R);
+
+  QLineEdit* Edit() const { return FEdit; }
+  QModelIndex Node() const { return FNode; }
+  int Column() const { return FColumn; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QPointer<QLineEdit> FEdit;
+  QPointer<QAbstractItemView> FTree;
+  QPersistentModelIndex FNode;
+  int FColumn = -1;
+  TNuevoTexto FOnNewText;
+  TTerminaEdicion FOnTermina;
+};
+
+}  // namespace ArticulosTypes

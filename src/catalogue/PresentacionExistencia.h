@@ -1,0 +1,38 @@
+#pragma once
+// The stock of an article told in its larger units, for the "Presentación" column of the
+// article search grid: 30 pieces of an article also sold by the box of 12 read
+// "2 CAJA 6 PIEZA".
+//
+// The article window builds the unit list from its item's ItemsEq, in the item's order
+// (largest CantidadBase first, as the search sorts them), and asks:
+//
+//   std::vector<PresentacionExistencia::TUnidadEq> eqs;
+//   for (each unit u of item.ItemsEq) eqs.push_back({u.CantidadBase, u.NombreUnidadEqui});
+//   QString texto = PresentacionExistencia::TextoPresentacion(item.Existencia, item.NombreUnidad, eqs);
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace PresentacionExistencia {
+
+// One further unit of the article: base units in one of it, and its name.
+struct TUnidadEq {
+  double CantidadBase = 0;
+  QString NombreUnidadEqui;
+};
+
+// Empty when the stock is 1 or less or no unit fits in it; otherwise Desglose of the whole
+// base units, the fraction shown only on the base-unit remainder ("2 CAJA 6.50 PIEZA").
+QString TextoPresentacion(money::Currency Existencia, const QString& NombreUnidad,
+                          const std::vector<TUnidadEq>& Equivalencias);
+
+// n whole base units told in the first unit (from the largest) that fits, then the
+// remainder the same way; what no unit takes is told in the base unit, with Fraccion added
+// (shown "#,##0.00") when it is not zero. A remainder of 0 ends the text with the blank
+// that follows the last unit ("2 CAJA ").
+QString Desglose(int64_t n, money::Currency Fraccion, const QString& NombreUnidad,
+                 const std::vector<TUnidadEq>& Equivalencias);
+
+} // namespace PresentacionExistencia
