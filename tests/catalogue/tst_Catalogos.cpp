@@ -1,0 +1,341 @@
+// The attribute lists window driven as an administrator would, for each of the five lists:
+// its captions and messages, adding and renaming names, DEFAULT that cannot be deleted,
+// deleting a name (its articles move to DEFAULT, all or nothing), and the shared position.
+#include "support/TestEnv.h"
+
+#include "catalogue/Catalogos.h"
+#include "core/dm.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+using Catalogos::TCatalogosModel;
+using Catalogos::TfrmCatalogos;
+using ui::DialogTester;
+
+namespace {
+
+QStringList nombres(const TfrmCatalogos& w)
+{
+  QStringList r;
+  for (int i = 0; i < w.lstCatalogos->model()->rowCount(); ++i)
+    r << w.lstCatalogos->model()->index(i, TCatalogosModel::colNombre).data().toString();
+  return r;
+}
+
+void clicFila(TfrmCatalogos& w, const QString& nombre)
+{
+  const int row = int(nombres(w).indexOf(nombre));
+  QVERIFY2(row >= 0, qPrintable(nombre));
+  const QModelIndex index = w.lstCatalogos->model()->index(row, TCatalogosModel::colNombre);
+  w.lstCatalogos->scrollTo(index);
+  QTest::mouseClick(w.lstCatalogos->viewport(), Qt::LeftButton, {}, w.lstCatalogos->visualRect(index).center());
+}
+
+void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+void escribe(QLineEdit* e, const QString& texto)
+{
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClicks(e, texto);
+}
+
+QStringList textos()
+{
+  QStringList r;
+  for (const ui::DialogRecord& d : DialogTester::records()) r << d.caption + QStringLiteral(": ") + d.text;
+  return r;
+}
+
+} // namespace
+
+class TestCatalogos : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<TfrmCatalogos> w_;
+
+  QString scalar(const QString& sql) { return testenv::scalar(dm::dmDatos->sqlBase, sql); }
+  void exec(const QString& sql) { dm::dmDatos->sqlBase.ExecuteDirect(sql); }
+  int clave(const QString& tabla, const QString& nombre)
+  {
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.setText(QStringLiteral("SELECT clave FROM %1 WHERE nombre = :n").arg(tabla));
+    q.ParamByName(QStringLiteral("n")).setAsString(nombre);
+    q.Open();
+    return q.Eof() ? -1 : q.Fields(0).AsInteger();
+  }
+  int articulosCon(const QString& columna, int valor)
+  {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE %1 = %2").arg(columna).arg(valor)).toInt();
+  }
+  // Gives the first n active articles the attribute.
+  void asigna(const QString& columna, int valor, int n)
+  {
+    exec(QStringLiteral("UPDATE articulos SET %1 = %2 WHERE clave IN (SELECT FIRST %3 clave FROM articulos "
+                        "WHERE estatus = 'A' ORDER BY clave)")
+             .arg(columna)
+             .arg(valor)
+             .arg(n));
+  }
+
+  TfrmCatalogos& abre(int tipo)
+  {
+    w_ = std::make_unique<TfrmCatalogos>();
+    w_->Tipo = tipo;
+    w_->show();
+    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    return *w_;
+  }
+
+  void inserta(TfrmCatalogos& w, const QString& nombre)
+  {
+    clic(w.btnInsertar);
+    QTest::keyClicks(w.txtNombre, nombre);
+    clic(w.btnGuardar);
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    QVERIFY(dm::ConectaBaseDatos());
+    DialogTester::clear();
+  }
+  void cleanup()
+  {
+    w_.reset();
+    QCOMPARE(DialogTester::pendingAnswers(), 0);
+    DialogTester::clear();
+    delete dm::dmDatos;
+    folder_.reset();
+  }
+
+  void cadaLista_data()
+  {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("vacio");
+    QTest::addColumn<QString>("duplicado");
+    QTest::addColumn<QString>("msgDefault");
+    QTest::newRow("catálogos") << 0 << "Catálogos" << "Catálogo" << "catalogos" << "catalogo"
+                               << "Introduce un Catálogo" << "El Catálogo ya existe"
+                               << "No se puede Eliminar el Catálogo DEFAULT.";
+    QTest::newRow("marcas") << 1 << "Marcas" << "Marca" << "marcas" << "marca" << "Introduce una Marca"
+                            << "La Marca ya existe" << "No se puede Eliminar la Marca DEFAULT.";
+    QTest::newRow("modelos") << 2 << "Modelos" << "Modelo" << "modelos" << "modelo" << "Introduce un Modelo"
+                             << "El Modelo ya existe" << "No se puede Eliminar el Modelo DEFAULT.";
+    QTest::newRow("colores") << 3 << "Colores" << "Color" << "colores" << "color" << "Introduce un Color"
+                             << "El Color ya existe" << "No se puede Eliminar el Color DEFAULT.";
+    QTest::newRow("tallas") << 4 << "Tallas" << "Talla" << "tallas" << "talla" << "Introduce una Talla"
+                            << "La Talla ya existe" << "No se puede Eliminar la Talla DEFAULT";
+  }
+  // One list from end to end: captions, an empty and a repeated name refused, a name added,
+  // given to articles, DEFAULT refused, the name deleted and its articles moved to DEFAULT.
+  void cadaLista()
+  {
+    QFETCH(int, tipo);
+    QFETCH(QString, titulo);
+    QFETCH(QString, campo);
+    QFETCH(QString, tabla);
+    QFETCH(QString, columna);
+    QFETCH(QString, vacio);
+    QFETCH(QString, duplicado);
+    QFETCH(QString, msgDefault);
+
+    TfrmCatalogos& w = abre(tipo);
+    QCOMPARE(w.windowTitle(), titulo);
+    QCOMPARE(w.grpCatalogo->title(), campo);
+    QCOMPARE(w.lstCatalogos->model()->headerData(TCatalogosModel::colNombre, Qt::Horizontal).toString(), campo);
+    QVERIFY(w.lstCatalogos->isColumnHidden(TCatalogosModel::colClave));
+    QVERIFY(nombres(w).contains(QStringLiteral("DEFAULT")));
+    QCOMPARE(w.lblRegistros->text(),
+             QStringLiteral("Registros: %1").arg(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabla))));
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(w.height(), TfrmCatalogos::kAlturaConsulta);
+
+    inserta(w, QString());
+    QCOMPARE(textos(), QStringList{QStringLiteral("Error: ") + vacio});
+    QCOMPARE(QApplication::focusWidget(), w.txtNombre);
+    DialogTester::clear();
+    clic(w.btnCancelar);
+
+    inserta(w, QStringLiteral("DEFAULT"));
+    QCOMPARE(textos(), QStringList{QStringLiteral("Error: ") + duplicado});
+    QCOMPARE(w.Modo(), QStringLiteral("Insertar"));
+    DialogTester::clear();
+    clic(w.btnCancelar);
+
+    const QDateTime desde = QDateTime::currentDateTime().addSecs(-1);
+    inserta(w, QStringLiteral("prueba"));
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
+    const int nueva = clave(tabla, QStringLiteral("PRUEBA"));
+    QVERIFY(nueva > 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT estatus FROM %1 WHERE clave = %2").arg(tabla).arg(nueva)), QStringLiteral("A"));
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.setText(QStringLiteral("SELECT fecha_umov FROM %1 WHERE clave = %2").arg(tabla).arg(nueva));
+    q.Open();
+    QVERIFY(q.Fields(0).AsDateTime() >= desde);
+    QVERIFY(nombres(w).contains(QStringLiteral("PRUEBA")));
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+
+    const int claveDefault = clave(tabla, QStringLiteral("DEFAULT"));
+    asigna(columna, nueva, 3);
+    const int enDefault = articulosCon(columna, claveDefault);
+
+    clicFila(w, QStringLiteral("DEFAULT"));
+    DialogTester::queueAnswer(ui::IDOK);
+    clic(w.btnEliminar);
+    QCOMPARE(textos(), (QStringList{QStringLiteral("Eliminar: Se eliminará el Catalogo seleccionado"),
+                                    QStringLiteral("Error: ") + msgDefault}));
+    QCOMPARE(clave(tabla, QStringLiteral("DEFAULT")), claveDefault);
+
+    DialogTester::clear();
+    clicFila(w, QStringLiteral("PRUEBA"));
+    DialogTester::queueAnswer(ui::IDOK);
+    clic(w.btnEliminar);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Eliminar: Se eliminará el Catalogo seleccionado")});
+    QCOMPARE(clave(tabla, QStringLiteral("PRUEBA")), -1);
+    QCOMPARE(articulosCon(columna, nueva), 0);
+    QCOMPARE(articulosCon(columna, claveDefault), enDefault + 3);
+    QVERIFY(!nombres(w).contains(QStringLiteral("PRUEBA")));
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+  }
+
+  void eliminarCanceladoNoCambiaNada()
+  {
+    exec(QStringLiteral("INSERT INTO colores (nombre, estatus) VALUES ('ROJO', 'A')"));
+    const int rojo = clave(QStringLiteral("colores"), QStringLiteral("ROJO"));
+    asigna(QStringLiteral("color"), rojo, 2);
+    TfrmCatalogos& w = abre(Catalogos::tcColores);
+    clicFila(w, QStringLiteral("ROJO"));
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    clic(w.btnEliminar);
+    QCOMPARE(clave(QStringLiteral("colores"), QStringLiteral("ROJO")), rojo);
+    QCOMPARE(articulosCon(QStringLiteral("color"), rojo), 2);
+  }
+
+  void renombrar()
+  {
+    exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('CHICA', 'A')"));
+    exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('GRANDE', 'A')"));
+    const int chica = clave(QStringLiteral("tallas"), QStringLiteral("CHICA"));
+    TfrmCatalogos& w = abre(Catalogos::tcTallas);
+
+    // Its own name passes the duplicate check.
+    clicFila(w, QStringLiteral("CHICA"));
+    clic(w.btnModificar);
+    QCOMPARE(w.Modo(), QStringLiteral("Modificar"));
+    QCOMPARE(w.height(), TfrmCatalogos::kAlturaEdicion);
+    QCOMPARE(w.txtNombre->text(), QStringLiteral("CHICA"));
+    clic(w.btnGuardar);
+    QVERIFY(DialogTester::records().isEmpty());
+
+    clicFila(w, QStringLiteral("CHICA"));
+    clic(w.btnModificar);
+    escribe(w.txtNombre, QStringLiteral("GRANDE"));
+    clic(w.btnGuardar);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Error: La Talla ya existe")});
+    DialogTester::clear();
+
+    // Apostrophes are names like any other.
+    escribe(w.txtNombre, QStringLiteral("CH'ICA"));
+    clic(w.btnGuardar);
+    QVERIFY(DialogTester::records().isEmpty());
+    QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM tallas WHERE clave = %1").arg(chica)), QStringLiteral("CH'ICA"));
+
+    // DEFAULT may be renamed; only its deletion is refused.
+    clicFila(w, QStringLiteral("DEFAULT"));
+    clic(w.btnModificar);
+    escribe(w.txtNombre, QStringLiteral("SIN TALLA"));
+    clic(w.btnGuardar);
+    QVERIFY(DialogTester::records().isEmpty());
+    QCOMPARE(clave(QStringLiteral("tallas"), QStringLiteral("SIN TALLA")), 1);
+  }
+
+  // Without a DEFAULT row deleting stops with an error and changes nothing.
+  void sinDefaultNoSeElimina()
+  {
+    exec(QStringLiteral("UPDATE marcas SET nombre = 'GENERICA' WHERE nombre = 'DEFAULT'"));
+    exec(QStringLiteral("INSERT INTO marcas (nombre, estatus) VALUES ('ACME', 'A')"));
+    const int acme = clave(QStringLiteral("marcas"), QStringLiteral("ACME"));
+    asigna(QStringLiteral("marca"), acme, 2);
+    TfrmCatalogos& w = abre(Catalogos::tcMarcas);
+    clicFila(w, QStringLiteral("ACME"));
+    DialogTester::queueAnswer(ui::IDOK);
+    clic(w.btnEliminar);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("DEFAULT")), qPrintable(DialogTester::last().text));
+    QCOMPARE(clave(QStringLiteral("marcas"), QStringLiteral("ACME")), acme);
+    QCOMPARE(articulosCon(QStringLiteral("marca"), acme), 2);
+  }
+
+  // The row cannot go (the database refuses): the articles keep their name.
+  void unBorradoFallidoNoMueveArticulos()
+  {
+    exec(QStringLiteral("INSERT INTO modelos (nombre, estatus) VALUES ('M1', 'A')"));
+    exec(QStringLiteral("CREATE EXCEPTION E_PRUEBA_BORRADO 'borrado rechazado'"));
+    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA_BORRADO FOR modelos BEFORE DELETE AS BEGIN "
+                        "EXCEPTION E_PRUEBA_BORRADO; END"));
+    const int m1 = clave(QStringLiteral("modelos"), QStringLiteral("M1"));
+    asigna(QStringLiteral("modelo"), m1, 4);
+    TfrmCatalogos& w = abre(Catalogos::tcModelos);
+    clicFila(w, QStringLiteral("M1"));
+    DialogTester::queueAnswer(ui::IDOK);
+    clic(w.btnEliminar);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("borrado rechazado")));
+    QCOMPARE(articulosCon(QStringLiteral("modelo"), m1), 4);
+    QCOMPARE(clave(QStringLiteral("modelos"), QStringLiteral("M1")), m1);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
+  void laFilaEnfocadaLlevaLaMarca()
+  {
+    TfrmCatalogos& w = abre(Catalogos::tcMarcas);
+    QVERIFY(nombres(w).size() >= 2);
+    clicFila(w, nombres(w).at(1));
+    auto* m = w.lstCatalogos->model();
+    QVERIFY(!m->index(1, TCatalogosModel::colMarca).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(m->index(0, TCatalogosModel::colMarca).data(Qt::DecorationRole).isNull());
+  }
+
+  void escapeCierraLaVentana()
+  {
+    TfrmCatalogos& w = abre(Catalogos::tcMarcas);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+  }
+
+  // One position for every list.
+  void recuerdaSuPosicion()
+  {
+    const QString ini = folder_->file(QStringLiteral("config.ini"));
+    {
+      ini::TIniFile f(ini);
+      f.WriteInteger(QStringLiteral("Catalogos"), QStringLiteral("Posx"), 150);
+      f.WriteInteger(QStringLiteral("Catalogos"), QStringLiteral("Posy"), 70);
+    }
+    {
+      TfrmCatalogos& w = abre(Catalogos::tcColores);
+      QCOMPARE(w.pos(), QPoint(150, 70));
+      w.move(210, 130);
+      w.close();
+    }
+    TfrmCatalogos& w = abre(Catalogos::tcTallas);
+    QCOMPARE(w.pos(), QPoint(210, 130));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCatalogos)
+#include "tst_Catalogos.moc"
