@@ -2,8 +2,11 @@
 
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/BusquedaImpuestos.h"
+#include "catalogue/Catalogos.h"
 #include "catalogue/PresentacionExistencia.h"
 #include "catalogue/ProveedArticulo.h"
+#include "catalogue/SatObjetoImpuesto.h"
+#include "catalogue/SatProductos.h"
 #include "core/AutocompleteEdit.h"
 #include "core/Autoriza.h"
 #include "core/Lexer.h"
@@ -498,12 +501,9 @@ void TfrmArticulos::CreaControles() {
   cmbDeptos = Combo(QStringLiteral("cmbDeptos"), grpArticulo);
   cmbUbicacion = Combo(QStringLiteral("cmbUbicacion"), grpArticulo);
   txtClaveSat = Edit(QStringLiteral("txtClaveSat"), 10, grpArticulo);
-  // The SAT catalogue searches come with the SAT database; until then the key is typed.
   btnClaveSat = Boton(QStringLiteral("btnClaveSat"), QStringLiteral("..."), grpArticulo);
-  btnClaveSat->setEnabled(false);
   txtObjetoImpuesto = Edit(QStringLiteral("txtObjetoImpuesto"), 100, grpArticulo);
   btnObjetoImpuesto = Boton(QStringLiteral("btnObjetoImpuesto"), QStringLiteral("..."), grpArticulo);
-  btnObjetoImpuesto->setEnabled(false);
   txtClaveObjetoImpuesto = Edit(QStringLiteral("txtClaveObjetoImpuesto"), 5, grpArticulo);
   txtClaveObjetoImpuesto->setReadOnly(true);
 
@@ -595,6 +595,9 @@ void TfrmArticulos::CreaControles() {
   connect(btnGuardar, &QPushButton::clicked, this, [this] { Protege([this] { btnGuardarClick(); }); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { Protege([this] { btnCancelarClick(); }); });
   connect(btnEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarClick(); }); });
+  connect(btnClaveSat, &QPushButton::clicked, this, [this] { Protege([this] { btnClaveSatClick(); }); });
+  connect(btnObjetoImpuesto, &QPushButton::clicked, this,
+          [this] { Protege([this] { txtObjetoImpuestoSubEditButton0Click(); }); });
   connect(cmbUnidades, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { ActualizaPestanaKits(); }); });
   for (QWidget* w : {static_cast<QWidget*>(txtCodigo), static_cast<QWidget*>(txtDescripCorta),
                      static_cast<QWidget*>(txtDescripLarga), static_cast<QWidget*>(txtClaveSat),
@@ -1017,9 +1020,28 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
   for (const char* texto :
        {"Agregar Articulos para Etiquetado", "Limpiar la lista de Etiquetado", "Imprime Códigos", "Imprime Etiquetas"})
     PopupTools->addAction(QString::fromUtf8(texto))->setEnabled(false);  // labels: not yet
-  QMenu* atributos = PopupTools->addMenu(QStringLiteral("Catalogos de Atributos"));
-  for (const char* texto : {"Catálogos", "Colores", "Marcas", "Modelos", "Tallas"})
-    atributos->addAction(QString::fromUtf8(texto))->setEnabled(false);  // the attribute lists window: not yet
+  mnuCatalogosAtributos = PopupTools->addMenu(QStringLiteral("Catalogos de Atributos"));
+  mnuCatalogosAtributos->setObjectName(QStringLiteral("mnuCatalogosAtributos"));
+  {
+    const struct {
+      QAction** accion;
+      const char* nombre;
+      const char* texto;
+      int tipo;
+    } atributos[] = {{&mnuCatCatalogos, "mnuCatCatalogos", "Catálogos", Catalogos::tcCatalogos},
+                     {&mnuCatColores, "mnuCatColores", "Colores", Catalogos::tcColores},
+                     {&mnuCatMarcas, "mnuCatMarcas", "Marcas", Catalogos::tcMarcas},
+                     {&mnuCatModelos, "mnuCatModelos", "Modelos", Catalogos::tcModelos},
+                     {&mnuCatTallas, "mnuCatTallas", "Tallas", Catalogos::tcTallas}};
+    for (const auto& a : atributos) {
+      QAction* accion = mnuCatalogosAtributos->addAction(QString::fromUtf8(a.texto));
+      accion->setObjectName(QLatin1String(a.nombre));
+      const int tipo = a.tipo;
+      connect(accion, &QAction::triggered, this,
+              [this, tipo] { Protege([this, tipo] { mnuCatalogoAtributoClick(tipo); }); });
+      *a.accion = accion;
+    }
+  }
   mnuClonarArtculo = PopupTools->addAction(QStringLiteral("Clonar Artículo"));
   mnuClonarArtculo->setObjectName(QStringLiteral("mnuClonarArtculo"));
   mnuAddNewProduct = PopupTools->addAction(QStringLiteral("Agregar Nuevo..."));
@@ -1486,7 +1508,8 @@ void TfrmArticulos::HabilitaCampos(bool editando) {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{cmbCategorias, cmbUnidades, cmbEstatus, cmbDeptos, cmbUbicacion,
                                                     btnAgregarImpuesto, btnDeleteImpuesto, btnAddProv, btnCodigoAltAdd,
-                                                    chkPorcentaje, chkDescAuto, chkCantidad, chkUseSN})
+                                                    btnClaveSat, btnObjetoImpuesto, chkPorcentaje, chkDescAuto,
+                                                    chkCantidad, chkUseSN})
     w->setEnabled(editando);
   txtPrecio1->setReadOnly(true);
   txtPrecio1->setEnabled(false);
@@ -3068,6 +3091,49 @@ void TfrmArticulos::btnDeleteImpuestoClick() {
   if (ImpuestosManager.Count() > 0)
     ImpuestosManager.SetFocusedItem(ImpuestosManager.Items(std::min(indice, ImpuestosManager.Count() - 1)));
   RefrescaImpuestos();
+}
+
+// --- SAT keys and attribute lists -----------------------------------------------------------
+
+void TfrmArticulos::btnClaveSatClick() {
+  SatProductos::TfrmProductosSat dlg(this);
+  if (ui::ExecModal(dlg) == ui::mrOk)
+    txtClaveSat->setText(dlg.ID());
+}
+
+void TfrmArticulos::txtObjetoImpuestoSubEditButton0Click() {
+  SatObjetoImpuesto::TfrmObjetoImpuesto dlg(this);
+  if (ui::ExecModal(dlg) != ui::mrOk)
+    return;
+  txtObjetoImpuesto->setText(dlg.Descripcion());
+  txtClaveObjetoImpuesto->setText(dlg.ID());
+}
+
+void TfrmArticulos::mnuCatalogoAtributoClick(int Tipo) {
+  {
+    Catalogos::TfrmCatalogos frm(this);
+    frm.Tipo = Tipo;
+    ui::ExecModal(frm);
+  }
+  const struct {
+    int tipo;
+    AutocompleteEdit::TAutocompleteEdit* campo;
+    QComboBox* combo;
+    const char* tabla;
+  } listas[] = {{Catalogos::tcCatalogos, txtCatalogo, cmbCatalogo, "Catalogos"},
+                {Catalogos::tcMarcas, txtMarca, cmbMarca, "Marcas"},
+                {Catalogos::tcModelos, txtModelo, cmbModelo, "Modelos"},
+                {Catalogos::tcColores, txtColor, cmbColor, "Colores"},
+                {Catalogos::tcTallas, txtTalla, cmbTalla, "Tallas"}};
+  for (const auto& l : listas) {
+    if (l.tipo != Tipo)
+      continue;
+    // The search filter keeps its choice when the name is still in the list.
+    const QString elegido = l.combo->currentIndex() >= 0 ? l.combo->currentText() : QString();
+    CargaListaAtributo(l.campo, l.combo, QString::fromLatin1(l.tabla));
+    const QSignalBlocker b(l.combo);
+    l.combo->setCurrentIndex(elegido.isEmpty() ? -1 : l.combo->findText(elegido));
+  }
 }
 
 // --- Search --------------------------------------------------------------------------------

@@ -159,7 +159,8 @@ public:
   // --- Commands ----------------------------------------------------------------------------
   // Runs on the first showing (once; a caller may also run it before showing).
   void InicializaModulo();
-  void btnInsertarClick();
+  // Also run by the main window on its "insert article" message.
+  Q_INVOKABLE void btnInsertarClick();
   void btnModificarClick();
   void btnGuardarClick();
   void btnCancelarClick();
@@ -182,14 +183,20 @@ public:
   void btnAgregarImpuestoClick();
   void btnDeleteImpuestoClick();
   void btnCalculateMargenClick();
+  // SAT pickers: the product-and-service key, the tax object (description and key).
+  void btnClaveSatClick();
+  void txtObjetoImpuestoSubEditButton0Click();
+  // "Catalogos de Atributos": the list window of one attribute (Catalogos::TTipoCatalogo),
+  // then the proposals of its field reloaded.
+  void mnuCatalogoAtributoClick(int Tipo);
   // Starts the in-place edit of the kit line's quantity.
   void EditaCantidadJuego(int fila);
 
-  // Called by the main window.
-  void CancelAnyAction();
+  // Called by the main window, which asks its tabs by method name.
+  Q_INVOKABLE void CancelAnyAction();
   bool IsReadyToClose();
-  void SaveControlFocus();
-  void LoadControlFocus();
+  Q_INVOKABLE void SaveControlFocus();
+  Q_INVOKABLE void LoadControlFocus();
   void ReDraw();
 
   // --- Load, validation, save --------------------------------------------------------------
@@ -366,6 +373,12 @@ public:
   QAction* mnuClonarArtculo = nullptr;
   QAction* mnuAddNewProduct = nullptr;
   QAction* mnuMostrarImagen = nullptr;
+  QMenu* mnuCatalogosAtributos = nullptr;
+  QAction* mnuCatCatalogos = nullptr;
+  QAction* mnuCatColores = nullptr;
+  QAction* mnuCatMarcas = nullptr;
+  QAction* mnuCatModelos = nullptr;
+  QAction* mnuCatTallas = nullptr;
 
   // Cancel button role: Escape runs "Cancelar" while it is enabled.
   void reject() override;

@@ -1,5 +1,11 @@
 #include "core/MainForm.h"
 
+#include "catalogue/Articulos.h"
+#include "catalogue/Catalogos.h"
+#include "catalogue/Departamentos.h"
+#include "catalogue/Equivalencias.h"
+#include "catalogue/Impuestos.h"
+#include "catalogue/ListaPrecios.h"
 #include "core/AcercaDe.h"
 #include "core/Acceso.h"
 #include "core/BasculaUnit.h"
@@ -35,6 +41,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -96,6 +103,18 @@ void ReiniciaMonedero()
 void MensajeError(const QString& texto)
 {
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+// A menu command that fails (a database error while a window loads) shows the application's
+// error box and leaves the program running.
+template <class F>
+void Protege(F&& accion)
+{
+  try {
+    accion();
+  } catch (const std::exception& e) {
+    Catalogos::MuestraErrorAplicacion(e);
+  }
 }
 
 } // namespace
@@ -255,10 +274,9 @@ void TfrmMainForm::CreaMenus()
   mnuAcercade = Comando(mnuAyuda, "mnuAcercade", QStringLiteral("Acerca de ..."), &TfrmMainForm::mnuAcercadeClick);
 
   // The windows of subsystems still to come: their commands stay in the menu, disabled.
-  for (QAction* a : {mnuCompras, mnuMermas, mnuCorteCaja, mnuInventarios, mnuVentas, mnuArticulos, mnuCodigos,
-                     mnuDeptos, mnuEquivalencias, mnuGastos, mnuProveedores, mnuImpuestos, mnuListaPrecios,
-                     mnuRepCompras, mnuRepVentas, mnuConsCompras, mnuConsVentas, SpTBXItem2, mnuAnalisisInventario,
-                     mnuRecargasServicios->menuAction(), mnuProductosTaecel, mnuReporteOnline,
+  for (QAction* a : {mnuCompras, mnuMermas, mnuCorteCaja, mnuInventarios, mnuVentas, mnuCodigos, mnuGastos,
+                     mnuProveedores, mnuRepCompras, mnuRepVentas, mnuConsCompras, mnuConsVentas, SpTBXItem2,
+                     mnuAnalisisInventario, mnuRecargasServicios->menuAction(), mnuProductosTaecel, mnuReporteOnline,
                      mnuTaecelRecargasServicios, mnuEmpresa, mnuRecargasTaecel, mnuCheckUpdates})
     MarcaDisponible(a, false);
 }
@@ -671,14 +689,9 @@ void TfrmMainForm::mnuMermasClick() {}
 void TfrmMainForm::mnuCorteCajaClick() {}
 void TfrmMainForm::mnuInventariosClick() {}
 void TfrmMainForm::mnuVentasClick() {}
-void TfrmMainForm::mnuArticulosClick() {}
 void TfrmMainForm::mnuCodigosClick() {}
-void TfrmMainForm::mnuDeptosClick() {}
-void TfrmMainForm::mnuEquivalenciasClick() {}
 void TfrmMainForm::mnuGastosClick() {}
 void TfrmMainForm::mnuProveedoresClick() {}
-void TfrmMainForm::mnuImpuestosClick() {}
-void TfrmMainForm::mnuListaPreciosClick() {}
 void TfrmMainForm::mnuRepComprasClick() {}
 void TfrmMainForm::mnuRepVentasClick() {}
 void TfrmMainForm::mnuConsComprasClick() {}
@@ -691,6 +704,52 @@ void TfrmMainForm::mnuTaecelRecargasServiciosClick() {}
 void TfrmMainForm::mnuEmpresaClick() {}
 void TfrmMainForm::mnuRecargasTaecelClick() {}
 void TfrmMainForm::mnuCheckUpdatesClick() {}
+
+// --- Catalogue commands ---------------------------------------------------------------------------
+
+void TfrmMainForm::mnuArticulosClick()
+{
+  Protege([this] {
+    AbreModulo<Articulos::TfrmArticulos>(false, true, [](Articulos::TfrmArticulos* frm) { frm->btnBuscar->click(); });
+  });
+}
+
+void TfrmMainForm::mnuDeptosClick()
+{
+  Protege([this] {
+    Departamentos::TfrmDepartamentos frm(this);
+    ui::ExecModal(frm);
+  });
+  setFocus();
+}
+
+void TfrmMainForm::mnuEquivalenciasClick()
+{
+  Protege([this] {
+    AbreModulo<Equivalencias::TfrmEquivalencias>(
+        false, true, [](Equivalencias::TfrmEquivalencias* frm) { frm->btnBuscar->click(); });
+  });
+}
+
+void TfrmMainForm::mnuImpuestosClick()
+{
+  Protege([this] {
+    Impuestos::TfrmImpuestos frm(this);
+    ui::ExecModal(frm);
+  });
+  setFocus();
+}
+
+void TfrmMainForm::mnuListaPreciosClick()
+{
+  Protege([this] {
+    AbreModulo<ListaPrecios::TfrmListaPrecios>(false, true, [](ListaPrecios::TfrmListaPrecios* frm) {
+      frm->btnBuscar->click();
+      // The bottom panel lays itself out again once the grid is filled.
+      QCoreApplication::postEvent(frm->pnlBottom, new QEvent(QEvent::LayoutRequest));
+    });
+  });
+}
 
 void TfrmMainForm::mnuDepositoEfectivoClick()
 {

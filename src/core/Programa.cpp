@@ -1,6 +1,7 @@
 #include "core/Programa.h"
 
 #include "cash_reports/Functions.h"
+#include "catalogue/SAT.dm.h"
 #include "core/AsistenteUnit.h"
 #include "core/MainForm.h"
 #include "core/dm.h"
@@ -72,8 +73,11 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
   if (!dmImagesPromo::dmImages)
     dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
-  // The top-up (DmTaecel) and SAT catalogue (SatDmDatos) data modules follow here once
-  // their subsystems exist.
+  // The top-up data module (DmTaecel) of the online services comes here, before the SAT one,
+  // once that subsystem exists.
+  // The SAT catalogue module connects only when the first SAT picker opens.
+  if (!SAT::dm::SatDmDatos)
+    SAT::dm::SatDmDatos = new SAT::dm::TSatDmDatos(QCoreApplication::instance());
 
   auto principal = std::make_unique<MainForm::TfrmMainForm>();
   if (!principal->AfterFormCreate()) {
@@ -87,6 +91,8 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
 void Termina()
 {
+  delete SAT::dm::SatDmDatos;
+  SAT::dm::SatDmDatos = nullptr;
   delete dmImagesPromo::dmImages;
   dmImagesPromo::dmImages = nullptr;
   delete dm::dmDatos;
