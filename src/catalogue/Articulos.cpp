@@ -3,6 +3,8 @@
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/BusquedaImpuestos.h"
 #include "catalogue/Catalogos.h"
+#include "catalogue/Etiquetas.h"
+#include "catalogue/ImagenesArticulo.h"
 #include "catalogue/PresentacionExistencia.h"
 #include "catalogue/ProveedArticulo.h"
 #include "catalogue/SatObjetoImpuesto.h"
@@ -11,6 +13,7 @@
 #include "core/Autoriza.h"
 #include "core/Lexer.h"
 #include "core/Mensajes.h"
+#include "core/Permisos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -39,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -454,7 +458,6 @@ TfrmArticulos::TfrmArticulos(QWidget* AOwner, bool IsModal) : QDialog(AOwner), F
   ControlFocus = nullptr;
   FSystemStates = {};
   pgeOpciones->setCurrentWidget(tabPrecios);
-  ImageNoDisponible = false;
 }
 
 TfrmArticulos::~TfrmArticulos() {
@@ -578,10 +581,17 @@ void TfrmArticulos::CreaControles() {
   tabMultiPrecios->setObjectName(QStringLiteral("tabMultiPrecios"));
   pgeOpciones->addTab(tabMultiPrecios, QStringLiteral("Multi-Precios"));
   pgeOpciones->setTabVisible(pgeOpciones->indexOf(tabMultiPrecios), false);
-  // Pictures come with the picture database.
   tabImagenes = new QWidget;
   tabImagenes->setObjectName(QStringLiteral("tabImagenes"));
-  tabImagenes->setEnabled(false);
+  {
+    auto* l = new QVBoxLayout(tabImagenes);
+    l->setContentsMargins(0, 0, 0, 0);
+    // While a new article is typed iClave still holds the one shown before: the page must
+    // not act on that one.
+    pagImagenes = new ImagenesArticulo::TPaginaImagenes(
+        [this] { return FSystemStates.contains(tmInsert) ? 0 : iClave; }, tabImagenes);
+    l->addWidget(pagImagenes);
+  }
   pgeOpciones->addTab(tabImagenes, QStringLiteral("Imágenes"));
   datos->addWidget(pgeOpciones, 1);
   pgeArticulos->addTab(tabDatos, QStringLiteral("Datos"));
@@ -968,10 +978,8 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
   btnSeleccionar = Boton(QStringLiteral("btnSeleccionar"), QStringLiteral("Seleccionar"), tabBusqueda);
   btnLimpiar = Boton(QStringLiteral("btnLimpiar"), QStringLiteral("Limpiar"), tabBusqueda);
   btnValidate = Boton(QStringLiteral("btnValidate"), QStringLiteral("Validar Cantidades"), tabBusqueda);
-  // Labels come with the label printing.
   btnImprimirEtiqueta =
       Boton(QStringLiteral("btnImprimirEtiqueta"), QStringLiteral("Imprimir Etiqueta de Precio"), tabBusqueda);
-  btnImprimirEtiqueta->setEnabled(false);
   for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar, btnValidate, btnImprimirEtiqueta})
     acciones->addWidget(b);
   acciones->addStretch();
@@ -1011,15 +1019,38 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
   lstArticulos->setColumnWidth(TModeloArticulos::colVacia, 4);
   lstArticulos->setColumnWidth(TModeloArticulos::colDescripcion, 320);
   lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
-  l->addWidget(lstArticulos, 1);
+  grpImagenPreview = new ImagenesArticulo::TGrupoImagen(tabBusqueda);
+  grpImagenPreview->setFixedWidth(240);
+  grpImagenPreview->setVisible(false);
+  auto* rejilla = new QHBoxLayout;
+  rejilla->addWidget(lstArticulos, 1);
+  rejilla->addWidget(grpImagenPreview);
+  l->addLayout(rejilla, 1);
 
   PopupTools = new QMenu(this);
   PopupTools->setObjectName(QStringLiteral("PopupTools"));
   mnuSeleccionMultiple = PopupTools->addAction(QStringLiteral("Habilitar Seleccion Múltiple"));
   mnuSeleccionMultiple->setCheckable(true);
-  for (const char* texto :
-       {"Agregar Articulos para Etiquetado", "Limpiar la lista de Etiquetado", "Imprime Códigos", "Imprime Etiquetas"})
-    PopupTools->addAction(QString::fromUtf8(texto))->setEnabled(false);  // labels: not yet
+  {
+    const struct {
+      QAction** accion;
+      const char* nombre;
+      const char* texto;
+      std::function<void()> comando;
+    } etiquetas[] = {
+        {&mnuAgregarArticulosEtiquetado, "mnuAgregarArticulosEtiquetado", "Agregar Articulos para Etiquetado",
+         [this] { Etiquetas::AgregaArticulosEtiquetado(ClavesSeleccionadas()); }},
+        {&mnuLimpiarListaEtiquetado, "mnuLimpiarListaEtiquetado", "Limpiar la lista de Etiquetado",
+         [] { Etiquetas::LimpiaListaEtiquetado(); }},
+        {&mnuImprimeCodigos, "mnuImprimeCodigos", "Imprime Códigos", [] { Etiquetas::ImprimeCodigos(); }},
+        {&mnuImprimeEtiquetas, "mnuImprimeEtiquetas", "Imprime Etiquetas", [] { Etiquetas::ImprimeEtiquetas(); }}};
+    for (const auto& e : etiquetas) {
+      QAction* accion = PopupTools->addAction(QString::fromUtf8(e.texto));
+      accion->setObjectName(QLatin1String(e.nombre));
+      connect(accion, &QAction::triggered, this, [this, comando = e.comando] { Protege(comando); });
+      *e.accion = accion;
+    }
+  }
   mnuCatalogosAtributos = PopupTools->addMenu(QStringLiteral("Catalogos de Atributos"));
   mnuCatalogosAtributos->setObjectName(QStringLiteral("mnuCatalogosAtributos"));
   {
@@ -1049,13 +1080,14 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
   mnuAddNewProduct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   addAction(mnuAddNewProduct);
   mnuMostrarImagen = PopupTools->addAction(QStringLiteral("Mostrar imagen del producto"));
+  mnuMostrarImagen->setObjectName(QStringLiteral("mnuMostrarImagen"));
   mnuMostrarImagen->setCheckable(true);
-  mnuMostrarImagen->setEnabled(false);  // pictures: not yet
 
   connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
   connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
   connect(btnValidate, &QPushButton::clicked, this, [this] { Protege([this] { btnValidateClick(); }); });
+  connect(btnImprimirEtiqueta, &QPushButton::clicked, this, [this] { Protege([this] { btnEtiquetaPrecioClick(); }); });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this] { Protege([this] { btnSeleccionarClick(); }); });
   connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -1066,6 +1098,7 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
     lstArticulos->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   });
   connect(mnuClonarArtculo, &QAction::triggered, this, [this] { Protege([this] { mnuClonarArtculoClick(); }); });
+  connect(mnuMostrarImagen, &QAction::toggled, this, [this](bool on) { Protege([this, on] { mnuMostrarImagenClick(on); }); });
   connect(mnuAddNewProduct, &QAction::triggered, this, [this] { mnuAddNewProductClick(); });
   connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
   connect(rgResaltadoItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { rgResaltadoClick(); }); });
@@ -1114,8 +1147,6 @@ void TfrmArticulos::CargaConfiguracion() {
     if (!x.isEmpty() && !y.isEmpty())
       move(x.toInt(), y.toInt());
   }
-  AltoImagen = ini.ReadInteger(kSeccion, QStringLiteral("AltoImagen"), 300);
-  AnchoImagen = ini.ReadInteger(kSeccion, QStringLiteral("AnchoImagen"), 300);
   MarcaRadio(rgTipoBusquedaItems, ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoBusqueda"), 0));
   SaveConfig.Resaltado = ini.ReadInteger(kSeccion, QStringLiteral("Resaltado"), 1);
   MarcaRadio(rgResaltadoItems, SaveConfig.Resaltado);
@@ -1601,6 +1632,7 @@ void TfrmArticulos::LimpiaCampos() {
   ImpuestosManager.Clear();
   RefrescaImpuestos();
   ActualizaEtiquetaCosto();
+  pagImagenes->Limpia();
 }
 
 void TfrmArticulos::ActualizaPestanaKits() {
@@ -1647,6 +1679,7 @@ void TfrmArticulos::btnInsertarClick() {
   FDescripcionAnterior.clear();
   ActualizaPestanaKits();
   ArticuloGuid = NuevoGuid();
+  FNube.Limpia();
 }
 
 void TfrmArticulos::btnModificarClick() {
@@ -1701,9 +1734,10 @@ void TfrmArticulos::btnGuardarClick() {
     return;
   GuardaValoresDefault();
   GuardaArticulo();
+  const int guardado = iClave;
   LimpiaCampos();
   FSystemStates = {};
-  // The price-label question comes with the label printing.
+  Etiquetas::PreguntaEtiquetaGuardado(this, guardado);
   if (FAperturaStatus.isEmpty()) {
     ActivaControles();
     btnBuscarClick();
@@ -1747,7 +1781,6 @@ void TfrmArticulos::CargaArticulo() {
   RefrescaCodigos();
   FProveedores.clear();
   RefrescaProveedores();
-  ClaveImagen = 0;
 
   TSql s(QStringLiteral(
       "SELECT o.codigo, a.desc_corta, a.desc_larga, a.precio1,\n"
@@ -1837,6 +1870,7 @@ void TfrmArticulos::CargaArticulo() {
   CargaCodigos();
   CargaProveedores();
   CargaImpuestosArticulo();
+  pagImagenes->MuestraImagenArticulo();
   CalculaFaltantes();
 }
 
@@ -2245,14 +2279,55 @@ void TfrmArticulos::txtCodigoEnter() {
 }
 
 void TfrmArticulos::txtCodigoKeyUp(int key) {
-  // The shared barcode catalogue look-up comes with the online services.
-  Q_UNUSED(key);
+  const bool enter = key == 13 && !Recorta(txtCodigo->text()).isEmpty();
+  const bool tecla = (key >= 48 && key <= 57) || (key >= 65 && key <= 90) || (key >= 97 && key <= 122);
+  if (enter || (tecla && txtCodigo->text().length() >= txtCodigo->maxLength()))
+    Protege([this] { BuscarArticuloREZ(); });
+}
+
+void TfrmArticulos::BuscarArticuloREZ() {
+  // Without a code there is nothing to look up (and nothing to send the cloud).
+  if (!FSystemStates.contains(tmInsert) || FBuscandoREZ || Recorta(txtCodigo->text()).isEmpty())
+    return;
+  FBuscandoREZ = true;
+  const auto fin = qScopeGuard([this] { FBuscandoREZ = false; });
+  // Not in ARTICULOS_REZ: the short description is asked for, whatever the cloud answers.
+  const auto sinLocal = [this] {
+    if (txtDescripCorta->text().isEmpty()) {
+      txtDescripCorta->clear();
+      txtDescripLarga->clear();
+    }
+    txtDescripCorta->setFocus();
+  };
+  ArticulosNube::TBusquedaREZ r;
+  try {
+    r = ArticulosNube::BuscarArticuloREZ(txtCodigo->text(), FNube);
+  } catch (const ArticulosNube::ENube&) {
+    sinLocal();
+    throw;
+  }
+  if (r.EncontradoLocal) {
+    txtDescripCorta->setText(r.DescCorta);
+    txtDescripLarga->setText(r.DescLarga);
+    pgeOpciones->setCurrentWidget(tabPrecios);
+    if (txtPrecioPublico->isEnabled())
+      txtPrecioPublico->setFocus();
+    else if (txtPorcentaje->isEnabled())
+      txtPorcentaje->setFocus();
+    return;
+  }
+  sinLocal();
+  if (r.EncontradoNube) {
+    txtDescripCorta->setText(r.DescCorta);
+    txtDescripLarga->setText(r.DescLarga);
+  }
 }
 
 void TfrmArticulos::txtCodigoExit() {
   if (!isVisible() || FSinSalidaCodigo)
     return;
   if (FSystemStates.contains(tmInsert)) {
+    Protege([this] { BuscarArticuloREZ(); });
     FSystemStates.include(tmVerificaCodigo);
     FSystemStates.include(tmVerificaDescripcion);
   } else if (FSystemStates.contains(tmModify)) {
@@ -2365,6 +2440,8 @@ void TfrmArticulos::GuardaArticulo() {
     FDescripcionAnterior = descripcionAnterior;
     throw;
   }
+  // Only a saved article is told to the shared catalogue; it goes on a thread of its own.
+  ArticulosNube::NotificaGuardado(FNube, txtCodigo->text(), txtDescripCorta->text(), txtDescripLarga->text());
 }
 
 void TfrmArticulos::GuardaEnTransaccion() {
@@ -3329,8 +3406,34 @@ void TfrmArticulos::btnBuscarClick() {
 
 void TfrmArticulos::lstArticulosChange() {
   const QModelIndex actual = lstArticulos->currentIndex();
-  if (actual.isValid() && actual.row() < ArticulosManager.Count())
-    ArticulosManager.SetCurrentItem(ArticulosManager.Item(actual.row()));
+  if (!actual.isValid() || actual.row() >= ArticulosManager.Count())
+    return;
+  TArticuloItem* item = ArticulosManager.Item(actual.row());
+  ArticulosManager.SetCurrentItem(item);
+  if (mnuMostrarImagen->isChecked())
+    ImagenesArticulo::MuestraImagenArticulo(item->Clave, grpImagenPreview->ImagePreview);
+}
+
+void TfrmArticulos::mnuMostrarImagenClick(bool checked) {
+  grpImagenPreview->setVisible(checked);
+  // Shown again, the group must not keep the picture of a row focused long ago.
+  if (checked)
+    lstArticulosChange();
+}
+
+QList<int> TfrmArticulos::ClavesSeleccionadas() const {
+  std::set<int> filas;
+  for (const QModelIndex& i : lstArticulos->selectionModel()->selectedIndexes())
+    if (i.row() < ArticulosManager.Count())
+      filas.insert(i.row());
+  QList<int> claves;
+  for (int fila : filas)
+    claves << ArticulosManager.Item(fila)->Clave;
+  return claves;
+}
+
+void TfrmArticulos::btnEtiquetaPrecioClick() {
+  Etiquetas::ImprimeEtiquetasSeleccion(ClavesSeleccionadas());
 }
 
 void TfrmArticulos::btnSeleccionarClick() {
@@ -3402,7 +3505,9 @@ bool TfrmArticulos::eventFilter(QObject* watched, QEvent* event) {
           return true;
       }
     } else if (tipo == QEvent::KeyRelease) {
-      txtCodigoKeyUp(static_cast<QKeyEvent*>(event)->key());
+      auto* k = static_cast<QKeyEvent*>(event);
+      const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+      txtCodigoKeyUp(enter ? 13 : Permisos::CodigoTecla(k));
     }
   } else if (watched == txtDescripLarga && tipo == QEvent::FocusOut) {
     Protege([this] { txtDescripLargaExit(); });

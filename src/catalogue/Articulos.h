@@ -17,11 +17,16 @@
 // AbreParaCodigo and AbreParaModificar do those sequences in one call.
 //
 // Every save, deactivation and clone runs in one transaction: a failure writes nothing.
+// A new code is looked up in ARTICULOS_REZ and the shared barcode catalogue (ArticulosNube);
+// a save that commits is told to that catalogue. Pictures (ImagenesArticulo) and labels
+// (Etiquetas) are written at once, outside the save.
+#include "catalogue/ArticulosNube.h"
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/ImpuestosTypes.h"
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -48,6 +53,11 @@ class QWidget;
 
 namespace AutocompleteEdit {
 class TAutocompleteEdit;
+}
+
+namespace ImagenesArticulo {
+class TGrupoImagen;
+class TPaginaImagenes;
 }
 
 namespace Articulos {
@@ -172,6 +182,8 @@ public:
   void btnSeleccionarClick();
   void btnLimpiarClick();
   void btnValidateClick();
+  // "Imprimir Etiqueta de Precio": one price label per selected row.
+  void btnEtiquetaPrecioClick();
   // Kit, codes, suppliers and taxes.
   void btnkAgregarClick();
   void btnkEliminarClick();
@@ -320,6 +332,7 @@ public:
   // Pages "Multi-Precios" (hidden) and "Imágenes".
   QWidget* tabMultiPrecios = nullptr;
   QWidget* tabImagenes = nullptr;
+  ImagenesArticulo::TPaginaImagenes* pagImagenes = nullptr;
   // Tab "Búsqueda".
   QGroupBox* grpFiltros = nullptr;
   QCheckBox* chkCodigoBusq = nullptr;
@@ -368,8 +381,14 @@ public:
   QLabel* lblNoInventariable = nullptr;
   QLabel* lblNormal = nullptr;
   QTableView* lstArticulos = nullptr;
+  // The picture of the focused row, shown while "Mostrar imagen del producto" is checked.
+  ImagenesArticulo::TGrupoImagen* grpImagenPreview = nullptr;
   QMenu* PopupTools = nullptr;
   QAction* mnuSeleccionMultiple = nullptr;
+  QAction* mnuAgregarArticulosEtiquetado = nullptr;
+  QAction* mnuLimpiarListaEtiquetado = nullptr;
+  QAction* mnuImprimeCodigos = nullptr;
+  QAction* mnuImprimeEtiquetas = nullptr;
   QAction* mnuClonarArtculo = nullptr;
   QAction* mnuAddNewProduct = nullptr;
   QAction* mnuMostrarImagen = nullptr;
@@ -447,6 +466,7 @@ private:
   // Live code check.
   void txtCodigoEnter();
   void txtCodigoExit();
+  // key: the Windows virtual-key code of the released key (13 for Enter).
   void txtCodigoKeyUp(int key);
   void txtDescripLargaExit();
   void txtDescripCortaExit();
@@ -454,6 +474,8 @@ private:
   void VerificaCodigoDescripcion();
   bool CodigoEnUso(const QString& codigo);
   bool CodigoEnEquivalencia(const QString& codigo);
+  // Descriptions of a new article from ARTICULOS_REZ or the shared catalogue, by its code.
+  void BuscarArticuloREZ();
 
   // Save.
   void GuardaEnTransaccion();
@@ -498,6 +520,9 @@ private:
   void cmbAlmacenChange();
   void rgResaltadoClick();
   void lstArticulosChange();
+  // Keys of the selected rows of the search grid, in row order.
+  QList<int> ClavesSeleccionadas() const;
+  void mnuMostrarImagenClick(bool checked);
 
   void Protege(const std::function<void()>& accion);
 
@@ -520,10 +545,6 @@ private:
   TSaveConfig SaveConfig;
   int cveMultiprecio = -1;
   ImpuestosTypes::TImpuestosManager ImpuestosManager;
-  int AltoImagen = 300;
-  int AnchoImagen = 300;
-  int ClaveImagen = 0;
-  bool ImageNoDisponible = false;
   ArticulosTypes::TArticulosManager ArticulosManager;
   bool bMargenUtilidad = false;
   bool FIsModal = false;
@@ -535,6 +556,9 @@ private:
   bool FCerrado = false;
   bool FCancelActivo = true;
   bool FSinSalidaCodigo = false;
+  // The look-up moves the focus out of the code field itself; that exit must not look it up again.
+  bool FBuscandoREZ = false;
+  ArticulosNube::TDatosNube FNube;
   ArticulosTypes::TPreciosArticulo FPrecios;
 
   ArticulosTypes::TJuegoLineas FJuego;

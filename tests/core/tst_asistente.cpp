@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -271,6 +272,10 @@ private Q_SLOTS:
       roto.write("<TfrxReport><TfrxDataPage><TfrxIBXDatabase DatabaseName=\"x\"/>");
     }
     const QByteArray sinBase = bytes(folder_->file(QStringLiteral("Reportes/SinBase.fr3")));
+    // Every template of the folder counts once: the shipped ones and the three above.
+    const int plantillas = int(QDir(folder_->file(QStringLiteral("Reportes")))
+                                   .entryList({QStringLiteral("*.fr3")}, QDir::Files)
+                                   .size());
     escribe(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QStringLiteral("  localhost "));
 
     auto w = abre();
@@ -314,8 +319,8 @@ private Q_SLOTS:
     const QList<ui::DialogRecord> shown = DialogTester::records();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown[0].text.startsWith(QStringLiteral("EReportError Se provocó la excepción : ")), qPrintable(shown[0].text));
-    QCOMPARE(w->barAvance->value(), 4);
-    QCOMPARE(w->barAvance->maximum(), 4);
+    QCOMPARE(w->barAvance->value(), plantillas);
+    QCOMPARE(w->barAvance->maximum(), plantillas);
     QVERIFY(!w->DMDatos->sqlBase.Connected());
   }
 

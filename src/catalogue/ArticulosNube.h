@@ -1,0 +1,141 @@
+#pragma once
+// The article window's hooks into the maker's shared barcode catalogue.
+//
+// When a new article is typed, its descriptions can come from two sources looked up by its
+// code: the optional local table ARTICULOS_REZ (descriptions stored enciphered) and the
+// shared catalogue in the cloud. After a save with a numeric code, the window tells the
+// catalogue about the article on a worker thread: a suggestion when the user changed the
+// descriptions the cloud gave, a pending article otherwise.
+//
+// The cloud is reached through TClienteCatalogo. Until a service is configured
+// (ConfiguraServicio, at start-up) the cloud hooks do nothing and say nothing; the local
+// table works regardless.
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace ArticulosNube {
+
+// --- The client of the shared catalogue ----------------------------------------------------
+
+// A call succeeded when its status is 200.
+struct TRespuestaToken {
+  double status = 0;
+  QString result;   // the bearer token, or the reason it was refused
+};
+
+struct TProductoNube {
+  double status = 0;
+  QString codigo;
+  QString desc_corta;
+  QString desc_larga;
+  QString message;   // why it was not found
+};
+
+struct TSugerencia {
+  QString codigo;
+  QString descCortaAnterior;
+  QString descCortaSugerida;
+  QString descLargaAnterior;
+  QString descLargaSugerida;
+  QString usuario;
+};
+
+struct TPendiente {
+  QString codigo;
+  QString descCorta;
+  QString descLarga;
+  QString usuario;
+};
+
+// A transport failure or an answer that cannot be read.
+class ENube : public std::runtime_error {
+public:
+  explicit ENube(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+  QString Mensaje() const { return QString::fromStdString(what()); }
+};
+
+// One client serves one operation on one thread and is then freed. Every call throws ENube
+// when the service cannot be reached or answers something unreadable.
+class TClienteCatalogo {
+public:
+  virtual ~TClienteCatalogo() = default;
+  virtual TRespuestaToken GenerateToken() = 0;
+  virtual TProductoNube GetProduct(const QString& Token, const QString& Codigo) = 0;
+  virtual void AddSugerencia(const QString& Token, const TSugerencia& Sugerencia) = 0;
+  virtual void AddPendiente(const QString& Token, const TPendiente& Pendiente) = 0;
+};
+
+// The request names the service dispatches on, and the workstation id of the token request.
+struct TNombresServicio {
+  QString Token = QStringLiteral("GenerateToken");
+  QString Get = QStringLiteral("GetArticuloSync");
+  QString Sugerencia = QStringLiteral("AddSugerenciaArticuloSync");
+  QString Pendiente = QStringLiteral("AddPendienteArticuloSync");
+  QString HardwareId;
+};
+
+// The service's JSON messages over HTTP(S): the token is posted to the base address, the
+// catalogue calls to the base address + "articulossync/" with "Authorization: Bearer".
+class TClienteHttp : public TClienteCatalogo {
+public:
+  explicit TClienteHttp(QString UrlBase, TNombresServicio Nombres = {}, int EsperaMs = 30000);
+  TRespuestaToken GenerateToken() override;
+  TProductoNube GetProduct(const QString& Token, const QString& Codigo) override;
+  void AddSugerencia(const QString& Token, const TSugerencia& Sugerencia) override;
+  void AddPendiente(const QString& Token, const TPendiente& Pendiente) override;
+
+private:
+  QString FUrlBase;
+  TNombresServicio FNombres;
+  int FEsperaMs;
+};
+
+// Where the cloud is. CreaCliente empty: no service. HayConexion empty: the system's answer
+// (rezFunc::HayConexionInternet). Set on the main thread; each operation copies it.
+struct TServicio {
+  std::function<std::unique_ptr<TClienteCatalogo>()> CreaCliente;
+  std::function<bool()> HayConexion;
+};
+void ConfiguraServicio(TServicio Servicio);
+void QuitaServicio();
+bool ServicioConfigurado();
+
+// --- The article window's hooks ------------------------------------------------------------
+
+// The window's shared-catalogue fields; Limpia when insertion starts.
+struct TDatosNube {
+  QString CodigoLocal, DescCortaLocal, DescLargaLocal;
+  QString CodigoCloud, DescCortaCloud, DescLargaCloud;
+  bool ArticuloCloudFound = false;
+  void Limpia() { *this = TDatosNube(); }
+};
+
+// What the look-up of a code found.
+struct TBusquedaREZ {
+  bool EncontradoLocal = false;   // in ARTICULOS_REZ: descriptions below, go to the prices
+  bool EncontradoNube = false;    // in the cloud: descriptions below
+  QString DescCorta;
+  QString DescLarga;
+};
+
+// The look-up of a code typed for a new article (the window calls it only while inserting):
+// ARTICULOS_REZ when the database has that table, else, when the shop uses the cloud
+// catalogue (rezConsts::bTolvarSync), a service is configured and the machine is online, the
+// cloud, on the calling thread. Refused cloud answers are logged; a transport failure throws
+// ENube.
+TBusquedaREZ BuscarArticuloREZ(const QString& Codigo, TDatosNube& Datos);
+
+enum TNotificacion { nfNinguna, nfSugerencia, nfPendiente };
+
+// The first step of a save: the trimmed code and descriptions go to the Local fields; for a
+// numeric code the catalogue is told on a worker thread, which touches no window and needs
+// nothing from the caller after it starts. Answers what was started.
+TNotificacion NotificaGuardado(TDatosNube& Datos, const QString& Codigo, const QString& DescCorta,
+                               const QString& DescLarga);
+// Waits for the notification threads still running; true when none is left.
+bool EsperaNotificaciones(int EsperaMs = 30000);
+
+} // namespace ArticulosNube
