@@ -2,6 +2,7 @@
 // opens the picker with that search, among 100 000 articles with their codes and stock rows.
 #include "ProgramFolder.h"
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/IndiceDescripciones.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZConnection.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using db::TZConnection;
@@ -26,6 +28,23 @@ constexpr int kArticles = 100000;
 
 const char* const kMarcas[] = {"LA ESPIGA", "DON PANCHO", "GRANO REAL", "EL FARO", "SOL DE MAYO", "LA PERLA", "SAN JUAN", "EL CAMPO"};
 const char* const kCosas[] = {"ARROZ", "FRIJOL", "AZUCAR", "ACEITE", "JABON", "GALLETAS", "REFRESCO", "CAFE", "SAL", "AVENA"};
+
+QString descripcion(int i) {
+  return QStringLiteral("%1 %2 %3 G NUMERO %4")
+      .arg(QLatin1String(kCosas[i % 10]), QLatin1String(kMarcas[(i / 10) % 8]))
+      .arg(100 + (i % 7) * 50)
+      .arg(i);
+}
+
+// How many articles hold every word.
+int conTodas(const QStringList& palabras) {
+  int n = 0;
+  for (int i = 0; i < kArticles; ++i) {
+    const QString d = descripcion(i);
+    if (std::all_of(palabras.begin(), palabras.end(), [&](const QString& p) { return d.contains(p); })) ++n;
+  }
+  return n;
+}
 
 struct Shop {
   QTemporaryDir dir;
@@ -50,10 +69,7 @@ struct Shop {
     ex.SQL.setText(QStringLiteral(
         "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, cantidad_cnt) VALUES (1, :a, 1, :e, 'S')"));
     for (int i = 0; i < kArticles; ++i) {
-      const QString desc = QStringLiteral("%1 %2 %3 G NUMERO %4")
-                               .arg(QLatin1String(kCosas[i % 10]), QLatin1String(kMarcas[(i / 10) % 8]))
-                               .arg(100 + (i % 7) * 50)
-                               .arg(i);
+      const QString desc = descripcion(i);
       art.ParamByName(QStringLiteral("c")).setAsString(desc.left(50));
       art.ParamByName(QStringLiteral("l")).setAsString(desc);
       art.ParamByName(QStringLiteral("p")).setAsCurrency(Currency::fromRaw(100000 + i));
@@ -81,6 +97,20 @@ Shop& shop() {
   static Shop s;
   return s;
 }
+
+// The first description search of the process, which also loads the description index: one
+// run, and only meaningful while it is the first benchmark of the process.
+void BM_Picker_FirstSearch(benchmark::State& state) {
+  shop();
+  for (auto _ : state) {
+    ArticuloBusq::TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("NUMERO 4242");
+    dlg.show();
+    if (dlg.Articulos().Count() != 11) state.SkipWithError("unexpected result");
+    dlg.hide();
+  }
+}
+BENCHMARK(BM_Picker_FirstSearch)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // Opening the picker with a description from the sales screen: create, show (the first search
 // runs while opening), close. The search matches 11 articles.
@@ -116,6 +146,58 @@ void BM_Picker_SearchTokens(benchmark::State& state) {
   searchDescription(state, QStringLiteral("42425 GALLETAS"), true, 1);
 }
 BENCHMARK(BM_Picker_SearchTokens)->Unit(benchmark::kMillisecond);
+
+// The same search with the description index off: the engine reads every article.
+void BM_Picker_SearchExactWithoutIndex(benchmark::State& state) {
+  IndiceDescripciones::SetHabilitado(false);
+  searchDescription(state, QStringLiteral("NUMERO 4242"), false, 11);
+  IndiceDescripciones::SetHabilitado(true);
+}
+BENCHMARK(BM_Picker_SearchExactWithoutIndex)->Unit(benchmark::kMillisecond);
+
+// Words that hundreds of articles hold: the index hands the engine a long list of keys.
+void BM_Picker_SearchManyCandidates(benchmark::State& state) {
+  shop();
+  static const int esperados = conTodas({QStringLiteral("SAL"), QStringLiteral("PERLA"), QStringLiteral("5")});  // 841
+  searchDescription(state, QStringLiteral("SAL PERLA 5"), true, esperados);
+}
+BENCHMARK(BM_Picker_SearchManyCandidates)->Unit(benchmark::kMillisecond);
+
+// More articles than the key list takes (1 250): the engine reads every article, as without
+// the index.
+void BM_Picker_SearchTooManyCandidates(benchmark::State& state) {
+  shop();
+  static const int esperados = conTodas({QStringLiteral("CAFE"), QStringLiteral("FARO")});
+  searchDescription(state, QStringLiteral("CAFE FARO"), true, esperados);
+}
+BENCHMARK(BM_Picker_SearchTooManyCandidates)->Unit(benchmark::kMillisecond);
+
+// A search right after a sale wrote to an article (its last-sale key): the index cannot tell
+// which rows changed and reads the rows written since its last look, one pass over the table.
+void BM_Picker_SearchAfterArticleChange(benchmark::State& state) {
+  shop();
+  TZConnection otra;
+  otra.Database = shop().path;
+  otra.Connect();
+  TZQuery venta(&otra);
+  venta.SQL.setText(QStringLiteral("UPDATE articulos SET ultventa = :v WHERE clave = :c"));
+  ArticuloBusq::TfrmArticuloBusq dlg;
+  dlg.sArticulo = QStringLiteral("NUMERO 4242");
+  dlg.show();
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    venta.ParamByName(QStringLiteral("v")).setAsInteger(++n);
+    venta.ParamByName(QStringLiteral("c")).setAsInteger(1 + (n * 7919) % kArticles);
+    venta.ExecSQL();
+    state.ResumeTiming();
+    dlg.btnBuscarClick();
+    if (dlg.Articulos().Count() != 11) state.SkipWithError("unexpected result");
+  }
+  dlg.hide();
+  otra.Disconnect();
+}
+BENCHMARK(BM_Picker_SearchAfterArticleChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

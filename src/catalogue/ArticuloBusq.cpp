@@ -1,5 +1,6 @@
 #include "catalogue/ArticuloBusq.h"
 
+#include "catalogue/IndiceDescripciones.h"
 #include "core/Lexer.h"
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
@@ -41,6 +42,21 @@ namespace {
 
 const QString kSeccion = QStringLiteral("ArticuloBusq");
 const QString kFormato = QStringLiteral("#,##0.00");
+// Up to this many keys from the description index go to the engine as a list; more, and the
+// engine reads every article itself. The list becomes rows through a recursive CTE, which the
+// engine takes to at most 1024 levels.
+constexpr int kMaxCandidatos = 1000;
+// The list is one parameter of right-aligned keys of this width, cut by position. An IN list
+// of literals would cost the engine a pass over the whole list for every row it reads, and as
+// much again to prepare each new statement.
+constexpr int kAnchoClave = 11;
+
+QString ListaClaves(const std::vector<int>& claves) {
+  QString lista;
+  lista.reserve(qsizetype(claves.size()) * kAnchoClave);
+  for (const int clave : claves) lista += QString::number(clave).rightJustified(kAnchoClave, QLatin1Char(' '));
+  return lista;
+}
 
 QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
 
@@ -570,9 +586,35 @@ void TfrmArticuloBusq::btnBuscarClick() {
   modelo_->Refresca(nullptr);
   ArticulosManager.Clear();
 
+  // The description words come first: the articles the description index names for them
+  // shape the statement. The LIKE conditions stay all the same; the index only spares the
+  // engine reading every article, the engine still decides what matches.
+  const QString descripcion = txtDescripBusq->text();
+  QStringList palabras;
+  if (chkDescrip->isChecked() && !descripcion.isEmpty())
+    palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
+  std::optional<std::vector<int>> candidatos;
+  if (!palabras.isEmpty()) candidatos = IndiceDescripciones::Candidatos(dm::dmDatos->sqlBase, palabras, kMaxCandidatos);
+  if (candidatos && candidatos->empty()) {
+    // No article holds the words: the engine would read them all only to say the same.
+    txtRegistros->setText(QStringLiteral("0"));
+    MuestraArticulos();
+    return;
+  }
+  // With a key list the statement starts from its rows and reaches each article by its key.
+  const QString desdeArticulos =
+      candidatos ? QStringLiteral("FROM candidatos k LEFT JOIN articulos a ON (a.clave = CAST(SUBSTRING(CAST(:claves AS "
+                                  "VARCHAR(%1) CHARACTER SET NONE) FROM k.n * %2 + 1 FOR %2) AS INTEGER))")
+                       .arg(kMaxCandidatos * kAnchoClave)
+                       .arg(kAnchoClave)
+                 : QStringLiteral("FROM articulos a");
+
   db::TZQuery& q = dm::dmDatos->qryConsulta;
   q.Close();
   q.SQL.Clear();
+  if (candidatos)
+    q.SQL.Add(QStringLiteral("WITH RECURSIVE candidatos (n) AS (SELECT 0 FROM RDB$DATABASE UNION ALL "
+                             "SELECT n + 1 FROM candidatos WHERE n + 1 < :cuantos)"));
   // Every text the user typed or chose goes to the engine as a parameter, never into the
   // statement. Normal mode lists one row per stock row of the searched warehouse and primary
   // code of each active article; the statement starts from the articles (outer joins keep
@@ -580,7 +622,9 @@ void TfrmArticuloBusq::btnBuscarClick() {
   // description and attribute conditions filter the articles before anything is joined.
   if (bGasto) {
     q.SQL.Add(QStringLiteral("SELECT a.clave, a.tipo, o.codigo, a.desc_larga, a.desc_corta, a.precio1, a.iva, a.existencia,"));
-    q.SQL.Add(QStringLiteral("c.nombre AS categoria, d.nombre AS departamento FROM articulos a LEFT JOIN categorias c ON a.categoria = c.clave"));
+    q.SQL.Add(QStringLiteral("c.nombre AS categoria, d.nombre AS departamento"));
+    q.SQL.Add(desdeArticulos);
+    q.SQL.Add(QStringLiteral("LEFT JOIN categorias c ON a.categoria = c.clave"));
     q.SQL.Add(QStringLiteral("LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'"));
     q.SQL.Add(QStringLiteral("LEFT JOIN departamentos d ON a.departamento = d.clave WHERE a.estatus = 'A'"));
     q.SQL.Add(QStringLiteral("AND a.tipo = 4"));
@@ -590,7 +634,7 @@ void TfrmArticuloBusq::btnBuscarClick() {
     q.SQL.Add(QStringLiteral("a.precio1, a.precio2, a.precio3, a.precio4, "));
     q.SQL.Add(QStringLiteral("d.nombre AS departamento,ub.Nombre as NombreUbicacion,"));
     q.SQL.Add(QStringLiteral("cat.nombre as catalogo, mar.nombre as marca, mod.nombre as modelo, col.nombre as color, tal.nombre as talla"));
-    q.SQL.Add(QStringLiteral("FROM articulos a"));
+    q.SQL.Add(desdeArticulos);
     q.SQL.Add(QStringLiteral("LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave AND ae.CveAlmacen = :almacen)"));
     q.SQL.Add(QStringLiteral("LEFT JOIN codigos o ON (a.clave = o.articulo AND o.tipo = 'P')"));
     q.SQL.Add(QStringLiteral("LEFT JOIN categorias c ON (a.categoria = c.clave)"));
@@ -628,14 +672,14 @@ void TfrmArticuloBusq::btnBuscarClick() {
     q.SQL.Add(QStringLiteral("AND a.departamento = :departamento"));
     claves.append({QStringLiteral("departamento"), clave});
   }
-  const QString descripcion = txtDescripBusq->text();
-  if (chkDescrip->isChecked() && !descripcion.isEmpty()) {
-    const QStringList palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
-    for (int i = 0; i < palabras.size(); ++i) {
-      const QString parametro = QStringLiteral("desc%1").arg(i);
-      q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :") + parametro);
-      textos.append({parametro, QLatin1Char('%') + palabras[i] + QLatin1Char('%')});
-    }
+  for (int i = 0; i < palabras.size(); ++i) {
+    const QString parametro = QStringLiteral("desc%1").arg(i);
+    q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :") + parametro);
+    textos.append({parametro, QLatin1Char('%') + palabras[i] + QLatin1Char('%')});
+  }
+  if (candidatos) {
+    textos.append({QStringLiteral("claves"), ListaClaves(*candidatos)});
+    claves.append({QStringLiteral("cuantos"), int(candidatos->size())});
   }
   const std::tuple<QCheckBox*, QComboBox*, const char*> atributos[] = {
       {chkCatalogos, cmbCatalogos, "catalogo"}, {chkColores, cmbColores, "color"}, {chkMarcas, cmbMarcas, "marca"},

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/IndiceDescripciones.h"
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
 #include "core/rezConsts.h"
@@ -134,6 +135,25 @@ class TestArticuloBusq : public QObject {
     return q.Eof() ? 0 : q.Fields(0).AsInteger();
   }
 
+  // Rows of the articles the engine has read one after another, the whole table's way.
+  qint64 lecturasSecuenciales() {
+    return testenv::scalar(*conn_, QStringLiteral("SELECT r.MON$RECORD_SEQ_READS FROM MON$TABLE_STATS t "
+                                                  "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                  "WHERE t.MON$STAT_GROUP = 0 AND t.MON$TABLE_NAME = 'ARTICULOS'"))
+        .toLongLong();
+  }
+
+  // An article with its primary code and stock in TIENDA, as the article window leaves it.
+  int agregaArticulo(const QString& codigo, const QString& desc) {
+    const int art = inserta(QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, tipo, estatus, categoria, "
+                                           "departamento, iva) VALUES ('ZZ', ?, 10, 3, 'A', 1, 1, 16) RETURNING clave"),
+                            {desc});
+    inserta(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (?, ?, 'P')"), {art, codigo});
+    inserta(QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (?, ?, 3)"),
+            {clave(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = ?"), QStringLiteral("TIENDA")), art});
+    return art;
+  }
+
   void creaDatos() {
     const int bodega = inserta(QStringLiteral("INSERT INTO almacenes (nombre) VALUES ('BODEGA') RETURNING clave"));
     const int tienda = clave(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = ?"), QStringLiteral("TIENDA"));
@@ -190,6 +210,7 @@ private Q_SLOTS:
     DialogTester::clear();
   }
   void cleanup() {
+    IndiceDescripciones::SetHabilitado(true);
     QCOMPARE(DialogTester::pendingModals(), 0);
     delete dm::dmDatos;
     delete dmImagesPromo::dmImages;
@@ -267,12 +288,77 @@ private Q_SLOTS:
         if (caja == QLatin1String("talla")) { d.chkTallas->setChecked(true); escoge(d.cmbTallas, valor); }
         if (caja == QLatin1String("almacen")) escoge(d.cmbAlmacen, valor);
       }
+      // The engine alone, then with the description index: loaded by the first of these
+      // searches, answering from memory in the second.
+      IndiceDescripciones::SetHabilitado(false);
       QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
       QCOMPARE(codigos(d), esperados);
       QCOMPARE(d.txtRegistros->text(), QString::number(esperados.size()));
+      IndiceDescripciones::SetHabilitado(true);
+      QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
+      QCOMPARE(codigos(d), esperados);
+      const qint64 leidas = lecturasSecuenciales();
+      QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
+      QCOMPARE(codigos(d), esperados);
+      QCOMPARE(d.txtRegistros->text(), QString::number(esperados.size()));
+      // With description words the engine no longer reads the articles one by one.
+      if (!descripcion.isNull()) QCOMPARE(lecturasSecuenciales(), leidas);
     });
     // Token stops with code 4 show nothing.
     QVERIFY(DialogTester::records().size() == 1);
+  }
+
+  void changesAfterTheIndexWasLoaded() {
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ CAMISA");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      QCOMPARE(codigos(d), (QStringList{"ZZ100", "ZZ101"}));
+      // Another window adds an article; the article window, on the picker's own connection,
+      // renames one (its save leaves fecha_umov as it was) and deactivates another.
+      agregaArticulo(QStringLiteral("ZZ103"), QStringLiteral("ZZ CAMISA NUEVA"));
+      db::TZQuery guarda(&dm::dmDatos->sqlBase);
+      guarda.SQL.setText(QStringLiteral("UPDATE articulos SET desc_corta = 'ZZ BLUSA', desc_larga = 'ZZ BLUSA AZUL GRANDE' WHERE clave = :c"));
+      guarda.ParamByName(QStringLiteral("c")).setAsInteger(claves_[QStringLiteral("ZZ101")]);
+      guarda.ExecSQL();
+      guarda.SQL.setText(QStringLiteral("UPDATE articulos SET estatus = :e WHERE clave = :c"));
+      guarda.ParamByName(QStringLiteral("e")).setAsString(QStringLiteral("I"));
+      guarda.ParamByName(QStringLiteral("c")).setAsInteger(claves_[QStringLiteral("ZZ100")]);
+      guarda.ExecSQL();
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), QStringList{QStringLiteral("ZZ103")});
+      d.txtDescripBusq->setText(QStringLiteral("ZZ BLUSA"));
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), QStringList{QStringLiteral("ZZ101")});
+      // Active again.
+      guarda.ParamByName(QStringLiteral("e")).setAsString(QStringLiteral("A"));
+      guarda.ExecSQL();
+      d.txtDescripBusq->setText(QStringLiteral("ZZ CAMISA"));
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), (QStringList{"ZZ100", "ZZ103"}));
+    });
+  }
+
+  void keysStartAgainAfterTheDataReset() {
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ZZ");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      QCOMPARE(codigos(d), (QStringList{"ZZ300", "ZZ100", "ZZ101"}));
+      // The data reset empties the catalogue and starts the keys again; a new one comes in.
+      inserta(QStringLiteral("DELETE FROM articulos"));
+      inserta(QStringLiteral("DELETE FROM codigos"));
+      inserta(QStringLiteral("DELETE FROM almacen_existencia"));
+      conn_->ExecuteDirect(QStringLiteral("SET GENERATOR Articulos TO 0"));
+      QCOMPARE(agregaArticulo(QStringLiteral("N1"), QStringLiteral("ZZ LAPIZ")), 1);
+      agregaArticulo(QStringLiteral("N2"), QStringLiteral("ZZ GOMA"));
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), (QStringList{"N1", "N2"}));
+      d.txtDescripBusq->setText(QStringLiteral("ZZ LAPIZ"));
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), QStringList{QStringLiteral("N1")});
+      d.txtDescripBusq->setText(QStringLiteral("ZZ CAMISA"));
+      d.btnBuscar->click();
+      QCOMPARE(codigos(d), QStringList{});
+    });
   }
 
   void quotesBecomeAcuteAccentsInTheEdits() {

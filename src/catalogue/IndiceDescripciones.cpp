@@ -1,0 +1,281 @@
+#include "catalogue/IndiceDescripciones.h"
+
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZQuery.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace IndiceDescripciones {
+
+namespace {
+
+std::atomic<bool> habilitado{true};
+
+// What the engine says about ARTICULOS at one moment, read in one statement: the key generator,
+// the rows inserted, updated and deleted since the database was opened, the oldest transaction
+// still running, whether another running transaction has written articles it has not committed
+// yet, and which opening of which database file this is.
+struct TMarca {
+  qint64 generador = 0;
+  qint64 insertados = 0;
+  qint64 actualizados = 0;
+  qint64 borrados = 0;
+  qint64 masAntigua = 0;
+  bool escritores = false;
+  qint64 conexion = 0;
+  QDateTime creacion;
+};
+
+const char kMarcaSql[] =
+    "SELECT GEN_ID(ARTICULOS, 0) AS generador, CURRENT_CONNECTION AS conexion,\n"
+    "d.MON$OLDEST_ACTIVE AS mas_antigua, d.MON$CREATION_DATE AS creacion,\n"
+    "r.MON$RECORD_INSERTS AS insertados, r.MON$RECORD_UPDATES AS actualizados, r.MON$RECORD_DELETES AS borrados,\n"
+    "(SELECT FIRST 1 x.MON$TRANSACTION_ID FROM MON$TRANSACTIONS x\n"
+    "  JOIN MON$TABLE_STATS tx ON tx.MON$STAT_ID = x.MON$STAT_ID AND tx.MON$TABLE_NAME = 'ARTICULOS'\n"
+    "  JOIN MON$RECORD_STATS rx ON rx.MON$STAT_ID = tx.MON$RECORD_STAT_ID\n"
+    "  WHERE x.MON$TRANSACTION_ID <> CURRENT_TRANSACTION\n"
+    "  AND rx.MON$RECORD_INSERTS + rx.MON$RECORD_UPDATES + rx.MON$RECORD_DELETES > 0) AS escritor\n"
+    "FROM MON$DATABASE d\n"
+    "LEFT JOIN MON$TABLE_STATS t ON t.MON$STAT_GROUP = 0 AND t.MON$TABLE_NAME = 'ARTICULOS'\n"
+    "LEFT JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID";
+
+TMarca LeeMarca(db::TZConnection& conexion) {
+  db::TZQuery q(&conexion);
+  q.SQL.setText(QString::fromLatin1(kMarcaSql));
+  q.Open();
+  if (q.Eof()) throw db::EZDatabaseError(QStringLiteral("MON$DATABASE sin registro"));
+  TMarca m;
+  m.generador = q.FieldByName(QStringLiteral("generador")).AsInt64();
+  m.conexion = q.FieldByName(QStringLiteral("conexion")).AsInt64();
+  m.masAntigua = q.FieldByName(QStringLiteral("mas_antigua")).AsInt64();
+  m.creacion = q.FieldByName(QStringLiteral("creacion")).AsDateTime();
+  // No statistics row yet means nothing was written since the database was opened.
+  m.insertados = q.FieldByName(QStringLiteral("insertados")).AsInt64();
+  m.actualizados = q.FieldByName(QStringLiteral("actualizados")).AsInt64();
+  m.borrados = q.FieldByName(QStringLiteral("borrados")).AsInt64();
+  m.escritores = !q.FieldByName(QStringLiteral("escritor")).IsNull();
+  q.Close();
+  return m;
+}
+
+// The words as the engine compares them: UTF-8 bytes. A byte-wise match of valid UTF-8 is a
+// match of whole characters, which is what LIKE '%word%' does under the UTF8 collation.
+std::vector<std::string> Agujas(const QStringList& palabras) {
+  std::vector<std::string> agujas;
+  for (const QString& p : palabras) {
+    if (p.isEmpty() || p.contains(QLatin1Char('%')) || p.contains(QLatin1Char('_')) || p.contains(QChar(0))) continue;
+    const QByteArray utf8 = p.toUtf8();
+    agujas.emplace_back(utf8.constData(), size_t(utf8.size()));
+  }
+  // The longest word first: it usually names the fewest articles.
+  std::stable_sort(agujas.begin(), agujas.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  return agujas;
+}
+
+const char* Halla(const char* desde, size_t largo, const std::string& aguja) {
+  return static_cast<const char*>(memmem(desde, largo, aguja.data(), aguja.size()));
+}
+
+class TIndice {
+public:
+  std::optional<std::vector<int>> Candidatos(db::TZConnection& conexion, const std::vector<std::string>& agujas,
+                                             size_t limite) {
+    std::lock_guard<std::mutex> cerrojo(mutex_);
+    try {
+      Actualiza(conexion);
+    } catch (const db::EZDatabaseError&) {
+      // Half brought up to date is not up to date: the next use starts over (the counters are
+      // read before the rows, so a database that cannot give them costs no load).
+      cargado_ = false;
+      return std::nullopt;
+    }
+    return Busca(agujas, limite);
+  }
+
+private:
+  // One description: where it starts in texto_ (it ends where the next one starts, less the
+  // separator) and whose it is. A description replaced by a newer one stays in texto_, dead,
+  // until the text is compacted.
+  struct Tramo {
+    uint32_t inicio;
+    int clave;
+    bool vivo;
+  };
+
+  void Actualiza(db::TZConnection& conexion) {
+    if (!cargado_) {
+      CargaCompleta(conexion);
+      return;
+    }
+    // New keys before the counters: every insert read here has been counted by then, so
+    // counts that match mean nothing else was inserted.
+    const size_t altas = Lee(conexion, QStringLiteral("SELECT clave, desc_larga FROM articulos WHERE clave > :desde"), maxClave_);
+    const TMarca m = LeeMarca(conexion);
+    if (m.conexion != marca_.conexion || m.creacion != marca_.creacion || m.borrados != marca_.borrados ||
+        m.generador < maxClave_) {
+      // Another opening or another file (the counters started over), rows gone, or keys that
+      // start again after the data reset.
+      CargaCompleta(conexion);
+      return;
+    }
+    const bool soloAltas = m.actualizados == marca_.actualizados && !marca_.escritores &&
+                           m.insertados - marca_.insertados == qint64(altas);
+    if (!soloAltas) {
+      // Every row written by a transaction that was still running at the last look, or began
+      // after it, carries a record version from the oldest one running then on. Asking only
+      // for the record's position lets the engine test each row without unpacking it (about
+      // a third cheaper); the rows found are then read whole through that position.
+      Lee(conexion,
+          QStringLiteral("SELECT a.clave, a.desc_larga FROM (SELECT RDB$DB_KEY AS k FROM articulos\n"
+                         "WHERE RDB$RECORD_VERSION >= :desde) c LEFT JOIN articulos a ON a.RDB$DB_KEY = c.k"),
+          umbral_);
+    }
+    marca_ = m;
+    umbral_ = m.masAntigua;
+  }
+
+  void CargaCompleta(db::TZConnection& conexion) {
+    cargado_ = false;
+    texto_.clear();
+    tramos_.clear();
+    porClave_.clear();
+    muertos_ = 0;
+    maxClave_ = 0;
+    // The counters before the rows: whatever is written after this is seen next time.
+    const TMarca m = LeeMarca(conexion);
+    Lee(conexion, QStringLiteral("SELECT clave, desc_larga FROM articulos"), std::nullopt);
+    marca_ = m;
+    umbral_ = m.masAntigua;
+    cargado_ = true;
+  }
+
+  // Folds the rows of sql into the copy; returns how many it read.
+  size_t Lee(db::TZConnection& conexion, const QString& sql, std::optional<qint64> desde) {
+    db::TZQuery q(&conexion);
+    q.SQL.setText(sql);
+    if (desde) q.ParamByName(QStringLiteral("desde")).setAsInt64(*desde);
+    q.Open();
+    db::TZField& fClave = q.Fields(0);
+    db::TZField& fDesc = q.Fields(1);
+    for (q.First(); !q.Eof(); q.Next())
+      if (!fClave.IsNull()) Pon(fClave.AsInteger(), fDesc.AsString().toUtf8());  // null: gone meanwhile
+    const size_t n = size_t(q.RecordCount());
+    q.Close();
+    if (muertos_ > 4096 && muertos_ * 2 > texto_.size()) Compacta();
+    return n;
+  }
+
+  void Pon(int clave, const QByteArray& desc) {
+    maxClave_ = std::max<qint64>(maxClave_, clave);
+    const auto it = porClave_.find(clave);
+    if (it != porClave_.end()) {
+      Tramo& t = tramos_[it->second];
+      const std::string_view actual = Texto(it->second);
+      if (actual == std::string_view(desc.constData(), size_t(desc.size()))) return;
+      t.vivo = false;
+      muertos_ += actual.size() + 1;
+    }
+    porClave_[clave] = uint32_t(tramos_.size());
+    tramos_.push_back({uint32_t(texto_.size()), clave, true});
+    texto_.append(desc.constData(), size_t(desc.size()));
+    texto_.push_back('\0');
+  }
+
+  std::string_view Texto(size_t i) const {
+    const size_t fin = i + 1 < tramos_.size() ? tramos_[i + 1].inicio : texto_.size();
+    return std::string_view(texto_.data() + tramos_[i].inicio, fin - 1 - tramos_[i].inicio);
+  }
+
+  void Compacta() {
+    std::string texto;
+    std::vector<Tramo> tramos;
+    texto.reserve(texto_.size() - muertos_);
+    tramos.reserve(porClave_.size());
+    for (size_t i = 0; i < tramos_.size(); ++i) {
+      if (!tramos_[i].vivo) continue;
+      const std::string_view t = Texto(i);
+      porClave_[tramos_[i].clave] = uint32_t(tramos.size());
+      tramos.push_back({uint32_t(texto.size()), tramos_[i].clave, true});
+      texto.append(t);
+      texto.push_back('\0');
+    }
+    texto_ = std::move(texto);
+    tramos_ = std::move(tramos);
+    muertos_ = 0;
+  }
+
+  // One pass of the longest word over the whole text; the other words only over the
+  // descriptions it hit.
+  std::optional<std::vector<int>> Busca(const std::vector<std::string>& agujas, size_t limite) const {
+    std::vector<int> claves;
+    const char* base = texto_.data();
+    const size_t total = texto_.size();
+    size_t pos = 0;
+    while (pos < total) {
+      const char* hallazgo = Halla(base + pos, total - pos, agujas.front());
+      if (!hallazgo) break;
+      const size_t desplazamiento = size_t(hallazgo - base);
+      const auto it = std::upper_bound(tramos_.begin(), tramos_.end(), desplazamiento,
+                                       [](size_t d, const Tramo& t) { return d < t.inicio; });
+      const size_t i = size_t(it - tramos_.begin()) - 1;
+      const std::string_view desc = Texto(i);
+      if (tramos_[i].vivo && std::all_of(agujas.begin() + 1, agujas.end(), [&](const std::string& a) {
+            return Halla(desc.data(), desc.size(), a) != nullptr;
+          })) {
+        claves.push_back(tramos_[i].clave);
+        if (claves.size() > limite) return std::nullopt;
+      }
+      pos = size_t(desc.data() - base) + desc.size() + 1;
+    }
+    std::sort(claves.begin(), claves.end());
+    return claves;
+  }
+
+  std::mutex mutex_;
+  bool cargado_ = false;
+  TMarca marca_;
+  qint64 umbral_ = 0;
+  qint64 maxClave_ = 0;
+  // Every description in UTF-8, each followed by a zero byte.
+  std::string texto_;
+  std::vector<Tramo> tramos_;
+  std::unordered_map<int, uint32_t> porClave_;
+  size_t muertos_ = 0;
+};
+
+std::mutex mapaMutex;
+
+TIndice& IndiceDe(const QString& base) {
+  static std::map<QString, std::unique_ptr<TIndice>> indices;
+  std::lock_guard<std::mutex> cerrojo(mapaMutex);
+  std::unique_ptr<TIndice>& i = indices[base];
+  if (!i) i = std::make_unique<TIndice>();
+  return *i;
+}
+
+} // namespace
+
+std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite) {
+  if (!habilitado || Limite < 0) return std::nullopt;
+  // Inside a caller's transaction the engine keeps showing the counters of its start.
+  if (!Conexion.Connected() || Conexion.InTransaction()) return std::nullopt;
+  const std::vector<std::string> agujas = Agujas(Palabras);
+  if (agujas.empty()) return std::nullopt;
+  return IndiceDe(Conexion.ConnectionString()).Candidatos(Conexion, agujas, size_t(Limite));
+}
+
+void SetHabilitado(bool Value) { habilitado = Value; }
+
+bool Habilitado() { return habilitado; }
+
+} // namespace IndiceDescripciones

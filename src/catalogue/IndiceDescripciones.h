@@ -1,0 +1,43 @@
+#pragma once
+// A copy in memory of every article's long description, so that a description search can name
+// the few articles that may match instead of making the engine read the whole table.
+//
+//   auto claves = IndiceDescripciones::Candidatos(dm::dmDatos->sqlBase, palabras, 1000);
+//   if (claves) ... "AND a.clave IN (...)" next to the LIKE conditions, which stay ...
+//
+// The copy only narrows a search down; the database keeps deciding what a row holds. One copy
+// per database for the whole process, loaded on first use and brought up to date before every
+// answer: new keys through the primary key, other changes through the engine's own counters of
+// inserted, updated and deleted rows of ARTICULOS (the article saves do not mark their rows
+// with a change time, so nothing in the rows themselves tells what changed). When those counters
+// moved in a way the new keys do not explain, the rows written since the last look are read by
+// their record version, which costs one pass over the table but not the whole load; deleted
+// rows, a key generator that went back (the data reset) or another opening of the database
+// load everything again.
+//
+// The counters are those of the engine this process runs: the program opens its main database
+// in-process, so every writer is one of its attachments. They are kept per opening, so the
+// copy is meant for one connection (the main thread's); asked through another, it loads again.
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace db {
+class TZConnection;
+}
+
+namespace IndiceDescripciones {
+
+// Keys, ascending, of the articles whose desc_larga holds every one of Palabras the way
+// "desc_larga LIKE '%word%'" tests it: the same characters, case-sensitive. Words with the
+// LIKE wildcards % and _ are left to the database (they narrow nothing here).
+// No answer (nullopt) when the copy cannot tell: no word it can test, more than Limite keys,
+// a transaction open on Conexion, or the database could not be read; the caller then asks
+// the database alone, as it would without the copy.
+std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite);
+
+// Off, Candidatos never answers (searches go to the database alone). On from the start.
+void SetHabilitado(bool Value);
+bool Habilitado();
+
+} // namespace IndiceDescripciones
