@@ -4,6 +4,7 @@
 #include "core/dm.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -36,23 +37,12 @@ TfrmBusquedaImpuestos::TfrmBusquedaImpuestos(QWidget* owner) : QDialog(owner)
   modelo_ = new TImpuestosGridModel(this);
   lstImpuestos = Impuestos::CreaListaImpuestos(this, modelo_);
 
-  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-  btnAceptar->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
-
-  auto* botones = new QHBoxLayout;
-  botones->addStretch();
-  botones->addWidget(btnAceptar);
-  botones->addWidget(btnCancelar);
+  auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lstImpuestos, 1);
   layout->addLayout(botones);
 
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
   connect(lstImpuestos, &QAbstractItemView::doubleClicked, this, [this] { btnAceptarClick(); });
   connect(lstImpuestos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { lstImpuestosChange(); });

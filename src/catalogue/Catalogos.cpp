@@ -129,6 +129,40 @@ void MuestraErrorAplicacion(const std::exception& e)
   ui::MessageBox(texto, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
 }
 
+QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushButton*& btnModificar,
+                                QPushButton*& btnEliminar, QPushButton*& btnGuardar, QPushButton*& btnCancelar)
+{
+  auto boton = [dlg](const QString& nombre, const QString& texto) {
+    auto* b = new QPushButton(texto, dlg);
+    b->setObjectName(nombre);
+    b->setAutoDefault(false);
+    return b;
+  };
+  btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
+  btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));
+  btnEliminar = boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"));
+  btnGuardar = boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
+  btnGuardar->setDefault(true);
+  btnCancelar = boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+
+  auto* botones = new QVBoxLayout;
+  for (QPushButton* b : {btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar})
+    botones->addWidget(b);
+  botones->addStretch();
+  return botones;
+}
+
+void NombreEnMayusculas(QLineEdit* txtNombre)
+{
+  QObject::connect(txtNombre, &QLineEdit::textEdited, txtNombre, [txtNombre](const QString& texto) {
+    const QString mayusculas = texto.toUpper();
+    if (mayusculas == texto) return;
+    const int cursor = txtNombre->cursorPosition();
+    txtNombre->setText(mayusculas);
+    txtNombre->setCursorPosition(cursor);
+  });
+}
+
 // --- Grid ----------------------------------------------------------------------------------
 
 void TCatalogosModel::Asigna(std::vector<TCatalogoNodo> filas)
@@ -207,18 +241,7 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner) : QDialog(owner)
   lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
   lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
 
-  auto boton = [this](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, this);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
-  };
-  btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
-  btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));
-  btnEliminar = boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"));
-  btnGuardar = boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+  auto* botones = CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
 
   grpCatalogo = new QGroupBox(this);
   grpCatalogo->setObjectName(QStringLiteral("grpCatalogo"));
@@ -230,10 +253,6 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner) : QDialog(owner)
   etiqueta->setBuddy(txtNombre);
   datos->addRow(etiqueta, txtNombre);
 
-  auto* botones = new QVBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar})
-    botones->addWidget(b);
-  botones->addStretch();
   auto* izquierda = new QVBoxLayout;
   izquierda->addWidget(lstCatalogos, 1);
   izquierda->addWidget(lblRegistros);
@@ -244,14 +263,7 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner) : QDialog(owner)
   layout->addLayout(arriba, 1);
   layout->addWidget(grpCatalogo);
 
-  // Names are kept in capitals as they are typed.
-  connect(txtNombre, &QLineEdit::textEdited, this, [this](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = txtNombre->cursorPosition();
-    txtNombre->setText(mayusculas);
-    txtNombre->setCursorPosition(cursor);
-  });
+  NombreEnMayusculas(txtNombre);
   connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
   connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
   connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });

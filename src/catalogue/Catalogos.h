@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class QVBoxLayout;
 
 namespace Catalogos {
 
@@ -63,6 +64,15 @@ private:
 // The application's error box for an error that reached a command: its message, under the
 // application title.
 void MuestraErrorAplicacion(const std::exception& e);
+
+// --- Pieces of the list windows ---------------------------------------------------------
+
+// The edit buttons of a list window (Insertar, Modificar, Eliminar, Guardar, Cancelar), children
+// of dlg; only Guardar answers Enter. Returns the column that holds them, pushed to the top.
+QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushButton*& btnModificar,
+                                QPushButton*& btnEliminar, QPushButton*& btnGuardar, QPushButton*& btnCancelar);
+// Keeps a name field in capitals as it is typed, the cursor where it was.
+void NombreEnMayusculas(QLineEdit* txtNombre);
 
 // --- Window -----------------------------------------------------------------------------
 

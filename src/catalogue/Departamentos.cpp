@@ -123,18 +123,7 @@ TfrmDepartamentos::TfrmDepartamentos(QWidget* owner) : QDialog(owner)
   lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
   lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
 
-  auto boton = [this](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, this);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
-  };
-  btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
-  btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));
-  btnEliminar = boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"));
-  btnGuardar = boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+  auto* botones = Catalogos::CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
 
   grpDepartamento = new QGroupBox(QStringLiteral("Departamento"), this);
   grpDepartamento->setObjectName(QStringLiteral("grpDepartamento"));
@@ -146,10 +135,6 @@ TfrmDepartamentos::TfrmDepartamentos(QWidget* owner) : QDialog(owner)
   etiqueta->setBuddy(txtNombre);
   datos->addRow(etiqueta, txtNombre);
 
-  auto* botones = new QVBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar})
-    botones->addWidget(b);
-  botones->addStretch();
   auto* izquierda = new QVBoxLayout;
   izquierda->addWidget(lstDepartamentos, 1);
   izquierda->addWidget(lblRegistros);
@@ -160,14 +145,7 @@ TfrmDepartamentos::TfrmDepartamentos(QWidget* owner) : QDialog(owner)
   layout->addLayout(arriba, 1);
   layout->addWidget(grpDepartamento);
 
-  // Names are kept in capitals as they are typed.
-  connect(txtNombre, &QLineEdit::textEdited, this, [this](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = txtNombre->cursorPosition();
-    txtNombre->setText(mayusculas);
-    txtNombre->setCursorPosition(cursor);
-  });
+  Catalogos::NombreEnMayusculas(txtNombre);
   connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
   connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
   connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });

@@ -1,5 +1,6 @@
 #include "catalogue/Impuestos.h"
 
+#include "catalogue/Catalogos.h"
 #include "core/dm.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -151,18 +152,7 @@ TfrmImpuestos::TfrmImpuestos(QWidget* owner) : QDialog(owner)
   lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
   lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
 
-  auto boton = [this](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, this);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
-  };
-  btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
-  btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));
-  btnEliminar = boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"));
-  btnGuardar = boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
+  auto* botones = Catalogos::CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
 
   grpDatos = new QGroupBox(QStringLiteral("Datos del impuesto"), this);
   grpDatos->setObjectName(QStringLiteral("grpDatos"));
@@ -186,11 +176,6 @@ TfrmImpuestos::TfrmImpuestos(QWidget* owner) : QDialog(owner)
   datos->addRow(QStringLiteral("Factor:"), cmbFactor);
   datos->addRow(QStringLiteral("Porcentaje:"), txtPorcentaje);
 
-  auto* botones = new QVBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar})
-    botones->addWidget(b);
-  botones->addStretch();
-
   auto* arriba = new QHBoxLayout;
   auto* izquierda = new QVBoxLayout;
   izquierda->addWidget(lstImpuestos);
@@ -202,14 +187,7 @@ TfrmImpuestos::TfrmImpuestos(QWidget* owner) : QDialog(owner)
   layout->addLayout(arriba, 1);
   layout->addWidget(grpDatos);
 
-  // The name is kept in capitals as it is typed.
-  connect(txtNombre, &QLineEdit::textEdited, this, [this](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = txtNombre->cursorPosition();
-    txtNombre->setText(mayusculas);
-    txtNombre->setCursorPosition(cursor);
-  });
+  Catalogos::NombreEnMayusculas(txtNombre);
   connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
   connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
   connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });

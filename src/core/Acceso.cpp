@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -93,21 +94,11 @@ TfrmAcceso::TfrmAcceso(QWidget* owner) : QDialog(owner) {
   grid->addWidget(txtPassword, 3, 0);
   derecha->addLayout(grid);
 
-  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-  btnAceptar->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
-  auto* botones = new QHBoxLayout();
-  botones->addStretch();
-  botones->addWidget(btnAceptar);
-  botones->addWidget(btnCancelar);
+  auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
   derecha->addLayout(botones);
   layout->addLayout(derecha, 1);
 
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
   FormCreate();
   if (DPFPVerificationControl1) {

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
@@ -157,20 +158,10 @@ TfrmAutoriza::TfrmAutoriza(QWidget* owner) : QDialog(owner) {
   layout->addWidget(lblComentario);
   layout->addWidget(memComentario);
 
-  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-  btnAceptar->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
-  auto* botones = new QHBoxLayout();
-  botones->addStretch();
-  botones->addWidget(btnAceptar);
-  botones->addWidget(btnCancelar);
+  auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
   layout->addLayout(botones);
 
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
   FormCreate();
   if (DPFPVerificationControl1) {

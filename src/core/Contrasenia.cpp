@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTime>
@@ -53,19 +54,9 @@ TfrmContrasenia::TfrmContrasenia(QWidget* owner) : QDialog(owner) {
     e->installEventFilter(this);
   }
 
-  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-  btnAceptar->setDefault(true);
-  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-  btnCancelar->setAutoDefault(false);
-  auto* botones = new QHBoxLayout();
-  botones->addStretch();
-  botones->addWidget(btnAceptar);
-  botones->addWidget(btnCancelar);
+  auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
   layout->addLayout(botones);
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
   RecuperaConfig();
 }

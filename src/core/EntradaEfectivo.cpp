@@ -7,6 +7,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
@@ -71,19 +72,11 @@ public:
     }
     layout->addLayout(grid);
 
-    auto* btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setAutoDefault(false);
-    auto* botones = new QHBoxLayout();
-    botones->addStretch();
-    botones->addWidget(btnAceptar);
-    botones->addWidget(btnCancelar);
+    QPushButton* btnAceptar = nullptr;
+    QPushButton* btnCancelar = nullptr;
+    auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
     layout->addLayout(botones);
     connect(btnAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
   }
 
   money::Currency cCantidad;
