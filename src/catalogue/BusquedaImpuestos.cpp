@@ -6,6 +6,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -55,8 +56,7 @@ TfrmBusquedaImpuestos::~TfrmBusquedaImpuestos() = default;
 void TfrmBusquedaImpuestos::FormCreate()
 {
   const ini::TIniFile f(Ini());
-  if (f.ValueExists(kSeccion, QStringLiteral("Posx")) && f.ValueExists(kSeccion, QStringLiteral("Posy")))
-    move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), x()), f.ReadInteger(kSeccion, QStringLiteral("Posy"), y()));
+  ui::RestauraPosicion(this, f, kSeccion);
   FTipoImpuestos = tiAll;
   FAddFalseItem = false;
 }
@@ -148,13 +148,7 @@ void TfrmBusquedaImpuestos::done(int result)
 
 void TfrmBusquedaImpuestos::FormClose()
 {
-  try {
-    ini::TIniFile f(Ini());
-    f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
-    f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-  } catch (const ini::EIniFileException&) {
-    // A read-only config.ini must not keep the dialog open.
-  }
+  ui::GuardaPosicion(this, Ini(), kSeccion);
 }
 
 } // namespace BusquedaImpuestos

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -281,8 +282,7 @@ TfrmCatalogos::~TfrmCatalogos() = default;
 void TfrmCatalogos::FormCreate()
 {
   const ini::TIniFile f(Ini());
-  if (f.ValueExists(kSeccion, QStringLiteral("Posx")) && f.ValueExists(kSeccion, QStringLiteral("Posy")))
-    move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), x()), f.ReadInteger(kSeccion, QStringLiteral("Posy"), y()));
+  ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
 }
 
@@ -310,13 +310,7 @@ void TfrmCatalogos::done(int result)
 
 void TfrmCatalogos::FormClose()
 {
-  try {
-    ini::TIniFile f(Ini());
-    f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
-    f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-  } catch (const ini::EIniFileException&) {
-    // A read-only config.ini must not keep the window open.
-  }
+  ui::GuardaPosicion(this, Ini(), kSeccion);
 }
 
 void TfrmCatalogos::CargaCatalogo()

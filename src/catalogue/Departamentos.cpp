@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -161,8 +162,7 @@ TfrmDepartamentos::~TfrmDepartamentos() = default;
 void TfrmDepartamentos::FormCreate()
 {
   const ini::TIniFile f(Ini());
-  if (f.ValueExists(kSeccion, QStringLiteral("Posx")) && f.ValueExists(kSeccion, QStringLiteral("Posy")))
-    move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), x()), f.ReadInteger(kSeccion, QStringLiteral("Posy"), y()));
+  ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
   Protege([this] { CargaDepartamentos(); });
   ActualizaBotones();
@@ -184,13 +184,7 @@ void TfrmDepartamentos::done(int result)
 
 void TfrmDepartamentos::FormClose()
 {
-  try {
-    ini::TIniFile f(Ini());
-    f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
-    f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-  } catch (const ini::EIniFileException&) {
-    // A read-only config.ini must not keep the window open.
-  }
+  ui::GuardaPosicion(this, Ini(), kSeccion);
 }
 
 void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)

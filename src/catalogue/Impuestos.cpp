@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Posicion.h"
 #include "platform/ui/Formats.h"
 
 #include <QComboBox>
@@ -205,8 +206,7 @@ TfrmImpuestos::~TfrmImpuestos() = default;
 void TfrmImpuestos::FormCreate()
 {
   const ini::TIniFile f(Ini());
-  if (f.ValueExists(kSeccion, QStringLiteral("Posx")) && f.ValueExists(kSeccion, QStringLiteral("Posy")))
-    move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), x()), f.ReadInteger(kSeccion, QStringLiteral("Posy"), y()));
+  ui::RestauraPosicion(this, f, kSeccion);
   CargaImpuestos();
   sModo = kConsulta;
   ActualizaBotones();
@@ -231,13 +231,7 @@ void TfrmImpuestos::done(int result)
 
 void TfrmImpuestos::FormClose()
 {
-  try {
-    ini::TIniFile f(Ini());
-    f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
-    f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
-  } catch (const ini::EIniFileException&) {
-    // A read-only config.ini must not keep the window open.
-  }
+  ui::GuardaPosicion(this, Ini(), kSeccion);
 }
 
 void TfrmImpuestos::CargaImpuestos()

@@ -1,0 +1,17 @@
+#pragma once
+// Windows keep their last position in config.ini under a section of their own (Posx, Posy).
+#include <QString>
+
+class QWidget;
+namespace ini {
+class TIniFile;
+}
+
+namespace ui {
+
+// Moves the window to the stored position, only when both values are there.
+void RestauraPosicion(QWidget* ventana, const ini::TIniFile& ini, const QString& seccion);
+// Writes the window's position; a config.ini that cannot be written must not keep the window open.
+void GuardaPosicion(const QWidget* ventana, const QString& archivoIni, const QString& seccion);
+
+} // namespace ui
