@@ -1334,6 +1334,17 @@ bool TfrmArticulos::IsReadyToClose() {
   return true;
 }
 
+bool TfrmArticulos::CierraSinPreguntar() {
+  CancelAnyAction();
+  return true;
+}
+
+bool TfrmArticulos::MensajeAplicacion(const Mensajes::TMensaje& mensaje) {
+  if (mensaje.Msg != Mensajes::WM_INSERTAARTICULO) return false;
+  btnInsertarClick();
+  return true;
+}
+
 void TfrmArticulos::CancelAnyAction() {
   if (FSystemStates.contains(tmInsert) || FSystemStates.contains(tmModify))
     btnCancelarClick();

@@ -23,6 +23,7 @@
 #include "catalogue/ArticulosNube.h"
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/ImpuestosTypes.h"
+#include "core/VentanaAlojada.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -145,7 +146,7 @@ class TModeloArticulos;
 template <class T>
 class TModeloLista;
 
-class TfrmArticulos : public QDialog {
+class TfrmArticulos : public QDialog, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   explicit TfrmArticulos(QWidget* AOwner, bool IsModal = false);
@@ -170,7 +171,7 @@ public:
   // Runs on the first showing (once; a caller may also run it before showing).
   void InicializaModulo();
   // Also run by the main window on its "insert article" message.
-  Q_INVOKABLE void btnInsertarClick();
+  void btnInsertarClick();
   void btnModificarClick();
   void btnGuardarClick();
   void btnCancelarClick();
@@ -204,11 +205,17 @@ public:
   // Starts the in-place edit of the kit line's quantity.
   void EditaCantidadJuego(int fila);
 
-  // Called by the main window, which asks its tabs by method name.
-  Q_INVOKABLE void CancelAnyAction();
+  // As a tab of the main window: closing drops an unsaved edit without asking, the focused
+  // field is kept while another tab is in front, and 1826 runs the insert command.
+  bool CierraSinPreguntar() override;
+  void AlSalir() override { SaveControlFocus(); }
+  void AlActivar() override { LoadControlFocus(); }
+  QString NombrePantalla() const override { return QStringLiteral("Articulos"); }
+  bool MensajeAplicacion(const Mensajes::TMensaje& mensaje) override;
+  void CancelAnyAction();
   bool IsReadyToClose();
-  Q_INVOKABLE void SaveControlFocus();
-  Q_INVOKABLE void LoadControlFocus();
+  void SaveControlFocus();
+  void LoadControlFocus();
   void ReDraw();
 
   // --- Load, validation, save --------------------------------------------------------------

@@ -11,6 +11,7 @@
 //
 // Every save runs in one transaction and binds what the user typed as parameters.
 #include "catalogue/EquivalenciasTypes.h"
+#include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
@@ -43,7 +44,7 @@ money::Currency PrecioConPorcentaje(money::Currency costo, money::Currency porce
 class TModeloArticulos;
 class TModeloEquivalencias;
 
-class TfrmEquivalencias : public QWidget {
+class TfrmEquivalencias : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   // Creation: settings, lists of suppliers and warehouses, default margin; tab "Búsqueda".

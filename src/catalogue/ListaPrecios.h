@@ -11,6 +11,7 @@
 // The tab host may always close it (CloseQuery answers true); closing writes the search
 // settings and column widths that changed to config.ini [ListaPrecios].
 #include "catalogue/ArticulosTypes.h"
+#include "core/VentanaAlojada.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -104,7 +105,7 @@ private:
   TEditaPrecio editaPrecio_;
 };
 
-class TfrmListaPrecios : public QWidget {
+class TfrmListaPrecios : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   // Runs FormCreate: search settings and columns from config.ini.
@@ -116,7 +117,7 @@ public:
   // The window never holds work that closing would lose.
   bool IsReadyToClose() const { return true; }
   // What the tab host asks before closing the tab.
-  Q_INVOKABLE bool CloseQuery() { return FormCloseQuery(); }
+  bool CloseQuery() override { return FormCloseQuery(); }
 
   void FormCreate();
   void FormShow();

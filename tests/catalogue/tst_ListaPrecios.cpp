@@ -578,9 +578,8 @@ private Q_SLOTS:
     QVERIFY(frm->pnlBottom->isVisible());
     QCOMPARE(host.GetActiveForm(), frm);
 
-    bool puede = false;
-    QVERIFY(QMetaObject::invokeMethod(frm, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, puede)));
-    QVERIFY(puede);
+    VentanaAlojada::IVentanaAlojada* alojada = frm;
+    QVERIFY(alojada->CloseQuery());
     clic(frm->chkCodigo);
     host.RemoveForm(frm, true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,7 +1,15 @@
 #include "platform/os/Process.h"
 
-#include <QDir>
 #include <QProcess>
+
+#include <cerrno>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace os {
 
@@ -9,8 +17,34 @@ bool startProgram(const QString& commandLine) {
   QStringList args = QProcess::splitCommand(commandLine);
   if (args.isEmpty())
     return false;
-  const QString program = args.takeFirst();
-  return QProcess::startDetached(program, args, QDir::currentPath());
+  // Spawned with an empty signal mask in a session of its own: the program ends on the
+  // system's signals even though this one blocks them (see Senales.h).
+  std::vector<QByteArray> textos;
+  for (const QString& a : args)
+    textos.push_back(a.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& t : textos)
+    argv.push_back(t.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t atributos;
+  posix_spawnattr_init(&atributos);
+  sigset_t vacio;
+  sigemptyset(&vacio);
+  posix_spawnattr_setsigmask(&atributos, &vacio);
+  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), environ);
+  posix_spawnattr_destroy(&atributos);
+  if (error != 0)
+    return false;
+  // Nobody waits for it but this thread, so it leaves no zombie when it ends.
+  std::thread([pid] {
+    int estado = 0;
+    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
 }
 
 } // namespace os

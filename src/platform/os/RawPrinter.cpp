@@ -1,5 +1,7 @@
 #include "platform/os/RawPrinter.h"
 
+#include "platform/os/Senales.h"
+
 #include <QProcess>
 
 namespace os {
@@ -18,6 +20,7 @@ bool CupsRawPrinter::Print(const QString& printerName, const QString& documentNa
   if (printerName.isEmpty())
     return false;
   QProcess lp;
+  lp.setChildProcessModifier(DesbloqueaSenalesHijo);
   lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), printerName, QStringLiteral("-o"), QStringLiteral("raw"),
                                   QStringLiteral("-t"), documentName});
   if (!lp.waitForStarted(10000))

@@ -1,23 +1,18 @@
-#include "core/MainForm.h"
+#include "app/MainForm.h"
 
-#include "catalogue/Articulos.h"
+#include "app/MainTouch.h"
+#include "app/Programa.h"
+#include "app/Registro.h"
 #include "catalogue/Catalogos.h"
-#include "catalogue/Departamentos.h"
-#include "catalogue/Equivalencias.h"
-#include "catalogue/Impuestos.h"
-#include "catalogue/ListaPrecios.h"
-#include "core/AcercaDe.h"
 #include "core/Acceso.h"
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
-#include "core/Contrasenia.h"
 #include "core/EntradaEfectivo.h"
 #include "core/JNKFormTabControl.h"
-#include "core/MainTouch.h"
 #include "core/MenuPermisos.h"
 #include "core/Mensajes.h"
-#include "core/Permisos.h"
 #include "core/Skins.h"
+#include "core/VentanaAlojada.h"
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
 #include "core/dmLogUnit.h"
@@ -54,23 +49,16 @@ namespace {
 
 QString ArchivoConfig() { return os::programPath(QStringLiteral("config.ini")); }
 
-// Calls a parameterless method a hosted window declares (slot or Q_INVOKABLE); false when
-// the window has none of that name.
-bool Invoca(QObject* ventana, const char* metodo)
+VentanaAlojada::IVentanaAlojada* Alojada(QWidget* ventana)
 {
-  if (!ventana || ventana->metaObject()->indexOfMethod(QByteArray(metodo) + "()") < 0)
-    return false;
-  return QMetaObject::invokeMethod(ventana, metodo, Qt::DirectConnection);
+  return dynamic_cast<VentanaAlojada::IVentanaAlojada*>(ventana);
 }
 
-// A hosted window's answer to "may you close now"; a window that does not ask agrees.
-bool PreguntaCloseQuery(QObject* ventana)
+// A hosted window's answer to "may you close now".
+bool PreguntaCloseQuery(QWidget* ventana)
 {
-  if (!ventana || ventana->metaObject()->indexOfMethod("CloseQuery()") < 0)
-    return true;
-  bool puede = true;
-  QMetaObject::invokeMethod(ventana, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, puede));
-  return puede;
+  auto* alojada = Alojada(ventana);
+  return !alojada || alojada->CloseQuery();
 }
 
 // Whether table CONFIG has the optional column (the program never changes the schema, it
@@ -142,6 +130,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent)
   setObjectName(QStringLiteral("frmMainForm"));
   setWindowTitle(QStringLiteral("Tolvar Punto de Ventas"));
   resize(1024, 700);
+  Registro::RegistraModulos(FRegistro);
   CreaMenus();
   CreaAreaTrabajo();
   CreaBarraEstado();
@@ -273,12 +262,28 @@ void TfrmMainForm::CreaMenus()
   mnuAyuda->addSeparator();
   mnuAcercade = Comando(mnuAyuda, "mnuAcercade", QStringLiteral("Acerca de ..."), &TfrmMainForm::mnuAcercadeClick);
 
-  // The windows of subsystems still to come: their commands stay in the menu, disabled.
-  for (QAction* a : {mnuCompras, mnuMermas, mnuCorteCaja, mnuInventarios, mnuVentas, mnuCodigos, mnuGastos,
-                     mnuProveedores, mnuRepCompras, mnuRepVentas, mnuConsCompras, mnuConsVentas, SpTBXItem2,
-                     mnuAnalisisInventario, mnuRecargasServicios->menuAction(), mnuProductosTaecel, mnuReporteOnline,
-                     mnuTaecelRecargasServicios, mnuEmpresa, mnuRecargasTaecel, mnuCheckUpdates})
-    MarcaDisponible(a, false);
+  // The work windows' commands come from the subsystems' registrations: an item whose
+  // window this build lacks stays in the menu, disabled. The main window's own commands
+  // are always there.
+  const QSet<QAction*> propios = {mnuConfig, SpTBXItem10, SpTBXItem8, mnuServidorRemoto};
+  // A submenu is there when one of its commands is; the skins are the main window's own.
+  std::function<bool(QMenu*)> marca = [&](QMenu* menu) {
+    bool alguno = false;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator())
+        continue;
+      bool disponible = true;
+      if (a->menu() && a->menu() != mnuSkins)
+        disponible = marca(a->menu());
+      else if (!a->menu() && !propios.contains(a))
+        disponible = FRegistro.Contiene(a->objectName());
+      MarcaDisponible(a, disponible);
+      alguno = alguno || disponible;
+    }
+    return alguno;
+  };
+  for (QMenu* menu : MenusPrincipales())
+    marca(menu);
 }
 
 void TfrmMainForm::CreaAreaTrabajo()
@@ -360,6 +365,8 @@ bool TfrmMainForm::AfterFormCreate()
     frmSplashLite::TFormSplashLite aviso(nullptr);
     ui::ExecModal(aviso);
   }
+  if (Programa::TerminacionSolicitada())
+    return false;
 
   Acceso::TfrmAcceso acceso(this);
   ui::ExecModal(acceso);
@@ -681,93 +688,50 @@ void TfrmMainForm::OnChangeVisibilityProgressBar(bool Visible) { PB->setVisible(
 void TfrmMainForm::OnChangeVisibilityStatusLabel(bool Visible) { lblUpdateMessages->setVisible(Visible); }
 
 // --- Menu commands --------------------------------------------------------------------------------
-// The work windows of the later subsystems open through AbreModulo from these handlers;
-// until they exist their commands are disabled and the handlers do nothing.
+// The work windows' commands run what their subsystem registered under the item's name.
 
-void TfrmMainForm::mnuComprasClick() {}
-void TfrmMainForm::mnuMermasClick() {}
-void TfrmMainForm::mnuCorteCajaClick() {}
-void TfrmMainForm::mnuInventariosClick() {}
-void TfrmMainForm::mnuVentasClick() {}
-void TfrmMainForm::mnuCodigosClick() {}
-void TfrmMainForm::mnuGastosClick() {}
-void TfrmMainForm::mnuProveedoresClick() {}
-void TfrmMainForm::mnuRepComprasClick() {}
-void TfrmMainForm::mnuRepVentasClick() {}
-void TfrmMainForm::mnuConsComprasClick() {}
-void TfrmMainForm::mnuConsVentasClick() {}
-void TfrmMainForm::SpTBXItem2Click() {}
-void TfrmMainForm::mnuAnalisisInventarioClick() {}
-void TfrmMainForm::mnuProductosTaecelClick() {}
-void TfrmMainForm::mnuReporteOnlineClick() {}
-void TfrmMainForm::mnuTaecelRecargasServiciosClick() {}
-void TfrmMainForm::mnuEmpresaClick() {}
-void TfrmMainForm::mnuRecargasTaecelClick() {}
-void TfrmMainForm::mnuCheckUpdatesClick() {}
-
-// --- Catalogue commands ---------------------------------------------------------------------------
-
-void TfrmMainForm::mnuArticulosClick()
+void TfrmMainForm::EjecutaComando(QAction* accion)
 {
-  Protege([this] {
-    AbreModulo<Articulos::TfrmArticulos>(false, true, [](Articulos::TfrmArticulos* frm) { frm->btnBuscar->click(); });
-  });
+  const Modulos::TComando* comando = accion ? FRegistro.Busca(accion->objectName()) : nullptr;
+  if (!comando)
+    return;
+  Protege([this, comando] { (*comando)(*this); });
 }
 
-void TfrmMainForm::mnuDeptosClick()
-{
-  Protege([this] {
-    Departamentos::TfrmDepartamentos frm(this);
-    ui::ExecModal(frm);
-  });
-  setFocus();
-}
-
-void TfrmMainForm::mnuEquivalenciasClick()
-{
-  Protege([this] {
-    AbreModulo<Equivalencias::TfrmEquivalencias>(
-        false, true, [](Equivalencias::TfrmEquivalencias* frm) { frm->btnBuscar->click(); });
-  });
-}
-
-void TfrmMainForm::mnuImpuestosClick()
-{
-  Protege([this] {
-    Impuestos::TfrmImpuestos frm(this);
-    ui::ExecModal(frm);
-  });
-  setFocus();
-}
-
-void TfrmMainForm::mnuListaPreciosClick()
-{
-  Protege([this] {
-    AbreModulo<ListaPrecios::TfrmListaPrecios>(false, true, [](ListaPrecios::TfrmListaPrecios* frm) {
-      frm->btnBuscar->click();
-      // The bottom panel lays itself out again once the grid is filled.
-      QCoreApplication::postEvent(frm->pnlBottom, new QEvent(QEvent::LayoutRequest));
-    });
-  });
-}
+void TfrmMainForm::mnuComprasClick() { EjecutaComando(mnuCompras); }
+void TfrmMainForm::mnuMermasClick() { EjecutaComando(mnuMermas); }
+void TfrmMainForm::mnuCorteCajaClick() { EjecutaComando(mnuCorteCaja); }
+void TfrmMainForm::mnuInventariosClick() { EjecutaComando(mnuInventarios); }
+void TfrmMainForm::mnuVentasClick() { EjecutaComando(mnuVentas); }
+void TfrmMainForm::mnuCodigosClick() { EjecutaComando(mnuCodigos); }
+void TfrmMainForm::mnuGastosClick() { EjecutaComando(mnuGastos); }
+void TfrmMainForm::mnuProveedoresClick() { EjecutaComando(mnuProveedores); }
+void TfrmMainForm::mnuRepComprasClick() { EjecutaComando(mnuRepCompras); }
+void TfrmMainForm::mnuRepVentasClick() { EjecutaComando(mnuRepVentas); }
+void TfrmMainForm::mnuConsComprasClick() { EjecutaComando(mnuConsCompras); }
+void TfrmMainForm::mnuConsVentasClick() { EjecutaComando(mnuConsVentas); }
+void TfrmMainForm::SpTBXItem2Click() { EjecutaComando(SpTBXItem2); }
+void TfrmMainForm::mnuAnalisisInventarioClick() { EjecutaComando(mnuAnalisisInventario); }
+void TfrmMainForm::mnuProductosTaecelClick() { EjecutaComando(mnuProductosTaecel); }
+void TfrmMainForm::mnuReporteOnlineClick() { EjecutaComando(mnuReporteOnline); }
+void TfrmMainForm::mnuTaecelRecargasServiciosClick() { EjecutaComando(mnuTaecelRecargasServicios); }
+void TfrmMainForm::mnuEmpresaClick() { EjecutaComando(mnuEmpresa); }
+void TfrmMainForm::mnuRecargasTaecelClick() { EjecutaComando(mnuRecargasTaecel); }
+void TfrmMainForm::mnuCheckUpdatesClick() { EjecutaComando(mnuCheckUpdates); }
+void TfrmMainForm::mnuArticulosClick() { EjecutaComando(mnuArticulos); }
+void TfrmMainForm::mnuDeptosClick() { EjecutaComando(mnuDeptos); }
+void TfrmMainForm::mnuEquivalenciasClick() { EjecutaComando(mnuEquivalencias); }
+void TfrmMainForm::mnuImpuestosClick() { EjecutaComando(mnuImpuestos); }
+void TfrmMainForm::mnuListaPreciosClick() { EjecutaComando(mnuListaPrecios); }
+void TfrmMainForm::mnuCambiaPasswordClick() { EjecutaComando(mnuCambiaPassword); }
+void TfrmMainForm::Permisos1Click() { EjecutaComando(Permisos1); }
+void TfrmMainForm::mnuAcercadeClick() { EjecutaComando(mnuAcercade); }
 
 void TfrmMainForm::mnuDepositoEfectivoClick()
 {
   sUsuario = rezConsts::sLoginUsuarioActual;
   iUsuario = rezConsts::iUsuarioActual;
-  EntradaEfectivo::DepositoEfectivo(this);
-}
-
-void TfrmMainForm::mnuCambiaPasswordClick()
-{
-  Contrasenia::CambiaContrasenia(this, sUsuario);
-  setFocus();
-}
-
-void TfrmMainForm::Permisos1Click()
-{
-  Permisos::TfrmPermisos permisos(this);
-  ui::ExecModal(permisos);
+  EjecutaComando(mnuDepositoEfectivo);
 }
 
 void TfrmMainForm::mnuConfigClick()
@@ -825,29 +789,28 @@ void TfrmMainForm::mnuServidorRemotoClick()
   log.Log(synlog::sllInfo, QStringLiteral("llamamos a la funcion ConnectWebSocket"));
 }
 
-void TfrmMainForm::mnuAcercadeClick()
-{
-  AcercaDe::TfrmAcercaDe acerca(this);
-  ui::ExecModal(acerca);
-}
-
 // --- Tabs ---------------------------------------------------------------------------------------
 
-QString TfrmMainForm::NombreClase(const QObject* objeto)
-{
-  if (!objeto)
-    return {};
-  const QString nombre = QString::fromLatin1(objeto->metaObject()->className());
-  const int corte = nombre.lastIndexOf(QLatin1String("::"));
-  return corte < 0 ? nombre : nombre.mid(corte + 2);
-}
-
-QWidget* TfrmMainForm::BuscaVentana(const QString& clase) const
+QWidget* TfrmMainForm::BuscaAlojada(const std::function<bool(QWidget*)>& es) const
 {
   for (int i = 0; i < TaskBar->GetFormCount(); ++i)
-    if (NombreClase(TaskBar->GetForms(i)) == clase)
+    if (es(TaskBar->GetForms(i)))
       return TaskBar->GetForms(i);
   return nullptr;
+}
+
+void TfrmMainForm::ActivaAlojada(QWidget* ventana) { TaskBar->SetActiveForm(ventana); }
+
+QWidget* TfrmMainForm::Aloja(const std::function<QWidget*(QWidget* area)>& crea,
+                             const std::function<void(QWidget*)>& inicia, bool bloqueado)
+{
+  TCongelaPintado congela(this, bloqueado);
+  QWidget* ventana = crea(TaskBar->ClientArea());
+  TaskBar->AddForm(ventana, true);
+  ActualizaLogo();
+  if (inicia)
+    inicia(ventana);
+  return ventana;
 }
 
 void TfrmMainForm::ActualizaLogo() { imgLogo->setVisible(TaskBar->GetFormCount() == 0); }
@@ -856,12 +819,11 @@ bool TfrmMainForm::CierraVentana(QWidget* ventana, bool cerrarTouch)
 {
   if (!ventana)
     return false;
-  const QString clase = NombreClase(ventana);
-  if (clase == QLatin1String("TfrmMainTouch") && !cerrarTouch)
+  if (qobject_cast<MainTouch::TfrmMainTouch*>(ventana) && !cerrarTouch)
     return false;
-  if (clase == QLatin1String("TfrmArticulos"))
-    Invoca(ventana, "CancelAnyAction");
-  else if (!PreguntaCloseQuery(ventana))
+  auto* alojada = Alojada(ventana);
+  const bool sinPreguntar = alojada && alojada->CierraSinPreguntar();
+  if (!sinPreguntar && !PreguntaCloseQuery(ventana))
     return false;
   TaskBar->RemoveForm(ventana, true);
   ActualizaLogo();
@@ -880,9 +842,8 @@ void TfrmMainForm::mnuCloseTabClick() { CierraVentana(TaskBar->GetActiveForm(), 
 
 void TfrmMainForm::TaskBarChanging(QWidget* /*NewForm*/, bool& /*Cancel*/)
 {
-  QWidget* saliente = TaskBar->GetActiveForm();
-  if (NombreClase(saliente) == QLatin1String("TfrmArticulos"))
-    Invoca(saliente, "SaveControlFocus");
+  if (auto* saliente = Alojada(TaskBar->GetActiveForm()))
+    saliente->AlSalir();
 }
 
 void TfrmMainForm::TaskBarChange()
@@ -893,27 +854,13 @@ void TfrmMainForm::TaskBarChange()
   QWidget* activa = TaskBar->GetActiveForm();
   if (!activa)
     return;
-  static const struct {
-    const char* clase;
-    const char* texto;
-    const char* metodo;
-  } kAlActivar[] = {
-      {"TfrmVentas", "Cambiamos la pantalla de Ventas", "CodigoFoco"},
-      {"TfrmCompras", "Cambiamos la pantalla de Compras", "CodigoFoco"},
-      {"TfrmMermas", "Cambiamos la pantalla de Mermas", "CodigoFoco"},
-      {"TfrmInventario", "Cambiamos la pantalla de Inventario", nullptr},
-      {"TfrmArticulos", "Cambiamos la pantalla de Articulos", "LoadControlFocus"},
-      {"TfrmCorteCajaUsuarios", "Cambiamos la pantalla de CorteCajaUsuarios", "CodigoFoco"},
-  };
-  const QString clase = NombreClase(activa);
-  for (const auto& e : kAlActivar) {
-    if (clase != QLatin1String(e.clase))
-      continue;
-    log.Log(synlog::sllInfo, QString::fromUtf8(e.texto));
-    if (e.metodo)
-      Invoca(activa, e.metodo);
-    break;
-  }
+  auto* alojada = Alojada(activa);
+  if (!alojada)
+    return;
+  const QString pantalla = alojada->NombrePantalla();
+  if (!pantalla.isEmpty())
+    log.Log(synlog::sllInfo, QStringLiteral("Cambiamos la pantalla de ") + pantalla);
+  alojada->AlActivar();
 }
 
 void TfrmMainForm::TaskBarMouseDown(Qt::MouseButton Button, bool DoubleClick)
@@ -924,7 +871,7 @@ void TfrmMainForm::TaskBarMouseDown(Qt::MouseButton Button, bool DoubleClick)
 
 void TfrmMainForm::AbreMenuTouch()
 {
-  if (QWidget* touch = BuscaVentana(QStringLiteral("TfrmMainTouch"))) {
+  if (auto* touch = BuscaModulo<MainTouch::TfrmMainTouch>()) {
     TaskBar->SetActiveForm(touch);
     return;
   }
@@ -940,10 +887,17 @@ void TfrmMainForm::AppMessage(Mensajes::TMensaje& Msg, bool& Handled)
   using namespace Mensajes;
   switch (Msg.Msg) {
   case WM_INSERTAARTICULO:
-    Invoca(BuscaVentana(QStringLiteral("TfrmArticulos")), "btnInsertarClick");
+    // The first tab that takes it (the articles tab).
+    BuscaAlojada([&Msg](QWidget* ventana) {
+      auto* alojada = Alojada(ventana);
+      return alojada && alojada->MensajeAplicacion(Msg);
+    });
     break;
   case WM_MESSAGESVENTAS:
-    if (QWidget* ventas = BuscaVentana(QStringLiteral("TfrmVentas"))) {
+    if (QWidget* ventas = BuscaAlojada([](QWidget* ventana) {
+          return dynamic_cast<VentanaAlojada::IVentanaVentas*>(ventana) != nullptr;
+        })) {
+      auto* receptor = dynamic_cast<VentanaAlojada::IVentanaVentas*>(ventas);
       switch (Msg.WParam) {
       case WM_LOCKWINDOW:
       case WM_UNLOCKWINDOW:
@@ -952,10 +906,10 @@ void TfrmMainForm::AppMessage(Mensajes::TMensaje& Msg, bool& Handled)
         PostMessageVentana(ventas, int(Msg.WParam));
         break;
       case WM_ACTIVACOMISIONTARJETA:
-        Invoca(ventas, "ActivaControlesComisionTarjeta");
+        receptor->ActivaControlesComisionTarjeta();
         break;
       case WM_ACTIVAIVA:
-        Invoca(ventas, "ActivaControlesIva");
+        receptor->ActivaControlesIva();
         break;
       case WM_PINTALOGO:
         PostMessageVentana(ventas, WM_PINTALOGO, 0, Msg.LParam);

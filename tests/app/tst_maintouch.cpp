@@ -1,8 +1,8 @@
 // The touch menu: its buttons and headings, and that it follows the user's menu permissions.
-#include "core/MainTouch.h"
+#include "app/MainTouch.h"
 
-#include "core/MainForm.h"
-#include "core/Programa.h"
+#include "app/MainForm.h"
+#include "app/Programa.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ui/Dialogs.h"
@@ -31,7 +31,7 @@ private Q_SLOTS:
       principal.MarcaDisponible(principal.mnuListaPrecios, false);
       principal.show();
       principal.AbreMenuTouch();
-      auto* touch = qobject_cast<TfrmMainTouch*>(principal.BuscaVentana(QStringLiteral("TfrmMainTouch")));
+      auto* touch = principal.BuscaModulo<TfrmMainTouch>();
       QVERIFY(touch);
       QVERIFY(!touch->btnListaPrecios->isEnabled());
     }
@@ -92,7 +92,7 @@ private Q_SLOTS:
         principal->MarcaDisponible(a, true);
       principal->show();
       principal->AbreMenuTouch();
-      auto* touch = qobject_cast<TfrmMainTouch*>(principal->BuscaVentana(QStringLiteral("TfrmMainTouch")));
+      auto* touch = principal->BuscaModulo<TfrmMainTouch>();
       QVERIFY(touch);
       const QList<bool> vistos = {touch->btnModuloVentas->isEnabled(), touch->btnModuloCompras->isEnabled(),
                                   touch->btnCorte->isEnabled(), touch->btnConsultaVentas->isEnabled(),

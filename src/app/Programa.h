@@ -52,7 +52,16 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida);
 void Termina();
 
 // The whole program: module initialization, the guard, Inicia, the main window maximized
-// and the message loop, Termina. The exit code.
+// and the message loop, Termina. The exit code. The caller has blocked the termination
+// signals first thing (os::BloqueaSenalesTerminacion); while Ejecuta runs, SIGTERM and
+// SIGINT end the program through SolicitaTerminacion.
 int Ejecuta(QApplication& app, const QString& carpetaBloqueo = QString());
+
+// The system asks the program to end (logout, shutdown, `kill`, Ctrl+C): the open dialogs
+// are cancelled (the login among them) and the main window closes as the user's own exit
+// does: its tabs are asked, the database is disconnected and the loop ends.
+void SolicitaTerminacion(int senal);
+// Whether the system has asked the program to end; the start-up stops at its next step.
+bool TerminacionSolicitada();
 
 } // namespace Programa

@@ -3,19 +3,13 @@
 // below. Work windows (sales, purchases, articles, counts, cash cut, queries, catalogue
 // lists) live as tabs, at most one per window class; dialogs are shown modally on top.
 //
-// What the main window asks of a window it hosts (windows of every subsystem): the window
-// is a QWidget with Q_OBJECT, known by its class name without namespace ("TfrmVentas").
-// These methods are called by name, and only when the window declares them as slots or
-// Q_INVOKABLE; a window without one simply is not asked:
-//   bool CloseQuery()                    may the tab close now (without it: yes)
-//   void CodigoFoco()                    focus the code box when the tab becomes active
-//                                        (TfrmVentas, TfrmCompras, TfrmMermas,
-//                                        TfrmCorteCajaUsuarios)
-//   void SaveControlFocus() / LoadControlFocus() / CancelAnyAction() / btnInsertarClick()
-//                                        (TfrmArticulos)
-//   void ActivaControlesComisionTarjeta() / ActivaControlesIva()   (TfrmVentas)
-// The sales window also receives the relayed sales messages as Mensajes::TMensaje events.
+// The menu commands of the work windows come from the subsystems' registrations
+// (app/Registro, keyed by the menu item names); the main window reaches its tabs only
+// through VentanaAlojada::IVentanaAlojada (closing, activation, leaving, the code box,
+// application messages) and the sales tab through VentanaAlojada::IVentanaVentas, which
+// also receives the relayed sales messages as Mensajes::TMensaje events.
 #include "core/JNKFormTabControl.h"
+#include "core/Modulos.h"
 #include "core/rezFunc.h"
 
 #include <QMainWindow>
@@ -38,7 +32,7 @@ class TMensaje;
 
 namespace MainForm {
 
-class TfrmMainForm : public QMainWindow {
+class TfrmMainForm : public QMainWindow, public Modulos::IAnfitrion {
   Q_OBJECT
 
 public:
@@ -176,7 +170,8 @@ public:
   void ActualizaTitulo();
   void AplicaPermisosMenu();
   void HabilitaMenus(bool valor);
-  bool VerificaRequisitosVenta();
+  bool VerificaRequisitosVenta() override;
+  QWidget* VentanaPrincipal() override { return this; }
   // "SELECT monedamenor FROM config" gives a row: the shop has been set up.
   bool ConfiguracionInicialCompleta();
   // Probes the optional CONFIG column ENABLEPRODUCTIMAGES: whether the shop shows pictures.
@@ -194,20 +189,14 @@ public:
   void TaskBarChange();
   void TaskBarMouseDown(Qt::MouseButton Button, bool DoubleClick);
 
-  // The first hosted window whose class name (without namespace) is clase.
-  QWidget* BuscaVentana(const QString& clase) const;
-  // A class name without its namespace ("venta::TfrmVentas" -> "TfrmVentas").
-  static QString NombreClase(const QObject* objeto);
+  // Runs the registered command of a menu item (nothing when none is registered); a
+  // command that fails shows the application's error box and the program goes on.
+  void EjecutaComando(QAction* accion);
+  const Modulos::TRegistro& Registro() const { return FRegistro; }
 
-  // Opens a module tab by the main window's rule: an open window of class T is activated
-  // and nothing else happens (answers null); otherwise, when requisitos is set, the pre-sale
-  // checks must pass, then a new T is added as the active tab and primeraAccion runs on it,
-  // with the main window's painting frozen throughout when bloqueado is set.
-  template <class T>
-  T* AbreModulo(bool requisitos, bool bloqueado, const std::function<void(T*)>& primeraAccion = {});
-
-  // Whether a command's window exists in this build. A command whose window does not is
-  // kept in the menu, disabled, whatever the user's permissions say.
+  // Whether a command's window exists in this build (the item has a registered command or
+  // is one of the main window's own). A command whose window does not is kept in the menu,
+  // disabled, whatever the user's permissions say.
   void MarcaDisponible(QAction* accion, bool disponible);
   bool Disponible(QAction* accion) const;
   // Shows or hides a menu entry by the user's permissions; it is enabled only when shown
@@ -217,6 +206,12 @@ public:
   QList<QMenu*> MenusPrincipales() const;
 
 protected:
+  // The tab host as Modulos::IAnfitrion sees it.
+  QWidget* BuscaAlojada(const std::function<bool(QWidget*)>& es) const override;
+  void ActivaAlojada(QWidget* ventana) override;
+  QWidget* Aloja(const std::function<QWidget*(QWidget* area)>& crea, const std::function<void(QWidget*)>& inicia,
+                 bool bloqueado) override;
+
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
@@ -239,6 +234,7 @@ private:
   void ActualizaLogo();
   void AbreBascula();
 
+  Modulos::TRegistro FRegistro;
   bool FPrimeraVez = true;
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
@@ -259,24 +255,5 @@ private:
   QPointer<QWidget> FVentana;
   bool FAntes = true;
 };
-
-template <class T>
-T* TfrmMainForm::AbreModulo(bool requisitos, bool bloqueado, const std::function<void(T*)>& primeraAccion)
-{
-  for (int i = 0; i < TaskBar->GetFormCount(); ++i) {
-    if (auto* abierta = qobject_cast<T*>(TaskBar->GetForms(i))) {
-      TaskBar->SetActiveForm(abierta);
-      return nullptr;
-    }
-  }
-  if (requisitos && !VerificaRequisitosVenta())
-    return nullptr;
-  TCongelaPintado congela(this, bloqueado);
-  T* ventana = TaskBar->AddFormClass<T>(true);
-  ActualizaLogo();
-  if (primeraAccion)
-    primeraAccion(ventana);
-  return ventana;
-}
 
 } // namespace MainForm

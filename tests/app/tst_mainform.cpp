@@ -1,13 +1,15 @@
 // The main window: its menus under the user's permissions, the first run, the module tabs
 // and their closing rules, the relay of the application messages, the pre-sale checks and
 // the shutdown.
-#include "core/MainForm.h"
+#include "app/MainForm.h"
+#include "app/MainTouch.h"
 
 #include "core/JNKFormTabControl.h"
 #include "core/Mensajes.h"
 #include "core/MenuPermisos.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "core/Skins.h"
+#include "core/VentanaAlojada.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
@@ -27,7 +29,7 @@ namespace fake {
 
 // Work windows standing in for the ones of later subsystems: each records what the main
 // window asked of it.
-class TfrmVentas : public QWidget {
+class TfrmVentas : public QWidget, public VentanaAlojada::IVentanaAlojada, public VentanaAlojada::IVentanaVentas {
   Q_OBJECT
 public:
   explicit TfrmVentas(QWidget* parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Ventas")); }
@@ -36,9 +38,10 @@ public:
   int comision = 0;
   int iva = 0;
   int foco = 0;
-  Q_INVOKABLE void ActivaControlesComisionTarjeta() { ++comision; }
-  Q_INVOKABLE void ActivaControlesIva() { ++iva; }
-  Q_INVOKABLE void CodigoFoco() { ++foco; }
+  void ActivaControlesComisionTarjeta() override { ++comision; }
+  void ActivaControlesIva() override { ++iva; }
+  void CodigoFoco() override { ++foco; }
+  QString NombrePantalla() const override { return QStringLiteral("Ventas"); }
 
 protected:
   bool event(QEvent* e) override
@@ -53,20 +56,20 @@ protected:
   }
 };
 
-class TfrmCompras : public QWidget {
+class TfrmCompras : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   explicit TfrmCompras(QWidget* parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Compras")); }
   bool puedeCerrar = true;
   int preguntas = 0;
-  Q_INVOKABLE bool CloseQuery()
+  bool CloseQuery() override
   {
     ++preguntas;
     return puedeCerrar;
   }
 };
 
-class TfrmArticulos : public QWidget {
+class TfrmArticulos : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   explicit TfrmArticulos(QWidget* parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Artículos")); }
@@ -74,15 +77,25 @@ public:
   int inserciones = 0;
   int guardaFoco = 0;
   int cargaFoco = 0;
-  Q_INVOKABLE void CancelAnyAction() { ++cancelaciones; }
-  Q_INVOKABLE void btnInsertarClick() { ++inserciones; }
-  Q_INVOKABLE void SaveControlFocus() { ++guardaFoco; }
-  Q_INVOKABLE void LoadControlFocus() { ++cargaFoco; }
+  bool CierraSinPreguntar() override
+  {
+    ++cancelaciones;
+    return true;
+  }
+  bool MensajeAplicacion(const Mensajes::TMensaje& m) override
+  {
+    if (m.Msg != Mensajes::WM_INSERTAARTICULO)
+      return false;
+    ++inserciones;
+    return true;
+  }
+  void AlSalir() override { ++guardaFoco; }
+  void AlActivar() override { ++cargaFoco; }
   // Never asked: the articles tab closes after cancelling whatever it was doing.
-  Q_INVOKABLE bool CloseQuery() { return false; }
+  bool CloseQuery() override { return false; }
 };
 
-class TfrmInventario : public QWidget {
+class TfrmInventario : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   explicit TfrmInventario(QWidget* parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Inventario")); }
@@ -432,7 +445,7 @@ private Q_SLOTS:
     e.ini().WriteBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), true);
     TfrmMainForm* f = e.muestra();
     QCoreApplication::sendPostedEvents(f);
-    QPointer<QWidget> touch = f->BuscaVentana(QStringLiteral("TfrmMainTouch"));
+    QPointer<QWidget> touch = f->BuscaModulo<MainTouch::TfrmMainTouch>();
     QVERIFY(touch);
     QCOMPARE(touch->windowTitle(), QStringLiteral("Principal"));
     // 1809 activates the open one, it does not add another.

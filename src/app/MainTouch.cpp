@@ -1,6 +1,6 @@
-#include "core/MainTouch.h"
+#include "app/MainTouch.h"
 
-#include "core/MainForm.h"
+#include "app/MainForm.h"
 
 #include <QAction>
 #include <QGridLayout>

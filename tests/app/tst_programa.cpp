@@ -1,10 +1,10 @@
 // The process from start to end: the single-instance guard (also against another process),
 // the database gate, the start-up notice and the login in their order, the logged-in user,
 // a refused login, and the end.
-#include "core/Programa.h"
+#include "app/Programa.h"
 
 #include "core/Acceso.h"
-#include "core/MainForm.h"
+#include "app/MainForm.h"
 #include "core/dm.h"
 #include "core/frmSplashLite.h"
 #include "core/rezConsts.h"

@@ -1,21 +1,58 @@
-#include "core/Programa.h"
+#include "app/Programa.h"
 
 #include "cash_reports/Functions.h"
 #include "catalogue/SAT.dm.h"
 #include "core/AsistenteUnit.h"
-#include "core/MainForm.h"
+#include "app/MainForm.h"
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
 #include "core/dmLogUnit.h"
 #include "core/rezConsts.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLockFile>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace Programa {
+
+namespace {
+
+bool gTerminacionSolicitada = false;
+
+// Cancels the open dialogs one by one, innermost first (each ends its own loop), then
+// closes the main window. A dialog that will not go is left after a while, so the main
+// window's own closing still runs.
+void ContinuaTerminacion(int intentos)
+{
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && intentos < 50) {
+    if (auto* dialogo = qobject_cast<QDialog*>(modal))
+      dialogo->done(QDialog::Rejected);   // also a dialog that holds off its own cancel
+    else
+      modal->close();
+    QTimer::singleShot(intentos == 0 ? 0 : 100, qApp, [intentos] { ContinuaTerminacion(intentos + 1); });
+    return;
+  }
+  if (MainForm::frmMainForm && MainForm::frmMainForm->isVisible())
+    MainForm::frmMainForm->close();
+}
+
+} // namespace
+
+void SolicitaTerminacion(int senal)
+{
+  synlog::Log(synlog::sllInfo, QStringLiteral("Fin del programa solicitado por el sistema (señal %1)").arg(senal));
+  gTerminacionSolicitada = true;
+  ContinuaTerminacion(0);
+}
+
+bool TerminacionSolicitada() { return gTerminacionSolicitada; }
 
 QString CarpetaBloqueo()
 {
@@ -107,11 +144,13 @@ int Ejecuta(QApplication& app, const QString& carpetaBloqueo)
   rezConsts::Inicializacion();
   Functions::Inicializa();
   int codigo = 0;
+  gTerminacionSolicitada = false;
+  os::TReceptorTerminacion terminacion(SolicitaTerminacion);
   {
     TInstanciaUnica instancia(carpetaBloqueo);
     if (VerificaInstanciaUnica(instancia)) {
       std::unique_ptr<MainForm::TfrmMainForm> principal(Inicia(codigo));
-      if (principal) {
+      if (principal && !gTerminacionSolicitada) {
         // The whole screen also where no window manager maximizes (a kiosk till).
         if (QScreen* pantalla = principal->screen())
           principal->setGeometry(pantalla->availableGeometry());

@@ -3,6 +3,8 @@
 // Each button runs the main window's menu command and is enabled only when that menu item
 // is, so the user's menu permissions hold here too ("Lista de Precios" only asks whether its
 // window exists). "Cerrar ventana" never closes it.
+#include "core/VentanaAlojada.h"
+
 #include <QWidget>
 
 class QToolButton;
@@ -13,7 +15,7 @@ class TfrmMainForm;
 
 namespace MainTouch {
 
-class TfrmMainTouch : public QWidget {
+class TfrmMainTouch : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 
 public:

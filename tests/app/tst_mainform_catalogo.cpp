@@ -3,7 +3,7 @@
 // the "insert article" message reaches the articles tab; closing the articles tab drops an
 // unsaved edit without asking; and the start-up creates the SAT catalogue module that the
 // article window's SAT pickers use.
-#include "core/MainForm.h"
+#include "app/MainForm.h"
 
 #include "catalogue/Articulos.h"
 #include "catalogue/Departamentos.h"
@@ -15,7 +15,7 @@
 #include "core/Acceso.h"
 #include "core/JNKFormTabControl.h"
 #include "core/Mensajes.h"
-#include "core/Programa.h"
+#include "app/Programa.h"
 #include "core/dm.h"
 #include "core/frmSplashLite.h"
 #include "core/rezConsts.h"
@@ -33,7 +33,7 @@ using MainForm::TfrmMainForm;
 namespace {
 
 // Another work window, to stand in front of the catalogue tab.
-class TfrmOtra : public QWidget {
+class TfrmOtra : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:
   explicit TfrmOtra(QWidget* parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Otra")); }

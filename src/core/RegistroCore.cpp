@@ -1,0 +1,27 @@
+#include "core/RegistroCore.h"
+
+#include "core/AcercaDe.h"
+#include "core/Contrasenia.h"
+#include "core/EntradaEfectivo.h"
+#include "core/MenuPermisos.h"
+#include "core/Modulos.h"
+#include "core/Permisos.h"
+#include "core/rezConsts.h"
+
+namespace RegistroCore {
+
+void Registra(Modulos::TRegistro& registro)
+{
+  registro.Registra(QStringLiteral("mnuDepositoEfectivo"), [](Modulos::IAnfitrion& anfitrion) {
+    EntradaEfectivo::DepositoEfectivo(anfitrion.VentanaPrincipal());
+  });
+  registro.Registra(QStringLiteral("mnuCambiaPassword"), [](Modulos::IAnfitrion& anfitrion) {
+    Contrasenia::CambiaContrasenia(anfitrion.VentanaPrincipal(), rezConsts::sLoginUsuarioActual);
+    if (QWidget* principal = anfitrion.VentanaPrincipal())
+      principal->setFocus();
+  });
+  registro.RegistraDialogo<Permisos::TfrmPermisos>(MenuPermisos::NombreMenuPermisos());
+  registro.RegistraDialogo<AcercaDe::TfrmAcercaDe>(QStringLiteral("mnuAcercade"));
+}
+
+} // namespace RegistroCore
