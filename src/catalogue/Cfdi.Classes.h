@@ -4,7 +4,7 @@
 // dialog fills one through the invoice-keys dialog (sat/Factura) and the sales screen keeps
 // its own copy.
 #include "platform/money/Currency.h"
-#include "sales/PagoTypes.h"
+#include "catalogue/PagoTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "sales/PagoTypes.h"
+#include "catalogue/PagoTypes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
