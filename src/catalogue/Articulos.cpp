@@ -2573,7 +2573,7 @@ void TfrmArticulos::GuardaEnTransaccion() {
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();
     ActualizaExistenciaModificada(iClave, ubicacion);
-    // Promotion lines of the old unit follow the article.
+    // Promotion lines of the replaced unit follow the article.
     TSql(QStringLiteral("UPDATE PromocionesDet SET precio = :precio,\nunidad = :unidad,\n"
                         "descripcion = :descripcion,\ncodigo = :codigo\n"
                         "WHERE Articulo = :clave\nAND unidad = :anterior"))
