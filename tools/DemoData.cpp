@@ -189,7 +189,7 @@ const std::vector<Line>& lines() {
       {dSalchichoneria, "MORTADELA", {}, {"EL RANCHITO"}, {{"", 89.00}}, "50112005", cIva0, uKilo},
       {dSalchichoneria, "SALCHICHA DE PAVO", {}, {"EL RANCHITO", "SAN MATEO"}, {{"500 G", 42.00}}, "50112005", cIva0},
       {dSalchichoneria, "TOCINO AHUMADO", {}, {"SAN MATEO"}, {{"250 G", 54.00}}, "50112005", cIva0},
-      // Recaudería, by the kilo (lettuce by the piece)
+      // Recaudería, by the kilo (lettuce by the head)
       {dRecauderia, "PLATANO TABASCO", {}, {}, {{"", 24.50}}, "50301700", cIva0, uKilo},
       {dRecauderia, "MANZANA ROJA", {}, {}, {{"", 54.00}}, "50301500", cIva0, uKilo},
       {dRecauderia, "NARANJA PARA JUGO", {}, {}, {{"", 22.00}}, "50305000", cIva0, uKilo},
@@ -693,7 +693,7 @@ private:
         a.costo.isZero() ? Currency() : Currency::fromDouble((neto.toDouble() / a.costo.toDouble() - 1.0) * 100.0, RoundingMode::Nearest);
     const bool controla = a.tipo == 0 || a.tipo == 3;
 
-    // Stock: whole pieces, kilos with grams, metres and litres whole; some below their minimum.
+    // Stock: whole units, kilos with grams, metres and litres whole; some below their minimum.
     Currency existencia, minimo, maximo;
     switch (a.unidad) {
       case uKilo:
@@ -856,7 +856,7 @@ private:
   }
 
   // Boxes and packs: their own GTIN-14 (the article's EAN with a packaging indicator), their
-  // own price row, a little cheaper per piece than loose.
+  // own price row, a little cheaper per unit than loose.
   void equivalenciasPendientes() {
     TZQuery& e = q(
         "INSERT INTO equivalencias (articulo, unidad_equi, guid, cantidad_equi, unidad_base, cantidad_base, codigo, use_porc, "

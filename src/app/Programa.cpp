@@ -1,7 +1,7 @@
 #include "app/Programa.h"
 
 #include "cash_reports/Functions.h"
-#include "catalogue/SAT.dm.h"
+#include "catalogue/sat/Datos.h"
 #include "core/AsistenteUnit.h"
 #include "app/MainForm.h"
 #include "core/dm.h"
@@ -113,8 +113,8 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   // The top-up data module (DmTaecel) of the online services comes here, before the SAT one,
   // once that subsystem exists.
   // The SAT catalogue module connects only when the first SAT picker opens.
-  if (!SAT::dm::SatDmDatos)
-    SAT::dm::SatDmDatos = new SAT::dm::TSatDmDatos(QCoreApplication::instance());
+  if (!Sat::Datos::SatDmDatos)
+    Sat::Datos::SatDmDatos = new Sat::Datos::TSatDmDatos(QCoreApplication::instance());
 
   auto principal = std::make_unique<MainForm::TfrmMainForm>();
   if (!principal->AfterFormCreate()) {
@@ -128,8 +128,8 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
 void Termina()
 {
-  delete SAT::dm::SatDmDatos;
-  SAT::dm::SatDmDatos = nullptr;
+  delete Sat::Datos::SatDmDatos;
+  Sat::Datos::SatDmDatos = nullptr;
   delete dmImagesPromo::dmImages;
   dmImagesPromo::dmImages = nullptr;
   delete dm::dmDatos;

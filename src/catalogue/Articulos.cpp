@@ -7,8 +7,8 @@
 #include "catalogue/ImagenesArticulo.h"
 #include "catalogue/PresentacionExistencia.h"
 #include "catalogue/ProveedArticulo.h"
-#include "catalogue/SatObjetoImpuesto.h"
-#include "catalogue/SatProductos.h"
+#include "catalogue/sat/ObjetoImpuestoBusqueda.h"
+#include "catalogue/sat/ProductosBusqueda.h"
 #include "core/AutocompleteEdit.h"
 #include "core/Autoriza.h"
 #include "core/Lexer.h"
@@ -2584,7 +2584,7 @@ void TfrmArticulos::GuardaEnTransaccion() {
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();
     ActualizaExistenciaModificada(iClave, ubicacion);
-    // Promotion lines of the old unit follow the article.
+    // Promotion lines of the replaced unit follow the article.
     TSql(QStringLiteral("UPDATE PromocionesDet SET precio = :precio,\nunidad = :unidad,\n"
                         "descripcion = :descripcion,\ncodigo = :codigo\n"
                         "WHERE Articulo = :clave\nAND unidad = :anterior"))
@@ -3184,13 +3184,13 @@ void TfrmArticulos::btnDeleteImpuestoClick() {
 // --- SAT keys and attribute lists -----------------------------------------------------------
 
 void TfrmArticulos::btnClaveSatClick() {
-  SatProductos::TfrmProductosSat dlg(this);
+  Sat::ProductosBusqueda::TfrmProductosSat dlg(this);
   if (ui::ExecModal(dlg) == ui::mrOk)
     txtClaveSat->setText(dlg.ID());
 }
 
 void TfrmArticulos::txtObjetoImpuestoSubEditButton0Click() {
-  SatObjetoImpuesto::TfrmObjetoImpuesto dlg(this);
+  Sat::ObjetoImpuestoBusqueda::TfrmObjetoImpuesto dlg(this);
   if (ui::ExecModal(dlg) != ui::mrOk)
     return;
   txtObjetoImpuesto->setText(dlg.Descripcion());

@@ -34,7 +34,7 @@ public:
   QString Message() const { return QString::fromStdString(what()); }
 };
 
-// One further unit of an article row (a box of 12 pieces). The search fills UnidadEqui,
+// One further unit of an article row (a box of 12). The search fills UnidadEqui,
 // NombreUnidadEqui and CantidadBase.
 class TArticulosItemEq {
 public:

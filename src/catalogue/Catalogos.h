@@ -65,7 +65,7 @@ private:
 // application title.
 void MuestraErrorAplicacion(const std::exception& e);
 
-// --- Pieces of the list windows ---------------------------------------------------------
+// --- Building blocks of the list windows -------------------------------------------------
 
 // The edit buttons of a list window (Insertar, Modificar, Eliminar, Guardar, Cancelar), children
 // of dlg; only Guardar answers Enter. Returns the column that holds them, pushed to the top.

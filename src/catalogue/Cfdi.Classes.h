@@ -1,10 +1,10 @@
 #pragma once
 // The invoice data of a sale: the SAT keys an electronic invoice needs (payment form, use of
 // the CFDI, currency and exchange rate) with the sale's total and payments. The payment
-// dialog fills one through the invoice-keys dialog (SatFactura) and the sales screen keeps
+// dialog fills one through the invoice-keys dialog (sat/Factura) and the sales screen keeps
 // its own copy.
 #include "platform/money/Currency.h"
-#include "sales/PagoTypes.h"
+#include "catalogue/PagoTypes.h"
 
 #include <QString>
 

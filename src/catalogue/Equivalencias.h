@@ -1,6 +1,6 @@
 #pragma once
 // The equivalences window: gives an article further units of sale besides its base unit (a
-// box of 12 pieces), each with its own code, scanned at the sales screen like an article
+// box of 12), each with its own code, scanned at the sales screen like an article
 // code, and its own price row in precios. A price is typed or follows the article's last cost
 // plus a margin; one command changes the default margin and re-prices every equivalence that
 // followed the old one.

@@ -1,6 +1,6 @@
 #pragma once
 // Unit equivalences of articles in memory. An article is sold and bought in its base unit and
-// in further units (a box of 12 pieces); table equivalencias keeps the factor of each.
+// in further units (a box of 12); table equivalencias keeps the factor of each.
 //  - TArticuloItem / TArticuloEqItem: the rows of the equivalences window (an article and
 //    each of its further units);
 //  - TEquivalencia / TEquivalenciasManager: the units a purchase line can be bought in

@@ -117,15 +117,15 @@ void MuestraImagenArticulo(int Articulo, TImage* Control) {
 
 QByteArray ImagenJpeg(const QString& archivo, int ancho, int alto) {
   QImageReader lector(archivo);
-  const QImage original = lector.read();
-  if (original.isNull())
+  const QImage leida = lector.read();
+  if (leida.isNull())
     throw EImagen(QStringLiteral("No se pudo leer la imagen \"%1\": %2").arg(archivo, lector.errorString()));
   QImage lienzo(std::max(1, ancho), std::max(1, alto), QImage::Format_RGB32);
   lienzo.fill(Qt::white);   // a transparent picture lands on white, as JPEG has no transparency
   {
     QPainter p(&lienzo);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(lienzo.rect(), original);
+    p.drawImage(lienzo.rect(), leida);
   }
   QByteArray jpeg;
   QBuffer buffer(&jpeg);

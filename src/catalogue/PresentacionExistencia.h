@@ -1,6 +1,6 @@
 #pragma once
 // The stock of an article told in its larger units, for the "Presentación" column of the
-// article search grid: 30 pieces of an article also sold by the box of 12 read
+// article search grid: 30 units of an article also sold by the box of 12 read
 // "2 CAJA 6 PIEZA".
 //
 // The article window builds the unit list from its item's ItemsEq, in the item's order

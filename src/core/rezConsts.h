@@ -152,8 +152,8 @@ inline constexpr int kPoolLimpiezaMinutos = 5;
 // Day names, program folder, settings, helpers object, debug-dump counter, number format.
 void InicializaGlobales();
 
-// Copies the settings of config.ini into the globals above (one read of the file, in the
-// order the program always read them). Run at start-up and after the settings windows close.
+// Copies the settings of config.ini into the globals above (one read of the file, keys in a
+// fixed order). Run at start-up and after the settings windows close.
 void CargaConfiguracionGlobal();
 
 // What the unit does when the program starts: the pool's clean-up event, the pool

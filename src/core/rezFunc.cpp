@@ -37,9 +37,9 @@ namespace {
 QByteArray Ansi(const QString& texto) { return ini::toCp1252(texto); }
 
 // --- Run-time keys -----------------------------------------------------------------
-// No key is stored whole: each is a base64 text in pieces, scrambled by exclusive or
+// No key is stored whole: each is a base64 text in fragments, scrambled by exclusive or
 // under the intermediate key, which is scrambled the same way under a key kept as hex
-// pieces in an order of their own.
+// fragments in an order of their own.
 
 constexpr const char* kPiezasMaestra[15] = {"B", "44125", "36", "B2",  "5",   "5",    "1", "704",
                                            "26", "7",     "556", "377", "676C", "5A", "A"};

@@ -69,7 +69,7 @@ QByteArray DecodificaBase64(const QString& texto);
 QString DecodificaXor(const QString& textoBase64, const QString& llave);
 // The key under which the two run-time keys are scrambled.
 QString ObtieneLlaveIntermedia();
-// The plain value of a stored constant: its pieces joined in index order, the
+// The plain value of a stored constant: its fragments joined in index order, the
 // hex text turned into text, deciphered under the constants key. An empty
 // table gives an empty text.
 QString LeeConstanteCifrada(std::span<const rezTypes::THexItem> tabla, int ultimoIndice);

@@ -6,15 +6,15 @@
 
 namespace rezTypes {
 
-// One piece of a value compiled into the program: a stretch of the hex form of
-// its cipher text and that stretch's position in it. The pieces of one value
+// One fragment of a value compiled into the program: a stretch of the hex form of
+// its cipher text and that stretch's position in it. The fragments of one value
 // are kept in shuffled order, so the value never shows whole in the binary.
 struct THexItem {
   QString Value;
   int32_t Index = 0;
 };
 
-// The pieces with Index 0..ultimoIndice joined in index order (a missing index
+// The fragments with Index 0..ultimoIndice joined in index order (a missing index
 // contributes nothing).
 QString JuntaPiezas(std::span<const THexItem> tabla, int ultimoIndice);
 

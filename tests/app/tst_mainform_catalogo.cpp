@@ -10,8 +10,8 @@
 #include "catalogue/Equivalencias.h"
 #include "catalogue/Impuestos.h"
 #include "catalogue/ListaPrecios.h"
-#include "catalogue/SAT.dm.h"
-#include "catalogue/SatBusqueda.h"
+#include "catalogue/sat/Datos.h"
+#include "catalogue/sat/Busqueda.h"
 #include "core/Acceso.h"
 #include "core/JNKFormTabControl.h"
 #include "core/Mensajes.h"
@@ -309,7 +309,7 @@ private Q_SLOTS:
     int codigo = -1;
     std::unique_ptr<TfrmMainForm> principal(Programa::Inicia(codigo));
     QVERIFY(principal);
-    SAT::dm::TSatDmDatos* modulo = SAT::dm::SatDmDatos;
+    Sat::Datos::TSatDmDatos* modulo = Sat::Datos::SatDmDatos;
     QVERIFY(modulo);
     QVERIFY(!modulo->sqlBase.Connected());
 
@@ -319,19 +319,19 @@ private Q_SLOTS:
     QVERIFY(articulos);
     articulos->btnInsertar->click();
     ui::DialogTester::queueModal([](QDialog& d) {
-      auto& dlg = static_cast<SatBusqueda::TfrmBusquedaSat&>(d);
+      auto& dlg = static_cast<Sat::Busqueda::TfrmBusquedaSat&>(d);
       dlg.lstData->setCurrentIndex(dlg.lstData->model()->index(0, 2));
       dlg.btnAceptar->click();
     });
     articulos->btnClaveSat->click();
     QVERIFY(!articulos->txtClaveSat->text().isEmpty());
-    QCOMPARE(SAT::dm::SatDmDatos, modulo);
+    QCOMPARE(Sat::Datos::SatDmDatos, modulo);
     QVERIFY(modulo->sqlBase.Connected());
     articulos->btnCancelar->click();
 
     principal.reset();
     Programa::Termina();
-    QVERIFY(!SAT::dm::SatDmDatos);
+    QVERIFY(!Sat::Datos::SatDmDatos);
   }
 };
 

@@ -6,8 +6,8 @@
 
 #include "catalogue/Articulos.h"
 #include "catalogue/Catalogos.h"
-#include "catalogue/SAT.dm.h"
-#include "catalogue/SatBusqueda.h"
+#include "catalogue/sat/Datos.h"
+#include "catalogue/sat/Busqueda.h"
 #include "core/AutocompleteEdit.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -40,7 +40,7 @@ void escribe(QLineEdit* e, const QString& texto) {
 // and accepts it. What the picker showed is kept for the test.
 void eligeSat(const QString& texto, const QString& clave) {
   DialogTester::queueModal([texto, clave](QDialog& d) {
-    auto& dlg = static_cast<SatBusqueda::TfrmBusquedaSat&>(d);
+    auto& dlg = static_cast<Sat::Busqueda::TfrmBusquedaSat&>(d);
     if (!texto.isEmpty()) {
       dlg.txtBuscar->clear();
       fakes::Teclea(dlg.txtBuscar, texto);
@@ -55,7 +55,7 @@ void eligeSat(const QString& texto, const QString& clave) {
 }
 
 void cancelaSat() {
-  DialogTester::queueModal([](QDialog& d) { static_cast<SatBusqueda::TfrmBusquedaSat&>(d).btnCancelar->click(); });
+  DialogTester::queueModal([](QDialog& d) { static_cast<Sat::Busqueda::TfrmBusquedaSat&>(d).btnCancelar->click(); });
 }
 
 QStringList errores() {
@@ -76,8 +76,8 @@ class TestArticulosCatalogos : public QObject {
 
   QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
   QString valorSat(const QString& sql) {
-    SAT::dm::ConectaBaseSat();
-    return testenv::scalar(SAT::dm::SatDmDatos->sqlBase, sql);
+    Sat::Datos::ConectaBaseSat();
+    return testenv::scalar(Sat::Datos::SatDmDatos->sqlBase, sql);
   }
   int claveDe(const QString& codigo) {
     return valor(QStringLiteral("SELECT articulo FROM codigos WHERE tipo = 'P' AND codigo = '%1'").arg(codigo)).toInt();
@@ -115,7 +115,7 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::pendingModals(), 0);
     delete dm::dmDatos;
     dm::dmDatos = nullptr;
-    delete SAT::dm::SatDmDatos;
+    delete Sat::Datos::SatDmDatos;
     DialogTester::clear();
     conn_.reset();
     folder_.reset();

@@ -26,10 +26,10 @@ private Q_SLOTS:
     QTest::addColumn<QString>("texto");
 
     // Units come largest first, as the search sorts them.
-    QTest::newRow("boxes and pieces") << c("30") << std::vector{kCaja} << QStringLiteral("2 CAJA 6 PIEZA");
+    QTest::newRow("boxes and loose units") << c("30") << std::vector{kCaja} << QStringLiteral("2 CAJA 6 PIEZA");
     QTest::newRow("whole boxes keep the blank") << c("24") << std::vector{kCaja} << QStringLiteral("2 CAJA ");
-    QTest::newRow("fraction on the pieces") << c("30.5") << std::vector{kCaja} << QStringLiteral("2 CAJA 6.50 PIEZA");
-    QTest::newRow("fraction without pieces is lost") << c("24.5") << std::vector{kCaja} << QStringLiteral("2 CAJA ");
+    QTest::newRow("fraction on the loose units") << c("30.5") << std::vector{kCaja} << QStringLiteral("2 CAJA 6.50 PIEZA");
+    QTest::newRow("fraction without loose units is lost") << c("24.5") << std::vector{kCaja} << QStringLiteral("2 CAJA ");
     QTest::newRow("largest unit first") << c("150") << std::vector{kPaquete50, kCaja} << QStringLiteral("3 PAQUETE ");
     QTest::newRow("smaller unit on the remainder") << c("100") << std::vector{kCaja, kPaquete6}
                                                    << QStringLiteral("8 CAJA 4 PIEZA");
@@ -42,10 +42,10 @@ private Q_SLOTS:
                                                      << QStringLiteral("1 TARIMA 1,500.50 PIEZA");
     QTest::newRow("remainder without fraction not grouped") << c("3500") << std::vector{TUnidadEq{2000, QStringLiteral("TARIMA")}}
                                                             << QStringLiteral("1 TARIMA 1500 PIEZA");
-    QTest::newRow("one piece") << c("1") << std::vector{kCaja} << QString();
+    QTest::newRow("one unit") << c("1") << std::vector{kCaja} << QString();
     QTest::newRow("no units") << c("30") << std::vector<TUnidadEq>{} << QString();
     QTest::newRow("no unit fits") << c("5") << std::vector{kCaja} << QString();
-    QTest::newRow("half a piece") << c("0.5") << std::vector{TUnidadEq{0.25, QStringLiteral("CUARTO")}} << QString();
+    QTest::newRow("half a unit") << c("0.5") << std::vector{TUnidadEq{0.25, QStringLiteral("CUARTO")}} << QString();
     QTest::newRow("negative stock") << c("-30") << std::vector{kCaja} << QString();
     QTest::newRow("unit below one base unit") << c("3") << std::vector{TUnidadEq{0.5, QStringLiteral("MEDIO")}} << QString();
     QTest::newRow("unit below one after a box") << c("13") << std::vector{kCaja, TUnidadEq{0.5, QStringLiteral("MEDIO")}}

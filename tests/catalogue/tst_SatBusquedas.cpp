@@ -4,14 +4,14 @@
 #include "support/TestEnv.h"
 
 #include "fakes/Teclado.h"
-#include "catalogue/SAT.dm.h"
-#include "catalogue/SatFormaPago.h"
-#include "catalogue/SatMoneda.h"
-#include "catalogue/SatObjetoImpuesto.h"
-#include "catalogue/SatPais.h"
-#include "catalogue/SatProductos.h"
-#include "catalogue/SatRegimenFiscal.h"
-#include "catalogue/SatUsoCfdi.h"
+#include "catalogue/sat/Datos.h"
+#include "catalogue/sat/FormaPagoBusqueda.h"
+#include "catalogue/sat/MonedaBusqueda.h"
+#include "catalogue/sat/ObjetoImpuestoBusqueda.h"
+#include "catalogue/sat/PaisBusqueda.h"
+#include "catalogue/sat/ProductosBusqueda.h"
+#include "catalogue/sat/RegimenFiscalBusqueda.h"
+#include "catalogue/sat/UsoCfdiBusqueda.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,7 +22,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-using SatBusqueda::TfrmBusquedaSat;
+using Sat::Busqueda::TfrmBusquedaSat;
 using ui::DialogTester;
 
 namespace {
@@ -32,17 +32,17 @@ enum class Catalogo { Productos, Regimen, UsoCfdi, Pais, FormaPago, Moneda, Obje
 std::unique_ptr<TfrmBusquedaSat> Crea(Catalogo c, const QString& regimen = {})
 {
   switch (c) {
-  case Catalogo::Productos: return std::make_unique<SatProductos::TfrmProductosSat>();
-  case Catalogo::Regimen: return std::make_unique<SatRegimenFiscal::TfrmRegimenFiscal>();
+  case Catalogo::Productos: return std::make_unique<Sat::ProductosBusqueda::TfrmProductosSat>();
+  case Catalogo::Regimen: return std::make_unique<Sat::RegimenFiscalBusqueda::TfrmRegimenFiscal>();
   case Catalogo::UsoCfdi: {
-    auto v = std::make_unique<SatUsoCfdi::TfrmUsoCfdiSat>();
+    auto v = std::make_unique<Sat::UsoCfdiBusqueda::TfrmUsoCfdiSat>();
     v->SetClaveRegimenFiscal(regimen);
     return v;
   }
-  case Catalogo::Pais: return std::make_unique<SatPais::TfrmPaisSat>();
-  case Catalogo::FormaPago: return std::make_unique<SatFormaPago::TfrmFormaPagoSat>();
-  case Catalogo::Moneda: return std::make_unique<SatMoneda::TfrmMonedaSat>();
-  case Catalogo::ObjetoImpuesto: return std::make_unique<SatObjetoImpuesto::TfrmObjetoImpuesto>();
+  case Catalogo::Pais: return std::make_unique<Sat::PaisBusqueda::TfrmPaisSat>();
+  case Catalogo::FormaPago: return std::make_unique<Sat::FormaPagoBusqueda::TfrmFormaPagoSat>();
+  case Catalogo::Moneda: return std::make_unique<Sat::MonedaBusqueda::TfrmMonedaSat>();
+  case Catalogo::ObjetoImpuesto: return std::make_unique<Sat::ObjetoImpuestoBusqueda::TfrmObjetoImpuesto>();
   }
   return nullptr;
 }
@@ -109,7 +109,7 @@ private Q_SLOTS:
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
     DialogTester::clear();
-    delete SAT::dm::SatDmDatos;
+    delete Sat::Datos::SatDmDatos;
     folder_.reset();
   }
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
     auto d = Crea(Catalogo::Productos);
     int filas = -1;
     Abre(*d, [&](TfrmBusquedaSat& p) { filas = p.lstData->model()->rowCount(); p.reject(); });
-    QCOMPARE(QString::number(filas), testenv::scalar(SAT::dm::SatDmDatos->sqlBase,
+    QCOMPARE(QString::number(filas), testenv::scalar(Sat::Datos::SatDmDatos->sqlBase,
                                                      QStringLiteral("SELECT COUNT(*) FROM C_CLAVEPRODSERV")));
     QVERIFY(filas > 300);
   }
@@ -247,7 +247,7 @@ private Q_SLOTS:
   // Enter in the search box searches and never accepts; the arrows move the grid from the box.
   void enterBuscaYLasFlechasMuevenLaLista()
   {
-    SatProductos::TfrmProductosSat d;
+    Sat::ProductosBusqueda::TfrmProductosSat d;
     bool abierta = false;
     QStringList tras;
     int actualTrasBuscar = -2;
@@ -279,7 +279,7 @@ private Q_SLOTS:
   // Enter in an empty box does nothing at all, not even a search.
   void enterConLaCajaVaciaNoHaceNada()
   {
-    SatMoneda::TfrmMonedaSat d;
+    Sat::MonedaBusqueda::TfrmMonedaSat d;
     bool abierta = false;
     int filas = -1;
     Abre(d, [&](TfrmBusquedaSat& p) {
@@ -297,7 +297,7 @@ private Q_SLOTS:
   // "Aceptar" with no row chosen leaves the window open; a new search forgets the row.
   void aceptarSinRenglonNoHaceNada()
   {
-    SatPais::TfrmPaisSat d;
+    Sat::PaisBusqueda::TfrmPaisSat d;
     bool abiertaSinFilas = false, abiertaTrasBuscar = false;
     const int r = Abre(d, [&](TfrmBusquedaSat& p) {
       Busca(p, QStringLiteral("zzzz"));
@@ -320,7 +320,7 @@ private Q_SLOTS:
   // The regime picker searches from its button only; Enter takes the focused row.
   void regimenEnterAcepta()
   {
-    SatRegimenFiscal::TfrmRegimenFiscal d;
+    Sat::RegimenFiscalBusqueda::TfrmRegimenFiscal d;
     bool abierta = false;
     int filasTrasEnter = -1;
     const int r = Abre(d, [&](TfrmBusquedaSat& p) {
@@ -342,7 +342,7 @@ private Q_SLOTS:
 
   void objetoDeImpuestoEnterAcepta()
   {
-    SatObjetoImpuesto::TfrmObjetoImpuesto d;
+    Sat::ObjetoImpuestoBusqueda::TfrmObjetoImpuesto d;
     // Without a search box the list has the focus, on its first row.
     const int r = Abre(d, [](TfrmBusquedaSat& p) {
       QTest::keyClick(p.lstData, Qt::Key_Down);
@@ -362,7 +362,7 @@ private Q_SLOTS:
   void escapeYCancelarNoEligen()
   {
     QFETCH(bool, escape);
-    SatMoneda::TfrmMonedaSat d;
+    Sat::MonedaBusqueda::TfrmMonedaSat d;
     const int r = Abre(d, [escape](TfrmBusquedaSat& p) {
       Busca(p, QStringLiteral("peso mex"));
       QTest::keyClick(p.txtBuscar, Qt::Key_Down);
@@ -381,7 +381,7 @@ private Q_SLOTS:
   {
     QPoint alAbrir;
     {
-      SatProductos::TfrmProductosSat d;
+      Sat::ProductosBusqueda::TfrmProductosSat d;
       QCOMPARE(d.pos(), QPoint(100, 100));
       Abre(d, [&](TfrmBusquedaSat& p) {
         alAbrir = p.pos();
@@ -424,7 +424,7 @@ private Q_SLOTS:
   {
     QFETCH(QString, clave);
     QFETCH(QString, descripcion);
-    SatFormaPago::TfrmFormaPagoSat d;
+    Sat::FormaPagoBusqueda::TfrmFormaPagoSat d;
     QCOMPARE(d.getDescripcion(clave), descripcion);
     QVERIFY(!d.IsShowing());
     QVERIFY(DialogTester::records().isEmpty());

@@ -2,9 +2,9 @@
 // by the rest of the program, and a missing catalogue file reported only where it is read.
 #include "support/TestEnv.h"
 
-#include "catalogue/SAT.dm.h"
-#include "catalogue/SatPais.h"
-#include "catalogue/SatProductos.h"
+#include "catalogue/sat/Datos.h"
+#include "catalogue/sat/PaisBusqueda.h"
+#include "catalogue/sat/ProductosBusqueda.h"
 #include "core/dm.h"
 #include "platform/ui/Dialogs.h"
 
@@ -14,7 +14,7 @@
 #include <QTreeView>
 
 using ui::DialogTester;
-using SAT::dm::SatDmDatos;
+using Sat::Datos::SatDmDatos;
 
 class TestSatDm : public QObject {
   Q_OBJECT
@@ -31,7 +31,7 @@ private Q_SLOTS:
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
     DialogTester::clear();
-    delete SAT::dm::SatDmDatos;
+    delete Sat::Datos::SatDmDatos;
     delete dm::dmDatos;
     folder_.reset();
   }
@@ -41,17 +41,17 @@ private Q_SLOTS:
   {
     QVERIFY(!SatDmDatos || !SatDmDatos->sqlBase.Connected());
     {
-      SatProductos::TfrmProductosSat primera;
+      Sat::ProductosBusqueda::TfrmProductosSat primera;
       QVERIFY(SatDmDatos && SatDmDatos->sqlBase.Connected());
     }
     const auto* adjunto = SatDmDatos->sqlBase.attachment();
     const unsigned generacion = SatDmDatos->sqlBase.generation();
     {
-      SatPais::TfrmPaisSat segunda;
+      Sat::PaisBusqueda::TfrmPaisSat segunda;
       DialogTester::queueModal([](QDialog& d) { d.reject(); });
       ui::ExecModal(segunda);
     }
-    QVERIFY(SAT::dm::ConectaBaseSat());
+    QVERIFY(Sat::Datos::ConectaBaseSat());
     QVERIFY(SatDmDatos->sqlBase.Connected());
     QCOMPARE(SatDmDatos->sqlBase.attachment(), adjunto);
     QCOMPARE(SatDmDatos->sqlBase.generation(), generacion);
@@ -63,7 +63,7 @@ private Q_SLOTS:
   // Other values (another file) replace the open connection.
   void otrosValoresReconectan()
   {
-    QVERIFY(SAT::dm::ConectaBaseSat());
+    QVERIFY(Sat::Datos::ConectaBaseSat());
     const unsigned generacion = SatDmDatos->sqlBase.generation();
     const QString copia = folder_->file(QStringLiteral("DBSat/Copia.fdb"));
     QVERIFY(QFile::copy(folder_->file(QStringLiteral("DBSat/CatalogoSat.fdb")), copia));
@@ -81,19 +81,19 @@ private Q_SLOTS:
   void sinArchivoDeCatalogo()
   {
     QVERIFY(QFile::remove(folder_->file(QStringLiteral("DBSat/CatalogoSat.fdb"))));
-    QVERIFY(!SAT::dm::ConectaBaseSat());
+    QVERIFY(!Sat::Datos::ConectaBaseSat());
     QVERIFY(DialogTester::records().isEmpty());
 
     QVERIFY(dm::ConectaBaseDatos());
     QCOMPARE(testenv::scalar(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM clientes WHERE clave = 1")),
              QStringLiteral("1"));
 
-    SatPais::TfrmPaisSat d;
+    Sat::PaisBusqueda::TfrmPaisSat d;
     QVERIFY(DialogTester::records().isEmpty());   // creating it says nothing
     int filas = -1;
     bool abierta = false;
     DialogTester::queueModal([&](QDialog& dlg) {
-      auto& p = static_cast<SatPais::TfrmPaisSat&>(dlg);
+      auto& p = static_cast<Sat::PaisBusqueda::TfrmPaisSat&>(dlg);
       filas = p.lstData->model()->rowCount();
       QTest::mouseClick(p.btnAceptar, Qt::LeftButton);
       abierta = p.isVisible();

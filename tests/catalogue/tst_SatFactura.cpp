@@ -3,9 +3,9 @@
 // rates it takes, and what the caller gets back.
 #include "support/TestEnv.h"
 
-#include "catalogue/SAT.dm.h"
-#include "catalogue/SatBusqueda.h"
-#include "catalogue/SatFactura.h"
+#include "catalogue/sat/Datos.h"
+#include "catalogue/sat/Busqueda.h"
+#include "catalogue/sat/Factura.h"
 #include "core/dm.h"
 #include "fakes/Teclado.h"
 #include "platform/ini/IniFiles.h"
@@ -17,7 +17,7 @@
 
 using Cfdi::Classes::TclsFactura;
 using money::Currency;
-using SatFactura::TfrmPagoSat;
+using Sat::Factura::TfrmPagoSat;
 using ui::DialogTester;
 
 namespace {
@@ -39,7 +39,7 @@ void Pagos(TclsFactura& f, const QStringList& pagos)
 void EligeEnCatalogo(const QString& texto, int bajadas)
 {
   DialogTester::queueModal([texto, bajadas](QDialog& dlg) {
-    auto& p = static_cast<SatBusqueda::TfrmBusquedaSat&>(dlg);
+    auto& p = static_cast<Sat::Busqueda::TfrmBusquedaSat&>(dlg);
     fakes::Teclea(p.txtBuscar, texto);
     QTest::mouseClick(p.btnBuscar, Qt::LeftButton);
     for (int i = 0; i < bajadas; ++i) QTest::keyClick(p.txtBuscar, Qt::Key_Down);
@@ -78,7 +78,7 @@ private Q_SLOTS:
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
     DialogTester::clear();
-    delete SAT::dm::SatDmDatos;
+    delete Sat::Datos::SatDmDatos;
     delete dm::dmDatos;
     folder_.reset();
   }

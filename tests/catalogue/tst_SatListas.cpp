@@ -2,15 +2,15 @@
 // independent, and what each row's Assign leaves behind.
 #include "support/TestEnv.h"
 
-#include "catalogue/SAT.FormaPago.h"
-#include "catalogue/SAT.Moneda.h"
-#include "catalogue/SAT.Pais.h"
-#include "catalogue/SAT.Productos.h"
-#include "catalogue/SAT.UsoCfdi.h"
-#include "catalogue/Sat.ObjetoImpuesto.h"
-#include "catalogue/Sat.RegimenFiscal.h"
+#include "catalogue/sat/FormaPagoModelo.h"
+#include "catalogue/sat/MonedaModelo.h"
+#include "catalogue/sat/PaisModelo.h"
+#include "catalogue/sat/ProductosModelo.h"
+#include "catalogue/sat/UsoCfdiModelo.h"
+#include "catalogue/sat/ObjetoImpuestoModelo.h"
+#include "catalogue/sat/RegimenFiscalModelo.h"
 
-using SatLista::ESatLista;
+using Sat::Lista::ESatLista;
 
 namespace {
 
@@ -36,13 +36,13 @@ std::tuple<QString, QString, int> Copia(const TItem& origen)
 
 std::tuple<QString, QString, int> CopiaDe(const QString& clase)
 {
-  if (clase == QStringLiteral("producto")) return Copia(Fila<SAT::Productos::TProductoItem>("A", 7));
-  if (clase == QStringLiteral("régimen")) return Copia(Fila<Sat::RegimenFiscal::TRegimenItem>("A", 7));
-  if (clase == QStringLiteral("uso")) return Copia(Fila<SAT::UsoCfdi::TUsoCfdiItem>("A", 7));
-  if (clase == QStringLiteral("país")) return Copia(Fila<SAT::Pais::TPaisItem>("A", 7));
-  if (clase == QStringLiteral("forma de pago")) return Copia(Fila<SAT::FormaPago::TFormaPagoItem>("A", 7));
-  if (clase == QStringLiteral("moneda")) return Copia(Fila<SAT::Moneda::TMonedaItem>("A", 7));
-  return Copia(Fila<Sat::ObjetoImpuesto::TObjetoImpuestoItem>("A", 7));
+  if (clase == QStringLiteral("producto")) return Copia(Fila<Sat::ProductosModelo::TProductoItem>("A", 7));
+  if (clase == QStringLiteral("régimen")) return Copia(Fila<Sat::RegimenFiscalModelo::TRegimenItem>("A", 7));
+  if (clase == QStringLiteral("uso")) return Copia(Fila<Sat::UsoCfdiModelo::TUsoCfdiItem>("A", 7));
+  if (clase == QStringLiteral("país")) return Copia(Fila<Sat::PaisModelo::TPaisItem>("A", 7));
+  if (clase == QStringLiteral("forma de pago")) return Copia(Fila<Sat::FormaPagoModelo::TFormaPagoItem>("A", 7));
+  if (clase == QStringLiteral("moneda")) return Copia(Fila<Sat::MonedaModelo::TMonedaItem>("A", 7));
+  return Copia(Fila<Sat::ObjetoImpuestoModelo::TObjetoImpuestoItem>("A", 7));
 }
 
 } // namespace
@@ -53,7 +53,7 @@ class TestSatListas : public QObject {
 private Q_SLOTS:
   void erroresDeLaLista()
   {
-    SAT::Productos::TProductosSatManager lista, otra;
+    Sat::ProductosModelo::TProductosSatManager lista, otra;
     lista.Add()->SetId(QStringLiteral("1"));
     lista.Add()->SetId(QStringLiteral("2"));
     for (int malo : {-1, 2}) {
@@ -79,7 +79,7 @@ private Q_SLOTS:
   // The pickers forget the chosen row whenever the list is refilled or the row goes.
   void vaciarOlvidaElEnfocado()
   {
-    SAT::Pais::TPaisSatManager lista;
+    Sat::PaisModelo::TPaisSatManager lista;
     lista.Add()->SetId(QStringLiteral("MEX"));
     lista.Add()->SetId(QStringLiteral("USA"));
     lista.SetFocusedItem(lista.Items(1));
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
   void asignarAgregaCopias()
   {
-    SAT::Moneda::TMonedaSatManager origen, destino;
+    Sat::MonedaModelo::TMonedaSatManager origen, destino;
     for (const char* id : {"MXN", "USD", "EUR"}) origen.Add()->SetId(QString::fromLatin1(id));
     destino.Add()->SetId(QStringLiteral("ARS"));
     destino.Assign(origen);
@@ -134,7 +134,7 @@ private Q_SLOTS:
   // The receiver regimes of a use and the decimals of a currency stay with their own row.
   void camposQueNoSeCopian()
   {
-    SAT::UsoCfdi::TUsoCfdiItem uso, copiaUso;
+    Sat::UsoCfdiModelo::TUsoCfdiItem uso, copiaUso;
     uso.SetId(QStringLiteral("G03"));
     uso.SetAplicaparatipopersonamoral(QStringLiteral("Sí"));
     uso.SetRegimenFiscalReceptor(QStringLiteral("601, 603"));
@@ -143,14 +143,14 @@ private Q_SLOTS:
     QCOMPARE(copiaUso.Aplicaparatipopersonamoral(), QStringLiteral("Sí"));
     QCOMPARE(copiaUso.RegimenFiscalReceptor(), QStringLiteral("616"));
 
-    SAT::Moneda::TMonedaItem moneda, copiaMoneda;
+    Sat::MonedaModelo::TMonedaItem moneda, copiaMoneda;
     moneda.SetId(QStringLiteral("MXN"));
     moneda.SetDecimales(QStringLiteral("2"));
     copiaMoneda.Assign(moneda);
     QCOMPARE(copiaMoneda.Id(), QStringLiteral("MXN"));
     QVERIFY(copiaMoneda.Decimales().isEmpty());
 
-    SAT::FormaPago::TFormaPagoItem forma, copiaForma;
+    Sat::FormaPagoModelo::TFormaPagoItem forma, copiaForma;
     forma.SetBancarizado(QStringLiteral("Sí"));
     forma.SetNombredelbancoemisordelacuentaordenanteencasodeextranjero(QStringLiteral("Opcional"));
     copiaForma.Assign(forma);

@@ -117,13 +117,13 @@ private Q_SLOTS:
              QStringLiteral("caja1:/srv/tolvar/base/ventas.fdb"));
 
     // Everything else is as it was in the template.
-    const QDomDocument original = loadXml(fixture("Ticket.fr3"));
-    QVERIFY(!original.isNull());
-    QCOMPARE(databaseNode(original).attribute(QStringLiteral("DatabaseName")),
+    const QDomDocument fuente = loadXml(fixture("Ticket.fr3"));
+    QVERIFY(!fuente.isNull());
+    QCOMPARE(databaseNode(fuente).attribute(QStringLiteral("DatabaseName")),
              QStringLiteral("servidor-viejo:C:\\Tolvar\\base\\ventas.fdb"));
-    QDomElement a = databaseNode(original);
+    QDomElement a = databaseNode(fuente);
     a.setAttribute(QStringLiteral("DatabaseName"), QStringLiteral("caja1:/srv/tolvar/base/ventas.fdb"));
-    QCOMPARE(xmlText(doc.documentElement()), xmlText(original.documentElement()));
+    QCOMPARE(xmlText(doc.documentElement()), xmlText(fuente.documentElement()));
     const QDomElement query = doc.documentElement().firstChildElement(QStringLiteral("TfrxDataPage"))
                                   .firstChildElement(QStringLiteral("TfrxIBXQuery"));
     QCOMPARE(query.attribute(QStringLiteral("SQL.Text")),
@@ -198,7 +198,7 @@ private Q_SLOTS:
     // A job prepared and printed earlier...
     QString anterior;
     QVERIFY(ConfiguraArchivoReporte(fixture("Ticket.fr3"), QStringLiteral("vieja:base"), anterior));
-    // ...and a copy under the old shared name, as an older program version left it.
+    // ...and a stale copy under the fixed shared name VEDE2Z8.tmp of the temporary folder.
     QFile viejo(DirectorioTemporal() + QStringLiteral("VEDE2Z8.tmp"));
     QVERIFY(viejo.open(QIODevice::WriteOnly));
     viejo.write("<TfrxReport/>");

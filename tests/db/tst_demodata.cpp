@@ -172,7 +172,7 @@ private Q_SLOTS:
     QCOMPARE(r.unidad, unidad);
     QCOMPARE(r.tipo, tipo);
     QCOMPARE(r.cantidadBase, Currency(piezas));
-    // A box is cheaper per piece than loose pieces, and still above cost.
+    // A box is cheaper per unit than loose units, and still above cost.
     const Currency precio1 = *Currency::parse(testenv::scalar(*conn_, QStringLiteral("SELECT precio1 FROM articulos WHERE clave = %1").arg(clave)));
     const Currency costo = *Currency::parse(testenv::scalar(*conn_, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = %1").arg(clave)));
     if (piezas > 1) {

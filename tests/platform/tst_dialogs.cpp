@@ -125,7 +125,7 @@ private Q_SLOTS:
                            << mrOk;
     QTest::newRow("information") << int(mtInformation) << TMsgDlgButtons{mbOK}.bits() << "Información"
                                  << QStringList{"Aceptar"} << mrOk;
-    QTest::newRow("confirmation, Delphi's button order")
+    QTest::newRow("confirmation, button order")
         << int(mtConfirmation) << TMsgDlgButtons{mbNo, mbYes}.bits() << "Confirmación"
         << QStringList{"Sí", "No"} << mrYes;
     QTest::newRow("custom takes the application title")

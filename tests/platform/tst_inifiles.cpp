@@ -334,7 +334,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("expected");
 
-    // The original uses LF only; the whole file comes back with CR LF.
+    // The file on disk uses LF only; the whole file comes back with CR LF.
     QTest::newRow("existing key keeps its spelling and place")
         << "VENTAS" << "PREVIEW" << "0"
         << QByteArray("; config de la caja\r\n[Config]\r\nCaja=1\r\n\r\n; ventas\r\n[Ventas]\r\n"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Generates the scrambled key pieces and the enciphered constant tables of rezFunc.cpp.
+# Generates the scrambled key fragments and the enciphered constant tables of rezFunc.cpp.
 import base64, random, secrets, string, subprocess, struct
 
 rng = random.Random(secrets.randbits(64))
@@ -43,35 +43,35 @@ INTER = rnd_text(24)           # intermediate key
 CONST_KEY = rnd_text(32)       # key of the stored constants
 
 master_hex = MASTER.encode().hex().upper()
-master_pieces = split(master_hex, 15)
-order = list(range(15)); rng.shuffle(order)  # stored position of piece i is order[i]
+master_fragments = split(master_hex, 15)
+order = list(range(15)); rng.shuffle(order)  # stored position of fragment i is order[i]
 stored = [None] * 15
-for i, p in enumerate(master_pieces):
+for i, p in enumerate(master_fragments):
     stored[order[i]] = p
 
 inter_scr = xor_scramble(INTER, MASTER)
-inter_pieces = split(inter_scr, 7)
-user_pieces = split(xor_scramble(USER_KEY, INTER), 2)
-conn_pieces = split(xor_scramble(CONN_KEY, INTER), 2)
+inter_fragments = split(inter_scr, 7)
+user_fragments = split(xor_scramble(USER_KEY, INTER), 2)
+conn_fragments = split(xor_scramble(CONN_KEY, INTER), 2)
 
 def cpp_str(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
-print("// master pieces (stored order) and the order they are joined in")
+print("// master fragments (stored order) and the order they are joined in")
 print("constexpr const char* kPiezasMaestra[15] = {" + ", ".join(cpp_str(s) for s in stored) + "};")
 print("constexpr int kOrdenMaestra[15] = {" + ", ".join(str(o) for o in order) + "};")
-for i, p in enumerate(inter_pieces):
+for i, p in enumerate(inter_fragments):
     print(f"constexpr const char* kIntermedia{i + 1} = {cpp_str(p)};")
-print(f"constexpr const char* kUsuarios1 = {cpp_str(user_pieces[0])};")
-print(f"constexpr const char* kUsuarios2 = {cpp_str(user_pieces[1])};")
-print(f"constexpr const char* kConexion1 = {cpp_str(conn_pieces[0])};")
-print(f"constexpr const char* kConexion2 = {cpp_str(conn_pieces[1])};")
+print(f"constexpr const char* kUsuarios1 = {cpp_str(user_fragments[0])};")
+print(f"constexpr const char* kUsuarios2 = {cpp_str(user_fragments[1])};")
+print(f"constexpr const char* kConexion1 = {cpp_str(conn_fragments[0])};")
+print(f"constexpr const char* kConexion2 = {cpp_str(conn_fragments[1])};")
 
-def hex_table(name, hexstr, pieces):
-    items = [(p, i) for i, p in enumerate(pieces)]
+def hex_table(name, hexstr, fragments):
+    items = [(p, i) for i, p in enumerate(fragments)]
     rng.shuffle(items)
     body = ", ".join("{QStringLiteral(%s), %d}" % (cpp_str(p), i) for p, i in items)
-    print(f"// {name}: last index {len(pieces) - 1}")
+    print(f"// {name}: last index {len(fragments) - 1}")
     print(f"static const rezTypes::THexItem {name}[] = {{{body}}};")
 
 ck_hex = CONST_KEY.encode().hex().upper()

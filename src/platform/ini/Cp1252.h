@@ -9,7 +9,7 @@ namespace ini {
 
 // Every byte maps to one character; the five bytes the code page leaves
 // undefined (0x81 0x8D 0x8F 0x90 0x9D) come through as the C1 controls of the
-// same value, as Windows does, so any file survives a read/write round trip.
+// same value, so any file survives a read/write round trip.
 QString fromCp1252(const QByteArray& bytes);
 
 // Characters the code page lacks become "?" (one per character, surrogate

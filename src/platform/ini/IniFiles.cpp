@@ -260,7 +260,7 @@ T readTyped(const TIniFile& ini, const QString& section, const QString& ident, c
   return (!text.isEmpty() && parse(text, value)) ? value : def;
 }
 
-// Two-digit years fall within fifty years of today, as the Delphi runtime does.
+// Two-digit years in stored dates fall within fifty years of today.
 int expandYear(int year)
 {
   const int pivot = QDate::currentDate().year() - 50;
@@ -404,7 +404,7 @@ QString formatIniFloat(double value)
     return QStringLiteral("0");
   // Fifteen significant digits, trailing zeros dropped; fixed notation while
   // the integer part fits in them and no more than four zeros follow the point
-  // (0.0001 stays fixed, 0.00001 is 1E-5), as Delphi's FloatToStr does.
+  // (0.0001 stays fixed, 0.00001 is 1E-5): the form config.ini stores floats in.
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
   QString digits;
@@ -577,7 +577,7 @@ void TIniFile::DeleteKey(const QString& Section, const QString& Ident)
   try {
     p.save(fileName_);
   } catch (const EIniFileException&) {
-    // DeleteKey reports nothing, as the original ignores the API's result.
+    // DeleteKey reports nothing; its callers never check that a key went away.
   }
 }
 

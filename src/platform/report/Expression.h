@@ -124,7 +124,7 @@ FormatKind FormatKindFromName(const QString& name);    // "fkNumeric" ...
 // "%2.2n", "%2.2m", "%d", "%g"), date-times with FormatDateTime patterns, booleans with
 // "No,Sí" pairs. A value that is not of the format's kind is shown as it is.
 QString FormatValue(const Value& v, FormatKind kind, const QString& format);
-// Delphi's Format for one number: "%[-][width][.prec](d|f|n|m|e|g|s|x)" within other text.
+// The templates' Format for one number: "%[-][width][.prec](d|f|n|m|e|g|s|x)" within other text.
 QString FormatNumberPrintf(const QString& format, const Value& v);
 
 } // namespace report

@@ -3,7 +3,7 @@
 //
 //   report::TfrxReport rpt;
 //   if (rpt.LoadFromFile(tempCopy)) {
-//     rpt.FileName = originalTemplate;            // what messages call it (optional)
+//     rpt.FileName = shippedTemplate;             // what messages call it (optional)
 //     rpt.Variables["Caja"] = 1;                   // a value
 //     rpt.Variables["NumLetra"] = report::QuotedStr("DOCE PESOS 50/100 M.N.");  // a text
 //     rpt.PrintOptions.ShowDialog = false;

@@ -1,7 +1,7 @@
 #pragma once
 // One value of the report expression language: what a field, a variable, a literal
 // or a function gives. Money stays exact (money::Currency) through sums and products;
-// date-times follow the old program's convention of a day count from 30/12/1899.
+// date-times are day counts from 30/12/1899, as templates and stored values count them.
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -47,7 +47,7 @@ public:
 
   // Conversions throw EEvalError when the value has no such reading ("abc" as a number).
   double toDouble() const;
-  int64_t toInt() const;                // floats round half to even, as the old variants did
+  int64_t toInt() const;                // floats round half to even
   money::Currency toMoney() const;
   bool toBool() const;
   QDateTime toDateTime() const;         // numbers are day counts from 30/12/1899

@@ -18,7 +18,7 @@
 
 namespace ui {
 
-// --- Application.MessageBox: the Windows flags and results -----------------
+// --- Application.MessageBox: its MB_ flags and ID results ------------------
 
 inline constexpr unsigned MB_OK = 0x0;
 inline constexpr unsigned MB_OKCANCEL = 0x1;
@@ -61,23 +61,23 @@ inline constexpr int IDNO = 7;
 inline constexpr int IDTRYAGAIN = 10;
 inline constexpr int IDCONTINUE = 11;
 
-// Buttons in the order Windows lays them out; the default is MB_DEFBUTTON1..3
+// Buttons in the order the flag names them; the default is MB_DEFBUTTON1..3
 // (the first when the flag names a button the box lacks); Escape and the close
 // box answer IDCANCEL when there is a Cancel button, IDOK on a lone OK, and are
 // off otherwise.
 int MessageBox(const QString& text, const QString& caption, unsigned flags);
 
-// --- MessageDlg: Delphi's types, buttons and modal results ------------------
+// --- MessageDlg: its types, buttons and modal results -----------------------
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-// Delphi's order, which is also the order the buttons appear in. mbHelp is
+// The order the buttons appear in. mbHelp is
 // accepted for completeness and not shown.
 enum TMsgDlgBtn {
   mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
 };
 
-// The Delphi set of buttons: MessageDlg(..., {mbYes, mbNo}, 0) or mbYes | mbNo.
+// A set of buttons: MessageDlg(..., {mbYes, mbNo}, 0) or mbYes | mbNo.
 class TMsgDlgButtons {
 public:
   constexpr TMsgDlgButtons() = default;
@@ -121,7 +121,7 @@ inline constexpr int mrNoToAll = 13;
 inline constexpr int mrYesToAll = 14;
 
 // Caption by type: "Advertencia", "Error", "Información", "Confirmación", and
-// the application title for mtCustom. Default button as Delphi picks it: OK,
+// the application title for mtCustom. Default button: OK,
 // else Yes, else Retry, else the first; Escape answers Cancel, else No, else OK
 // (when the box has that button).
 int MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx = 0);

@@ -1,5 +1,6 @@
 #pragma once
-// Number and date formatting with the old program's pattern language and the
+// Number and date formatting with the pattern language of the stored formats and
+// report templates ("#,##0.00", "dd/mm/yyyy hh:nn:ss") and the
 // es-MX conventions ("," thousands, "." decimals, "$", Spanish names), whatever
 // the locale of the machine we run on.
 #include "platform/money/Currency.h"

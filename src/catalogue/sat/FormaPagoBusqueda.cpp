@@ -1,0 +1,68 @@
+#include "catalogue/sat/FormaPagoBusqueda.h"
+
+#include "catalogue/sat/Datos.h"
+#include "platform/ui/Dialogs.h"
+
+namespace Sat::FormaPagoBusqueda {
+
+using Sat::FormaPagoModelo::TFormaPagoItem;
+
+namespace {
+Sat::Busqueda::TDefinicion DefinicionVentana()
+{
+  Sat::Busqueda::TDefinicion d;
+  d.objeto = QStringLiteral("frmFormaPagoSat");
+  d.titulo = QStringLiteral("Forma de Pago");
+  d.seccion = QStringLiteral("SatUnidades");
+  d.columnas = {QStringLiteral("Clave"), QStringLiteral("Descripción"), QStringLiteral("Bancarizado")};
+  return d;
+}
+} // namespace
+
+TfrmFormaPagoSat::TfrmFormaPagoSat(QWidget* owner) : TfrmBusquedaSatLista(DefinicionVentana(), owner) {}
+
+void TfrmFormaPagoSat::ArmaConsulta(db::TZQuery& q, const QString& T)
+{
+  q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION, BANCARIZADO"));
+  q.SQL.Add(QStringLiteral("FROM C_FORMAPAGO"));
+  if (T.isEmpty()) return;
+  q.SQL.Add(QStringLiteral("WHERE UPPER(DESCRIPCION) LIKE :texto ORDER BY DESCRIPCION"));
+  q.ParamByName(QStringLiteral("texto")).setAsString(Contiene(T));
+}
+
+void TfrmFormaPagoSat::LlenaItem(TFormaPagoItem& item, db::TZQuery& q)
+{
+  item.SetId(Campo(q, QStringLiteral("ID")));
+  item.SetDescripcion(Campo(q, QStringLiteral("DESCRIPCION")));
+  item.SetBancarizado(Campo(q, QStringLiteral("BANCARIZADO")));
+}
+
+QString TfrmFormaPagoSat::TextoColumna(const TFormaPagoItem& item, int columna) const
+{
+  switch (columna) {
+  case 0: return item.Id();
+  case 1: return item.Descripcion();
+  default: return item.Bancarizado();
+  }
+}
+
+QString TfrmFormaPagoSat::getDescripcion(const QString& clave)
+{
+  db::TZQuery& q = Sat::Datos::SatDmDatos->qryConsulta;
+  try {
+    q.Close();
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION FROM C_FORMAPAGO"));
+    q.SQL.Add(QStringLiteral("WHERE ID = :id"));
+    q.ParamByName(QStringLiteral("id")).setAsString(clave);
+    q.Open();
+    const QString descripcion = q.Eof() ? QString() : Campo(q, QStringLiteral("DESCRIPCION"));
+    q.Close();
+    return descripcion;
+  } catch (const db::EZDatabaseError& e) {
+    ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+    return {};
+  }
+}
+
+} // namespace Sat::FormaPagoBusqueda
