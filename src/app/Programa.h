@@ -16,10 +16,10 @@ class TfrmMainForm;
 namespace Programa {
 
 // The folder of the single-instance lock: the session's runtime folder, else the system's
-// temporary folder. One copy of the program runs per session, as it did per desktop.
+// temporary folder. One copy of the program runs per desktop session.
 QString CarpetaBloqueo();
 
-// The lock file "Ventas" that stands for the program's named mutex. Held while the object
+// The lock file "Ventas" that keeps a second copy from starting. Held while the object
 // lives; released by the system when the process ends, however it ends.
 class TInstanciaUnica {
 public:
