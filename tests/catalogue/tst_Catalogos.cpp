@@ -21,6 +21,7 @@ using ui::DialogTester;
 
 using testenv::clic;
 using testenv::escribe;
+using testenv::inserta;
 using testenv::textos;
 
 namespace {
@@ -61,16 +62,8 @@ class TestCatalogos : public QObject {
   {
     w_ = std::make_unique<TfrmCatalogos>();
     w_->Tipo = tipo;
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
-  }
-
-  void inserta(TfrmCatalogos& w, const QString& nombre)
-  {
-    clic(w.btnInsertar);
-    QTest::keyClicks(w.txtNombre, nombre);
-    clic(w.btnGuardar);
   }
 
 private Q_SLOTS:

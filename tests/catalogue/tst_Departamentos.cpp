@@ -22,6 +22,7 @@ using ui::DialogTester;
 
 using testenv::clic;
 using testenv::escribe;
+using testenv::inserta;
 using testenv::textos;
 
 namespace {
@@ -63,16 +64,8 @@ class TestDepartamentos : public QObject {
   TfrmDepartamentos& abre()
   {
     w_ = std::make_unique<TfrmDepartamentos>();
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
-  }
-
-  void inserta(TfrmDepartamentos& w, const QString& nombre)
-  {
-    clic(w.btnInsertar);
-    QTest::keyClicks(w.txtNombre, nombre);
-    clic(w.btnGuardar);
   }
 
 private Q_SLOTS:

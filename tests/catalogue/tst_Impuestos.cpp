@@ -71,8 +71,7 @@ class TestImpuestos : public QObject {
   TfrmImpuestos& abre()
   {
     w_ = std::make_unique<TfrmImpuestos>();
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
   }
 

@@ -1,5 +1,6 @@
 #include "support/Ventanas.h"
 
+#include "catalogue/ListaNombres.h"
 #include "core/dm.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
@@ -23,6 +24,19 @@ void CierraDemo(std::unique_ptr<ProgramFolder>& folder)
   ui::DialogTester::clear();
   delete dm::dmDatos;
   folder.reset();
+}
+
+void muestra(QWidget* ventana)
+{
+  ventana->show();
+  [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(ventana);
+}
+
+void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre)
+{
+  clic(w.btnInsertar);
+  QTest::keyClicks(w.txtNombre, nombre);
+  clic(w.btnGuardar);
 }
 
 QStringList columna(const QAbstractItemView* vista, int col)

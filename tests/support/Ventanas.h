@@ -11,6 +11,11 @@
 class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
+class QWidget;
+
+namespace ListaNombres {
+class TfrmListaNombres;
+}
 
 namespace testenv {
 
@@ -20,6 +25,11 @@ void AbreDemo(std::unique_ptr<ProgramFolder>& folder);
 // Every queued answer was used; then the record is emptied, the data module and the folder go.
 // For a test's cleanup(), once its window is gone.
 void CierraDemo(std::unique_ptr<ProgramFolder>& folder);
+
+// Shows the window and waits until it is on screen.
+void muestra(QWidget* ventana);
+// Insertar, the name typed, Guardar: a new row of a list window.
+void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre);
 
 // The texts of column col of the view's rows.
 QStringList columna(const QAbstractItemView* vista, int col);
