@@ -22,7 +22,9 @@
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/PropertyEditLink.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -61,6 +63,7 @@ using ArticulosTypes::TCodigoItem;
 using ArticulosTypes::TJuegoItem;
 using ArticulosTypes::TProveedorItem;
 using ImpuestosTypes::TImpuesto;
+using ui::TEditImporte;
 
 namespace {
 
@@ -332,54 +335,6 @@ private:
   ArticulosTypes::TArticulosManager& manager_;
   int resaltado_ = 1;
 };
-
-// --- TEditImporte --------------------------------------------------------------------------
-
-TEditImporte::TEditImporte(int decimales, QWidget* parent) : QLineEdit(parent), FDecimales(decimales) {
-  setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  connect(this, &QLineEdit::textEdited, this, &TEditImporte::Editado);
-  SetValor(Currency());
-}
-
-void TEditImporte::SetValor(Currency valor) {
-  FValor = valor;
-  QString patron = QStringLiteral("0");
-  if (FDecimales > 0)
-    patron += QLatin1Char('.') + QString(FDecimales, QLatin1Char('0'));
-  setText(ui::FormatCurr(patron, valor));
-}
-
-void TEditImporte::Editado(const QString& texto) {
-  FValor = ui::TryStrToCurr(texto).value_or(Currency());
-  Q_EMIT Tecleado();
-}
-
-void TEditImporte::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !isReadOnly()) {
-    Currency v = FValor + (event->key() == Qt::Key_Up ? Currency(1) : Currency(-1));
-    if (v < Currency())
-      v = Currency();
-    SetValor(v);
-    Q_EMIT ValorCambiado();
-    return;
-  }
-  // Only digits, the point and backspace are typed; keys without text (moves, Tab, Enter)
-  // go their usual way.
-  const QString t = event->text();
-  if (!t.isEmpty() && t.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-    const QChar c = t.at(0);
-    if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.'))
-      return;
-  }
-  QLineEdit::keyPressEvent(event);
-}
-
-void TEditImporte::focusOutEvent(QFocusEvent* event) {
-  QLineEdit::focusOutEvent(event);
-  if (!isReadOnly())
-    SetValor(FValor);
-  Q_EMIT Salida();
-}
 
 // --- Construction --------------------------------------------------------------------------
 
@@ -782,7 +737,7 @@ QWidget* TfrmArticulos::CreaPaginaKits() {
   connect(btnkAgregar, &QPushButton::clicked, this, [this] { Protege([this] { btnkAgregarClick(); }); });
   connect(btnkEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnkEliminarClick(); }); });
   connect(lstJuego, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-    if (i.column() == ArticulosTypes::TPropertyEditLink::kColumnaCantidad)
+    if (i.column() == ArticulosTypes::kColumnaCantidadJuego)
       EditaCantidadJuego(i.row());
   });
   connect(lstJuego->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -2948,16 +2903,17 @@ void TfrmArticulos::EditaCantidadJuego(int fila) {
   if (!Editando() || !lstJuego->isEnabled() || fila < 0 || fila >= int(FJuego.size()))
     return;
   TerminaEdicionJuego(true);
-  const QModelIndex celda = modeloJuego_->index(fila, ArticulosTypes::TPropertyEditLink::kColumnaCantidad);
+  const QModelIndex celda = modeloJuego_->index(fila, ArticulosTypes::kColumnaCantidadJuego);
   lstJuego->setCurrentIndex(celda);
-  FEditLink = std::make_unique<ArticulosTypes::TPropertyEditLink>(
+  FEditLink = std::make_unique<ui::TPropertyEditLink>(
+      ArticulosTypes::kColumnaCantidadJuego, QStringLiteral("edtCantidadJuego"),
       [this](const QModelIndex& i, const QString& t) { lstJuegoNewText(i, t); },
       [this](bool aceptar) {
         // Ends after the key that asked for it has been handled.
         QMetaObject::invokeMethod(
             this, [this, aceptar] { TerminaEdicionJuego(aceptar); }, Qt::QueuedConnection);
       });
-  FEditLink->PrepareEdit(lstJuego, celda, ArticulosTypes::TPropertyEditLink::kColumnaCantidad);
+  FEditLink->PrepareEdit(lstJuego, celda, ArticulosTypes::kColumnaCantidadJuego);
   FEditLink->SetBounds(lstJuego->visualRect(celda));
   FEditLink->BeginEdit();
 }
@@ -2965,7 +2921,7 @@ void TfrmArticulos::EditaCantidadJuego(int fila) {
 void TfrmArticulos::TerminaEdicionJuego(bool aceptar) {
   if (!FEditLink)
     return;
-  std::unique_ptr<ArticulosTypes::TPropertyEditLink> link = std::move(FEditLink);
+  std::unique_ptr<ui::TPropertyEditLink> link = std::move(FEditLink);
   // Enter or Escape in the box give the focus back to the grid; a click elsewhere keeps it there.
   const bool enCaja = link->Edit() && link->Edit()->hasFocus();
   if (aceptar)
@@ -2977,7 +2933,7 @@ void TfrmArticulos::TerminaEdicionJuego(bool aceptar) {
 }
 
 void TfrmArticulos::lstJuegoNewText(const QModelIndex& index, const QString& texto) {
-  if (!index.isValid() || index.column() != ArticulosTypes::TPropertyEditLink::kColumnaCantidad ||
+  if (!index.isValid() || index.column() != ArticulosTypes::kColumnaCantidadJuego ||
       index.row() >= int(FJuego.size()))
     return;
   const std::optional<Currency> cantidad = ArticulosTypes::CantidadJuego(texto);

@@ -24,6 +24,8 @@
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/ImpuestosTypes.h"
 #include "core/VentanaAlojada.h"
+#include "platform/ui/EditImporte.h"
+#include "platform/ui/PropertyEditLink.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -113,33 +115,6 @@ struct TSaveConfig {
   bool DeptoBusq = false;
   int Orden = -1;
   int Resaltado = 1;
-};
-
-// An amount field: holds an exact money value, shows it with a fixed number of decimals and
-// accepts only digits and the point. Typing emits Tecleado; the arrow keys step the value by
-// one and emit ValorCambiado; values set by the program emit nothing.
-class TEditImporte : public QLineEdit {
-  Q_OBJECT
-public:
-  explicit TEditImporte(int decimales, QWidget* parent = nullptr);
-  money::Currency Valor() const { return FValor; }
-  // Shows the value with the field's decimals; emits nothing.
-  void SetValor(money::Currency valor);
-  int Decimales() const { return FDecimales; }
-
-Q_SIGNALS:
-  void Tecleado();
-  void ValorCambiado();
-  void Salida();
-
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
-private:
-  void Editado(const QString& texto);
-  money::Currency FValor;
-  int FDecimales;
 };
 
 class TModeloArticulos;
@@ -240,7 +215,7 @@ public:
   const ArticulosTypes::TJuegoLineas& LineasJuego() const { return FJuego; }
   const std::vector<std::unique_ptr<ArticulosTypes::TCodigoItem>>& CodigosAlternos() const { return FCodigos; }
   const std::vector<std::unique_ptr<ArticulosTypes::TProveedorItem>>& Proveedores() const { return FProveedores; }
-  const ArticulosTypes::TPropertyEditLink* EditLink() const { return FEditLink.get(); }
+  const ui::TPropertyEditLink* EditLink() const { return FEditLink.get(); }
 
   int iUsuario = 0;
   QString sUsuario;
@@ -276,24 +251,24 @@ public:
   QTabWidget* pgeOpciones = nullptr;
   // Page "Precios".
   QWidget* tabPrecios = nullptr;
-  TEditImporte* txtUltimoCos = nullptr;
-  TEditImporte* txtCostoProm = nullptr;
+  ui::TEditImporte* txtUltimoCos = nullptr;
+  ui::TEditImporte* txtCostoProm = nullptr;
   QLabel* lblCosto = nullptr;
   QGroupBox* grpImpuestos = nullptr;
-  TEditImporte* txtIva = nullptr;
-  TEditImporte* txtIeps = nullptr;
-  TEditImporte* txtPrecioPublico = nullptr;
-  TEditImporte* txtPrecio1 = nullptr;
+  ui::TEditImporte* txtIva = nullptr;
+  ui::TEditImporte* txtIeps = nullptr;
+  ui::TEditImporte* txtPrecioPublico = nullptr;
+  ui::TEditImporte* txtPrecio1 = nullptr;
   QCheckBox* chkPorcentaje = nullptr;
-  TEditImporte* txtPorcentaje = nullptr;
+  ui::TEditImporte* txtPorcentaje = nullptr;
   QPushButton* btnCalculateMargen = nullptr;
   QLabel* lblPrecioPublico = nullptr;
   QLabel* lblPrecio2 = nullptr;
   QLabel* lblPrecio3 = nullptr;
   QLabel* lblPrecio4 = nullptr;
-  TEditImporte* txtPrecio2 = nullptr;
-  TEditImporte* txtPrecio3 = nullptr;
-  TEditImporte* txtPrecio4 = nullptr;
+  ui::TEditImporte* txtPrecio2 = nullptr;
+  ui::TEditImporte* txtPrecio3 = nullptr;
+  ui::TEditImporte* txtPrecio4 = nullptr;
   QCheckBox* chkDescAuto = nullptr;
   QTableView* lstImpuestos = nullptr;
   QPushButton* btnAgregarImpuesto = nullptr;
@@ -317,9 +292,9 @@ public:
   QWidget* tabInventario = nullptr;
   QCheckBox* chkCantidad = nullptr;
   QGroupBox* grpExistencia = nullptr;
-  TEditImporte* txtExistencia = nullptr;
-  TEditImporte* txtMaximo = nullptr;
-  TEditImporte* txtMinimo = nullptr;
+  ui::TEditImporte* txtExistencia = nullptr;
+  ui::TEditImporte* txtMaximo = nullptr;
+  ui::TEditImporte* txtMinimo = nullptr;
   QLineEdit* txtFaltanteMinimo = nullptr;
   QLineEdit* txtFaltanteMaximo = nullptr;
   QLineEdit* txtSobregirada = nullptr;
@@ -571,7 +546,7 @@ private:
   ArticulosTypes::TJuegoLineas FJuego;
   std::vector<std::unique_ptr<ArticulosTypes::TCodigoItem>> FCodigos;
   std::vector<std::unique_ptr<ArticulosTypes::TProveedorItem>> FProveedores;
-  std::unique_ptr<ArticulosTypes::TPropertyEditLink> FEditLink;
+  std::unique_ptr<ui::TPropertyEditLink> FEditLink;
 
   TModeloArticulos* modeloArticulos_ = nullptr;
   TModeloLista<ArticulosTypes::TJuegoItem>* modeloJuego_ = nullptr;

@@ -1,15 +1,11 @@
 #pragma once
 // The article in memory: the rows of the article search grid with their further units, the
-// kit, alternate-code and supplier lines of the article window, the in-place quantity editor
-// of the kit grid, and the pure computations of the window (prices and margin, kit totals,
-// code rules, missing quantities, row colours), kept here so they can be tested without widgets.
+// kit, alternate-code and supplier lines of the article window, and the pure computations of
+// the window (prices and margin, kit totals, code rules, missing quantities, row colours), kept
+// here so they can be tested without widgets.
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
-#include <QModelIndex>
-#include <QObject>
-#include <QPointer>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-class QAbstractItemView;
-class QLineEdit;
 
 namespace ArticulosTypes {
 
@@ -262,46 +255,9 @@ int ColorTipo(int tipo);
 // The colour of a stock value: below 0 the kit colour, 0 the not-stocked colour, above the normal one.
 int ColorExistencia(Currency existencia);
 
-// --- In-place editor of the kit grid ---------------------------------------------------------
+// --- Kit grid ---------------------------------------------------------------------------------
 
-// Edits the "Cantidad" cell (column 4) of the kit grid in place: a single-line edit box laid
-// over the cell. The grid creates one per edit and frees it when the edit ends.
-class TPropertyEditLink : public QObject {
-  Q_OBJECT
-public:
-  static constexpr int kColumnaCantidad = 4;
-  // The kit grid's rule for a typed quantity (row, text).
-  using TNuevoTexto = std::function<void(const QModelIndex& Node, const QString& Text)>;
-  // Asks the grid to end (true) or cancel (false) the edit in progress.
-  using TTerminaEdicion = std::function<void(bool Aceptar)>;
-
-  explicit TPropertyEditLink(TNuevoTexto onNewText, TTerminaEdicion onTermina = {});
-  ~TPropertyEditLink() override;
-
-  // Remembers the grid, row and column; only column 4 gets an edit box, filled with the
-  // line's quantity (the model's Qt::EditRole value) as "#,##0.00".
-  bool PrepareEdit(QAbstractItemView* Tree, const QModelIndex& Node, int Column);
-  bool BeginEdit();
-  bool CancelEdit();
-  bool EndEdit();
-  QRect GetBounds() const;
-  // Takes R's top and bottom and spans from R's left to the right edge of the edited column.
-  void SetBounds(const QRect& R);
-
-  QLineEdit* Edit() const { return FEdit; }
-  QModelIndex Node() const { return FNode; }
-  int Column() const { return FColumn; }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-  QPointer<QLineEdit> FEdit;
-  QPointer<QAbstractItemView> FTree;
-  QPersistentModelIndex FNode;
-  int FColumn = -1;
-  TNuevoTexto FOnNewText;
-  TTerminaEdicion FOnTermina;
-};
+// The column of the kit grid whose quantity is edited in place.
+inline constexpr int kColumnaCantidadJuego = 4;
 
 }  // namespace ArticulosTypes

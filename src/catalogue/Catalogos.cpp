@@ -9,39 +9,18 @@
 #include "platform/ui/Posicion.h"
 
 #include <QApplication>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace Catalogos {
 
 namespace {
 
 const QString kSeccion = QStringLiteral("Catalogos");
-const QString kConsulta = QStringLiteral("Consulta");
-const QString kInsertar = QStringLiteral("Insertar");
-const QString kModificar = QStringLiteral("Modificar");
-const QString kCaptionError = QStringLiteral("Error");
 
 QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
-void MuestraError(const QString& texto) { ui::MessageBox(texto, kCaptionError, ui::MB_OK | ui::MB_ICONERROR); }
-
-// The moment of a change as the lists keep it: local time to the second.
-QDateTime Ahora()
-{
-  const QDateTime ahora = QDateTime::currentDateTime();
-  return ahora.addMSecs(-ahora.time().msec());
-}
 
 template <class F>
 void Protege(F&& accion)
@@ -130,40 +109,6 @@ void MuestraErrorAplicacion(const std::exception& e)
   ui::MessageBox(texto, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
 }
 
-QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushButton*& btnModificar,
-                                QPushButton*& btnEliminar, QPushButton*& btnGuardar, QPushButton*& btnCancelar)
-{
-  auto boton = [dlg](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, dlg);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
-  };
-  btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
-  btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));
-  btnEliminar = boton(QStringLiteral("btnEliminar"), QStringLiteral("Eliminar"));
-  btnGuardar = boton(QStringLiteral("btnGuardar"), QStringLiteral("Guardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = boton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"));
-
-  auto* botones = new QVBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar})
-    botones->addWidget(b);
-  botones->addStretch();
-  return botones;
-}
-
-void NombreEnMayusculas(QLineEdit* txtNombre)
-{
-  QObject::connect(txtNombre, &QLineEdit::textEdited, txtNombre, [txtNombre](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = txtNombre->cursorPosition();
-    txtNombre->setText(mayusculas);
-    txtNombre->setCursorPosition(cursor);
-  });
-}
-
 // --- Grid ----------------------------------------------------------------------------------
 
 void TCatalogosModel::Asigna(std::vector<TCatalogoNodo> filas)
@@ -219,60 +164,24 @@ QVariant TCatalogosModel::headerData(int section, Qt::Orientation orientation, i
 
 // --- Window --------------------------------------------------------------------------------
 
-TfrmCatalogos::TfrmCatalogos(QWidget* owner) : QDialog(owner)
+TfrmCatalogos::TfrmCatalogos(QWidget* owner)
+    : TfrmListaNombres(owner, {.Nombre = QStringLiteral("frmCatalogos"),
+                               .Titulo = QString(),  // the list's, on showing
+                               .Lista = QStringLiteral("lstCatalogos"),
+                               .Grupo = QStringLiteral("grpCatalogo"),
+                               .TituloGrupo = QString(),  // the list's, on showing
+                               .EtiquetaNombre = QStringLiteral("&Nombre:"),
+                               .LargoNombre = 50,
+                               .Ancho = 420,
+                               .AlturaConsulta = kAlturaConsulta,
+                               .AlturaInsertar = kAlturaEdicion,
+                               .AlturaModificar = kAlturaEdicion})
 {
-  setObjectName(QStringLiteral("frmCatalogos"));
-  setModal(true);
-  resize(420, kAlturaConsulta);
-
+  lstCatalogos = lista_;
+  grpCatalogo = grupo_;
   modelo_ = new TCatalogosModel(this);
-  lstCatalogos = new QTreeView(this);
-  lstCatalogos->setObjectName(QStringLiteral("lstCatalogos"));
-  lstCatalogos->setModel(modelo_);
-  lstCatalogos->setRootIsDecorated(false);
-  lstCatalogos->setItemsExpandable(false);
-  lstCatalogos->setUniformRowHeights(true);
-  lstCatalogos->setAllColumnsShowFocus(true);
-  lstCatalogos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstCatalogos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstCatalogos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstCatalogos->setColumnHidden(TCatalogosModel::colClave, true);
+  AsignaModelo(modelo_, TCatalogosModel::colClave);
   lstCatalogos->setColumnWidth(TCatalogosModel::colMarca, 24);
-  lstCatalogos->header()->setStretchLastSection(true);
-  lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
-  lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
-
-  auto* botones = CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
-
-  grpCatalogo = new QGroupBox(this);
-  grpCatalogo->setObjectName(QStringLiteral("grpCatalogo"));
-  txtNombre = new QLineEdit(grpCatalogo);
-  txtNombre->setObjectName(QStringLiteral("txtNombre"));
-  txtNombre->setMaxLength(50);
-  auto* datos = new QFormLayout(grpCatalogo);
-  auto* etiqueta = new QLabel(QStringLiteral("&Nombre:"), grpCatalogo);
-  etiqueta->setBuddy(txtNombre);
-  datos->addRow(etiqueta, txtNombre);
-
-  auto* izquierda = new QVBoxLayout;
-  izquierda->addWidget(lstCatalogos, 1);
-  izquierda->addWidget(lblRegistros);
-  auto* arriba = new QHBoxLayout;
-  arriba->addLayout(izquierda, 1);
-  arriba->addLayout(botones);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(arriba, 1);
-  layout->addWidget(grpCatalogo);
-
-  NombreEnMayusculas(txtNombre);
-  connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
-  connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
-  connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });
-  connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-  connect(lstCatalogos, &QAbstractItemView::doubleClicked, this, [this] { btnModificarClick(); });
-  connect(lstCatalogos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& actual) { modelo_->SetFilaEnfocada(actual.isValid() ? actual.row() : -1); });
 
   FormCreate();
 }
@@ -286,12 +195,6 @@ void TfrmCatalogos::FormCreate()
   sModo = kConsulta;
 }
 
-void TfrmCatalogos::showEvent(QShowEvent* event)
-{
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
 void TfrmCatalogos::FormShow()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
@@ -302,21 +205,19 @@ void TfrmCatalogos::FormShow()
   btnCancelarClick();
 }
 
-void TfrmCatalogos::done(int result)
-{
-  if (isVisible()) FormClose();
-  QDialog::done(result);
-}
-
 void TfrmCatalogos::FormClose()
 {
   ui::GuardaPosicion(this, Ini(), kSeccion);
 }
 
+void TfrmCatalogos::Ejecuta(const std::function<void()>& comando) { Protege(comando); }
+
+void TfrmCatalogos::FilaEnfocada(int row) { modelo_->SetFilaEnfocada(row); }
+
 void TfrmCatalogos::CargaCatalogo()
 {
   modelo_->Asigna({});
-  lblRegistros->setText(QStringLiteral("Registros: 0"));
+  MuestraRegistros(0);
   db::TZQuery& q = dm::dmDatos->qryConsulta;
   q.Close();
   q.SQL.Clear();
@@ -327,12 +228,10 @@ void TfrmCatalogos::CargaCatalogo()
     filas.push_back({q.FieldByName(QStringLiteral("clave")).AsInteger(),
                      Impuestos::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
   q.Close();
-  lblRegistros->setText(QStringLiteral("Registros: %1").arg(filas.size()));
+  MuestraRegistros(int(filas.size()));
   modelo_->Asigna(std::move(filas));
   MuestraCatalogo();
 }
-
-int TfrmCatalogos::Registros() const { return modelo_->rowCount(); }
 
 const TCatalogoNodo* TfrmCatalogos::NodoEnfocado() const
 {
@@ -348,59 +247,6 @@ void TfrmCatalogos::MuestraCatalogo()
   txtNombre->setText(nodo->Nombre);
 }
 
-void TfrmCatalogos::ActualizaBotones()
-{
-  const bool consulta = sModo == kConsulta;
-  btnInsertar->setEnabled(consulta);
-  btnModificar->setEnabled(consulta && Registros() > 0);
-  btnEliminar->setEnabled(consulta && Registros() > 0);
-  btnGuardar->setEnabled(!consulta);
-  btnCancelar->setEnabled(!consulta);
-  txtNombre->setReadOnly(consulta);
-  txtNombre->setFocusPolicy(consulta ? Qt::NoFocus : Qt::StrongFocus);
-  // The name group is only in view while a name is being edited.
-  grpCatalogo->setVisible(!consulta);
-  resize(width(), consulta ? kAlturaConsulta : kAlturaEdicion);
-}
-
-void TfrmCatalogos::btnInsertarClick()
-{
-  txtNombre->clear();
-  sModo = kInsertar;
-  ActualizaBotones();
-  txtNombre->setFocus();
-}
-
-void TfrmCatalogos::btnModificarClick()
-{
-  if (Registros() == 0 || !NodoEnfocado() || sModo != kConsulta) return;
-  sModo = kModificar;
-  ActualizaBotones();
-  MuestraCatalogo();
-  txtNombre->setFocus();
-}
-
-void TfrmCatalogos::btnCancelarClick()
-{
-  sModo = kConsulta;
-  txtNombre->clear();
-  ActualizaBotones();
-  btnInsertar->setFocus();
-}
-
-void TfrmCatalogos::btnGuardarClick()
-{
-  if (sModo == kConsulta) return;
-  Protege([this] {
-    if (!ValidaCatalogo()) return;
-    GuardaCatalogo();
-    btnCancelarClick();
-    txtNombre->clear();
-    CargaCatalogo();
-    ActualizaBotones();
-  });
-}
-
 bool TfrmCatalogos::ValidaCatalogo()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
@@ -409,28 +255,12 @@ bool TfrmCatalogos::ValidaCatalogo()
     txtNombre->setFocus();
     return false;
   }
-  if (ExisteCatalogo()) {
+  if (ExisteNombre(datos.Tabla, txtNombre->text())) {
     MuestraError(datos.MsgDuplicado);
     txtNombre->setFocus();
     return false;
   }
   return true;
-}
-
-bool TfrmCatalogos::ExisteCatalogo()
-{
-  // Another row with the name; in "Modificar" the row itself does not count.
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT clave FROM %1 WHERE nombre = :nombre").arg(DatosCatalogo(Tipo).Tabla));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(txtNombre->text());
-  q.Open();
-  bool existe = false;
-  for (q.First(); !q.Eof() && !existe; q.Next())
-    existe = sModo == kInsertar || q.FieldByName(QStringLiteral("clave")).AsInteger() != iClave;
-  q.Close();
-  return existe;
 }
 
 void TfrmCatalogos::GuardaCatalogo()
@@ -453,26 +283,11 @@ void TfrmCatalogos::GuardaCatalogo()
   q.ExecSQL();
 }
 
-void TfrmCatalogos::btnEliminarClick()
+void TfrmCatalogos::Elimina()
 {
-  const TCatalogoNodo* nodo = NodoEnfocado();
-  if (!nodo || sModo != kConsulta) return;
-  const int clave = nodo->Clave;
-  if (ui::MessageBox(QStringLiteral("Se eliminará el Catalogo seleccionado"), QStringLiteral("Eliminar"),
-                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
-    return;
-  Protege([this, clave] {
-    const TDatosCatalogo& datos = DatosCatalogo(Tipo);
-    const std::optional<int> claveDefault = ClaveDefault(datos.Tabla);
-    if (!claveDefault) throw ESinDefault(datos.Tabla);
-    if (clave == *claveDefault) {
-      MuestraError(datos.MsgDefault);
-      return;
-    }
-    EliminaMoviendoArticulos(datos.Tabla, datos.Columna, clave, *claveDefault);
-    CargaCatalogo();
-    btnCancelarClick();
-  });
+  const TDatosCatalogo& datos = DatosCatalogo(Tipo);
+  EliminaMoviendoADefault(NodoEnfocado()->Clave, QStringLiteral("Se eliminará el Catalogo seleccionado"), datos.Tabla,
+                          datos.Columna, datos.MsgDefault);
 }
 
 } // namespace Catalogos

@@ -9,9 +9,10 @@
 //   ui::ExecModal(frm);
 //
 // The helpers below the window serve every name list with a DEFAULT row (departments too).
+#include "catalogue/ListaNombres.h"
+
 #include <QAbstractTableModel>
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 
 #include <exception>
@@ -19,11 +20,7 @@
 #include <vector>
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTreeView;
-class QVBoxLayout;
 
 namespace Catalogos {
 
@@ -65,15 +62,6 @@ private:
 // application title.
 void MuestraErrorAplicacion(const std::exception& e);
 
-// --- Building blocks of the list windows -------------------------------------------------
-
-// The edit buttons of a list window (Insertar, Modificar, Eliminar, Guardar, Cancelar), children
-// of dlg; only Guardar answers Enter. Returns the column that holds them, pushed to the top.
-QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushButton*& btnModificar,
-                                QPushButton*& btnEliminar, QPushButton*& btnGuardar, QPushButton*& btnCancelar);
-// Keeps a name field in capitals as it is typed, the cursor where it was.
-void NombreEnMayusculas(QLineEdit* txtNombre);
-
 // --- Window -----------------------------------------------------------------------------
 
 // One row of the list: the key and the trimmed name.
@@ -105,7 +93,7 @@ private:
   int enfocada_ = -1;
 };
 
-class TfrmCatalogos : public QDialog {
+class TfrmCatalogos : public ListaNombres::TfrmListaNombres {
   Q_OBJECT
 public:
   // Runs FormCreate: position from config.ini [Catalogos].
@@ -116,46 +104,31 @@ public:
   int Tipo = tcCatalogos;
 
   void FormCreate();
-  void FormShow();
-  void FormClose();
-  void btnInsertarClick();
-  void btnModificarClick();
-  void btnEliminarClick();
-  void btnGuardarClick();
-  void btnCancelarClick();
-
-  // "Consulta", "Insertar" or "Modificar".
-  const QString& Modo() const { return sModo; }
+  void FormShow() override;
+  void FormClose() override;
 
   QTreeView* lstCatalogos = nullptr;
-  QLabel* lblRegistros = nullptr;
-  QPushButton* btnInsertar = nullptr;
-  QPushButton* btnModificar = nullptr;
-  QPushButton* btnEliminar = nullptr;
-  QPushButton* btnGuardar = nullptr;
-  QPushButton* btnCancelar = nullptr;
   QGroupBox* grpCatalogo = nullptr;
-  QLineEdit* txtNombre = nullptr;
 
   static constexpr int kAlturaConsulta = 308;
   static constexpr int kAlturaEdicion = 385;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
+  void Carga() override { CargaCatalogo(); }
+  void MuestraFila() override { MuestraCatalogo(); }
+  bool Valida() override { return ValidaCatalogo(); }
+  void Guarda() override { GuardaCatalogo(); }
+  void Elimina() override;
+  void FilaEnfocada(int row) override;
+  void Ejecuta(const std::function<void()>& comando) override;
 
 private:
   void CargaCatalogo();
   void MuestraCatalogo();
-  void ActualizaBotones();
   bool ValidaCatalogo();
-  bool ExisteCatalogo();
   void GuardaCatalogo();
   const TCatalogoNodo* NodoEnfocado() const;
-  int Registros() const;
 
-  QString sModo;
-  int iClave = -1;
   TCatalogosModel* modelo_ = nullptr;
 };
 

@@ -5,21 +5,13 @@
 #include "core/dm.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Posicion.h"
 
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeView>
 #include <QUuid>
-#include <QVBoxLayout>
 
 using DepartamentosTypes::TDepartamentoItem;
 
@@ -29,24 +21,10 @@ namespace {
 
 const QString kSeccion = QStringLiteral("Departamentos");
 const QString kTabla = QStringLiteral("departamentos");
-const QString kConsulta = QStringLiteral("Consulta");
-const QString kInsertar = QStringLiteral("Insertar");
-const QString kModificar = QStringLiteral("Modificar");
 
 QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
 
-void MuestraError(const QString& texto)
-{
-  ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-}
-
 QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
-
-QDateTime Ahora()
-{
-  const QDateTime ahora = QDateTime::currentDateTime();
-  return ahora.addMSecs(-ahora.time().msec());
-}
 
 template <class F>
 void Protege(F&& accion)
@@ -100,59 +78,24 @@ QVariant TDepartamentosModel::headerData(int section, Qt::Orientation orientatio
 
 // --- Window --------------------------------------------------------------------------------
 
-TfrmDepartamentos::TfrmDepartamentos(QWidget* owner) : QDialog(owner)
+TfrmDepartamentos::TfrmDepartamentos(QWidget* owner)
+    : TfrmListaNombres(owner, {.Nombre = QStringLiteral("frmDepartamentos"),
+                               .Titulo = QStringLiteral("Departamentos"),
+                               .Lista = QStringLiteral("lstDepartamentos"),
+                               .Grupo = QStringLiteral("grpDepartamento"),
+                               .TituloGrupo = QStringLiteral("Departamento"),
+                               .EtiquetaNombre = QStringLiteral("&Nombre:"),
+                               .LargoNombre = 15,
+                               .Ancho = 400,
+                               .AlturaConsulta = kAlturaConsulta,
+                               .AlturaInsertar = kAlturaInsertar,
+                               .AlturaModificar = kAlturaModificar})
 {
-  setObjectName(QStringLiteral("frmDepartamentos"));
-  setWindowTitle(QStringLiteral("Departamentos"));
-  setModal(true);
-  resize(400, kAlturaConsulta);
-
+  lstDepartamentos = lista_;
+  grpDepartamento = grupo_;
   modelo_ = new TDepartamentosModel(this);
-  lstDepartamentos = new QTreeView(this);
-  lstDepartamentos->setObjectName(QStringLiteral("lstDepartamentos"));
-  lstDepartamentos->setModel(modelo_);
-  lstDepartamentos->setRootIsDecorated(false);
-  lstDepartamentos->setItemsExpandable(false);
-  lstDepartamentos->setUniformRowHeights(true);
-  lstDepartamentos->setAllColumnsShowFocus(true);
-  lstDepartamentos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstDepartamentos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstDepartamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstDepartamentos->setColumnHidden(TDepartamentosModel::colClave, true);
+  AsignaModelo(modelo_, TDepartamentosModel::colClave);
   lstDepartamentos->setColumnWidth(TDepartamentosModel::colBlanco, 12);
-  lstDepartamentos->header()->setStretchLastSection(true);
-  lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
-  lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
-
-  auto* botones = Catalogos::CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
-
-  grpDepartamento = new QGroupBox(QStringLiteral("Departamento"), this);
-  grpDepartamento->setObjectName(QStringLiteral("grpDepartamento"));
-  txtNombre = new QLineEdit(grpDepartamento);
-  txtNombre->setObjectName(QStringLiteral("txtNombre"));
-  txtNombre->setMaxLength(15);
-  auto* datos = new QFormLayout(grpDepartamento);
-  auto* etiqueta = new QLabel(QStringLiteral("&Nombre:"), grpDepartamento);
-  etiqueta->setBuddy(txtNombre);
-  datos->addRow(etiqueta, txtNombre);
-
-  auto* izquierda = new QVBoxLayout;
-  izquierda->addWidget(lstDepartamentos, 1);
-  izquierda->addWidget(lblRegistros);
-  auto* arriba = new QHBoxLayout;
-  arriba->addLayout(izquierda, 1);
-  arriba->addLayout(botones);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(arriba, 1);
-  layout->addWidget(grpDepartamento);
-
-  Catalogos::NombreEnMayusculas(txtNombre);
-  connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
-  connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
-  connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });
-  connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-  connect(lstDepartamentos, &QAbstractItemView::doubleClicked, this, [this] { btnModificarClick(); });
 
   FormCreate();
 }
@@ -168,24 +111,12 @@ void TfrmDepartamentos::FormCreate()
   ActualizaBotones();
 }
 
-void TfrmDepartamentos::showEvent(QShowEvent* event)
-{
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
-void TfrmDepartamentos::FormShow() { btnCancelarClick(); }
-
-void TfrmDepartamentos::done(int result)
-{
-  if (isVisible()) FormClose();
-  QDialog::done(result);
-}
-
 void TfrmDepartamentos::FormClose()
 {
   ui::GuardaPosicion(this, Ini(), kSeccion);
 }
+
+void TfrmDepartamentos::Ejecuta(const std::function<void()>& comando) { Protege(comando); }
 
 void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
 {
@@ -201,7 +132,7 @@ void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
 void TfrmDepartamentos::CargaDepartamentos()
 {
   modelo_->Asigna({});
-  lblRegistros->setText(QStringLiteral("Registros: 0"));
+  MuestraRegistros(0);
   db::TZQuery& q = dm::dmDatos->qryConsulta;
   q.Close();
   q.SQL.Clear();
@@ -216,12 +147,10 @@ void TfrmDepartamentos::CargaDepartamentos()
     items.push_back(std::move(item));
   }
   q.Close();
-  lblRegistros->setText(QStringLiteral("Registros: %1").arg(items.size()));
+  MuestraRegistros(int(items.size()));
   modelo_->Asigna(std::move(items));
   MuestraDepartamento();
 }
-
-int TfrmDepartamentos::Registros() const { return modelo_->rowCount(); }
 
 TDepartamentoItem* TfrmDepartamentos::ItemEnfocado() const
 {
@@ -238,59 +167,11 @@ void TfrmDepartamentos::MuestraDepartamento()
   DepartamentoGuid = item->Guid;
 }
 
-void TfrmDepartamentos::ActualizaBotones()
-{
-  const bool consulta = sModo == kConsulta;
-  btnInsertar->setEnabled(consulta);
-  btnModificar->setEnabled(consulta && Registros() > 0);
-  btnEliminar->setEnabled(consulta && Registros() > 0);
-  btnGuardar->setEnabled(!consulta);
-  btnCancelar->setEnabled(!consulta);
-  txtNombre->setReadOnly(consulta);
-  txtNombre->setFocusPolicy(consulta ? Qt::NoFocus : Qt::StrongFocus);
-  // The group with the name is only in view while a department is being edited.
-  grpDepartamento->setVisible(!consulta);
-  resize(width(), consulta ? kAlturaConsulta : sModo == kInsertar ? kAlturaInsertar : kAlturaModificar);
-}
+void TfrmDepartamentos::AlInsertar() { DepartamentoGuid = NuevoGuid(); }
 
-void TfrmDepartamentos::btnInsertarClick()
+void TfrmDepartamentos::AlModificar()
 {
-  txtNombre->clear();
-  sModo = kInsertar;
-  ActualizaBotones();
-  txtNombre->setFocus();
-  DepartamentoGuid = NuevoGuid();
-}
-
-void TfrmDepartamentos::btnModificarClick()
-{
-  if (Registros() == 0 || !ItemEnfocado() || sModo != kConsulta) return;
-  sModo = kModificar;
-  ActualizaBotones();
-  MuestraDepartamento();
-  txtNombre->setFocus();
   if (DepartamentoGuid.isEmpty()) DepartamentoGuid = NuevoGuid();
-}
-
-void TfrmDepartamentos::btnCancelarClick()
-{
-  sModo = kConsulta;
-  txtNombre->clear();
-  ActualizaBotones();
-  btnInsertar->setFocus();
-}
-
-void TfrmDepartamentos::btnGuardarClick()
-{
-  if (sModo == kConsulta) return;
-  Protege([this] {
-    if (!ValidaDepartamento()) return;
-    GuardaDepartamento();
-    btnCancelarClick();
-    txtNombre->clear();
-    CargaDepartamentos();
-    ActualizaBotones();
-  });
 }
 
 bool TfrmDepartamentos::ValidaDepartamento()
@@ -322,17 +203,7 @@ bool TfrmDepartamentos::ExisteDepartamento()
 {
   // Compared as it will be stored: a new name trimmed, a modified one as typed.
   const QString nombre = sModo == kInsertar ? Impuestos::Recorta(txtNombre->text()) : txtNombre->text();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
-  q.Open();
-  bool existe = false;
-  for (q.First(); !q.Eof() && !existe; q.Next())
-    existe = sModo == kInsertar || q.FieldByName(QStringLiteral("clave")).AsInteger() != iClave;
-  q.Close();
-  return existe;
+  return ExisteNombre(kTabla, nombre);
 }
 
 void TfrmDepartamentos::GuardaDepartamento()
@@ -359,25 +230,10 @@ void TfrmDepartamentos::GuardaDepartamento()
   if (sModo == kInsertar) iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
 
-void TfrmDepartamentos::btnEliminarClick()
+void TfrmDepartamentos::Elimina()
 {
-  const TDepartamentoItem* item = ItemEnfocado();
-  if (!item || sModo != kConsulta) return;
-  const int clave = item->Clave;
-  if (ui::MessageBox(QStringLiteral("Se eliminará el departamento seleccionado"), QStringLiteral("Eliminar"),
-                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
-    return;
-  Protege([this, clave] {
-    const std::optional<int> claveDefault = Catalogos::ClaveDefault(kTabla);
-    if (!claveDefault) throw Catalogos::ESinDefault(kTabla);
-    if (clave == *claveDefault) {
-      MuestraError(QStringLiteral("No se puede Eliminar el departamento DEFAULT."));
-      return;
-    }
-    Catalogos::EliminaMoviendoArticulos(kTabla, QStringLiteral("departamento"), clave, *claveDefault);
-    CargaDepartamentos();
-    btnCancelarClick();
-  });
+  EliminaMoviendoADefault(ItemEnfocado()->Clave, QStringLiteral("Se eliminará el departamento seleccionado"), kTabla,
+                          QStringLiteral("departamento"), QStringLiteral("No se puede Eliminar el departamento DEFAULT."));
 }
 
 } // namespace Departamentos

@@ -7,18 +7,15 @@
 //   Departamentos::TfrmDepartamentos frm(this);
 //   ui::ExecModal(frm);
 #include "catalogue/DepartamentosTypes.h"
+#include "catalogue/ListaNombres.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTreeView;
 
 namespace Departamentos {
@@ -43,7 +40,7 @@ private:
   std::vector<std::unique_ptr<DepartamentosTypes::TDepartamentoItem>> items_;
 };
 
-class TfrmDepartamentos : public QDialog {
+class TfrmDepartamentos : public ListaNombres::TfrmListaNombres {
   Q_OBJECT
 public:
   // Runs FormCreate: position from config.ini [Departamentos], rows loaded.
@@ -51,50 +48,38 @@ public:
   ~TfrmDepartamentos() override;
 
   void FormCreate();
-  void FormShow();
-  void FormClose();
-  void btnInsertarClick();
-  void btnModificarClick();
-  void btnEliminarClick();
-  void btnGuardarClick();
-  void btnCancelarClick();
+  void FormClose() override;
 
-  // "Consulta", "Insertar" or "Modificar".
-  const QString& Modo() const { return sModo; }
   // Key of the row being modified, or of the row last inserted.
   int Clave() const { return iClave; }
 
   QTreeView* lstDepartamentos = nullptr;
-  QLabel* lblRegistros = nullptr;
-  QPushButton* btnInsertar = nullptr;
-  QPushButton* btnModificar = nullptr;
-  QPushButton* btnEliminar = nullptr;
-  QPushButton* btnGuardar = nullptr;
-  QPushButton* btnCancelar = nullptr;
   QGroupBox* grpDepartamento = nullptr;
-  QLineEdit* txtNombre = nullptr;
 
   static constexpr int kAlturaConsulta = 225;
   static constexpr int kAlturaInsertar = 310;
   static constexpr int kAlturaModificar = 308;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+  void Carga() override { CargaDepartamentos(); }
+  void MuestraFila() override { MuestraDepartamento(); }
+  bool Valida() override { return ValidaDepartamento(); }
+  void Guarda() override { GuardaDepartamento(); }
+  void Elimina() override;
+  void AlInsertar() override;
+  void AlModificar() override;
+  void Ejecuta(const std::function<void()>& comando) override;
 
 private:
   void CargaDepartamentos();
   void MuestraDepartamento();
-  void ActualizaBotones();
   bool ValidaDepartamento();
   bool ExisteDepartamento();
   void GuardaDepartamento();
   DepartamentosTypes::TDepartamentoItem* ItemEnfocado() const;
-  int Registros() const;
 
-  QString sModo;
-  int iClave = -1;
   QString DepartamentoGuid;
   TDepartamentosModel* modelo_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "catalogue/Impuestos.h"
 
-#include "catalogue/Catalogos.h"
 #include "core/dm.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -9,18 +8,12 @@
 #include "platform/ui/Formats.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShowEvent>
 #include <QTreeView>
 #include <QUuid>
-#include <QVBoxLayout>
 
 using ImpuestosTypes::TImpuesto;
 using ImpuestosTypes::TImpuestosManager;
@@ -31,9 +24,6 @@ namespace Impuestos {
 namespace {
 
 const QString kSeccion = QStringLiteral("Impuestos");
-const QString kConsulta = QStringLiteral("Consulta");
-const QString kInsertar = QStringLiteral("Insertar");
-const QString kModificar = QStringLiteral("Modificar");
 
 QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
@@ -120,46 +110,42 @@ QVariant TImpuestosGridModel::headerData(int section, Qt::Orientation orientatio
 
 QTreeView* CreaListaImpuestos(QWidget* parent, TImpuestosGridModel* model)
 {
-  auto* lista = new QTreeView(parent);
-  lista->setObjectName(QStringLiteral("lstImpuestos"));
+  auto* lista = ListaNombres::CreaVista(parent, QStringLiteral("lstImpuestos"));
   lista->setModel(model);
-  lista->setRootIsDecorated(false);
-  lista->setItemsExpandable(false);
-  lista->setUniformRowHeights(true);
-  lista->setAllColumnsShowFocus(true);
-  lista->setSelectionMode(QAbstractItemView::SingleSelection);
-  lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
   lista->setColumnHidden(TImpuestosGridModel::colClave, true);
-  lista->header()->setStretchLastSection(true);
+  AnchosListaImpuestos(lista);
+  return lista;
+}
+
+void AnchosListaImpuestos(QTreeView* lista)
+{
   lista->setColumnWidth(TImpuestosGridModel::colBlanco, 12);
   lista->setColumnWidth(TImpuestosGridModel::colNombre, 140);
   lista->setColumnWidth(TImpuestosGridModel::colImpuesto, 100);
   lista->setColumnWidth(TImpuestosGridModel::colTipo, 110);
-  return lista;
 }
 
 // --- Window ----------------------------------------------------------------------------
 
-TfrmImpuestos::TfrmImpuestos(QWidget* owner) : QDialog(owner)
+TfrmImpuestos::TfrmImpuestos(QWidget* owner)
+    : TfrmListaNombres(owner, {.Nombre = QStringLiteral("frmImpuestos"),
+                               .Titulo = QStringLiteral("Impuestos"),
+                               .Lista = QStringLiteral("lstImpuestos"),
+                               .Grupo = QStringLiteral("grpDatos"),
+                               .TituloGrupo = QStringLiteral("Datos del impuesto"),
+                               .EtiquetaNombre = QStringLiteral("Nombre:"),
+                               .LargoNombre = 15,
+                               .Ancho = 520,
+                               .AlturaConsulta = kAlturaConsulta,
+                               .AlturaInsertar = kAlturaEdicion,
+                               .AlturaModificar = kAlturaEdicion})
 {
-  setObjectName(QStringLiteral("frmImpuestos"));
-  setWindowTitle(QStringLiteral("Impuestos"));
-  setModal(true);
-  resize(520, kAlturaConsulta);
-
+  lstImpuestos = lista_;
+  grpDatos = grupo_;
   modelo_ = new TImpuestosGridModel(this);
-  lstImpuestos = CreaListaImpuestos(this, modelo_);
-  lblRegistros = new QLabel(QStringLiteral("Registros: 0"), this);
-  lblRegistros->setObjectName(QStringLiteral("lblRegistros"));
+  AsignaModelo(modelo_, TImpuestosGridModel::colClave);
+  AnchosListaImpuestos(lstImpuestos);
 
-  auto* botones = Catalogos::CreaBotonesEdicion(this, btnInsertar, btnModificar, btnEliminar, btnGuardar, btnCancelar);
-
-  grpDatos = new QGroupBox(QStringLiteral("Datos del impuesto"), this);
-  grpDatos->setObjectName(QStringLiteral("grpDatos"));
-  txtNombre = new QLineEdit(grpDatos);
-  txtNombre->setObjectName(QStringLiteral("txtNombre"));
-  txtNombre->setMaxLength(15);
   cmbTipoImpuesto = new QComboBox(grpDatos);
   cmbTipoImpuesto->setObjectName(QStringLiteral("cmbTipoImpuesto"));
   cmbTipoImpuesto->addItems({QStringLiteral("IVA"), QStringLiteral("IEPS")});
@@ -170,33 +156,9 @@ TfrmImpuestos::TfrmImpuestos(QWidget* owner) : QDialog(owner)
   txtPorcentaje->setObjectName(QStringLiteral("txtPorcentaje"));
   txtPorcentaje->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}(\\.\\d{0,4})?")), txtPorcentaje));
-
-  auto* datos = new QFormLayout(grpDatos);
-  datos->addRow(QStringLiteral("Nombre:"), txtNombre);
-  datos->addRow(QStringLiteral("Tipo de Impuesto:"), cmbTipoImpuesto);
-  datos->addRow(QStringLiteral("Factor:"), cmbFactor);
-  datos->addRow(QStringLiteral("Porcentaje:"), txtPorcentaje);
-
-  auto* arriba = new QHBoxLayout;
-  auto* izquierda = new QVBoxLayout;
-  izquierda->addWidget(lstImpuestos);
-  izquierda->addWidget(lblRegistros);
-  arriba->addLayout(izquierda, 1);
-  arriba->addLayout(botones);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(arriba, 1);
-  layout->addWidget(grpDatos);
-
-  Catalogos::NombreEnMayusculas(txtNombre);
-  connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
-  connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
-  connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });
-  connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardarClick(); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
-  connect(lstImpuestos, &QAbstractItemView::doubleClicked, this, [this] { btnModificarClick(); });
-  connect(lstImpuestos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this] { lstImpuestosChange(); });
+  datos_->addRow(QStringLiteral("Tipo de Impuesto:"), cmbTipoImpuesto);
+  datos_->addRow(QStringLiteral("Factor:"), cmbFactor);
+  datos_->addRow(QStringLiteral("Porcentaje:"), txtPorcentaje);
 
   FormCreate();
 }
@@ -210,23 +172,6 @@ void TfrmImpuestos::FormCreate()
   CargaImpuestos();
   sModo = kConsulta;
   ActualizaBotones();
-}
-
-void TfrmImpuestos::showEvent(QShowEvent* event)
-{
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
-void TfrmImpuestos::FormShow()
-{
-  btnCancelarClick();
-}
-
-void TfrmImpuestos::done(int result)
-{
-  if (isVisible()) FormClose();
-  QDialog::done(result);
 }
 
 void TfrmImpuestos::FormClose()
@@ -255,27 +200,11 @@ void TfrmImpuestos::CargaImpuestos()
     item->SetGuid(Recorta(q.FieldByName(QStringLiteral("Guid")).AsString()));
   }
   q.Close();
-  lblRegistros->setText(QStringLiteral("Registros: %1").arg(ImpuestosManager.Count()));
+  MuestraRegistros(ImpuestosManager.Count());
   modelo_->Refresca(&ImpuestosManager);
 }
 
-int TfrmImpuestos::Registros() const { return ImpuestosManager.Count(); }
-
-void TfrmImpuestos::ActualizaBotones()
-{
-  const bool consulta = sModo == kConsulta;
-  btnInsertar->setEnabled(consulta);
-  btnModificar->setEnabled(consulta && Registros() > 0);
-  btnEliminar->setEnabled(consulta && Registros() > 0);
-  btnGuardar->setEnabled(!consulta);
-  btnCancelar->setEnabled(!consulta);
-  txtNombre->setReadOnly(consulta);
-  txtNombre->setFocusPolicy(consulta ? Qt::NoFocus : Qt::StrongFocus);
-  cmbFactor->setEnabled(!consulta);
-  // The data group is only in view while a row is being edited.
-  grpDatos->setVisible(!consulta);
-  resize(width(), consulta ? kAlturaConsulta : kAlturaEdicion);
-}
+void TfrmImpuestos::ActualizaCampos(bool consulta) { cmbFactor->setEnabled(!consulta); }
 
 void TfrmImpuestos::LimpiaCampos()
 {
@@ -285,22 +214,14 @@ void TfrmImpuestos::LimpiaCampos()
   cmbFactor->setCurrentIndex(0);
 }
 
-void TfrmImpuestos::btnInsertarClick()
-{
-  LimpiaCampos();
-  sModo = kInsertar;
-  ActualizaBotones();
-  txtNombre->setFocus();
-  ImpuestoGuid = NuevoGuid();
-}
+// The fields keep what they held: the group is out of view, and Insertar and Modificar fill
+// it anew.
+void TfrmImpuestos::AlCancelar() {}
 
-void TfrmImpuestos::btnModificarClick()
+void TfrmImpuestos::AlInsertar() { ImpuestoGuid = NuevoGuid(); }
+
+void TfrmImpuestos::AlModificar()
 {
-  if (Registros() == 0 || !ImpuestosManager.FocusedItem() || sModo != kConsulta) return;
-  sModo = kModificar;
-  ActualizaBotones();
-  MuestraImpuesto();
-  txtNombre->setFocus();
   if (ImpuestoGuid.isEmpty()) ImpuestoGuid = NuevoGuid();
 }
 
@@ -318,23 +239,6 @@ void TfrmImpuestos::MuestraImpuesto()
     cmbTipoImpuesto->setCurrentIndex(-1);
   cmbFactor->setCurrentIndex(cmbFactor->findText(item->TipoFactor()));
   txtPorcentaje->setText(ui::CurrToStr(item->Impuesto()));
-}
-
-void TfrmImpuestos::btnCancelarClick()
-{
-  sModo = kConsulta;
-  ActualizaBotones();
-  btnInsertar->setFocus();
-}
-
-void TfrmImpuestos::btnGuardarClick()
-{
-  if (sModo == kConsulta || !ValidaImpuesto()) return;
-  GuardaImpuesto();
-  btnCancelarClick();
-  LimpiaCampos();
-  CargaImpuestos();
-  ActualizaBotones();
 }
 
 bool TfrmImpuestos::ValidaImpuesto()
@@ -397,10 +301,9 @@ void TfrmImpuestos::GuardaImpuesto()
   q.ExecSQL();
 }
 
-void TfrmImpuestos::btnEliminarClick()
+void TfrmImpuestos::Elimina()
 {
   TImpuesto* item = ImpuestosManager.FocusedItem();
-  if (Registros() == 0 || !item || sModo != kConsulta) return;
 
   // Articles point at the tax by its key; removing it would leave them pointing at nothing.
   const QString enUso = QStringLiteral("El impuesto seleccionado está asignado a uno o más artículos, no se puede eliminar");
@@ -435,7 +338,7 @@ void TfrmImpuestos::btnEliminarClick()
   const int fila = ImpuestosManager.IndexOf(item);
   ImpuestosManager.Delete(fila);
   modelo_->Refresca(&ImpuestosManager);
-  lblRegistros->setText(QStringLiteral("Registros: %1").arg(Registros()));
+  MuestraRegistros(Registros());
   EnfocaFila(fila < Registros() ? fila : Registros() - 1);
   ActualizaBotones();
 }

@@ -2,17 +2,15 @@
 // The taxes window: lists, creates, modifies and deletes the rows of table impuestos.
 // Modal; the caller creates it, shows it (ui::ExecModal) and frees it.
 #include "catalogue/ImpuestosTypes.h"
+#include "catalogue/ListaNombres.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QPoint>
 #include <QString>
 
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTreeView;
 
 namespace Impuestos {
@@ -44,8 +42,10 @@ private:
 
 // Creates the tree view the tax windows show their rows in.
 QTreeView* CreaListaImpuestos(QWidget* parent, TImpuestosGridModel* model);
+// The widths of the columns the tax windows show.
+void AnchosListaImpuestos(QTreeView* lista);
 
-class TfrmImpuestos : public QDialog {
+class TfrmImpuestos : public ListaNombres::TfrmListaNombres {
   Q_OBJECT
 public:
   // Runs FormCreate: position from config.ini [Impuestos], rows loaded.
@@ -53,29 +53,14 @@ public:
   ~TfrmImpuestos() override;
 
   void FormCreate();
-  void FormShow();
-  void FormClose();
-  void btnInsertarClick();
-  void btnModificarClick();
-  void btnEliminarClick();
-  void btnGuardarClick();
-  void btnCancelarClick();
+  void FormClose() override;
   // The grid moved to another row.
   void lstImpuestosChange();
 
-  // "Consulta", "Insertar" or "Modificar".
-  const QString& Modo() const { return sModo; }
   ImpuestosTypes::TImpuestosManager& Lista() { return ImpuestosManager; }
 
   QTreeView* lstImpuestos = nullptr;
-  QLabel* lblRegistros = nullptr;
-  QPushButton* btnInsertar = nullptr;
-  QPushButton* btnModificar = nullptr;
-  QPushButton* btnEliminar = nullptr;
-  QPushButton* btnGuardar = nullptr;
-  QPushButton* btnCancelar = nullptr;
   QGroupBox* grpDatos = nullptr;
-  QLineEdit* txtNombre = nullptr;
   QComboBox* cmbTipoImpuesto = nullptr;
   QComboBox* cmbFactor = nullptr;
   QLineEdit* txtPorcentaje = nullptr;
@@ -85,22 +70,27 @@ public:
   static constexpr int kAlturaEdicion = 464;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
+  void Carga() override { CargaImpuestos(); }
+  bool HayFilaEnfocada() const override { return ImpuestosManager.FocusedItem(); }
+  void MuestraFila() override { MuestraImpuesto(); }
+  bool Valida() override { return ValidaImpuesto(); }
+  void Guarda() override { GuardaImpuesto(); }
+  void Elimina() override;
+  void LimpiaCampos() override;
+  void AlCancelar() override;
+  void ActualizaCampos(bool consulta) override;
+  void AlInsertar() override;
+  void AlModificar() override;
+  void FilaEnfocada(int) override { lstImpuestosChange(); }
 
 private:
   void CargaImpuestos();
-  void ActualizaBotones();
-  void LimpiaCampos();
   void MuestraImpuesto();
   bool ValidaImpuesto();
   bool ValidaNombre();
   void GuardaImpuesto();
-  int Registros() const;
   void EnfocaFila(int row);
 
-  QString sModo;
-  int iClave = -1;
   ImpuestosTypes::TImpuestosManager ImpuestosManager;
   QString ImpuestoGuid;
   TImpuestosGridModel* modelo_ = nullptr;

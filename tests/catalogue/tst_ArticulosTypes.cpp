@@ -1,14 +1,8 @@
 // The article in memory without a window: prices and margin to the cent, kit totals and
-// quantities, the code rules, missing quantities, row colours, the owning list of search rows
-// and the in-place quantity editor of the kit grid.
+// quantities, the code rules, missing quantities, row colours and the owning list of search rows.
 #include "support/TestEnv.h"
 
 #include "catalogue/ArticulosTypes.h"
-
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
 
 using namespace ArticulosTypes;
 using money::Currency;
@@ -424,51 +418,6 @@ private Q_SLOTS:
     QCOMPARE(a.ItemsEq()[0]->CantidadBase, 50.0);
     QCOMPARE(a.ItemsEq()[1]->CantidadBase, 12.0);
     QCOMPARE(a.ItemsEq()[3]->CantidadBase, 1.5);
-  }
-
-  // --- In-place quantity editor -----------------------------------------------------------
-
-  void editorDeCantidad() {
-    QStandardItemModel modelo(2, 7);
-    modelo.setData(modelo.index(0, 4), qlonglong(c("1.5").raw()), Qt::EditRole);
-    QTableView vista;
-    vista.setModel(&modelo);
-    vista.resize(600, 200);
-    vista.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&vista));
-
-    QStringList recibidos;
-    QList<bool> terminos;
-    TPropertyEditLink link([&](const QModelIndex& i, const QString& t) { recibidos << QString::number(i.row()) + t; },
-                           [&](bool aceptar) { terminos << aceptar; });
-    QVERIFY(link.PrepareEdit(&vista, modelo.index(0, 4), 4));
-    QVERIFY(link.Edit());
-    QCOMPARE(link.Edit()->text(), QStringLiteral("1.50"));
-    link.SetBounds(vista.visualRect(modelo.index(0, 4)));
-    QCOMPARE(link.GetBounds().right(), vista.visualRect(modelo.index(0, 4)).right());
-    QVERIFY(link.BeginEdit());
-    QVERIFY(link.Edit()->isVisible());
-    link.Edit()->selectAll();
-    QTest::keyClicks(link.Edit(), QStringLiteral("2"));
-    QTest::keyClick(link.Edit(), Qt::Key_Return);
-    QCOMPARE(terminos, QList<bool>{true});  // Enter asks the grid to end the edit
-    QVERIFY(link.EndEdit());
-    QCOMPARE(recibidos, QStringList{QStringLiteral("02")});
-    QVERIFY(!link.Edit()->isVisible());
-
-    // Escape cancels: nothing reaches the grid's rule.
-    QVERIFY(link.PrepareEdit(&vista, modelo.index(0, 4), 4));
-    QVERIFY(link.BeginEdit());
-    QTest::keyClick(link.Edit(), Qt::Key_Escape);
-    QCOMPARE(terminos, (QList<bool>{true, false}));
-    QVERIFY(link.CancelEdit());
-    QCOMPARE(recibidos.size(), 1);
-
-    // Any other column has no edit box.
-    QVERIFY(link.PrepareEdit(&vista, modelo.index(0, 3), 3));
-    QVERIFY(!link.Edit());
-    QVERIFY(link.EndEdit());
-    QCOMPARE(recibidos.size(), 1);
   }
 };
 

@@ -1,7 +1,7 @@
 // The attribute lists window driven as an administrator would, for each of the five lists:
 // its captions and messages, adding and renaming names, DEFAULT that cannot be deleted,
 // deleting a name (its articles move to DEFAULT, all or nothing), and the shared position.
-#include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
@@ -19,39 +19,18 @@ using Catalogos::TCatalogosModel;
 using Catalogos::TfrmCatalogos;
 using ui::DialogTester;
 
+using testenv::clic;
+using testenv::escribe;
+using testenv::inserta;
+using testenv::textos;
+
 namespace {
 
-QStringList nombres(const TfrmCatalogos& w)
-{
-  QStringList r;
-  for (int i = 0; i < w.lstCatalogos->model()->rowCount(); ++i)
-    r << w.lstCatalogos->model()->index(i, TCatalogosModel::colNombre).data().toString();
-  return r;
-}
+QStringList nombres(const TfrmCatalogos& w) { return testenv::columna(w.lstCatalogos, TCatalogosModel::colNombre); }
 
 void clicFila(TfrmCatalogos& w, const QString& nombre)
 {
-  const int row = int(nombres(w).indexOf(nombre));
-  QVERIFY2(row >= 0, qPrintable(nombre));
-  const QModelIndex index = w.lstCatalogos->model()->index(row, TCatalogosModel::colNombre);
-  w.lstCatalogos->scrollTo(index);
-  QTest::mouseClick(w.lstCatalogos->viewport(), Qt::LeftButton, {}, w.lstCatalogos->visualRect(index).center());
-}
-
-void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-void escribe(QLineEdit* e, const QString& texto)
-{
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, texto);
-}
-
-QStringList textos()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records()) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
+  testenv::clicNombre(w.lstCatalogos, TCatalogosModel::colNombre, nombre);
 }
 
 } // namespace
@@ -64,14 +43,7 @@ class TestCatalogos : public QObject {
 
   QString scalar(const QString& sql) { return testenv::scalar(dm::dmDatos->sqlBase, sql); }
   void exec(const QString& sql) { dm::dmDatos->sqlBase.ExecuteDirect(sql); }
-  int clave(const QString& tabla, const QString& nombre)
-  {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.setText(QStringLiteral("SELECT clave FROM %1 WHERE nombre = :n").arg(tabla));
-    q.ParamByName(QStringLiteral("n")).setAsString(nombre);
-    q.Open();
-    return q.Eof() ? -1 : q.Fields(0).AsInteger();
-  }
+  int clave(const QString& tabla, const QString& nombre) { return testenv::clave(dm::dmDatos->sqlBase, tabla, nombre); }
   int articulosCon(const QString& columna, int valor)
   {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE %1 = %2").arg(columna).arg(valor)).toInt();
@@ -90,32 +62,16 @@ class TestCatalogos : public QObject {
   {
     w_ = std::make_unique<TfrmCatalogos>();
     w_->Tipo = tipo;
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
   }
 
-  void inserta(TfrmCatalogos& w, const QString& nombre)
-  {
-    clic(w.btnInsertar);
-    QTest::keyClicks(w.txtNombre, nombre);
-    clic(w.btnGuardar);
-  }
-
 private Q_SLOTS:
-  void init()
-  {
-    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
-    QVERIFY(dm::ConectaBaseDatos());
-    DialogTester::clear();
-  }
+  void init() { testenv::AbreDemo(folder_); }
   void cleanup()
   {
     w_.reset();
-    QCOMPARE(DialogTester::pendingAnswers(), 0);
-    DialogTester::clear();
-    delete dm::dmDatos;
-    folder_.reset();
+    testenv::CierraDemo(folder_);
   }
 
   void cadaLista_data()

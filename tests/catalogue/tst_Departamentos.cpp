@@ -2,7 +2,7 @@
 // department with the rows it writes, the name checks, DEFAULT that can be neither changed
 // nor deleted, deleting (its articles move to DEFAULT, all or nothing), and the window's place
 // in config.ini.
-#include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "catalogue/Departamentos.h"
 #include "core/dm.h"
@@ -20,50 +20,26 @@ using Departamentos::TDepartamentosModel;
 using Departamentos::TfrmDepartamentos;
 using ui::DialogTester;
 
+using testenv::clic;
+using testenv::escribe;
+using testenv::inserta;
+using testenv::textos;
+
 namespace {
 
 QStringList nombres(const TfrmDepartamentos& w)
 {
-  QStringList r;
-  for (int i = 0; i < w.lstDepartamentos->model()->rowCount(); ++i)
-    r << w.lstDepartamentos->model()->index(i, TDepartamentosModel::colNombre).data().toString();
-  return r;
+  return testenv::columna(w.lstDepartamentos, TDepartamentosModel::colNombre);
 }
 
 void clicFila(TfrmDepartamentos& w, const QString& nombre)
 {
-  const int row = int(nombres(w).indexOf(nombre));
-  QVERIFY2(row >= 0, qPrintable(nombre));
-  const QModelIndex index = w.lstDepartamentos->model()->index(row, TDepartamentosModel::colNombre);
-  w.lstDepartamentos->scrollTo(index);
-  QTest::mouseClick(w.lstDepartamentos->viewport(), Qt::LeftButton, {}, w.lstDepartamentos->visualRect(index).center());
+  testenv::clicNombre(w.lstDepartamentos, TDepartamentosModel::colNombre, nombre);
 }
 
 void dobleClicFila(TfrmDepartamentos& w, const QString& nombre)
 {
-  const int row = int(nombres(w).indexOf(nombre));
-  QVERIFY2(row >= 0, qPrintable(nombre));
-  const QModelIndex index = w.lstDepartamentos->model()->index(row, TDepartamentosModel::colNombre);
-  w.lstDepartamentos->scrollTo(index);
-  const QPoint p = w.lstDepartamentos->visualRect(index).center();
-  QTest::mouseClick(w.lstDepartamentos->viewport(), Qt::LeftButton, {}, p);
-  QTest::mouseDClick(w.lstDepartamentos->viewport(), Qt::LeftButton, {}, p);
-}
-
-void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-void escribe(QLineEdit* e, const QString& texto)
-{
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, texto);
-}
-
-QStringList textos()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records()) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
+  testenv::dobleClicNombre(w.lstDepartamentos, TDepartamentosModel::colNombre, nombre);
 }
 
 } // namespace
@@ -78,11 +54,7 @@ class TestDepartamentos : public QObject {
   void exec(const QString& sql) { dm::dmDatos->sqlBase.ExecuteDirect(sql); }
   int clave(const QString& nombre)
   {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.setText(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = :n"));
-    q.ParamByName(QStringLiteral("n")).setAsString(nombre);
-    q.Open();
-    return q.Eof() ? -1 : q.Fields(0).AsInteger();
+    return testenv::clave(dm::dmDatos->sqlBase, QStringLiteral("departamentos"), nombre);
   }
   int articulosDe(int departamento)
   {
@@ -92,32 +64,16 @@ class TestDepartamentos : public QObject {
   TfrmDepartamentos& abre()
   {
     w_ = std::make_unique<TfrmDepartamentos>();
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
   }
 
-  void inserta(TfrmDepartamentos& w, const QString& nombre)
-  {
-    clic(w.btnInsertar);
-    QTest::keyClicks(w.txtNombre, nombre);
-    clic(w.btnGuardar);
-  }
-
 private Q_SLOTS:
-  void init()
-  {
-    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
-    QVERIFY(dm::ConectaBaseDatos());
-    DialogTester::clear();
-  }
+  void init() { testenv::AbreDemo(folder_); }
   void cleanup()
   {
     w_.reset();
-    QCOMPARE(DialogTester::pendingAnswers(), 0);
-    DialogTester::clear();
-    delete dm::dmDatos;
-    folder_.reset();
+    testenv::CierraDemo(folder_);
   }
 
   void muestraLosDepartamentosPorNombre()

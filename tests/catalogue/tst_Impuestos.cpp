@@ -1,7 +1,7 @@
 // The taxes window driven as an administrator would: the list, creating and modifying a tax
 // with the rows it writes, the name checks, deleting (never a tax articles use), and the
 // window's place in config.ini.
-#include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
@@ -19,6 +19,9 @@
 using Impuestos::TfrmImpuestos;
 using ui::DialogTester;
 
+using testenv::clic;
+using testenv::escribe;
+
 namespace {
 
 QString celda(const TfrmImpuestos& w, int row, int col)
@@ -26,12 +29,7 @@ QString celda(const TfrmImpuestos& w, int row, int col)
   return w.lstImpuestos->model()->index(row, col).data().toString();
 }
 
-QStringList columna(const TfrmImpuestos& w, int col)
-{
-  QStringList r;
-  for (int i = 0; i < w.lstImpuestos->model()->rowCount(); ++i) r << celda(w, i, col);
-  return r;
-}
+QStringList columna(const TfrmImpuestos& w, int col) { return testenv::columna(w.lstImpuestos, col); }
 
 int filaDe(const TfrmImpuestos& w, const QString& nombre)
 {
@@ -40,26 +38,12 @@ int filaDe(const TfrmImpuestos& w, const QString& nombre)
 
 void clicFila(TfrmImpuestos& w, int row)
 {
-  const QModelIndex index = w.lstImpuestos->model()->index(row, Impuestos::TImpuestosGridModel::colNombre);
-  w.lstImpuestos->scrollTo(index);
-  QTest::mouseClick(w.lstImpuestos->viewport(), Qt::LeftButton, {}, w.lstImpuestos->visualRect(index).center());
+  testenv::clicFila(w.lstImpuestos, row, Impuestos::TImpuestosGridModel::colNombre);
 }
 
 void dobleClicFila(TfrmImpuestos& w, int row)
 {
-  const QModelIndex index = w.lstImpuestos->model()->index(row, Impuestos::TImpuestosGridModel::colNombre);
-  const QPoint p = w.lstImpuestos->visualRect(index).center();
-  QTest::mouseClick(w.lstImpuestos->viewport(), Qt::LeftButton, {}, p);
-  QTest::mouseDClick(w.lstImpuestos->viewport(), Qt::LeftButton, {}, p);
-}
-
-void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-
-void escribe(QLineEdit* e, const QString& texto)
-{
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, texto);
+  testenv::dobleClicFila(w.lstImpuestos, row, Impuestos::TImpuestosGridModel::colNombre);
 }
 
 } // namespace
@@ -87,8 +71,7 @@ class TestImpuestos : public QObject {
   TfrmImpuestos& abre()
   {
     w_ = std::make_unique<TfrmImpuestos>();
-    w_->show();
-    [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(w_.get());
+    testenv::muestra(w_.get());
     return *w_;
   }
 
@@ -105,19 +88,11 @@ class TestImpuestos : public QObject {
   }
 
 private Q_SLOTS:
-  void init()
-  {
-    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
-    QVERIFY(dm::ConectaBaseDatos());
-    DialogTester::clear();
-  }
+  void init() { testenv::AbreDemo(folder_); }
   void cleanup()
   {
     w_.reset();
-    QCOMPARE(DialogTester::pendingAnswers(), 0);
-    DialogTester::clear();
-    delete dm::dmDatos;
-    folder_.reset();
+    testenv::CierraDemo(folder_);
   }
 
   void muestraLosImpuestosPorNombre()

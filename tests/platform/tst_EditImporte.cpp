@@ -1,0 +1,121 @@
+// The amount field: what it shows for a value, what typing keeps, the arrow steps and what it
+// says to its window (Tecleado, ValorCambiado, Salida).
+#include "support/TestEnv.h"
+
+#include "platform/money/Currency.h"
+#include "platform/ui/EditImporte.h"
+
+#include <QSignalSpy>
+
+using money::Currency;
+using ui::TEditImporte;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+} // namespace
+
+class TestEditImporte : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void muestraSusDecimales_data()
+  {
+    QTest::addColumn<int>("decimales");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("dos") << 2 << "12.5" << "12.50";
+    QTest::newRow("tres") << 3 << "12.5" << "12.500";
+    QTest::newRow("ninguno") << 0 << "12" << "12";
+    QTest::newRow("cero") << 2 << "0" << "0.00";
+  }
+  void muestraSusDecimales()
+  {
+    QFETCH(int, decimales);
+    QFETCH(QString, valor);
+    QFETCH(QString, texto);
+    TEditImporte e(decimales);
+    QSignalSpy tecleado(&e, &TEditImporte::Tecleado);
+    e.SetValor(c(valor.toLatin1().constData()));
+    QCOMPARE(e.text(), texto);
+    QCOMPARE(e.Valor(), c(valor.toLatin1().constData()));
+    QCOMPARE(e.Decimales(), decimales);
+    QCOMPARE(tecleado.count(), 0);
+    QCOMPARE(e.alignment(), Qt::AlignRight | Qt::AlignVCenter);
+  }
+
+  void tecleaSoloDigitosYPunto_data()
+  {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("número") << "15.25" << "15.25" << "15.25";
+    QTest::newRow("letras fuera") << "1a2b" << "12" << "12";
+    QTest::newRow("signo y coma fuera") << "-3,5" << "35" << "35";
+    QTest::newRow("nada válido") << "xyz" << "" << "0";
+  }
+  void tecleaSoloDigitosYPunto()
+  {
+    QFETCH(QString, tecleado);
+    QFETCH(QString, texto);
+    QFETCH(QString, valor);
+    TEditImporte e(2);
+    e.clear();
+    QSignalSpy tecleadoSpy(&e, &TEditImporte::Tecleado);
+    QTest::keyClicks(&e, tecleado);
+    QCOMPARE(e.text(), texto);
+    QCOMPARE(e.Valor(), c(valor.toLatin1().constData()));
+    QCOMPARE(tecleadoSpy.count(), int(texto.size()));
+  }
+
+  void lasFlechasCambianDeAUno_data()
+  {
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("arriba") << "2.5" << int(Qt::Key_Up) << "3.50";
+    QTest::newRow("abajo") << "2.5" << int(Qt::Key_Down) << "1.50";
+    QTest::newRow("nunca bajo cero") << "0.5" << int(Qt::Key_Down) << "0.00";
+  }
+  void lasFlechasCambianDeAUno()
+  {
+    QFETCH(QString, inicial);
+    QFETCH(int, tecla);
+    QFETCH(QString, texto);
+    TEditImporte e(2);
+    e.SetValor(c(inicial.toLatin1().constData()));
+    QSignalSpy cambiado(&e, &TEditImporte::ValorCambiado);
+    QTest::keyClick(&e, Qt::Key(tecla));
+    QCOMPARE(e.text(), texto);
+    QCOMPARE(cambiado.count(), 1);
+
+    // Read-only: the arrows change nothing.
+    e.setReadOnly(true);
+    QTest::keyClick(&e, Qt::Key(tecla));
+    QCOMPARE(e.text(), texto);
+    QCOMPARE(cambiado.count(), 1);
+  }
+
+  void alSalirMuestraElValorConSusDecimales()
+  {
+    QWidget ventana;
+    auto* e = new TEditImporte(2, &ventana);
+    auto* otro = new TEditImporte(2, &ventana);
+    otro->move(0, 40);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QApplication::setActiveWindow(&ventana);
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, QStringLiteral("7.5"));
+    QSignalSpy salida(e, &TEditImporte::Salida);
+    otro->setFocus();
+    QTRY_COMPARE(salida.count(), 1);
+    QCOMPARE(e->text(), QStringLiteral("7.50"));
+    QCOMPARE(e->Valor(), c("7.5"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestEditImporte)
+#include "tst_EditImporte.moc"

@@ -1,0 +1,104 @@
+#include "support/Ventanas.h"
+
+#include "catalogue/ListaNombres.h"
+#include "core/dm.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace testenv {
+
+void AbreDemo(std::unique_ptr<ProgramFolder>& folder)
+{
+  folder = std::make_unique<ProgramFolder>(QStringLiteral("demo"));
+  QVERIFY(dm::ConectaBaseDatos());
+  ui::DialogTester::clear();
+}
+
+void CierraDemo(std::unique_ptr<ProgramFolder>& folder)
+{
+  QCOMPARE(ui::DialogTester::pendingAnswers(), 0);
+  ui::DialogTester::clear();
+  delete dm::dmDatos;
+  folder.reset();
+}
+
+void muestra(QWidget* ventana)
+{
+  ventana->show();
+  [[maybe_unused]] const bool expuesta = QTest::qWaitForWindowExposed(ventana);
+}
+
+void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre)
+{
+  clic(w.btnInsertar);
+  QTest::keyClicks(w.txtNombre, nombre);
+  clic(w.btnGuardar);
+}
+
+QStringList columna(const QAbstractItemView* vista, int col)
+{
+  QStringList r;
+  for (int i = 0; i < vista->model()->rowCount(); ++i) r << vista->model()->index(i, col).data().toString();
+  return r;
+}
+
+void clicFila(QAbstractItemView* vista, int row, int col)
+{
+  const QModelIndex index = vista->model()->index(row, col);
+  vista->scrollTo(index);
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(index).center());
+}
+
+void dobleClicFila(QAbstractItemView* vista, int row, int col)
+{
+  const QModelIndex index = vista->model()->index(row, col);
+  vista->scrollTo(index);
+  const QPoint p = vista->visualRect(index).center();
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, p);
+  QTest::mouseDClick(vista->viewport(), Qt::LeftButton, {}, p);
+}
+
+void clicNombre(QAbstractItemView* vista, int col, const QString& nombre)
+{
+  const int row = int(columna(vista, col).indexOf(nombre));
+  QVERIFY2(row >= 0, qPrintable(nombre));
+  clicFila(vista, row, col);
+}
+
+void dobleClicNombre(QAbstractItemView* vista, int col, const QString& nombre)
+{
+  const int row = int(columna(vista, col).indexOf(nombre));
+  QVERIFY2(row >= 0, qPrintable(nombre));
+  dobleClicFila(vista, row, col);
+}
+
+void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+void escribe(QLineEdit* e, const QString& texto)
+{
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  QTest::keyClicks(e, texto);
+}
+
+QStringList textos()
+{
+  QStringList r;
+  for (const ui::DialogRecord& d : ui::DialogTester::records()) r << d.caption + QStringLiteral(": ") + d.text;
+  return r;
+}
+
+int clave(db::TZConnection& conn, const QString& tabla, const QString& nombre)
+{
+  db::TZQuery q(&conn);
+  q.SQL.setText(QStringLiteral("SELECT clave FROM %1 WHERE nombre = :n").arg(tabla));
+  q.ParamByName(QStringLiteral("n")).setAsString(nombre);
+  q.Open();
+  return q.Eof() ? -1 : q.Fields(0).AsInteger();
+}
+
+} // namespace testenv

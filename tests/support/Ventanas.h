@@ -1,0 +1,53 @@
+#pragma once
+// Driving a window as a person would, and the demo shop a window test runs on: shared by the
+// tests of the list windows.
+#include "support/TestEnv.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QAbstractItemView;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace ListaNombres {
+class TfrmListaNombres;
+}
+
+namespace testenv {
+
+// A fresh copy of the demo program folder with the data module connected and no dialog on
+// record; for a test's init().
+void AbreDemo(std::unique_ptr<ProgramFolder>& folder);
+// Every queued answer was used; then the record is emptied, the data module and the folder go.
+// For a test's cleanup(), once its window is gone.
+void CierraDemo(std::unique_ptr<ProgramFolder>& folder);
+
+// Shows the window and waits until it is on screen.
+void muestra(QWidget* ventana);
+// Insertar, the name typed, Guardar: a new row of a list window.
+void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre);
+
+// The texts of column col of the view's rows.
+QStringList columna(const QAbstractItemView* vista, int col);
+// Clicks the row at column col, scrolled into view first.
+void clicFila(QAbstractItemView* vista, int row, int col);
+// Clicks the row at column col, then double-clicks it.
+void dobleClicFila(QAbstractItemView* vista, int row, int col);
+// The same for the row whose column col reads nombre; a failure when no row reads it.
+void clicNombre(QAbstractItemView* vista, int col, const QString& nombre);
+void dobleClicNombre(QAbstractItemView* vista, int col, const QString& nombre);
+
+void clic(QPushButton* b);
+// Replaces the field's text by typing.
+void escribe(QLineEdit* e, const QString& texto);
+// "caption: text" of every dialog shown since the record was last emptied.
+QStringList textos();
+
+// The key of the row of tabla named nombre; -1 when there is none.
+int clave(db::TZConnection& conn, const QString& tabla, const QString& nombre);
+
+} // namespace testenv
