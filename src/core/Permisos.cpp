@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-
 namespace Permisos {
 
 namespace {
@@ -41,8 +40,6 @@ const QString kConsulta = QStringLiteral("Consulta");
 const QString kInsertar = QStringLiteral("Insertar");
 const QString kModificar = QStringLiteral("Modificar");
 const QString kAdmin = QStringLiteral("ADMIN");
-
-QString ini() { return os::programPath(QStringLiteral("config.ini")); }
 
 // Upper-cases what is typed, as the login and the personal data are kept.
 class TMayusculas : public QValidator {
@@ -379,7 +376,7 @@ TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
     e->installEventFilter(this);
 
   // Position kept from the last closing, only when both values are there.
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
@@ -405,7 +402,7 @@ void TfrmPermisos::showEvent(QShowEvent* event) {
 void TfrmPermisos::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(ini());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posx"), pos().x());
       f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posy"), pos().y());
     } catch (const ini::EIniFileException&) {
