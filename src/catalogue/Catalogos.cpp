@@ -2,6 +2,8 @@
 
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -32,8 +34,6 @@ const QString kInsertar = QStringLiteral("Insertar");
 const QString kModificar = QStringLiteral("Modificar");
 const QString kCaptionError = QStringLiteral("Error");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 void MuestraError(const QString& texto) { ui::MessageBox(texto, kCaptionError, ui::MB_OK | ui::MB_ICONERROR); }
 
 // The moment of a change as the lists keep it: local time to the second.
@@ -41,16 +41,6 @@ QDateTime Ahora()
 {
   const QDateTime ahora = QDateTime::currentDateTime();
   return ahora.addMSecs(-ahora.time().msec());
-}
-
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    MuestraErrorAplicacion(e);
-  }
 }
 
 } // namespace
@@ -125,9 +115,7 @@ void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int 
 
 void MuestraErrorAplicacion(const std::exception& e)
 {
-  const auto* deBase = dynamic_cast<const db::EZDatabaseError*>(&e);
-  const QString texto = deBase ? deBase->Message() : QString::fromUtf8(e.what());
-  ui::MessageBox(texto, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+  rezFunc::MuestraErrorAplicacion(e);
 }
 
 QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushButton*& btnModificar,
@@ -281,7 +269,7 @@ TfrmCatalogos::~TfrmCatalogos() = default;
 
 void TfrmCatalogos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
 }
@@ -298,7 +286,7 @@ void TfrmCatalogos::FormShow()
   setWindowTitle(datos.Titulo);
   grpCatalogo->setTitle(datos.Campo);
   modelo_->SetCampo(datos.Campo);
-  Protege([this] { CargaCatalogo(); });
+  rezFunc::ProtegeAccion([this] { CargaCatalogo(); });
   btnCancelarClick();
 }
 
@@ -310,7 +298,7 @@ void TfrmCatalogos::done(int result)
 
 void TfrmCatalogos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
 void TfrmCatalogos::CargaCatalogo()
@@ -325,7 +313,7 @@ void TfrmCatalogos::CargaCatalogo()
   std::vector<TCatalogoNodo> filas;
   for (q.First(); !q.Eof(); q.Next())
     filas.push_back({q.FieldByName(QStringLiteral("clave")).AsInteger(),
-                     Impuestos::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
+                     rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
   q.Close();
   lblRegistros->setText(QStringLiteral("Registros: %1").arg(filas.size()));
   modelo_->Asigna(std::move(filas));
@@ -391,7 +379,7 @@ void TfrmCatalogos::btnCancelarClick()
 void TfrmCatalogos::btnGuardarClick()
 {
   if (sModo == kConsulta) return;
-  Protege([this] {
+  rezFunc::ProtegeAccion([this] {
     if (!ValidaCatalogo()) return;
     GuardaCatalogo();
     btnCancelarClick();
@@ -461,7 +449,7 @@ void TfrmCatalogos::btnEliminarClick()
   if (ui::MessageBox(QStringLiteral("Se eliminará el Catalogo seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
-  Protege([this, clave] {
+  rezFunc::ProtegeAccion([this, clave] {
     const TDatosCatalogo& datos = DatosCatalogo(Tipo);
     const std::optional<int> claveDefault = ClaveDefault(datos.Tabla);
     if (!claveDefault) throw ESinDefault(datos.Tabla);

@@ -3,6 +3,8 @@
 #include "catalogue/Catalogos.h"
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -33,29 +35,17 @@ const QString kConsulta = QStringLiteral("Consulta");
 const QString kInsertar = QStringLiteral("Insertar");
 const QString kModificar = QStringLiteral("Modificar");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 void MuestraError(const QString& texto)
 {
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
-QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+using rezFunc::NuevoGuid;
 
 QDateTime Ahora()
 {
   const QDateTime ahora = QDateTime::currentDateTime();
   return ahora.addMSecs(-ahora.time().msec());
-}
-
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    Catalogos::MuestraErrorAplicacion(e);
-  }
 }
 
 } // namespace
@@ -161,10 +151,10 @@ TfrmDepartamentos::~TfrmDepartamentos() = default;
 
 void TfrmDepartamentos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
-  Protege([this] { CargaDepartamentos(); });
+  rezFunc::ProtegeAccion([this] { CargaDepartamentos(); });
   ActualizaBotones();
 }
 
@@ -184,7 +174,7 @@ void TfrmDepartamentos::done(int result)
 
 void TfrmDepartamentos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
 void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
@@ -211,8 +201,8 @@ void TfrmDepartamentos::CargaDepartamentos()
   for (q.First(); !q.Eof(); q.Next()) {
     auto item = std::make_unique<TDepartamentoItem>();
     item->Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    item->Nombre = Impuestos::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString());
-    item->Guid = Impuestos::Recorta(q.FieldByName(QStringLiteral("Guid")).AsString());
+    item->Nombre = rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString());
+    item->Guid = rezFunc::Recorta(q.FieldByName(QStringLiteral("Guid")).AsString());
     items.push_back(std::move(item));
   }
   q.Close();
@@ -283,7 +273,7 @@ void TfrmDepartamentos::btnCancelarClick()
 void TfrmDepartamentos::btnGuardarClick()
 {
   if (sModo == kConsulta) return;
-  Protege([this] {
+  rezFunc::ProtegeAccion([this] {
     if (!ValidaDepartamento()) return;
     GuardaDepartamento();
     btnCancelarClick();
@@ -297,7 +287,7 @@ bool TfrmDepartamentos::ValidaDepartamento()
 {
   bool valido = true;
   // A name of blanks alone would be stored empty.
-  if (Impuestos::Recorta(txtNombre->text()).isEmpty()) {
+  if (rezFunc::Recorta(txtNombre->text()).isEmpty()) {
     MuestraError(QStringLiteral("Introduce el nombre del departamento"));
     txtNombre->setFocus();
     valido = false;
@@ -321,7 +311,7 @@ bool TfrmDepartamentos::ValidaDepartamento()
 bool TfrmDepartamentos::ExisteDepartamento()
 {
   // Compared as it will be stored: a new name trimmed, a modified one as typed.
-  const QString nombre = sModo == kInsertar ? Impuestos::Recorta(txtNombre->text()) : txtNombre->text();
+  const QString nombre = sModo == kInsertar ? rezFunc::Recorta(txtNombre->text()) : txtNombre->text();
   db::TZQuery& q = dm::dmDatos->qryConsulta;
   q.Close();
   q.SQL.Clear();
@@ -351,7 +341,7 @@ void TfrmDepartamentos::GuardaDepartamento()
     q.SQL.Add(QStringLiteral("INSERT INTO departamentos (nombre, fecha_umov, Guid) VALUES("));
     q.SQL.Add(QStringLiteral(":nombre, :fecha, :guid)"));
     q.SQL.Add(QStringLiteral("RETURNING clave"));
-    q.ParamByName(QStringLiteral("nombre")).setAsString(Impuestos::Recorta(txtNombre->text()));
+    q.ParamByName(QStringLiteral("nombre")).setAsString(rezFunc::Recorta(txtNombre->text()));
   }
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
   q.ParamByName(QStringLiteral("guid")).setAsString(DepartamentoGuid);
@@ -367,7 +357,7 @@ void TfrmDepartamentos::btnEliminarClick()
   if (ui::MessageBox(QStringLiteral("Se eliminará el departamento seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
-  Protege([this, clave] {
+  rezFunc::ProtegeAccion([this, clave] {
     const std::optional<int> claveDefault = Catalogos::ClaveDefault(kTabla);
     if (!claveDefault) throw Catalogos::ESinDefault(kTabla);
     if (clave == *claveDefault) {

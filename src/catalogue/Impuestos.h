@@ -2,6 +2,7 @@
 // The taxes window: lists, creates, modifies and deletes the rows of table impuestos.
 // Modal; the caller creates it, shows it (ui::ExecModal) and frees it.
 #include "catalogue/ImpuestosTypes.h"
+#include "core/rezFunc.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -17,8 +18,8 @@ class QTreeView;
 
 namespace Impuestos {
 
-// The catalogue's trim: characters with codes 0 to 32 off both ends.
-QString Recorta(const QString& s);
+// The catalogue's trim (characters with codes 0 to 32 off both ends), also under this unit's name.
+using rezFunc::Recorta;
 
 // The grid over a TImpuestosManager, as both tax windows show it: a hidden key column,
 // a blank strip, "Nombre", "Cant. Impuesto", "Tipo de impuesto", "Clave SAT".
