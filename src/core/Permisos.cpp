@@ -53,14 +53,9 @@ public:
 
 void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
 
-// A failed save is rolled back whole and told with the engine's own words.
-void MuestraExcepcion(const std::exception& e) {
-  const auto* dbError = dynamic_cast<const db::EZDatabaseError*>(&e);
-  const QString clase = dbError ? QStringLiteral("EZDatabaseError") : QStringLiteral("Exception");
-  const QString texto = dbError ? dbError->Message() : QString::fromUtf8(e.what());
-  synlog::Log(synlog::sllError, clase + QStringLiteral(" ") + texto);
-  MuestraError(clase + QStringLiteral(" Se provoco la excepción : ") + texto);
-}
+// A failed save is rolled back whole and told with the engine's own words, in the box of the
+// login-related windows.
+using Acceso::MuestraExcepcion;
 
 void Rollback(db::TZConnection& con) {
   try {
