@@ -10,7 +10,7 @@ namespace {
 
 // The product of a double (53 significant bits) and 10000 (= 2^4 * 625, 10 bits)
 // has at most 63 significant bits, so in the x87 extended format it is exact, as
-// it is in the FPU that the old program's conversions ran on. Only the final
+// it is in any x87 FPU. Only the final
 // rounding to a whole count then depends on the mode.
 static_assert(std::numeric_limits<long double>::digits >= 63,
               "Currency::fromDouble needs an 80-bit long double");
