@@ -58,15 +58,8 @@ QString ListaClaves(const std::vector<int>& claves) {
   return lista;
 }
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 // Blanks and control characters off both ends.
-QString Recorta(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s.at(b).unicode() <= 32) ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
+using rezFunc::Recorta;
 
 // Typing in upper case, as the search edits and the warehouse box take it.
 class TMayusculas : public QValidator {
@@ -457,7 +450,7 @@ void TfrmArticuloBusq::CargaLista(const QString& Tabla, QComboBox* Combo) {
 }
 
 void TfrmArticuloBusq::RecuperaConfig() {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const int tipo = f.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoBusqueda"), 0);
   if (QAbstractButton* b = rgTipoBusquedaItems->button(tipo)) b->setChecked(true);
 
@@ -560,21 +553,11 @@ int TfrmArticuloBusq::ObtenClave(const QString& Sql, const QString& Nombre, cons
 }
 
 QStringList TfrmArticuloBusq::SeparaPalabras(const QString& Texto) {
-  Lexer::TSimpleLexerArt lexer;
-  lexer.Feed(Texto);
-  QStringList palabras;
   int error = 0;
-  if (lexer.Parse(palabras, error)) {
-    QString mensaje;
-    switch (error) {
-    case 1: mensaje = QStringLiteral("La longitud de los rangos es diferente."); break;
-    case 2: mensaje = QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq."); break;
-    case 3: mensaje = QStringLiteral("Caracteres no válidos."); break;
-    case 4: break;  // the words gathered so far are searched without a word
-    default: mensaje = QStringLiteral("Error desconocido."); break;
-    }
-    if (!mensaje.isEmpty()) ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  }
+  const QStringList palabras = Lexer::Palabras(Texto, error);
+  // After a missing number (4) the words gathered so far are searched without a word.
+  if (error != 0 && error != 4)
+    ui::MessageBox(Lexer::MensajeError(error), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   return palabras;
 }
 
@@ -650,33 +633,22 @@ void TfrmArticuloBusq::btnBuscarClick() {
   }
 
   // Conditions first, values after: a parameter can be set only once the text is complete.
+  ArticuloBusqTypes::TCriteriosBusqueda criterios;
+  if (chkCodigo->isChecked()) criterios.Codigo = txtCodigoBusq->text();
+  if (chkCateg->isChecked() && cmbCategBusq->currentIndex() >= 0)
+    // The box lists the categories of the mode, so the key is looked up among the same kind.
+    criterios.CveCategoria = ObtenClave(QStringLiteral("SELECT clave FROM categorias WHERE nombre = "),
+                                        cmbCategBusq->currentText(),
+                                        bGasto ? QStringLiteral("AND tipo = 'G'") : QStringLiteral("AND tipo = 'A'"));
+  if (chkProv->isChecked() && cveProveedor > 0) criterios.Proveedor = cveProveedor;
+  if (chkDepto->isChecked() && cmbDeptoBusq->currentIndex() >= 0)
+    criterios.CveDepartamento =
+        ObtenClave(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = "), cmbDeptoBusq->currentText());
+  criterios.Palabras = palabras;
+  const ArticuloBusqTypes::TCondicionesBusqueda condiciones = ArticuloBusqTypes::CondicionesBusqueda(criterios);
+  for (const QString& linea : condiciones.Sql) q.SQL.Add(linea);
   QList<std::pair<QString, QString>> textos;
   QList<std::pair<QString, int>> claves;
-  if (chkCodigo->isChecked()) {
-    q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT articulo FROM codigos WHERE codigo STARTING :codigo)"));
-    textos.append({QStringLiteral("codigo"), txtCodigoBusq->text()});
-  }
-  if (chkCateg->isChecked() && cmbCategBusq->currentIndex() >= 0) {
-    // The box lists the categories of the mode, so the key is looked up among the same kind.
-    const int clave = ObtenClave(QStringLiteral("SELECT clave FROM categorias WHERE nombre = "), cmbCategBusq->currentText(),
-                                 bGasto ? QStringLiteral("AND tipo = 'G'") : QStringLiteral("AND tipo = 'A'"));
-    q.SQL.Add(QStringLiteral("AND a.categoria = :categoria"));
-    claves.append({QStringLiteral("categoria"), clave});
-  }
-  if (chkProv->isChecked() && cveProveedor > 0) {
-    q.SQL.Add(QStringLiteral("AND a.clave in (Select articulo from articulo_proveedores where proveedor = :proveedor)"));
-    claves.append({QStringLiteral("proveedor"), cveProveedor});
-  }
-  if (chkDepto->isChecked() && cmbDeptoBusq->currentIndex() >= 0) {
-    const int clave = ObtenClave(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = "), cmbDeptoBusq->currentText());
-    q.SQL.Add(QStringLiteral("AND a.departamento = :departamento"));
-    claves.append({QStringLiteral("departamento"), clave});
-  }
-  for (int i = 0; i < palabras.size(); ++i) {
-    const QString parametro = QStringLiteral("desc%1").arg(i);
-    q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :") + parametro);
-    textos.append({parametro, QLatin1Char('%') + palabras[i] + QLatin1Char('%')});
-  }
   if (candidatos) {
     textos.append({QStringLiteral("claves"), ListaClaves(*candidatos)});
     claves.append({QStringLiteral("cuantos"), int(candidatos->size())});
@@ -701,6 +673,8 @@ void TfrmArticuloBusq::btnBuscarClick() {
   q.SQL.Add(QLatin1String(ordenes[orden >= 0 && orden < 5 ? orden : 0]));
 
   if (!bGasto) q.ParamByName(QStringLiteral("almacen")).setAsInteger(cveAlmacen);
+  for (auto it = condiciones.Valores.cbegin(); it != condiciones.Valores.cend(); ++it)
+    q.ParamByName(it.key()).setValue(it.value());
   for (const auto& [nombre, valor] : textos) q.ParamByName(nombre).setAsString(valor);
   for (const auto& [nombre, valor] : claves) q.ParamByName(nombre).setAsInteger(valor);
   q.Open();
@@ -897,7 +871,7 @@ void TfrmArticuloBusq::done(int result) {
 
 void TfrmArticuloBusq::FormClose() {
   try {
-    ini::TIniFile f(Ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), chkShowImagen->isChecked());
     rezConsts::bImagenesProductos = chkShowImagen->isChecked();
     if (y() != SaveConfig.Posy || x() != SaveConfig.Posx) {

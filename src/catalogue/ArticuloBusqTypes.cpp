@@ -57,4 +57,35 @@ TArticuloItem* TArticulosManager::Items(int Index) const {
   return FItems[size_t(Index)].get();
 }
 
+TCondicionesBusqueda CondicionesBusqueda(const TCriteriosBusqueda& Criterios) {
+  TCondicionesBusqueda c;
+  const auto condicion = [&c](const QString& linea, const QString& parametro, const QVariant& valor) {
+    c.Sql << linea;
+    c.Valores[parametro] = valor;
+  };
+  if (Criterios.Codigo)
+    condicion(QStringLiteral("AND a.clave IN (SELECT articulo FROM codigos WHERE codigo STARTING :codigo)"),
+              QStringLiteral("codigo"), *Criterios.Codigo);
+  if (!Criterios.Categoria.isEmpty())
+    condicion(QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND tipo = 'A')"),
+              QStringLiteral("categoria"), Criterios.Categoria);
+  if (Criterios.CveCategoria)
+    condicion(QStringLiteral("AND a.categoria = :categoria"), QStringLiteral("categoria"), *Criterios.CveCategoria);
+  if (!Criterios.Departamento.isEmpty())
+    condicion(QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = :departamento)"),
+              QStringLiteral("departamento"), Criterios.Departamento);
+  if (Criterios.CveDepartamento)
+    condicion(QStringLiteral("AND a.departamento = :departamento"), QStringLiteral("departamento"),
+              *Criterios.CveDepartamento);
+  if (Criterios.Proveedor)
+    condicion(QStringLiteral("AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :proveedor)"),
+              QStringLiteral("proveedor"), *Criterios.Proveedor);
+  if (Criterios.ConEquivalencias)
+    c.Sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)");
+  for (int i = 0; i < Criterios.Palabras.size(); ++i)
+    condicion(QStringLiteral("AND a.desc_larga LIKE :desc%1").arg(i), QStringLiteral("desc%1").arg(i),
+              QString(QLatin1Char('%') + Criterios.Palabras[i] + QLatin1Char('%')));
+  return c;
+}
+
 } // namespace ArticuloBusqTypes

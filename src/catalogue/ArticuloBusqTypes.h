@@ -5,7 +5,10 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -129,5 +132,30 @@ private:
   std::vector<std::unique_ptr<TArticuloItem>> FItems;
   TArticuloItem* FFocusedItem = nullptr;
 };
+
+// What an article search filters by, as the search windows (the picker, the articles' search
+// tab, the equivalences and the price list) gather it. An unset code, an empty name, an unset
+// key or a false flag adds no condition.
+struct TCriteriosBusqueda {
+  std::optional<QString> Codigo;        // one of the article's codes starts with it (even empty)
+  // The category and the department by name or by key, one of the two.
+  QString Categoria;                    // the name of its category, among the articles' ones
+  std::optional<int> CveCategoria;      // the key of its category
+  QString Departamento;                 // the name of its department
+  std::optional<int> CveDepartamento;   // the key of its department
+  std::optional<int> Proveedor;         // the key of a supplier of it
+  bool ConEquivalencias = false;        // it has units of equivalence
+  QStringList Palabras;                 // each one somewhere in its long description
+};
+
+// The conditions of a search over the articles aliased "a": one "AND ..." line per criterion,
+// in the order of the fields, and the value of each parameter the lines name (:codigo,
+// :categoria, :departamento, :proveedor, :desc0, :desc1, ...; a word goes between "%").
+// What the user typed or chose reaches the engine bound, never inside the statement.
+struct TCondicionesBusqueda {
+  QStringList Sql;
+  QVariantMap Valores;
+};
+TCondicionesBusqueda CondicionesBusqueda(const TCriteriosBusqueda& Criterios);
 
 } // namespace ArticuloBusqTypes

@@ -1,6 +1,7 @@
 #include "catalogue/Articulos.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/BusquedaImpuestos.h"
 #include "catalogue/Catalogos.h"
 #include "catalogue/Etiquetas.h"
@@ -74,19 +75,8 @@ const QString kCaptionError = QStringLiteral("Error");
 // The code picked last in the article picker of the kit page.
 QString sUltimoCodigoJuego;
 
-QString Ini() {
-  return os::programPath(QStringLiteral("config.ini"));
-}
-
 // The catalogue's trim: characters 0 to 32 off both ends.
-QString Recorta(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s.at(b).unicode() <= 32)
-    ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32)
-    --e;
-  return s.mid(b, e - b);
-}
+using rezFunc::Recorta;
 
 QColor ColorWindows(int c) {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -147,9 +137,7 @@ void Mayusculas(QLineEdit* edit) {
   });
 }
 
-QString NuevoGuid() {
-  return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-}
+using rezFunc::NuevoGuid;
 
 bool SeleccionaTexto(QComboBox* combo, const QString& texto) {
   const int i = combo->findText(texto, Qt::MatchExactly);
@@ -1092,7 +1080,7 @@ void TfrmArticulos::CreaEditsAtributos() {
 // --- Settings ------------------------------------------------------------------------------
 
 void TfrmArticulos::CargaConfiguracion() {
-  ini::TIniFile ini(Ini());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   rezConsts::cComisionTarjeta =
       Currency::parse(ini.ReadString(QStringLiteral("Config"), QStringLiteral("ComisionTarjeta"), QStringLiteral("0")))
           .value_or(Currency());
@@ -1148,7 +1136,7 @@ void TfrmArticulos::CargaConfiguracion() {
 }
 
 void TfrmArticulos::CargaValoresDefault() {
-  ini::TIniFile ini(Ini());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QSignalBlocker b(cmbUnidades);
   SeleccionaTexto(cmbUnidades, ini.ReadString(kSeccion, QStringLiteral("Unidad"), QStringLiteral("PIEZA")));
   SeleccionaTexto(cmbCategorias, ini.ReadString(kSeccion, QStringLiteral("Categoria"), QStringLiteral("DEFAULT")));
@@ -1158,7 +1146,7 @@ void TfrmArticulos::CargaValoresDefault() {
 
 void TfrmArticulos::GuardaValoresDefault() {
   try {
-    ini::TIniFile ini(Ini());
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     ini.WriteString(kSeccion, QStringLiteral("Unidad"), cmbUnidades->currentText());
     ini.WriteString(kSeccion, QStringLiteral("Categoria"), cmbCategorias->currentText());
     ini.WriteString(kSeccion, QStringLiteral("Departamento"), cmbDeptos->currentText());
@@ -1173,7 +1161,7 @@ void TfrmArticulos::FormClose() {
     return;
   FCerrado = true;
   try {
-    ini::TIniFile ini(Ini());
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     ini.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
     ini.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
     const int resaltado = rgResaltadoItems->checkedId();
@@ -1347,12 +1335,8 @@ bool TfrmArticulos::event(QEvent* event) {
 }
 
 void TfrmArticulos::Protege(const std::function<void()>& accion) {
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    // What the application's default error box shows: the error's own message.
-    MuestraError(QString::fromUtf8(e.what()));
-  }
+  // What the application's default error box shows: the error's own message.
+  rezFunc::ProtegeAccion(accion, kCaptionError);
 }
 
 // --- Default and cancel buttons ------------------------------------------------------------
@@ -3183,21 +3167,10 @@ void TfrmArticulos::mnuCatalogoAtributoClick(int Tipo) {
 // --- Search --------------------------------------------------------------------------------
 
 QStringList TfrmArticulos::ObtieneTokens(const QString& texto) {
-  QStringList palabras;
-  Lexer::TSimpleLexerArt lexer;
-  lexer.Feed(texto);
   int error = 0;
-  if (lexer.Parse(palabras, error)) {
-    QString mensaje;
-    switch (error) {
-      case 1: mensaje = QStringLiteral("La longitud de los rangos es diferente."); break;
-      case 2: mensaje = QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq."); break;
-      case 3: mensaje = QStringLiteral("Caracteres no válidos."); break;
-      case 4: mensaje = QStringLiteral("Se esperaba un número."); break;
-      default: mensaje = QStringLiteral("Error desconocido."); break;
-    }
-    ui::MessageDlg(mensaje, ui::mtError, ui::mbOK);
-  }
+  const QStringList palabras = Lexer::Palabras(texto, error);
+  if (error != 0)
+    ui::MessageDlg(Lexer::MensajeError(error), ui::mtError, ui::mbOK);
   return palabras;
 }
 
@@ -3255,44 +3228,30 @@ void TfrmArticulos::btnBuscarClick() {
       QStringLiteral("AND a.estatus = 'A'"),
       QStringLiteral("AND o.tipo = 'P'")};
   // Every typed text reaches the engine as a bound value.
-  QVariantMap valores;
-  if (!codigo.isEmpty()) {
-    sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM codigos WHERE codigo STARTING :codigo)");
-    valores[QStringLiteral("codigo")] = codigo;
-  }
-  if (chkCategBusq->isChecked() && cmbCategBusq->currentIndex() >= 0) {
-    sql << QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND tipo = 'A')");
-    valores[QStringLiteral("categoria")] = cmbCategBusq->currentText();
-  }
-  if (chkDeptoBusq->isChecked() && cmbDeptoBusq->currentIndex() >= 0) {
-    sql << QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = :departamento)");
-    valores[QStringLiteral("departamento")] = cmbDeptoBusq->currentText();
-  }
-  if (chkProvBusq->isChecked() && cmbProvDesc->currentIndex() >= 0) {
-    sql << QStringLiteral(
-        "AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :proveedor)");
-    valores[QStringLiteral("proveedor")] = cveProveedor;
-  }
+  ArticuloBusqTypes::TCriteriosBusqueda criterios;
+  if (!codigo.isEmpty())
+    criterios.Codigo = codigo;
+  if (chkCategBusq->isChecked() && cmbCategBusq->currentIndex() >= 0)
+    criterios.Categoria = cmbCategBusq->currentText();
+  if (chkDeptoBusq->isChecked() && cmbDeptoBusq->currentIndex() >= 0)
+    criterios.Departamento = cmbDeptoBusq->currentText();
+  if (chkProvBusq->isChecked() && cmbProvDesc->currentIndex() >= 0)
+    criterios.Proveedor = cveProveedor;
+  criterios.ConEquivalencias = chkConEquivalencias->isChecked();
+  const QString descripcion = chkDescripBusq->isChecked() ? txtDescripBusq->text() : QString();
+  if (!descripcion.isEmpty())
+    criterios.Palabras = rgTipoBusquedaItems->checkedId() == 1 ? ObtieneTokens(descripcion) : QStringList{descripcion};
+  ArticuloBusqTypes::TCondicionesBusqueda condiciones = ArticuloBusqTypes::CondicionesBusqueda(criterios);
+  sql << condiciones.Sql;
+  QVariantMap& valores = condiciones.Valores;
   if (chkUbicacionBusq->isChecked() && cmbUbicacionBusq->currentIndex() >= 0) {
     sql << QStringLiteral("AND ae.cveUbicacion IN (SELECT clave FROM ubicaciones WHERE nombre = :ubicacion)");
     valores[QStringLiteral("ubicacion")] = cmbUbicacionBusq->currentText();
   }
   if (chkConExistencia->isChecked())
     sql << QStringLiteral("AND ae.existencia > 0");
-  if (chkConEquivalencias->isChecked())
-    sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)");
   if (chkConMultiprecios->isChecked())
     sql << QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM Multiprecios)");
-  const QString descripcion = chkDescripBusq->isChecked() ? txtDescripBusq->text() : QString();
-  if (!descripcion.isEmpty()) {
-    const QStringList palabras =
-        rgTipoBusquedaItems->checkedId() == 1 ? ObtieneTokens(descripcion) : QStringList{descripcion};
-    for (int i = 0; i < palabras.size(); ++i) {
-      const QString nombre = QStringLiteral("descripcion") + QString::number(i);
-      sql << QStringLiteral("AND a.desc_larga LIKE :") + nombre;
-      valores[nombre] = QLatin1Char('%') + palabras[i] + QLatin1Char('%');
-    }
-  }
   const struct {
     QCheckBox* chk;
     QComboBox* combo;

@@ -140,43 +140,9 @@ i128 Mul(i128 a, i128 b) {
   return r;
 }
 
-// n / d as a whole number, rounded by mode.
-int64_t Redondea(i128 n, i128 d, money::RoundingMode mode) {
-  if (d == 0)
-    throw std::domain_error("división entre cero");
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  i128 q = n / d;
-  const i128 r = n % d;
-  if (r != 0) {
-    switch (mode) {
-      case money::RoundingMode::Truncate: break;
-      case money::RoundingMode::Down:
-        if (n < 0)
-          q -= 1;
-        break;
-      case money::RoundingMode::Up:
-        if (n > 0)
-          q += 1;
-        break;
-      case money::RoundingMode::Nearest: {
-        const i128 twice = 2 * (r < 0 ? -r : r);
-        if (twice > d || (twice == d && (q % 2) != 0))
-          q += n < 0 ? -1 : 1;
-        break;
-      }
-    }
-  }
-  if (q > INT64_MAX || q < INT64_MIN)
-    throw std::overflow_error("importe fuera de rango");
-  return int64_t(q);
-}
-
 // An exact quotient as money, rounded to four decimals like any conversion to money.
 Currency Cur4(i128 n, i128 d) {
-  return Currency::fromRaw(Redondea(n, d, money::threadRoundingMode()));
+  return Currency::mulDiv(n, 1, d, money::threadRoundingMode());
 }
 
 constexpr i128 kMillon = 1000000;  // percent raw (×10⁴) over 100
@@ -199,8 +165,8 @@ TTotalesJuego CalculaTotalesJuego(const TJuegoLineas& lineas) {
     costo += Producto(linea->Costo, linea->Cantidad);
     precio += Producto(linea->Precio, linea->Cantidad);
   }
-  return {Currency::fromRaw(Redondea(costo, Currency::kScale, money::RoundingMode::Nearest)),
-          Currency::fromRaw(Redondea(precio, Currency::kScale, money::RoundingMode::Nearest))};
+  return {Currency::mulDiv(costo, 1, Currency::kScale, money::RoundingMode::Nearest),
+          Currency::mulDiv(precio, 1, Currency::kScale, money::RoundingMode::Nearest)};
 }
 
 std::optional<Currency> CantidadJuego(const QString& texto) {

@@ -2,6 +2,8 @@
 
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Botones.h"
@@ -15,7 +17,7 @@
 #include <QVBoxLayout>
 
 using ImpuestosTypes::TImpuesto;
-using Impuestos::Recorta;
+using rezFunc::Recorta;
 using Impuestos::TImpuestosGridModel;
 
 namespace BusquedaImpuestos {
@@ -23,8 +25,6 @@ namespace BusquedaImpuestos {
 namespace {
 
 const QString kSeccion = QStringLiteral("BusquedaImpuestos");
-
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
 
 } // namespace
 
@@ -55,7 +55,7 @@ TfrmBusquedaImpuestos::~TfrmBusquedaImpuestos() = default;
 
 void TfrmBusquedaImpuestos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   FTipoImpuestos = tiAll;
   FAddFalseItem = false;
@@ -148,7 +148,7 @@ void TfrmBusquedaImpuestos::done(int result)
 
 void TfrmBusquedaImpuestos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
 } // namespace BusquedaImpuestos

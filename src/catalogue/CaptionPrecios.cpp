@@ -1,5 +1,7 @@
 #include "catalogue/CaptionPrecios.h"
 
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -18,14 +20,7 @@ namespace {
 
 const QString kSeccion = QStringLiteral("CaptionPrecios");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
-QString Recorta(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s.at(b).unicode() <= 32) ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
+using rezFunc::Recorta;
 
 QString Clave(const char* nombre, int nivel) { return QLatin1String(nombre) + QString::number(nivel); }
 
@@ -82,7 +77,7 @@ TfrmCaptionPrecios::~TfrmCaptionPrecios() = default;
 void TfrmCaptionPrecios::FormCreate() { CargaTitulos(); }
 
 void TfrmCaptionPrecios::CargaTitulos() {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   SaveConfig.Posy = f.ReadInteger(kSeccion, QStringLiteral("Posy"), 100);
   SaveConfig.Posx = f.ReadInteger(kSeccion, QStringLiteral("Posx"), 100);
   move(SaveConfig.Posx, SaveConfig.Posy);
@@ -117,7 +112,7 @@ bool TfrmCaptionPrecios::ValidaTitulos() {
 }
 
 void TfrmCaptionPrecios::GuardaTitulos() {
-  ini::TIniFile f(Ini());
+  ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const std::tuple<QLineEdit*, QString, QCheckBox*, bool, int> niveles[] = {
       {txtPrecio2, SaveConfig.CaptionPrecio2, chkPrecio2, SaveConfig.Precio2Active, 2},
       {txtPrecio3, SaveConfig.CaptionPrecio3, chkPrecio3, SaveConfig.Precio3Active, 3},
@@ -143,7 +138,7 @@ void TfrmCaptionPrecios::done(int result) {
 void TfrmCaptionPrecios::FormClose() {
   if (y() == SaveConfig.Posy && x() == SaveConfig.Posx) return;
   try {
-    ini::TIniFile f(Ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
     f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
   } catch (const ini::EIniFileException&) {

@@ -2,6 +2,8 @@
 
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -19,18 +21,6 @@ namespace Catalogos {
 namespace {
 
 const QString kSeccion = QStringLiteral("Catalogos");
-
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    MuestraErrorAplicacion(e);
-  }
-}
 
 } // namespace
 
@@ -104,9 +94,7 @@ void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int 
 
 void MuestraErrorAplicacion(const std::exception& e)
 {
-  const auto* deBase = dynamic_cast<const db::EZDatabaseError*>(&e);
-  const QString texto = deBase ? deBase->Message() : QString::fromUtf8(e.what());
-  ui::MessageBox(texto, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+  rezFunc::MuestraErrorAplicacion(e);
 }
 
 // --- Grid ----------------------------------------------------------------------------------
@@ -190,7 +178,7 @@ TfrmCatalogos::~TfrmCatalogos() = default;
 
 void TfrmCatalogos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
 }
@@ -201,16 +189,16 @@ void TfrmCatalogos::FormShow()
   setWindowTitle(datos.Titulo);
   grpCatalogo->setTitle(datos.Campo);
   modelo_->SetCampo(datos.Campo);
-  Protege([this] { CargaCatalogo(); });
+  rezFunc::ProtegeAccion([this] { CargaCatalogo(); });
   btnCancelarClick();
 }
 
 void TfrmCatalogos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
-void TfrmCatalogos::Ejecuta(const std::function<void()>& comando) { Protege(comando); }
+void TfrmCatalogos::Ejecuta(const std::function<void()>& comando) { rezFunc::ProtegeAccion(comando); }
 
 void TfrmCatalogos::FilaEnfocada(int row) { modelo_->SetFilaEnfocada(row); }
 
@@ -226,7 +214,7 @@ void TfrmCatalogos::CargaCatalogo()
   std::vector<TCatalogoNodo> filas;
   for (q.First(); !q.Eof(); q.Next())
     filas.push_back({q.FieldByName(QStringLiteral("clave")).AsInteger(),
-                     Impuestos::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
+                     rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
   q.Close();
   MuestraRegistros(int(filas.size()));
   modelo_->Asigna(std::move(filas));

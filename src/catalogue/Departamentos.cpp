@@ -3,6 +3,8 @@
 #include "catalogue/Catalogos.h"
 #include "catalogue/Impuestos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Posicion.h"
@@ -22,19 +24,7 @@ namespace {
 const QString kSeccion = QStringLiteral("Departamentos");
 const QString kTabla = QStringLiteral("departamentos");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
-QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
-
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    Catalogos::MuestraErrorAplicacion(e);
-  }
-}
+using rezFunc::NuevoGuid;
 
 } // namespace
 
@@ -104,19 +94,19 @@ TfrmDepartamentos::~TfrmDepartamentos() = default;
 
 void TfrmDepartamentos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   sModo = kConsulta;
-  Protege([this] { CargaDepartamentos(); });
+  rezFunc::ProtegeAccion([this] { CargaDepartamentos(); });
   ActualizaBotones();
 }
 
 void TfrmDepartamentos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
-void TfrmDepartamentos::Ejecuta(const std::function<void()>& comando) { Protege(comando); }
+void TfrmDepartamentos::Ejecuta(const std::function<void()>& comando) { rezFunc::ProtegeAccion(comando); }
 
 void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
 {
@@ -142,8 +132,8 @@ void TfrmDepartamentos::CargaDepartamentos()
   for (q.First(); !q.Eof(); q.Next()) {
     auto item = std::make_unique<TDepartamentoItem>();
     item->Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    item->Nombre = Impuestos::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString());
-    item->Guid = Impuestos::Recorta(q.FieldByName(QStringLiteral("Guid")).AsString());
+    item->Nombre = rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString());
+    item->Guid = rezFunc::Recorta(q.FieldByName(QStringLiteral("Guid")).AsString());
     items.push_back(std::move(item));
   }
   q.Close();
@@ -178,7 +168,7 @@ bool TfrmDepartamentos::ValidaDepartamento()
 {
   bool valido = true;
   // A name of blanks alone would be stored empty.
-  if (Impuestos::Recorta(txtNombre->text()).isEmpty()) {
+  if (rezFunc::Recorta(txtNombre->text()).isEmpty()) {
     MuestraError(QStringLiteral("Introduce el nombre del departamento"));
     txtNombre->setFocus();
     valido = false;
@@ -202,7 +192,7 @@ bool TfrmDepartamentos::ValidaDepartamento()
 bool TfrmDepartamentos::ExisteDepartamento()
 {
   // Compared as it will be stored: a new name trimmed, a modified one as typed.
-  const QString nombre = sModo == kInsertar ? Impuestos::Recorta(txtNombre->text()) : txtNombre->text();
+  const QString nombre = sModo == kInsertar ? rezFunc::Recorta(txtNombre->text()) : txtNombre->text();
   return ExisteNombre(kTabla, nombre);
 }
 
@@ -222,7 +212,7 @@ void TfrmDepartamentos::GuardaDepartamento()
     q.SQL.Add(QStringLiteral("INSERT INTO departamentos (nombre, fecha_umov, Guid) VALUES("));
     q.SQL.Add(QStringLiteral(":nombre, :fecha, :guid)"));
     q.SQL.Add(QStringLiteral("RETURNING clave"));
-    q.ParamByName(QStringLiteral("nombre")).setAsString(Impuestos::Recorta(txtNombre->text()));
+    q.ParamByName(QStringLiteral("nombre")).setAsString(rezFunc::Recorta(txtNombre->text()));
   }
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
   q.ParamByName(QStringLiteral("guid")).setAsString(DepartamentoGuid);

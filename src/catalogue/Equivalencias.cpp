@@ -1,8 +1,10 @@
 #include "catalogue/Equivalencias.h"
 
+#include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/Impuestos.h"
 #include "core/Lexer.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -36,7 +38,7 @@
 
 using EquivalenciasTypes::TArticuloEqItem;
 using EquivalenciasTypes::TArticuloItem;
-using Impuestos::Recorta;
+using rezFunc::Recorta;
 using money::Currency;
 
 namespace Equivalencias {
@@ -47,18 +49,13 @@ const QString kSeccion = QStringLiteral("Equivalencias");
 const QString kConfig = QStringLiteral("Config");
 const QString kFormato = QStringLiteral("#,##0.00");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+using rezFunc::NuevoGuid;
 
 // A command that failed on the database: the error's own message, as the application's
 // default error box shows it.
 template <class F>
 void Protege(F&& accion) {
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  }
+  rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
 }
 
 // Runs the statements of one save as one transaction on the shared connection.
@@ -86,7 +83,7 @@ public:
   explicit TfrmCantidad(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmCantidad"));
     setWindowTitle(QStringLiteral("Cantidad"));
-    CantidadMaxima = ini::TIniFile(Ini()).ReadFloat(kConfig, QStringLiteral("CantidadMaxima"), 10000000);
+    CantidadMaxima = ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(kConfig, QStringLiteral("CantidadMaxima"), 10000000);
     auto* lblTexto = new QLabel(QStringLiteral("C&antidad:"), this);
     txtCantidad = new QLineEdit(this);
     txtCantidad->setObjectName(QStringLiteral("txtCantidad"));
@@ -144,12 +141,7 @@ Currency PrecioConPorcentaje(Currency costo, Currency porcentaje) {
   // costo × (1000000 + porcentaje in ten-thousandths) / 1000000, exact, one rounding half away
   // from zero.
   constexpr __int128 kCien = __int128(100) * Currency::kScale;
-  const __int128 n = __int128(costo.raw()) * (kCien + porcentaje.raw());
-  const __int128 q = n / kCien;
-  const __int128 r = n % kCien;
-  __int128 resultado = q;
-  if (2 * (r < 0 ? -r : r) >= kCien) resultado += n < 0 ? -1 : 1;
-  return Currency::fromRaw(int64_t(resultado));
+  return Currency::mulDiv(costo.raw(), kCien + porcentaje.raw(), kCien);
 }
 
 // --- Grids ---------------------------------------------------------------------------------
@@ -513,7 +505,7 @@ QWidget* TfrmEquivalencias::CreaTabDatos() {
 
 void TfrmEquivalencias::FormCreate() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmEquivalencias.FormCreate"));
-  ini::TIniFile ini(Ini());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   chkCategBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("CategBusq"), false));
   chkCodigoBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("CodigoBusq"), false));
   chkDescripBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("DescripBusq"), false));
@@ -582,7 +574,7 @@ void TfrmEquivalencias::FormClose() {
   if (FCerrado) return;
   FCerrado = true;
   try {
-    ini::TIniFile ini(Ini());
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     // A tab has no place of its own; the stored one is kept as it was read.
     ini.WriteInteger(kSeccion, QStringLiteral("Posy"), ini.ReadInteger(kSeccion, QStringLiteral("Posy"), 10));
     ini.WriteInteger(kSeccion, QStringLiteral("Posx"), ini.ReadInteger(kSeccion, QStringLiteral("Posx"), 10));
@@ -705,21 +697,9 @@ void TfrmEquivalencias::LimpiaCampos() {
 // --- Search --------------------------------------------------------------------------------
 
 QStringList TfrmEquivalencias::SeparaPalabras(const QString& texto) {
-  Lexer::TSimpleLexerArt lexer;
-  lexer.Feed(texto);
-  QStringList palabras;
   int error = 0;
-  if (lexer.Parse(palabras, error)) {
-    QString mensaje;
-    switch (error) {
-    case 1: mensaje = QStringLiteral("La longitud de los rangos es diferente."); break;
-    case 2: mensaje = QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq."); break;
-    case 3: mensaje = QStringLiteral("Caracteres no válidos."); break;
-    case 4: mensaje = QStringLiteral("Se esperaba un número."); break;
-    default: mensaje = QStringLiteral("Error desconocido."); break;
-    }
-    ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  }
+  const QStringList palabras = Lexer::Palabras(texto, error);
+  if (error != 0) ui::MessageBox(Lexer::MensajeError(error), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   return palabras;
 }
 
@@ -744,46 +724,30 @@ void TfrmEquivalencias::btnBuscarClick() {
 
   // What the user typed or chose goes to the engine as parameters; the texts lose their
   // quotes the way the catalogue stores them.
-  QList<std::pair<QString, QString>> textos;
+  ArticuloBusqTypes::TCriteriosBusqueda criterios;
   QString codigo = txtCodigoBusq->text();
   rezFunc::QuitaComillas(codigo);
-  if (chkCodigoBusq->isChecked() && !codigo.isEmpty()) {
-    q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM codigos WHERE codigo STARTING :codigo)"));
-    textos.append({QStringLiteral("codigo"), codigo});
-  }
-  if (chkCategBusq->isChecked() && cmbCategBusq->currentIndex() >= 0) {
-    q.SQL.Add(QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND tipo = 'A')"));
-    textos.append({QStringLiteral("categoria"), cmbCategBusq->currentText()});
-  }
-  if (chkDeptoBusq->isChecked() && cmbDeptoBusq->currentIndex() >= 0) {
-    q.SQL.Add(QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = :departamento)"));
-    textos.append({QStringLiteral("departamento"), cmbDeptoBusq->currentText()});
-  }
-  const bool porProveedor = chkProvBusq->isChecked() && cmbProvBusq->currentIndex() >= 0;
-  if (porProveedor)
-    q.SQL.Add(QStringLiteral(
-        "AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :proveedor)"));
-  if (chkConEquivalencias->isChecked())
-    q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)"));
+  if (chkCodigoBusq->isChecked() && !codigo.isEmpty()) criterios.Codigo = codigo;
+  if (chkCategBusq->isChecked() && cmbCategBusq->currentIndex() >= 0) criterios.Categoria = cmbCategBusq->currentText();
+  if (chkDeptoBusq->isChecked() && cmbDeptoBusq->currentIndex() >= 0)
+    criterios.Departamento = cmbDeptoBusq->currentText();
+  if (chkProvBusq->isChecked() && cmbProvBusq->currentIndex() >= 0) criterios.Proveedor = CveProveedor;
+  criterios.ConEquivalencias = chkConEquivalencias->isChecked();
   QString descripcion = txtDescripBusq->text();
   rezFunc::QuitaComillas(descripcion);
-  if (chkDescripBusq->isChecked() && !descripcion.isEmpty()) {
-    const QStringList palabras =
+  if (chkDescripBusq->isChecked() && !descripcion.isEmpty())
+    criterios.Palabras =
         rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
-    for (int i = 0; i < palabras.size(); ++i) {
-      const QString parametro = QStringLiteral("desc%1").arg(i);
-      q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :") + parametro);
-      textos.append({parametro, QLatin1Char('%') + palabras[i] + QLatin1Char('%')});
-    }
-  }
+  const ArticuloBusqTypes::TCondicionesBusqueda condiciones = ArticuloBusqTypes::CondicionesBusqueda(criterios);
+  for (const QString& linea : condiciones.Sql) q.SQL.Add(linea);
   static const char* const ordenes[] = {"ORDER BY o.codigo, a.desc_larga", "ORDER BY a.desc_larga",
                                         "ORDER BY a.desc_larga, a.categoria", "ORDER BY a.desc_larga, a.departamento"};
   const int orden = rdgOrdenItems->checkedId();
   q.SQL.Add(QLatin1String(ordenes[orden >= 0 && orden < 4 ? orden : 0]));
 
   q.ParamByName(QStringLiteral("almacen")).setAsInteger(cveAlmacen);
-  if (porProveedor) q.ParamByName(QStringLiteral("proveedor")).setAsInteger(CveProveedor);
-  for (const auto& [nombre, valor] : textos) q.ParamByName(nombre).setAsString(valor);
+  for (auto it = condiciones.Valores.cbegin(); it != condiciones.Valores.cend(); ++it)
+    q.ParamByName(it.key()).setValue(it.value());
   q.Open();
   for (; !q.Eof(); q.Next()) {
     auto item = std::make_unique<TArticuloItem>();
@@ -1205,7 +1169,7 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
   const Currency nuevo = Currency::fromDouble(frm.rCantidad).roundTo(4);
   FPorcentajeEq = nuevo;
   txtPorcentaje->setText(Texto(nuevo));
-  ini::TIniFile(Ini()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
+  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
 
   struct TFila {
     int articulo;

@@ -23,8 +23,6 @@ namespace Etiquetas {
 
 namespace {
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 const QString kPrimeraLinea = QStringLiteral("No se encontró ninguna impresora configurada en el sistema.");
 
 enum class TSalida { Vista, Impresion, Ninguna };
@@ -85,7 +83,7 @@ void ImprimePlantilla(const QString& archivo, const std::function<void(report::T
 // The two list printouts.
 void ImprimeLista(const QString& clave, const QString& porOmision, const QString& segundaLinea,
                   const QString& mensajeFalta) {
-  const ini::TIniFile ini(Ini());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   if (EleccionImpresora(ini).Ninguna) {
     Error(kPrimeraLinea + QStringLiteral("\r\n") + segundaLinea, QStringLiteral("Error de impresora"));
     return;
@@ -104,7 +102,7 @@ void ImprimeLista(const QString& clave, const QString& porOmision, const QString
 
 void ImprimeEtiquetaPrecio(int Articulo, money::Currency Comision) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("Etiquetas.ImprimeEtiquetaPrecio"));
-  const ini::TIniFile ini(Ini());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   if (EleccionImpresora(ini).Ninguna) return;
   const QString archivo = ArchivoPlantilla(ini, QStringLiteral("EtiquetaPrecio"), QStringLiteral("EtiquetaPrecio.fr3"));
   if (archivo.isEmpty() || !QFileInfo(archivo).isFile()) {
@@ -131,7 +129,7 @@ void ImprimeEtiquetaPrecio() {
 
 void ImprimeEtiquetaCodigos() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("Etiquetas.ImprimeEtiquetaCodigos"));
-  const int eleccion = EleccionImpresora(ini::TIniFile(Ini())).Eleccion;
+  const int eleccion = EleccionImpresora(ini::TIniFile(rezConsts::ArchivoConfiguracion())).Eleccion;
   ImprimeLista(QStringLiteral("EtiquetaCodigos"), QStringLiteral("EtiquetaCodigos.fr3"),
                eleccion == 0 ? QStringLiteral("Configure una impresora en el menu Configuración->Dispositivos")
                              : QStringLiteral("Configure una impresora en el menu Sistema->Configuración->Dispositivos"),
@@ -160,7 +158,7 @@ TfrmImprimirDlg::TfrmImprimirDlg(QWidget* owner) : QDialog(owner) {
   connect(btnAceptar, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 
-  const ini::TIniFile ini(Ini());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   FPosx = ini.ReadString(QStringLiteral("DlgImpresion"), QStringLiteral("Posx"), QString());
   FPosy = ini.ReadString(QStringLiteral("DlgImpresion"), QStringLiteral("Posy"), QString());
   if (!FPosx.isEmpty() && !FPosy.isEmpty()) move(FPosx.toInt(), FPosy.toInt());
@@ -179,7 +177,7 @@ void TfrmImprimirDlg::done(int result) {
   const QString y = QString::number(pos().y());
   if (x != FPosx || y != FPosy) {
     try {
-      ini::TIniFile ini(Ini());
+      ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
       ini.WriteString(QStringLiteral("DlgImpresion"), QStringLiteral("Posy"), y);
       ini.WriteString(QStringLiteral("DlgImpresion"), QStringLiteral("Posx"), x);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
 #include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -164,7 +165,7 @@ int GuardaImagen(int Articulo, const QByteArray& jpeg) {
 TPaginaImagenes::TPaginaImagenes(std::function<int()> ClaveArticulo, QWidget* parent)
     : QWidget(parent), FClaveArticulo(std::move(ClaveArticulo)) {
   setObjectName(QStringLiteral("pagImagenes"));
-  ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   AltoImagen = ini.ReadInteger(QStringLiteral("Articulos"), QStringLiteral("AltoImagen"), 300);
   AnchoImagen = ini.ReadInteger(QStringLiteral("Articulos"), QStringLiteral("AnchoImagen"), 300);
 
@@ -188,13 +189,7 @@ TPaginaImagenes::TPaginaImagenes(std::function<int()> ClaveArticulo, QWidget* pa
   l->addWidget(grpImagen, 1);
   l->addLayout(botones);
 
-  auto protege = [](const std::function<void()>& accion) {
-    try {
-      accion();
-    } catch (const std::exception& e) {
-      ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-    }
-  };
+  auto protege = [](const std::function<void()>& accion) { rezFunc::ProtegeAccion(accion, QStringLiteral("Error")); };
   connect(btnAgregarImagen, &QPushButton::clicked, this, [this, protege] { protege([this] { btnAgregarImagenClick(); }); });
   connect(btnEliminarImagen, &QPushButton::clicked, this, [this, protege] { protege([this] { btnEliminarImagenClick(); }); });
 }

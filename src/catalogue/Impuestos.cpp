@@ -1,6 +1,8 @@
 #include "catalogue/Impuestos.h"
 
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -25,7 +27,7 @@ namespace {
 
 const QString kSeccion = QStringLiteral("Impuestos");
 
-QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+using rezFunc::NuevoGuid;
 
 // The rate as a fraction, "#,##0.000000": percent / 100 is exact in millionths, since
 // the percentage carries four decimals.
@@ -41,17 +43,7 @@ QString TextoTasaOCuota(Currency porcentaje)
          + QStringLiteral("%1").arg(millonesimas % 1000000, 6, 10, QLatin1Char('0'));
 }
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 } // namespace
-
-QString Recorta(const QString& s)
-{
-  qsizetype b = 0, e = s.size();
-  while (b < e && s.at(b).unicode() <= 32) ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
 
 // --- Grid ------------------------------------------------------------------------------
 
@@ -167,7 +159,7 @@ TfrmImpuestos::~TfrmImpuestos() = default;
 
 void TfrmImpuestos::FormCreate()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   ui::RestauraPosicion(this, f, kSeccion);
   CargaImpuestos();
   sModo = kConsulta;
@@ -176,7 +168,7 @@ void TfrmImpuestos::FormCreate()
 
 void TfrmImpuestos::FormClose()
 {
-  ui::GuardaPosicion(this, Ini(), kSeccion);
+  ui::GuardaPosicion(this, rezConsts::ArchivoConfiguracion(), kSeccion);
 }
 
 void TfrmImpuestos::CargaImpuestos()

@@ -1,8 +1,11 @@
 #include "catalogue/ListaPrecios.h"
 
+#include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/CaptionPrecios.h"
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -39,8 +42,6 @@ const QString kSeccion = QStringLiteral("ListaPrecios");
 const QString kCaptions = QStringLiteral("CaptionPrecios");
 const QString kFormatoPrecio = QStringLiteral("#,##0.00");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 // The level column of a price level (2 to 4) and back.
 int ColumnaDeNivel(int nivel) { return TListaPreciosModel::colPrecioPublico + nivel - 1; }
 int NivelDeColumna(int columna) { return columna - TListaPreciosModel::colPrecioPublico + 1; }
@@ -64,16 +65,6 @@ const TAncho kAnchos[] = {
     {"wdPrecio3", TListaPreciosModel::colPrecio3, &TSaveConfig::wdPrecio3},
     {"wdPrecio4", TListaPreciosModel::colPrecio4, &TSaveConfig::wdPrecio4},
 };
-
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    Catalogos::MuestraErrorAplicacion(e);
-  }
-}
 
 void Mayusculas(QLineEdit* edit)
 {
@@ -355,14 +346,14 @@ TfrmListaPrecios::~TfrmListaPrecios() = default;
 void TfrmListaPrecios::FormCreate()
 {
   FActiveColumnPrecios = -1;
-  Protege([this] { CargaListas(); });
+  rezFunc::ProtegeAccion([this] { CargaListas(); });
   RecuperaConfig();
   AplicaTitulosPrecios();
 }
 
 void TfrmListaPrecios::RecuperaConfig()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   auto marcado = [&f](const char* clave) { return f.ReadString(kSeccion, QLatin1String(clave), QString()) == u"S"; };
   chkCateg->setChecked(marcado("CategBusq"));
   chkCodigo->setChecked(marcado("CodigoBusq"));
@@ -404,7 +395,7 @@ void TfrmListaPrecios::CargaListas()
 
 void TfrmListaPrecios::AplicaTitulosPrecios(bool Anchos)
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   for (int nivel = 2; nivel <= 4; ++nivel) {
     const int col = ColumnaDeNivel(nivel);
     lstArticulos->setColumnHidden(col, !f.ReadBool(kCaptions, QStringLiteral("Precio%1Active").arg(nivel), false));
@@ -453,7 +444,7 @@ void TfrmListaPrecios::closeEvent(QCloseEvent* event)
 void TfrmListaPrecios::FormClose()
 {
   try {
-    ini::TIniFile f(Ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     auto escribe = [&f](const char* clave, bool actual, bool guardado) {
       if (actual != guardado) f.WriteString(kSeccion, QLatin1String(clave), actual ? QStringLiteral("S") : QStringLiteral("N"));
     };
@@ -528,33 +519,24 @@ void TfrmListaPrecios::btnBuscarClick()
   q.SQL.Add(QStringLiteral("LEFT JOIN codigos o ON (a.Clave = o.articulo and o.tipo = 'P')"));
   q.SQL.Add(QStringLiteral("WHERE a.tipo <> 4"));
   q.SQL.Add(QStringLiteral("AND a.estatus = 'A'"));
-  QList<std::pair<QString, QString>> parametros;
-  if (chkCodigo->isChecked() && !txtCodigo->text().isEmpty()) {
-    q.SQL.Add(QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM codigos WHERE codigo STARTING :codigo)"));
-    parametros.append({QStringLiteral("codigo"), txtCodigo->text()});
-  }
-  if (chkDescrip->isChecked() && !txtDescrip->text().isEmpty()) {
-    q.SQL.Add(QStringLiteral("AND a.desc_larga LIKE :descripcion"));
-    parametros.append({QStringLiteral("descripcion"), QLatin1Char('%') + txtDescrip->text() + QLatin1Char('%')});
-  }
-  if (chkCateg->isChecked() && cmbCateg->currentIndex() >= 0) {
-    q.SQL.Add(QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND tipo = 'A')"));
-    parametros.append({QStringLiteral("categoria"), cmbCateg->currentText()});
-  }
-  if (chkDepto->isChecked() && cmbDepto->currentIndex() >= 0) {
-    q.SQL.Add(QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = :departamento)"));
-    parametros.append({QStringLiteral("departamento"), cmbDepto->currentText()});
-  }
+  ArticuloBusqTypes::TCriteriosBusqueda criterios;
+  if (chkCodigo->isChecked() && !txtCodigo->text().isEmpty()) criterios.Codigo = txtCodigo->text();
+  // The description is searched as typed, as one text.
+  if (chkDescrip->isChecked() && !txtDescrip->text().isEmpty()) criterios.Palabras = QStringList{txtDescrip->text()};
+  if (chkCateg->isChecked() && cmbCateg->currentIndex() >= 0) criterios.Categoria = cmbCateg->currentText();
+  if (chkDepto->isChecked() && cmbDepto->currentIndex() >= 0) criterios.Departamento = cmbDepto->currentText();
+  const ArticuloBusqTypes::TCondicionesBusqueda condiciones = ArticuloBusqTypes::CondicionesBusqueda(criterios);
+  for (const QString& linea : condiciones.Sql) q.SQL.Add(linea);
   switch (rgOrden->checkedId()) {
     case 0: q.SQL.Add(QStringLiteral("ORDER BY o.codigo")); break;
     case 1: q.SQL.Add(QStringLiteral("ORDER BY a.desc_larga")); break;
     case 2: q.SQL.Add(QStringLiteral("ORDER BY a.categoria, a.desc_larga")); break;
     case 3: q.SQL.Add(QStringLiteral("ORDER BY a.departamento, a.desc_larga")); break;
   }
-  for (const auto& [nombre, valor] : parametros)
-    q.ParamByName(nombre).setAsString(valor);
+  for (auto it = condiciones.Valores.cbegin(); it != condiciones.Valores.cend(); ++it)
+    q.ParamByName(it.key()).setValue(it.value());
 
-  Protege([&q] { q.Open(); });
+  rezFunc::ProtegeAccion([&q] { q.Open(); });
   if (q.Active()) {
     try {
       for (q.First(); !q.Eof(); q.Next()) {
@@ -648,7 +630,7 @@ void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)
     item->Precio2 = antes[1];
     item->Precio3 = antes[2];
     item->Precio4 = antes[3];
-    Catalogos::MuestraErrorAplicacion(e);
+    rezFunc::MuestraErrorAplicacion(e);
   }
 }
 
@@ -667,7 +649,7 @@ void TfrmListaPrecios::mnuImportPreciosClick()
           QStringLiteral("Desea copiar los precios de la lista de Precio Público a la lista de precios seleccionada?"),
           QStringLiteral("Tipo de Precio"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
     return;
-  Protege([nivel] {
+  rezFunc::ProtegeAccion([nivel] {
     db::TZQuery& q = dm::dmDatos->qryModifica;
     q.Close();
     q.SQL.Clear();

@@ -2,6 +2,8 @@
 
 #include "catalogue/ArticulosTypes.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -26,14 +28,7 @@ namespace {
 const QString kSeccion = QStringLiteral("ProveedorArticulos");
 const QString kClaveNombre = QStringLiteral("NombreProveedor");
 
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
-
-QString Recorta(const QString& s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s.at(b).unicode() <= 32) ++b;
-  while (e > b && s.at(e - 1).unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
+using rezFunc::Recorta;
 
 } // namespace
 
@@ -104,7 +99,7 @@ void TfrmProveedArticulo::showEvent(QShowEvent* event) {
 void TfrmProveedArticulo::FormShow() {
   // A row handed in with SetData keeps its supplier; adding starts from the last one used.
   if (bConDatos) return;
-  const QString nombre = ini::TIniFile(Ini()).ReadString(kSeccion, kClaveNombre, QString());
+  const QString nombre = ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(kSeccion, kClaveNombre, QString());
   cmbProveedor->setCurrentIndex(cmbProveedor->findText(nombre, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
@@ -165,7 +160,7 @@ void TfrmProveedArticulo::done(int result) {
 void TfrmProveedArticulo::FormClose() {
   // Remembered on every closing, Cancel included.
   try {
-    ini::TIniFile(Ini()).WriteString(kSeccion, kClaveNombre, cmbProveedor->currentText());
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(kSeccion, kClaveNombre, cmbProveedor->currentText());
   } catch (const ini::EIniFileException&) {
     // A read-only config.ini must not keep the dialog open.
   }

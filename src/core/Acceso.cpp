@@ -1,7 +1,9 @@
 #include "core/Acceso.h"
 
+#include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
@@ -27,8 +29,6 @@ bool bLectorHuellas = true;
 namespace {
 
 const QString kSeccion = QStringLiteral("Acceso");
-
-QString configIni() { return os::programPath(QStringLiteral("config.ini")); }
 
 void Error(const QString& texto) { ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
 
@@ -134,7 +134,7 @@ void TfrmAcceso::showEvent(QShowEvent* event) {
 }
 
 void TfrmAcceso::RecuperaConfig() {
-  const ini::TIniFile f(configIni());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
@@ -143,7 +143,7 @@ void TfrmAcceso::RecuperaConfig() {
 void TfrmAcceso::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(configIni());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
       f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
     } catch (const ini::EIniFileException&) {
@@ -172,44 +172,25 @@ void TfrmAcceso::btnAceptarClick() {
   if (!ValidaDatos()) return;
   try {
     sUserLogin = cmbUserName->currentText().toUpper();
-    db::TZQuery& q = dm::dmDatos->qryConsulta;
-    q.SQL.Clear();
-    // The typed login is cast to a wide text so a login longer than the column reads as
-    // "not registered" instead of a truncation error.
-    q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = CAST(:login AS VARCHAR(1000))"));
-    q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
-    q.ParamByName(QStringLiteral("login")).setAsString(sUserLogin);
-    q.Open();
-    if (q.IsEmpty()) {
-      q.Close();
+    Credenciales::TUsuario usuario;
+    const Credenciales::TResultado resultado =
+        Credenciales::VerificaCredenciales(dm::dmDatos->qryConsulta, sUserLogin, txtPassword->text(), usuario);
+    if (resultado == Credenciales::crUsuarioNoRegistrado) {
       Error(QStringLiteral("Usuario no registrado"));
       cmbUserName->setFocus();
       cmbUserName->lineEdit()->selectAll();
       return;
     }
-    QString contra;
-    try {
-      contra = rezFunc::DescifraTexto(q.FieldByName(QStringLiteral("contra")).AsString().trimmed(),
-                                      rezFunc::ObtieneLlaveUsuarios())
-                   .trimmed();
-    } catch (const rezFunc::ETextoCifrado& e) {
-      // A stored password that does not decipher matches nothing typed.
-      synlog::Log(synlog::sllWarning, QStringLiteral("Contraseña ilegible del usuario %1: %2").arg(sUserLogin, e.Message()));
-      contra.clear();
-    }
-    UserType = q.FieldByName(QStringLiteral("TipoUsuario")).AsString().trimmed() == QLatin1String("1") ? rezConsts::tuAdmin
-                                                                                                    : rezConsts::tuVendedor;
-    if (contra != txtPassword->text()) {
-      q.Close();
+    UserType = usuario.Tipo;
+    if (resultado == Credenciales::crContraseniaIncorrecta) {
       Error(QStringLiteral("Contraseña incorrecta"));
       txtPassword->setFocus();
       txtPassword->selectAll();
       return;
     }
-    iUserCve = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    sUserName = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
+    iUserCve = usuario.Clave;
+    sUserName = usuario.Nombre;
     bAcceso = true;
-    q.Close();
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
     return;
@@ -227,22 +208,13 @@ void TfrmAcceso::DPFPVerificationControl1Complete(const QByteArray& muestra) {
         Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
     if (!usuario) return;
     // The first matching finger decides: an inactive user is not looked for further.
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE clave = :clave"));
-    q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(*usuario);
-    q.Open();
-    if (q.IsEmpty()) {
-      q.Close();
-      return;
-    }
-    UserType = q.FieldByName(QStringLiteral("TipoUsuario")).AsString().trimmed() == QLatin1String("1") ? rezConsts::tuAdmin
-                                                                                                    : rezConsts::tuVendedor;
-    iUserCve = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    sUserName = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-    sUserLogin = q.FieldByName(QStringLiteral("login")).AsString().trimmed();
+    Credenciales::TUsuario activo;
+    if (!Credenciales::UsuarioActivo(q, *usuario, activo)) return;
+    UserType = activo.Tipo;
+    iUserCve = activo.Clave;
+    sUserName = activo.Nombre;
+    sUserLogin = activo.Login;
     bAcceso = true;
-    q.Close();
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
     return;

@@ -2,6 +2,7 @@
 
 #include "core/Skins.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -37,8 +38,6 @@ TfrmAsistenteInicial* frmAsistenteInicial = nullptr;
 
 namespace {
 
-QString ini() { return os::programPath(QStringLiteral("config.ini")); }
-
 QString SN(bool valor) { return valor ? QStringLiteral("S") : QStringLiteral("N"); }
 
 void MuestraExcepcion(const QString& clase, const QString& mensaje) {
@@ -57,7 +56,7 @@ void MuestraExcepcion(const std::exception& e) {
 // The folder of the report templates: [Reportes] DirReportes, taken from the program
 // folder when relative (the program's own folder is where relative paths start).
 QString CarpetaReportes() {
-  QString dir = ini::TIniFile(ini()).ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString());
+  QString dir = ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString());
   dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
   if (QDir::isRelativePath(dir)) dir = os::programFolder() + dir;
   return dir;
@@ -263,7 +262,7 @@ TfrmAsistenteInicial::~TfrmAsistenteInicial() {
 }
 
 void TfrmAsistenteInicial::CargaConfiguracion() {
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   auto s = [&f](const char* seccion, const char* clave, const char* def) {
     return f.ReadString(QLatin1String(seccion), QLatin1String(clave), QString::fromUtf8(def));
   };
@@ -334,7 +333,7 @@ void TfrmAsistenteInicial::NextButtonClick() {
   ActualizaReportes();
   // Last of all: only a complete set-up is marked as done.
   try {
-    ini::TIniFile(ini()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
   } catch (const ini::EIniFileException& e) {
     MuestraExcepcion(QStringLiteral("EIniFileException"), e.message());
     return;
@@ -438,7 +437,7 @@ void TfrmAsistenteInicial::EntraVentas() {
 bool TfrmAsistenteInicial::GuardaConfiguracion() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmAsistenteInicial.GuardaConfiguracion"));
   try {
-    ini::TIniFile f(ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     const QString servidor = txtServidor->text().trimmed();
     f.WriteString(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), servidor);
     f.WriteString(QStringLiteral("BaseDatoImages"), QStringLiteral("Servidor"), servidor);
@@ -530,8 +529,8 @@ void TfrmAsistenteInicial::ActualizaReportes() {
 bool VerificaPrimerInicio() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("VerificaPrimerInicio"));
   const QString isServidor =
-      ini::TIniFile(ini()).ReadString(QStringLiteral("Config"), QStringLiteral("IsServidor"), QStringLiteral("N"));
-  if (ini::TIniFile(ini()).ReadBool(QStringLiteral("Config"), QStringLiteral("StartUp"), false)) return true;
+      ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Config"), QStringLiteral("IsServidor"), QStringLiteral("N"));
+  if (ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadBool(QStringLiteral("Config"), QStringLiteral("StartUp"), false)) return true;
 
   auto asistente = std::make_unique<TfrmAsistenteInicial>(nullptr);
   frmAsistenteInicial = asistente.get();
@@ -542,7 +541,7 @@ bool VerificaPrimerInicio() {
 
   if (resultado == QDialog::Accepted) return true;
   if (isServidor == QLatin1String("S")) {
-    ini::TIniFile(ini()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
     return true;
   }
   return false;

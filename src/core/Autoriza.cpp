@@ -1,8 +1,10 @@
 #include "core/Autoriza.h"
 
 #include "core/Acceso.h"
+#include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
@@ -30,8 +32,6 @@ namespace Autoriza {
 namespace {
 
 const QString kSeccion = QStringLiteral("Autoriza");
-
-QString configIni() { return os::programPath(QStringLiteral("config.ini")); }
 
 void Error(const QString& texto) { ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
 
@@ -174,7 +174,7 @@ TfrmAutoriza::TfrmAutoriza(QWidget* owner) : QDialog(owner) {
 TfrmAutoriza::~TfrmAutoriza() = default;
 
 void TfrmAutoriza::FormCreate() {
-  const ini::TIniFile f(configIni());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
@@ -224,7 +224,7 @@ void TfrmAutoriza::FormShow() {
 void TfrmAutoriza::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(configIni());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       if (pos().y() != SaveConfig.Posy) f.WriteInteger(kSeccion, QStringLiteral("Posy"), pos().y());
       if (pos().x() != SaveConfig.Posx) f.WriteInteger(kSeccion, QStringLiteral("Posx"), pos().x());
     } catch (const ini::EIniFileException&) {
@@ -247,39 +247,23 @@ void TfrmAutoriza::btnAceptarClick() {
 
 // The supervisor must be an active user, type the right password and hold the code.
 bool TfrmAutoriza::ValidaSupervisor() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  const QString login = cmbUserName->currentText().toUpper();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = CAST(:login AS VARCHAR(1000))"));
-  q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
-  q.ParamByName(QStringLiteral("login")).setAsString(login);
-  q.Open();
-  if (q.IsEmpty()) {
-    q.Close();
+  Credenciales::TUsuario usuario;
+  const Credenciales::TResultado resultado = Credenciales::VerificaCredenciales(
+      dm::dmDatos->qryConsulta, cmbUserName->currentText().toUpper(), txtContra->text(), usuario);
+  if (resultado == Credenciales::crUsuarioNoRegistrado) {
     Error(QStringLiteral("Usuario no registrado"));
     cmbUserName->setFocus();
     cmbUserName->lineEdit()->selectAll();
     return false;
   }
-  QString contra;
-  try {
-    contra = rezFunc::DescifraTexto(q.FieldByName(QStringLiteral("contra")).AsString().trimmed(),
-                                    rezFunc::ObtieneLlaveUsuarios())
-                 .trimmed();
-  } catch (const rezFunc::ETextoCifrado& e) {
-    synlog::Log(synlog::sllWarning, QStringLiteral("Contraseña ilegible del usuario %1: %2").arg(login, e.Message()));
-    contra.clear();
-  }
-  if (contra.isEmpty() || contra != txtContra->text()) {
-    q.Close();
+  if (resultado == Credenciales::crContraseniaIncorrecta) {
     Error(QStringLiteral("Contraseña o nombre de usuario incorrecto"));
     txtContra->setFocus();
     txtContra->selectAll();
     return false;
   }
-  sUsuarioAutoriza = q.FieldByName(QStringLiteral("clave")).AsString().trimmed();
-  sNomUsuario = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-  q.Close();
+  sUsuarioAutoriza = QString::number(usuario.Clave);
+  sNomUsuario = usuario.Nombre;
   if (!TienePrivilegio(sUsuarioAutoriza)) {
     Error(QStringLiteral("No se cuenta con los privilegios suficientes"));
     cmbUserName->setFocus();
@@ -315,18 +299,10 @@ void TfrmAutoriza::DPFPVerificationControl1Complete(const QByteArray& muestra) {
       return;
     }
     // The first matching finger decides: an inactive user ends the search, silently.
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE clave = :clave"));
-    q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(*usuario);
-    q.Open();
-    if (q.IsEmpty()) {
-      q.Close();
-      return;
-    }
-    sUsuarioAutoriza = q.FieldByName(QStringLiteral("clave")).AsString().trimmed();
-    sNomUsuario = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-    q.Close();
+    Credenciales::TUsuario activo;
+    if (!Credenciales::UsuarioActivo(q, *usuario, activo)) return;
+    sUsuarioAutoriza = QString::number(activo.Clave);
+    sNomUsuario = activo.Nombre;
     if (!TienePrivilegio(sUsuarioAutoriza)) {
       Error(QStringLiteral("No se cuenta con los privilegios suficientes"));
       cmbUserName->setFocus();

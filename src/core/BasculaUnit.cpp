@@ -1,5 +1,6 @@
 #include "core/BasculaUnit.h"
 
+#include "core/rezConsts.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -35,7 +36,7 @@ void TBascula::LoadConfigValues()
     FRS232->Close();
 
   const QString rez = QStringLiteral("REZ");
-  ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   FRS232->Port = ini.ReadString(rez, QStringLiteral("Port"), QStringLiteral("COM1"));
   FRS232->Baud = quint32(ini.ReadInteger(rez, QStringLiteral("Baud"), 9600));
   FRS232->Parity = ComPort::StrToTParity(ini.ReadString(rez, QStringLiteral("Parity"), QStringLiteral("ptNONE")));

@@ -1,5 +1,6 @@
 #include "core/BaseDato.h"
 
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -88,10 +89,8 @@ TfrmBaseDatos::TfrmBaseDatos(QWidget* owner, bool conPuerto) : QDialog(owner) {
   connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-QString TfrmBaseDatos::ini() const { return os::programPath(QStringLiteral("config.ini")); }
-
 void TfrmBaseDatos::RestauraPosicion() {
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   if (f.ValueExists(FTipoBase, QStringLiteral("Posx")) && f.ValueExists(FTipoBase, QStringLiteral("Posy"))) {
     move(f.ReadInteger(FTipoBase, QStringLiteral("Posx"), x()), f.ReadInteger(FTipoBase, QStringLiteral("Posy"), y()));
   }
@@ -107,7 +106,7 @@ void TfrmBaseDatos::FormShow() {
   posInicial_ = pos();
   bAceptar = false;
 
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   edtServidor->setText(f.ReadString(FTipoBase, QStringLiteral("Servidor"), QString()));
   edtUsuario->setText(f.ReadString(FTipoBase, QStringLiteral("Usuario"), QString()));
   edtBase->setText(f.ReadString(FTipoBase, QStringLiteral("Base"), QString()));
@@ -172,7 +171,7 @@ void TfrmBaseDatos::btnAceptarClick() {
     }
   }
   bAceptar = true;
-  ini::TIniFile f(ini());
+  ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   f.WriteString(FTipoBase, QStringLiteral("Servidor"), edtServidor->text());
   f.WriteString(FTipoBase, QStringLiteral("Usuario"), edtUsuario->text());
   f.WriteString(FTipoBase, QStringLiteral("Contra"),
@@ -188,7 +187,7 @@ void TfrmBaseDatos::done(int result) {
   // The position is kept whatever way the dialog closes, only where it moved.
   if (isVisible() && !FTipoBase.isEmpty()) {
     try {
-      ini::TIniFile f(ini());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       if (pos().y() != posInicial_.y()) f.WriteInteger(FTipoBase, QStringLiteral("Posy"), pos().y());
       if (pos().x() != posInicial_.x()) f.WriteInteger(FTipoBase, QStringLiteral("Posx"), pos().x());
     } catch (const ini::EIniFileException&) {

@@ -56,7 +56,6 @@ private:
   void AplicaTipoConexion();
   void btnBuscarClick();
   void btnAceptarClick();
-  QString ini() const;
 
   QString FTipoBase;
   QPoint posInicial_;

@@ -2,6 +2,7 @@
 
 #include "core/Permisos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -24,7 +25,6 @@ namespace Contrasenia {
 
 namespace {
 const QString kSeccion = QStringLiteral("Contraseña");
-QString ini() { return os::programPath(QStringLiteral("config.ini")); }
 }  // namespace
 
 TfrmContrasenia::TfrmContrasenia(QWidget* owner) : QDialog(owner) {
@@ -62,7 +62,7 @@ TfrmContrasenia::TfrmContrasenia(QWidget* owner) : QDialog(owner) {
 }
 
 void TfrmContrasenia::RecuperaConfig() {
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
@@ -80,7 +80,7 @@ void TfrmContrasenia::showEvent(QShowEvent* event) {
 void TfrmContrasenia::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(ini());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       f.WriteInteger(kSeccion, QStringLiteral("Posx"), pos().x());
       f.WriteInteger(kSeccion, QStringLiteral("Posy"), pos().y());
     } catch (const ini::EIniFileException&) {

@@ -30,8 +30,6 @@ std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
 
 namespace {
 
-QString configIni() { return os::programPath(QStringLiteral("config.ini")); }
-
 // The amount prompt (and the amount-and-comment prompt of a deposit): an amount that is
 // not above [Config] CantidadMaxima, never negative, with two decimals at most.
 class TdlgImporte : public QDialog {
@@ -41,7 +39,7 @@ public:
     setWindowTitle(sTitulo);
     setModal(true);
     CantidadMaxima = money::Currency::fromDouble(
-        ini::TIniFile(configIni()).ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000));
+        ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000));
 
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
@@ -201,7 +199,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
 
 bool DepositoEfectivo(QWidget* owner) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.mnuDepositoEfectivoClick"));
-  const ini::TIniFile f(configIni());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString caja = f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
   const int iCaja = caja.isEmpty() ? 1 : caja.toInt();
   const QString tipo = f.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());
@@ -226,7 +224,7 @@ bool DepositoEfectivo(QWidget* owner) {
 
 void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.ImprimeDeposito"));
-  const ini::TIniFile f(configIni());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString base = f.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Base"), QString());
   const QString servidor = f.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QString());
   QString dir = f.ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString());

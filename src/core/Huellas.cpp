@@ -2,6 +2,7 @@
 
 #include "core/Acceso.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Sha256.h"
 #include "platform/db/ZQuery.h"
@@ -112,8 +113,6 @@ namespace {
 // Both enrolment windows keep their place under the users' section.
 const QString kSeccionEnroll = QStringLiteral("EnrollUsuarios");
 
-QString configIni() { return os::programPath(QStringLiteral("config.ini")); }
-
 } // namespace
 
 TEnrollHuellas::TEnrollHuellas(QWidget* owner, const QString& tabla, const QString& columna)
@@ -142,7 +141,7 @@ TEnrollHuellas::TEnrollHuellas(QWidget* owner, const QString& tabla, const QStri
   connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
   connect(ToolButton2, &QToolButton::clicked, this, [this] { reject(); });
 
-  const ini::TIniFile f(configIni());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   move(f.ReadInteger(kSeccionEnroll, QStringLiteral("left"), 100), f.ReadInteger(kSeccionEnroll, QStringLiteral("top"), 100));
 }
 
@@ -202,7 +201,7 @@ void TEnrollHuellas::GuardaHuellas() {
 void TEnrollHuellas::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(configIni());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       f.WriteInteger(kSeccionEnroll, QStringLiteral("Top"), y());
       f.WriteInteger(kSeccionEnroll, QStringLiteral("left"), x());
     } catch (const ini::EIniFileException&) {

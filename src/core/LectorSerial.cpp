@@ -1,5 +1,6 @@
 #include "core/LectorSerial.h"
 
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -97,7 +98,7 @@ void TLectorSerial::LoadConfigValues()
     FRS232->Close();
 
   const QString rez = QStringLiteral("REZ");
-  ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   FRS232->Port = ini.ReadString(rez, QStringLiteral("PortLS"), QString());
   FRS232->Baud = quint32(ini.ReadInteger(rez, QStringLiteral("BaudLS"), 9600));
   FRS232->DataBits = quint8(ini.ReadInteger(rez, QStringLiteral("DataBitsLS"), 8));
@@ -114,7 +115,7 @@ void TLectorSerial::LoadConfigValues()
 
 bool LectorSerialActivo()
 {
-  ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   return ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("LectorSerial"), false);
 }
 

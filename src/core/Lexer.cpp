@@ -270,4 +270,22 @@ bool TSimpleLexerArt::Parse(QStringList& StringList, int& Error)
   return false;
 }
 
+QStringList Palabras(const QString& Texto, int& Error) {
+  TSimpleLexerArt lexer;
+  lexer.Feed(Texto);
+  QStringList palabras;
+  if (!lexer.Parse(palabras, Error)) Error = 0;
+  return palabras;
+}
+
+QString MensajeError(int Error) {
+  switch (Error) {
+  case 1: return QStringLiteral("La longitud de los rangos es diferente.");
+  case 2: return QStringLiteral("El numero de la derecha no puede ser mayor que el de la izq.");
+  case 3: return QStringLiteral("Caracteres no válidos.");
+  case 4: return QStringLiteral("Se esperaba un número.");
+  default: return QStringLiteral("Error desconocido.");
+  }
+}
+
 } // namespace Lexer

@@ -1,8 +1,8 @@
 #pragma once
 // Tokenizer for the search texts typed in the article searches. Parse turns
 // a text into the words that each become one LIKE condition; it also checks
-// the "word-number" pattern (ABC-123) and reports errors by code, leaving the
-// messages to the callers.
+// the "word-number" pattern (ABC-123) and reports errors by code; MensajeError
+// gives the text of each code, for the caller to show as it shows errors.
 #include <QString>
 #include <QStringList>
 
@@ -96,5 +96,14 @@ private:
   // error code, 0 when the pattern holds.
   int AfterSymbol(int wordLength);
 };
+
+// The words of a search text as TSimpleLexerArt parses them; Error is 0 when the whole text
+// was read, else the code of the error it stopped at (the words before it are returned).
+QStringList Palabras(const QString& Texto, int& Error);
+
+// The message a search shows for an error code of Parse: 1 "La longitud de los rangos es
+// diferente.", 2 "El numero de la derecha no puede ser mayor que el de la izq.",
+// 3 "Caracteres no válidos.", 4 "Se esperaba un número.", any other "Error desconocido.".
+QString MensajeError(int Error);
 
 } // namespace Lexer

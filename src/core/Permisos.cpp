@@ -32,7 +32,6 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-
 namespace Permisos {
 
 namespace {
@@ -41,8 +40,6 @@ const QString kConsulta = QStringLiteral("Consulta");
 const QString kInsertar = QStringLiteral("Insertar");
 const QString kModificar = QStringLiteral("Modificar");
 const QString kAdmin = QStringLiteral("ADMIN");
-
-QString ini() { return os::programPath(QStringLiteral("config.ini")); }
 
 // Upper-cases what is typed, as the login and the personal data are kept.
 class TMayusculas : public QValidator {
@@ -56,14 +53,9 @@ public:
 
 void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
 
-// A failed save is rolled back whole and told with the engine's own words.
-void MuestraExcepcion(const std::exception& e) {
-  const auto* dbError = dynamic_cast<const db::EZDatabaseError*>(&e);
-  const QString clase = dbError ? QStringLiteral("EZDatabaseError") : QStringLiteral("Exception");
-  const QString texto = dbError ? dbError->Message() : QString::fromUtf8(e.what());
-  synlog::Log(synlog::sllError, clase + QStringLiteral(" ") + texto);
-  MuestraError(clase + QStringLiteral(" Se provoco la excepción : ") + texto);
-}
+// A failed save is rolled back whole and told with the engine's own words, in the box of the
+// login-related windows.
+using Acceso::MuestraExcepcion;
 
 void Rollback(db::TZConnection& con) {
   try {
@@ -379,7 +371,7 @@ TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
     e->installEventFilter(this);
 
   // Position kept from the last closing, only when both values are there.
-  const ini::TIniFile f(ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString x = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QString());
   const QString y = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
@@ -405,7 +397,7 @@ void TfrmPermisos::showEvent(QShowEvent* event) {
 void TfrmPermisos::done(int result) {
   if (isVisible()) {
     try {
-      ini::TIniFile f(ini());
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
       f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posx"), pos().x());
       f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posy"), pos().y());
     } catch (const ini::EIniFileException&) {

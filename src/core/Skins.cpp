@@ -1,5 +1,6 @@
 #include "core/Skins.h"
 
+#include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 
@@ -116,7 +117,7 @@ QString SkinActual() { return gSkinActual; }
 
 void AplicaSkinConfig()
 {
-  const ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   SetSkin(ini.ReadString(QStringLiteral("Config"), QStringLiteral("SkinName"), SkinPorOmision()));
 }
 

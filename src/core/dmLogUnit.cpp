@@ -34,7 +34,7 @@ const QString kInsert = QStringLiteral("INSERT INTO LOG (Caja, FechaHora, Nivel,
 
 TdmLog::TdmLog(QObject* owner) : QObject(owner) {
   setObjectName(QStringLiteral("dmLog"));
-  const ini::TIniFile f(os::programPath(QStringLiteral("config.ini")));
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString caja = f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
   if (!caja.isEmpty()) iCaja = caja.toInt();
 }
@@ -49,7 +49,7 @@ TdmLog::~TdmLog() {
 
 bool TdmLog::ActivaConex() {
   const QString base = os::programPath(QStringLiteral("base/Log.fdb"));
-  const ini::TIniFile f(os::programPath(QStringLiteral("config.ini")));
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const QString puerto = f.ReadString(QStringLiteral("BaseDatoLog"), QStringLiteral("Puerto"), QStringLiteral("3060"));
   if (ConectaInter(rezFunc::ObtieneServidorBD(), base, rezFunc::ObtieneContraBD(), rezFunc::ObtieneUsuarioBD(),
                    puerto))

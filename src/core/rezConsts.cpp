@@ -101,8 +101,10 @@ QString fileOfProgram(const QString& name) {
 
 } // namespace
 
+QString ArchivoConfiguracion() { return os::programPath(QStringLiteral("config.ini")); }
+
 void CargaConfiguracionGlobal() {
-  const ini::TIniFile f(os::programPath(QStringLiteral("config.ini")));
+  const ini::TIniFile f(ArchivoConfiguracion());
   const QString config = QStringLiteral("Config");
 
   bImprimirEtiqueta = f.ReadBool(config, QStringLiteral("ImprimirEtiqueta"), false);

@@ -70,6 +70,9 @@ struct TFormatSettings {
 
 // --- Settings loaded from config.ini by CargaConfiguracionGlobal --------------------------
 
+// The workstation's settings file: config.ini in the program folder.
+QString ArchivoConfiguracion();
+
 extern bool bImprimirEtiqueta;
 extern money::Currency cComisionTarjeta;
 extern QString sPrinterTicketName;        // kept when the key is empty

@@ -2,6 +2,7 @@
 
 #include "core/rezConsts.h"
 #include "platform/crypto/Base64.h"
+#include "platform/db/ZDbError.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Network.h"
@@ -393,7 +394,7 @@ QString DirectorioTemporal() {
 }
 
 QString BaseDatosReporte() {
-  const ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   return ini.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QString()) + QLatin1Char(':') +
          ini.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Base"), QString());
 }
@@ -524,6 +525,15 @@ void QuitaComillasEdit(QLineEdit* edit) {
   QuitaComillas(texto);
   edit->setText(texto);
 }
+
+QString Recorta(const QString& texto) {
+  qsizetype b = 0, e = texto.size();
+  while (b < e && texto.at(b).unicode() <= 32) ++b;
+  while (e > b && texto.at(e - 1).unicode() <= 32) --e;
+  return texto.mid(b, e - b);
+}
+
+QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString BoolATexto(bool valor) { return valor ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -669,6 +679,14 @@ QString NombreArchivoTemporal(const QString& sufijo) {
   for (int i = 0; i < 12; ++i)
     nombre += letras[QRandomGenerator::global()->bounded(int(letras.size()))];
   return CreaCarpetaTemporal() + QLatin1Char('/') + nombre + sufijo;
+}
+
+void MuestraErrorAplicacion(const std::exception& e) { MuestraErrorAplicacion(e, ui::ApplicationTitle()); }
+
+void MuestraErrorAplicacion(const std::exception& e, const QString& titulo) {
+  const auto* deBase = dynamic_cast<const db::EZDatabaseError*>(&e);
+  const QString texto = deBase ? deBase->Message() : QString::fromUtf8(e.what());
+  ui::MessageBox(texto, titulo, ui::MB_OK | ui::MB_ICONERROR);
 }
 
 } // namespace rezFunc

@@ -150,6 +150,11 @@ money::Currency RedondeaAMedio(money::Currency importe);
 // goes into SQL.
 void QuitaComillas(QString& texto);
 void QuitaComillasEdit(QLineEdit* edit);
+// The text without the spaces and control characters (code 32 and below) at either end,
+// as the CHAR columns and the typed texts are compared.
+QString Recorta(const QString& texto);
+// A new GUID as the catalogue rows keep it: upper case, between braces.
+QString NuevoGuid();
 QString BoolATexto(bool valor);                          // "True" / "False"
 // "true"/"false" without regard to case; any other text: false with error set.
 bool TextoABool(const QString& texto, bool& error);
@@ -200,5 +205,31 @@ bool HayConexionInternet();
 QString CreaCarpetaTemporal();
 // A new CreaCarpetaTemporal() folder + "/" + 12 random letters and digits + sufijo.
 QString NombreArchivoTemporal(const QString& sufijo);
+
+// --- Commands -----------------------------------------------------------------------
+
+// The error box of a command that failed: the error's message (a database error's is the
+// engine's) with the error icon, under the application title or the given caption.
+void MuestraErrorAplicacion(const std::exception& e);
+void MuestraErrorAplicacion(const std::exception& e, const QString& titulo);
+
+// Runs a command of a button, menu or field; an error it raises is shown by
+// MuestraErrorAplicacion and goes no further, so the window stays as the command left it.
+template <class F>
+void ProtegeAccion(F&& accion) {
+  try {
+    accion();
+  } catch (const std::exception& e) {
+    MuestraErrorAplicacion(e);
+  }
+}
+template <class F>
+void ProtegeAccion(F&& accion, const QString& titulo) {
+  try {
+    accion();
+  } catch (const std::exception& e) {
+    MuestraErrorAplicacion(e, titulo);
+  }
+}
 
 } // namespace rezFunc

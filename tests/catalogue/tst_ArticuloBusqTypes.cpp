@@ -3,6 +3,8 @@
 
 #include "catalogue/ArticuloBusqTypes.h"
 
+Q_DECLARE_METATYPE(ArticuloBusqTypes::TCriteriosBusqueda)
+
 using ArticuloBusqTypes::EArticulosError;
 using ArticuloBusqTypes::TArticuloItem;
 using ArticuloBusqTypes::TArticulosManager;
@@ -139,6 +141,76 @@ private Q_SLOTS:
     QVERIFY(destino.Items(1) != origen.Items(0));
     destino.Assign(destino);
     QCOMPARE(destino.Count(), 3);
+  }
+
+  void condicionesBusqueda_data() {
+    QTest::addColumn<ArticuloBusqTypes::TCriteriosBusqueda>("criterios");
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QVariantMap>("valores");
+    const QString porCodigo = QStringLiteral("AND a.clave IN (SELECT articulo FROM codigos WHERE codigo STARTING :codigo)");
+    const QString porProveedor = QStringLiteral(
+        "AND a.clave IN (SELECT ap.articulo FROM articulo_proveedores ap WHERE ap.proveedor = :proveedor)");
+    ArticuloBusqTypes::TCriteriosBusqueda c;
+    QTest::newRow("nothing") << c << QStringList() << QVariantMap();
+
+    c = {};
+    c.Codigo = QStringLiteral("75010");
+    c.Categoria = QStringLiteral("ABARROTES");
+    c.Departamento = QStringLiteral("TIENDA");
+    c.Proveedor = 7;
+    c.ConEquivalencias = true;
+    c.Palabras = QStringList{QStringLiteral("ACEITE"), QStringLiteral("1L")};
+    QTest::newRow("every criterion by name")
+        << c
+        << QStringList{porCodigo,
+                       QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND "
+                                      "tipo = 'A')"),
+                       QStringLiteral("AND a.departamento IN (SELECT clave FROM departamentos WHERE nombre = "
+                                      ":departamento)"),
+                       porProveedor,
+                       QStringLiteral("AND a.clave IN (SELECT DISTINCT articulo FROM equivalencias)"),
+                       QStringLiteral("AND a.desc_larga LIKE :desc0"),
+                       QStringLiteral("AND a.desc_larga LIKE :desc1")}
+        << QVariantMap{{QStringLiteral("codigo"), QStringLiteral("75010")},
+                       {QStringLiteral("categoria"), QStringLiteral("ABARROTES")},
+                       {QStringLiteral("departamento"), QStringLiteral("TIENDA")},
+                       {QStringLiteral("proveedor"), 7},
+                       {QStringLiteral("desc0"), QStringLiteral("%ACEITE%")},
+                       {QStringLiteral("desc1"), QStringLiteral("%1L%")}};
+
+    c = {};
+    c.CveCategoria = 3;
+    c.CveDepartamento = 0;
+    QTest::newRow("category and department by key")
+        << c
+        << QStringList{QStringLiteral("AND a.categoria = :categoria"), QStringLiteral("AND a.departamento = :departamento")}
+        << QVariantMap{{QStringLiteral("categoria"), 3}, {QStringLiteral("departamento"), 0}};
+
+    c = {};
+    c.Codigo = QString();
+    QTest::newRow("an empty code still asks for a code") << c << QStringList{porCodigo}
+                                                         << QVariantMap{{QStringLiteral("codigo"), QString()}};
+
+    // Quotes, percent signs and the like stay in the values, never in the statement.
+    c = {};
+    c.Palabras = QStringList{QStringLiteral("O'HARA 50%")};
+    c.Categoria = QStringLiteral("A' OR 1=1");
+    QTest::newRow("typed text is only bound")
+        << c
+        << QStringList{QStringLiteral("AND a.categoria IN (SELECT clave FROM categorias WHERE nombre = :categoria AND "
+                                      "tipo = 'A')"),
+                       QStringLiteral("AND a.desc_larga LIKE :desc0")}
+        << QVariantMap{{QStringLiteral("categoria"), QStringLiteral("A' OR 1=1")},
+                       {QStringLiteral("desc0"), QStringLiteral("%O'HARA 50%%")}};
+  }
+  void condicionesBusqueda() {
+    QFETCH(ArticuloBusqTypes::TCriteriosBusqueda, criterios);
+    QFETCH(QStringList, sql);
+    QFETCH(QVariantMap, valores);
+    const ArticuloBusqTypes::TCondicionesBusqueda c = ArticuloBusqTypes::CondicionesBusqueda(criterios);
+    QCOMPARE(c.Sql, sql);
+    QCOMPARE(c.Valores.keys(), valores.keys());
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) QCOMPARE(c.Valores.value(it.key()), it.value());
   }
 };
 

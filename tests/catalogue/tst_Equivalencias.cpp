@@ -628,6 +628,8 @@ private Q_SLOTS:
     QTest::newRow("0.3333 at 7.25 rounds once") << "0.3333" << "7.25" << "0.3575";
     QTest::newRow("zero margin") << "99.99" << "0" << "99.9900";
     QTest::newRow("no cost") << "0" << "5" << "0.0000";
+    // 1.0003 × 1.5 = 1.50045: the tie goes away from zero.
+    QTest::newRow("rounding tie") << "1.0003" << "50" << "1.5005";
   }
   void precioConPorcentaje() {
     QFETCH(QString, costo);

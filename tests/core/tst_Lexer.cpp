@@ -44,6 +44,8 @@ private Q_SLOTS:
   void ignoreSpacesSkipsSpaceTokens();
   void lineBreaksCountLinesAndOffsets();
   void lexerIsReusableAfterFeed();
+  void mensajeError_data();
+  void mensajeError();
 };
 
 void tst_Lexer::parse_data()
@@ -187,6 +189,25 @@ void tst_Lexer::lineBreaksCountLinesAndOffsets()
   lexer.Next(); // the end does not move
   QCOMPARE(lexer.TokenID(), tkNull);
   QCOMPARE(lexer.GetToken(), QString());
+}
+
+void tst_Lexer::mensajeError_data()
+{
+  QTest::addColumn<int>("codigo");
+  QTest::addColumn<QString>("mensaje");
+  QTest::newRow("1") << 1 << "La longitud de los rangos es diferente.";
+  QTest::newRow("2") << 2 << "El numero de la derecha no puede ser mayor que el de la izq.";
+  QTest::newRow("3") << 3 << "Caracteres no válidos.";
+  QTest::newRow("4") << 4 << "Se esperaba un número.";
+  QTest::newRow("0") << 0 << "Error desconocido.";
+  QTest::newRow("5") << 5 << "Error desconocido.";
+}
+
+void tst_Lexer::mensajeError()
+{
+  QFETCH(int, codigo);
+  QFETCH(QString, mensaje);
+  QCOMPARE(Lexer::MensajeError(codigo), mensaje);
 }
 
 void tst_Lexer::lexerIsReusableAfterFeed()

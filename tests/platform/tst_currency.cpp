@@ -48,6 +48,9 @@ private Q_SLOTS:
   void multiplyDivideByMode_data();
   void multiplyDivideByMode();
   void arithmeticFaults();
+  void mulDiv_data();
+  void mulDiv();
+  void mulDivFaults();
 
   void roundTo_data();
   void roundTo();
@@ -331,6 +334,67 @@ void TestCurrency::arithmeticFaults() {
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * big);
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, big / Currency::fromRaw(1));
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromRaw(kMax).roundTo(0));
+}
+
+void TestCurrency::mulDiv_data() {
+  QTest::addColumn<qint64>("a");
+  QTest::addColumn<qint64>("b");
+  QTest::addColumn<qint64>("c");
+  QTest::addColumn<qint64>("halfAway");   // without a mode
+  QTest::addColumn<qint64>("nearest");
+  QTest::addColumn<qint64>("down");
+  QTest::addColumn<qint64>("up");
+  QTest::addColumn<qint64>("truncate");
+  QTest::newRow("exact") << qint64(6) << qint64(7) << qint64(3) << qint64(14) << qint64(14) << qint64(14) << qint64(14)
+                         << qint64(14);
+  // 2.5: half away from zero goes up, ties to even stay on 2.
+  QTest::newRow("tie below an odd count") << qint64(5) << qint64(1) << qint64(2) << qint64(3) << qint64(2) << qint64(2)
+                                          << qint64(3) << qint64(2);
+  // 3.5: both halves agree on 4.
+  QTest::newRow("tie below an even count") << qint64(7) << qint64(1) << qint64(2) << qint64(4) << qint64(4) << qint64(3)
+                                           << qint64(4) << qint64(3);
+  QTest::newRow("negative tie") << qint64(-5) << qint64(1) << qint64(2) << qint64(-3) << qint64(-2) << qint64(-3)
+                                << qint64(-2) << qint64(-2);
+  QTest::newRow("negative divisor tie") << qint64(5) << qint64(1) << qint64(-2) << qint64(-3) << qint64(-2) << qint64(-3)
+                                        << qint64(-2) << qint64(-2);
+  QTest::newRow("below half") << qint64(1234) << qint64(1) << qint64(10000) << qint64(0) << qint64(0) << qint64(0)
+                              << qint64(1) << qint64(0);
+  QTest::newRow("above half") << qint64(2) << qint64(1) << qint64(3) << qint64(1) << qint64(1) << qint64(0) << qint64(1)
+                              << qint64(0);
+  // 120.0000 plus 5 % (percent in ten-thousandths over 1000000).
+  QTest::newRow("percentage") << qint64(1200000) << qint64(1050000) << qint64(1000000) << qint64(1260000)
+                              << qint64(1260000) << qint64(1260000) << qint64(1260000) << qint64(1260000);
+  // The product passes 64 bits and still divides exactly, tie included.
+  QTest::newRow("product beyond 64 bits tie")
+      << qint64(9000000000000000001) << qint64(2) << qint64(4) << qint64(4500000000000000001)
+      << qint64(4500000000000000000) << qint64(4500000000000000000) << qint64(4500000000000000001)
+      << qint64(4500000000000000000);
+}
+
+void TestCurrency::mulDiv() {
+  QFETCH(qint64, a);
+  QFETCH(qint64, b);
+  QFETCH(qint64, c);
+  QFETCH(qint64, halfAway);
+  QFETCH(qint64, nearest);
+  QFETCH(qint64, down);
+  QFETCH(qint64, up);
+  QFETCH(qint64, truncate);
+  QCOMPARE(Currency::mulDiv(a, b, c).raw(), halfAway);
+  QCOMPARE(Currency::mulDiv(a, b, c, RoundingMode::Nearest).raw(), nearest);
+  QCOMPARE(Currency::mulDiv(a, b, c, RoundingMode::Down).raw(), down);
+  QCOMPARE(Currency::mulDiv(a, b, c, RoundingMode::Up).raw(), up);
+  QCOMPARE(Currency::mulDiv(a, b, c, RoundingMode::Truncate).raw(), truncate);
+}
+
+void TestCurrency::mulDivFaults() {
+  QVERIFY_THROWS_EXCEPTION(std::domain_error, Currency::mulDiv(1, 1, 0));
+  QVERIFY_THROWS_EXCEPTION(std::domain_error, Currency::mulDiv(1, 1, 0, RoundingMode::Down));
+  // A result outside the 64-bit counts.
+  QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::mulDiv(kMax, 2, 1));
+  // A product outside 128 bits.
+  const __int128 huge = __int128(1) << 100;
+  QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::mulDiv(huge, huge, 1, RoundingMode::Nearest));
 }
 
 void TestCurrency::roundTo_data() {

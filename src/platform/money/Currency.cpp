@@ -218,24 +218,25 @@ Currency Currency::roundTo(int decimals, RoundingMode mode) const {
   return roundWith(raw_, decimals, ruleOf(mode));
 }
 
-Currency Currency::operator*(Currency o) const {
-  return fromRaw(checkedRaw(divideRounded(i128(raw_) * o.raw_, kScale, Rule::HalfAwayFromZero)));
-}
-
-Currency Currency::operator/(Currency o) const {
-  if (o.raw_ == 0)
+static Currency mulDivBy(i128 a, i128 b, i128 c, Rule rule) {
+  if (c == 0)
     throw std::domain_error("Division by zero");
-  return fromRaw(checkedRaw(divideRounded(i128(raw_) * kScale, o.raw_, Rule::HalfAwayFromZero)));
+  i128 n;
+  if (__builtin_mul_overflow(a, b, &n))
+    throw std::overflow_error("Currency overflow");
+  return Currency::fromRaw(checkedRaw(divideRounded(n, c, rule)));
 }
 
-Currency Currency::multiply(Currency o, RoundingMode mode) const {
-  return fromRaw(checkedRaw(divideRounded(i128(raw_) * o.raw_, kScale, ruleOf(mode))));
-}
+Currency Currency::mulDiv(i128 a, i128 b, i128 c) { return mulDivBy(a, b, c, Rule::HalfAwayFromZero); }
 
-Currency Currency::divide(Currency o, RoundingMode mode) const {
-  if (o.raw_ == 0)
-    throw std::domain_error("Division by zero");
-  return fromRaw(checkedRaw(divideRounded(i128(raw_) * kScale, o.raw_, ruleOf(mode))));
-}
+Currency Currency::mulDiv(i128 a, i128 b, i128 c, RoundingMode mode) { return mulDivBy(a, b, c, ruleOf(mode)); }
+
+Currency Currency::operator*(Currency o) const { return mulDiv(raw_, o.raw_, kScale); }
+
+Currency Currency::operator/(Currency o) const { return mulDiv(raw_, kScale, o.raw_); }
+
+Currency Currency::multiply(Currency o, RoundingMode mode) const { return mulDiv(raw_, o.raw_, kScale, mode); }
+
+Currency Currency::divide(Currency o, RoundingMode mode) const { return mulDiv(raw_, kScale, o.raw_, mode); }
 
 } // namespace money

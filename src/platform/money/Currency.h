@@ -67,6 +67,16 @@ public:
   // Exact in 128-bit; throw like the operators.
   Currency multiply(Currency o, RoundingMode mode) const;
   Currency divide(Currency o, RoundingMode mode) const;
+
+  // The amount of a × b / c ten-thousandths, computed exactly in 128 bits and rounded once
+  // to a whole count: half away from zero (2.5 -> 3, -2.5 -> -3) without a mode; with one,
+  // as the mode says (Nearest: ties to even, 2.5 -> 2, 3.5 -> 4; Down, Up, Truncate: toward
+  // minus infinity, plus infinity, zero). The arguments are counts in whatever units the
+  // caller chose, so that a percentage (ten-thousandths of a percent) or a factor applies
+  // with one rounding at the end. Throws std::domain_error when c is 0 and
+  // std::overflow_error when a × b or the result does not fit.
+  static Currency mulDiv(__int128 a, __int128 b, __int128 c);
+  static Currency mulDiv(__int128 a, __int128 b, __int128 c, RoundingMode mode);
   constexpr auto operator<=>(const Currency&) const = default;
 
 private:
