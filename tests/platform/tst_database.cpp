@@ -1,13 +1,16 @@
-// The database layer against a real embedded engine: exact money, text, transactions,
-// RETURNING, parameters, many connections and threads, backup and restore.
+// The database layer against a real embedded engine: exact money, text, transactions and the
+// scoped transaction guard, RETURNING, parameters, many connections and threads, backup and restore.
 #include "support/TestEnv.h"
 
+#include "platform/db/Sql.h"
 #include "platform/db/SqlScript.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using db::EZDatabaseError;
@@ -334,6 +337,94 @@ private Q_SLOTS:
       QVERIFY(!e.Message().isEmpty());
     }
     QVERIFY(!c.Connected());
+  }
+
+  // --- The scoped transaction -------------------------------------------------------------
+
+  void transactionGuardEndings_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("committed") << "commit" << 2;
+    QTest::newRow("exception") << "throw" << 0;
+    QTest::newRow("early return") << "return" << 0;
+    QTest::newRow("statement fails") << "duplicate" << 0;
+  }
+  void transactionGuardEndings() {
+    QFETCH(QString, ending);
+    QFETCH(int, rowsLeft);
+    auto other = open();
+    auto save = [&] {
+      db::TTransaccion tr(*conn_);
+      QVERIFY(tr.Propia());
+      QVERIFY(conn_->InTransaction());
+      db::TSql ins(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, 1)"));
+      ins.p(QStringLiteral("id"), 1).Ejecuta();
+      ins.p(QStringLiteral("id"), ending == QLatin1String("duplicate") ? 1 : 2).Ejecuta();
+      QCOMPARE(count(*other, QStringLiteral("importes")), 0);   // nothing seen before the end
+      if (ending == QLatin1String("throw")) throw std::runtime_error("fallo a la mitad");
+      if (ending == QLatin1String("return")) return;
+      tr.Commit();
+      tr.Commit();   // once is enough; again does nothing
+    };
+    try {
+      save();
+    } catch (const std::exception&) {
+      QVERIFY(ending == QLatin1String("throw") || ending == QLatin1String("duplicate"));
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), rowsLeft);
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), rowsLeft);
+  }
+
+  // A guard on a connection with a transaction open joins it: the outer owner decides.
+  void transactionGuardJoinsTheOpenOne_data() {
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("both commit") << true << true << 2;
+    QTest::newRow("inner commit, outer rolls back") << true << false << 0;
+    QTest::newRow("inner leaves early, outer commits") << false << true << 2;
+  }
+  void transactionGuardJoinsTheOpenOne() {
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(int, rowsLeft);
+    auto other = open();
+    {
+      db::TTransaccion outer(*conn_);
+      db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();
+      {
+        db::TTransaccion inner(*conn_);
+        QVERIFY(!inner.Propia());
+        db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (2)")).Ejecuta();
+        if (innerCommits) inner.Commit();
+      }
+      // The inner guard neither committed nor rolled back the outer transaction.
+      QVERIFY(conn_->InTransaction());
+      QCOMPARE(count(*other, QStringLiteral("importes")), 0);
+      if (outerCommits) outer.Commit();
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), rowsLeft);
+  }
+
+  void transactionGuardFailureInsideReachesTheOuterOwner() {
+    auto other = open();
+    try {
+      db::TTransaccion outer(*conn_);
+      db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();
+      {
+        db::TTransaccion inner(*conn_);
+        db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();   // duplicate key
+        inner.Commit();
+      }
+      outer.Commit();
+      QFAIL("the inner failure must reach the outer owner");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QStringLiteral("PRIMARY or UNIQUE KEY")), qPrintable(e.Message()));
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), 0);
   }
 
   void parameterParsing_data() {
