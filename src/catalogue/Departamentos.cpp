@@ -202,9 +202,7 @@ void TfrmDepartamentos::CargaDepartamentos()
 {
   modelo_->Asigna({});
   lblRegistros->setText(QStringLiteral("Registros: 0"));
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave, nombre, Guid FROM departamentos ORDER BY nombre"));
   q.Open();
   std::vector<std::unique_ptr<TDepartamentoItem>> items;
@@ -322,9 +320,7 @@ bool TfrmDepartamentos::ExisteDepartamento()
 {
   // Compared as it will be stored: a new name trimmed, a modified one as typed.
   const QString nombre = sModo == kInsertar ? Impuestos::Recorta(txtNombre->text()) : txtNombre->text();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = :nombre"));
   q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
   q.Open();
@@ -337,9 +333,7 @@ bool TfrmDepartamentos::ExisteDepartamento()
 
 void TfrmDepartamentos::GuardaDepartamento()
 {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   if (sModo == kModificar) {
     q.SQL.Add(QStringLiteral("UPDATE departamentos SET nombre = :nombre,"));
     q.SQL.Add(QStringLiteral("fecha_umov = :fecha,"));

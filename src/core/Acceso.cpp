@@ -43,8 +43,7 @@ void MuestraExcepcion(const std::exception& e) {
 }
 
 QStringList LoginsActivos() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT login FROM usuarios"));
   q.SQL.Add(QStringLiteral("WHERE estatus = 'A'"));
   q.SQL.Add(QStringLiteral("ORDER BY login"));
@@ -172,8 +171,7 @@ void TfrmAcceso::btnAceptarClick() {
   if (!ValidaDatos()) return;
   try {
     sUserLogin = cmbUserName->currentText().toUpper();
-    db::TZQuery& q = dm::dmDatos->qryConsulta;
-    q.SQL.Clear();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     // The typed login is cast to a wide text so a login longer than the column reads as
     // "not registered" instead of a truncation error.
     q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = CAST(:login AS VARCHAR(1000))"));
@@ -222,7 +220,7 @@ void TfrmAcceso::DPFPVerificationControl1Complete(const QByteArray& muestra) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmAcceso.DPFPVerificationControl1Complete"));
   if (!FVerificacion) return;
   try {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     const std::optional<int> usuario =
         Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
     if (!usuario) return;
