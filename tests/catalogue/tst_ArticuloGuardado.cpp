@@ -233,7 +233,7 @@ private Q_SLOTS:
     }
   }
 
-  // Saved inside a transaction of the caller, the article is part of it: the caller's rollback
+  // Saved inside a transaction of the caller, the article belongs to it: the caller's rollback
   // takes it away, new brand included.
   void dentroDeOtraTransaccion() {
     const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
