@@ -79,7 +79,7 @@ bool LeePosicion(const ini::TIniFile& f, const QString& clave, int& valor) {
 
 // The names of a list, trimmed, with nothing chosen.
 void LlenaLista(QComboBox* combo, const QString& sql) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   combo->clear();
   q.Close();
   q.SQL.Clear();
@@ -490,7 +490,7 @@ void TfrmArticuloBusq::RecuperaConfig() {
 }
 
 void TfrmArticuloBusq::CargaProveedoresAlmacenes() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   {
     QSignalBlocker bloqueo(cmbProvDesc);
     cmbProvDesc->clear();
@@ -535,9 +535,7 @@ void TfrmArticuloBusq::LimpiaFiltros() {
 }
 
 std::optional<int> TfrmArticuloBusq::BuscaClave(const QString& Sql, const QString& Nombre, const QString& LineaExtra) {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(Sql + QStringLiteral(" :nombre"));
   if (!LineaExtra.isEmpty()) q.SQL.Add(LineaExtra);
   q.ParamByName(QStringLiteral("nombre")).setAsString(Nombre);
@@ -592,9 +590,7 @@ void TfrmArticuloBusq::btnBuscarClick() {
                        .arg(kAnchoClave)
                  : QStringLiteral("FROM articulos a");
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   if (candidatos)
     q.SQL.Add(QStringLiteral("WITH RECURSIVE candidatos (n) AS (SELECT 0 FROM RDB$DATABASE UNION ALL "
                              "SELECT n + 1 FROM candidatos WHERE n + 1 < :cuantos)"));
@@ -800,9 +796,7 @@ void TfrmArticuloBusq::MuestraImagen() {
   if (!rezConsts::bImagenesProductos) return;
   const TArticuloItem* item = ArticulosManager.FocusedItem();
   if (!item || !dmImagesPromo::dmImages || !dmImagesPromo::dmImages->sqlBase.Connected()) return;
-  db::TZQuery& q = dmImagesPromo::dmImages->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dmImagesPromo::dmImages->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave, Articulo, Imagen FROM ImagenesPromociones"));
   q.SQL.Add(QStringLiteral("WHERE Articulo = :articulo"));
   q.ParamByName(QStringLiteral("articulo")).setAsInteger(item->Clave());

@@ -1,5 +1,6 @@
 #include "catalogue/Articulos.h"
 
+#include "catalogue/ArticuloGuardado.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/BusquedaImpuestos.h"
@@ -18,6 +19,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -86,40 +89,15 @@ db::TZConnection& Conexion() {
   return dm::dmDatos->sqlBase;
 }
 
-// One statement with bound parameters on the main connection (and its transaction, when one
-// is running).
-class TSql {
+// One local statement with bound parameters on the main connection (and its transaction, when
+// one is running).
+class TSql : public db::TSql {
 public:
-  explicit TSql(const QString& sql) : q(&Conexion()) { q.SQL.setText(sql); }
-  TSql& p(const QString& nombre, const QVariant& valor) {
-    q.ParamByName(nombre).setValue(valor);
-    return *this;
-  }
-  TSql& c(const QString& nombre, Currency valor) {
-    q.ParamByName(nombre).setAsCurrency(valor);
-    return *this;
-  }
-  db::TZQuery& Abre() {
-    q.Open();
-    return q;
-  }
-  int Ejecuta() {
-    q.ExecSQL();
-    return q.RowsAffected();
-  }
-  db::TZQuery q;
+  explicit TSql(const QString& sql) : db::TSql(Conexion(), sql) {}
 };
 
 // The first column of the first row, or an invalid value.
-QVariant Escalar(TSql& sql) {
-  db::TZQuery& q = sql.Abre();
-  if (q.Eof() || q.Fields(0).IsNull())
-    return {};
-  return q.Fields(0).Value();
-}
-QVariant Escalar(TSql&& sql) {
-  return Escalar(sql);
-}
+using db::Escalar;
 
 void MuestraError(const QString& texto) {
   ui::MessageBox(texto, kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
@@ -2343,309 +2321,75 @@ int TfrmArticulos::ObtieneTipoUnidad(int clave) {
       .toInt();
 }
 
-QVariant TfrmArticulos::ClaveDefault(const QString& tabla) {
-  return Escalar(TSql(QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")));
-}
-
-int TfrmArticulos::ObtieneClaveAtributo(const QString& tabla, const QString& nombre) {
-  const QString buscar = QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = :nombre");
-  QVariant clave = Escalar(TSql(buscar).p(QStringLiteral("nombre"), nombre));
-  if (clave.isValid())
-    return clave.toInt();
-  TSql(QStringLiteral("INSERT INTO ") + tabla +
-       QStringLiteral(" (nombre, fecha_umov, estatus) VALUES(:nombre, :ahora, 'A')"))
-      .p(QStringLiteral("nombre"), nombre)
-      .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
-      .Ejecuta();
-  clave = Escalar(TSql(buscar).p(QStringLiteral("nombre"), nombre));
-  return clave.isValid() ? clave.toInt() : 0;
-}
-
-QVariant TfrmArticulos::ClaveAtributo(const QString& tabla, AutocompleteEdit::TAutocompleteEdit* campo) {
-  const QVariant porDefecto = ClaveDefault(tabla);
-  const QString nombre = Recorta(campo->text());
-  if (nombre.isEmpty())
-    return porDefecto;
-  return ObtieneClaveAtributo(tabla, nombre);
-}
-
 void TfrmArticulos::GuardaArticulo() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.GuardaArticulo"));
-  const int claveAnterior = iClave;
-  const int unidadAnterior = iUnidad;
-  const QString codigoAnterior = FCodigoAnterior;
-  const QString descripcionAnterior = FDescripcionAnterior;
-  db::TZConnection& conn = Conexion();
-  conn.StartTransaction();
-  try {
-    GuardaEnTransaccion();
-    conn.Commit();
-  } catch (...) {
-    // Nothing of the article stays half written; the window keeps what was typed.
-    if (conn.InTransaction())
-      conn.Rollback();
-    iClave = claveAnterior;
-    iUnidad = unidadAnterior;
-    FCodigoAnterior = codigoAnterior;
-    FDescripcionAnterior = descripcionAnterior;
-    throw;
+  const ArticulosTypes::TArticuloRegistro registro = LeeRegistro();
+  // All or nothing; on a failure the window keeps what was typed and its state.
+  iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
+  iUnidad = registro.Unidad;
+  if (registro.Nuevo) {
+    FCodigoAnterior = registro.Codigo;
+    FDescripcionAnterior = Recorta(registro.DescLarga);
   }
   // Only a saved article is told to the shared catalogue; it goes on a thread of its own.
   ArticulosNube::NotificaGuardado(FNube, txtCodigo->text(), txtDescripCorta->text(), txtDescripLarga->text());
 }
 
-void TfrmArticulos::GuardaEnTransaccion() {
-  const bool nuevo = FSystemStates.contains(tmInsert);
-  const QString codigo = Recorta(txtCodigo->text());
-  const QString descCorta = txtDescripCorta->text();
-  const QString descLarga = txtDescripLarga->text();
-  const QString claveSat = Recorta(txtClaveSat->text());
-  const QString objeto = Recorta(txtObjetoImpuesto->text());
-  const QString claveObjeto = Recorta(txtClaveObjetoImpuesto->text());
-  const QString descAuto = chkDescAuto->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-  const QString cantidadCnt = chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-  const QString porPorcentaje = chkPorcentaje->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-  const QString estatus = cmbEstatus->currentIndex() == 0 ? QStringLiteral("A") : QStringLiteral("I");
-  const QString useSN = chkUseSN->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
+  ArticulosTypes::TArticuloRegistro r;
+  r.Nuevo = FSystemStates.contains(tmInsert);
+  r.Clave = iClave;
+  r.Codigo = Recorta(txtCodigo->text());
+  r.DescCorta = txtDescripCorta->text();
+  r.DescLarga = txtDescripLarga->text();
+  r.ClaveSat = Recorta(txtClaveSat->text());
+  r.ObjetoImpuesto = Recorta(txtObjetoImpuesto->text());
+  r.ClaveObjetoImpuesto = Recorta(txtClaveObjetoImpuesto->text());
+  r.DescuentoAutomatico = chkDescAuto->isChecked();
+  r.ControlCantidad = chkCantidad->isChecked();
+  r.PrecioPorPorcentaje = chkPorcentaje->isChecked();
+  r.Activo = cmbEstatus->currentIndex() == 0;
+  r.UsaNumeroSerie = chkUseSN->isChecked();
+  // A list with nothing chosen takes its DEFAULT row.
   const auto claveLista = [this](QComboBox* combo, int tipo, const QString& tabla) -> QVariant {
     if (combo->currentIndex() >= 0)
       return ObtieneClave(combo->currentText(), tipo);
-    return ClaveDefault(tabla);
+    return Escalar(TSql(QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")));
   };
-  const QVariant categoria = claveLista(cmbCategorias, 0, QStringLiteral("categorias"));
-  const QVariant departamento = claveLista(cmbDeptos, 1, QStringLiteral("departamentos"));
-  const QVariant ubicacion = claveLista(cmbUbicacion, 2, QStringLiteral("ubicaciones"));
-  iUnidad = ObtieneClave(cmbUnidades->currentText(), 3);
-  const int tipo = ObtieneTipoUnidad(iUnidad);
+  r.Categoria = claveLista(cmbCategorias, 0, QStringLiteral("categorias"));
+  r.Departamento = claveLista(cmbDeptos, 1, QStringLiteral("departamentos"));
+  r.Ubicacion = claveLista(cmbUbicacion, 2, QStringLiteral("ubicaciones"));
+  r.Unidad = ObtieneClave(cmbUnidades->currentText(), 3);
+  r.UnidadAnterior = OldUnidad;
+  r.Tipo = ObtieneTipoUnidad(r.Unidad);
   LeePrecios();
-  const Currency publico = txtPrecioPublico->Valor();
-  // The attribute quick-add may insert names: they go in the same transaction as the article.
-  const QVariant catalogo = ClaveAtributo(QStringLiteral("catalogos"), txtCatalogo);
-  const QVariant marca = ClaveAtributo(QStringLiteral("Marcas"), txtMarca);
-  const QVariant modelo = ClaveAtributo(QStringLiteral("Modelos"), txtModelo);
-  const QVariant color = ClaveAtributo(QStringLiteral("Colores"), txtColor);
-  const QVariant talla = ClaveAtributo(QStringLiteral("Tallas"), txtTalla);
-  const QDateTime ahora = QDateTime::currentDateTime();
-
-  const auto comunes = [&](TSql& s) {
-    s.p(QStringLiteral("desc_corta"), descCorta)
-        .p(QStringLiteral("desc_larga"), descLarga)
-        .c(QStringLiteral("precio1"), publico)
-        .c(QStringLiteral("precio2"), txtPrecio2->Valor())
-        .c(QStringLiteral("precio3"), txtPrecio3->Valor())
-        .c(QStringLiteral("precio4"), txtPrecio4->Valor())
-        .c(QStringLiteral("ult_costo"), FPrecios.Costo)
-        .p(QStringLiteral("desc_auto"), descAuto)
-        .p(QStringLiteral("categoria"), categoria)
-        .p(QStringLiteral("departamento"), departamento)
-        .p(QStringLiteral("tipo"), tipo)
-        .c(QStringLiteral("iva"), FPrecios.Iva)
-        .c(QStringLiteral("ieps"), FPrecios.Ieps)
-        .p(QStringLiteral("estatus"), estatus)
-        .p(QStringLiteral("unidade"), iUnidad)
-        .p(QStringLiteral("precio_x_porcentaje"), porPorcentaje)
-        .c(QStringLiteral("porcentaje_precio"), FPrecios.Porcentaje)
-        .p(QStringLiteral("use_sn"), useSN)
-        .p(QStringLiteral("clavesat"), claveSat)
-        .p(QStringLiteral("catalogo"), catalogo)
-        .p(QStringLiteral("marca"), marca)
-        .p(QStringLiteral("modelo"), modelo)
-        .p(QStringLiteral("color"), color)
-        .p(QStringLiteral("talla"), talla)
-        .p(QStringLiteral("objeto"), objeto)
-        .p(QStringLiteral("clave_objeto"), claveObjeto)
-        .p(QStringLiteral("guid"), ArticuloGuid);
-  };
-
-  if (nuevo) {
-    TSql ins(
-        QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1,\n"
-                       "precio2, precio3, precio4, ult_costo, costoprom, desc_auto,\n"
-                       "existencia, categoria, departamento, tipo,\n"
-                       "iva, ieps, fecha_cap, fecha_umov,\n"
-                       "estatus, unidade, precio_x_porcentaje,\n"
-                       "porcentaje_precio, promocion, Use_SN, ClaveSat,\n"
-                       "catalogo, marca, modelo, color, talla,\n"
-                       "ObjetoImpuesto, ClaveObjetoImpuesto, Guid) VALUES(\n"
-                       ":desc_corta, :desc_larga, :precio1, :precio2, :precio3, :precio4, :ult_costo, 0, :desc_auto,\n"
-                       "0, :categoria, :departamento, :tipo, :iva, :ieps, :ahora, :ahora,\n"
-                       ":estatus, :unidade, :precio_x_porcentaje, :porcentaje_precio, 0, :use_sn, :clavesat,\n"
-                       ":catalogo, :marca, :modelo, :color, :talla, :objeto, :clave_objeto, :guid)\n"
-                       "RETURNING clave"));
-    comunes(ins);
-    ins.p(QStringLiteral("ahora"), ahora);
-    ins.Ejecuta();
-    // The key comes back from the insert itself, not from a second look-up by description.
-    iClave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
-    TSql(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
-        .p(QStringLiteral("articulo"), iClave)
-        .p(QStringLiteral("unidad"), iUnidad)
-        .c(QStringLiteral("precio"), publico)
-        .Ejecuta();
-    FCodigoAnterior = codigo;
-    FDescripcionAnterior = Recorta(descLarga);
-  } else {
-    TSql upd(QStringLiteral(
-        "UPDATE articulos SET\n"
-        "DESC_CORTA = :desc_corta,\nDESC_LARGA = :desc_larga,\nPRECIO1 = :precio1,\nPRECIO2 = :precio2,\n"
-        "PRECIO3 = :precio3,\nPRECIO4 = :precio4,\nULT_COSTO = :ult_costo,\nDESC_AUTO = :desc_auto,\n"
-        "CATEGORIA = :categoria,\nDEPARTAMENTO = :departamento,\nUNIDADE = :unidade,\nTIPO = :tipo,\n"
-        "IVA = :iva,\nIEPS = :ieps,\nESTATUS = :estatus,\nUSE_SN = :use_sn,\n"
-        "precio_x_porcentaje = :precio_x_porcentaje,\nporcentaje_precio = :porcentaje_precio,\n"
-        "ClaveSat = :clavesat,\nCATALOGO = :catalogo,\nMARCA = :marca,\nMODELO = :modelo,\nCOLOR = :color,\n"
-        "TALLA = :talla,\nObjetoImpuesto = :objeto,\nClaveObjetoImpuesto = :clave_objeto,\nGuid = :guid\n"
-        "WHERE clave = :clave"));
-    comunes(upd);
-    upd.p(QStringLiteral("clave"), iClave);
-    upd.Ejecuta();
-    // Every kit that holds this article records its new public price.
-    TSql(QStringLiteral("UPDATE juegos SET precio = :precio WHERE articulo = :clave"))
-        .c(QStringLiteral("precio"), publico)
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    TSql(QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), iClave).Ejecuta();
-    // The base unit's price row moves to the new base unit with the new price.
-    const int movidos =
-        TSql(QStringLiteral("UPDATE precios SET precio = :precio,\nunidad = :unidad\nWHERE articulo = :clave\n"
-                            "AND unidad = :anterior"))
-            .c(QStringLiteral("precio"), publico)
-            .p(QStringLiteral("unidad"), iUnidad)
-            .p(QStringLiteral("clave"), iClave)
-            .p(QStringLiteral("anterior"), OldUnidad)
-            .Ejecuta();
-    if (movidos == 0)
-      TSql(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
-          .p(QStringLiteral("articulo"), iClave)
-          .p(QStringLiteral("unidad"), iUnidad)
-          .c(QStringLiteral("precio"), publico)
-          .Ejecuta();
-    TSql(QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    ActualizaExistenciaModificada(iClave, ubicacion);
-    // Promotion lines of the replaced unit follow the article.
-    TSql(QStringLiteral("UPDATE PromocionesDet SET precio = :precio,\nunidad = :unidad,\n"
-                        "descripcion = :descripcion,\ncodigo = :codigo\n"
-                        "WHERE Articulo = :clave\nAND unidad = :anterior"))
-        .c(QStringLiteral("precio"), publico)
-        .p(QStringLiteral("unidad"), iUnidad)
-        .p(QStringLiteral("descripcion"), descLarga)
-        .p(QStringLiteral("codigo"), codigo)
-        .p(QStringLiteral("clave"), iClave)
-        .p(QStringLiteral("anterior"), OldUnidad)
-        .Ejecuta();
-    TSql(QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-  }
-
-  TSql cod(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES(:articulo, :codigo, :tipo)"));
-  cod.p(QStringLiteral("articulo"), iClave)
-      .p(QStringLiteral("codigo"), codigo)
-      .p(QStringLiteral("tipo"), QStringLiteral("P"));
-  cod.Ejecuta();
-  for (const auto& alterno : FCodigos) {
-    cod.p(QStringLiteral("codigo"), alterno->Codigo).p(QStringLiteral("tipo"), QStringLiteral("S"));
-    cod.Ejecuta();
-  }
-  TSql prov(QStringLiteral(
-      "INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES(:articulo, :proveedor, :costo)"));
-  for (const auto& p : FProveedores) {
-    prov.p(QStringLiteral("articulo"), iClave)
-        .p(QStringLiteral("proveedor"), p->Clave)
-        .c(QStringLiteral("costo"), p->Costo);
-    prov.Ejecuta();
-  }
-  if (!nuevo)
-    TSql(QStringLiteral("DELETE FROM juegos WHERE clave = :clave")).p(QStringLiteral("clave"), iClave).Ejecuta();
-  if (tipo == 1) {
-    TSql j(QStringLiteral(
-        "INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES(:clave, :articulo, :cantidad, :precio)"));
-    for (const auto& linea : FJuego) {
-      j.p(QStringLiteral("clave"), iClave)
-          .p(QStringLiteral("articulo"), linea->Clave)
-          .c(QStringLiteral("cantidad"), linea->Cantidad)
-          .c(QStringLiteral("precio"), linea->Precio);
-      j.Ejecuta();
-    }
-  }
-  // Each tax once: listing it twice would charge it twice on every sale.
-  TSql imp(QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, Impuesto) VALUES(:articulo, :impuesto)"));
-  std::set<int> escritos;
-  for (const auto& t : ImpuestosManager.List()) {
-    if (!escritos.insert(t->Clave()).second)
-      continue;
-    imp.p(QStringLiteral("articulo"), iClave).p(QStringLiteral("impuesto"), t->Clave());
-    imp.Ejecuta();
-  }
-  if (nuevo)
-    CreaExistenciasArticulo(iClave, ubicacion);
-}
-
-void TfrmArticulos::CreaExistenciasArticulo(int clave, const QVariant& ubicacion) {
-  // An article of a supplier excluded from the other warehouses is stocked in TIENDA only;
-  // any other article gets a row in every warehouse. Either way it gets a row.
-  TSql excluido(
-      QStringLiteral("SELECT ap.proveedor FROM ARTICULO_PROVEEDORES ap\n"
-                     "JOIN ALMACEN_PROVEEDORES_EXCLUIDOS ape ON (ap.Proveedor = ape.cveProveedor)\n"
-                     "WHERE ap.articulo = :articulo"));
-  excluido.p(QStringLiteral("articulo"), clave);
-  std::vector<int> almacenes;
-  if (!excluido.Abre().IsEmpty()) {
-    QVariant tienda = Escalar(TSql(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")));
-    if (tienda.isValid())
-      almacenes.push_back(tienda.toInt());
-    else if (cveAlmacenActivo > 0)
-      almacenes.push_back(cveAlmacenActivo);
-    else if (QVariant primero = Escalar(TSql(QStringLiteral("SELECT MIN(clave) FROM almacenes"))); primero.isValid())
-      almacenes.push_back(primero.toInt());
-  } else {
-    TSql todos(QStringLiteral("SELECT clave FROM almacenes"));
-    for (db::TZQuery& q = todos.Abre(); !q.Eof(); q.Next())
-      almacenes.push_back(q.Fields(0).AsInteger());
-  }
-  TSql ins(
-      QStringLiteral("INSERT INTO almacen_existencia (CveAlmacen, CveArticulo, CveUbicacion, Existencia, Minimo, "
-                     "Maximo, CANTIDAD_CNT)\n"
-                     "VALUES(:almacen, :articulo, :ubicacion, :existencia, :minimo, :maximo, :cnt)"));
-  for (int almacen : almacenes) {
-    ins.p(QStringLiteral("almacen"), almacen)
-        .p(QStringLiteral("articulo"), clave)
-        .p(QStringLiteral("ubicacion"), ubicacion)
-        .c(QStringLiteral("existencia"), txtExistencia->Valor())
-        .c(QStringLiteral("minimo"), txtMinimo->Valor())
-        .c(QStringLiteral("maximo"), txtMaximo->Valor())
-        .p(QStringLiteral("cnt"), chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
-    ins.Ejecuta();
-  }
-}
-
-void TfrmArticulos::ActualizaExistenciaModificada(int clave, const QVariant& ubicacion) {
-  // Location, limits and stock control of the active warehouse's row; the stock itself and
-  // the rows of the other warehouses are never touched here.
-  const QString cnt = chkCantidad->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
-  const int cambiadas =
-      TSql(QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :ubicacion,\nMinimo = :minimo,\n"
-                          "Maximo = :maximo,\nCantidad_cnt = :cnt\nWHERE cveArticulo = :articulo\n"
-                          "AND cveAlmacen = :almacen"))
-          .p(QStringLiteral("ubicacion"), ubicacion)
-          .c(QStringLiteral("minimo"), txtMinimo->Valor())
-          .c(QStringLiteral("maximo"), txtMaximo->Valor())
-          .p(QStringLiteral("cnt"), cnt)
-          .p(QStringLiteral("articulo"), clave)
-          .p(QStringLiteral("almacen"), cveAlmacenActivo)
-          .Ejecuta();
-  // An article edited without a row in the active warehouse gets one, with no stock.
-  if (cambiadas == 0 && cveAlmacenActivo > 0)
-    TSql(QStringLiteral("INSERT INTO almacen_existencia (CveAlmacen, CveArticulo, CveUbicacion, Existencia, Minimo, "
-                        "Maximo, CANTIDAD_CNT)\nVALUES(:almacen, :articulo, :ubicacion, 0, :minimo, :maximo, :cnt)"))
-        .p(QStringLiteral("almacen"), cveAlmacenActivo)
-        .p(QStringLiteral("articulo"), clave)
-        .p(QStringLiteral("ubicacion"), ubicacion)
-        .c(QStringLiteral("minimo"), txtMinimo->Valor())
-        .c(QStringLiteral("maximo"), txtMaximo->Valor())
-        .p(QStringLiteral("cnt"), cnt)
-        .Ejecuta();
+  r.PrecioPublico = txtPrecioPublico->Valor();
+  r.Precio2 = txtPrecio2->Valor();
+  r.Precio3 = txtPrecio3->Valor();
+  r.Precio4 = txtPrecio4->Valor();
+  r.Costo = FPrecios.Costo;
+  r.Iva = FPrecios.Iva;
+  r.Ieps = FPrecios.Ieps;
+  r.Porcentaje = FPrecios.Porcentaje;
+  r.Guid = ArticuloGuid;
+  r.Catalogo = Recorta(txtCatalogo->text());
+  r.Marca = Recorta(txtMarca->text());
+  r.Modelo = Recorta(txtModelo->text());
+  r.Color = Recorta(txtColor->text());
+  r.Talla = Recorta(txtTalla->text());
+  for (const auto& alterno : FCodigos)
+    r.CodigosAlternos << alterno->Codigo;
+  for (const auto& p : FProveedores)
+    r.Proveedores.push_back({p->Clave, p->Costo});
+  for (const auto& linea : FJuego)
+    r.Juego.push_back({linea->Clave, linea->Cantidad, linea->Precio});
+  for (const auto& t : ImpuestosManager.List())
+    r.Impuestos << t->Clave();
+  r.AlmacenActivo = cveAlmacenActivo;
+  r.Existencia = txtExistencia->Valor();
+  r.Minimo = txtMinimo->Valor();
+  r.Maximo = txtMaximo->Valor();
+  return r;
 }
 
 void TfrmArticulos::btnEliminarClick() {
@@ -2666,17 +2410,12 @@ void TfrmArticulos::btnEliminarClick() {
   if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
-  db::TZConnection& conn = Conexion();
-  conn.StartTransaction();
-  try {
+  {
+    db::TTransaccion tr(Conexion());
     TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();
-    conn.Commit();
-  } catch (...) {
-    if (conn.InTransaction())
-      conn.Rollback();
-    throw;
+    tr.Commit();
   }
   LimpiaCampos();
   FSystemStates.include(tmConsulta);
@@ -2712,17 +2451,12 @@ void TfrmArticulos::btnValidateClick() {
   ui::MessageBox(QStringLiteral("Se revisará que las cantidades de la base de datos sean correctas"),
                  QStringLiteral("Aviso"), ui::MB_OK);
   const Currency m = Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest);
-  db::TZConnection& conn = Conexion();
-  conn.StartTransaction();
-  try {
+  {
+    db::TTransaccion tr(Conexion());
     TSql(QStringLiteral("UPDATE ARTICULOS SET precio1 = :m WHERE precio1 > :m")).c(QStringLiteral("m"), m).Ejecuta();
     TSql(QStringLiteral("UPDATE precios SET precio = :m WHERE precio > :m")).c(QStringLiteral("m"), m).Ejecuta();
     TSql(QStringLiteral("UPDATE ventas SET cambio = :m WHERE cambio > :m")).c(QStringLiteral("m"), m).Ejecuta();
-    conn.Commit();
-  } catch (...) {
-    if (conn.InTransaction())
-      conn.Rollback();
-    throw;
+    tr.Commit();
   }
   ui::MessageBox(QStringLiteral("Se revisaron correctamente"), QStringLiteral("Aviso"), ui::MB_OK);
 }

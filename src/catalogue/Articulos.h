@@ -459,14 +459,9 @@ private:
   // Descriptions of a new article from ARTICULOS_REZ or the shared catalogue, by its code.
   void BuscarArticuloREZ();
 
-  // Save.
-  void GuardaEnTransaccion();
-  QVariant ClaveDefault(const QString& tabla);
-  QVariant ClaveAtributo(const QString& tabla, AutocompleteEdit::TAutocompleteEdit* campo);
-  int ObtieneClaveAtributo(const QString& tabla, const QString& nombre);
+  // Save: the form read into the record ArticuloGuardado::GuardaArticulo writes.
+  ArticulosTypes::TArticuloRegistro LeeRegistro();
   int ObtieneTipoUnidad(int clave);
-  void CreaExistenciasArticulo(int clave, const QVariant& ubicacion);
-  void ActualizaExistenciaModificada(int clave, const QVariant& ubicacion);
 
   // Prices.
   void LeePrecios();

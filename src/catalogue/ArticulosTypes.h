@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -259,5 +260,68 @@ int ColorExistencia(Currency existencia);
 
 // The column of the kit grid whose quantity is edited in place.
 inline constexpr int kColumnaCantidadJuego = 4;
+
+// --- The article as its save writes it -------------------------------------------------------
+//
+// What the save of the article window needs, read from the form into plain data so the save
+// (ArticuloGuardado::GuardaArticulo) runs without widgets. A key held as QVariant is stored as
+// NULL when invalid.
+struct TArticuloRegistro {
+  struct TLineaJuego {
+    int Articulo = 0;  // component key
+    Currency Cantidad;
+    Currency Precio;   // price of one component
+  };
+  struct TProveedor {
+    int Clave = 0;
+    Currency Costo;
+  };
+
+  bool Nuevo = true;          // an insert; otherwise the update of article Clave
+  int Clave = 0;
+  QString Codigo;             // main code, trimmed
+  QStringList CodigosAlternos;
+  QString DescCorta;
+  QString DescLarga;
+  Currency PrecioPublico;     // precio1, also the base unit's row of precios
+  Currency Precio2;
+  Currency Precio3;
+  Currency Precio4;
+  Currency Costo;             // ult_costo
+  Currency Iva;
+  Currency Ieps;
+  Currency Porcentaje;        // margin over the cost
+  bool PrecioPorPorcentaje = false;
+  bool DescuentoAutomatico = false;
+  bool Activo = true;
+  bool UsaNumeroSerie = false;
+  QVariant Categoria;
+  QVariant Departamento;
+  QVariant Ubicacion;         // of the stock rows
+  int Unidad = 0;             // base unit
+  int UnidadAnterior = 0;     // base unit before a modification: its price and promotion lines follow
+  int Tipo = 0;               // the base unit's type, the article's (1 a kit)
+  QString ClaveSat;
+  QString ObjetoImpuesto;
+  QString ClaveObjetoImpuesto;
+  QString Guid;
+  // The attribute names as typed (trimmed): empty is the list's DEFAULT row; a name the list
+  // does not hold yet is added to it in the same transaction.
+  QString Catalogo;
+  QString Marca;
+  QString Modelo;
+  QString Color;
+  QString Talla;
+  std::vector<TLineaJuego> Juego;  // written for a kit only
+  std::vector<TProveedor> Proveedores;
+  QList<int> Impuestos;            // each written once
+  // Stock: a new article gets Existencia in its rows; Minimo, Maximo, the location and the
+  // quantity control go to the active warehouse's row (AlmacenActivo, 0 or less when none).
+  int AlmacenActivo = 0;
+  Currency Existencia;
+  Currency Minimo;
+  Currency Maximo;
+  bool ControlCantidad = false;
+};
 
 }  // namespace ArticulosTypes

@@ -78,9 +78,7 @@ void TfrmBusquedaImpuestos::CargaImpuestos()
   // The chosen row lives in the list about to be emptied.
   FImpuesto = nullptr;
   ImpuestosManager.Clear();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave, nombre, impuesto, tipofactor, "));
   q.SQL.Add(QStringLiteral("ValorTasaOCuota, ClaveSat"));
   q.SQL.Add(QStringLiteral("FROM impuestos"));

@@ -4,6 +4,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -55,41 +57,24 @@ ESinDefault::ESinDefault(const QString& Tabla)
 
 std::optional<int> ClaveDefault(const QString& Tabla)
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT clave FROM ") + Tabla);
-  q.SQL.Add(QStringLiteral("WHERE nombre = 'DEFAULT'"));
-  q.Open();
-  std::optional<int> clave;
-  if (!q.Eof()) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
-  q.Close();
-  return clave;
+  const QVariant clave =
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM ") + Tabla + QStringLiteral("\nWHERE nombre = 'DEFAULT'"))
+          .Escalar();
+  if (!clave.isValid()) return std::nullopt;
+  return clave.toInt();
 }
 
 void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int Clave, int ClaveDefault)
 {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  const bool propia = !conn.InTransaction();
-  if (propia) conn.StartTransaction();
-  try {
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("UPDATE articulos SET %1 = :default WHERE %1 = :clave").arg(Columna));
-    q.ParamByName(QStringLiteral("default")).setAsInteger(ClaveDefault);
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(Clave);
-    q.ExecSQL();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("DELETE FROM %1 WHERE clave = :clave").arg(Tabla));
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(Clave);
-    q.ExecSQL();
-    if (propia) conn.Commit();
-  } catch (...) {
-    // The articles stay where they were when the row cannot go.
-    if (propia && conn.InTransaction()) conn.Rollback();
-    throw;
-  }
+  // The articles stay where they were when the row cannot go.
+  db::TTransaccion tr(conn);
+  db::TSql(conn, QStringLiteral("UPDATE articulos SET %1 = :default WHERE %1 = :clave").arg(Columna))
+      .p(QStringLiteral("default"), ClaveDefault)
+      .p(QStringLiteral("clave"), Clave)
+      .Ejecuta();
+  db::TSql(conn, QStringLiteral("DELETE FROM %1 WHERE clave = :clave").arg(Tabla)).p(QStringLiteral("clave"), Clave).Ejecuta();
+  tr.Commit();
 }
 
 void MuestraErrorAplicacion(const std::exception& e)
@@ -206,16 +191,12 @@ void TfrmCatalogos::CargaCatalogo()
 {
   modelo_->Asigna({});
   MuestraRegistros(0);
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT clave, nombre FROM %1 ORDER BY nombre").arg(DatosCatalogo(Tipo).Tabla));
-  q.Open();
+  db::TSql consulta(dm::dmDatos->sqlBase,
+                    QStringLiteral("SELECT clave, nombre FROM %1 ORDER BY nombre").arg(DatosCatalogo(Tipo).Tabla));
   std::vector<TCatalogoNodo> filas;
-  for (q.First(); !q.Eof(); q.Next())
+  for (db::TZQuery& q = consulta.Abre(); !q.Eof(); q.Next())
     filas.push_back({q.FieldByName(QStringLiteral("clave")).AsInteger(),
                      rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString())});
-  q.Close();
   MuestraRegistros(int(filas.size()));
   modelo_->Asigna(std::move(filas));
   MuestraCatalogo();
@@ -254,9 +235,7 @@ bool TfrmCatalogos::ValidaCatalogo()
 void TfrmCatalogos::GuardaCatalogo()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   if (sModo == kModificar) {
     q.SQL.Add(QStringLiteral("UPDATE %1 SET nombre = :nombre,").arg(datos.Tabla));
     q.SQL.Add(QStringLiteral("fecha_umov = :fecha"));

@@ -123,9 +123,7 @@ void TfrmDepartamentos::CargaDepartamentos()
 {
   modelo_->Asigna({});
   MuestraRegistros(0);
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave, nombre, Guid FROM departamentos ORDER BY nombre"));
   q.Open();
   std::vector<std::unique_ptr<TDepartamentoItem>> items;
@@ -198,9 +196,7 @@ bool TfrmDepartamentos::ExisteDepartamento()
 
 void TfrmDepartamentos::GuardaDepartamento()
 {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   if (sModo == kModificar) {
     q.SQL.Add(QStringLiteral("UPDATE departamentos SET nombre = :nombre,"));
     q.SQL.Add(QStringLiteral("fecha_umov = :fecha,"));

@@ -6,6 +6,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -61,15 +63,9 @@ void Protege(F&& accion) {
 // Runs the statements of one save as one transaction on the shared connection.
 template <class F>
 void EnTransaccion(F&& escrituras) {
-  db::TZConnection& conn = dm::dmDatos->sqlBase;
-  conn.StartTransaction();
-  try {
-    escrituras();
-    conn.Commit();
-  } catch (...) {
-    if (conn.InTransaction()) conn.Rollback();
-    throw;
-  }
+  db::TTransaccion tr(dm::dmDatos->sqlBase);
+  escrituras();
+  tr.Commit();
 }
 
 // The shared number prompt: one amount with "Aceptar" and "Cancelar"; values above the
@@ -518,7 +514,7 @@ void TfrmEquivalencias::FormCreate() {
   sAlmacenTrabajo = ini.ReadString(kConfig, QStringLiteral("Almacen"), QStringLiteral("TIENDA"));
   FPorcentajeEq = Currency::fromDouble(ini.ReadFloat(kConfig, QStringLiteral("PorcentajeEq"), 5));
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   auto llena = [&q](QComboBox* combo, const QString& sql) {
     combo->clear();
     q.Close();
@@ -550,7 +546,7 @@ void TfrmEquivalencias::showEvent(QShowEvent* event) {
 
 void TfrmEquivalencias::FormShow() {
   isShowing = true;
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   auto llena = [&q](QComboBox* combo, const QString& sql) {
     combo->clear();
     q.Close();
@@ -605,59 +601,38 @@ void TfrmEquivalencias::Error(const QString& texto, QWidget* foco) {
 }
 
 int TfrmEquivalencias::ClaveUnidad(const QString& nombre) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT clave FROM unidades WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
-  q.Open();
-  const int clave = q.Eof() ? -1 : q.Fields(0).AsInteger();
-  q.Close();
-  return clave;
+  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = :nombre"));
+  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), nombre).Abre();
+  return q.Eof() ? -1 : q.Fields(0).AsInteger();
 }
 
 Currency TfrmEquivalencias::UltimoCosto() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave"));
-  q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
-  q.Open();
-  const Currency costo = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
-  q.Close();
-  return costo;
+  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave"));
+  db::TZQuery& q = consulta.p(QStringLiteral("clave"), iClave).Abre();
+  return q.Eof() ? Currency() : q.Fields(0).AsCurrency();
 }
 
 bool TfrmEquivalencias::ExisteCodigoArticulo(const QString& codigo) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"));
-  q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
-  q.Open();
-  const bool existe = !q.Eof();
-  q.Close();
-  return existe;
+  return !db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"))
+              .p(QStringLiteral("codigo"), codigo)
+              .Abre()
+              .Eof();
 }
 
 bool TfrmEquivalencias::ExisteCodigoEquivalencia(const QString& codigo) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo"));
-  q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
-  q.Open();
-  const bool existe = !q.Eof();
-  q.Close();
-  return existe;
+  return !db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo"))
+              .p(QStringLiteral("codigo"), codigo)
+              .Abre()
+              .Eof();
 }
 
 bool TfrmEquivalencias::ExisteEquivalencia(int unidad) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT articulo FROM equivalencias WHERE (articulo = :articulo) AND (unidad_equi = :unidad)"));
-  q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-  q.ParamByName(QStringLiteral("unidad")).setAsInteger(unidad);
-  q.Open();
-  const bool existe = !q.Eof();
-  q.Close();
-  return existe;
+  return !db::TSql(dm::dmDatos->sqlBase,
+                   QStringLiteral("SELECT articulo FROM equivalencias WHERE (articulo = :articulo) AND (unidad_equi = :unidad)"))
+              .p(QStringLiteral("articulo"), iClave)
+              .p(QStringLiteral("unidad"), unidad)
+              .Abre()
+              .Eof();
 }
 
 // --- State ---------------------------------------------------------------------------------
@@ -709,9 +684,7 @@ void TfrmEquivalencias::btnBuscarClick() {
   modeloArticulos_->Items.clear();
   modeloArticulos_->Refresca();
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT a.clave, a.tipo, o.codigo, a.desc_larga, a.desc_corta,"));
   q.SQL.Add(QStringLiteral("a.precio1, ae.existencia, u.nombre AS nombre_un, a.unidade"));
   q.SQL.Add(QStringLiteral("FROM almacen_existencia ae"));
@@ -774,24 +747,16 @@ void TfrmEquivalencias::btnLimpiarClick() {
 }
 
 void TfrmEquivalencias::cmbAlmacenChange() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(cmbAlmacen->currentText());
-  q.Open();
+  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
+  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), cmbAlmacen->currentText()).Abre();
   if (!q.Eof()) cveAlmacen = q.Fields(0).AsInteger();
-  q.Close();
   btnBuscarClick();
 }
 
 void TfrmEquivalencias::cmbProvBusqChange() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.setText(QStringLiteral("SELECT clave FROM proveedores WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(cmbProvBusq->currentText());
-  q.Open();
+  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM proveedores WHERE nombre = :nombre"));
+  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), cmbProvBusq->currentText()).Abre();
   if (!q.Eof()) CveProveedor = q.Fields(0).AsInteger();
-  q.Close();
 }
 
 void TfrmEquivalencias::btnSeleccionarClick() {
@@ -814,9 +779,7 @@ void TfrmEquivalencias::CargaEquivalencias() {
   modeloEquivalencias_->Items.clear();
   modeloEquivalencias_->Refresca();
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("select u.clave, u.nombre, a.desc_larga from articulos a"));
   q.SQL.Add(QStringLiteral("left join unidades u on (u.clave = a.unidade)"));
   q.SQL.Add(QStringLiteral("where a.clave = :clave"));
@@ -976,8 +939,7 @@ bool TfrmEquivalencias::GuardaNueva() {
   }
 
   EnTransaccion([&] {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
-    q.Close();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("INSERT INTO Equivalencias (articulo, unidad_Equi, Guid,"));
     q.SQL.Add(QStringLiteral("Cantidad_Equi, Unidad_Base, Cantidad_Base, Codigo, Use_porc,"));
@@ -1051,8 +1013,7 @@ bool TfrmEquivalencias::GuardaModificada() {
   const Currency precio = Importe(txtPrecioEq).value_or(Currency());
 
   EnTransaccion([&] {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
-    q.Close();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     if (iUnidadEq != iUnidadEqOld) {
       q.SQL.setText(QStringLiteral(
           "UPDATE EQUIVALENCIAS set Unidad_Equi = :nueva where (ARTICULO = :articulo) and (UNIDAD_EQUI = :vieja)"));
@@ -1123,8 +1084,7 @@ void TfrmEquivalencias::btnEliminarClick() {
   if (unidad < 0) return;
   iUnidadEq = unidad;
   EnTransaccion([&] {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
-    q.Close();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.setText(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"));
     q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
     q.ParamByName(QStringLiteral("unidad")).setAsInteger(unidad);
@@ -1177,9 +1137,7 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
     Currency costo;
   };
   std::vector<TFila> filas;
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT articulo, unidad_equi, costo_equi FROM equivalencias"));
   q.SQL.Add(QStringLiteral("WHERE porcentaje = :porcentaje AND use_porc = '1'"));
   q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(anterior);
@@ -1188,8 +1146,7 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
     filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
   q.Close();
   EnTransaccion([&] {
-    db::TZQuery& m = dm::dmDatos->qryModifica;
-    m.Close();
+    db::TZQuery m(&dm::dmDatos->sqlBase);
     for (const TFila& f : filas) {
       m.SQL.setText(QStringLiteral("UPDATE equivalencias SET porcentaje = :porcentaje WHERE articulo = :articulo AND Unidad_Equi = :unidad"));
       m.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(nuevo);

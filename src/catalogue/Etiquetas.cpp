@@ -3,6 +3,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -204,25 +206,11 @@ void PreguntaEtiquetaGuardado(QWidget* owner, int Clave) {
 
 void AgregaArticulosEtiquetado(const QList<int>& Claves) {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TZQuery q(&conn);
-  conn.StartTransaction();
-  try {
-    for (int clave : Claves) {
-      q.SQL.setText(QStringLiteral("SELECT Clave FROM Etiquetado WHERE Clave = :clave"));
-      q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
-      q.Open();
-      const bool listado = !q.Eof();
-      q.Close();
-      if (listado) continue;
-      q.SQL.setText(QStringLiteral("INSERT INTO Etiquetado (Clave) VALUES(:clave)"));
-      q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
-      q.ExecSQL();
-    }
-    conn.Commit();
-  } catch (...) {
-    if (conn.InTransaction()) conn.Rollback();
-    throw;
-  }
+  db::TTransaccion tr(conn);
+  // One statement per article: a key already listed stays once, whoever listed it meanwhile.
+  db::TSql agrega(conn, QStringLiteral("UPDATE OR INSERT INTO Etiquetado (Clave) VALUES (:clave) MATCHING (Clave)"));
+  for (int clave : Claves) agrega.p(QStringLiteral("clave"), clave).Ejecuta();
+  tr.Commit();
 }
 
 bool LimpiaListaEtiquetado() {

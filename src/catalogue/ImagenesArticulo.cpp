@@ -139,22 +139,12 @@ QByteArray ImagenJpeg(const QString& archivo, int ancho, int alto) {
 }
 
 int GuardaImagen(int Articulo, const QByteArray& jpeg) {
+  // One statement: the article's row gets the picture, or is created with it.
   db::TZQuery q(&BaseImagenes());
-  q.SQL.Add(QStringLiteral("SELECT Articulo, Imagen FROM ImagenesPromociones"));
-  q.SQL.Add(QStringLiteral("WHERE Articulo = :articulo"));
+  q.SQL.Add(QStringLiteral("UPDATE OR INSERT INTO ImagenesPromociones (Articulo, Imagen)"));
+  q.SQL.Add(QStringLiteral("VALUES (:articulo, :imagen) MATCHING (Articulo)"));
   q.ParamByName(QStringLiteral("articulo")).setAsInteger(Articulo);
-  q.Open();
-  const bool existe = !q.Eof();
-  q.Close();
-  if (!existe) {
-    q.SQL.setText(QStringLiteral("INSERT INTO ImagenesPromociones (Articulo, Imagen) VALUES(:f, :x)"));
-    q.ParamByName(QStringLiteral("f")).setAsInteger(Articulo);
-    q.ParamByName(QStringLiteral("x")).setAsBlob(jpeg);
-  } else {
-    q.SQL.setText(QStringLiteral("UPDATE ImagenesPromociones SET Imagen = :Imagen WHERE (Articulo = :Articulo)"));
-    q.ParamByName(QStringLiteral("Imagen")).setAsBlob(jpeg);
-    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Articulo);
-  }
+  q.ParamByName(QStringLiteral("imagen")).setAsBlob(jpeg);
   q.ExecSQL();
   const std::optional<TImagenGuardada> guardada = LeeImagen(Articulo);
   return guardada ? guardada->Clave : 0;

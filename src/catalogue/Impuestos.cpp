@@ -174,9 +174,7 @@ void TfrmImpuestos::FormClose()
 void TfrmImpuestos::CargaImpuestos()
 {
   ImpuestosManager.Clear();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave, nombre, impuesto, tipofactor, "));
   q.SQL.Add(QStringLiteral("ValorTasaOCuota, ClaveSat, Guid"));
   q.SQL.Add(QStringLiteral("FROM impuestos"));
@@ -267,9 +265,7 @@ void TfrmImpuestos::GuardaImpuesto()
   const Currency porcentaje = ui::StrToCurrDef(txtPorcentaje->text(), Currency());
   const QString claveSat = cmbTipoImpuesto->currentText() == QStringLiteral("IVA") ? ImpuestosTypes::kClaveSatIva
                                                                                     : ImpuestosTypes::kClaveSatIeps;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   if (sModo == kInsertar) {
     q.SQL.Add(QStringLiteral("INSERT INTO impuestos (Nombre, Impuesto, TipoFactor,"));
     q.SQL.Add(QStringLiteral("ValorTasaOCuota, TrasladadoRetenido, ImpuestoLocal, ClaveSat, Guid) VALUES("));
@@ -299,8 +295,7 @@ void TfrmImpuestos::Elimina()
 
   // Articles point at the tax by its key; removing it would leave them pointing at nothing.
   const QString enUso = QStringLiteral("El impuesto seleccionado está asignado a uno o más artículos, no se puede eliminar");
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.setText(QStringLiteral("SELECT FIRST 1 1 FROM articulosimpuestos WHERE impuesto = :clave"));
   q.ParamByName(QStringLiteral("clave")).setAsInteger(item->Clave());
   q.Open();

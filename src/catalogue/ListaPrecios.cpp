@@ -6,6 +6,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -378,15 +380,11 @@ void TfrmListaPrecios::RecuperaConfig()
 // The category and department filters choose among the article categories and departments.
 void TfrmListaPrecios::CargaListas()
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  auto llena = [&q](QComboBox* combo, const QString& sql) {
+  auto llena = [](QComboBox* combo, const QString& sql) {
     combo->clear();
-    q.Close();
-    q.SQL.setText(sql);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
+    db::TSql consulta(dm::dmDatos->sqlBase, sql);
+    for (db::TZQuery& q = consulta.Abre(); !q.Eof(); q.Next())
       combo->addItem(q.Fields(0).AsString().trimmed());
-    q.Close();
     combo->setCurrentIndex(-1);
   };
   llena(cmbCateg, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
@@ -581,39 +579,24 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
   const TArticuloItem* item = modelo_->Item(Row);
   if (!item) return;
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  const bool propia = !conn.InTransaction();
   // The article's prices and its base unit's price change together or not at all.
-  if (propia) conn.StartTransaction();
-  try {
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("UPDATE articulos SET Precio1 = :precio1,"));
-    q.SQL.Add(QStringLiteral("Precio2 = :precio2,"));
-    q.SQL.Add(QStringLiteral("Precio3 = :precio3,"));
-    q.SQL.Add(QStringLiteral("Precio4 = :precio4"));
-    q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
-    q.ParamByName(QStringLiteral("precio1")).setAsCurrency(item->PrecioPublico);
-    q.ParamByName(QStringLiteral("precio2")).setAsCurrency(item->Precio2);
-    q.ParamByName(QStringLiteral("precio3")).setAsCurrency(item->Precio3);
-    q.ParamByName(QStringLiteral("precio4")).setAsCurrency(item->Precio4);
-    q.ParamByName(QStringLiteral("clave")).setAsInteger(item->Clave);
-    q.ExecSQL();
-    if (Column == TListaPreciosModel::colPrecioPublico) {
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("UPDATE precios SET precio = :precio"));
-      q.SQL.Add(QStringLiteral("WHERE articulo = :articulo"));
-      q.SQL.Add(QStringLiteral("AND unidad = :unidad"));
-      q.ParamByName(QStringLiteral("precio")).setAsCurrency(item->PrecioPublico);
-      q.ParamByName(QStringLiteral("articulo")).setAsInteger(item->Clave);
-      q.ParamByName(QStringLiteral("unidad")).setAsInteger(item->ClaveUnidad);
-      q.ExecSQL();
-    }
-    if (propia) conn.Commit();
-  } catch (...) {
-    if (propia && conn.InTransaction()) conn.Rollback();
-    throw;
+  db::TTransaccion tr(conn);
+  db::TSql(conn, QStringLiteral("UPDATE articulos SET Precio1 = :precio1,\nPrecio2 = :precio2,\nPrecio3 = :precio3,\n"
+                                "Precio4 = :precio4\nWHERE clave = :clave"))
+      .c(QStringLiteral("precio1"), item->PrecioPublico)
+      .c(QStringLiteral("precio2"), item->Precio2)
+      .c(QStringLiteral("precio3"), item->Precio3)
+      .c(QStringLiteral("precio4"), item->Precio4)
+      .p(QStringLiteral("clave"), item->Clave)
+      .Ejecuta();
+  if (Column == TListaPreciosModel::colPrecioPublico) {
+    db::TSql(conn, QStringLiteral("UPDATE precios SET precio = :precio\nWHERE articulo = :articulo\nAND unidad = :unidad"))
+        .c(QStringLiteral("precio"), item->PrecioPublico)
+        .p(QStringLiteral("articulo"), item->Clave)
+        .p(QStringLiteral("unidad"), item->ClaveUnidad)
+        .Ejecuta();
   }
+  tr.Commit();
 }
 
 void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)
@@ -650,11 +633,7 @@ void TfrmListaPrecios::mnuImportPreciosClick()
           QStringLiteral("Tipo de Precio"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
     return;
   rezFunc::ProtegeAccion([nivel] {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("UPDATE Articulos a SET a.precio%1 = a.precio1").arg(nivel));
-    q.ExecSQL();
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE Articulos a SET a.precio%1 = a.precio1").arg(nivel)).Ejecuta();
   });
   FActiveColumnPrecios = -1;
   btnBuscarClick();

@@ -79,9 +79,7 @@ TfrmProveedArticulo::~TfrmProveedArticulo() = default;
 int TfrmProveedArticulo::ShowModal() { return ui::ExecModal(*this); }
 
 void TfrmProveedArticulo::FormCreate() {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores"));
   q.SQL.Add(QStringLiteral("ORDER BY nombre"));
   q.Open();
@@ -133,9 +131,7 @@ void TfrmProveedArticulo::btnAceptarClick() {
     txtCosto->setFocus();
     return;
   }
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.Close();
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT clave FROM proveedores"));
   q.SQL.Add(QStringLiteral("WHERE nombre = :nombre"));
   q.ParamByName(QStringLiteral("nombre")).setAsString(FNombreProveedor);

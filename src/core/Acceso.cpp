@@ -43,8 +43,7 @@ void MuestraExcepcion(const std::exception& e) {
 }
 
 QStringList LoginsActivos() {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT login FROM usuarios"));
   q.SQL.Add(QStringLiteral("WHERE estatus = 'A'"));
   q.SQL.Add(QStringLiteral("ORDER BY login"));
@@ -172,9 +171,10 @@ void TfrmAcceso::btnAceptarClick() {
   if (!ValidaDatos()) return;
   try {
     sUserLogin = cmbUserName->currentText().toUpper();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     Credenciales::TUsuario usuario;
     const Credenciales::TResultado resultado =
-        Credenciales::VerificaCredenciales(dm::dmDatos->qryConsulta, sUserLogin, txtPassword->text(), usuario);
+        Credenciales::VerificaCredenciales(q, sUserLogin, txtPassword->text(), usuario);
     if (resultado == Credenciales::crUsuarioNoRegistrado) {
       Error(QStringLiteral("Usuario no registrado"));
       cmbUserName->setFocus();
@@ -203,7 +203,7 @@ void TfrmAcceso::DPFPVerificationControl1Complete(const QByteArray& muestra) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmAcceso.DPFPVerificationControl1Complete"));
   if (!FVerificacion) return;
   try {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     const std::optional<int> usuario =
         Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
     if (!usuario) return;

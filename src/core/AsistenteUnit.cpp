@@ -384,7 +384,7 @@ void TfrmAsistenteInicial::btnBuscarServidorClick() {
 }
 
 void TfrmAsistenteInicial::EntraVentas() {
-  db::TZQuery& q = DMDatos->qryModifica;
+  db::TZQuery q(&DMDatos->sqlBase);
   const QString nombre = txtNombreComercio->text().trimmed();
   q.SQL.setText(QStringLiteral("SELECT rfc, nombre FROM empresa"));
   q.Open();
@@ -457,7 +457,7 @@ bool TfrmAsistenteInicial::GuardaConfiguracion() {
   }
 
   try {
-    db::TZQuery& q = DMDatos->qryModifica;
+    db::TZQuery q(&DMDatos->sqlBase);
     auto clavePago = [&q](const QString& nombre) {
       q.SQL.setText(QStringLiteral("SELECT clave FROM tipopago WHERE nombre = :nombre"));
       q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);

@@ -197,8 +197,7 @@ void TfrmAutoriza::FormCreate() {
 }
 
 bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT * FROM privilegios WHERE usuario = :usuario"));
   q.SQL.Add(QStringLiteral("AND clave = CAST(:clave AS VARCHAR(1000))"));
   q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
@@ -247,9 +246,10 @@ void TfrmAutoriza::btnAceptarClick() {
 
 // The supervisor must be an active user, type the right password and hold the code.
 bool TfrmAutoriza::ValidaSupervisor() {
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   Credenciales::TUsuario usuario;
   const Credenciales::TResultado resultado = Credenciales::VerificaCredenciales(
-      dm::dmDatos->qryConsulta, cmbUserName->currentText().toUpper(), txtContra->text(), usuario);
+      q, cmbUserName->currentText().toUpper(), txtContra->text(), usuario);
   if (resultado == Credenciales::crUsuarioNoRegistrado) {
     Error(QStringLiteral("Usuario no registrado"));
     cmbUserName->setFocus();
@@ -274,8 +274,7 @@ bool TfrmAutoriza::ValidaSupervisor() {
 }
 
 bool TfrmAutoriza::TienePrivilegio(const QString& sUsuario) {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  q.SQL.Clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT * FROM privilegios WHERE usuario = :usuario"));
   q.SQL.Add(QStringLiteral("AND clave = CAST(:clave AS VARCHAR(1000))"));
   q.ParamByName(QStringLiteral("usuario")).setAsInteger(sUsuario.toInt());
@@ -290,7 +289,7 @@ void TfrmAutoriza::DPFPVerificationControl1Complete(const QByteArray& muestra) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmAutoriza.DPFPVerificationControl1Complete"));
   if (!FVerificacion) return;
   try {
-    db::TZQuery& q = dm::dmDatos->qryModifica;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     const std::optional<int> usuario =
         Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
     if (!usuario) {

@@ -48,8 +48,8 @@ public:
   ~TfrmAutoriza() override;
 
   // Whether the user holds the code; the answer is also left in bAutorizacion. Needs no
-  // window: may be asked of a dialog that is never shown. Leaves qryConsulta open on its
-  // result. Raises db::EZDatabaseError on a database failure.
+  // window: may be asked of a dialog that is never shown. Raises db::EZDatabaseError on a
+  // database failure.
   bool VerificaAutoriza(int32_t iUsuario, const QString& sTipo);
   // The supervisor's key; valid after a granted authorization.
   int32_t GetUsuarioAutoriza() const { return sUsuarioAutoriza.toInt(); }

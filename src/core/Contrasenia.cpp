@@ -109,7 +109,7 @@ void TfrmContrasenia::btnAceptarClick() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmContrasenia.btnAceptarClick"));
   if (txtContra->text().isEmpty() && Falla(QStringLiteral("Introduce la contraseña"), txtContra)) return;
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
   q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
   q.Open();
@@ -135,7 +135,7 @@ void TfrmContrasenia::btnAceptarClick() {
       Falla(QStringLiteral("Las contraseñas no coinciden"), txtContraNueva))
     return;
 
-  db::TZQuery& m = dm::dmDatos->qryModifica;
+  db::TZQuery m(&dm::dmDatos->sqlBase);
   m.SQL.Clear();
   m.SQL.Add(QStringLiteral("UPDATE usuarios SET contra = :contra,"));
   m.SQL.Add(QStringLiteral("fecha_umov = :fecha_umov"));

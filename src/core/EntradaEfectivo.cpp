@@ -113,7 +113,7 @@ private:
 // One row of entradaefectivo, every value bound (the comment is typed by the cashier).
 void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
                     const QString& tipo, const std::optional<QString>& comentario) {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   const QDateTime segundos(momento.date(), QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo, comentario) VALUES("));
@@ -164,8 +164,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.VerificaEfectivoInicial"));
   const QDateTime momento = Ahora();
   try {
-    db::TZQuery& q = dm::dmDatos->qryConsulta;
-    q.SQL.Clear();
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.Add(QStringLiteral("SELECT MAX(FechaHora) AS hora FROM entradaefectivo WHERE caja = :caja"));
     q.SQL.Add(QStringLiteral("AND Tipo= 'I' AND fecha = :fecha"));
     q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);

@@ -5,6 +5,7 @@
 #include "core/rezConsts.h"
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -164,38 +165,33 @@ void TEnrollHuellas::ToolButton1Click() {
 void TEnrollHuellas::GuardaHuellas() {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TEnrollHuellas.GuardaHuellas"));
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
-  conn.StartTransaction();
-  try {
-    for (size_t i = 0; i < regTemplate.size(); ++i) {
-      if (regTemplate[i].isEmpty()) continue;
-      const QString texto = CifraPlantilla(regTemplate[i]);
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("Select * from %1 where Id = :id").arg(FTabla));
+  db::TZQuery q(&conn);
+  db::TTransaccion tr(conn);
+  for (size_t i = 0; i < regTemplate.size(); ++i) {
+    if (regTemplate[i].isEmpty()) continue;
+    const QString texto = CifraPlantilla(regTemplate[i]);
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("Select * from %1 where Id = :id").arg(FTabla));
+    q.SQL.Add(QStringLiteral("and %1= :%1").arg(FColumna));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(int(i));
+    q.ParamByName(FColumna).setAsInteger(FClave);
+    q.Open();
+    const bool existe = !q.IsEmpty();
+    q.Close();
+    q.SQL.Clear();
+    if (!existe) {
+      q.SQL.Add(QStringLiteral("Insert Into %1 (%2, id, Template) values (:%2, :id, :Template)").arg(FTabla, FColumna));
+    } else {
+      q.SQL.Add(QStringLiteral("Update %1 set Template=:Template").arg(FTabla));
+      q.SQL.Add(QStringLiteral("where id=:id"));
       q.SQL.Add(QStringLiteral("and %1= :%1").arg(FColumna));
-      q.ParamByName(QStringLiteral("id")).setAsInteger(int(i));
-      q.ParamByName(FColumna).setAsInteger(FClave);
-      q.Open();
-      const bool existe = !q.IsEmpty();
-      q.Close();
-      q.SQL.Clear();
-      if (!existe) {
-        q.SQL.Add(QStringLiteral("Insert Into %1 (%2, id, Template) values (:%2, :id, :Template)").arg(FTabla, FColumna));
-      } else {
-        q.SQL.Add(QStringLiteral("Update %1 set Template=:Template").arg(FTabla));
-        q.SQL.Add(QStringLiteral("where id=:id"));
-        q.SQL.Add(QStringLiteral("and %1= :%1").arg(FColumna));
-      }
-      q.ParamByName(QStringLiteral("id")).setAsInteger(int(i));
-      q.ParamByName(FColumna).setAsInteger(FClave);
-      q.ParamByName(QStringLiteral("Template")).setAsMemo(texto);
-      q.ExecSQL();
     }
-    conn.Commit();
-  } catch (...) {
-    conn.Rollback();
-    throw;
+    q.ParamByName(QStringLiteral("id")).setAsInteger(int(i));
+    q.ParamByName(FColumna).setAsInteger(FClave);
+    q.ParamByName(QStringLiteral("Template")).setAsMemo(texto);
+    q.ExecSQL();
   }
+  tr.Commit();
 }
 
 void TEnrollHuellas::done(int result) {

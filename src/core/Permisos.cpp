@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -56,14 +57,6 @@ void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiter
 // A failed save is rolled back whole and told with the engine's own words, in the box of the
 // login-related windows.
 using Acceso::MuestraExcepcion;
-
-void Rollback(db::TZConnection& con) {
-  try {
-    if (con.InTransaction()) con.Rollback();
-  } catch (...) {
-    // A lost connection has nothing left to roll back: the engine dropped the work.
-  }
-}
 
 money::Currency Numero(const QLineEdit* edit) { return ui::StrToCurrDef(edit->text(), money::Currency()); }
 
@@ -451,7 +444,7 @@ void TfrmPermisos::CargaUsuarios() {
   const QString seleccionado = LoginSeleccionado();
   QSignalBlocker bloqueo(lstUsuarios);
   lstUsuarios->clear();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.setText(QStringLiteral("SELECT login FROM usuarios ORDER BY login"));
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) lstUsuarios->addItem(q.FieldByName(QStringLiteral("login")).AsString().trimmed());
@@ -477,7 +470,7 @@ void TfrmPermisos::CargaUsuario() {
   if (login.isEmpty()) return;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
   CargaPrivilegios();
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
   q.ParamByName(QStringLiteral("login")).setAsString(login);
   q.Open();
@@ -694,7 +687,7 @@ void TfrmPermisos::btnGuardarClick() {
     return;
 
   db::TZConnection& con = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   try {
     q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login"));
     q.ParamByName(QStringLiteral("login")).setAsString(login);
@@ -737,7 +730,7 @@ void TfrmPermisos::btnGuardarClick() {
 
   int clave = iClave;
   try {
-    con.StartTransaction();
+    db::TTransaccion tr(con);
     auto texto = [&q](const char* nombre, const QLineEdit* e) { q.ParamByName(QLatin1String(nombre)).setAsString(e->text()); };
     if (sModo == kModificar) {
       q.SQL.Clear();
@@ -785,10 +778,9 @@ void TfrmPermisos::btnGuardarClick() {
     if (sModo == kInsertar) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
 
     EscribePermisos(q, clave, permisos, privilegios);
-    con.Commit();
+    tr.Commit();
   } catch (const std::exception& e) {
-    // Nothing of this save stays: the user keeps the row and rights it had.
-    Rollback(con);
+    // Nothing of this save stays (the guard rolled it back): the user keeps the row and rights it had.
     MuestraExcepcion(e);
     return;
   }
@@ -817,20 +809,19 @@ void TfrmPermisos::btnEliminarClick() {
     return;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnEliminarClick"));
   db::TZConnection& con = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   try {
     // The user goes with everything that names it, so a later user given the same key
     // cannot inherit its rights or fingerprints.
-    con.StartTransaction();
+    db::TTransaccion tr(con);
     for (const char* sql : {"DELETE FROM permisos WHERE usuario = :clave", "DELETE FROM privilegios WHERE usuario = :clave",
                             "DELETE FROM FingerUsuario WHERE Usuario = :clave", "DELETE FROM usuarios WHERE clave = :clave"}) {
       q.SQL.setText(QLatin1String(sql));
       q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
       q.ExecSQL();
     }
-    con.Commit();
+    tr.Commit();
   } catch (const std::exception& e) {
-    Rollback(con);
     MuestraExcepcion(e);
     return;
   }
@@ -845,9 +836,9 @@ void TfrmPermisos::btnEliminarClick() {
 void TfrmPermisos::btnUpdateRulesClick() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnUpdateRulesClick"));
   db::TZConnection& con = dm::dmDatos->sqlBase;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   try {
-    con.StartTransaction();
+    db::TTransaccion tr(con);
     q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login ORDER BY clave"));
     q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
     q.Open();
@@ -874,9 +865,8 @@ void TfrmPermisos::btnUpdateRulesClick() {
     QStringList privilegios;
     for (const QString& entrada : Autoriza::ListaPrivilegios()) privilegios << entrada.left(3);
     EscribePermisos(q, clave, permisos, privilegios);
-    con.Commit();
+    tr.Commit();
   } catch (const std::exception& e) {
-    Rollback(con);
     MuestraExcepcion(e);
   }
 }
@@ -900,7 +890,7 @@ void TfrmPermisos::btnEliminarHuellasClick() {
   if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
                      QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
     return;
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
   q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));

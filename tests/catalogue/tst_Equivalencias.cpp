@@ -316,6 +316,57 @@ private Q_SLOTS:
 
   // --- Modifying ---------------------------------------------------------------------------
 
+  // A failure in the second statement of a save leaves nothing of it written: the new unit's
+  // row goes with its price; a changed unit stays where it was, price included.
+  void guardadoFallidoNoDejaNada_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("disparador");
+    QTest::newRow("nueva: el precio") << false << "precios BEFORE INSERT";
+    QTest::newRow("cambio de unidad: el precio") << true << "precios BEFORE UPDATE";
+  }
+  void guardadoFallidoNoDejaNada() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, disparador);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    // Only the price rows of the equivalence being saved fail; the first CAJA save passes.
+    conn_->ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
+    conn_->ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR %1 AS BEGIN "
+                                        "IF (NEW.precio = 666 OR NEW.unidad = %2) THEN EXCEPTION E_PRUEBA; END")
+                             .arg(disparador)
+                             .arg(unidad("PAQUETE")));
+    QVERIFY(dm::ConectaBaseDatos());   // a new attachment sees the trigger
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    const QString precios = valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    QStringList caja;
+    if (modifica) {
+      llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      caja = fila(art, "CAJA");
+      QCOMPARE(caja.mid(0, 6), (QStringList{"ZZ-C12", "12.0000", "0", "0.0000", "0.0000", "150.0000"}));
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+      clic(w_->btnModificar);
+      escoge(w_->cmbUnidadEq, QStringLiteral("PAQUETE"));
+      escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    } else {
+      llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("666"));
+    }
+    const QString antes =
+        valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)), antes);
+    QVERIFY(fila(art, "PAQUETE").isEmpty());
+    if (modifica) {
+      QCOMPARE(fila(art, "CAJA"), caja);
+    } else {
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), QStringLiteral("0"));
+      QCOMPARE(antes, precios);
+    }
+  }
+
   void modificaConTextoDeMiles() {
     // What the fields show is stored as the number it is, not as the text.
     const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");

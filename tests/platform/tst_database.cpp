@@ -1,13 +1,16 @@
-// The database layer against a real embedded engine: exact money, text, transactions,
-// RETURNING, parameters, many connections and threads, backup and restore.
+// The database layer against a real embedded engine: exact money, text, transactions and the
+// scoped transaction guard, RETURNING, parameters, many connections and threads, backup and restore.
 #include "support/TestEnv.h"
 
+#include "platform/db/Sql.h"
 #include "platform/db/SqlScript.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using db::EZDatabaseError;
@@ -334,6 +337,196 @@ private Q_SLOTS:
       QVERIFY(!e.Message().isEmpty());
     }
     QVERIFY(!c.Connected());
+  }
+
+  // --- The scoped transaction -------------------------------------------------------------
+
+  void transactionGuardEndings_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("committed") << "commit" << 2;
+    QTest::newRow("exception") << "throw" << 0;
+    QTest::newRow("early return") << "return" << 0;
+    QTest::newRow("statement fails") << "duplicate" << 0;
+  }
+  void transactionGuardEndings() {
+    QFETCH(QString, ending);
+    QFETCH(int, rowsLeft);
+    auto other = open();
+    auto save = [&] {
+      db::TTransaccion tr(*conn_);
+      QVERIFY(tr.Propia());
+      QVERIFY(conn_->InTransaction());
+      db::TSql ins(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, 1)"));
+      ins.p(QStringLiteral("id"), 1).Ejecuta();
+      ins.p(QStringLiteral("id"), ending == QLatin1String("duplicate") ? 1 : 2).Ejecuta();
+      QCOMPARE(count(*other, QStringLiteral("importes")), 0);   // nothing seen before the end
+      if (ending == QLatin1String("throw")) throw std::runtime_error("fallo a la mitad");
+      if (ending == QLatin1String("return")) return;
+      tr.Commit();
+      tr.Commit();   // once is enough; again does nothing
+    };
+    try {
+      save();
+    } catch (const std::exception&) {
+      QVERIFY(ending == QLatin1String("throw") || ending == QLatin1String("duplicate"));
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), rowsLeft);
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), rowsLeft);
+  }
+
+  // A guard on a connection with a transaction open joins it: the outer owner decides.
+  void transactionGuardJoinsTheOpenOne_data() {
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("both commit") << true << true << 2;
+    QTest::newRow("inner commit, outer rolls back") << true << false << 0;
+    QTest::newRow("inner leaves early, outer commits") << false << true << 2;
+  }
+  void transactionGuardJoinsTheOpenOne() {
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(int, rowsLeft);
+    auto other = open();
+    {
+      db::TTransaccion outer(*conn_);
+      db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();
+      {
+        db::TTransaccion inner(*conn_);
+        QVERIFY(!inner.Propia());
+        db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (2)")).Ejecuta();
+        if (innerCommits) inner.Commit();
+      }
+      // The inner guard neither committed nor rolled back the outer transaction.
+      QVERIFY(conn_->InTransaction());
+      QCOMPARE(count(*other, QStringLiteral("importes")), 0);
+      if (outerCommits) outer.Commit();
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), rowsLeft);
+  }
+
+  void transactionGuardFailureInsideReachesTheOuterOwner() {
+    auto other = open();
+    try {
+      db::TTransaccion outer(*conn_);
+      db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();
+      {
+        db::TTransaccion inner(*conn_);
+        db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id) VALUES (1)")).Ejecuta();   // duplicate key
+        inner.Commit();
+      }
+      outer.Commit();
+      QFAIL("the inner failure must reach the outer owner");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QStringLiteral("PRIMARY or UNIQUE KEY")), qPrintable(e.Message()));
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(count(*other, QStringLiteral("importes")), 0);
+  }
+
+  // --- Parameters never set -----------------------------------------------------------------
+
+  void unsetParameterIsAnError_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("missing");   // empty: the statement runs
+    QTest::newRow("never set") << "none" << "monto";
+    QTest::newRow("Clear is an explicit null") << "clear" << "";
+    QTest::newRow("set as null through setValue") << "nullvariant" << "";
+    QTest::newRow("kept through setText with the same name") << "settext" << "";
+    QTest::newRow("lost when the SQL is cleared and built again") << "rebuilt" << "monto";
+    QTest::newRow("new name in the changed SQL") << "renamed" << "importe";
+  }
+  void unsetParameterIsAnError() {
+    QFETCH(QString, how);
+    QFETCH(QString, missing);
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, :monto)"));
+    q.ParamByName(QStringLiteral("id")).setAsInteger(5);
+    if (how == QLatin1String("clear")) q.ParamByName(QStringLiteral("monto")).Clear();
+    if (how == QLatin1String("nullvariant")) q.ParamByName(QStringLiteral("monto")).setValue(QVariant());
+    if (how == QLatin1String("settext") || how == QLatin1String("rebuilt") || how == QLatin1String("renamed")) {
+      q.ParamByName(QStringLiteral("monto")).setAsCurrency(Currency(3));
+      if (how == QLatin1String("settext"))
+        q.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (:ID, :MONTO)"));
+      if (how == QLatin1String("rebuilt")) {
+        q.SQL.Clear();
+        q.SQL.Add(QStringLiteral("INSERT INTO importes (id, monto)"));
+        q.SQL.Add(QStringLiteral("VALUES (:id, :monto)"));
+        q.ParamByName(QStringLiteral("id")).setAsInteger(5);
+      }
+      if (how == QLatin1String("renamed"))
+        q.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (:id, :importe)"));
+    }
+    QCOMPARE(q.ParamByName(QStringLiteral("id")).Assigned(), true);
+    if (missing.isEmpty()) {
+      q.ExecSQL();
+      QCOMPARE(q.RowsAffected(), 1);
+      return;
+    }
+    QVERIFY(!q.ParamByName(missing).Assigned());
+    try {
+      q.ExecSQL();
+      QFAIL("a parameter never set must not run as NULL");
+    } catch (const EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QLatin1Char('\'') + missing + QLatin1Char('\'')), qPrintable(e.Message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(EZDatabaseError, q.Open());
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), 0);
+  }
+
+  // --- Values as QVariant ---------------------------------------------------------------------
+
+  void exactDecimalsAreCurrency_data() {
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qlonglong>("raw");   // ten-thousandths
+    QTest::addColumn<QString>("text");    // what toString() gives
+    QTest::newRow("money column") << "CAST(19.99 AS NUMERIC(18,4))" << 199900LL << "19.99";
+    QTest::newRow("two decimals") << "CAST(-1234.56 AS NUMERIC(9,2))" << -12345600LL << "-1234.56";
+    QTest::newRow("largest amount") << "CAST(99999999999999.9999 AS NUMERIC(18,4))" << 999999999999999999LL
+                                    << "99999999999999.9999";
+    QTest::newRow("smallint scale") << "CAST(0.3 AS NUMERIC(4,1))" << 3000LL << "0.3";
+    QTest::newRow("six decimals round half away from zero") << "CAST(-0.00005 AS NUMERIC(18,6))" << -1LL << "-0.0001";
+    QTest::newRow("product of amounts") << "CAST(0.1 AS NUMERIC(18,4)) * CAST(3 AS NUMERIC(18,4))" << 3000LL << "0.3";
+  }
+  void exactDecimalsAreCurrency() {
+    QFETCH(QString, expression);
+    QFETCH(qlonglong, raw);
+    QFETCH(QString, text);
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT %1 AS v FROM rdb$database").arg(expression));
+    q.Open();
+    const QVariant v = q.FieldByName(QStringLiteral("v")).Value();
+    QCOMPARE(v.metaType(), QMetaType::fromType<Currency>());
+    QCOMPARE(v.value<Currency>().raw(), raw);
+    QCOMPARE(v.toString(), text);
+    // Bound back through setValue it stays exact.
+    TZQuery ins(conn_.get());
+    ins.SQL.setText(QStringLiteral("INSERT INTO importes (id, monto) VALUES (1, :m)"));
+    ins.ParamByName(QStringLiteral("m")).setValue(v);
+    ins.ExecSQL();
+    TZQuery back(conn_.get());
+    back.SQL.setText(QStringLiteral("SELECT monto FROM importes WHERE id = 1"));
+    back.Open();
+    QCOMPARE(back.FieldByName(QStringLiteral("monto")).AsCurrency().raw(), raw);
+  }
+
+  void otherValuesKeepTheirTypes() {
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, tasa, texto) VALUES (4, 0.16, 'cuatro')"));
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT id, tasa, texto, monto FROM importes WHERE id = 4"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("id")).Value().typeId(), int(QMetaType::LongLong));
+    QCOMPARE(q.FieldByName(QStringLiteral("tasa")).Value().typeId(), int(QMetaType::Double));
+    QCOMPARE(q.FieldByName(QStringLiteral("texto")).Value(), QVariant(QStringLiteral("cuatro")));
+    QVERIFY(!q.FieldByName(QStringLiteral("monto")).Value().isValid());
+    // The local statement's first value, or nothing for no row or NULL.
+    QCOMPARE(db::TSql(*conn_, QStringLiteral("SELECT texto FROM importes WHERE id = :id")).p(QStringLiteral("id"), 4).Escalar(),
+             QVariant(QStringLiteral("cuatro")));
+    QVERIFY(!db::TSql(*conn_, QStringLiteral("SELECT texto FROM importes WHERE id = 5")).Escalar().isValid());
+    QVERIFY(!db::TSql(*conn_, QStringLiteral("SELECT monto FROM importes WHERE id = 4")).Escalar().isValid());
   }
 
   void parameterParsing_data() {

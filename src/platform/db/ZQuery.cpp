@@ -65,6 +65,15 @@ QDateTime parseDateTimeText(const QString& text) {
 
 const QDate kDelphiEpoch(1899, 12, 30);
 
+// A caller that asks a money value for its text or a double gets it, rather than an empty
+// QVariant conversion.
+const bool kConversionesCurrency = [] {
+  QMetaType::registerConverter<money::Currency, QString>(
+      [](const money::Currency& c) { return scaledText(c.raw(), -4); });
+  QMetaType::registerConverter<money::Currency, double>(&money::Currency::toDouble);
+  return true;
+}();
+
 }  // namespace
 
 // ---- TZValue -------------------------------------------------------------
@@ -202,8 +211,7 @@ QVariant TZValue::toVariant() const {
         if constexpr (std::is_same_v<T, std::monostate>) return QVariant();
         else if constexpr (std::is_same_v<T, int64_t>) return QVariant(qlonglong(v));
         else if constexpr (std::is_same_v<T, Scaled>) {
-          return QVariant(v.scale >= 0 ? double(v.value) * double(kPow10[v.scale])
-                                       : double(v.value) / double(kPow10[-v.scale]));
+          return QVariant::fromValue(money::Currency::fromRaw(rescale(v.value, v.scale, -4)));
         } else return QVariant::fromValue(v);
       },
       data);
@@ -211,17 +219,18 @@ QVariant TZValue::toVariant() const {
 
 void TZParam::setValue(const QVariant& v) {
   if (v.isNull() || !v.isValid()) { Clear(); return; }
+  if (v.metaType() == QMetaType::fromType<money::Currency>()) { setAsCurrency(v.value<money::Currency>()); return; }
   switch (v.typeId()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-      v_.data = int64_t(v.toLongLong()); break;
-    case QMetaType::Double: case QMetaType::Float: v_.data = v.toDouble(); break;
-    case QMetaType::Bool: v_.data = v.toBool(); break;
-    case QMetaType::QDate: v_.data = v.toDate(); break;
-    case QMetaType::QTime: v_.data = v.toTime(); break;
-    case QMetaType::QDateTime: v_.data = v.toDateTime(); break;
-    case QMetaType::QByteArray: v_.data = v.toByteArray(); break;
-    default: v_.data = v.toString(); break;
+      set(int64_t(v.toLongLong())); break;
+    case QMetaType::Double: case QMetaType::Float: set(v.toDouble()); break;
+    case QMetaType::Bool: set(v.toBool()); break;
+    case QMetaType::QDate: set(v.toDate()); break;
+    case QMetaType::QTime: set(v.toTime()); break;
+    case QMetaType::QDateTime: set(v.toDateTime()); break;
+    case QMetaType::QByteArray: set(v.toByteArray()); break;
+    default: set(v.toString()); break;
   }
 }
 
@@ -644,6 +653,11 @@ void TZQuery::run(bool wantRows) {
   Connection->CheckThread();
   if (!Connection->Connected()) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
   if (engineSql_.trimmed().isEmpty()) throw EZDatabaseError(QStringLiteral("La consulta está vacía"));
+  // A parameter never given a value is a mistake of the caller, not a NULL.
+  for (int idx : paramOrder_) {
+    const TZParam& p = *params_[size_t(idx)];
+    if (!p.Assigned()) throw EZDatabaseError(QStringLiteral("No se asignó valor al parámetro '%1'").arg(p.Name()));
+  }
   Close();
   rowsAffected_ = 0;
   prepare();

@@ -40,6 +40,8 @@ struct TZValue {
   QTime asTime() const;
   bool asBoolean() const;
   QByteArray asBytes() const;
+  // Null, qlonglong, money::Currency for an exact decimal (NUMERIC/DECIMAL; more than four
+  // decimals round half away from zero), double, QString, QByteArray, QDate, QTime, QDateTime, bool.
   QVariant toVariant() const;
 };
 
@@ -60,6 +62,7 @@ public:
   bool AsBoolean() const { return value().asBoolean(); }
   // Blob contents (or any value's bytes); AsString of a text blob is its text.
   QByteArray AsBytes() const { return value().asBytes(); }
+  // The value as a QVariant (see TZValue::toVariant): a NUMERIC/DECIMAL column gives money::Currency.
   QVariant Value() const { return value().toVariant(); }
   int SqlType() const { return sqlType_; }
   int SubType() const { return subType_; }
@@ -81,21 +84,25 @@ class TZParam {
 public:
   explicit TZParam(QString name) : name_(std::move(name)) {}
   const QString& Name() const { return name_; }
-  void setAsString(const QString& v) { v_.data = v; }
-  void setAsInteger(int v) { v_.data = int64_t(v); }
-  void setAsInt64(int64_t v) { v_.data = v; }
-  void setAsCurrency(money::Currency v) { v_.data = TZValue::Scaled{v.raw(), -4}; }
-  void setAsFloat(double v) { v_.data = v; }
-  void setAsDateTime(const QDateTime& v) { v_.data = v; }
-  void setAsDate(const QDate& v) { v_.data = v; }
-  void setAsTime(const QTime& v) { v_.data = v; }
-  void setAsBoolean(bool v) { v_.data = v; }
+  void setAsString(const QString& v) { set(v); }
+  void setAsInteger(int v) { set(int64_t(v)); }
+  void setAsInt64(int64_t v) { set(v); }
+  void setAsCurrency(money::Currency v) { set(TZValue::Scaled{v.raw(), -4}); }
+  void setAsFloat(double v) { set(v); }
+  void setAsDateTime(const QDateTime& v) { set(v); }
+  void setAsDate(const QDate& v) { set(v); }
+  void setAsTime(const QTime& v) { set(v); }
+  void setAsBoolean(bool v) { set(v); }
   // Blob parameters: bytes as they are, or text stored as UTF-8.
-  void setAsBlob(const QByteArray& v) { v_.data = v; }
-  void setAsMemo(const QString& v) { v_.data = v; }
-  // Null, int, qlonglong, double, QString, QByteArray, QDate, QTime, QDateTime, bool.
+  void setAsBlob(const QByteArray& v) { set(v); }
+  void setAsMemo(const QString& v) { set(v); }
+  // Null, int, qlonglong, double, money::Currency, QString, QByteArray, QDate, QTime, QDateTime, bool.
   void setValue(const QVariant& v);
-  void Clear() { v_.data = std::monostate{}; }
+  // An explicit NULL.
+  void Clear() { set(std::monostate{}); }
+  // False until one of the setters or Clear() gives the parameter a value (NULL included);
+  // a statement with an unassigned parameter does not run.
+  bool Assigned() const { return assigned_; }
   bool IsNull() const { return v_.isNull(); }
   QString AsString() const { return v_.asString(); }
   int AsInteger() const { return int(v_.asInt64()); }
@@ -103,8 +110,14 @@ public:
   const TZValue& value() const { return v_; }
 
 private:
+  template <class T>
+  void set(T&& v) {
+    v_.data = std::forward<T>(v);
+    assigned_ = true;
+  }
   QString name_;
   TZValue v_;
+  bool assigned_ = false;
 };
 
 // The SQL property: a list of lines, as the windows build it (Clear, Add, Text).
@@ -163,6 +176,9 @@ public:
   int ParamCount() const { return int(params_.size()); }
   TZParam& Params(int index) { return *params_.at(size_t(index)); }
   // Case-insensitive; throws EZDatabaseError when the SQL has no such parameter.
+  // Open and ExecSQL throw EZDatabaseError naming a parameter of the SQL that was never assigned
+  // (set or Clear()ed). A parameter keeps its value, and so its assignment, while the SQL text
+  // changes and still names it.
   TZParam& ParamByName(const QString& name);
   TZParam* FindParam(const QString& name);
 

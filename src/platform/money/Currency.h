@@ -1,6 +1,7 @@
 #pragma once
 // Money as the shop counts it: an exact fixed-point amount with four decimals,
 // stored as int64 ten-thousandths in memory and in NUMERIC(18,4) columns.
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -84,3 +85,6 @@ private:
 };
 
 } // namespace money
+
+// Carried in a QVariant by the database layer (a NUMERIC value) and the report values.
+Q_DECLARE_METATYPE(money::Currency)
