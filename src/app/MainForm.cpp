@@ -3,7 +3,6 @@
 #include "app/MainTouch.h"
 #include "app/Programa.h"
 #include "app/Registro.h"
-#include "catalogue/Catalogos.h"
 #include "core/Acceso.h"
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
@@ -47,8 +46,6 @@ TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
 
-QString ArchivoConfig() { return os::programPath(QStringLiteral("config.ini")); }
-
 VentanaAlojada::IVentanaAlojada* Alojada(QWidget* ventana)
 {
   return dynamic_cast<VentanaAlojada::IVentanaAlojada*>(ventana);
@@ -65,7 +62,7 @@ bool PreguntaCloseQuery(QWidget* ventana)
 // only looks for what an installation has).
 bool ExisteColumnaConfig(const QString& columna)
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT RDB$FIELD_NAME AS field_name"));
@@ -80,7 +77,7 @@ bool ExisteColumnaConfig(const QString& columna)
 // The yearly reset of the loyalty cards' points (the settings module's ReiniciaMonedero).
 void ReiniciaMonedero()
 {
-  db::TZQuery& q = dm::dmDatos->qryAuxiliar1;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("UPDATE puntos SET"));
@@ -91,18 +88,6 @@ void ReiniciaMonedero()
 void MensajeError(const QString& texto)
 {
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-}
-
-// A menu command that fails (a database error while a window loads) shows the application's
-// error box and leaves the program running.
-template <class F>
-void Protege(F&& accion)
-{
-  try {
-    accion();
-  } catch (const std::exception& e) {
-    Catalogos::MuestraErrorAplicacion(e);
-  }
 }
 
 } // namespace
@@ -352,7 +337,7 @@ bool TfrmMainForm::AfterFormCreate()
   dmLogUnit::ActivaLogBaseDatos();
 
   if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
-    db::TZQuery& q = dm::dmDatos->qryConsulta;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("SELECT Logging FROM config"));
@@ -411,7 +396,7 @@ void TfrmMainForm::FormShow()
     AsignaEstado(mnuConfig, true);
   }
 
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   if (ini.ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
     Mensajes::PostMessageVentana(this, Mensajes::WM_ABREMENUTOUCH);
 
@@ -423,7 +408,7 @@ void TfrmMainForm::FormShow()
     if (!dmImagesPromo::dmImages)
       dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
     if (!dmImagesPromo::dmImages->ActivaConex()) {
-      db::TZQuery& q = dm::dmDatos->qryConsulta;
+      db::TZQuery q(&dm::dmDatos->sqlBase);
       q.Close();
       q.SQL.Clear();
       q.SQL.Add(QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'"));
@@ -440,7 +425,7 @@ bool TfrmMainForm::LeeImagenesProductos()
 {
   if (!ExisteColumnaConfig(QStringLiteral("ENABLEPRODUCTIMAGES")))
     return false;
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT * FROM config"));
@@ -450,7 +435,7 @@ bool TfrmMainForm::LeeImagenesProductos()
 
 bool TfrmMainForm::ConfiguracionInicialCompleta()
 {
-  db::TZQuery& q = dm::dmDatos->qryModifica;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT monedamenor FROM config"));
@@ -462,7 +447,7 @@ bool TfrmMainForm::ConfiguracionInicialCompleta()
 
 void TfrmMainForm::CargaConfiguracion()
 {
-  ini::TIniFile ini(ArchivoConfig());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   CloseTabs = ini.ReadBool(QStringLiteral("Ventas"), QStringLiteral("CloseTabs"), false);
   QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
   if (caja.isEmpty())
@@ -507,7 +492,7 @@ void TfrmMainForm::AbreBascula()
 
 void TfrmMainForm::CargaLogo()
 {
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   QString ruta = ini.ReadString(QStringLiteral("Empresa"), QStringLiteral("RutaLogo"), QString());
   if (ruta.isEmpty())
     return;
@@ -520,7 +505,7 @@ void TfrmMainForm::CargaLogo()
 
 void TfrmMainForm::CargaFuentes()
 {
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QString seccion = QStringLiteral("Personalizar");
   QFont fuente(ini.ReadString(seccion, QStringLiteral("NombreFuente"), QStringLiteral("MS Sans Serif")));
   bool ok = false;
@@ -542,7 +527,7 @@ void TfrmMainForm::CargaFuentes()
 
 void TfrmMainForm::ActualizaTitulo()
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT nombre FROM empresa"));
@@ -580,7 +565,7 @@ void TfrmMainForm::AsignaEstado(QAction* accion, bool valor)
 
 void TfrmMainForm::AplicaPermisosMenu()
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
@@ -617,14 +602,14 @@ void TfrmMainForm::HabilitaMenus(bool valor)
 
 bool TfrmMainForm::VerificaRequisitosVenta()
 {
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
   if (caja.isEmpty())
     caja = QStringLiteral("1");
   const QString almacen = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Almacen"), QString());
   const bool recargas = ini.ReadBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), false);
 
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   auto abre = [&q](const QString& sql) {
     q.Close();
     q.SQL.Clear();
@@ -695,7 +680,9 @@ void TfrmMainForm::EjecutaComando(QAction* accion)
   const Modulos::TComando* comando = accion ? FRegistro.Busca(accion->objectName()) : nullptr;
   if (!comando)
     return;
-  Protege([this, comando] { (*comando)(*this); });
+  // A command that fails (a database error while a window loads) shows the application's
+  // error box and leaves the program running.
+  rezFunc::ProtegeAccion([this, comando] { (*comando)(*this); });
 }
 
 void TfrmMainForm::mnuComprasClick() { EjecutaComando(mnuCompras); }
@@ -745,7 +732,7 @@ void TfrmMainForm::mnuConfigClick()
   rezConsts::CargaConfiguracionGlobal();
   // RetiroControl->ReloadConfig() once the cash-withdrawal watcher exists.
 
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   EnableBascula = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), false);
   if (EnableBascula)
     AbreBascula();
@@ -757,7 +744,7 @@ void TfrmMainForm::mnuConfigClick()
 
 void TfrmMainForm::SpTBXItem10Click()
 {
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   q.Close();
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("SELECT ReportarCompraUrl FROM TAECELDATOSREGISTRO"));
@@ -995,7 +982,7 @@ bool TfrmMainForm::FormCloseQuery()
 void TfrmMainForm::FormClose()
 {
   dm::dmDatos->DesconectaInter();
-  ini::TIniFile ini(ArchivoConfig());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinActual());
   const bool respaldo = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), false);
   hide();

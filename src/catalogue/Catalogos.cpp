@@ -77,11 +77,6 @@ void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int 
   tr.Commit();
 }
 
-void MuestraErrorAplicacion(const std::exception& e)
-{
-  rezFunc::MuestraErrorAplicacion(e);
-}
-
 // --- Grid ----------------------------------------------------------------------------------
 
 void TCatalogosModel::Asigna(std::vector<TCatalogoNodo> filas)

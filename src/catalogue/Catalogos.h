@@ -58,9 +58,6 @@ public:
 private:
   QByteArray mensaje_;
 };
-// The application's error box for an error that reached a command: its message, under the
-// application title.
-void MuestraErrorAplicacion(const std::exception& e);
 
 // --- Window -----------------------------------------------------------------------------
 

@@ -183,11 +183,11 @@ void TfrmImpuestos::CargaImpuestos()
   for (q.First(); !q.Eof(); q.Next()) {
     TImpuesto* item = ImpuestosManager.Add();
     item->SetClave(q.FieldByName(QStringLiteral("clave")).AsInteger());
-    item->SetNombre(Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()));
+    item->SetNombre(rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()));
     item->SetImpuesto(q.FieldByName(QStringLiteral("impuesto")).AsCurrency());
     item->SetTipoFactor(q.FieldByName(QStringLiteral("tipofactor")).AsString());
     item->SetClaveSat(q.FieldByName(QStringLiteral("ClaveSat")).AsString());
-    item->SetGuid(Recorta(q.FieldByName(QStringLiteral("Guid")).AsString()));
+    item->SetGuid(rezFunc::Recorta(q.FieldByName(QStringLiteral("Guid")).AsString()));
   }
   q.Close();
   MuestraRegistros(ImpuestosManager.Count());

@@ -3,7 +3,6 @@
 // Modal; the caller creates it, shows it (ui::ExecModal) and frees it.
 #include "catalogue/ImpuestosTypes.h"
 #include "catalogue/ListaNombres.h"
-#include "core/rezFunc.h"
 
 #include <QAbstractTableModel>
 #include <QPoint>
@@ -15,9 +14,6 @@ class QLineEdit;
 class QTreeView;
 
 namespace Impuestos {
-
-// The catalogue's trim (characters with codes 0 to 32 off both ends), also under this unit's name.
-using rezFunc::Recorta;
 
 // The grid over a TImpuestosManager, as both tax windows show it: a hidden key column,
 // a blank strip, "Nombre", "Cant. Impuesto", "Tipo de impuesto", "Clave SAT".

@@ -1,5 +1,7 @@
 #include "core/AcercaDe.h"
 
+#include "core/rezConsts.h"
+
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -15,7 +17,6 @@ namespace AcercaDe {
 
 namespace {
 const QString kSeccion = QStringLiteral("Acercade");
-QString ArchivoConfig() { return os::programPath(QStringLiteral("config.ini")); }
 } // namespace
 
 TfrmAcercaDe::TfrmAcercaDe(QWidget* owner) : QDialog(owner)
@@ -74,7 +75,7 @@ void TfrmAcercaDe::showEvent(QShowEvent* event)
 
 void TfrmAcercaDe::FormShow()
 {
-  const ini::TIniFile ini(ArchivoConfig());
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
   const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
   if (!x.isEmpty() && !y.isEmpty())
@@ -86,7 +87,7 @@ void TfrmAcercaDe::FormShow()
 
 void TfrmAcercaDe::FormClose()
 {
-  ini::TIniFile ini(ArchivoConfig());
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   ini.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
   ini.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
 }

@@ -1,7 +1,8 @@
 #include "catalogue/sat/Busqueda.h"
 
-#include "catalogue/Impuestos.h"
 #include "catalogue/sat/Datos.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -21,8 +22,6 @@
 namespace Sat::Busqueda {
 
 namespace {
-
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
 
 // Grid columns before the catalogue's own.
 constexpr int kColOculta = 0;
@@ -148,7 +147,7 @@ void TfrmBusquedaSat::FormCreate()
 
 void TfrmBusquedaSat::InicializaModulo()
 {
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   const int top = f.ReadInteger(FDefinicion.seccion, QStringLiteral("Top"), 100);
   const int left = f.ReadInteger(FDefinicion.seccion, QStringLiteral("Left"), 100);
   move(left, top);
@@ -174,7 +173,7 @@ void TfrmBusquedaSat::FormShow()
 
 QString TfrmBusquedaSat::TextoBusqueda(const QString& texto)
 {
-  QString t = Impuestos::Recorta(texto);
+  QString t = rezFunc::Recorta(texto);
   for (QChar& c : t)
     if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - ('a' - 'A'));
   return t;
@@ -182,14 +181,14 @@ QString TfrmBusquedaSat::TextoBusqueda(const QString& texto)
 
 QString TfrmBusquedaSat::Campo(db::TZQuery& q, const QString& columna)
 {
-  return Impuestos::Recorta(q.FieldByName(columna).AsString());
+  return rezFunc::Recorta(q.FieldByName(columna).AsString());
 }
 
 void TfrmBusquedaSat::btnBuscarClick()
 {
   const QString T = TextoBusqueda(txtBuscar->text());
   LimpiaLista();
-  db::TZQuery& q = Sat::Datos::SatDmDatos->qryConsulta;
+  db::TZQuery q(&Sat::Datos::SatDmDatos->sqlBase);
   try {
     q.Close();
     q.SQL.Clear();
@@ -201,9 +200,7 @@ void TfrmBusquedaSat::btnBuscarClick()
     // What was read before the failure is not a result.
     LimpiaLista();
     MuestraLista();
-    const auto* errorBase = dynamic_cast<const db::EZDatabaseError*>(&e);
-    ui::MessageBox(errorBase ? errorBase->Message() : QString::fromUtf8(e.what()), ui::ApplicationTitle(),
-                   ui::MB_OK | ui::MB_ICONERROR);
+    rezFunc::MuestraErrorAplicacion(e);
     return;
   }
   MuestraLista();
@@ -266,7 +263,7 @@ void TfrmBusquedaSat::done(int result)
 void TfrmBusquedaSat::FormClose()
 {
   try {
-    ini::TIniFile f(Ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteInteger(FDefinicion.seccion, QStringLiteral("Top"), y());
     f.WriteInteger(FDefinicion.seccion, QStringLiteral("Left"), x());
   } catch (const ini::EIniFileException&) {

@@ -1,6 +1,7 @@
 #include "catalogue/sat/Factura.h"
 
-#include "catalogue/Impuestos.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "catalogue/sat/FormaPagoBusqueda.h"
 #include "catalogue/sat/MonedaBusqueda.h"
 #include "catalogue/sat/UsoCfdiBusqueda.h"
@@ -18,7 +19,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-using Impuestos::Recorta;
+using rezFunc::Recorta;
 using PagoTypes::TPagoItem;
 
 namespace Sat::Factura {
@@ -26,8 +27,6 @@ namespace Sat::Factura {
 namespace {
 
 const QString kSeccion = QStringLiteral("SatFactura");
-
-QString Ini() { return os::programPath(QStringLiteral("config.ini")); }
 
 } // namespace
 
@@ -93,7 +92,7 @@ TfrmPagoSat::TfrmPagoSat(QWidget* owner) : QDialog(owner)
   connect(btnMoneda, &QPushButton::clicked, this, [this] { txtMonedaSubEditButton0Click(); });
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
 
-  const ini::TIniFile f(Ini());
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   move(f.ReadInteger(kSeccion, QStringLiteral("Posx"), 100), f.ReadInteger(kSeccion, QStringLiteral("Posy"), 100));
   txtMoneda->setText(f.ReadString(QStringLiteral("Config"), QStringLiteral("Moneda"), QStringLiteral("Peso Mexicano")));
   txtClaveMoneda->setText(f.ReadString(QStringLiteral("Config"), QStringLiteral("ClaveMoneda"), QStringLiteral("MXN")));
@@ -106,7 +105,7 @@ void TfrmPagoSat::SetCliente(int32_t Value)
 {
   if (Value == FCliente) return;
   FCliente = Value;
-  db::TZQuery& q = dm::dmDatos->qryConsulta;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
   try {
     q.Close();
     q.SQL.Clear();
@@ -216,7 +215,7 @@ void TfrmPagoSat::done(int result)
 void TfrmPagoSat::FormClose()
 {
   try {
-    ini::TIniFile f(Ini());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteInteger(kSeccion, QStringLiteral("Posy"), y());
     f.WriteInteger(kSeccion, QStringLiteral("Posx"), x());
   } catch (const ini::EIniFileException&) {

@@ -48,7 +48,7 @@ QString TfrmFormaPagoSat::TextoColumna(const TFormaPagoItem& item, int columna) 
 
 QString TfrmFormaPagoSat::getDescripcion(const QString& clave)
 {
-  db::TZQuery& q = Sat::Datos::SatDmDatos->qryConsulta;
+  db::TZQuery q(&Sat::Datos::SatDmDatos->sqlBase);
   try {
     q.Close();
     q.SQL.Clear();
