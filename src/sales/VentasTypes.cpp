@@ -127,6 +127,20 @@ Currency TArticuloItem::ImporteBase(Currency Factor, money::RoundingMode Mode) c
   return aCurrency(corta(n, d, Mode));
 }
 
+Currency TArticuloItem::ImporteIVA() const {
+  Currency r;
+  for (const auto& t : FImpuestosManager->List())
+    if (esClave(*t, ImpuestosTypes::kClaveSatIva)) r += t->ImporteImpuesto();
+  return r;
+}
+
+Currency TArticuloItem::ImporteIEPS() const {
+  Currency r;
+  for (const auto& t : FImpuestosManager->List())
+    if (esClave(*t, ImpuestosTypes::kClaveSatIeps)) r += t->ImporteImpuesto();
+  return r;
+}
+
 void TArticuloItem::Assign(const TArticuloItem* Source) {
   if (!Source || Source == this) return;
   const TArticuloItem& s = *Source;

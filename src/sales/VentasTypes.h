@@ -200,6 +200,11 @@ public:
   // decimals by Mode.
   Currency ImporteBase(Currency Factor, money::RoundingMode Mode) const;
 
+  // The line's IVA and IEPS amounts as its tax list holds them (CalculaImpuestos or SubTotal
+  // set them): what a stored line, its tax rows and the ticket header carry.
+  Currency ImporteIVA() const;
+  Currency ImporteIEPS() const;
+
   // Copies every field but IsPrecioByMargenUtilidad, MargenUtilidad, CantidadVendidaSemanal,
   // SatStates, ClaveObjetoImpuesto and ClaveSat; Parent and Tag as references. Appends a copy
   // of each tax and each unit of Source after the ones already here. Null or itself: nothing.

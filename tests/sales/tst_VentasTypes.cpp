@@ -198,15 +198,12 @@ private Q_SLOTS:
     QTEST(t.rIva, "iva");
     QTEST(t.rIeps, "ieps");
     QTEST(t.rTotal, "total");
-    // The tax list carries the same amounts the header adds up.
-    Currency ivaLista, iepsLista;
-    for (const auto& imp : l->ImpuestosManager().List()) {
-      if (imp->ClaveSat() == QLatin1String("002")) ivaLista += imp->ImporteImpuesto();
-      else if (imp->ClaveSat() == QLatin1String("003")) iepsLista += imp->ImporteImpuesto();
-      else QCOMPARE(imp->ImporteImpuesto(), Currency());
-    }
-    QCOMPARE(ivaLista, t.rIva);
-    QCOMPARE(iepsLista, t.rIeps);
+    // The tax list carries the same amounts the header adds up; other keys get none.
+    QCOMPARE(l->ImporteIVA(), t.rIva);
+    QCOMPARE(l->ImporteIEPS(), t.rIeps);
+    for (const auto& imp : l->ImpuestosManager().List())
+      if (imp->ClaveSat() != QLatin1String("002") && imp->ClaveSat() != QLatin1String("003"))
+        QCOMPARE(imp->ImporteImpuesto(), Currency());
   }
 
   void precioBaseDirecto() {
