@@ -113,7 +113,7 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
                             QStringLiteral("SELECT p.clave, p.cantpromocion, p.cantvendida, p.tipo, pd.unidad,\n"
                                            "p.agrupacion, pd.precio, pd.articulo, pd.restriccion\n"
                                            "FROM promociones p\n"
-                                           "LEFT JOIN promocionesdet pd ON (p.clave = pd.promocion)\n"
+                                           "JOIN promocionesdet pd ON (p.clave = pd.promocion)\n"
                                            "WHERE fechaini <= :Hoy\n"
                                            "AND fechafin >= :Hoy\n"
                                            "AND horaini <= :Hora\n"
@@ -131,6 +131,8 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
                                            "cantvendida,\n"
                                            "precio,\n"
                                            "tipo"));
+  // Only rows with a matching promocionesdet line count, so the join is an inner one: the
+  // lookup then starts from the line's keys in promocionesdet instead of every promotion.
   const QDateTime ahora = Ahora();
   // The hour windows are kept to the minute.
   const QTime hora(ahora.time().hour(), ahora.time().minute());
