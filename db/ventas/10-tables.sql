@@ -278,6 +278,8 @@ CREATE TABLE PROMOCIONESDET (
   CODIGO      VARCHAR(20)
 );
 CREATE INDEX IX_PROMOCIONESDET_PROM ON PROMOCIONESDET (PROMOCION);
+-- The sales screen looks promotions up by article, category or department key.
+CREATE INDEX IX_PROMOCIONESDET_ART ON PROMOCIONESDET (ARTICULO);
 
 -- Service articles and the balance account they draw on.
 CREATE TABLE SERVICIOS (
@@ -329,6 +331,12 @@ CREATE TABLE DESCUENTOS (
   FECHAFIN     DATE,
   CONSTRAINT PK_DESCUENTOS PRIMARY KEY (CLAVE)
 );
+-- Volume discounts are looked up by article, department or category for every line, and
+-- ticket discounts by total at every totals computation.
+CREATE INDEX IX_DESCUENTOS_ARTICULO ON DESCUENTOS (ARTICULO);
+CREATE INDEX IX_DESCUENTOS_DEPARTAMENTO ON DESCUENTOS (DEPARTAMENTO);
+CREATE INDEX IX_DESCUENTOS_CATEGORIA ON DESCUENTOS (CATEGORIA);
+CREATE DESCENDING INDEX IX_DESCUENTOS_TOTAL ON DESCUENTOS (TOTAL);
 
 -- Missing-articles list (one shared list; lines are renumbered in place).
 CREATE TABLE ARTFALTANTES (

@@ -1,0 +1,344 @@
+#include "sales/MotorPrecios.h"
+
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZQuery.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/ConfigVentas.h"
+
+#include <QTime>
+#include <algorithm>
+
+namespace MotorPrecios {
+
+using PromotionGroups::TPromotionGroup;
+using PromotionGroups::TPromotionItem;
+
+namespace {
+
+const Currency kCien = Currency(100);
+
+} // namespace
+
+TMotorPrecios::TMotorPrecios(db::TZConnection* Conexion) : FConexion(Conexion) {}
+
+TMotorPrecios::~TMotorPrecios() = default;
+
+void TMotorPrecios::AplicaConfiguracion(const ConfigVentas::TConfigVentas& Config) {
+  AutoPrecio = Config.AutoPrecio;
+  bRedondeo = Config.bRedondeo;
+  bRedondeoTotal = Config.bRedondeoTotal;
+  bPromociones = Config.bPromociones;
+  MsgBajoInventario = Config.MsgBajoInventario;
+  sCantidadNegativa = Config.sCantidadNegativa;
+  cveAlmacenTrabajo = Config.cveAlmacenTrabajo;
+}
+
+db::TZQuery& TMotorPrecios::Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql) {
+  if (!q) {
+    q = std::make_unique<db::TZQuery>(FConexion);
+    q->SQL.setText(sql);
+  }
+  q->Close();
+  return *q;
+}
+
+// --- Quantity tiers -----------------------------------------------------------------------------
+
+void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
+  if (!AutoPrecio) return;
+  db::TZQuery& q = Consulta(FQryMultiPrecio, QStringLiteral("SELECT mp.Clave\n"
+                                                            "FROM MultiPrecios mp\n"
+                                                            "WHERE mp.Articulo = :Articulo\n"
+                                                            "AND mp.Unidad = :Unidad"));
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+  q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Item.ClaveUnidad);
+  q.Open();
+  if (q.IsEmpty()) {
+    // The line is now sold in a unit without tiers: it is priced from PrecioOriginal again
+    // and earns points unless something else excludes it.
+    if (Item.IsMultiPrecio) {
+      Item.IsMultiPrecio = false;
+      if (Item.IsExcluidoMultiPrecio) Item.IsExcluido = false;
+      Item.IsExcluidoMultiPrecio = false;
+    }
+    return;
+  }
+  const int multiPrecio = q.Fields(0).AsInteger();
+  q.Close();
+
+  // The price to fall back on, without card commission: the tier price the line already has,
+  // or its base price.
+  Currency precio = Item.IsMultiPrecio ? Item.PrecioMultiPrecio : Item.PrecioOriginal;
+  Item.IsMultiPrecio = true;
+
+  db::TZQuery& det = Consulta(FQryMultiPrecioDet, QStringLiteral("SELECT p.precio, p.minimo, p.maximo, Orden\n"
+                                                                 "FROM MultiPreciosDet p\n"
+                                                                 "WHERE p.MultiPrecio = :MultiPrecio\n"
+                                                                 "ORDER By p.Orden"));
+  det.ParamByName(QStringLiteral("MultiPrecio")).setAsInteger(multiPrecio);
+  det.Open();
+  Currency umbral = Item.Tipo == 0 ? Currency() : Currency(1);
+  const Currency cantidad = Item.Cantidad;
+  for (; !det.Eof(); det.Next()) {
+    const Currency precioFila = det.Fields(0).AsCurrency();
+    const Currency minimo = det.Fields(1).AsCurrency();
+    const Currency maximo = det.Fields(2).AsCurrency();
+    if (minimo >= umbral) {
+      umbral = minimo;
+      precio = precioFila;
+    }
+    const bool entra = Item.Tipo == 0 ? (minimo < cantidad && cantidad <= maximo)
+                                      : (minimo <= cantidad && cantidad <= maximo);
+    if (entra) {
+      precio = precioFila;
+      if (det.Fields(3).AsInteger() != 0) {
+        Item.IsExcluido = true;
+        Item.IsExcluidoMultiPrecio = true;
+      }
+      break;
+    }
+  }
+  det.Close();
+  Item.PrecioMultiPrecio = precio;
+  Item.Precio = precio;
+}
+
+// --- Promotions ------------------------------------------------------------------------------------
+
+void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TMotorPrecios.AplicaPromociones"));
+  FPromotionContainer.Clear();
+  db::TZQuery& q = Consulta(FQryPromociones,
+                            QStringLiteral("SELECT p.clave, p.cantpromocion, p.cantvendida, p.tipo, pd.unidad,\n"
+                                           "p.agrupacion, pd.precio, pd.articulo, pd.restriccion\n"
+                                           "FROM promociones p\n"
+                                           "JOIN promocionesdet pd ON (p.clave = pd.promocion)\n"
+                                           "WHERE fechaini <= :Hoy\n"
+                                           "AND fechafin >= :Hoy\n"
+                                           "AND horaini <= :Hora\n"
+                                           "AND horafin >= :Hora\n"
+                                           "AND (((pd.articulo = :Articulo) and (p.Agrupacion = 0) AND (pd.unidad = :Unidad))\n"
+                                           "OR ((pd.articulo = :Categoria) and (p.Agrupacion = 1))\n"
+                                           "OR ((pd.articulo = :Departamento) and (p.Agrupacion = 2)))\n"
+                                           "GROUP BY\n"
+                                           "clave,\n"
+                                           "unidad,\n"
+                                           "articulo,\n"
+                                           "restriccion,\n"
+                                           "agrupacion,\n"
+                                           "cantpromocion,\n"
+                                           "cantvendida,\n"
+                                           "precio,\n"
+                                           "tipo"));
+  // Only rows with a matching promocionesdet line count, so the join is an inner one: the
+  // lookup then starts from the line's keys in promocionesdet instead of every promotion.
+  const QDateTime ahora = Ahora();
+  // The hour windows are kept to the minute.
+  const QTime hora(ahora.time().hour(), ahora.time().minute());
+  q.ParamByName(QStringLiteral("Hoy")).setAsDate(ahora.date());
+  q.ParamByName(QStringLiteral("Hora")).setAsTime(hora);
+
+  for (const auto& linea : Venta.List()) {
+    TArticuloItem* l = linea.get();
+    if (l->IsMultiPrecio) continue; // lines priced by quantity tiers take no promotion
+    log.Log(synlog::sllInfo,
+            QStringLiteral("Hacemos una consulta para obtener todas las promociones que aplican al artículo"));
+    log.Log(synlog::sllInfo, q.SQL.Text());
+    log.Log(synlog::sllInfo, QStringLiteral("Articulo = %1, Unidad = %2, Categoria = %3, Departamento = %4")
+                                 .arg(l->Clave).arg(l->ClaveUnidad).arg(l->Categoria).arg(l->Departamento));
+    q.Close();
+    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(l->Clave);
+    q.ParamByName(QStringLiteral("Unidad")).setAsInteger(l->ClaveUnidad);
+    q.ParamByName(QStringLiteral("Categoria")).setAsInteger(l->Categoria);
+    q.ParamByName(QStringLiteral("Departamento")).setAsInteger(l->Departamento);
+    q.Open();
+    if (q.IsEmpty()) continue;
+
+    l->Descuento = Currency();
+    l->DescuentoUsuario = Currency();
+    l->Precio = l->PrecioOriginal;
+    for (; !q.Eof(); q.Next()) {
+      const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+      const Currency N = q.FieldByName(QStringLiteral("cantpromocion")).AsCurrency();
+      const Currency M = q.FieldByName(QStringLiteral("cantvendida")).AsCurrency();
+      const int tipo = q.FieldByName(QStringLiteral("tipo")).AsInteger();
+      const int unidad = q.FieldByName(QStringLiteral("unidad")).AsInteger();
+      const int agrupacion = q.FieldByName(QStringLiteral("agrupacion")).AsInteger();
+      const Currency precio = q.FieldByName(QStringLiteral("precio")).AsCurrency();
+      const int articulo = q.FieldByName(QStringLiteral("articulo")).AsInteger();
+      const int restriccion = q.FieldByName(QStringLiteral("restriccion")).AsInteger();
+
+      TPromotionGroup* grupo = nullptr;
+      if (agrupacion == PromotionGroups::taArticulo || agrupacion == PromotionGroups::taDepartamento)
+        grupo = FPromotionContainer.FindGroup(clave);
+      else if (agrupacion == PromotionGroups::taCategoria)
+        grupo = FPromotionContainer.FindGroup(PromotionGroups::taCategoria, l->Clave, l->Precio, restriccion,
+                                              l->ClaveUnidad, unidad, clave);
+      else
+        continue; // no other grouping exists
+      if (!grupo) {
+        grupo = FPromotionContainer.AddGroup();
+        grupo->ID = clave;
+      }
+      TPromotionItem* item = grupo->GetAvailable();
+      if (!item) {
+        item = grupo->AddPromotionItem();
+        item->Clave = clave;
+        item->Promocion = agrupacion == PromotionGroups::taArticulo ? clave : articulo;
+        item->Precio = agrupacion == PromotionGroups::taArticulo ? precio : l->Precio;
+        item->Unidad = unidad;
+        item->ClaveArticulo = l->Clave;
+        item->UnidadArticulo = l->ClaveUnidad;
+        item->Tipo = tipo;
+        item->Agrupacion = static_cast<unsigned char>(agrupacion);
+        item->CantidadPromocion = N;
+        item->CantidadVendida = M;
+      }
+      // Two rows of one promotion can match the same line; it counts once in a set.
+      if (!item->ItemExists(l)) item->AddItem(l);
+      PromotionGroups::CalculaPromocion(*item);
+      PromotionGroups::SeleccionaPromocion(FPromotionContainer, l, bRedondeo);
+    }
+    q.Close();
+    l->IsExcluido = true;
+    PromotionGroups::AplicaPromocionActiva(PromotionGroups::PromocionActiva(FPromotionContainer, l), bRedondeo);
+  }
+}
+
+// --- Discounts -------------------------------------------------------------------------------------
+
+void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
+  if (FSinDescuento) return;
+  const money::RoundingMode modo = money::threadRoundingMode();
+  db::TZQuery& q = Consulta(FQryVolumen,
+                            QStringLiteral("SELECT MAX(porcentaje) AS porcent, MAX(cantidad) AS cantidad, COUNT(*) FROM descuentos\n"
+                                           "WHERE fechaini <= :Hoy AND \n"
+                                           "fechafin >= :Hoy\n"
+                                           "AND (articulo = :Articulo\n"
+                                           "OR departamento = :Departamento\n"
+                                           "OR categoria = :Categoria\n"
+                                           ") AND volumen <= :Cantidad"));
+  q.ParamByName(QStringLiteral("Hoy")).setAsDate(Ahora().date());
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+  q.ParamByName(QStringLiteral("Departamento")).setAsInteger(Item.Departamento);
+  q.ParamByName(QStringLiteral("Categoria")).setAsInteger(Item.Categoria);
+  q.ParamByName(QStringLiteral("Cantidad")).setAsCurrency(Item.Cantidad);
+  q.Open();
+  const int cuenta = q.Fields(2).AsInteger();
+  const Currency P = q.Fields(0).AsCurrency();
+  const Currency C = q.Fields(1).AsCurrency();
+  q.Close();
+  if (cuenta >= 1) {
+    Currency V = P;
+    // The amount off per unit as a percentage, when it beats the percentage off; a line
+    // priced 0 takes the percentage.
+    if (Item.Precio > Currency() && C >= P.multiply(Item.Precio, modo).divide(kCien, modo))
+      V = (C * int64_t(100)).divide(Item.Precio, modo);
+    // A discount never goes past the whole price.
+    V = std::min(V, kCien);
+    Item.DescuentoFechas = V;
+    Item.Descuento = (V >= rDescuento || !Item.DescuentoAutomatico) ? V : rDescuento;
+  } else if (rDescuento > Currency() && Item.DescuentoAutomatico) {
+    Item.Descuento = rDescuento;
+  }
+}
+
+Currency TMotorPrecios::DescuentoPropio(const TArticuloItem& Item) const {
+  if (Item.DescuentoFechas < rDescuento && Item.DescuentoAutomatico) return rDescuento;
+  return Item.DescuentoUsuario >= Item.DescuentoFechas ? Item.DescuentoUsuario : Item.DescuentoFechas;
+}
+
+void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {
+  if (Venta.Count() == 0 || FSinDescuento) return;
+  const money::RoundingMode modo = money::threadRoundingMode();
+  Currency T, Nn;
+  for (const auto& l : Venta.List()) {
+    const Currency importe = l->Cantidad.multiply(l->Precio, modo);
+    T += importe;
+    Nn += VentasTypes::QuitaPorcentaje(importe, DescuentoPropio(*l), modo);
+  }
+  db::TZQuery& q = Consulta(FQryTotal, QStringLiteral("SELECT total, porcentaje, cantidad FROM descuentos WHERE total <= :Total\n"
+                                                      "AND total > 0 AND fechaini <= :Hoy AND\n"
+                                                      "fechafin >= :Hoy ORDER BY total DESC"));
+  q.ParamByName(QStringLiteral("Total")).setAsCurrency(T);
+  q.ParamByName(QStringLiteral("Hoy")).setAsDate(Ahora().date());
+  q.Open();
+  bool aplica = false;
+  Currency P;
+  if (!q.IsEmpty()) {
+    const Currency total = q.Fields(0).AsCurrency();
+    P = std::min(q.Fields(1).AsCurrency(), kCien);
+    const Currency D = VentasTypes::QuitaPorcentaje(T, P, modo);
+    // The ticket discount applies when it gives at least what the lines' own discounts give.
+    aplica = T >= total && D <= Nn;
+  }
+  q.Close();
+  // Without the ticket discount every line goes back to its own discount, also when a
+  // ticket discount it had before no longer applies (the ticket got smaller).
+  for (const auto& l : Venta.List()) {
+    l->Descuento = aplica ? P : DescuentoPropio(*l);
+    AplicaPrecio(*l);
+  }
+}
+
+VentasTypes::TTotalesVenta TMotorPrecios::CalculaTotales(TVenta& Venta) {
+  AplicaDescuentoTotal(Venta);
+  return VentasTypes::Totales(Venta, bRedondeoTotal);
+}
+
+// --- Stock check ------------------------------------------------------------------------------------
+
+Currency TMotorPrecios::CantidadBase(const TArticuloItem& Item) {
+  Currency factor(1);
+  if (Item.IsEquivalencia && Item.ClaveUnidad != Item.UnidadBase) {
+    db::TZQuery& q = Consulta(FQryFactor, QStringLiteral("SELECT cantidad_base FROM equivalencias\n"
+                                                         "WHERE articulo = :Articulo AND unidad_equi = :Unidad"));
+    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+    q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Item.ClaveUnidad);
+    q.Open();
+    if (!q.IsEmpty() && !q.Fields(0).IsNull()) factor = q.Fields(0).AsCurrency();
+    q.Close();
+  }
+  return Item.Cantidad.multiply(factor, money::threadRoundingMode());
+}
+
+Currency TMotorPrecios::CantidadEnTicket(const TVenta& Venta, const TArticuloItem& Item) {
+  Currency S;
+  for (const auto& l : Venta.List())
+    if (l->Clave == Item.Clave) S += CantidadBase(*l);
+  return S;
+}
+
+void TMotorPrecios::VerificaExistencia(TVenta& Venta, TArticuloItem& Item) {
+  if (!Item.ControlInventario || !MsgBajoInventario) return;
+  db::TZQuery& q = Consulta(FQryExistencia, QStringLiteral("SELECT ae.existencia, a.minimo\n"
+                                                           "FROM almacen_existencia ae\n"
+                                                           "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
+                                                           "WHERE ae.cvearticulo = :Articulo\n"
+                                                           "AND ae.cveAlmacen = :Almacen"));
+  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+  q.ParamByName(QStringLiteral("Almacen")).setAsInteger(cveAlmacenTrabajo);
+  q.Open();
+  // A missing stock row reads as stock 0 and minimum 0.
+  const Currency E = q.IsEmpty() ? Currency() : q.Fields(0).AsCurrency();
+  const Currency Mn = q.IsEmpty() ? Currency() : q.Fields(1).AsCurrency();
+  q.Close();
+
+  // Everything the ticket takes of this article, this line included, in base units; the
+  // line's own quantity is compared in base units too.
+  const Currency S = CantidadEnTicket(Venta, Item);
+  const Currency R = E - S;
+  const unsigned flags = ui::MB_OK | ui::MB_ICONINFORMATION;
+  if (R < Currency()) {
+    ui::MessageBox(kMsgSinDisponibilidad, kCaptionExistencia, flags);
+    if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
+  } else if (Mn - R >= Currency()) {
+    ui::MessageBox(kMsgMinimo, kCaptionExistencia, flags);
+  } else if (R <= CantidadBase(Item) - S + Mn) {
+    ui::MessageBox(kMsgCantidadInformada, kCaptionExistencia, flags);
+    if (sCantidadNegativa == QLatin1String("N")) bEliminaArtSinExistencia = true;
+  }
+}
+
+} // namespace MotorPrecios

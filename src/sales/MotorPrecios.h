@@ -1,0 +1,112 @@
+#pragma once
+// The pricing steps of the sales screen that read the database: quantity tiers
+// (AplicaMultiPrecio), promotions (AplicaPromociones), the volume discount of a line
+// (AplicaDescuentoVolumen), the ticket-total discount (AplicaDescuentoTotal, run by every
+// CalculaTotales) and the stock check of a line with its warnings (VerificaExistencia).
+// The sales screen owns one TMotorPrecios, sets its values from its settings and its ticket
+// state, and calls these routines on its own thread; they never touch a widget: the stock
+// warnings go through the dialog service, and the screen repaints the lines afterwards.
+//
+// The engine's queries are its own, on the connection it is given, prepared once and run
+// with bound values.
+#include "platform/money/Currency.h"
+#include "sales/PromotionGroups.h"
+#include "sales/VentasTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace db {
+class TZConnection;
+class TZQuery;
+}
+
+namespace ConfigVentas {
+struct TConfigVentas;
+}
+
+namespace MotorPrecios {
+
+using money::Currency;
+using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
+
+inline const QString kMsgSinDisponibilidad = QStringLiteral("Artículo sin disponibilidad en el almacén");
+inline const QString kMsgMinimo = QStringLiteral("El artículo alcanzó la disponibilidad mínima del almacén");
+inline const QString kMsgCantidadInformada =
+    QStringLiteral("El artículo no tiene disponibilidad para la cantidad informada");
+inline const QString kCaptionExistencia = QStringLiteral("Información");
+
+class TMotorPrecios {
+public:
+  explicit TMotorPrecios(db::TZConnection* Conexion);
+  ~TMotorPrecios();
+  TMotorPrecios(const TMotorPrecios&) = delete;
+  TMotorPrecios& operator=(const TMotorPrecios&) = delete;
+
+  // --- Settings of the screen ---
+  bool AutoPrecio = false;        // [REZ] AutoPrecio: quantity tiers on
+  bool bRedondeo = false;         // [Config] Redondeo: bulk line amounts to halves
+  bool bRedondeoTotal = false;    // [Config] RedondeoTotal: ticket total to halves
+  bool bPromociones = false;      // [Config] Promociones: the promotion pass runs
+  bool MsgBajoInventario = false; // [Config] MsgBajoInventario: the stock check runs
+  QString sCantidadNegativa;      // config.cantidadnegativa: "N" forbids selling without stock
+  int cveAlmacenTrabajo = 0;      // the working warehouse
+  // Copies the values above from the screen's settings.
+  void AplicaConfiguracion(const ConfigVentas::TConfigVentas& Config);
+
+  // --- State of the current ticket ---
+  bool FSinDescuento = false;     // "Eliminar descuentos" was used: no discount is computed
+  Currency rDescuento;            // customer discount percentage of the screen
+  // Set by VerificaExistencia: the caller drops the line's stored row.
+  bool bEliminaArtSinExistencia = false;
+
+  // The clock of the date and hour windows of promotions and discounts (tests set it).
+  std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+
+  // The sets of the last promotion pass.
+  PromotionGroups::TPromotionContainer& PromotionContainer() { return FPromotionContainer; }
+
+  // --- Line pricing ---
+  // Card commission, discount and amount from the line's base price (no database).
+  void AplicaPrecio(TArticuloItem& Item) const { VentasTypes::AplicaPrecio(Item, bRedondeo); }
+  // With AutoPrecio, the unit price from the article's quantity tiers for its unit.
+  void AplicaMultiPrecio(TArticuloItem& Item);
+  void CalculaPrecioBase(TArticuloItem& Item) const { VentasTypes::CalculaPrecioBase(Item); }
+  void CalculaImpuestos(TArticuloItem& Item) const { VentasTypes::CalculaImpuestos(Item); }
+
+  // --- Ticket ---
+  // The promotion pass over every line of the ticket (the caller checks bPromociones).
+  void AplicaPromociones(TVenta& Venta);
+  // The volume discount of a line: sets DescuentoFechas and Descuento, not the prices.
+  void AplicaDescuentoVolumen(TArticuloItem& Item);
+  // The ticket-total discount: sets Descuento of every line and prices them again.
+  void AplicaDescuentoTotal(TVenta& Venta);
+  // AplicaDescuentoTotal, then the totals to show.
+  VentasTypes::TTotalesVenta CalculaTotales(TVenta& Venta);
+  // The stock warnings of a line; may set bEliminaArtSinExistencia.
+  void VerificaExistencia(TVenta& Venta, TArticuloItem& Item);
+
+  // The quantity of the article of Item that the ticket takes, in base units: every line of
+  // that article, each converted by the equivalence factor of its unit.
+  Currency CantidadEnTicket(const TVenta& Venta, const TArticuloItem& Item);
+  // The line's quantity in base units (equivalencias.cantidad_base of its unit; 1 for the
+  // base unit or a unit without a row).
+  Currency CantidadBase(const TArticuloItem& Item);
+
+private:
+  db::TZQuery& Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql);
+  // The discount a line has without a ticket-total discount: the customer discount for lines
+  // that take automatic discounts when it beats the volume discount, else the larger of the
+  // cashier's (or promotion's) discount and the volume discount.
+  Currency DescuentoPropio(const TArticuloItem& Item) const;
+
+  db::TZConnection* FConexion;
+  PromotionGroups::TPromotionContainer FPromotionContainer;
+  std::unique_ptr<db::TZQuery> FQryMultiPrecio, FQryMultiPrecioDet, FQryPromociones, FQryVolumen, FQryTotal,
+      FQryExistencia, FQryFactor;
+};
+
+} // namespace MotorPrecios

@@ -1,0 +1,529 @@
+// The pricing steps that read the database, each on a fresh demo shop: quantity tiers and
+// their fallback, card commission on a tier line, promotions by article, category and
+// department, the volume and ticket-total discounts and the stock warnings.
+#include "support/TestEnv.h"
+
+#include "platform/db/ZQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/MotorPrecios.h"
+
+using money::Currency;
+using money::RoundingMode;
+using MotorPrecios::TMotorPrecios;
+using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+const QDateTime kAhora(QDate(2024, 6, 15), QTime(12, 30, 40));
+
+class ModoVentas {
+public:
+  ModoVentas() : antes_(money::threadRoundingMode()) { money::setThreadRoundingMode(RoundingMode::Down); }
+  ~ModoVentas() { money::setThreadRoundingMode(antes_); }
+
+private:
+  RoundingMode antes_;
+};
+
+// A demo shop with an engine on its database, the sales screen's rounding and a fixed clock.
+struct Tienda {
+  testenv::ProgramFolder folder;
+  std::unique_ptr<db::TZConnection> conn = folder.connect();
+  TMotorPrecios motor{conn.get()};
+  ModoVentas modo;
+
+  Tienda() { motor.Ahora = [] { return kAhora; }; }
+
+  void exec(const QString& sql) {
+    db::TZQuery q(conn.get());
+    q.SQL.setText(sql);
+    q.ExecSQL();
+  }
+  int entero(const QString& sql) { return testenv::scalar(*conn, sql).toInt(); }
+
+  // Tiers 1–5 at 10.00, 6–10 at 9.00, 11–999 at 8.00 for article 500, unit 1.
+  void escalas() {
+    exec("INSERT INTO multiprecios (clave, articulo, unidad) VALUES (77, 500, 1)");
+    exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (77, 10, 1, 5, 0)");
+    exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (77, 9, 6, 10, 1)");
+    exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (77, 8, 11, 999, 2)");
+  }
+
+  void promocion(int clave, int agrupacion, int articulo, int unidad, const char* n, const char* m, int tipo = 0,
+                 const char* precio = "10", int restriccion = 0, const char* desde = "2024-06-01",
+                 const char* hasta = "2024-06-30", const char* horaIni = "00:00", const char* horaFin = "23:59") {
+    exec(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                        "fechafin, horaini, horafin) VALUES (%1, %2, %3, %4, %5, '%6', '%7', '%8', '%9')")
+             .arg(clave).arg(n, m).arg(tipo).arg(agrupacion).arg(desde, hasta, horaIni, horaFin));
+    exec(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                        "VALUES (%1, %2, %3, %4, %5)")
+             .arg(clave).arg(articulo).arg(unidad).arg(precio).arg(restriccion));
+  }
+
+  void descuento(const QString& columnas, const QString& valores) {
+    exec(QStringLiteral("INSERT INTO descuentos (fechaini, fechafin, %1) VALUES ('2024-06-01', '2024-06-30', %2)")
+             .arg(columnas, valores));
+  }
+};
+
+TArticuloItem* linea(TVenta& v, int articulo, const char* precio, const char* cantidad, int tipo = 3,
+                     int categoria = 40, int departamento = 50) {
+  TArticuloItem* l = v.Add();
+  l->Clave = articulo;
+  l->ClaveUnidad = 1;
+  l->UnidadBase = 1;
+  l->PrecioOriginal = l->Precio = c(precio);
+  l->Cantidad = c(cantidad);
+  l->Tipo = tipo;
+  l->Categoria = categoria;
+  l->Departamento = departamento;
+  l->DescuentoAutomatico = true;
+  return l;
+}
+
+} // namespace
+
+class TestMotorPrecios : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void initTestCase() { money::setThreadRoundingMode(RoundingMode::Nearest); }
+
+  // --- Quantity tiers -------------------------------------------------------------------------
+
+  void escalas_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::addColumn<Currency>("precio");
+    QTest::addColumn<bool>("excluido");
+    QTest::newRow("normal 5") << 3 << c("5") << c("10") << false;
+    QTest::newRow("normal 6: segundo tramo, sin puntos") << 3 << c("6") << c("9") << true;
+    QTest::newRow("normal 1000: el de mayor mínimo") << 3 << c("1000") << c("8") << false;
+    QTest::newRow("normal 0.5: el de mayor mínimo, no el menor") << 3 << c("0.5") << c("8") << false;
+    QTest::newRow("granel 5") << 0 << c("5") << c("10") << false;
+    QTest::newRow("granel 7") << 0 << c("7") << c("9") << true;
+    QTest::newRow("granel 6: no pasa del mínimo 6") << 0 << c("6") << c("8") << false;
+    QTest::newRow("granel 5.5") << 0 << c("5.5") << c("8") << false;
+  }
+  void escalas() {
+    QFETCH(int, tipo);
+    QFETCH(Currency, cantidad);
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "1", tipo);
+    l->Cantidad = cantidad;
+    t.motor.AplicaMultiPrecio(*l);
+    QVERIFY(l->IsMultiPrecio);
+    QTEST(l->Precio, "precio");
+    QTEST(l->IsExcluido, "excluido");
+    t.motor.AplicaPrecio(*l);
+    QTEST(l->Precio, "precio");
+  }
+
+  void escalasEmpateYSinEscalas() {
+    Tienda t;
+    t.motor.AutoPrecio = true;
+    t.exec("INSERT INTO multiprecios (clave, articulo, unidad) VALUES (78, 501, 1)");
+    t.exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (78, 10, 1, 5, 0)");
+    t.exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (78, 7, 10, 20, 1)");
+    t.exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (78, 6, 10, 20, 2)");
+    TVenta v;
+    TArticuloItem* l = linea(v, 501, "12", "50");
+    t.motor.AplicaMultiPrecio(*l);
+    QCOMPARE(l->Precio, c("6"));   // the later of two equal minimums
+
+    // Tiers whose minimum is below 1 never serve as fallback for a piece line: the price stays.
+    t.exec("INSERT INTO multiprecios (clave, articulo, unidad) VALUES (79, 502, 1)");
+    t.exec("INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (79, 5, 0, 2, 0)");
+    TArticuloItem* m = linea(v, 502, "12", "3");
+    t.motor.AplicaMultiPrecio(*m);
+    QCOMPARE(m->Precio, c("12"));
+
+    // Without AutoPrecio nothing changes, even with tiers.
+    t.motor.AutoPrecio = false;
+    TArticuloItem* n = linea(v, 501, "12", "50");
+    t.motor.AplicaMultiPrecio(*n);
+    QCOMPARE(n->Precio, c("12"));
+    QVERIFY(!n->IsMultiPrecio);
+  }
+
+  void comisionEnLineaConEscala() {
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "3");
+    l->ComisionTarjeta = c("3.5");
+    // Every change of a line runs both routines again: the tier price is kept apart, so the
+    // commission is added once, however often the line is priced.
+    for (int i = 0; i < 10; ++i) {
+      t.motor.AplicaMultiPrecio(*l);
+      t.motor.AplicaPrecio(*l);
+      QCOMPARE(l->Precio, c("10.35"));
+      QCOMPARE(l->Importe, c("31.05"));
+    }
+    l->ComisionTarjeta = Currency();
+    t.motor.AplicaMultiPrecio(*l);
+    t.motor.AplicaPrecio(*l);
+    QCOMPARE(l->Precio, c("10"));
+    // The same with a quantity that falls on the fallback tier.
+    l->Cantidad = c("2000");
+    l->ComisionTarjeta = c("3.5");
+    for (int i = 0; i < 10; ++i) {
+      t.motor.AplicaMultiPrecio(*l);
+      t.motor.AplicaPrecio(*l);
+      QCOMPARE(l->Precio, c("8.28"));
+    }
+  }
+
+  void unidadSinEscalas() {
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "6");
+    t.motor.AplicaMultiPrecio(*l);
+    t.motor.AplicaPrecio(*l);
+    QVERIFY(l->IsMultiPrecio);
+    QVERIFY(l->IsExcluido);
+    QCOMPARE(l->Precio, c("9"));
+    // The cashier changes the unit to a box without tiers, which comes with its own price.
+    l->ClaveUnidad = 2;
+    l->PrecioOriginal = l->Precio = c("100");
+    t.motor.AplicaMultiPrecio(*l);
+    t.motor.AplicaPrecio(*l);
+    QVERIFY(!l->IsMultiPrecio);
+    QVERIFY(!l->IsExcluido);
+    QCOMPARE(l->Precio, c("100"));
+    QCOMPARE(l->Importe, c("600"));
+
+    // An exclusion that no tier set stays.
+    TArticuloItem* m = linea(v, 600, "5", "1");
+    m->IsExcluido = true;
+    t.motor.AplicaMultiPrecio(*m);
+    QVERIFY(m->IsExcluido);
+  }
+
+  // --- Promotions ---------------------------------------------------------------------------------
+
+  void promocionArticulo_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("m");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::addColumn<Currency>("descuento");
+    QTest::addColumn<Currency>("efectivo");
+    QTest::addColumn<bool>("disponible");
+    QTest::addColumn<Currency>("importe");
+    QTest::newRow("3x2, 3 piezas") << 0 << "2" << c("3") << c("33.3333") << c("10") << false << c("19.9998");
+    QTest::newRow("3x2, 2 piezas: incompleto") << 0 << "2" << c("2") << c("0") << c("0") << true << c("20");
+    QTest::newRow("3x2, 7 piezas: paga 5") << 0 << "2" << c("7") << c("28.5714") << c("20") << false
+                                           << c("49.9996");
+    QTest::newRow("3 por 25.00") << 1 << "25" << c("3") << c("16.6666") << c("5") << false << c("24.9999");
+  }
+  void promocionArticulo() {
+    QFETCH(int, tipo);
+    QFETCH(QString, m);
+    Tienda t;
+    t.promocion(1, 0, 500, 1, "3", m.toLatin1().constData(), tipo);
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "1");
+    QFETCH(Currency, cantidad);
+    l->Cantidad = cantidad;
+    t.motor.AplicaPromociones(v);
+    QTEST(l->Descuento, "descuento");
+    QTEST(l->DescuentoEfectivo, "efectivo");
+    QCOMPARE(t.motor.PromotionContainer().Count(), 1);
+    QTEST(t.motor.PromotionContainer().GetItem(0)->GetItem(0)->IsAvailable, "disponible");
+    QVERIFY(l->IsExcluido);
+    // The totals that follow keep the promotion through the cashier's discount.
+    const auto tot = t.motor.CalculaTotales(v);
+    QTEST(l->Descuento, "descuento");
+    QTEST(tot.rTotal, "importe");
+  }
+
+  void promocionFueraDeHorarioOVencida_data() {
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("horaIni");
+    QTest::addColumn<QString>("horaFin");
+    QTest::addColumn<bool>("aplica");
+    QTest::newRow("vigente") << "2024-06-01" << "2024-06-15" << "12:30" << "12:30" << true;
+    QTest::newRow("terminó ayer") << "2024-06-01" << "2024-06-14" << "00:00" << "23:59" << false;
+    QTest::newRow("empieza mañana") << "2024-06-16" << "2024-06-30" << "00:00" << "23:59" << false;
+    QTest::newRow("horario de la mañana") << "2024-06-01" << "2024-06-30" << "08:00" << "12:29" << false;
+    QTest::newRow("horario de la tarde") << "2024-06-01" << "2024-06-30" << "12:31" << "20:00" << false;
+  }
+  void promocionFueraDeHorarioOVencida() {
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, horaIni);
+    QFETCH(QString, horaFin);
+    QFETCH(bool, aplica);
+    Tienda t;
+    t.promocion(1, 0, 500, 1, "3", "2", 0, "10", 0, desde.toLatin1().constData(), hasta.toLatin1().constData(),
+                horaIni.toLatin1().constData(), horaFin.toLatin1().constData());
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "3");
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(l->Descuento > Currency(), aplica);
+    QCOMPARE(l->IsExcluido, aplica);
+  }
+
+  void promocionCategoriaYDepartamento_data() {
+    QTest::addColumn<int>("agrupacion");
+    QTest::addColumn<int>("restriccion");
+    QTest::addColumn<int>("grupos");
+    QTest::addColumn<Currency>("descuento");
+    QTest::addColumn<Currency>("precioB");
+    // Two lines of the category at 10.00 and 12.00, one piece each, 2 for the price of 1.
+    QTest::newRow("categoría, restricción 2: precios distintos, dos juegos") << 1 << 2 << 2 << c("0") << c("12");
+    QTest::newRow("categoría, restricción 0: artículos distintos, dos juegos") << 1 << 0 << 2 << c("0") << c("12");
+    QTest::newRow("departamento: un solo juego al precio menor") << 2 << 2 << 1 << c("50") << c("10");
+  }
+  void promocionCategoriaYDepartamento() {
+    QFETCH(int, agrupacion);
+    QFETCH(int, restriccion);
+    Tienda t;
+    // pd.articulo holds the category (40) or the department (50).
+    t.promocion(5, agrupacion, agrupacion == 1 ? 40 : 50, -1, "2", "1", 0, "0", restriccion);
+    TVenta v;
+    TArticuloItem* a = linea(v, 500, "10", "1");
+    TArticuloItem* b = linea(v, 501, "12", "1");
+    t.motor.AplicaPromociones(v);
+    QTEST(t.motor.PromotionContainer().Count(), "grupos");
+    QTEST(a->Descuento, "descuento");
+    QTEST(b->Descuento, "descuento");
+    QTEST(b->Precio, "precioB");
+    QVERIFY(a->IsExcluido && b->IsExcluido);
+  }
+
+  void promocionCategoriaMismoPrecioJunta() {
+    Tienda t;
+    t.promocion(5, 1, 40, -1, "2", "1", 0, "0", 2);
+    TVenta v;
+    TArticuloItem* a = linea(v, 500, "10", "1");
+    TArticuloItem* b = linea(v, 501, "10", "1");
+    TArticuloItem* c12 = linea(v, 502, "12", "1");
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(a->Descuento, c("50"));
+    QCOMPARE(b->Descuento, c("50"));
+    QCOMPARE(c12->Descuento, Currency());
+    QCOMPARE(t.motor.CalculaTotales(v).rTotal, c("22"));
+  }
+
+  void promocionElMayorN() {
+    Tienda t;
+    t.promocion(1, 0, 500, 1, "2", "1");   // 2x1: 50 %
+    t.promocion(2, 0, 500, 1, "3", "2");   // 3x2: 33 %
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "6");
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(l->Descuento, c("33.3333"));
+  }
+
+  void lineaConEscalasSinPromocion() {
+    Tienda t;
+    t.escalas();
+    t.promocion(1, 0, 500, 1, "3", "2");
+    t.motor.AutoPrecio = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "3");
+    t.motor.AplicaMultiPrecio(*l);
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(l->Descuento, Currency());
+    QVERIFY(!l->IsExcluido);
+    QCOMPARE(t.motor.PromotionContainer().Count(), 0);
+  }
+
+  // --- Volume and ticket discounts ----------------------------------------------------------
+
+  void descuentoVolumen_data() {
+    QTest::addColumn<QString>("columnas");
+    QTest::addColumn<QString>("valores");
+    QTest::addColumn<Currency>("precio");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::addColumn<Currency>("descuento");
+    QTest::newRow("volumen 10, cantidad 9") << "articulo, volumen, porcentaje, cantidad" << "500, 10, 5, 0" << c("10")
+                                            << c("9") << c("0");
+    QTest::newRow("volumen 10, cantidad 10") << "articulo, volumen, porcentaje, cantidad" << "500, 10, 5, 0"
+                                             << c("10") << c("10") << c("5");
+    QTest::newRow("2.00 por pieza gana a 5 %: 20 %") << "articulo, volumen, porcentaje, cantidad" << "500, 1, 5, 2"
+                                                     << c("10") << c("1") << c("20");
+    QTest::newRow("por departamento") << "departamento, volumen, porcentaje, cantidad" << "50, 1, 7, 0" << c("10")
+                                      << c("1") << c("7");
+    QTest::newRow("por categoría") << "categoria, volumen, porcentaje, cantidad" << "40, 1, 8, 0" << c("10")
+                                   << c("1") << c("8");
+    QTest::newRow("precio 0 toma el porcentaje") << "articulo, volumen, porcentaje, cantidad" << "500, 1, 5, 2"
+                                                 << c("0") << c("1") << c("5");
+    QTest::newRow("nunca más del 100 %") << "articulo, volumen, porcentaje, cantidad" << "500, 1, 5, 15" << c("10")
+                                         << c("1") << c("100");
+  }
+  void descuentoVolumen() {
+    QFETCH(QString, columnas);
+    QFETCH(QString, valores);
+    QFETCH(Currency, precio);
+    QFETCH(Currency, cantidad);
+    Tienda t;
+    t.descuento(columnas, valores);
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "0", "1");
+    l->PrecioOriginal = l->Precio = precio;
+    l->Cantidad = cantidad;
+    t.motor.AplicaDescuentoVolumen(*l);
+    QTEST(l->Descuento, "descuento");
+    t.motor.AplicaPrecio(*l);
+    QVERIFY(l->Importe >= Currency());
+  }
+
+  void volumenConElTotal() {
+    // The volume discount found stays through the totals.
+    Tienda t;
+    t.descuento("articulo, volumen, porcentaje, cantidad", "500, 1, 20, 0");
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "2");
+    t.motor.AplicaDescuentoVolumen(*l);
+    QCOMPARE(l->DescuentoFechas, c("20"));
+    const auto tot = t.motor.CalculaTotales(v);
+    QCOMPARE(l->PrecioNeto, c("8"));
+    QCOMPARE(tot.rTotal, c("16"));
+  }
+
+  void descuentoTotal() {
+    Tienda t;
+    t.descuento("total, porcentaje", "500, 5");
+    t.descuento("total, porcentaje", "1000, 10");
+    TVenta v;
+    TArticuloItem* a = linea(v, 500, "500", "1");
+    TArticuloItem* b = linea(v, 501, "250", "2");
+    auto tot = t.motor.CalculaTotales(v);
+    QCOMPARE(a->Descuento, c("10"));
+    QCOMPARE(b->Descuento, c("10"));
+    QCOMPARE(tot.rTotal, c("900"));
+
+    // The ticket gets smaller: the 10 % it had no longer applies, the 5 % row does.
+    b->Cantidad = c("0");
+    tot = t.motor.CalculaTotales(v);
+    QCOMPARE(a->Descuento, c("5"));
+    QCOMPARE(tot.rTotal, c("475"));
+
+    // Below every total the lines go back to their own discount.
+    a->Cantidad = c("0.5");
+    tot = t.motor.CalculaTotales(v);
+    QCOMPARE(a->Descuento, Currency());
+    QCOMPARE(tot.rTotal, c("250"));
+  }
+
+  void descuentoTotalNoMejoraLoDeLasLineas() {
+    Tienda t;
+    t.descuento("total, porcentaje", "1000, 10");
+    TVenta v;
+    TArticuloItem* a = linea(v, 500, "500", "1");
+    TArticuloItem* b = linea(v, 501, "500", "1");
+    a->DescuentoUsuario = b->DescuentoUsuario = c("15");
+    const auto tot = t.motor.CalculaTotales(v);
+    QCOMPARE(a->Descuento, c("15"));
+    QCOMPARE(b->Descuento, c("15"));
+    QCOMPARE(tot.rTotal, c("850"));
+  }
+
+  void sinDescuentos() {
+    Tienda t;
+    t.descuento("total, porcentaje", "100, 10");
+    t.descuento("articulo, volumen, porcentaje, cantidad", "500, 1, 20, 0");
+    t.motor.FSinDescuento = true;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "100", "2");
+    t.motor.AplicaDescuentoVolumen(*l);
+    t.motor.AplicaPrecio(*l);
+    const auto tot = t.motor.CalculaTotales(v);
+    QCOMPARE(l->Descuento, Currency());
+    QCOMPARE(l->DescuentoFechas, Currency());
+    QCOMPARE(tot.rTotal, c("200"));
+  }
+
+  // --- Stock check -----------------------------------------------------------------------------------
+
+  void existencia_data() {
+    QTest::addColumn<QList<Currency>>("otras");   // other lines of the article
+    QTest::addColumn<Currency>("cantidad");
+    QTest::addColumn<int>("unidad");               // 1 piece, 2 box of 12
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("elimina");
+    const QList<Currency> ninguna;
+    QTest::newRow("8 de 10, mínimo 3") << ninguna << c("8") << 1 << MotorPrecios::kMsgMinimo << false;
+    QTest::newRow("11 de 10") << ninguna << c("11") << 1 << MotorPrecios::kMsgSinDisponibilidad << true;
+    QTest::newRow("5 de 10") << ninguna << c("5") << 1 << QString() << false;
+    QTest::newRow("4 y 4 de 10: cuenta el artículo entero") << QList<Currency>{c("4")} << c("4") << 1
+                                                             << MotorPrecios::kMsgMinimo << false;
+    QTest::newRow("una caja de 12 de 10") << ninguna << c("1") << 2 << MotorPrecios::kMsgSinDisponibilidad << true;
+    QTest::newRow("otra línea devuelve 2") << QList<Currency>{c("-2")} << c("8") << 1
+                                           << MotorPrecios::kMsgCantidadInformada << true;
+  }
+  void existencia() {
+    QFETCH(QList<Currency>, otras);
+    QFETCH(Currency, cantidad);
+    QFETCH(int, unidad);
+    QFETCH(QString, mensaje);
+    QFETCH(bool, elimina);
+    ui::DialogTestScope dialogos;
+    Tienda t;
+    const int articulo = t.entero("SELECT FIRST 1 clave FROM articulos WHERE tipo = 3 ORDER BY clave");
+    const int almacen = t.entero("SELECT FIRST 1 clave FROM almacenes ORDER BY clave");
+    t.exec(QStringLiteral("DELETE FROM almacen_existencia WHERE cvearticulo = %1").arg(articulo));
+    t.exec(QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia, cantidad_cnt) "
+                          "VALUES (%1, %2, 10, 'S')").arg(almacen).arg(articulo));
+    t.exec(QStringLiteral("UPDATE articulos SET minimo = 3 WHERE clave = %1").arg(articulo));
+    t.exec(QStringLiteral("DELETE FROM equivalencias WHERE articulo = %1").arg(articulo));
+    t.exec(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_base, unidad_base) "
+                          "VALUES (%1, 2, 12, 1)").arg(articulo));
+    t.motor.MsgBajoInventario = true;
+    t.motor.sCantidadNegativa = QStringLiteral("N");
+    t.motor.cveAlmacenTrabajo = almacen;
+    TVenta v;
+    for (const Currency& q : otras) linea(v, articulo, "10", "1")->Cantidad = q;
+    linea(v, articulo + 1, "10", "50");   // another article does not count
+    TArticuloItem* l = linea(v, articulo, "10", "1");
+    l->Cantidad = cantidad;
+    l->ClaveUnidad = unidad;
+    l->IsEquivalencia = unidad != 1;
+    l->ControlInventario = true;
+    t.motor.VerificaExistencia(v, *l);
+    const auto registros = ui::DialogTester::records();
+    if (mensaje.isEmpty()) {
+      QCOMPARE(registros.size(), 0);
+    } else {
+      QCOMPARE(registros.size(), 1);
+      QCOMPARE(registros[0].text, mensaje);
+      QCOMPARE(registros[0].caption, QStringLiteral("Información"));
+      QCOMPARE(registros[0].buttons, QStringList{ui::ButtonText(ui::mbOK)});
+    }
+    QCOMPARE(t.motor.bEliminaArtSinExistencia, elimina);
+  }
+
+  void existenciaSinRevision() {
+    ui::DialogTestScope dialogos;
+    Tienda t;
+    TVenta v;
+    TArticuloItem* l = linea(v, 999999, "10", "5");   // no stock row: stock 0
+    l->ControlInventario = true;
+    t.motor.VerificaExistencia(v, *l);   // MsgBajoInventario off
+    QCOMPARE(ui::DialogTester::records().size(), 0);
+    t.motor.MsgBajoInventario = true;
+    l->ControlInventario = false;
+    t.motor.VerificaExistencia(v, *l);
+    QCOMPARE(ui::DialogTester::records().size(), 0);
+    l->ControlInventario = true;
+    t.motor.sCantidadNegativa = QStringLiteral("S");
+    t.motor.VerificaExistencia(v, *l);
+    QCOMPARE(ui::DialogTester::last().text, MotorPrecios::kMsgSinDisponibilidad);
+    QVERIFY(!t.motor.bEliminaArtSinExistencia);   // negative stock allowed
+  }
+};
+
+TOLVAR_TEST_MAIN(TestMotorPrecios)
+#include "tst_MotorPrecios.moc"
