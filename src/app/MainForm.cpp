@@ -18,6 +18,7 @@
 #include "core/frmSplashLite.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
@@ -62,27 +63,19 @@ bool PreguntaCloseQuery(QWidget* ventana)
 // only looks for what an installation has).
 bool ExisteColumnaConfig(const QString& columna)
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT RDB$FIELD_NAME AS field_name"));
-  q.SQL.Add(QStringLiteral("FROM RDB$RELATION_FIELDS"));
-  q.SQL.Add(QStringLiteral("WHERE RDB$RELATION_NAME = 'CONFIG'"));
-  q.SQL.Add(QStringLiteral("AND RDB$FIELD_NAME = :campo"));
-  q.ParamByName(QStringLiteral("campo")).setAsString(columna);
-  q.Open();
-  return !q.Eof();
+  return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT RDB$FIELD_NAME AS field_name\n"
+                                                      "FROM RDB$RELATION_FIELDS\n"
+                                                      "WHERE RDB$RELATION_NAME = 'CONFIG'\n"
+                                                      "AND RDB$FIELD_NAME = :campo"))
+      .p(QStringLiteral("campo"), columna)
+      .Escalar()
+      .isValid();
 }
 
 // The yearly reset of the loyalty cards' points (the settings module's ReiniciaMonedero).
 void ReiniciaMonedero()
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("UPDATE puntos SET"));
-  q.SQL.Add(QStringLiteral("puntos = 0"));
-  q.ExecSQL();
+  db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta();
 }
 
 void MensajeError(const QString& texto)
@@ -337,11 +330,8 @@ bool TfrmMainForm::AfterFormCreate()
   dmLogUnit::ActivaLogBaseDatos();
 
   if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("SELECT Logging FROM config"));
-    q.Open();
+    db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT Logging FROM config"));
+    db::TZQuery& q = config.Abre();
     if (!q.Eof())
       rezConsts::bLoggingActivo = q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
   }
@@ -408,11 +398,7 @@ void TfrmMainForm::FormShow()
     if (!dmImagesPromo::dmImages)
       dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
     if (!dmImagesPromo::dmImages->ActivaConex()) {
-      db::TZQuery q(&dm::dmDatos->sqlBase);
-      q.Close();
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'"));
-      q.ExecSQL();
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE CONFIG SET EnableProductImages = '0'")).Ejecuta();
       // Without its database there are no pictures to show in this run either.
       rezConsts::bImagenesProductos = false;
     }
@@ -425,24 +411,14 @@ bool TfrmMainForm::LeeImagenesProductos()
 {
   if (!ExisteColumnaConfig(QStringLiteral("ENABLEPRODUCTIMAGES")))
     return false;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT * FROM config"));
-  q.Open();
+  db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT * FROM config"));
+  db::TZQuery& q = config.Abre();
   return !q.Eof() && q.FieldByName(QStringLiteral("EnableProductImages")).AsString() == QLatin1String("1");
 }
 
 bool TfrmMainForm::ConfiguracionInicialCompleta()
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT monedamenor FROM config"));
-  q.Open();
-  const bool completa = !q.Eof();
-  q.Close();
-  return completa;
+  return !db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT monedamenor FROM config")).Abre().Eof();
 }
 
 void TfrmMainForm::CargaConfiguracion()
@@ -527,12 +503,7 @@ void TfrmMainForm::CargaFuentes()
 
 void TfrmMainForm::ActualizaTitulo()
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT nombre FROM empresa"));
-  q.Open();
-  sEmpresa = q.Eof() ? QString() : q.FieldByName(QStringLiteral("Nombre")).AsString();
+  sEmpresa = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT nombre FROM empresa")).Escalar().toString();
   QString titulo = QStringLiteral("Tolvar Punto de Ventas");
   if (!sEmpresa.isEmpty())
     titulo += QStringLiteral(" - ") + sEmpresa;
@@ -565,12 +536,8 @@ void TfrmMainForm::AsignaEstado(QAction* accion, bool valor)
 
 void TfrmMainForm::AplicaPermisosMenu()
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
-  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
-  q.Open();
+  db::TSql permisos(dm::dmDatos->sqlBase, QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
+  db::TZQuery& q = permisos.p(QStringLiteral("usuario"), iUsuario).Abre();
   const QList<QMenu*> menus = MenusPrincipales();
   // The n-th row masks the n-th menu; more rows than menus have nothing to mask.
   for (int n = 0; !q.Eof() && n < menus.size(); ++n, q.Next()) {
@@ -744,17 +711,13 @@ void TfrmMainForm::mnuConfigClick()
 
 void TfrmMainForm::SpTBXItem10Click()
 {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT ReportarCompraUrl FROM TAECELDATOSREGISTRO"));
-  q.Open();
+  db::TSql registro(dm::dmDatos->sqlBase, QStringLiteral("SELECT ReportarCompraUrl FROM TAECELDATOSREGISTRO"));
+  db::TZQuery& q = registro.Abre();
   if (q.Eof()) {
     MensajeError(QStringLiteral("El servicio no se encuentra configurado."));
     return;
   }
   const QString direccion = q.FieldByName(QStringLiteral("ReportarCompraUrl")).AsString().trimmed();
-  q.Close();
   if (direccion.isEmpty())
     return;
   // Only a web page: the stored text must never start a local program.
