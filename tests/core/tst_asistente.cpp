@@ -402,7 +402,8 @@ private Q_SLOTS:
     QSignalSpy encontrado(&busqueda, &AsistenteUnit::TBuscaServidores::Encontrado);
     QSignalSpy terminado(&busqueda, &QThread::finished);
     busqueda.start();
-    QVERIFY(terminado.wait(5000));
+    // The search may end before the wait starts: count what arrived, however early.
+    QTRY_COMPARE_WITH_TIMEOUT(terminado.size(), 1, 5000);
     QCOMPARE(encontrado.size(), 1);
     QCOMPARE(encontrado[0][0].toString(), QStringLiteral("127.0.0.1"));
 
