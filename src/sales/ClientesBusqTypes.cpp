@@ -1,0 +1,1 @@
+#include "sales/ClientesBusqTypes.h"
