@@ -228,6 +228,28 @@ private Q_SLOTS:
     });
   }
 
+  // A code with letters chosen in the picker ("Buscar") is searched as it is, even where the
+  // code box takes digits only.
+  void codigoConLetrasDesdeElSelector() {
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE config SET letraencodigo = 'N'")).Ejecuta();
+    db::TSql(*conn_, QStringLiteral("UPDATE codigos SET codigo = 'LAPIZ-A1' WHERE codigo = :c")).p(QStringLiteral("c"), codLapiz_).Ejecuta();
+    TfrmBuscarTicket dlg;
+    dlg.Comprobante = QStringLiteral("T");
+    abre(dlg, [&](TfrmBuscarTicket& d) {
+      DialogTester::queueModal([&](QDialog& q) {
+        auto& picker = static_cast<ArticuloBusq::TfrmArticuloBusq&>(q);
+        const int fila = int(testenv::columna(picker.lstArticulos, 2).indexOf(QStringLiteral("LAPIZ-A1")));
+        QVERIFY(fila >= 0);
+        picker.lstArticulos->setFocus();
+        picker.lstArticulos->setCurrentIndex(picker.lstArticulos->model()->index(fila, 2));
+        testenv::clic(picker.btnSeleccionar);
+      });
+      testenv::clic(d.btnBuscar);
+      QCOMPARE(d.GetCode(), QStringLiteral("LAPIZ-A1"));
+      QCOMPARE(filas(d), (QStringList{QStringLiteral("1/101/2.00"), QStringLiteral("2/102/2.00")}));
+    });
+  }
+
   // The description goes to the article picker; the article chosen there is searched.
   void porDescripcion() {
     TfrmBuscarTicket dlg;
