@@ -225,6 +225,9 @@ private Q_SLOTS:
       QVERIFY(!d.Letras());
       fakes::Teclea(d.txtCodigo, QStringLiteral("A1'b2"));
       QCOMPARE(d.txtCodigo->text(), QStringLiteral("12"));
+      // The description is words for the article picker: every character is taken.
+      fakes::Teclea(d.txtDescripcion, QString::fromUtf8("lápiz d'2"));
+      QCOMPARE(d.txtDescripcion->text(), QString::fromUtf8("LÁPIZ D'2"));
     });
   }
 
