@@ -26,6 +26,8 @@ namespace FechaUnit {
 namespace {
 
 const QString kSeccion = QStringLiteral("Fecha");
+// Room the title bar takes besides the caption: icon and close button.
+constexpr int kBotonesTitulo = 90;
 
 // A register number as the sales rows store it: a whole number of at least 1.
 bool EsCaja(const QString& texto) {
@@ -150,6 +152,9 @@ void TfrmFecha::showEvent(QShowEvent* event) {
 
 void TfrmFecha::FormShow() {
   setWindowTitle(sTitulo);
+  // The window is as narrow as its rows allow; wide enough, too, for its caption and the
+  // title bar's buttons.
+  grpFecha->setMinimumWidth(fontMetrics().horizontalAdvance(sTitulo) + kBotonesTitulo);
   if (FDialogType == dtOnlyBox) cmbCajas->setFocus();
   else dtInicio->setFocus();
 }

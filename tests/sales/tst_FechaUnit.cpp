@@ -173,8 +173,10 @@ private Q_SLOTS:
     d.sTitulo = QStringLiteral("Caja del Corte");
     d.SetDialogType(FechaUnit::dtOnlyBox);
     QString titulo;
+    bool tituloCabe = false;
     DialogTester::queueModal([&](QDialog&) {
       titulo = d.windowTitle();
+      tituloCabe = d.width() >= d.fontMetrics().horizontalAdvance(titulo) + 90;
       if (tecleado.startsWith(QLatin1String("<lista:"))) {
         d.cmbCajas->setCurrentIndex(tecleado.mid(7, 1).toInt());
       } else if (!tecleado.isEmpty()) {
@@ -184,6 +186,7 @@ private Q_SLOTS:
     });
     QCOMPARE(d.ShowModal(), ui::mrOk);
     QCOMPARE(titulo, QStringLiteral("Caja del Corte"));
+    QVERIFY(tituloCabe);
     QCOMPARE(d.GetCaja(), caja);
     QCOMPARE(d.dteFecha, QDate::currentDate());
     QCOMPARE(mensajes(), QStringList());
