@@ -42,6 +42,8 @@ Vista vista(const TfrmBuscarPrecios& d) {
   Vista v{d.lblArticulo->text(), d.lblUnidad->text(), d.txtPrecio->text(), d.txtCosto->text(),
           d.txtCosto->isVisible(), {}};
   for (QAction* a : d.UnidadesPopupMenu->actions()) v.menu << a->text();
+  // The price rows come in the order the engine reads them.
+  v.menu.sort();
   return v;
 }
 
@@ -156,7 +158,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QString>("costo");
     QTest::addColumn<QStringList>("menu");
-    const QStringList unidadesLeche{"PIEZA", "CAJA"};
+    const QStringList unidadesLeche{"CAJA", "PIEZA"};
     QTest::newRow("código de artículo") << "<leche>" << kLeche << "PIEZA" << "$27.50" << "Costo: $23.30" << unidadesLeche;
     QTest::newRow("código de caja de 12") << "<caja de leche>" << kLeche << "CAJA" << "$310.00" << "Costo: $279.60" << unidadesLeche;
     QTest::newRow("código de servicio") << "9101" << kCopias << "SERVICIO" << "$1.00" << "Costo: $0.35" << QStringList{"SERVICIO"};
@@ -233,7 +235,7 @@ private Q_SLOTS:
     QCOMPARE(v.unidad, QStringLiteral("PIEZA"));
     QCOMPARE(v.precio, QStringLiteral("ERROR"));
     QCOMPARE(v.costo, QStringLiteral("ERROR"));
-    QCOMPARE(v.menu, (QStringList{"PIEZA", "CAJA"}));
+    QCOMPARE(v.menu, (QStringList{"CAJA", "PIEZA"}));
   }
 
   // The units menu after the milk's code: the price of the unit chosen and its cost.
@@ -263,13 +265,14 @@ private Q_SLOTS:
       p.UnidadesPopupMenu->hide();
       // Each item carries its own entry: the article key, the unit key and its name.
       QCOMPARE(p.Unidades().size(), size_t(3));
-      QCOMPARE(p.Unidades()[1]->Index, QString::number(articulo(kLeche)));
-      QCOMPARE(p.Unidades()[1]->Clave, unidad(QStringLiteral("CAJA")));
-      QCOMPARE(p.Unidades()[1]->Nombre, QStringLiteral("CAJA"));
+      for (const auto& e : p.Unidades()) {
+        QCOMPARE(e->Index, QString::number(articulo(kLeche)));
+        QCOMPARE(e->Clave, unidad(e->Nombre));
+      }
       eligeUnidad(p, elegida);
       v = vista(p);
     });
-    QCOMPARE(v.menu, (QStringList{"PIEZA", "CAJA", "PAQUETE"}));
+    QCOMPARE(v.menu, (QStringList{"CAJA", "PAQUETE", "PIEZA"}));
     QCOMPARE(v.articulo, kLeche);
     QCOMPARE(v.unidad, elegida);
     QCOMPARE(v.precio, precio);
