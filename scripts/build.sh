@@ -10,4 +10,7 @@ fi
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
+# Moc looks again at the libraries' headers: a header added since the last build is then
+# always seen (the sources are globbed, and a kept timestamp would skip the new one).
+rm -f build/src/*_autogen/timestamp
 cmake --build build "$@"
