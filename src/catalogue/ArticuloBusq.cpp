@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -60,16 +61,6 @@ QString ListaClaves(const std::vector<int>& claves) {
 
 // Blanks and control characters off both ends.
 using rezFunc::Recorta;
-
-// Typing in upper case, as the search edits and the warehouse box take it.
-class TMayusculas : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 // Position keys are text; a value that is not a number counts as absent.
 bool LeePosicion(const ini::TIniFile& f, const QString& clave, int& valor) {
@@ -208,11 +199,11 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   txtCodigoBusq = new QLineEdit;
   nombre(txtCodigoBusq, "txtCodigoBusq");
   txtCodigoBusq->setMaxLength(20);
-  txtCodigoBusq->setValidator(new TMayusculas(txtCodigoBusq));
+  txtCodigoBusq->setValidator(new ui::TValidadorMayusculas(txtCodigoBusq));
   filtro(chkCodigo, QStringLiteral("Código:"), "chkCodigo", txtCodigoBusq);
   txtDescripBusq = new QLineEdit;
   nombre(txtDescripBusq, "txtDescripBusq");
-  txtDescripBusq->setValidator(new TMayusculas(txtDescripBusq));
+  txtDescripBusq->setValidator(new ui::TValidadorMayusculas(txtDescripBusq));
   filtro(chkDescrip, QStringLiteral("Descripción:"), "chkDescrip", txtDescripBusq);
   cmbProvDesc = lista("cmbProvDesc");
   cmbProvDesc->setEditable(true);
@@ -259,7 +250,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   cmbAlmacen->setParent(grpAlmacenes);
   cmbAlmacen->setEditable(true);
   cmbAlmacen->setInsertPolicy(QComboBox::NoInsert);
-  cmbAlmacen->lineEdit()->setValidator(new TMayusculas(cmbAlmacen));
+  cmbAlmacen->lineEdit()->setValidator(new ui::TValidadorMayusculas(cmbAlmacen));
   (new QVBoxLayout(grpAlmacenes))->addWidget(cmbAlmacen);
 
   auto* opciones = new QVBoxLayout;

@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 #include "platform/ui/PropertyEditLink.h"
 
 #include <QAbstractTableModel>
@@ -101,18 +102,6 @@ using db::Escalar;
 
 void MuestraError(const QString& texto) {
   ui::MessageBox(texto, kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
-}
-
-// Letters typed become capitals, as the catalogue stores its texts.
-void Mayusculas(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& texto) {
-    const QString mayus = texto.toUpper();
-    if (mayus != texto) {
-      const int pos = edit->cursorPosition();
-      edit->setText(mayus);
-      edit->setCursorPosition(pos);
-    }
-  });
 }
 
 using rezFunc::NuevoGuid;
@@ -402,16 +391,16 @@ void TfrmArticulos::CreaControles() {
   grpArticulo->setObjectName(QStringLiteral("grpArticulo"));
   auto* ga = new QGridLayout(grpArticulo);
   txtCodigo = Edit(QStringLiteral("txtCodigo"), 20, grpArticulo);
-  Mayusculas(txtCodigo);
+  ui::MayusculasAlEditar(txtCodigo);
   const QIcon aviso = style()->standardIcon(QStyle::SP_MessageBoxWarning);
   ImageValidaCodigo = new QLabel(grpArticulo);
   ImageValidaCodigo->setObjectName(QStringLiteral("ImageValidaCodigo"));
   ImageValidaCodigo->setPixmap(aviso.pixmap(16, 16));
   ImageValidaCodigo->hide();
   txtDescripCorta = Edit(QStringLiteral("txtDescripCorta"), 50, grpArticulo);
-  Mayusculas(txtDescripCorta);
+  ui::MayusculasAlEditar(txtDescripCorta);
   txtDescripLarga = Edit(QStringLiteral("txtDescripLarga"), 100, grpArticulo);
-  Mayusculas(txtDescripLarga);
+  ui::MayusculasAlEditar(txtDescripLarga);
   ImageValidaDescripcion = new QLabel(grpArticulo);
   ImageValidaDescripcion->setObjectName(QStringLiteral("ImageValidaDescripcion"));
   ImageValidaDescripcion->setPixmap(aviso.pixmap(16, 16));
@@ -760,7 +749,7 @@ QWidget* TfrmArticulos::CreaPaginaCodigos() {
   tabCodigos->setObjectName(QStringLiteral("tabCodigos"));
   auto* l = new QGridLayout(tabCodigos);
   txtCodigoAlt = Edit(QStringLiteral("txtCodigoAlt"), 20, tabCodigos);
-  Mayusculas(txtCodigoAlt);
+  ui::MayusculasAlEditar(txtCodigoAlt);
   btnCodigoAltAdd = Boton(QStringLiteral("btnCodigoAltAdd"), QStringLiteral("Agregar"), tabCodigos);
   lstCodigos = Grid(QStringLiteral("lstCodigos"), tabCodigos);
   lstCodigos->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -833,13 +822,13 @@ QWidget* TfrmArticulos::CreaTabBusqueda() {
     }
   };
   txtCodigoBusq = Edit(QStringLiteral("txtCodigoBusq"), 20, grpFiltros);
-  Mayusculas(txtCodigoBusq);
+  ui::MayusculasAlEditar(txtCodigoBusq);
   cmbCategBusq = Combo(QStringLiteral("cmbCategBusq"), grpFiltros);
   cmbDeptoBusq = Combo(QStringLiteral("cmbDeptoBusq"), grpFiltros);
   cmbProvDesc = Combo(QStringLiteral("cmbProvDesc"), grpFiltros);
   cmbUbicacionBusq = Combo(QStringLiteral("cmbUbicacionBusq"), grpFiltros);
   txtDescripBusq = Edit(QStringLiteral("txtDescripBusq"), 0, grpFiltros);
-  Mayusculas(txtDescripBusq);
+  ui::MayusculasAlEditar(txtDescripBusq);
   cmbCatalogo = Combo(QStringLiteral("cmbCatalogo"), grpFiltros);
   cmbColor = Combo(QStringLiteral("cmbColor"), grpFiltros);
   cmbMarca = Combo(QStringLiteral("cmbMarca"), grpFiltros);
@@ -1044,7 +1033,7 @@ void TfrmArticulos::CreaEditsAtributos() {
   for (const Campo& c : campos) {
     auto* e = new AutocompleteEdit::TAutocompleteEdit(grpAtributos);
     e->setObjectName(QString::fromUtf8(c.nombre));
-    Mayusculas(e);
+    ui::MayusculasAlEditar(e);
     e->installEventFilter(this);
     // While the proposals are open Enter and Escape belong to them.
     e->OnBeforeShow = [this](QObject*) { DesactivaBotonesDialogo(); };

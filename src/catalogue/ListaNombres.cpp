@@ -3,6 +3,7 @@
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -44,18 +45,6 @@ QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushBu
     botones->addWidget(b);
   botones->addStretch();
   return botones;
-}
-
-// Keeps a name field in capitals as it is typed, the cursor where it was.
-void NombreEnMayusculas(QLineEdit* txtNombre)
-{
-  QObject::connect(txtNombre, &QLineEdit::textEdited, txtNombre, [txtNombre](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = txtNombre->cursorPosition();
-    txtNombre->setText(mayusculas);
-    txtNombre->setCursorPosition(cursor);
-  });
 }
 
 } // namespace
@@ -110,7 +99,7 @@ TfrmListaNombres::TfrmListaNombres(QWidget* owner, const TDisenoLista& diseno) :
   layout->addLayout(arriba, 1);
   layout->addWidget(grupo_);
 
-  NombreEnMayusculas(txtNombre);
+  ui::MayusculasAlEditar(txtNombre);
   connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
   connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
   connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });

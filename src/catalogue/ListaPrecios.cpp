@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -67,17 +68,6 @@ const TAncho kAnchos[] = {
     {"wdPrecio3", TListaPreciosModel::colPrecio3, &TSaveConfig::wdPrecio3},
     {"wdPrecio4", TListaPreciosModel::colPrecio4, &TSaveConfig::wdPrecio4},
 };
-
-void Mayusculas(QLineEdit* edit)
-{
-  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& texto) {
-    const QString mayusculas = texto.toUpper();
-    if (mayusculas == texto) return;
-    const int cursor = edit->cursorPosition();
-    edit->setText(mayusculas);
-    edit->setCursorPosition(cursor);
-  });
-}
 
 } // namespace
 
@@ -231,12 +221,12 @@ TfrmListaPrecios::TfrmListaPrecios(QWidget* owner) : QWidget(owner)
   txtCodigo = new QLineEdit(grpFiltros);
   txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
   txtCodigo->setMaxLength(20);
-  Mayusculas(txtCodigo);
+  ui::MayusculasAlEditar(txtCodigo);
   chkDescrip = filtro("chkDescrip", QStringLiteral("Descri&pción:"));
   txtDescrip = new QLineEdit(grpFiltros);
   txtDescrip->setObjectName(QStringLiteral("txtDescrip"));
   txtDescrip->setMaxLength(100);
-  Mayusculas(txtDescrip);
+  ui::MayusculasAlEditar(txtDescrip);
   chkCateg = filtro("chkCateg", QStringLiteral("Ca&tegoría:"));
   cmbCateg = new QComboBox(grpFiltros);
   cmbCateg->setObjectName(QStringLiteral("cmbCateg"));

@@ -14,6 +14,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,16 +42,6 @@ const QString kConsulta = QStringLiteral("Consulta");
 const QString kInsertar = QStringLiteral("Insertar");
 const QString kModificar = QStringLiteral("Modificar");
 const QString kAdmin = QStringLiteral("ADMIN");
-
-// Upper-cases what is typed, as the login and the personal data are kept.
-class TMayusculas : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
 
@@ -172,7 +163,7 @@ TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     if (maxLength > 0) e->setMaxLength(maxLength);
-    if (mayusculas) e->setValidator(new TMayusculas(e));
+    if (mayusculas) e->setValidator(new ui::TValidadorMayusculas(e));
     return e;
   };
   auto numero = [&](QWidget* parent, const char* name) {

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -34,15 +35,6 @@ const QString kSeccion = QStringLiteral("BuscarTicket");
 const QString kFormato = QStringLiteral("#,##0.00");
 // A returned article is looked for in the documents of the last eight days.
 constexpr int kDiasAtras = 8;
-
-class TMayusculas : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 } // namespace
 
@@ -102,11 +94,11 @@ TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : QDialog(owner) {
   txtCodigo = new QLineEdit(this);
   txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
   txtCodigo->setMaxLength(20);
-  txtCodigo->setValidator(new TMayusculas(txtCodigo));
+  txtCodigo->setValidator(new ui::TValidadorMayusculas(txtCodigo));
   txtDescripcion = new QLineEdit(this);
   txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
   txtDescripcion->setMaxLength(40);
-  txtDescripcion->setValidator(new TMayusculas(txtDescripcion));
+  txtDescripcion->setValidator(new ui::TValidadorMayusculas(txtDescripcion));
   auto* lblCodigo = new QLabel(QStringLiteral("Código del producto:"), this);
   lblCodigo->setBuddy(txtCodigo);
   auto* lblDescripcion = new QLabel(QStringLiteral("Descripción del producto:"), this);

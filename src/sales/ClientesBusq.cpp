@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,15 +33,6 @@ namespace ClientesBusq {
 namespace {
 
 const QString kSeccion = QStringLiteral("ClientesBusq");
-
-class TMayusculas : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 // A stored number that is not a number counts as absent.
 bool LeeEntero(const ini::TIniFile& f, const QString& clave, int& valor) {
@@ -142,7 +134,7 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
     edit = new QLineEdit(p);
     nombre(edit, nEdit);
     edit->setMaxLength(largo);
-    if (mayusculas) edit->setValidator(new TMayusculas(edit));
+    if (mayusculas) edit->setValidator(new ui::TValidadorMayusculas(edit));
     edit->installEventFilter(this);
     auto* caja = new QHBoxLayout(p);
     caja->setContentsMargins(0, 0, 0, 0);

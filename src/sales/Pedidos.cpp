@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,15 +33,6 @@ namespace {
 
 const QString kSeccion = QStringLiteral("Pedidos");
 const QString kFormato = QStringLiteral("#,##0.00");
-
-class TMayusculas : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 } // namespace
 
@@ -95,7 +87,7 @@ TfrmPedidos::TfrmPedidos(QWidget* owner) : QDialog(owner) {
   nombre(chkCliente, "chkCliente");
   txtCliente = new QLineEdit(grpBusqueda);
   nombre(txtCliente, "txtCliente");
-  txtCliente->setValidator(new TMayusculas(txtCliente));
+  txtCliente->setValidator(new ui::TValidadorMayusculas(txtCliente));
   chkFecha = new QCheckBox(QStringLiteral("Fecha"), grpBusqueda);
   nombre(chkFecha, "chkFecha");
   dtFechaInicio = new QDateEdit(QDate::currentDate(), grpBusqueda);
