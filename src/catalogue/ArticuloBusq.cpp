@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QButtonGroup>
@@ -228,15 +229,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   // Order, warehouse, search type.
   auto radios = [&](QGroupBox*& grupo, QButtonGroup*& botones, const QString& titulo, const char* n,
                     const QStringList& textos) {
-    grupo = new QGroupBox(titulo, this);
-    nombre(grupo, n);
-    botones = new QButtonGroup(grupo);
-    auto* caja = new QVBoxLayout(grupo);
-    for (int i = 0; i < textos.size(); ++i) {
-      auto* r = new QRadioButton(textos[i], grupo);
-      botones->addButton(r, i);
-      caja->addWidget(r);
-    }
+    grupo = ui::CreaGrupoOpciones(this, {QLatin1String(n), titulo, textos}, botones);
     botones->button(0)->setChecked(true);
   };
   radios(rdgOrden, rdgOrdenItems, QStringLiteral("Orden"), "rdgOrden",

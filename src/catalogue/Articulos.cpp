@@ -28,6 +28,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/PropertyEditLink.h"
 
@@ -333,17 +334,7 @@ QTableView* Grid(const QString& nombre, QWidget* parent) {
 // A radio group: a group box with one button per item, numbered in order.
 QGroupBox* Radios(const QString& nombre, const QString& titulo, const QStringList& items, QButtonGroup*& grupo,
                   QWidget* parent, bool horizontal = false) {
-  auto* g = new QGroupBox(titulo, parent);
-  g->setObjectName(nombre);
-  grupo = new QButtonGroup(g);
-  QBoxLayout* l = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(g)) : new QVBoxLayout(g);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* r = new QRadioButton(items[i], g);
-    r->setObjectName(nombre + QString::number(i));
-    grupo->addButton(r, i);
-    l->addWidget(r);
-  }
-  return g;
+  return ui::CreaGrupoOpciones(parent, {nombre, titulo, items, horizontal ? 0 : 1, nombre}, grupo);
 }
 
 void MarcaRadio(QButtonGroup* grupo, int i) {

@@ -14,6 +14,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -353,16 +354,7 @@ QWidget* TfrmEquivalencias::CreaTabBusqueda() {
   g->setColumnStretch(1, 1);
 
   auto grupoRadios = [tab](const char* nombre, const QString& titulo, const QStringList& textos, QButtonGroup*& grupo) {
-    auto* box = new QGroupBox(titulo, tab);
-    box->setObjectName(QLatin1String(nombre));
-    grupo = new QButtonGroup(box);
-    auto* l = new QVBoxLayout(box);
-    for (int i = 0; i < textos.size(); ++i) {
-      auto* r = new QRadioButton(textos[i], box);
-      grupo->addButton(r, i);
-      l->addWidget(r);
-    }
-    return box;
+    return ui::CreaGrupoOpciones(tab, {QLatin1String(nombre), titulo, textos}, grupo);
   };
   rdgOrden = grupoRadios("rdgOrden", QStringLiteral("Orden"),
                          {QStringLiteral("Cód&igo"), QStringLiteral("Desc&ripción"), QStringLiteral("Cate&goría"),

@@ -12,6 +12,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QAction>
@@ -245,19 +246,13 @@ TfrmListaPrecios::TfrmListaPrecios(QWidget* owner) : QWidget(owner)
   filtros->setColumnStretch(1, 2);
   filtros->setColumnStretch(3, 1);
 
-  auto* grpOrden = new QGroupBox(QStringLiteral("Orden"), tsBusqueda);
-  grpOrden->setObjectName(QStringLiteral("grpOrden"));
-  rgOrden = new QButtonGroup(this);
+  auto* grpOrden = ui::CreaGrupoOpciones(tsBusqueda,
+                                         {QStringLiteral("grpOrden"), QStringLiteral("Orden"),
+                                          {QStringLiteral("Cód&igo"), QStringLiteral("Desc&ripción"),
+                                           QStringLiteral("Cate&goría"), QStringLiteral("Departa&mento")},
+                                          2, QStringLiteral("rbOrden")},
+                                         rgOrden);
   rgOrden->setObjectName(QStringLiteral("rgOrden"));
-  auto* orden = new QGridLayout(grpOrden);
-  const QString opciones[] = {QStringLiteral("Cód&igo"), QStringLiteral("Desc&ripción"), QStringLiteral("Cate&goría"),
-                              QStringLiteral("Departa&mento")};
-  for (int i = 0; i < 4; ++i) {
-    auto* rb = new QRadioButton(opciones[i], grpOrden);
-    rb->setObjectName(QStringLiteral("rbOrden%1").arg(i));
-    rgOrden->addButton(rb, i);
-    orden->addWidget(rb, i / 2, i % 2);
-  }
   rgOrden->button(0)->setChecked(true);
 
   btnBuscar = new QPushButton(QStringLiteral("Buscar"), tsBusqueda);

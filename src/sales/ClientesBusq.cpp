@@ -7,6 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QApplication>
@@ -110,15 +111,7 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
 
   auto radios = [&](QGroupBox*& grupo, QButtonGroup*& botones, const QString& titulo, const char* n,
                     const QStringList& textos) {
-    grupo = new QGroupBox(titulo, this);
-    nombre(grupo, n);
-    botones = new QButtonGroup(grupo);
-    auto* caja = new QHBoxLayout(grupo);
-    for (int i = 0; i < textos.size(); ++i) {
-      auto* r = new QRadioButton(textos[i], grupo);
-      botones->addButton(r, i);
-      caja->addWidget(r);
-    }
+    grupo = ui::CreaGrupoOpciones(this, {QLatin1String(n), titulo, textos, 0}, botones);
     botones->button(0)->setChecked(true);
   };
   radios(rdgBuscar, rdgBuscarItems, QStringLiteral("Buscar"), "rdgBuscar",

@@ -6,6 +6,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 
 #include <QButtonGroup>
@@ -117,16 +118,9 @@ TfrmPedidos::TfrmPedidos(QWidget* owner) : QDialog(owner) {
   filtros->setColumnStretch(1, 1);
   filtros->setColumnStretch(3, 1);
 
-  rdgOrden = new QGroupBox(QStringLiteral("Orden"), this);
-  nombre(rdgOrden, "rdgOrden");
-  rdgOrdenItems = new QButtonGroup(rdgOrden);
-  auto* orden = new QVBoxLayout(rdgOrden);
-  const char* const opciones[] = {"Cliente", "Fecha", "Pedido"};
-  for (int i = 0; i < 3; ++i) {
-    auto* r = new QRadioButton(QString::fromUtf8(opciones[i]), rdgOrden);
-    rdgOrdenItems->addButton(r, i);
-    orden->addWidget(r);
-  }
+  rdgOrden = ui::CreaGrupoOpciones(
+      this, {QStringLiteral("rdgOrden"), QStringLiteral("Orden"), {QStringLiteral("Cliente"), QStringLiteral("Fecha"), QStringLiteral("Pedido")}},
+      rdgOrdenItems);
   rdgOrdenItems->button(0)->setChecked(true);
 
   auto boton = [this](QPushButton*& b, const QString& texto, const char* n) {
