@@ -8,6 +8,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -318,10 +319,8 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   chkShowImagen = new QCheckBox(QStringLiteral("Mostrar imagen del producto."), this);
   nombre(chkShowImagen, "chkShowImagen");
   auto boton = [&](QPushButton*& b, const QString& texto, const char* n) {
-    b = new QPushButton(texto, this);
-    nombre(b, n);
     // Only the explicit default answers Enter: "&Buscar", or "&Seleccionar" while in the grid.
-    b->setAutoDefault(false);
+    b = ui::Boton(this, texto, QLatin1String(n));
   };
   boton(btnBuscar, QStringLiteral("&Buscar"), "btnBuscar");
   boton(btnSeleccionar, QStringLiteral("&Seleccionar"), "btnSeleccionar");

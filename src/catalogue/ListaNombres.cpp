@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
 
@@ -28,10 +29,7 @@ QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushBu
                                 QPushButton*& btnEliminar, QPushButton*& btnGuardar, QPushButton*& btnCancelar)
 {
   auto boton = [dlg](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, dlg);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
+    return ui::Boton(dlg, texto, nombre);
   };
   btnInsertar = boton(QStringLiteral("btnInsertar"), QStringLiteral("Insertar"));
   btnModificar = boton(QStringLiteral("btnModificar"), QStringLiteral("Modificar"));

@@ -12,6 +12,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
@@ -287,10 +288,7 @@ TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
   lstPrivOtor->setObjectName(QStringLiteral("lstPrivOtor"));
   lstPrivOtor->setSortingEnabled(true);
   auto boton = [this](QWidget* parent, const QString& texto, const char* name) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return ui::Boton(parent, texto, QLatin1String(name));
   };
   btnDer = boton(grpPrivilegios, QStringLiteral(">"), "btnDer");
   btnIzq = boton(grpPrivilegios, QStringLiteral("<"), "btnIzq");

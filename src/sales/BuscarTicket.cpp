@@ -6,6 +6,7 @@
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
@@ -105,9 +106,7 @@ TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : QDialog(owner) {
   lblDescripcion->setBuddy(txtDescripcion);
 
   auto boton = [this](QPushButton*& b, const QString& texto, const char* n) {
-    b = new QPushButton(texto, this);
-    b->setObjectName(QLatin1String(n));
-    b->setAutoDefault(false);
+    b = ui::Boton(this, texto, QLatin1String(n));
   };
   boton(btnBuscar, QStringLiteral("Buscar"), "btnBuscar");
   boton(btnAceptar, QStringLiteral("Aceptar"), "btnAceptar");

@@ -5,6 +5,7 @@
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -145,10 +146,8 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
   busqueda->addWidget(pnlRfc);
 
   auto boton = [&](QPushButton*& b, const QString& texto, const char* n) {
-    b = new QPushButton(texto, this);
-    nombre(b, n);
     // Only the explicit default answers Enter: "Buscar", or "&Seleccionar" while in the grid.
-    b->setAutoDefault(false);
+    b = ui::Boton(this, texto, QLatin1String(n));
   };
   boton(btnBuscar, QStringLiteral("Buscar"), "btnBuscar");
   boton(btnSeleccionar, QStringLiteral("&Seleccionar"), "btnSeleccionar");

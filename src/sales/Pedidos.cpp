@@ -4,6 +4,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -124,9 +125,7 @@ TfrmPedidos::TfrmPedidos(QWidget* owner) : QDialog(owner) {
   rdgOrdenItems->button(0)->setChecked(true);
 
   auto boton = [this](QPushButton*& b, const QString& texto, const char* n) {
-    b = new QPushButton(texto, this);
-    b->setObjectName(QLatin1String(n));
-    b->setAutoDefault(false);
+    b = ui::Boton(this, texto, QLatin1String(n));
   };
   boton(btnBuscar, QStringLiteral("Buscar"), "btnBuscar");
   boton(btnSeleccionar, QStringLiteral("&Seleccionar"), "btnSeleccionar");

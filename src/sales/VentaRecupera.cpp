@@ -5,6 +5,7 @@
 #include "core/rezUtils.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/BuscarTicket.h"
@@ -61,9 +62,7 @@ TfrmRecuperaVenta::TfrmRecuperaVenta(QWidget* owner) : QDialog(owner) {
   lblCaja->setBuddy(txtCaja);
 
   auto boton = [this](QPushButton*& b, const QString& texto, const char* n) {
-    b = new QPushButton(texto, this);
-    b->setObjectName(QLatin1String(n));
-    b->setAutoDefault(false);
+    b = ui::Boton(this, texto, QLatin1String(n));
   };
   boton(btnAceptar, QStringLiteral("Aceptar"), "btnAceptar");
   boton(btnCancelar, QStringLiteral("Cancelar"), "btnCancelar");

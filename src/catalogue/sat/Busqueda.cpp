@@ -5,6 +5,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractTableModel>
@@ -81,10 +82,7 @@ TfrmBusquedaSat::TfrmBusquedaSat(const TDefinicion& definicion, QWidget* owner)
   txtBuscar->setMaxLength(100);
   lblBuscar->setBuddy(txtBuscar);
   auto boton = [this](const QString& nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, this);
-    b->setObjectName(nombre);
-    b->setAutoDefault(false);
-    return b;
+    return ui::Boton(this, texto, nombre);
   };
   btnBuscar = boton(QStringLiteral("btnBuscar"), QStringLiteral("Buscar"));
   btnAceptar = boton(QStringLiteral("btnAceptar"), QStringLiteral("Aceptar"));

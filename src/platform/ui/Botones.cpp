@@ -6,6 +6,14 @@
 
 namespace ui {
 
+QPushButton* Boton(QWidget* padre, const QString& texto, const QString& nombre)
+{
+  auto* b = new QPushButton(texto, padre);
+  b->setObjectName(nombre);
+  b->setAutoDefault(false);
+  return b;
+}
+
 QHBoxLayout* BotonesAceptarCancelar(QDialog* dlg, QPushButton*& btnAceptar, QPushButton*& btnCancelar) {
   btnAceptar = new QPushButton(QStringLiteral("Aceptar"), dlg);
   btnAceptar->setObjectName(QStringLiteral("btnAceptar"));

@@ -4,8 +4,14 @@
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
+class QString;
+class QWidget;
 
 namespace ui {
+
+// A button of a dialog that does not take Enter on its own: only the dialog's explicit
+// default (setDefault) answers Enter, whichever button has the focus.
+QPushButton* Boton(QWidget* padre, const QString& texto, const QString& nombre);
 
 // Creates btnAceptar and btnCancelar as children of dlg and returns the row
 // that holds them (not yet placed in any layout). Cancelar is connected to

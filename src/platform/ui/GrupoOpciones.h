@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class QButtonGroup;
 class QGroupBox;
 class QWidget;
@@ -12,6 +14,10 @@ class QWidget;
 namespace ui {
 
 struct TGrupoOpciones {
+  TGrupoOpciones(QString nombre_, QString titulo_, QStringList textos_, int columnas_ = 1, QString nombreBotones_ = {})
+      : nombre(std::move(nombre_)), titulo(std::move(titulo_)), textos(std::move(textos_)), columnas(columnas_),
+        nombreBotones(std::move(nombreBotones_)) {}
+
   QString nombre;          // the group box's object name
   QString titulo;          // its caption
   QStringList textos;      // one button each
