@@ -3,6 +3,7 @@
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
+#include "sales/RegistroVentas.h"
 
 namespace Registro {
 
@@ -10,6 +11,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
 {
   RegistroCore::Registra(registro);
   RegistroCatalogo::Registra(registro);
+  RegistroVentas::Registra(registro);
 }
 
 } // namespace Registro

@@ -3,6 +3,7 @@
 #include "core/rezFunc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 
@@ -95,8 +96,13 @@ TEquivalencia* TEquivalenciasManager::Items(int Index) const {
 
 // --- TArticuloItem ----------------------------------------------------------------------------
 
+namespace {
+std::atomic<quint64> gSiguienteId{1};
+}
+
 TArticuloItem::TArticuloItem()
-    : FEqManager(std::make_unique<TEquivalenciasManager>()),
+    : Id(gSiguienteId.fetch_add(1)),
+      FEqManager(std::make_unique<TEquivalenciasManager>()),
       FImpuestosManager(std::make_unique<ImpuestosTypes::TImpuestosManager>()) {}
 
 TArticuloItem::~TArticuloItem() = default;

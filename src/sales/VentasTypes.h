@@ -119,6 +119,10 @@ public:
   TArticuloItem(const TArticuloItem&) = delete;
   TArticuloItem& operator=(const TArticuloItem&) = delete;
 
+  // Unique for the life of the process: how work finished elsewhere (the weekly-sales
+  // thread) finds its line again, or learns that the line is gone. Never copied by Assign.
+  const quint64 Id;
+
   Currency CostoPromedio;        // articulos.costoprom
   QString NombreUnidad;          // unit sold
   int Clave = 0;                 // articulos.clave

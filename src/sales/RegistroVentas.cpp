@@ -1,0 +1,19 @@
+#include "sales/RegistroVentas.h"
+
+#include "core/Mensajes.h"
+#include "core/Modulos.h"
+#include "sales/Ventas.h"
+
+namespace RegistroVentas {
+
+void Registra(Modulos::TRegistro& registro)
+{
+  // The sales screen opens locked, after the pre-sale checks, with every stored ticket
+  // reopened; then its logo is painted.
+  registro.RegistraModulo<Ventas::TfrmVentas>(QStringLiteral("mnuVentas"), true, true, [](Ventas::TfrmVentas* frm) {
+    frm->RecuperaVentasGuardadas();
+    Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_PINTALOGO, 0);
+  });
+}
+
+} // namespace RegistroVentas

@@ -1,0 +1,11 @@
+#pragma once
+// The menu commands of the sales windows: the sales screen.
+namespace Modulos {
+class TRegistro;
+}
+
+namespace RegistroVentas {
+
+void Registra(Modulos::TRegistro& registro);
+
+} // namespace RegistroVentas

@@ -1,0 +1,690 @@
+#include "sales/Ventas.h"
+
+#include "catalogue/Cfdi.Classes.h"
+#include "catalogue/PagoTypes.h"
+#include "core/BasculaUnit.h"
+#include "core/Mensajes.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "core/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/MotorPrecios.h"
+#include "sales/VentasAreas.h"
+#include "sales/VentasRejilla.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace Ventas {
+
+namespace {
+
+QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho)
+{
+  auto* e = new QLineEdit(padre);
+  e->setObjectName(QString::fromLatin1(nombre));
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::ClickFocus);
+  if (ancho > 0)
+    e->setMinimumWidth(ancho);
+  return e;
+}
+
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto)
+{
+  auto* l = new QLabel(texto, padre);
+  l->setObjectName(QString::fromLatin1(nombre));
+  return l;
+}
+
+QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
+
+} // namespace
+
+TfrmVentas::TfrmVentas(QWidget* owner) : QWidget(owner)
+{
+  setObjectName(QStringLiteral("frmVentas"));
+  setWindowTitle(QStringLiteral("Ventas"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  CreaControles();
+  CreaMenu();
+  FormCreate();
+}
+
+TfrmVentas::~TfrmVentas()
+{
+  if (!FCerrado) {
+    try {
+      FormClose();
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Cerrando la pantalla de ventas: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  // The grid's model reads the tickets: let it go first.
+  if (lstArticulos)
+    lstArticulos->setModel(nullptr);
+  CurrentTicket = nullptr;
+  VentasManager.reset();
+}
+
+// --- Building the window ---------------------------------------------------------------------
+
+void TfrmVentas::CreaControles()
+{
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(4, 2, 4, 4);
+  raiz->setSpacing(3);
+
+  TaskBar = new rkAeroTabs::TrkAeroTabs(this);
+  TaskBar->setObjectName(QStringLiteral("TaskBar"));
+  raiz->addWidget(TaskBar);
+
+  // Header: register, user, document, customer, discount, price level, card, counters.
+  pnlEncabezado = new QWidget(this);
+  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
+  auto* enc = new QHBoxLayout(pnlEncabezado);
+  enc->setContentsMargins(0, 0, 0, 0);
+  enc->setSpacing(4);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblCaja", QStringLiteral("Caja:")));
+  txtCaja = CajaSoloLectura(pnlEncabezado, "txtCaja", 36);
+  txtCaja->setMaximumWidth(50);
+  enc->addWidget(txtCaja);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblUsuario", QStringLiteral("Usuario:")));
+  txtUsuario = CajaSoloLectura(pnlEncabezado, "txtUsuario", 80);
+  txtUsuario->setMaximumWidth(120);
+  enc->addWidget(txtUsuario);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblComprobante", QStringLiteral("Comprobante:")));
+  txtComprobante = CajaSoloLectura(pnlEncabezado, "txtComprobante", 100);
+  txtComprobante->setMaximumWidth(120);
+  enc->addWidget(txtComprobante);
+  lblCliente = Etiqueta(pnlEncabezado, "lblCliente", QStringLiteral("Cliente:"));
+  enc->addWidget(lblCliente);
+  txtCliente = CajaSoloLectura(pnlEncabezado, "txtCliente", 160);
+  enc->addWidget(txtCliente, 1);
+  btnClearCliente = new QPushButton(QStringLiteral("X"), pnlEncabezado);
+  btnClearCliente->setObjectName(QStringLiteral("btnClearCliente"));
+  btnClearCliente->setFocusPolicy(Qt::NoFocus);
+  btnClearCliente->setFixedWidth(24);
+  enc->addWidget(btnClearCliente);
+  lblDescuento = Etiqueta(pnlEncabezado, "lblDescuento", QStringLiteral("Descuento:"));
+  enc->addWidget(lblDescuento);
+  txtDescuento = CajaSoloLectura(pnlEncabezado, "txtDescuento", 60);
+  txtDescuento->setMaximumWidth(70);
+  enc->addWidget(txtDescuento);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblPrecio", QStringLiteral("Precio:")));
+  cmbPrecio = new QComboBox(pnlEncabezado);
+  cmbPrecio->setObjectName(QStringLiteral("cmbPrecio"));
+  cmbPrecio->setFocusPolicy(Qt::ClickFocus);
+  cmbPrecio->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  enc->addWidget(cmbPrecio);
+  lblCardID = Etiqueta(pnlEncabezado, "lblCardID", QStringLiteral("Tarjeta:"));
+  enc->addWidget(lblCardID);
+  txtCardID = CajaSoloLectura(pnlEncabezado, "txtCardID", 90);
+  txtCardID->setMaximumWidth(130);
+  enc->addWidget(txtCardID);
+  lblPuntos = Etiqueta(pnlEncabezado, "lblPuntos", QString());
+  enc->addWidget(lblPuntos);
+  btnDiasApartado = new QPushButton(QStringLiteral("Dias del Apartado"), pnlEncabezado);
+  btnDiasApartado->setObjectName(QStringLiteral("btnDiasApartado"));
+  btnDiasApartado->setFocusPolicy(Qt::NoFocus);
+  enc->addWidget(btnDiasApartado);
+  raiz->addWidget(pnlEncabezado);
+
+  // Second row: seller, card payment and commission, counters, scale.
+  auto* fila2 = new QHBoxLayout;
+  fila2->setSpacing(6);
+  tbVendedor = new QToolBar(this);
+  tbVendedor->setObjectName(QStringLiteral("tbVendedor"));
+  lblVendedor = Etiqueta(tbVendedor, "lblVendedor", QString());
+  tbVendedor->addWidget(lblVendedor);
+  fila2->addWidget(tbVendedor);
+  tbAcciones = new QToolBar(this);
+  tbAcciones->setObjectName(QStringLiteral("tbAcciones"));
+  fila2->addWidget(tbAcciones);
+  lblComisionTarjeta = Etiqueta(this, "lblComisionTarjeta", QStringLiteral("Comisión:"));
+  fila2->addWidget(lblComisionTarjeta);
+  txtComisionTarjeta = new QLineEdit(this);
+  txtComisionTarjeta->setObjectName(QStringLiteral("txtComisionTarjeta"));
+  txtComisionTarjeta->setMaximumWidth(90);
+  fila2->addWidget(txtComisionTarjeta);
+  fila2->addStretch(1);
+  lblVentasSemana = Etiqueta(this, "lblVentasSemana", QStringLiteral("0.00"));
+  lblVentasSemana->setToolTip(QStringLiteral("Ventas de la semana"));
+  fila2->addWidget(lblVentasSemana);
+  lblCountVenta = Etiqueta(this, "lblCountVenta", QStringLiteral("# Ventas: 0"));
+  fila2->addWidget(lblCountVenta);
+  grpBascula = new QGroupBox(QStringLiteral("Báscula"), this);
+  grpBascula->setObjectName(QStringLiteral("grpBascula"));
+  auto* lb = new QHBoxLayout(grpBascula);
+  lb->setContentsMargins(6, 0, 6, 2);
+  lblPesoBascula = Etiqueta(grpBascula, "lblPesoBascula", QStringLiteral("0.000"));
+  lb->addWidget(lblPesoBascula);
+  fila2->addWidget(grpBascula);
+  raiz->addLayout(fila2);
+
+  // Entry boxes.
+  GPanel1 = new QWidget(this);
+  GPanel1->setObjectName(QStringLiteral("GPanel1"));
+  auto* ent = new QHBoxLayout(GPanel1);
+  ent->setContentsMargins(0, 0, 0, 0);
+  auto* lblCodigo = Etiqueta(GPanel1, "lblCodigo", QStringLiteral("&Código:"));
+  ent->addWidget(lblCodigo);
+  txtCodigo = new QLineEdit(GPanel1);
+  txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
+  QFont grande = txtCodigo->font();
+  grande.setPointSize(14);
+  txtCodigo->setFont(grande);
+  lblCodigo->setBuddy(txtCodigo);
+  ent->addWidget(txtCodigo, 2);
+  auto* lblDescripcion = Etiqueta(GPanel1, "lblDescripcion", QStringLiteral("&Descripción:"));
+  ent->addWidget(lblDescripcion);
+  txtDescripcion = new QLineEdit(GPanel1);
+  txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
+  txtDescripcion->setFont(grande);
+  lblDescripcion->setBuddy(txtDescripcion);
+  ent->addWidget(txtDescripcion, 3);
+  raiz->addWidget(GPanel1);
+
+  // The ticket grid and the units of the focused line.
+  EqToolbar = new QToolBar(QStringLiteral("Equivalencias"), this);
+  EqToolbar->setObjectName(QStringLiteral("EqToolbar"));
+  raiz->addWidget(EqToolbar);
+  lstArticulos = new QTreeView(this);
+  lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
+  lstArticulos->setRootIsDecorated(false);
+  lstArticulos->setUniformRowHeights(true);
+  lstArticulos->setAllColumnsShowFocus(true);
+  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstArticulos->header()->setSectionsMovable(true);
+  lstArticulos->header()->setStretchLastSection(false);
+  Modelo = new VentasRejilla::TModeloRenglones(this, lstArticulos);
+  lstArticulos->setModel(Modelo);
+  raiz->addWidget(lstArticulos, 1);
+
+  // Totals.
+  auto* tot = new QHBoxLayout;
+  tot->setSpacing(6);
+  lblSubTotal = Etiqueta(this, "lblSubTotal", QStringLiteral("Subtotal:"));
+  txtSubTotal = CajaSoloLectura(this, "txtSubTotal", 90);
+  lblDescuentoTotal = Etiqueta(this, "lblDescuentoTotal", QStringLiteral("Descuento:"));
+  txtDescuentoTotal = CajaSoloLectura(this, "txtDescuentoTotal", 90);
+  lblIva = Etiqueta(this, "lblIva", QStringLiteral("IVA:"));
+  txtIva = CajaSoloLectura(this, "txtIva", 90);
+  lblIeps = Etiqueta(this, "lblIeps", QStringLiteral("IEPS:"));
+  txtIeps = CajaSoloLectura(this, "txtIeps", 90);
+  for (QWidget* w : {static_cast<QWidget*>(lblSubTotal), static_cast<QWidget*>(txtSubTotal),
+                     static_cast<QWidget*>(lblDescuentoTotal), static_cast<QWidget*>(txtDescuentoTotal),
+                     static_cast<QWidget*>(lblIva), static_cast<QWidget*>(txtIva), static_cast<QWidget*>(lblIeps),
+                     static_cast<QWidget*>(txtIeps)})
+    tot->addWidget(w);
+  chkPrintActive = new QCheckBox(QStringLiteral("Imprimir"), this);
+  chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
+  chkPrintActive->setFocusPolicy(Qt::NoFocus);
+  tot->addWidget(chkPrintActive);
+  tot->addStretch(1);
+  tot->addWidget(Etiqueta(this, "lblArticulos", QStringLiteral("Artículos:")));
+  lblCount = Etiqueta(this, "lblCount", QStringLiteral("0"));
+  QFont fc = lblCount->font();
+  fc.setPointSize(14);
+  fc.setBold(true);
+  lblCount->setFont(fc);
+  tot->addWidget(lblCount);
+  txtTotal = Etiqueta(this, "txtTotal", QStringLiteral("$0.00"));
+  txtTotal->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  QFont ft = txtTotal->font();
+  ft.setPointSize(34);
+  ft.setBold(true);
+  txtTotal->setFont(ft);
+  txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  txtTotal->setMinimumWidth(260);
+  txtTotal->setStyleSheet(QStringLiteral("color: #000080;"));
+  tot->addWidget(txtTotal);
+  raiz->addLayout(tot);
+
+  // Action bar: buttons placed by AcomodaBotones.
+  pnlBotones = new QWidget(this);
+  pnlBotones->setObjectName(QStringLiteral("pnlBotones"));
+  auto boton = [this](const char* nombre, const QString& texto) {
+    auto* b = new QPushButton(texto, pnlBotones);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  btn1 = boton("btn1", QStringLiteral("Cobrar - Enter"));
+  btn2 = boton("btn2", QStringLiteral("Precio - F3"));
+  btn3 = boton("btn3", QStringLiteral("Comprob. - F4"));
+  btn4 = boton("btn4", QStringLiteral("Nueva - Ctrl+N"));
+  btn5 = boton("btn5", QStringLiteral("Clientes - F6"));
+  btn6 = boton("btn6", QStringLiteral("Cantidad - F7"));
+  btn7 = boton("btn7", QStringLiteral("Credencial - F8"));
+  btn8 = boton("btn8", QStringLiteral("Artículos - F9"));
+  btn9 = boton("btn9", QStringLiteral("Eliminar - F10"));
+  raiz->addWidget(pnlBotones);
+
+  for (QLineEdit* e : {txtCaja, txtUsuario, txtComprobante, txtCliente, txtDescuento})
+    e->installEventFilter(this);
+  txtCodigo->installEventFilter(this);
+  txtDescripcion->installEventFilter(this);
+  txtComisionTarjeta->installEventFilter(this);
+  lstArticulos->installEventFilter(this);
+  lstArticulos->viewport()->installEventFilter(this);
+}
+
+void TfrmVentas::CreaMenu()
+{
+  ppmMenu = new QMenu(this);
+  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
+  auto accion = [this](QMenu* menu, const char* nombre, const QString& texto, const QKeySequence& atajo = {}) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nombre));
+    if (!atajo.isEmpty()) {
+      a->setShortcut(atajo);
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    if (menu)
+      menu->addAction(a);
+    return a;
+  };
+  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), QKeySequence(Qt::Key_F7));
+  mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), QKeySequence(Qt::Key_F3));
+  mnuPrecio->setEnabled(false);   // the price command comes with the line commands
+  mnuListadePrecios = ppmMenu->addMenu(QStringLiteral("Lista de Precios"));
+  mnuListadePrecios->setObjectName(QStringLiteral("mnuListadePrecios"));
+  mnuPrecio1 = accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
+  mnuPrecio2 = accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
+  mnuPrecio3 = accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
+  mnuPrecio4 = accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
+  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
+  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
+  ppmMenu->addSeparator();
+  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), QKeySequence(Qt::Key_F9));
+  mnuCredencial = accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"));
+  mnuDescGeneral = accion(nullptr, "mnuDescGeneral", QStringLiteral("Descuento General"));
+  mnuDescIndividual = accion(nullptr, "mnuDescIndividual", QStringLiteral("Descuento Individual"));
+  mnuEliminarDesc = accion(nullptr, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"));
+  for (QAction* a : {mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
+    a->setEnabled(false);   // these commands come with the later screen commands
+  mnuNuevaVenta = accion(ppmMenu, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  PagoconTarjeta1 =
+      accion(ppmMenu, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), QKeySequence(Qt::CTRL | Qt::Key_F12));
+  SolicitarPeso1 = accion(ppmMenu, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), QKeySequence(Qt::CTRL | Qt::Key_P));
+  Comentarios1 = accion(ppmMenu, "Comentarios1", QStringLiteral("Comentarios"));
+  ppmMenu->addSeparator();
+  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
+  mnuBarra->setCheckable(true);
+  Personalizar1 = accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
+
+  mnuPagoTarjeta = new QAction(QStringLiteral("Pago Tarjeta"), this);
+  mnuPagoTarjeta->setObjectName(QStringLiteral("mnuPagoTarjeta"));
+  mnuPagoTarjeta->setCheckable(true);
+  tbAcciones->addAction(mnuPagoTarjeta);
+
+  UnidadesPopupMenu = new QMenu(this);
+  UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
+
+  // Wiring; every handler keeps the screen usable after an error (the default error box).
+  auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
+  connect(mnuCantidad, &QAction::triggered, this, protege([this] { mnuCantidadClick(); }));
+  connect(btn6, &QPushButton::clicked, this, protege([this] { mnuCantidadClick(); }));
+  connect(mnuPrecio1, &QAction::triggered, this, protege([this] { mnuPrecio1Click(1); }));
+  connect(mnuPrecio2, &QAction::triggered, this, protege([this] { mnuPrecio1Click(2); }));
+  connect(mnuPrecio3, &QAction::triggered, this, protege([this] { mnuPrecio1Click(3); }));
+  connect(mnuPrecio4, &QAction::triggered, this, protege([this] { mnuPrecio1Click(4); }));
+  connect(mnuNuevaVenta, &QAction::triggered, this, protege([this] { TaskBarAddClick(); }));
+  connect(btn4, &QPushButton::clicked, this, protege([this] { TaskBarAddClick(); }));
+  connect(mnuPagoTarjeta, &QAction::triggered, this, protege([this] { mnuPagoTarjetaClick(); }));
+  connect(PagoconTarjeta1, &QAction::triggered, this, protege([this] { mnuPagoTarjetaClick(); }));
+  connect(SolicitarPeso1, &QAction::triggered, this, protege([this] { SolicitarPeso1Click(); }));
+  connect(Comentarios1, &QAction::triggered, this, protege([this] { Comentarios1Click(); }));
+  connect(Personalizar1, &QAction::triggered, this, protege([this] { Personalizar1Click(); }));
+  connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
+  connect(cmbPrecio, qOverload<int>(&QComboBox::activated), this,
+          [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
+  connect(btnClearCliente, &QPushButton::clicked, this, [this] { CodigoFoco(); });
+
+  TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
+  TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
+  TaskBar->OnCloseTab = [this](QObject*, int i, bool& cerrar) {
+    cerrar = false;
+    rezFunc::ProtegeAccion([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
+  };
+
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ppmMenu->popup(mapToGlobal(p)); });
+  lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lstArticulos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    QMenu* menu = UnidadesPopupMenu->isEmpty() ? ppmMenu : UnidadesPopupMenu;
+    menu->popup(lstArticulos->viewport()->mapToGlobal(p));
+  });
+  connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
+  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex&, const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+}
+
+// --- Set-up ------------------------------------------------------------------------------
+
+void TfrmVentas::FormCreate()
+{
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  ErrorPrecioColor = QColor(0xF7, 0xA7, 0x99);   // $0099A7F7
+
+  CargaPersonalizacion();
+
+  VentasManager = std::make_unique<VentasTypes::TVentasManager>();
+  VentaLog = std::make_unique<TVenta>();
+  VentaAux2 = std::make_unique<TVenta>();
+  PagosManagerGlobal = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerPagos = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerVentas = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerMonedero = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerSaldo = std::make_unique<PagoTypes::TPagosManager>();
+  Motor = std::make_unique<MotorPrecios::TMotorPrecios>(&dm::dmDatos->sqlBase);
+  Areas = std::make_unique<VentasAreas::TVentasAreas>(dm::dmDatos->sqlBase);
+
+  InicializaModulo();
+
+  FclsFactura = std::make_unique<Cfdi::Classes::TclsFactura>();
+
+  if (rezConsts::oBascula)
+    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Ventas"), [this](const QByteArray& datos) {
+      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
+    });
+  LimpiaEquivalencias();
+  EventRetiroStatus = false;
+  FBlinkCount = 0;
+  // The cash-withdrawal watcher is not part of this program yet: the screen stays unlocked.
+  CuentaVentasDia();
+  ServicioComisionItem = nullptr;
+}
+
+void TfrmVentas::InicializaModulo()
+{
+  money::setThreadRoundingMode(money::RoundingMode::Down);
+  SystemStates.Include(stLoadingConfig);
+  Config.CargaConfiguracion(dm::dmDatos->sqlBase);
+  SystemStates.Exclude(stLoadingConfig);
+  Motor->AplicaConfiguracion(Config);
+  iCaja = Config.iCaja;
+  iPrecio = Config.iPrecio;
+  Areas->Caja = iCaja;
+  Areas->Usuario = iUsuario;
+
+  sLogo = Config.sLogo;
+  mnuBarra->setChecked(Config.Layout.Barra);
+  pnlBotones->setVisible(Config.Layout.Barra);
+  chkPrintActive->setChecked(Config.Layout.EnablePrint);
+  grpBascula->setVisible(Config.bShowBascula);
+  cmbPrecio->clear();
+  cmbPrecio->addItems(Config.PreciosCombo);
+  cmbPrecio->setCurrentIndex(qBound(0, iPrecio - 1, cmbPrecio->count() - 1));
+  txtComprobante->setText(Config.sComprobanteDef);
+
+  txtUsuario->setText(sUsuario);
+  txtCaja->setText(QString::number(iCaja));
+  rDescuento = Currency();
+  Motor->rDescuento = rDescuento;
+  txtDescuento->setText(TextoDescuento(rDescuento));
+  iCliente = 0;
+  FSinDescuento = false;
+  Motor->FSinDescuento = false;
+  Motor->bEliminaArtSinExistencia = false;
+  rLimiteCredito = Currency();
+  sVentaRef = QStringLiteral("null");
+  sClavePedido.clear();
+
+  EliminaDevolucionesPendientes();
+
+  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
+                             .p(QStringLiteral("nombre"), Config.ClienteMostrador)
+                             .Escalar();
+  CveClienteGeneral = clave.isValid() ? clave.toInt() : 0;
+
+  ActivaControlesComisionTarjeta();
+  ActivaControlesIva();
+  AsignaCaptionsPrecios();
+}
+
+void TfrmVentas::EliminaDevolucionesPendientes() { Areas->EliminaDevolucionesPendientes(); }
+
+void TfrmVentas::CuentaVentasDia()
+{
+  const QVariant n = db::TSql(dm::dmDatos->sqlBase,
+                              QStringLiteral("SELECT Count(*) as VentaDiaria FROM Ventas v "
+                                             "WHERE v.fecha = :fecha AND v.Caja = :caja"))
+                         .p(QStringLiteral("fecha"), QDate::currentDate())
+                         .p(QStringLiteral("caja"), iCaja)
+                         .Escalar();
+  lblCountVenta->setText(QStringLiteral("# Ventas: ") + QString::number(n.toInt()));
+}
+
+void TfrmVentas::ActivaControlesComisionTarjeta()
+{
+  const bool v = rezConsts::bEnableComisionTarjeta;
+  mnuPagoTarjeta->setEnabled(v);
+  mnuPagoTarjeta->setVisible(v);
+  tbAcciones->setVisible(v);
+  lblComisionTarjeta->setVisible(v);
+  txtComisionTarjeta->setVisible(v);
+}
+
+void TfrmVentas::ActivaControlesIva()
+{
+  const bool v = rezConsts::bMostrarCamposIva;
+  for (QWidget* w : {static_cast<QWidget*>(lblSubTotal), static_cast<QWidget*>(lblDescuentoTotal),
+                     static_cast<QWidget*>(lblIva), static_cast<QWidget*>(lblIeps), static_cast<QWidget*>(txtIva),
+                     static_cast<QWidget*>(txtIeps), static_cast<QWidget*>(txtSubTotal),
+                     static_cast<QWidget*>(txtDescuentoTotal)})
+    w->setVisible(v);
+}
+
+// --- Header display ------------------------------------------------------------------------
+
+void TfrmVentas::Botones()
+{
+  // The cash-withdrawal watcher would keep a locked screen as it is; it is never locked here.
+  const bool activo = txtComprobante->text() != QStringLiteral("DEVOLUCION");
+  for (QAction* a : {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
+    a->setEnabled(false);   // commands of a later stage of the screen
+  btn2->setEnabled(activo);
+  btn7->setEnabled(activo);
+  txtCodigo->setEnabled(activo);
+}
+
+void TfrmVentas::RefrescaEncabezado()
+{
+  txtCodigo->clear();
+  const bool conCliente = CurrentTicket && CurrentTicket->Cliente >= 1;
+  txtCliente->setVisible(conCliente);
+  lblCliente->setVisible(conCliente);
+  btnClearCliente->setVisible(conCliente);
+  if (!conCliente)
+    txtCliente->clear();
+  const bool conDescuento = CurrentTicket && CurrentTicket->Descuento > 0;
+  txtDescuento->setVisible(conDescuento);
+  lblDescuento->setVisible(conDescuento);
+  btnDiasApartado->setVisible(CurrentTicket && CurrentTicket->TipoComprobante == QStringLiteral("R"));
+  Motor->PromotionContainer().Clear();
+  CalculaTotales();
+  txtCaja->setText(QString::number(iCaja));
+  MuestraTarjeta();
+  VentaAlCosto = false;
+  lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
+  ServicioComisionItem = nullptr;
+  cmbPrecio->setCurrentIndex(qBound(0, Config.PrecioDef - 1, cmbPrecio->count() - 1));
+}
+
+void TfrmVentas::MuestraTarjeta()
+{
+  const bool conTarjeta = CurrentTicket && CurrentTicket->CveIDCard >= 1;
+  if (conTarjeta) {
+    lblPuntos->setText(Config.sMsgPuntos + ui::FormatCurr(QStringLiteral("$#,##0.00"), CurrentTicket->MonederoElectronico));
+    txtCardID->setText(CurrentTicket->IDCard);
+  } else {
+    txtCardID->clear();
+  }
+  lblCardID->setVisible(conTarjeta);
+  txtCardID->setVisible(conTarjeta);
+  lblPuntos->setVisible(conTarjeta);
+}
+
+void TfrmVentas::ReiniciaVenta()
+{
+  if (CurrentTicket)
+    Areas->EliminaVentaGuardada(*CurrentTicket);
+  rDescuento = Currency();
+  Motor->rDescuento = rDescuento;
+  txtDescuento->setText(TextoDescuento(rDescuento));
+  iCliente = 0;
+  FSinDescuento = false;
+  Motor->FSinDescuento = false;
+  rLimiteCredito = Currency();
+  sVentaRef = QStringLiteral("null");
+  sClavePedido.clear();
+  RefrescaEncabezado();
+  CalculaTotales();
+}
+
+// --- Focus -------------------------------------------------------------------------------
+
+void TfrmVentas::CodigoFoco()
+{
+  if (txtComprobante->text() != QStringLiteral("DEVOLUCION")) {
+    QLineEdit* caja = KeyFocus == tkDescripcion ? txtDescripcion : txtCodigo;
+    if (caja->isEnabled() && GPanel1->isEnabled())
+      caja->setFocus();
+  } else {
+    lstArticulos->setFocus();
+  }
+}
+
+bool TfrmVentas::CloseQuery() { return true; }
+
+// --- Events ------------------------------------------------------------------------------
+
+bool TfrmVentas::event(QEvent* e)
+{
+  if (e->type() == Mensajes::TMensaje::Tipo()) {
+    auto* m = static_cast<Mensajes::TMensaje*>(e);
+    switch (m->Msg) {
+    case WM_BUSCADESCRIPCION:
+      rezFunc::ProtegeAccion([this] { BuscaDescripcion(txtCodigo->text()); });
+      return true;
+    case Mensajes::WM_PINTALOGO:
+      sLogo = ini::TIniFile(rezConsts::ArchivoConfiguracion())
+                  .ReadString(QStringLiteral("Empresa"), QStringLiteral("FacturaLogo"), QString());
+      PintaLogo(m->LParam == 1);
+      return true;
+    case Mensajes::WM_LOCKWINDOW:
+    case Mensajes::WM_UNLOCKWINDOW:
+    case Mensajes::WM_CANCELTIMERMESSAGE:
+    case Mensajes::WM_EVENTRETIRO:
+      // The cash-withdrawal watcher is not part of this program yet.
+      return true;
+    default:
+      break;
+    }
+  }
+  return QWidget::event(e);
+}
+
+bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)
+{
+  const auto tipo = e->type();
+  if (watched == txtCodigo) {
+    if (tipo == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      bool consumida = false;
+      rezFunc::ProtegeAccion([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
+      return consumida;
+    }
+    if (tipo == QEvent::FocusIn)
+      KeyFocus = tkCodigo;
+  } else if (watched == txtDescripcion || watched == txtComisionTarjeta) {
+    if (tipo == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      bool consumida = false;
+      txtDescripcionKeyDown(k, consumida);
+      if (!consumida)
+        txtDescripcionKeyPress(k, consumida);
+      return consumida;
+    }
+    if (tipo == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (watched == txtDescripcion)
+        rezFunc::ProtegeAccion([this, k] { txtDescripcionKeyUp(k); });
+      return false;
+    }
+    if (tipo == QEvent::FocusIn)
+      KeyFocus = tkDescripcion;
+  } else if (watched == lstArticulos || watched == lstArticulos->viewport()) {
+    // The grid never keeps the focus.
+    if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonRelease)
+      QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
+  } else if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonPress) {
+    // The read-only header boxes send the focus back.
+    QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TfrmVentas::showEvent(QShowEvent* e)
+{
+  QWidget::showEvent(e);
+  if (!FMostrado) {
+    FMostrado = true;
+    Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_PINTALOGO, 0);
+  }
+}
+
+void TfrmVentas::resizeEvent(QResizeEvent* e)
+{
+  QWidget::resizeEvent(e);
+}
+
+void TfrmVentas::closeEvent(QCloseEvent* e)
+{
+  if (!FCerrado)
+    rezFunc::ProtegeAccion([this] { FormClose(); });
+  QWidget::closeEvent(e);
+}
+
+void TfrmVentas::FormClose()
+{
+  FCerrado = true;
+  if (rezConsts::oBascula)
+    rezConsts::oBascula->UnRegisterReceiveCallBack(QStringLiteral("Ventas"));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  QList<int> anchos, posiciones;
+  auto* h = lstArticulos->header();
+  for (int col = 2; col <= 10; ++col) {
+    anchos << h->sectionSize(col);
+    posiciones << h->visualIndex(col);
+  }
+  ConfigVentas::GuardaLayout(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);
+}
+
+} // namespace Ventas

@@ -1,0 +1,345 @@
+#pragma once
+// The sales screen: the till. One tab of the main window holding every open ticket of this
+// register and user in its own ticket tab; the cashier types or scans codes into the code
+// box, weighs bulk articles on the scale, searches by description and changes quantities,
+// price levels and units of the lines; every line is written to the open-ticket rows
+// (ventasareas) the moment it changes, so a stopped program finds every ticket again.
+//
+// The class is large; its methods live in several files by area:
+//   Ventas.cpp          building the window, set-up, settings reaction, personalisation,
+//                       header display, messages, closing
+//   VentasCodigo.cpp    code entry and article resolution, loyalty cards, credentials,
+//                       the quantity and amount prompts of a line
+//   VentasTickets.cpp   ticket tabs, reopening stored tickets, copying a stored sale
+//   VentasRejilla.cpp   the ticket grid, unit menus, description search, scale weight
+//   VentasPrecios.cpp   line pricing of the screen, card switch, price levels and units
+// The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
+#include "core/VentanaAlojada.h"
+#include "platform/money/Currency.h"
+#include "sales/ConfigVentas.h"
+#include "sales/VentasTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QTreeView;
+
+namespace rkAeroTabs {
+class TrkAeroTabs;
+}
+namespace MotorPrecios {
+class TMotorPrecios;
+}
+namespace VentasAreas {
+class TVentasAreas;
+}
+namespace VentasRejilla {
+class TModeloRenglones;
+}
+namespace PagoTypes {
+class TPagosManager;
+}
+namespace Cfdi::Classes {
+class TclsFactura;
+}
+namespace db {
+class TZConnection;
+}
+
+namespace Ventas {
+
+using money::Currency;
+using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
+
+// The busy marks of the screen (a set: SystemStates).
+enum TSystemVentasEstate {
+  stNone,
+  stLoadingVentasGuardadas,
+  stCreateVenta,
+  stSavingVenta,
+  stFindingCode,
+  stLoadingConfig,
+  stShowingData,
+  stCodigoEtiquetadora,
+  stMostrarArticulosSat
+};
+
+class TSystemVentasEstates {
+public:
+  bool Contains(TSystemVentasEstate e) const { return (bits_ >> e) & 1u; }
+  void Include(TSystemVentasEstate e) { bits_ |= 1u << e; }
+  void Exclude(TSystemVentasEstate e) { bits_ &= ~(1u << e); }
+
+private:
+  unsigned bits_ = 0;
+};
+
+// Which entry box the focus goes back to.
+enum TKeyFocus { tkCodigo, tkDescripcion };
+
+// Message posted by the screen to itself: search the code box's text by description.
+inline constexpr int WM_BUSCADESCRIPCION = 1929;
+
+class TfrmVentas : public QWidget,
+                   public VentanaAlojada::IVentanaAlojada,
+                   public VentanaAlojada::IVentanaVentas {
+  Q_OBJECT
+
+public:
+  explicit TfrmVentas(QWidget* owner);
+  ~TfrmVentas() override;
+
+  // --- Hosted window ---------------------------------------------------------------------
+  bool CloseQuery() override;
+  void CodigoFoco() override;
+  QString NombrePantalla() const override { return QStringLiteral("Ventas"); }
+  void ActivaControlesComisionTarjeta() override;
+  void ActivaControlesIva() override;
+
+  // --- Set-up (Ventas.cpp) ---------------------------------------------------------------
+  void InicializaModulo();
+  void CargaPersonalizacion();
+  void AcomodaBotones();
+  void PintaLogo(bool Limpia);
+  void EliminaDevolucionesPendientes();
+  void CuentaVentasDia();
+  void Personalizar1Click();
+  void Botones();
+  void RefrescaEncabezado();
+  void MuestraTarjeta();
+  void ReiniciaVenta();
+  void Comentarios1Click();
+  // Writes the layout back ([Ventas] Barra, EnablePrint, changed grid columns) and lets go
+  // of the scale; run once when the screen closes.
+  void FormClose();
+
+  // --- Code entry (VentasCodigo.cpp) ------------------------------------------------------
+  // Resolves Codigo (empty: the code box's text) into a line of the current ticket; with
+  // Renglon given, into that existing line. The line added or changed, or null.
+  TArticuloItem* AgregaArticulo(const QString& Codigo = QString(), TArticuloItem* Renglon = nullptr);
+  bool EsTarjetaCliente(const QString& Codigo) const;
+  TArticuloItem* BuscaRenglon(int Clave, int Unidad) const;
+  void SumaRenglon(TArticuloItem* Renglon, Currency Cantidad);
+  bool BuscaCredencial(const QString& Credencial);
+  void AsignaTarjeta(const QString& Tarjeta);
+  void mnuCantidadClick();
+  void PideImporte();
+  void SolicitaImporteServicio();
+  // The top-up hand-over of a top-up product code.
+  void AbreRecargas(const QString& Codigo, int CategoriaID, int CarrierId);
+
+  // --- Tickets (VentasTickets.cpp) --------------------------------------------------------
+  void RecuperaVentasGuardadas();
+  void RecuperaVentaFromDB(int aTicket);
+  void CreaVenta(int Value);
+  void ActivaVenta();
+  void TaskBarTabChange();
+  void TaskBarAddClick();
+  void TaskBarCloseTab(int Index, bool& Close);
+  void CopiaVenta(const QString& Venta);
+
+  // --- Grid, description search and scale (VentasRejilla.cpp) ----------------------------
+  void RefrescaLista();
+  void SeleccionaRenglon();
+  void EnfocaRenglon() { SeleccionaRenglon(); }
+  void RepintaRenglon(const TArticuloItem* Renglon);
+  void lstArticulosChange();
+  void lstArticulosDblClick();
+  void LimpiaEquivalencias();
+  void RefrescaEquivalencias() { lstArticulosChange(); }
+  void BuscaDescripcion(const QString& Texto);
+  void RS232ReceiveCallBack(const QString& Texto);
+  void SolicitarPeso1Click();
+  // Drops the focused line's stored row and renumbers the later ones.
+  void EliminaRenglonGuardado();
+  void EliminaRenglonSinExistencia() { EliminaRenglonGuardado(); }
+  // Takes the line out of the ticket, the grid and the stored rows; with Pregunta, after the
+  // privilege V03 and the question (and an ArtEliminados audit row).
+  void EliminaArticulo(TArticuloItem* Renglon, bool Pregunta);
+
+  // --- Pricing of the screen (VentasPrecios.cpp) ------------------------------------------
+  void AplicaPrecio(TArticuloItem& Renglon);
+  void AplicaMultiPrecio(TArticuloItem& Renglon);
+  void CalculaTotales();
+  void AplicaPreciosCliente();
+  void AplicaComisionTarjeta(Currency Comision);
+  void GuardaPagoTarjeta(int Valor);
+  void mnuPagoTarjetaClick();
+  void cmbPrecioChange(int Index);
+  void cmbPrecioDropDown();
+  void AsignaCaptionsPrecios();
+  void CambiaUnidad(int Unidad);
+  void mnuPrecio1Click(int Nivel);
+
+  // --- State -----------------------------------------------------------------------------
+  ConfigVentas::TConfigVentas Config;
+  TSystemVentasEstates SystemStates;
+  TKeyFocus KeyFocus = tkCodigo;
+  bool isLoaded = false;
+  int ActiveTabIndex = -1;
+  bool RQPeso = false;
+  bool WhosCalled = false;
+  bool EventRetiroStatus = false;
+  int FBlinkCount = 0;
+  bool bModificarFactura = false;
+  VentasTypes::TArticuloRequerimientoSatEstate ArticuloRequerimientoSat = VentasTypes::arNone;
+  TArticuloItem* ServicioComisionItem = nullptr;   // not owned
+  bool VentaAlCosto = false;
+
+  QString sUsuario;
+  int iUsuario = 0;
+  int iCaja = 0;
+  int iPrecio = 1;
+  Currency rDescuento;
+  int iCliente = 0;
+  bool FSinDescuento = false;
+  Currency rLimiteCredito;
+  QString sVentaRef = QStringLiteral("null");
+  QString sClavePedido;
+  int CveClienteGeneral = 0;
+  QString sLogo;
+  QColor SelectionColor = QColor(255, 255, 255);
+  QColor ErrorPrecioColor;
+  ConfigVentas::TSaveConfig SaveConfig;   // the grid layout as applied
+
+  // Totals shown under the grid.
+  Currency rSubtotal, rIva, rIeps, rTotal;
+
+  std::unique_ptr<VentasTypes::TVentasManager> VentasManager;
+  TVenta* CurrentTicket = nullptr;   // the shown ticket, owned by VentasManager
+  std::unique_ptr<TVenta> VentaLog, VentaAux2;
+  std::unique_ptr<PagoTypes::TPagosManager> PagosManagerGlobal, PagosManagerPagos, PagosManagerVentas,
+      PagosManagerMonedero, PagosManagerSaldo;
+  std::unique_ptr<Cfdi::Classes::TclsFactura> FclsFactura;
+  std::unique_ptr<MotorPrecios::TMotorPrecios> Motor;     // the pricing engine of the screen
+  std::unique_ptr<VentasAreas::TVentasAreas> Areas;       // the open-ticket rows
+
+  // --- Controls --------------------------------------------------------------------------
+  rkAeroTabs::TrkAeroTabs* TaskBar = nullptr;
+  QWidget* pnlEncabezado = nullptr;
+  QLineEdit* txtCaja = nullptr;
+  QLineEdit* txtUsuario = nullptr;
+  QLineEdit* txtComprobante = nullptr;
+  QLabel* lblCliente = nullptr;
+  QLineEdit* txtCliente = nullptr;
+  QPushButton* btnClearCliente = nullptr;
+  QLabel* lblDescuento = nullptr;
+  QLineEdit* txtDescuento = nullptr;
+  QComboBox* cmbPrecio = nullptr;
+  QLabel* lblCardID = nullptr;
+  QLineEdit* txtCardID = nullptr;
+  QLabel* lblPuntos = nullptr;
+  QLabel* lblVentasSemana = nullptr;
+  QLabel* lblCountVenta = nullptr;
+  QGroupBox* grpBascula = nullptr;
+  QLabel* lblPesoBascula = nullptr;
+  QPushButton* btnDiasApartado = nullptr;
+  QToolBar* tbVendedor = nullptr;
+  QLabel* lblVendedor = nullptr;
+  QToolBar* tbAcciones = nullptr;      // holds mnuPagoTarjeta
+  QLabel* lblComisionTarjeta = nullptr;
+  QLineEdit* txtComisionTarjeta = nullptr;
+
+  QWidget* GPanel1 = nullptr;          // the entry boxes
+  QLineEdit* txtCodigo = nullptr;
+  QLineEdit* txtDescripcion = nullptr;
+
+  QTreeView* lstArticulos = nullptr;
+  VentasRejilla::TModeloRenglones* Modelo = nullptr;
+  QToolBar* EqToolbar = nullptr;
+
+  QLabel* txtTotal = nullptr;
+  QLabel* lblCount = nullptr;
+  QLabel* lblSubTotal = nullptr;
+  QLineEdit* txtSubTotal = nullptr;
+  QLabel* lblDescuentoTotal = nullptr;
+  QLineEdit* txtDescuentoTotal = nullptr;
+  QLabel* lblIva = nullptr;
+  QLineEdit* txtIva = nullptr;
+  QLabel* lblIeps = nullptr;
+  QLineEdit* txtIeps = nullptr;
+  QCheckBox* chkPrintActive = nullptr;
+
+  QWidget* pnlBotones = nullptr;       // the action bar: btn1 .. btn9
+  QPushButton* btn1 = nullptr;         // "Cobrar - Enter"
+  QPushButton* btn2 = nullptr;         // "Precio - F3"
+  QPushButton* btn3 = nullptr;         // "Comprob. - F4"
+  QPushButton* btn4 = nullptr;         // "Nueva - Ctrl+N"
+  QPushButton* btn5 = nullptr;         // "Clientes - F6"
+  QPushButton* btn6 = nullptr;         // "Cantidad - F7"
+  QPushButton* btn7 = nullptr;         // "Credencial - F8"
+  QPushButton* btn8 = nullptr;         // "Artículos - F9"
+  QPushButton* btn9 = nullptr;         // "Eliminar - F10"
+  QFont FuenteBotones;
+  int BotonAlto = 33, BotonAncho = 90;
+
+  // The screen's menu (right click and shortcuts).
+  QMenu* ppmMenu = nullptr;
+  QAction* mnuCantidad = nullptr;           // F7
+  QAction* mnuPrecio = nullptr;             // F3
+  QMenu* mnuListadePrecios = nullptr;
+  QAction* mnuPrecio1 = nullptr;
+  QAction* mnuPrecio2 = nullptr;
+  QAction* mnuPrecio3 = nullptr;
+  QAction* mnuPrecio4 = nullptr;
+  QAction* mnuArticulos = nullptr;          // F9
+  QAction* mnuCredencial = nullptr;         // F8
+  QAction* mnuDescGeneral = nullptr;
+  QAction* mnuDescIndividual = nullptr;
+  QAction* mnuEliminarDesc = nullptr;
+  QAction* mnuNuevaVenta = nullptr;         // Ctrl+N
+  QAction* mnuPagoTarjeta = nullptr;        // toolbar "Pago Tarjeta"
+  QAction* PagoconTarjeta1 = nullptr;       // Ctrl+F12
+  QAction* SolicitarPeso1 = nullptr;        // Ctrl+P
+  QAction* Comentarios1 = nullptr;
+  QAction* Personalizar1 = nullptr;
+  QAction* mnuBarra = nullptr;              // shows the action bar
+  QMenu* mnuEquivalencias = nullptr;
+  QMenu* UnidadesPopupMenu = nullptr;
+
+protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  // --- Ventas.cpp ---
+  void CreaControles();
+  void CreaMenu();
+  void FormCreate();
+  bool FCerrado = false;
+  bool FMostrado = false;
+
+  // --- VentasCodigo.cpp ---
+  void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
+  void ReproduceError() const;
+
+  // --- VentasTickets.cpp ---
+
+  // --- VentasRejilla.cpp ---
+  void txtDescripcionKeyPress(QKeyEvent* e, bool& Consumida);
+  void txtDescripcionKeyDown(QKeyEvent* e, bool& Consumida);
+  void txtDescripcionKeyUp(QKeyEvent* e);
+  void PasaTeclaRejilla(QKeyEvent* e);
+
+  // --- VentasPrecios.cpp ---
+};
+
+} // namespace Ventas

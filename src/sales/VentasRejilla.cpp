@@ -1,0 +1,60 @@
+#include "sales/VentasRejilla.h"
+
+#include "sales/Ventas.h"
+
+#include <QKeyEvent>
+#include <QTreeView>
+
+namespace VentasRejilla {
+
+TModeloRenglones::TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista)
+    : QAbstractTableModel(Vista), FVentas(Ventas), FVista(Vista)
+{
+}
+
+int TModeloRenglones::rowCount(const QModelIndex& parent) const
+{
+  if (parent.isValid() || !FVentas->CurrentTicket)
+    return 0;
+  return FVentas->CurrentTicket->Count();
+}
+
+int TModeloRenglones::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 11; }
+
+QVariant TModeloRenglones::data(const QModelIndex&, int) const { return {}; }
+
+QVariant TModeloRenglones::headerData(int, Qt::Orientation, int) const { return {}; }
+
+void TModeloRenglones::Reinicia()
+{
+  beginResetModel();
+  endResetModel();
+}
+
+void TModeloRenglones::RepintaFila(int Fila)
+{
+  if (Fila >= 0 && Fila < rowCount())
+    emit dataChanged(index(Fila, 0), index(Fila, columnCount() - 1));
+}
+
+} // namespace VentasRejilla
+
+namespace Ventas {
+
+void TfrmVentas::RefrescaLista() { Modelo->Reinicia(); }
+void TfrmVentas::SeleccionaRenglon() {}
+void TfrmVentas::RepintaRenglon(const TArticuloItem*) {}
+void TfrmVentas::lstArticulosChange() {}
+void TfrmVentas::lstArticulosDblClick() {}
+void TfrmVentas::LimpiaEquivalencias() {}
+void TfrmVentas::BuscaDescripcion(const QString&) {}
+void TfrmVentas::RS232ReceiveCallBack(const QString&) {}
+void TfrmVentas::SolicitarPeso1Click() {}
+void TfrmVentas::EliminaRenglonGuardado() {}
+void TfrmVentas::EliminaArticulo(TArticuloItem*, bool) {}
+void TfrmVentas::txtDescripcionKeyPress(QKeyEvent*, bool&) {}
+void TfrmVentas::txtDescripcionKeyDown(QKeyEvent*, bool&) {}
+void TfrmVentas::txtDescripcionKeyUp(QKeyEvent*) {}
+void TfrmVentas::PasaTeclaRejilla(QKeyEvent*) {}
+
+} // namespace Ventas
