@@ -124,6 +124,11 @@ public:
   void MuestraTarjeta();
   void ReiniciaVenta();
   void Comentarios1Click();
+  // The weekly sales of the line's article, asked on a worker thread when [Ventas]
+  // ShowVentaSemanal is on; the answer reaches the line by its Id (MuestraVentaSemanal),
+  // never a line that left the ticket meanwhile.
+  void IniciaVentaSemanal(const TArticuloItem& Renglon);
+  void MuestraVentaSemanal(quint64 IdRenglon, const QString& Texto);
   // Writes the layout back ([Ventas] Barra, EnablePrint, changed grid columns) and lets go
   // of the scale; run once when the screen closes.
   void FormClose();
@@ -165,10 +170,11 @@ public:
   void BuscaDescripcion(const QString& Texto);
   void RS232ReceiveCallBack(const QString& Texto);
   void SolicitarPeso1Click();
-  // Drops the focused line's stored row and renumbers the later ones.
+  // (VentasCodigo.cpp) Drops the focused line's stored row and renumbers the later ones.
   void EliminaRenglonGuardado();
   void EliminaRenglonSinExistencia() { EliminaRenglonGuardado(); }
-  // Takes the line out of the ticket, the grid and the stored rows; with Pregunta, after the
+  // (VentasCodigo.cpp) Takes the line out of the ticket, the grid and the stored rows; with
+  // Pregunta, after the
   // privilege V03 and the question (and an ArtEliminados audit row).
   void EliminaArticulo(TArticuloItem* Renglon, bool Pregunta);
 
@@ -214,6 +220,10 @@ public:
   int CveClienteGeneral = 0;
   QString sLogo;
   QColor SelectionColor = QColor(255, 255, 255);
+  QColor SelectionTextColor = QColor(0, 0, 128);   // [CustomVentas] LSelectedColorFuente
+  // The grid columns 0..10 as personalised: caption, background colour (invalid: none).
+  QStringList CaptionsColumnas;
+  QList<QColor> ColoresColumnas;
   QColor ErrorPrecioColor;
   ConfigVentas::TSaveConfig SaveConfig;   // the grid layout as applied
 

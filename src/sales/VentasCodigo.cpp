@@ -16,5 +16,7 @@ void TfrmVentas::SolicitaImporteServicio() {}
 void TfrmVentas::AbreRecargas(const QString&, int, int) {}
 void TfrmVentas::txtCodigoKeyDown(QKeyEvent*, bool&) {}
 void TfrmVentas::ReproduceError() const {}
+void TfrmVentas::EliminaRenglonGuardado() {}
+void TfrmVentas::EliminaArticulo(TArticuloItem*, bool) {}
 
 } // namespace Ventas

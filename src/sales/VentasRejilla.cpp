@@ -50,8 +50,6 @@ void TfrmVentas::LimpiaEquivalencias() {}
 void TfrmVentas::BuscaDescripcion(const QString&) {}
 void TfrmVentas::RS232ReceiveCallBack(const QString&) {}
 void TfrmVentas::SolicitarPeso1Click() {}
-void TfrmVentas::EliminaRenglonGuardado() {}
-void TfrmVentas::EliminaArticulo(TArticuloItem*, bool) {}
 void TfrmVentas::txtDescripcionKeyPress(QKeyEvent*, bool&) {}
 void TfrmVentas::txtDescripcionKeyDown(QKeyEvent*, bool&) {}
 void TfrmVentas::txtDescripcionKeyUp(QKeyEvent*) {}
