@@ -5,10 +5,12 @@
 // (customer, seller, card, document letter, card payment) are repeated on every row.
 //
 // Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA
-// are looked up once per connection and remembered.
+// are looked up once per instance and remembered; where they are missing they are neither
+// written nor read.
 #include "sales/VentasTypes.h"
 
 #include <QList>
+#include <optional>
 
 namespace db {
 class TZConnection;
@@ -26,21 +28,34 @@ public:
   int Caja = 0;
   int Usuario = 0;
 
-  // The line as a new row.
+  // The line as a new row (orden = the line's Orden).
   void GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
-  // The line's changeable columns, by its orden.
+  // The line's changeable columns, by its Orden.
   void ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
-  // Drops the row of orden and moves the later rows one place up.
+  // Drops the row of Orden and moves the later rows one place up, in one transaction.
   void EliminaRenglon(const TVenta& Venta, int Orden);
   // Every row of the ticket.
   void EliminaVentaGuardada(const TVenta& Venta);
   // Open returns (comprobante D) of this register and user.
   void EliminaDevolucionesPendientes();
-  // The stored ticket numbers of this register and user.
+  // The stored ticket numbers of this register and user, in the order the database gives.
   QList<int> TicketsGuardados();
+
+  // Ticket-level columns, written on every row of the ticket.
+  void ActualizaCliente(const TVenta& Venta);               // cliente (null below 1)
+  void ActualizaTarjeta(const TVenta& Venta);               // cvecard
+  void ActualizaTarjetaCliente(const TVenta& Venta);        // cvecard and cliente
+  void ActualizaComprobante(const TVenta& Venta);           // comprobante = TipoComprobante
+  void ActualizaVendedor(const TVenta& Venta);              // vendedor (null below 1)
+  void ActualizaDiasApartado(const TVenta& Venta);          // DaysToApartado
+  void GuardaPagoTarjeta(const TVenta& Venta, int Valor);   // IsPagoTarjeta 1/0
+
+  // Whether this database has the card-commission columns.
+  bool TieneComisionTarjeta();
 
 private:
   db::TZConnection& FConexion;
+  std::optional<bool> FComisionTarjeta;
 };
 
 } // namespace VentasAreas

@@ -37,13 +37,35 @@ void TModeloRenglones::RepintaFila(int Fila)
     emit dataChanged(index(Fila, 0), index(Fila, columnCount() - 1));
 }
 
+void TModeloRenglones::RepintaTodo()
+{
+  if (rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 } // namespace VentasRejilla
 
 namespace Ventas {
 
 void TfrmVentas::RefrescaLista() { Modelo->Reinicia(); }
-void TfrmVentas::SeleccionaRenglon() {}
-void TfrmVentas::RepintaRenglon(const TArticuloItem*) {}
+void TfrmVentas::SeleccionaRenglon()
+{
+  const int n = Modelo->rowCount();
+  if (n == 0)
+    return;
+  int fila = CurrentTicket && CurrentTicket->FocusedItem ? CurrentTicket->IndexOf(CurrentTicket->FocusedItem) : -1;
+  if (fila < 0 || fila >= n)
+    fila = n - 1;
+  const QModelIndex i = Modelo->index(fila, 3);
+  lstArticulos->setCurrentIndex(i);
+  lstArticulos->scrollTo(i);
+}
+
+void TfrmVentas::RepintaRenglon(const TArticuloItem* Renglon)
+{
+  if (CurrentTicket && Renglon)
+    Modelo->RepintaFila(CurrentTicket->IndexOf(Renglon));
+}
 void TfrmVentas::lstArticulosChange() {}
 void TfrmVentas::lstArticulosDblClick() {}
 void TfrmVentas::LimpiaEquivalencias() {}

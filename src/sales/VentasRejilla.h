@@ -26,6 +26,8 @@ public:
   void Reinicia();
   // One row's cells are painted again.
   void RepintaFila(int Fila);
+  // Every row's cells are painted again (the rows stay).
+  void RepintaTodo();
 
 private:
   Ventas::TfrmVentas* FVentas;
