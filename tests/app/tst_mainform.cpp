@@ -274,13 +274,13 @@ private Q_SLOTS:
   {
     Entorno e;
     TfrmMainForm* f = e.muestra(1);
-    QVERIFY(f->mnuVentas->isVisible());
-    QVERIFY(!f->mnuVentas->isEnabled());
+    QVERIFY(f->mnuCompras->isVisible());
+    QVERIFY(!f->mnuCompras->isEnabled());
     QVERIFY(f->mnuConfig->isEnabled());
     QVERIFY(f->SpTBXItem10->isEnabled());
-    f->MarcaDisponible(f->mnuVentas, true);
+    f->MarcaDisponible(f->mnuCompras, true);
     f->AplicaPermisosMenu();
-    QVERIFY(f->mnuVentas->isEnabled());
+    QVERIFY(f->mnuCompras->isEnabled());
   }
 
   void primeraVezSinConfig()
