@@ -73,6 +73,15 @@ private Q_SLOTS:
     QFETCH(double, resultado);
     QFETCH(QString, importe);
 
+    // The sales screen reads money rounding down on the main thread: the amount handed back
+    // must still be the one typed (19.99 is 19.98999... as a double).
+    const money::RoundingMode antes = money::threadRoundingMode();
+    money::setThreadRoundingMode(money::RoundingMode::Down);
+    struct Restaura {
+      money::RoundingMode m;
+      ~Restaura() { money::setThreadRoundingMode(m); }
+    } restaura{antes};
+
     TfrmCantidad d;
     d.sTitulo = QStringLiteral("Importe");
     d.rCantidad = inicial;
