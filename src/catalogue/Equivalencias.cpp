@@ -2,6 +2,7 @@
 
 #include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/Impuestos.h"
+#include "core/Cantidad.h"
 #include "core/Lexer.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -68,69 +69,6 @@ void EnTransaccion(F&& escrituras) {
   escrituras();
   tr.Commit();
 }
-
-// The shared number prompt: one amount with "Aceptar" and "Cancelar"; values above the
-// workstation's maximum are refused.
-class TfrmCantidad : public QDialog {
-public:
-  double rCantidad = 0;
-  QString sTitulo;
-  QLineEdit* txtCantidad = nullptr;
-
-  explicit TfrmCantidad(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmCantidad"));
-    setWindowTitle(QStringLiteral("Cantidad"));
-    CantidadMaxima = ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(kConfig, QStringLiteral("CantidadMaxima"), 10000000);
-    auto* lblTexto = new QLabel(QStringLiteral("C&antidad:"), this);
-    txtCantidad = new QLineEdit(this);
-    txtCantidad->setObjectName(QStringLiteral("txtCantidad"));
-    txtCantidad->setAlignment(Qt::AlignRight);
-    txtCantidad->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,12}(\\.[0-9]{0,4})?$")), txtCantidad));
-    lblTexto->setBuddy(txtCantidad);
-    auto* btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-    btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
-    btnAceptar->setDefault(true);
-    auto* btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(lblTexto);
-    l->addWidget(txtCantidad);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(btnAceptar);
-    botones->addWidget(btnCancelar);
-    l->addLayout(botones);
-    connect(btnAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
-  }
-
-protected:
-  void showEvent(QShowEvent* event) override {
-    QDialog::showEvent(event);
-    setWindowTitle(sTitulo);
-    txtCantidad->setText(ui::FormatFloat(QStringLiteral("0.00"), rCantidad));
-    txtCantidad->setFocus();
-    txtCantidad->selectAll();
-  }
-
-private:
-  void Aceptar() {
-    if (txtCantidad->text().trimmed().isEmpty()) return;
-    const std::optional<double> valor = ui::TryStrToFloat(txtCantidad->text());
-    if (!valor || *valor > CantidadMaxima) {
-      ui::MessageBox(QStringLiteral("La cantidad es Incorrecta!!!"), QStringLiteral("Cantidad"),
-                     ui::MB_OK | ui::MB_ICONQUESTION);
-      rCantidad = 1;
-      txtCantidad->setFocus();
-      return;
-    }
-    rCantidad = *valor;
-    done(ui::mrOk);
-  }
-
-  double CantidadMaxima = 10000000;
-};
 
 } // namespace
 
@@ -1109,16 +1047,18 @@ void TfrmEquivalencias::btnCancelarClick() {
 // --- Default margin ------------------------------------------------------------------------
 
 void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
-  TfrmCantidad frm(this);
+  Cantidad::TfrmCantidad frm(this);
   frm.rCantidad = FPorcentajeEq.toDouble();
   frm.sTitulo = QStringLiteral("Cantidad");
-  if (ui::ExecModal(frm) != ui::mrOk || frm.rCantidad < 0) return;
+  frm.bDecimales = true;
+  if (ui::ExecModal(frm) != ui::mrOk || frm.rCantidad < 0 || !frm.Importe()) return;
   if (ui::MessageBox(QStringLiteral("Se ajustarán los precios de las equivalencias con el nuevo porcentaje"),
                      QStringLiteral("Aviso"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
     return;
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmEquivalencias.ConfiguraPorcentaje"));
   const Currency anterior = FPorcentajeEq;
-  const Currency nuevo = Currency::fromDouble(frm.rCantidad).roundTo(4);
+  // The percentage as typed, exact (not through the double under the thread's rounding).
+  const Currency nuevo = frm.Importe()->roundTo(4);
   FPorcentajeEq = nuevo;
   txtPorcentaje->setText(Texto(nuevo));
   ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());

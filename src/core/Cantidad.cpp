@@ -1,25 +1,155 @@
 #include "core/Cantidad.h"
 
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
 
 namespace Cantidad {
 
-TfrmCantidad::TfrmCantidad(QWidget* owner) : QDialog(owner)
-{
+namespace {
+
+const QString kSeccion = QStringLiteral("Cantidad");
+
+std::optional<int> LeeEntero(const ini::TIniFile& f, const QString& clave) {
+  bool ok = false;
+  const int v = f.ReadString(kSeccion, clave, QString()).trimmed().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+// "0.00" for two places, "0" for none.
+QString Patron(int decimales) {
+  return decimales > 0 ? QStringLiteral("0.") + QString(decimales, QLatin1Char('0')) : QStringLiteral("0");
+}
+
+} // namespace
+
+TfrmCantidad::TfrmCantidad(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmCantidad"));
+  setWindowTitle(QStringLiteral("Cantidad"));
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* fila = new QHBoxLayout();
+  lblTexto = new QLabel(QStringLiteral("C&antidad:"), this);
+  lblTexto->setObjectName(QStringLiteral("lblTexto"));
+  txtCantidad = new QLineEdit(this);
+  txtCantidad->setObjectName(QStringLiteral("txtCantidad"));
+  txtCantidad->setAlignment(Qt::AlignRight);
+  txtCantidad->setMinimumWidth(160);
+  lblTexto->setBuddy(txtCantidad);
+  fila->addWidget(lblTexto);
+  fila->addWidget(txtCantidad, 1);
+  layout->addLayout(fila);
+
+  chkUpdatePrecio = new QCheckBox(QStringLiteral("Actualizar precio en la Base de Datos."), this);
+  chkUpdatePrecio->setObjectName(QStringLiteral("chkUpdatePrecio"));
+  chkUpdatePrecio->setVisible(false);
+  layout->addWidget(chkUpdatePrecio);
+
+  layout->addLayout(ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar));
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+
+  FDecimales = 2;
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  SaveConfig.Posy = LeeEntero(f, QStringLiteral("Posy"));
+  SaveConfig.Posx = LeeEntero(f, QStringLiteral("Posx"));
+  if (SaveConfig.Posx && SaveConfig.Posy) move(*SaveConfig.Posx, *SaveConfig.Posy);
+  CantidadMaxima = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
 }
 
 TfrmCantidad::~TfrmCantidad() = default;
 
-void TfrmCantidad::ShowChkPrecio(bool, bool) {}
+void TfrmCantidad::ShowChkPrecio(bool Value, bool Checked) {
+  chkUpdatePrecio->setVisible(Value);
+  chkUpdatePrecio->setChecked(Checked);
+}
 
-bool TfrmCantidad::UpdateStatus() const { return false; }
+bool TfrmCantidad::UpdateStatus() const { return chkUpdatePrecio->isChecked(); }
 
-void TfrmCantidad::showEvent(QShowEvent* e) { QDialog::showEvent(e); }
+void TfrmCantidad::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
 
-void TfrmCantidad::btnAceptarClick() {}
+void TfrmCantidad::FormShow() {
+  setWindowTitle(sTitulo);
+  FImporte.reset();
+  // Digits and, when decimals are allowed, one point with up to Decimales places; the point
+  // is the decimal separator whatever the machine's locale.
+  const QString decimales =
+      bDecimales && FDecimales > 0 ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(FDecimales) : QString();
+  txtCantidad->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("^-?[0-9]{0,15}") + decimales + QStringLiteral("$")), txtCantidad));
+  const double inicial = bDecimales ? rCantidad : std::trunc(rCantidad);
+  txtCantidad->setText(ui::FormatFloat(Patron(bDecimales ? FDecimales : 0), inicial));
+  txtCantidad->setFocus();
+  txtCantidad->selectAll();
+}
+
+void TfrmCantidad::Rechaza() {
+  ui::MessageDlg(QStringLiteral("La cantidad es Incorrecta!!!"), ui::mtConfirmation, ui::mbOK);
+  rCantidad = 1;
+  FImporte.reset();
+  txtCantidad->setFocus();
+  txtCantidad->selectAll();
+}
+
+void TfrmCantidad::btnAceptarClick() {
+  btnAceptar->setFocus();
+  const QString texto = txtCantidad->text().trimmed();
+  if (texto.isEmpty()) return;
+  const std::optional<double> valor = ui::TryStrToFloat(texto);
+  if (!valor || !std::isfinite(*valor) || *valor > CantidadMaxima) {
+    Rechaza();
+    return;
+  }
+  try {
+    if (bDecimales) {
+      rCantidad = *valor;
+      std::optional<money::Currency> exacto = ui::TryStrToCurr(texto);
+      FImporte = exacto ? exacto : money::Currency::fromDouble(*valor, money::RoundingMode::Nearest);
+    } else {
+      rCantidad = std::trunc(*valor);
+      FImporte = money::Currency::fromDouble(rCantidad, money::RoundingMode::Nearest);
+    }
+  } catch (const std::overflow_error&) {
+    // Beyond what an amount can hold: the number stands, the amount does not.
+    FImporte.reset();
+  }
+  done(ui::mrOk);
+}
+
+void TfrmCantidad::done(int result) {
+  if (isVisible()) FormClose();
+  QDialog::done(result);
+}
+
+void TfrmCantidad::FormClose() {
+  try {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    if (!SaveConfig.Posy || *SaveConfig.Posy != y())
+      f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
+    if (!SaveConfig.Posx || *SaveConfig.Posx != x())
+      f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
+  } catch (const ini::EIniFileException&) {
+    // A config.ini that cannot be written must not keep the prompt open.
+  }
+}
 
 } // namespace Cantidad

@@ -1,6 +1,7 @@
 #include "core/EntradaEfectivo.h"
 
 #include "core/Acceso.h"
+#include "core/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
@@ -30,12 +31,12 @@ std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
 
 namespace {
 
-// The amount prompt (and the amount-and-comment prompt of a deposit): an amount that is
-// not above [Config] CantidadMaxima, never negative, with two decimals at most.
+// The amount-and-comment prompt of a deposit: an amount that is not above [Config]
+// CantidadMaxima, never negative, with two decimals at most, and a comment in capitals.
 class TdlgImporte : public QDialog {
 public:
-  TdlgImporte(QWidget* owner, const QString& sTitulo, bool conComentario) : QDialog(owner) {
-    setObjectName(conComentario ? QStringLiteral("frmCantidadComent") : QStringLiteral("frmCantidad"));
+  TdlgImporte(QWidget* owner, const QString& sTitulo) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmCantidadComent"));
     setWindowTitle(sTitulo);
     setModal(true);
     CantidadMaxima = money::Currency::fromDouble(
@@ -53,21 +54,19 @@ public:
     lblTexto->setBuddy(txtCantidad);
     grid->addWidget(lblTexto, 0, 0);
     grid->addWidget(txtCantidad, 0, 1);
-    if (conComentario) {
-      auto* lblComentario = new QLabel(QStringLiteral("C&omentario:"), this);
-      memComentario = new QLineEdit(this);
-      memComentario->setObjectName(QStringLiteral("memComentario"));
-      memComentario->setMaxLength(300);
-      lblComentario->setBuddy(memComentario);
-      // Comments are kept in capitals, as they are printed.
-      connect(memComentario, &QLineEdit::textEdited, this, [this](const QString& texto) {
-        const int cursor = memComentario->cursorPosition();
-        memComentario->setText(texto.toUpper());
-        memComentario->setCursorPosition(cursor);
-      });
-      grid->addWidget(lblComentario, 1, 0);
-      grid->addWidget(memComentario, 1, 1);
-    }
+    auto* lblComentario = new QLabel(QStringLiteral("C&omentario:"), this);
+    memComentario = new QLineEdit(this);
+    memComentario->setObjectName(QStringLiteral("memComentario"));
+    memComentario->setMaxLength(300);
+    lblComentario->setBuddy(memComentario);
+    // Comments are kept in capitals, as they are printed.
+    connect(memComentario, &QLineEdit::textEdited, this, [this](const QString& texto) {
+      const int cursor = memComentario->cursorPosition();
+      memComentario->setText(texto.toUpper());
+      memComentario->setCursorPosition(cursor);
+    });
+    grid->addWidget(lblComentario, 1, 0);
+    grid->addWidget(memComentario, 1, 1);
     layout->addLayout(grid);
 
     QPushButton* btnAceptar = nullptr;
@@ -78,7 +77,7 @@ public:
   }
 
   money::Currency cCantidad;
-  QString Comentario() const { return memComentario ? memComentario->text().toUpper().left(300) : QString(); }
+  QString Comentario() const { return memComentario->text().toUpper().left(300); }
 
 protected:
   void showEvent(QShowEvent* event) override {
@@ -182,9 +181,12 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
       ceroPermitido = true;
     }
 
-    TdlgImporte dlg(owner, QStringLiteral("Dinero Inicial en caja"), false);
-    if (ui::ExecModal(dlg) != QDialog::Accepted) return false;
-    const money::Currency importe = dlg.cCantidad;
+    Cantidad::TfrmCantidad dlg(owner);
+    dlg.sTitulo = QStringLiteral("Dinero Inicial en caja");
+    dlg.bDecimales = true;
+    if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
+    // The amount as typed, exact: never through the double of rCantidad.
+    const money::Currency importe = *dlg.Importe();
     if (ceroPermitido ? importe < money::Currency() : importe <= money::Currency()) return false;
 
     InsertaEntrada(momento, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
@@ -209,7 +211,7 @@ bool DepositoEfectivo(QWidget* owner) {
   const QDateTime momento = Ahora();
 
   try {
-    TdlgImporte dlg(owner, QStringLiteral("Depósito de efectivo en caja"), true);
+    TdlgImporte dlg(owner, QStringLiteral("Depósito de efectivo en caja"));
     if (ui::ExecModal(dlg) != QDialog::Accepted) return false;
     if (dlg.cCantidad <= money::Currency()) return false;
     InsertaEntrada(momento, iUsuario, dlg.cCantidad, iCaja, QStringLiteral("A"), dlg.Comentario());
