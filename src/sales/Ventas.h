@@ -13,6 +13,8 @@
 //   VentasTickets.cpp   ticket tabs, reopening stored tickets, copying a stored sale
 //   VentasRejilla.cpp   the ticket grid, unit menus, description search, scale weight
 //   VentasPrecios.cpp   line pricing of the screen, card switch, price levels and units
+//   VentasPersonaliza.cpp  the grid and action-bar personalisation, the logo
+//   VentasComandos.cpp  line comments, the weekly sales of a line
 // The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
