@@ -28,20 +28,6 @@ namespace PersoVentas {
 
 namespace {
 
-// The nine columns: key suffix, designed colour and caption (the sales screen's own).
-struct TColumna {
-  const char* Sufijo;
-  const char* Color;
-  const char* Caption;
-};
-const TColumna kColumnas[] = {
-    {"Codigo", "$00FFFFFF", "Código"},          {"Articulo", "$00FFF4EA", "Articulo"},
-    {"Cantidad", "$00FFFFFF", "Cantidad"},      {"Unidad", "$00E6EAF4", "Unidad"},
-    {"PrecioUnit", "$00FFFFFF", "Precio Unit."}, {"Descuento", "$00ECFAE9", "Descuento"},
-    {"PrecioNeto", "$00FFFFFF", "Precio Neto"}, {"Importe", "$00E6FFFF", "Importe"},
-    {"Existencia", "$00FFFFFF", "Existencia"},
-};
-
 const QStringList kCaptionsVentas = {"Código:",       "Artículo:", "Cantidad:",    "Unidad:",  "Precio Unit.:",
                                      "Descuento:",    "Precio Neto:", "Importe:",  "Existencia:"};
 const QStringList kCaptionsPedidos = {"Código:", "Artículo:", "Existencia:", "Máximo:", "Cantidad:",
@@ -123,6 +109,21 @@ QFont FuenteDe(QFont f, const QComboBox* nombre, const QCheckBox* negrita, const
 
 } // namespace
 
+const QList<TColumnaDefecto>& ColumnasDefecto() {
+  static const QList<TColumnaDefecto> columnas = {
+      {QStringLiteral("Codigo"), QStringLiteral("Código"), QStringLiteral("$00FFFFFF"), 150},
+      {QStringLiteral("Articulo"), QStringLiteral("Articulo"), QStringLiteral("$00FFF4EA"), 300},
+      {QStringLiteral("Cantidad"), QStringLiteral("Cantidad"), QStringLiteral("$00FFFFFF"), 100},
+      {QStringLiteral("Unidad"), QStringLiteral("Unidad"), QStringLiteral("$00E6EAF4"), 90},
+      {QStringLiteral("PrecioUnit"), QStringLiteral("Precio Unit."), QStringLiteral("$00FFFFFF"), 110},
+      {QStringLiteral("Descuento"), QStringLiteral("Descuento"), QStringLiteral("$00ECFAE9"), 110},
+      {QStringLiteral("PrecioNeto"), QStringLiteral("Precio Neto"), QStringLiteral("$00FFFFFF"), 115},
+      {QStringLiteral("Importe"), QStringLiteral("Importe"), QStringLiteral("$00E6FFFF"), 115},
+      {QStringLiteral("Existencia"), QStringLiteral("Existencia"), QStringLiteral("$00FFFFFF"), 100},
+  };
+  return columnas;
+}
+
 // --- Colour swatch -------------------------------------------------------------------------
 
 TPanelColor::TPanelColor(const QColor& color, const QString& nombre, QWidget* padre) : QPushButton(padre) {
@@ -203,12 +204,13 @@ void TfrmPersonalizaVentas::CreaControles() {
   auto* columnas = new QWidget(Paginas);
   auto* lc = new QGridLayout(columnas);
   for (int i = 0; i < 9; ++i) {
-    const QString sufijo = QString::fromLatin1(kColumnas[i].Sufijo);
+    const TColumnaDefecto& col = ColumnasDefecto()[i];
+    const QString& sufijo = col.Sufijo;
     auto* l = new QLabel(kCaptionsVentas[i], columnas);
     l->setObjectName(QStringLiteral("lblCol%1").arg(i + 1));
-    auto* p = new TPanelColor(ui::StringToColor(QString::fromLatin1(kColumnas[i].Color)),
+    auto* p = new TPanelColor(ui::StringToColor(col.Color),
                               QStringLiteral("pnlCol") + sufijo, columnas);
-    auto* e = new QLineEdit(QString::fromUtf8(kColumnas[i].Caption), columnas);
+    auto* e = new QLineEdit(col.Caption, columnas);
     e->setObjectName(QStringLiteral("edCol") + sufijo);
     auto* c = Casilla(columnas, QStringLiteral("chkCol") + sufijo, QStringLiteral("Visible"));
     c->setChecked(true);
@@ -371,18 +373,16 @@ void TfrmPersonalizaVentas::CreaCampos() {
 
   for (int i = 0; i < 9; ++i) {
     TPanelColor* p = pnlCol[i];
-    color(QStringLiteral("cl") + QString::fromLatin1(kColumnas[i].Sufijo), QString::fromLatin1(kColumnas[i].Color),
-          false, [p](QColor c) { p->setColor(c); }, [p] { return p->Color(); });
+    color(QStringLiteral("cl") + ColumnasDefecto()[i].Sufijo, ColumnasDefecto()[i].Color, false, [p](QColor c) { p->setColor(c); }, [p] { return p->Color(); });
   }
   color(QStringLiteral("clSeleccion"), QStringLiteral("$00FFFFFF"), false,
         [this](QColor c) { pnlSeleccion->setColor(c); }, [this] { return pnlSeleccion->Color(); });
   for (int i = 0; i < 9; ++i) {
     QLineEdit* e = edCol[i];
-    texto(QStringLiteral("lbl") + QString::fromLatin1(kColumnas[i].Sufijo), QString::fromUtf8(kColumnas[i].Caption),
-          false, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
+    texto(QStringLiteral("lbl") + ColumnasDefecto()[i].Sufijo, ColumnasDefecto()[i].Caption, false, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
   }
   for (int i = 0; i < 9; ++i)
-    logico(QStringLiteral("chk") + QString::fromLatin1(kColumnas[i].Sufijo), false, chkCol[i], true);
+    logico(QStringLiteral("chk") + ColumnasDefecto()[i].Sufijo, false, chkCol[i], true);
   entero(QStringLiteral("btnAlto"), QStringLiteral("33"), false, [this](int v) { SpinAlto->setValue(v); },
          [this] { return SpinAlto->value(); });
   entero(QStringLiteral("btnAncho"), QStringLiteral("90"), false, [this](int v) { SpinAncho->setValue(v); },

@@ -28,6 +28,17 @@ class QTabWidget;
 
 namespace PersoVentas {
 
+// The nine personalised grid columns of the sales screen, in order, with their defaults:
+// key suffix (clCodigo, lblCodigo, chkCodigo, wdCodigo, posCodigo), caption, colour text
+// and width.
+struct TColumnaDefecto {
+  QString Sufijo;
+  QString Caption;
+  QString Color;
+  int Ancho;
+};
+const QList<TColumnaDefecto>& ColumnasDefecto();
+
 // A colour swatch: clicking it offers the colour dialog.
 class TPanelColor : public QPushButton {
   Q_OBJECT

@@ -29,22 +29,9 @@ namespace {
 
 const QString kSeccion = QStringLiteral("CustomVentas");
 
-// Grid columns 2 to 10: key suffix, caption, colour, width (the position is the index).
-struct TColumnaGrid {
-  const char* Sufijo;
-  const char* Caption;
-  const char* Color;
-  int Ancho;
-};
-const TColumnaGrid kColumnas[] = {
-    {"Codigo", "Código", "$00FFFFFF", 150},       {"Articulo", "Articulo", "$00FFF4EA", 300},
-    {"Cantidad", "Cantidad", "$00FFFFFF", 100},   {"Unidad", "Unidad", "$00E6EAF4", 90},
-    {"PrecioUnit", "Precio Unit.", "$00FFFFFF", 110}, {"Descuento", "Descuento", "$00ECFAE9", 110},
-    {"PrecioNeto", "Precio Neto", "$00FFFFFF", 115}, {"Importe", "Importe", "$00E6FFFF", 115},
-    {"Existencia", "Existencia", "$00FFFFFF", 100},
-};
+// The personalised columns are 2 to 10 of the grid.
 constexpr int kPrimeraColumna = 2;
-constexpr int kColumnas_ = 11;
+constexpr int kTotalColumnas = 11;
 
 // A setting read as text and converted only when not empty; empty gives 0.
 int EnteroTexto(const ini::TIniFile& ini, const QString& clave, const QString& defecto) {
@@ -99,12 +86,13 @@ int* PosicionGuardada(ConfigVentas::TSaveConfig& s, int i) {
 } // namespace
 
 void TfrmVentas::CargaPersonalizacion() {
+  const auto& kColumnas = PersoVentas::ColumnasDefecto();
   if (SystemStates.Contains(stLoadingConfig))
     return;
   SystemStates.Include(stLoadingConfig);
-  while (CaptionsColumnas.size() < kColumnas_)
+  while (CaptionsColumnas.size() < kTotalColumnas)
     CaptionsColumnas << QString();
-  while (ColoresColumnas.size() < kColumnas_)
+  while (ColoresColumnas.size() < kTotalColumnas)
     ColoresColumnas << QColor();
   try {
     const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
@@ -112,8 +100,8 @@ void TfrmVentas::CargaPersonalizacion() {
 
     // Column colours, only from a text that is there.
     for (int i = 0; i < 9; ++i) {
-      const QColor c = ColorClave(ini, QStringLiteral("cl") + QLatin1String(kColumnas[i].Sufijo),
-                                  QLatin1String(kColumnas[i].Color));
+      const QColor c = ColorClave(ini, QStringLiteral("cl") + kColumnas[i].Sufijo,
+                                  kColumnas[i].Color);
       if (c.isValid())
         ColoresColumnas[kPrimeraColumna + i] = c;
     }
@@ -128,19 +116,19 @@ void TfrmVentas::CargaPersonalizacion() {
     // Captions, visibility, widths and positions, each kind in column order.
     for (int i = 0; i < 9; ++i)
       CaptionsColumnas[kPrimeraColumna + i] = ini.ReadString(
-          kSeccion, QStringLiteral("lbl") + QLatin1String(kColumnas[i].Sufijo), QString::fromUtf8(kColumnas[i].Caption));
+          kSeccion, QStringLiteral("lbl") + kColumnas[i].Sufijo, kColumnas[i].Caption);
     for (int i = 0; i < 9; ++i)
       h->setSectionHidden(kPrimeraColumna + i,
-                          !ini.ReadBool(kSeccion, QStringLiteral("chk") + QLatin1String(kColumnas[i].Sufijo), true));
+                          !ini.ReadBool(kSeccion, QStringLiteral("chk") + kColumnas[i].Sufijo, true));
     for (int i = 0; i < 9; ++i) {
       const int ancho =
-          ini.ReadInteger(kSeccion, QStringLiteral("wd") + QLatin1String(kColumnas[i].Sufijo), kColumnas[i].Ancho);
+          ini.ReadInteger(kSeccion, QStringLiteral("wd") + kColumnas[i].Sufijo, kColumnas[i].Ancho);
       if (ancho >= 0)
         h->resizeSection(kPrimeraColumna + i, ancho);
     }
     for (int i = 0; i < 9; ++i) {
       const int pos =
-          ini.ReadInteger(kSeccion, QStringLiteral("pos") + QLatin1String(kColumnas[i].Sufijo), kPrimeraColumna + i);
+          ini.ReadInteger(kSeccion, QStringLiteral("pos") + kColumnas[i].Sufijo, kPrimeraColumna + i);
       const int desde = h->visualIndex(kPrimeraColumna + i);
       if (desde >= 0 && h->count() > 0)
         h->moveSection(desde, qBound(0, pos, h->count() - 1));
@@ -151,7 +139,7 @@ void TfrmVentas::CargaPersonalizacion() {
       *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
     }
     if (Modelo)
-      emit Modelo->headerDataChanged(Qt::Horizontal, 0, kColumnas_ - 1);
+      emit Modelo->headerDataChanged(Qt::Horizontal, 0, kTotalColumnas - 1);
 
     // The action bar.
     const int alto = EnteroTexto(ini, QStringLiteral("btnAlto"), QStringLiteral("33"));
@@ -182,7 +170,9 @@ void TfrmVentas::CargaPersonalizacion() {
 
     lstArticulos->viewport()->update();
   } catch (const std::exception& e) {
-    // What was applied before the bad value stays.
+    // What was applied before the bad value stays; the bar keeps its last size, so its
+    // buttons are never left piled up at the corner.
+    AcomodaBotones();
     SystemStates.Exclude(stLoadingConfig);
     rezFunc::MuestraErrorAplicacion(e);
     return;
