@@ -1,5 +1,7 @@
 #include "platform/report/Template.h"
 
+#include "platform/ui/Colores.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -36,45 +38,7 @@ const TfrxDatabase* TfrxTemplate::FindDatabase(const QString& name) const {
 }
 
 QColor ColorFromTemplate(const QString& text, const QColor& systemColor) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return {};
-  static const QHash<QString, quint32> named = {
-      {QStringLiteral("clblack"), 0x000000}, {QStringLiteral("clmaroon"), 0x000080},
-      {QStringLiteral("clgreen"), 0x008000}, {QStringLiteral("clolive"), 0x008080},
-      {QStringLiteral("clnavy"), 0x800000}, {QStringLiteral("clpurple"), 0x800080},
-      {QStringLiteral("clteal"), 0x808000}, {QStringLiteral("clgray"), 0x808080},
-      {QStringLiteral("clsilver"), 0xC0C0C0}, {QStringLiteral("clred"), 0x0000FF},
-      {QStringLiteral("cllime"), 0x00FF00}, {QStringLiteral("clyellow"), 0x00FFFF},
-      {QStringLiteral("clblue"), 0xFF0000}, {QStringLiteral("clfuchsia"), 0xFF00FF},
-      {QStringLiteral("claqua"), 0xFFFF00}, {QStringLiteral("clwhite"), 0xFFFFFF},
-      {QStringLiteral("clmoneygreen"), 0xC0DCC0}, {QStringLiteral("clskyblue"), 0xF0CAA6},
-      {QStringLiteral("clcream"), 0xF0FBFF}, {QStringLiteral("clmedgray"), 0xA4A0A0},
-      {QStringLiteral("clwindow"), 0xFFFFFF}, {QStringLiteral("clwindowtext"), 0x000000},
-      {QStringLiteral("clbtnface"), 0xF0F0F0},
-  };
-  qint64 v = 0;
-  const QString lower = t.toLower();
-  if (lower == QLatin1String("clnone") || lower == QLatin1String("cldefault")) return {};
-  if (named.contains(lower)) {
-    v = named.value(lower);
-  } else {
-    bool ok = false;
-    if (t.startsWith(QLatin1Char('$'))) v = t.mid(1).toLongLong(&ok, 16);
-    else v = t.toLongLong(&ok);
-    if (!ok) return {};
-  }
-  quint32 c = quint32(v);
-  if (c == 0x1FFFFFFF || c == 0x20000000) return {};   // clNone, clDefault
-  if (c & 0xFF000000) {
-    // A system colour: the few templates use are window, window text and button face.
-    switch (c & 0xFF) {
-      case 5: return QColor(255, 255, 255);
-      case 8: return QColor(0, 0, 0);
-      case 15: return QColor(0xF0, 0xF0, 0xF0);
-      default: return systemColor;
-    }
-  }
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+  return ui::StringToColor(text, nullptr, systemColor);
 }
 
 namespace {
