@@ -202,6 +202,16 @@ TArticuloItem* RenglonEnfocado(const TVenta* Venta)
   return Venta->FocusedItem;
 }
 
+// Takes every item off the menu or toolbar; the ones it owns are freed.
+void VaciaAcciones(QWidget* w)
+{
+  for (QAction* a : w->actions()) {
+    w->removeAction(a);
+    if (a->parent() == w)
+      a->deleteLater();
+  }
+}
+
 } // namespace
 
 void TfrmVentas::RefrescaLista() { Modelo->Reinicia(); }
@@ -227,14 +237,11 @@ void TfrmVentas::RepintaRenglon(const TArticuloItem* Renglon)
 
 void TfrmVentas::lstArticulosChange()
 {
-  UnidadesPopupMenu->clear();
-  mnuEquivalencias->clear();
+  // The items go later: this may run inside the handler of one of them.
+  for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
+    VaciaAcciones(w);
   EqToolbar->setUpdatesEnabled(false);
-  for (QAction* a : EqToolbar->actions()) {
-    EqToolbar->removeAction(a);
-    if (a->parent() == EqToolbar)
-      a->deleteLater();
-  }
+  VaciaAcciones(EqToolbar);
   EqToolbar->setUpdatesEnabled(true);
 
   const QModelIndex actual = lstArticulos->currentIndex();
@@ -285,11 +292,7 @@ void TfrmVentas::lstArticulosChange()
 
 void TfrmVentas::LimpiaEquivalencias()
 {
-  for (QAction* a : EqToolbar->actions()) {
-    EqToolbar->removeAction(a);
-    if (a->parent() == EqToolbar)
-      a->deleteLater();
-  }
+  VaciaAcciones(EqToolbar);
   auto* na = new QAction(QStringLiteral("N/A"), EqToolbar);
   EqToolbar->addAction(na);
 }
