@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 using money::Currency;
 using ui::DialogTester;
@@ -117,7 +118,8 @@ private slots:
     QCOMPARE(a->Importe, a->Precio * 2);
     QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"1", "1"}));
     QCOMPARE(guardado(*frm, *a, QStringLiteral("ComisionTarjeta")), c("3.5"));
-    QCOMPARE(guardado(*frm, *a, QStringLiteral("precio")), pa);   // the base price is what is stored
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("precio")), a->Precio);
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("PrecioOriginal")), pa);
 
     frm->mnuPagoTarjeta->trigger();
     QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
@@ -127,6 +129,7 @@ private slots:
     QCOMPARE(frm->rTotal, pa * 2 + pb);
     QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"0", "0"}));
     QCOMPARE(guardado(*frm, *b, QStringLiteral("ComisionTarjeta")), Currency());
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("precio")), pb);
   }
 
   void pagoConTarjetaModo1()

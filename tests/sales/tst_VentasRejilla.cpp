@@ -19,6 +19,8 @@
 #include "sales/VentasRejilla.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
