@@ -97,6 +97,7 @@ private slots:
     rezConsts::iTipoCobroComision = 0;
     rezConsts::cComisionTarjeta = Currency();
     rezConsts::sCodigoServicioEntrega.clear();
+    rezConsts::bEnableComisionTarjeta = false;
     testenv::CierraDemo(folder_);
   }
 
@@ -104,6 +105,7 @@ private slots:
   {
     rezConsts::iTipoCobroComision = 0;
     rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::bEnableComisionTarjeta = true;
     auto frm = testenv::AbreVentas();
     TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
     TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
