@@ -27,6 +27,10 @@ namespace VentasRejilla {
 
 using VentasTypes::TArticuloItem;
 
+// The line a weight was asked for travels with the screen as a property: the scale answers
+// later, and the answer must reach that line only while it is still in the shown ticket.
+const char* const kRenglonPeso = "RenglonPesoId";
+
 const QStringList& CaptionsPorOmision()
 {
   static const QStringList captions = {QString(),
@@ -152,6 +156,12 @@ void TModeloRenglones::RepintaTodo()
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
+{
+  Ventas.RQPeso = true;
+  Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
+}
+
 void TModeloRenglones::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal, 0, colCount - 1); }
 
 } // namespace VentasRejilla
@@ -159,10 +169,6 @@ void TModeloRenglones::RepintaEncabezado() { emit headerDataChanged(Qt::Horizont
 namespace Ventas {
 
 namespace {
-
-// The line a weight was asked for travels with the screen as a property: the scale answers
-// later, and the answer must reach that line only while it is still in the shown ticket.
-const char* const kRenglonPeso = "RenglonPesoId";
 
 // Digits and "." of a scale text.
 QString SoloPeso(const QString& Texto)
@@ -405,8 +411,8 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
   if (!RQPeso)
     return;
   RQPeso = false;
-  const QVariant pedido = property(kRenglonPeso);
-  setProperty(kRenglonPeso, QVariant());
+  const QVariant pedido = property(VentasRejilla::kRenglonPeso);
+  setProperty(VentasRejilla::kRenglonPeso, QVariant());
 
   const Currency cantidad = PesoDeTexto(peso);
   if (Config.EnableSensorPesoMinimo && cantidad < Config.SensorPesoMinimo)
@@ -435,8 +441,7 @@ void TfrmVentas::SolicitarPeso1Click()
   TArticuloItem* r = RenglonEnfocado(CurrentTicket);
   if (!r || !rezConsts::bBascula || r->Tipo != 0 || !r->UseBascula)
     return;
-  RQPeso = true;
-  setProperty(kRenglonPeso, QVariant::fromValue(r->Id));
+  VentasRejilla::PesoPedidoPara(*this, *r);
   BasculaUnit::TBascula* b = rezConsts::oBascula;
   if (!b)
     return;

@@ -46,6 +46,11 @@ inline QColor ColorFaltaSat() { return QColor(0xF7, 0xA7, 0x99); }
 // The text of one cell of a line (empty for columns 0 and 1 and unknown columns).
 QString TextoCelda(const VentasTypes::TArticuloItem& Renglon, int Columna);
 
+// Asks the scale's next weight for the line (RQPeso): the answer goes to that line while it is
+// still in the screen's shown ticket, whichever line the cashier is on by then, and to no
+// line once it has left the ticket. Every request for a line's weight goes through here.
+void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
+
 class TModeloRenglones : public QAbstractTableModel {
   Q_OBJECT
 
