@@ -320,7 +320,9 @@ void TfrmVentas::lstArticulosDblClick()
   r = RenglonPorId(CurrentTicket, id);
   if (!r)
     return;
-  AgregaArticulo(r->Codigo, r);
+  // The line is read again from the changed article in the quantity and unit it has.
+  const QString codigo = r->IsEquivalencia && !r->CodigoEq.isEmpty() ? r->CodigoEq : r->Codigo;
+  AgregaArticulo(r->Cantidad.toSqlText() + QStringLiteral("*") + codigo, r);
 }
 
 void TfrmVentas::BuscaDescripcion(const QString& Texto)

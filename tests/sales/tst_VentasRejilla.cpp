@@ -231,6 +231,55 @@ private slots:
     QVERIFY(frm->mnuEquivalencias->isEmpty());
   }
 
+  void dobleClicEditaElArticulo_data()
+  {
+    QTest::addColumn<bool>("guarda");
+    QTest::addColumn<bool>("enCaja");
+    QTest::newRow("guardado") << true << false;
+    QTest::newRow("guardado en caja") << true << true;
+    QTest::newRow("cancelado") << false << false;
+  }
+
+  void dobleClicEditaElArticulo()
+  {
+    QFETCH(bool, guarda);
+    QFETCH(bool, enCaja);
+    auto frm = testenv::AbreVentas();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")), c("3"));
+    const QString antes = r->Articulo;
+    const int caja = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"))
+                         .Escalar()
+                         .toInt();
+    if (enCaja)
+      frm->CambiaUnidad(caja);
+    const Currency precioCaja = r->Precio;
+    int abierto = 0;
+    DialogTester::queueModalResult([&](QDialog&) {
+      abierto = 1;
+      // What the article window saves.
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE articulos SET desc_larga = 'CERVEZA NUEVA', precio1 = 30 "
+                                                    "WHERE clave = :c"))
+          .p(QStringLiteral("c"), r->Clave)
+          .Ejecuta();
+      return guarda ? ui::mrOk : ui::mrCancel;
+    });
+    testenv::dobleClicFila(frm->lstArticulos, 1, 3);
+    QCOMPARE(abierto, 1);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->Items(1), r);
+    QCOMPARE(r->Articulo, guarda ? QStringLiteral("CERVEZA NUEVA") : antes);
+    if (enCaja) {
+      QCOMPARE(r->ClaveUnidad, caja);
+      QVERIFY(r->IsEquivalencia);
+      QCOMPARE(r->Precio, precioCaja);
+    } else {
+      QCOMPARE(r->Precio, guarda ? Currency(30) : c("22"));
+    }
+    QCOMPARE(r->Cantidad, c("3"));
+    QCOMPARE(r->Importe, r->Precio * 3);
+  }
+
   void flechasEnLaDescripcion()
   {
     auto frm = testenv::AbreVentas();
