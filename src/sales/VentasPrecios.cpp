@@ -1,16 +1,93 @@
 #include "sales/Ventas.h"
 
-#include "sales/MotorPrecios.h"
-#include "sales/VentasRejilla.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/MotorPrecios.h"
+#include "sales/VentasAreas.h"
+#include "sales/VentasRejilla.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <optional>
+
 namespace Ventas {
+
+namespace {
+
+const QString kSinPrecioNivel = QStringLiteral("El artículo no tiene precio en el nivel seleccionado.");
+const QString kSinPrecioUnidad = QStringLiteral("El artículo no tiene precio en la unidad seleccionada.");
+
+// Levels 2 to 4 are offered only when switched on; level 1 always is.
+bool NivelActivo(int Nivel)
+{
+  if (Nivel == 1)
+    return true;
+  if (Nivel < 1 || Nivel > 4)
+    return false;
+  return ini::TIniFile(rezConsts::ArchivoConfiguracion())
+      .ReadBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(Nivel), false);
+}
+
+// The price of the article in that unit (table precios), or none.
+std::optional<Currency> PrecioUnidad(int Articulo, int Unidad)
+{
+  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("select precio from precios\n"
+                                                    "where articulo = :articulo\n"
+                                                    "and unidad = :unidad"));
+  db::TZQuery& q = sql.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("unidad"), Unidad).Abre();
+  if (q.Eof() || q.Fields(0).IsNull())
+    return std::nullopt;
+  return q.Fields(0).AsCurrency();
+}
+
+// The price of level Nivel for the line: the article's level price found by the line's
+// code, and for level 1 in a unit other than the article's base unit the unit's own price
+// when it has one. None when the code is no longer in the catalogue.
+std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
+{
+  db::TSql sql(dm::dmDatos->sqlBase,
+               QStringLiteral("SELECT a.clave, o.codigo, a.desc_corta, a.tipo, a.desc_auto,\n"
+                              "a.categoria, a.departamento, a.iva, a.precio1, a.precio2,\n"
+                              "a.precio3, a.precio4, a.unidade as cveUnidad\n"
+                              "FROM articulos a\n"
+                              "JOIN codigos o ON a.clave = o.articulo\n"
+                              "WHERE o.codigo = :codigo"));
+  db::TZQuery& q = sql.p(QStringLiteral("codigo"), r.Codigo).Abre();
+  if (q.Eof())
+    return std::nullopt;
+  Currency precio = q.FieldByName(QStringLiteral("precio") + QString::number(Nivel)).AsCurrency();
+  const int base = q.FieldByName(QStringLiteral("cveUnidad")).AsInteger();
+  if (Nivel == 1 && r.ClaveUnidad != base) {
+    if (const std::optional<Currency> p = PrecioUnidad(r.Clave, r.ClaveUnidad))
+      precio = *p;
+  }
+  return precio;
+}
+
+// A new base price for the line: what every later pricing of the line starts from.
+void FijaPrecioBase(TArticuloItem& r, Currency Precio)
+{
+  r.PrecioOriginal = Precio;
+  r.Precio = Precio;
+  if (r.IsMultiPrecio)
+    r.PrecioMultiPrecio = Precio;
+}
+
+} // namespace
 
 void TfrmVentas::AplicaPrecio(TArticuloItem& Renglon) { Motor->AplicaPrecio(Renglon); }
 void TfrmVentas::AplicaMultiPrecio(TArticuloItem& Renglon) { Motor->AplicaMultiPrecio(Renglon); }
+
 void TfrmVentas::CalculaTotales()
 {
   if (!CurrentTicket) {
@@ -31,14 +108,210 @@ void TfrmVentas::CalculaTotales()
   txtIva->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIva));
   txtIeps->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIeps));
 }
-void TfrmVentas::AplicaPreciosCliente() {}
-void TfrmVentas::AplicaComisionTarjeta(Currency) {}
-void TfrmVentas::GuardaPagoTarjeta(int) {}
-void TfrmVentas::mnuPagoTarjetaClick() {}
-void TfrmVentas::cmbPrecioChange(int) {}
-void TfrmVentas::cmbPrecioDropDown() {}
-void TfrmVentas::AsignaCaptionsPrecios() {}
-void TfrmVentas::CambiaUnidad(int) {}
-void TfrmVentas::mnuPrecio1Click(int) {}
+
+void TfrmVentas::AplicaPreciosCliente()
+{
+  if (!CurrentTicket)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    AplicaMultiPrecio(*r);
+    AplicaPrecio(*r);
+    RepintaRenglon(r.get());
+  }
+}
+
+void TfrmVentas::AplicaComisionTarjeta(Currency Comision)
+{
+  if (!CurrentTicket)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    r->ComisionTarjeta = Comision;
+    AplicaPrecio(*r);
+    Areas->ActualizaRenglon(*CurrentTicket, *r);
+    RepintaRenglon(r.get());
+  }
+}
+
+void TfrmVentas::GuardaPagoTarjeta(int Valor)
+{
+  if (CurrentTicket)
+    Areas->GuardaPagoTarjeta(*CurrentTicket, Valor);
+}
+
+void TfrmVentas::mnuPagoTarjetaClick()
+{
+  if (!CurrentTicket) {
+    mnuPagoTarjeta->setChecked(false);
+    return;
+  }
+  if (CurrentTicket->IsPagoTarjeta) {
+    CurrentTicket->IsPagoTarjeta = false;
+    mnuPagoTarjeta->setChecked(false);
+    if (rezConsts::iTipoCobroComision == 0) {
+      AplicaComisionTarjeta(Currency());
+    } else if (rezConsts::iTipoCobroComision == 1 && ServicioComisionItem) {
+      TArticuloItem* servicio = ServicioComisionItem;
+      ServicioComisionItem = nullptr;
+      // The cashier may have removed the service line by hand meanwhile.
+      if (CurrentTicket->IndexOf(servicio) >= 0) {
+        TArticuloItem* enfocado = CurrentTicket->FocusedItem != servicio ? CurrentTicket->FocusedItem : nullptr;
+        EliminaArticulo(servicio, false);
+        if (enfocado && CurrentTicket->IndexOf(enfocado) >= 0)
+          CurrentTicket->FocusedItem = enfocado;
+        RefrescaLista();
+        SeleccionaRenglon();
+      }
+    }
+    GuardaPagoTarjeta(0);
+  } else {
+    CurrentTicket->IsPagoTarjeta = true;
+    mnuPagoTarjeta->setChecked(true);
+    if (rezConsts::iTipoCobroComision == 0) {
+      AplicaComisionTarjeta(rezConsts::cComisionTarjeta);
+    } else if (rezConsts::iTipoCobroComision == 1) {
+      AplicaComisionTarjeta(Currency());
+      if (!ServicioComisionItem)
+        ServicioComisionItem = AgregaArticulo(rezConsts::sCodigoServicioEntrega);
+    }
+    GuardaPagoTarjeta(1);
+  }
+  CalculaTotales();
+  CodigoFoco();
+}
+
+void TfrmVentas::cmbPrecioChange(int Index)
+{
+  const int n = Index + 1;
+  if (!NivelActivo(n)) {
+    ui::MessageBox(QStringLiteral("El tipo de precio seleccionado es inválido."), QStringLiteral("Tipo de Precio"),
+                   ui::MB_OK | ui::MB_ICONWARNING);
+    cmbPrecio->setCurrentIndex(iPrecio - 1);
+    return;
+  }
+  iPrecio = n;
+  if (CurrentTicket) {
+    CurrentTicket->TipoPrecio = n;
+    bool sinPrecio = false;
+    for (const auto& r : CurrentTicket->List()) {
+      const std::optional<Currency> precio = PrecioNivel(*r, n);
+      if (!precio || *precio <= Currency()) {
+        // A line without a price at this level keeps the one it has.
+        sinPrecio = true;
+        continue;
+      }
+      FijaPrecioBase(*r, *precio);
+      AplicaPrecio(*r);
+      Areas->ActualizaRenglon(*CurrentTicket, *r);
+      RepintaRenglon(r.get());
+    }
+    if (sinPrecio)
+      ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+  }
+  CalculaTotales();
+  CodigoFoco();
+}
+
+void TfrmVentas::cmbPrecioDropDown()
+{
+  const QFontMetrics fm(cmbPrecio->font());
+  int ancho = 0;
+  for (int i = 0; i < cmbPrecio->count(); ++i)
+    ancho = qMax(ancho, fm.horizontalAdvance(cmbPrecio->itemText(i)));
+  cmbPrecio->view()->setMinimumWidth(ancho + 6);
+}
+
+void TfrmVentas::AsignaCaptionsPrecios()
+{
+  QAction* items[] = {mnuPrecio1, mnuPrecio2, mnuPrecio3, mnuPrecio4};
+  for (int i = 0; i < 4; ++i)
+    if (i < cmbPrecio->count())
+      items[i]->setText(cmbPrecio->itemText(i));
+  // The level captions change only here, so the list is sized for them once.
+  cmbPrecioDropDown();
+}
+
+void TfrmVentas::CambiaUnidad(int Unidad)
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r || CurrentTicket->IndexOf(r) < 0)
+    return;
+  const VentasTypes::TEquivalencia* eq = r->EqManager().FindEqFromUnit(Unidad);
+  if (!eq)
+    return;
+  const int articulo = eq->Articulo.toInt();
+
+  QString codigoEq = r->CodigoEq;
+  if (eq->Unidad != r->UnidadBase) {
+    db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("select cantidad_base, codigo from equivalencias\n"
+                                                      "where (articulo = :articulo) And (unidad_equi = :unidad)"));
+    db::TZQuery& q = sql.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), eq->Unidad).Abre();
+    if (!q.Eof())
+      codigoEq = q.FieldByName(QStringLiteral("codigo")).AsString().trimmed();
+  }
+  const Currency precio = PrecioUnidad(articulo, eq->Unidad).value_or(Currency());
+  if (precio <= Currency()) {
+    // Selling in a unit without a price would give the article away: the line stays as it is.
+    ui::MessageBox(kSinPrecioUnidad, QStringLiteral("Unidad"), ui::MB_OK | ui::MB_ICONWARNING);
+    CodigoFoco();
+    return;
+  }
+
+  r->CodigoEq = codigoEq;
+  FijaPrecioBase(*r, precio);
+  r->PrecioBackup = precio;
+  r->NombreUnidad = eq->Nombre;
+  r->ClaveUnidad = eq->Unidad;
+  AplicaPrecio(*r);
+
+  const QVariant base = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade From Articulos\n"
+                                                                      "WHERE clave = :clave"))
+                            .p(QStringLiteral("clave"), r->Clave)
+                            .Escalar();
+  r->IsEquivalencia = base.toInt() != r->ClaveUnidad;
+
+  bool excluido = false;
+  if (Config.EnablePuntosPromocion) {
+    excluido = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("Select articulo from ArticulosExcluidosDE\n"
+                                                             "Where articulo = :articulo AND\n"
+                                                             "unidad = :unidad"))
+                   .p(QStringLiteral("articulo"), r->Clave)
+                   .p(QStringLiteral("unidad"), r->ClaveUnidad)
+                   .Escalar()
+                   .isValid();
+    if (!excluido && Config.ExclusionGeneral)
+      excluido = r->IsEquivalencia;
+  }
+  r->IsExcluido = excluido;
+  r->IsExcluidoMultiPrecio = false;
+
+  AplicaMultiPrecio(*r);
+  AplicaPrecio(*r);
+  if (Config.bPromociones)
+    Motor->AplicaPromociones(*CurrentTicket);
+  Areas->ActualizaRenglon(*CurrentTicket, *r);
+  RepintaRenglon(r);
+  CalculaTotales();
+}
+
+void TfrmVentas::mnuPrecio1Click(int Nivel)
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r || CurrentTicket->IndexOf(r) < 0 || !NivelActivo(Nivel)) {
+    CodigoFoco();
+    return;
+  }
+  const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
+  if (!precio || *precio <= Currency()) {
+    ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+    CodigoFoco();
+    return;
+  }
+  FijaPrecioBase(*r, *precio);
+  AplicaPrecio(*r);
+  Areas->ActualizaRenglon(*CurrentTicket, *r);
+  RepintaRenglon(r);
+  CalculaTotales();
+  CodigoFoco();
+}
 
 } // namespace Ventas

@@ -1,0 +1,487 @@
+// The sales screen's ticket grid: cell texts and colours, the unit items of the focused line,
+// the description search and its box, and weights from a scale behind a pseudo-terminal.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "core/BasculaUnit.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/SerialLink.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/Ventas.h"
+#include "sales/VentasRejilla.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+using money::Currency;
+using ui::DialogTester;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+ini::TIniFile config() { return ini::TIniFile(rezConsts::ArchivoConfiguracion()); }
+
+QString celda(Ventas::TfrmVentas& frm, int fila, int col)
+{
+  return frm.Modelo->index(fila, col).data().toString();
+}
+
+QStringList textosAcciones(const QList<QAction*>& acciones)
+{
+  QStringList r;
+  for (QAction* a : acciones)
+    r << (a->isSeparator() ? QStringLiteral("|") : a->text());
+  return r;
+}
+
+} // namespace
+
+class TestVentasRejilla : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::SerialLink> link_;
+  std::unique_ptr<fakes::FakeScale> scale_;
+  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+
+  // The scale on the pseudo-terminal, opened as the main window opens it; the screen created
+  // afterwards registers its callback.
+  void abreBascula(const QByteArray& frame)
+  {
+    link_ = std::make_unique<fakes::SerialLink>();
+    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
+    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
+    QVERIFY(scale_->isOpen());
+    scale_->setFrame(frame);
+    ini::TIniFile ini = config();
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("ShowBascula"), QStringLiteral("1"));
+    bascula_ = std::make_unique<BasculaUnit::TBascula>();
+    bascula_->LoadConfigValues();
+    QVERIFY(bascula_->Open());
+    rezConsts::oBascula = bascula_.get();
+    rezConsts::bBascula = true;
+  }
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+
+  void cleanup()
+  {
+    rezConsts::oBascula = nullptr;
+    rezConsts::bBascula = false;
+    rezConsts::bMostrarArticulosSAT = false;
+    QLocale::setDefault(QLocale::c());
+    bascula_.reset();
+    scale_.reset();
+    link_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  void textosDeLaRejilla_data()
+  {
+    QTest::addColumn<Currency>("existencia");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("con existencia") << c("12.5") << QStringLiteral("12.50");
+    QTest::newRow("sin existencia") << Currency() << QStringLiteral("CHECK");
+    QTest::newRow("existencia negativa") << c("-2") << QStringLiteral("CHECK");
+  }
+
+  void textosDeLaRejilla()
+  {
+    QFETCH(Currency, existencia);
+    QFETCH(QString, texto);
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%"));
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, codigo, c("2"));
+    QVERIFY(r);
+    r->Existencia = existencia;
+    r->Descuento = c("10");
+    frm->AplicaPrecio(*r);
+    frm->RepintaRenglon(r);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colExistencia), texto);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), codigo);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colArticulo), r->Articulo);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCantidad), QStringLiteral("2.00"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colUnidad), r->NombreUnidad);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colPrecio), QStringLiteral("22.00"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colDescuento), QStringLiteral("10.00%"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colPrecioNeto), QStringLiteral("19.80"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colImporte), QStringLiteral("39.60"));
+    QCOMPARE(celda(*frm, 0, 0), QString());
+    QCOMPARE(celda(*frm, 0, 1), QString());
+
+    // A line sold in another unit shows the code of that unit.
+    r->IsEquivalencia = true;
+    r->CodigoEq = QStringLiteral("CAJA-1");
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), QStringLiteral("CAJA-1"));
+  }
+
+  void encabezadosYColores()
+  {
+    auto frm = testenv::AbreVentas();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    frm->CaptionsColumnas.clear();
+    frm->ColoresColumnas.clear();
+    const QStringList porOmision = {"Código",      "Articulo",  "Cantidad", "Unidad",    "Precio Unit.",
+                                    "Descuento",   "Precio Neto", "Importe", "Existencia"};
+    for (int col = 2; col <= 10; ++col)
+      QCOMPARE(frm->Modelo->headerData(col, Qt::Horizontal).toString(), porOmision.at(col - 2));
+    QVERIFY(!frm->Modelo->index(0, 3).data(Qt::BackgroundRole).isValid());
+
+    QStringList propios;
+    QList<QColor> colores;
+    for (int col = 0; col <= 10; ++col) {
+      propios << (col < 2 ? QString() : QStringLiteral("Col %1").arg(col));
+      colores << (col == 3 ? QColor(Qt::yellow) : QColor());
+    }
+    frm->CaptionsColumnas = propios;
+    frm->ColoresColumnas = colores;
+    QCOMPARE(frm->Modelo->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Col 4"));
+    QCOMPARE(frm->Modelo->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    QVERIFY(!frm->Modelo->index(0, 4).data(Qt::BackgroundRole).isValid());
+
+    // A line missing the CFDI data the invoice checks look for, while they show it.
+    frm->CurrentTicket->Items(0)->SatStates.Include(VentasTypes::arNoAssignedClaveSat);
+    frm->ArticuloRequerimientoSat = VentasTypes::arNoAssignedClaveSat;
+    frm->SystemStates.Include(Ventas::stMostrarArticulosSat);
+    rezConsts::bMostrarArticulosSAT = true;
+    for (int col : {3, 4})
+      QCOMPARE(frm->Modelo->index(0, col).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+    rezConsts::bMostrarArticulosSAT = false;
+    QCOMPARE(frm->Modelo->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+  }
+
+  void seleccionBajoCosto()
+  {
+    auto frm = testenv::AbreVentas();
+    frm->SelectionColor = QColor(Qt::white);
+    TArticuloItem* bajo = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* bien = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    bajo->PrecioOriginal = c("8");
+    bajo->Costo = c("9");
+    frm->AplicaPrecio(*bajo);
+
+    testenv::clicFila(frm->lstArticulos, 0, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, bajo);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Inactive, QPalette::Highlight), frm->ErrorPrecioColor);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Active, QPalette::Highlight), frm->ErrorPrecioColor);
+
+    testenv::clicFila(frm->lstArticulos, 1, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, bien);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::white));
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Active, QPalette::HighlightedText), frm->SelectionTextColor);
+  }
+
+  void unidadesDelRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()), QStringList{"N/A"});
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%LATA%")));
+    QCOMPARE(r->EqManager().Count(), 3);
+    QStringList nombres;
+    for (const auto& eq : r->EqManager().List())
+      nombres << eq->Nombre;
+
+    for (QMenu* menu : {frm->UnidadesPopupMenu, frm->mnuEquivalencias}) {
+      const QList<QAction*> a = menu->actions();
+      QCOMPARE(a.size(), 3);
+      for (int k = 0; k < 3; ++k) {
+        QCOMPARE(a[k]->text(), nombres[k]);
+        QCOMPARE(a[k]->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(k + 1)));
+        QCOMPARE(a[k]->data().toInt(), r->EqManager().Items(k)->Unidad);
+      }
+    }
+    const QString blancos = QStringLiteral("       ");
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()),
+             (QStringList{nombres[0] + blancos + "Ctrl+1", "|", nombres[1] + blancos + "Ctrl+2", "|",
+                          nombres[2] + blancos + "Ctrl+3"}));
+
+    // Ctrl+3 in the code box sells the line in the third unit.
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(r->ClaveUnidad, r->EqManager().Items(2)->Unidad);
+    QCOMPARE(r->NombreUnidad, nombres[2]);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+
+    // Without lines the toolbar goes back to its single item.
+    frm->CurrentTicket->Clear();
+    frm->RefrescaLista();
+    frm->lstArticulosChange();
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()), QStringList{"N/A"});
+    QVERIFY(frm->UnidadesPopupMenu->isEmpty());
+    QVERIFY(frm->mnuEquivalencias->isEmpty());
+  }
+
+  void dobleClicEditaElArticulo_data()
+  {
+    QTest::addColumn<bool>("guarda");
+    QTest::addColumn<bool>("enCaja");
+    QTest::newRow("guardado") << true << false;
+    QTest::newRow("guardado en caja") << true << true;
+    QTest::newRow("cancelado") << false << false;
+  }
+
+  void dobleClicEditaElArticulo()
+  {
+    QFETCH(bool, guarda);
+    QFETCH(bool, enCaja);
+    auto frm = testenv::AbreVentas();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")), c("3"));
+    const QString antes = r->Articulo;
+    const int caja = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"))
+                         .Escalar()
+                         .toInt();
+    if (enCaja)
+      frm->CambiaUnidad(caja);
+    const Currency precioCaja = r->Precio;
+    int abierto = 0;
+    DialogTester::queueModalResult([&](QDialog&) {
+      abierto = 1;
+      // What the article window saves.
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE articulos SET desc_larga = 'CERVEZA NUEVA', precio1 = 30 "
+                                                    "WHERE clave = :c"))
+          .p(QStringLiteral("c"), r->Clave)
+          .Ejecuta();
+      return guarda ? ui::mrOk : ui::mrCancel;
+    });
+    testenv::dobleClicFila(frm->lstArticulos, 1, 3);
+    QCOMPARE(abierto, 1);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->Items(1), r);
+    QCOMPARE(r->Articulo, guarda ? QStringLiteral("CERVEZA NUEVA") : antes);
+    if (enCaja) {
+      QCOMPARE(r->ClaveUnidad, caja);
+      QVERIFY(r->IsEquivalencia);
+      QCOMPARE(r->Precio, precioCaja);
+    } else {
+      QCOMPARE(r->Precio, guarda ? Currency(30) : c("22"));
+    }
+    QCOMPARE(r->Cantidad, c("3"));
+    QCOMPARE(r->Importe, r->Precio * 3);
+  }
+
+  void flechasEnLaDescripcion()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    frm->txtDescripcion->setFocus();
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Up);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, a);
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Down);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    QVERIFY(frm->txtDescripcion->hasFocus());
+  }
+
+  void letrasEnLaDescripcion_data()
+  {
+    QTest::addColumn<QString>("letraencodigo");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("con letras") << QStringLiteral("S") << QStringLiteral("ab-12 ñ");
+    QTest::newRow("sin letras") << QStringLiteral("N") << QStringLiteral("12");
+    QTest::newRow("sin valor") << QString() << QStringLiteral("12");
+  }
+
+  void letrasEnLaDescripcion()
+  {
+    QFETCH(QString, letraencodigo);
+    QFETCH(QString, queda);
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE config SET letraencodigo = :l"))
+        .p(QStringLiteral("l"), letraencodigo.isEmpty() ? QVariant() : QVariant(letraencodigo))
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    frm->txtDescripcion->setFocus();
+    fakes::Teclea(frm->txtDescripcion, QStringLiteral("ab-12 ñ"));
+    QCOMPARE(frm->txtDescripcion->text(), queda);
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Backspace);
+    QCOMPARE(frm->txtDescripcion->text(), queda.left(queda.size() - 1));
+  }
+
+  void busquedaPorDescripcion_data()
+  {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("elige");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::newRow("elegido") << QString() << true << Currency(1);
+    QTest::newRow("con cantidad") << QStringLiteral("5*") << true << Currency(5);
+    QTest::newRow("nada elegido") << QStringLiteral("5*") << false << Currency();
+  }
+
+  void busquedaPorDescripcion()
+  {
+    QFETCH(QString, caja);
+    QFETCH(bool, elige);
+    QFETCH(Currency, cantidad);
+    auto frm = testenv::AbreVentas();
+    testenv::AseguraTicket(*frm);
+    frm->txtCodigo->setText(caja);
+    QString buscado, elegido;
+    DialogTester::queueModal([&](QDialog& dlg) {
+      auto& picker = static_cast<ArticuloBusq::TfrmArticuloBusq&>(dlg);
+      buscado = picker.sArticulo;
+      if (!elige) {
+        picker.reject();
+        return;
+      }
+      picker.chkDescrip->setChecked(true);
+      picker.txtDescripBusq->setText(QStringLiteral("CERVEZA OSCURA"));
+      testenv::clic(picker.btnBuscar);
+      picker.lstArticulos->setFocus();
+      picker.lstArticulos->setCurrentIndex(
+          picker.lstArticulos->model()->index(0, ArticuloBusq::TArticulosGridModel::colCodigo));
+      elegido = picker.lstArticulos->currentIndex().data().toString();
+      testenv::clic(picker.btnSeleccionar);
+    });
+    frm->txtDescripcion->setFocus();
+    fakes::Teclea(frm->txtDescripcion, QStringLiteral("cerveza "));
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Return);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(buscado, QStringLiteral("cerveza"));
+    QCOMPARE(frm->txtDescripcion->text(), QString());
+    if (!elige) {
+      QCOMPARE(frm->txtCodigo->text(), QString());
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      return;
+    }
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Codigo, elegido);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, cantidad);
+  }
+
+  void pesoDeLaBascula_data()
+  {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::newRow("con estado y unidad") << QByteArray("ST,GS,  1.250 kg\r") << QStringLiteral("1.250") << c("1.25");
+    QTest::newRow("solo el peso") << QByteArray("0.875\r") << QStringLiteral("0.875") << c("0.875");
+  }
+
+  void pesoDeLaBascula()
+  {
+    QFETCH(QByteArray, trama);
+    QFETCH(QString, etiqueta);
+    QFETCH(Currency, cantidad);
+    abreBascula(trama);
+    // The scale speaks with a decimal point whatever the regional settings say.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    QCOMPARE(r->Tipo, 0);
+    QVERIFY(r->UseBascula);
+    const Currency precio = r->Precio;
+
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, cantidad);
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(frm->lblPesoBascula->text(), etiqueta);
+    QCOMPARE(r->Importe, precio.multiply(cantidad, money::RoundingMode::Down));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), cantidad.toDouble());
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCantidad), ui::FormatCurr(QStringLiteral("#,##0.00"), cantidad));
+
+    // A weight nobody asked for only shows.
+    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    QCOMPARE(frm->lblPesoBascula->text(), QStringLiteral("3.000"));
+    QCOMPARE(r->Cantidad, cantidad);
+  }
+
+  void pesoMinimo()
+  {
+    abreBascula(QByteArray("  1.250 kg\r"));
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("EnableSensorPesoMinimo"), QStringLiteral("1"));
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("SensorPesoMinimo"), QStringLiteral("2"));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    // A heavier weight arriving later without a new request changes nothing.
+    frm->RS232ReceiveCallBack(QStringLiteral("  2.500 kg"));
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    scale_->setFrame(QByteArray("  2.500 kg\r"));
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(r->Cantidad, c("2.5"));
+  }
+
+  void pesoParaElRenglonQueLoPidio_data()
+  {
+    QTest::addColumn<bool>("quitado");
+    QTest::newRow("el cajero cambia de renglon") << false;
+    QTest::newRow("el renglon sale del ticket") << true;
+  }
+
+  void pesoParaElRenglonQueLoPidio()
+  {
+    QFETCH(bool, quitado);
+    abreBascula(QByteArray());   // the scale answers when the test says
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    const quint64 idA = a->Id;
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("MANZANA ROJA%")));
+    testenv::clicFila(frm->lstArticulos, 0, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, a);
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(scale_->polls(), 1);
+
+    if (quitado) {
+      frm->CurrentTicket->Remove(a);   // the line is freed here
+      frm->CurrentTicket->FocusedItem = b;
+      frm->RefrescaLista();
+      frm->SeleccionaRenglon();
+    } else {
+      testenv::clicFila(frm->lstArticulos, 1, 3);
+      QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    }
+    scale_->write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("0.750"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(b->Cantidad, Currency(1));
+    if (!quitado) {
+      QCOMPARE(a->Id, idA);
+      QCOMPARE(a->Cantidad, c("0.75"));
+      QCOMPARE(testenv::ColumnaGuardada(*frm, *a, QStringLiteral("cantidad")).toDouble(), 0.75);
+    }
+  }
+
+  void pesoSoloParaGranel()
+  {
+    abreBascula(QByteArray("  1.250 kg\r"));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    QVERIFY(r->Tipo != 0);
+    frm->SolicitarPeso1Click();
+    QVERIFY(!frm->RQPeso);
+    QTest::qWait(300);
+    QCOMPARE(scale_->polls(), 0);
+    QCOMPARE(r->Cantidad, Currency(1));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasRejilla)
+#include "tst_VentasRejilla.moc"
