@@ -147,14 +147,17 @@ void verificaMostrado(TfrmVentas& frm)
   QCOMPARE(frm.lstArticulos->model()->rowCount(), frm.CurrentTicket->Count());
 }
 
-// "articulo@orden" of the stored rows of a ticket, in orden order.
+// "articulo/unit@orden" of the stored rows of a ticket, in orden order.
 QStringList filasGuardadas(int ticket)
 {
   QStringList r;
-  db::TSql q(conn(), QStringLiteral("SELECT articulo, orden FROM ventasareas WHERE ticket = :t AND usuario = 1 "
+  db::TSql q(conn(), QStringLiteral("SELECT articulo, orden, unidad FROM ventasareas WHERE ticket = :t AND usuario = 1 "
                                     "ORDER BY orden"));
   for (auto& rs = q.p(QStringLiteral("t"), ticket).Abre(); !rs.Eof(); rs.Next())
-    r << QStringLiteral("%1@%2").arg(rs.Fields(0).AsInteger()).arg(rs.Fields(1).AsInteger());
+    r << QStringLiteral("%1/%2@%3")
+             .arg(rs.Fields(0).AsInteger())
+             .arg(rs.Fields(2).AsString().trimmed())
+             .arg(rs.Fields(1).AsInteger());
   return r;
 }
 
@@ -237,9 +240,9 @@ private slots:
     }
     QCOMPARE(frm->rTotal, leche * Currency(2) + cajaLeche + lapiz * Currency(3));
     // The stored rows match the lines (and a line change reaches its own row).
-    QCOMPARE(filasGuardadas(4), (QStringList{QStringLiteral("%1@0").arg(articulo(kLeche)),
-                                             QStringLiteral("%1@1").arg(articulo(kLeche)),
-                                             QStringLiteral("%1@2").arg(articulo(kLapiz))}));
+    QCOMPARE(filasGuardadas(4), (QStringList{QStringLiteral("%1/PIEZA@0").arg(articulo(kLeche)),
+                                             QStringLiteral("%1/CAJA@1").arg(articulo(kLeche)),
+                                             QStringLiteral("%1/PIEZA@2").arg(articulo(kLapiz))}));
 
     clicTab(*frm, 2);
     verificaMostrado(*frm);
