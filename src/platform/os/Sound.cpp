@@ -23,7 +23,13 @@ void logNotPlayed(const char* why) {
 }
 quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
 quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
+std::function<bool(const QByteArray&)>& playHook() {
+  static std::function<bool(const QByteArray&)> hook;
+  return hook;
+}
 }  // namespace
+
+void setPlayWaveHook(std::function<bool(const QByteArray&)> hook) { playHook() = std::move(hook); }
 
 bool parseWave(const QByteArray& image, WaveInfo& info) {
   info = WaveInfo{};
@@ -67,6 +73,8 @@ bool parseWave(const QByteArray& image, WaveInfo& info) {
 }
 
 bool playWave(const QByteArray& image) {
+  if (playHook())
+    return playHook()(image);
   WaveInfo info;
   if (!parseWave(image, info)) {
     logNotPlayed("no es una imagen wave reproducible");

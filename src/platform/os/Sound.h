@@ -2,6 +2,8 @@
 // Playing a wave file image held in memory (the error beep of the sales screen).
 #include <QByteArray>
 
+#include <functional>
+
 namespace os {
 
 // What a RIFF/WAVE image holds, as far as playing it needs.
@@ -21,5 +23,9 @@ bool parseWave(const QByteArray& image, WaveInfo& info);
 // playable wave or this build has no audio output; nothing else is played in
 // its place (no default system sound).
 bool playWave(const QByteArray& image);
+
+// Tests: while a hook is set, playWave hands the image to it instead of the audio output
+// and answers what the hook answers. An empty hook restores the audio output.
+void setPlayWaveHook(std::function<bool(const QByteArray&)> hook);
 
 } // namespace os
