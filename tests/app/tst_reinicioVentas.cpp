@@ -1,7 +1,8 @@
 // A register that stops dead (power cut, killed process) finds its open tickets again: a
 // program process opens the sales screen on a demo folder, puts lines on tickets 4, 7 and 9
 // and is killed with SIGKILL; a second process opens the screen on the same folder and must
-// show the three tickets as tabs with the same lines, each once and priced as before.
+// show the three tickets as tabs with the same lines, each once and priced as before. The
+// lines are typed into the code box as a cashier does.
 //
 // The same executable is the program: started with "--programa FOLDER STAGE" it opens the
 // screen on that folder. Stage "escribe" fills the tickets, writes FOLDER/antes.txt with
@@ -14,7 +15,6 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
-#include "sales/VentasAreas.h"
 #include "sales/VentasTypes.h"
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
@@ -74,43 +74,20 @@ QString Retrato(Ventas::TfrmVentas& frm)
   return r.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-// A line as the code entry leaves it: the article and unit's price, priced by the screen and
-// stored as a new row.
+// A line typed by the cashier: quantity, "*", and the code of the article in that unit (its
+// principal code, or the code of its box).
 void AgregaLinea(Ventas::TfrmVentas& frm, const Linea& l)
 {
-  db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TSql q(conn, QStringLiteral(
-                       "SELECT a.clave, (SELECT FIRST 1 codigo FROM codigos WHERE articulo = a.clave AND tipo = 'P'), "
-                       "a.desc_larga, a.tipo, u.clave, p.precio, a.unidade, a.cantidad_cnt "
-                       "FROM articulos a JOIN precios p ON p.articulo = a.clave "
-                       "JOIN unidades u ON u.clave = p.unidad WHERE a.desc_larga = :d AND u.nombre = :u"));
-  auto& r = q.p(QStringLiteral("d"), QString::fromUtf8(l.desc)).p(QStringLiteral("u"), QString::fromLatin1(l.unidad)).Abre();
-  if (r.Eof())
+  db::TSql q(dm::dmDatos->sqlBase,
+             QStringLiteral("SELECT COALESCE((SELECT FIRST 1 e.codigo FROM equivalencias e JOIN unidades u "
+                            "ON u.clave = e.unidad_equi WHERE e.articulo = a.clave AND u.nombre = :u), "
+                            "(SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P')) "
+                            "FROM articulos a WHERE a.desc_larga = :d"));
+  const QString codigo =
+      q.p(QStringLiteral("d"), QString::fromUtf8(l.desc)).p(QStringLiteral("u"), QString::fromLatin1(l.unidad)).Escalar().toString();
+  if (codigo.isEmpty())
     qFatal("demo article not found: %s", l.desc);
-  auto* venta = frm.CurrentTicket;
-  auto* renglon = venta->Add();
-  renglon->Parent = venta;
-  renglon->Clave = r.Fields(0).AsInteger();
-  renglon->Codigo = r.Fields(1).AsString();
-  renglon->Articulo = r.Fields(2).AsString().trimmed();
-  renglon->Tipo = r.Fields(3).AsInteger();
-  renglon->ClaveUnidad = r.Fields(4).AsInteger();
-  renglon->NombreUnidad = QString::fromLatin1(l.unidad);
-  renglon->PrecioOriginal = renglon->Precio = r.Fields(5).AsCurrency();
-  renglon->UnidadBase = r.Fields(6).AsInteger();
-  renglon->NombreUnidadBase = QStringLiteral("PIEZA");
-  renglon->IsEquivalencia = renglon->ClaveUnidad != renglon->UnidadBase;
-  renglon->ControlInventario = r.Fields(7).AsString() == QLatin1String("S");
-  renglon->Cantidad = *Currency::parse(QString::fromLatin1(l.cantidad));
-  renglon->Orden = venta->Count() - 1;
-  renglon->Fecha = QDateTime::currentDateTime();
-  q.q.Close();
-  frm.AplicaMultiPrecio(*renglon);
-  frm.AplicaPrecio(*renglon);
-  frm.Areas->GuardaRenglon(*venta, *renglon);
-  venta->FocusedItem = renglon;
-  frm.RefrescaLista();
-  frm.CalculaTotales();
+  testenv::Escanea(frm, QString::fromLatin1(l.cantidad) + QLatin1Char('*') + codigo);
 }
 
 int EjecutaPrograma(const QString& carpeta, const QString& etapa)

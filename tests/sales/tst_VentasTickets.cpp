@@ -459,6 +459,55 @@ private slots:
     verificaMostrado(*frm);
   }
 
+  // Copying a stored sale: every line entered again by its principal code at today's price;
+  // into a return, only what is left to return of each line.
+  void copiaVenta_data()
+  {
+    QTest::addColumn<bool>("devolucion");
+    QTest::addColumn<QStringList>("esperado");   // "code quantity price" of each line
+    QTest::newRow("venta") << false << QStringList{"<leche> 2.00 27.50", "<lapiz> 3.00 6.50"};
+    QTest::newRow("devolucion") << true << QStringList{"<lapiz> 2.00 6.50"};
+  }
+  void copiaVenta()
+  {
+    QFETCH(bool, devolucion);
+    QFETCH(QStringList, esperado);
+    const auto codigoP = [](const QString& desc) {
+      return db::TSql(conn(), QStringLiteral("SELECT codigo FROM codigos WHERE articulo = :a AND tipo = 'P'"))
+          .p(QStringLiteral("a"), articulo(desc))
+          .Escalar()
+          .toString();
+    };
+    testenv::VentaFixture v;
+    v.fecha = QDate::currentDate().addDays(-20);
+    testenv::RenglonFixture cajas(codigoP(kLeche), Currency(2), devolucion ? Currency(2) : Currency());
+    cajas.unidad = unidad(QStringLiteral("CAJA"));
+    cajas.precio = c("290");   // the box price of that day
+    testenv::RenglonFixture lapices(codigoP(kLapiz), Currency(3), devolucion ? Currency(1) : Currency());
+    lapices.precio = c("6");
+    v.renglones = {cajas, lapices};
+    const int venta = testenv::EscribeVenta(conn(), v);
+
+    guarda(F(0, 0, kLapiz, Currency(9)));   // what the ticket had before
+    auto frm = testenv::AbreVentas();
+    if (devolucion) {
+      frm->CurrentTicket->Comprobante = QStringLiteral("DEVOLUCION");
+      frm->CurrentTicket->TipoComprobante = QStringLiteral("D");
+      frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+    }
+    frm->CopiaVenta(QString::number(venta));
+    QStringList lineas;
+    for (const auto& l : frm->CurrentTicket->List())
+      lineas << QStringLiteral("%1 %2 %3").arg(l->Codigo, l->Cantidad.toString(), l->Precio.toString());
+    for (QString& e : esperado)
+      e.replace(QStringLiteral("<leche>"), codigoP(kLeche)).replace(QStringLiteral("<lapiz>"), codigoP(kLapiz));
+    QCOMPARE(lineas, esperado);
+    for (const auto& l : frm->CurrentTicket->List())
+      QCOMPARE(l->ClaveUnidad, unidad(QStringLiteral("PIEZA")));
+    // The ticket's stored rows are the copied lines only.
+    QCOMPARE(filasGuardadas(0).size(), esperado.size());
+  }
+
   void copiaVentaSinArticulos()
   {
     testenv::VentaFixture v;
