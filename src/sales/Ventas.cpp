@@ -118,7 +118,7 @@ void TfrmVentas::CreaControles()
   lblCliente = Etiqueta(pnlEncabezado, "lblCliente", QStringLiteral("Cliente:"));
   enc->addWidget(lblCliente);
   txtCliente = CajaSoloLectura(pnlEncabezado, "txtCliente", 160);
-  enc->addWidget(txtCliente, 1);
+  enc->addWidget(txtCliente);
   btnClearCliente = new QPushButton(QStringLiteral("X"), pnlEncabezado);
   btnClearCliente->setObjectName(QStringLiteral("btnClearCliente"));
   btnClearCliente->setFocusPolicy(Qt::NoFocus);
@@ -146,6 +146,7 @@ void TfrmVentas::CreaControles()
   btnDiasApartado->setObjectName(QStringLiteral("btnDiasApartado"));
   btnDiasApartado->setFocusPolicy(Qt::NoFocus);
   enc->addWidget(btnDiasApartado);
+  enc->addStretch(1);
   raiz->addWidget(pnlEncabezado);
 
   // Second row: seller, card payment and commission, counters, scale.
@@ -219,6 +220,10 @@ void TfrmVentas::CreaControles()
   lstArticulos->header()->setStretchLastSection(false);
   Modelo = new VentasRejilla::TModeloRenglones(this, lstArticulos);
   lstArticulos->setModel(Modelo);
+  // Columns 0 and 1 are narrow and empty.
+  lstArticulos->header()->setMinimumSectionSize(4);
+  lstArticulos->header()->resizeSection(0, 4);
+  lstArticulos->header()->resizeSection(1, 4);
   raiz->addWidget(lstArticulos, 1);
 
   // Totals.
