@@ -142,7 +142,7 @@ void BM_Escaneo(benchmark::State& state) {
   if (!tiempos.empty())
     state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
 }
-BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

@@ -126,18 +126,20 @@ struct TArticuloEncontrado {
   QString ClaveSat, ClaveObjetoImpuesto;
 };
 
+// Inner joins starting from the code: the conditions keep only rows where every table
+// matched, and the engine then reads the one code through its index instead of every stock
+// row of the warehouse (a scan among 100 000 articles took half a second).
 std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& codigo)
 {
   db::TZQuery& q = Consultas(f).Consulta(QStringLiteral(
       "SELECT a.clave, a.desc_larga, a.tipo, a.desc_auto, ae.cantidad_cnt, a.categoria, a.departamento, a.precio1, "
       "a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom, ae.existencia, a.Use_SN, o.codigo, u.nombre, "
       "u.clave as unidad, a.porcentaje_precio, a.precio_x_porcentaje, a.ClaveSat, a.ClaveObjetoImpuesto "
-      "FROM almacen_existencia ae "
-      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo) "
-      "LEFT JOIN codigos o ON (ae.cveArticulo = o.articulo) "
-      "LEFT JOIN unidades u ON (a.unidade = u.clave) "
-      "WHERE u.clave = a.unidade AND a.clave = o.articulo AND a.estatus = 'A' AND a.tipo <> 4 "
-      "AND ae.CveAlmacen = :almacen AND o.codigo = :codigo"));
+      "FROM codigos o "
+      "JOIN articulos a ON (a.clave = o.articulo) "
+      "JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave) "
+      "JOIN unidades u ON (u.clave = a.unidade) "
+      "WHERE o.codigo = :codigo AND a.estatus = 'A' AND a.tipo <> 4 AND ae.CveAlmacen = :almacen"));
   q.ParamByName(QStringLiteral("almacen")).setAsInteger(f.Config.cveAlmacenTrabajo);
   q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   q.Open();
