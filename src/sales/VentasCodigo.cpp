@@ -126,20 +126,27 @@ struct TArticuloEncontrado {
   QString ClaveSat, ClaveObjetoImpuesto;
 };
 
-// Inner joins starting from the code: the conditions keep only rows where every table
-// matched, and the engine then reads the one code through its index instead of every stock
-// row of the warehouse (a scan among 100 000 articles took half a second).
+// The code is read first through its index, then the article by its key: the engine never
+// chooses to read every article or stock row of the warehouse, whatever its statistics say.
 std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& codigo)
 {
+  db::TZQuery& c = Consultas(f).Consulta(QStringLiteral("SELECT FIRST 1 articulo FROM codigos WHERE codigo = :codigo"));
+  c.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
+  c.Open();
+  if (c.IsEmpty())
+    return std::nullopt;
+  const int clave = c.Fields(0).AsInteger();
   db::TZQuery& q = Consultas(f).Consulta(QStringLiteral(
       "SELECT a.clave, a.desc_larga, a.tipo, a.desc_auto, ae.cantidad_cnt, a.categoria, a.departamento, a.precio1, "
       "a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom, ae.existencia, a.Use_SN, o.codigo, u.nombre, "
       "u.clave as unidad, a.porcentaje_precio, a.precio_x_porcentaje, a.ClaveSat, a.ClaveObjetoImpuesto "
-      "FROM codigos o "
-      "JOIN articulos a ON (a.clave = o.articulo) "
+      "FROM articulos a "
+      "JOIN codigos o ON (o.articulo = a.clave) "
       "JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave) "
       "JOIN unidades u ON (u.clave = a.unidade) "
-      "WHERE o.codigo = :codigo AND a.estatus = 'A' AND a.tipo <> 4 AND ae.CveAlmacen = :almacen"));
+      "WHERE a.clave = :clave AND o.codigo = :codigo AND a.estatus = 'A' AND a.tipo <> 4 "
+      "AND ae.CveAlmacen = :almacen"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
   q.ParamByName(QStringLiteral("almacen")).setAsInteger(f.Config.cveAlmacenTrabajo);
   q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   q.Open();
