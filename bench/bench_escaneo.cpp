@@ -52,49 +52,33 @@ struct Shop {
     const int almacen = clave(QStringLiteral("SELECT FIRST 1 clave FROM almacenes WHERE nombre = 'TIENDA'"));
     const int iva = clave(QStringLiteral("SELECT FIRST 1 clave FROM impuestos WHERE nombre = 'IVA16'"));
     const int ieps = clave(QStringLiteral("SELECT FIRST 1 clave FROM impuestos WHERE nombre = 'IEPS8'"));
-    conn.StartTransaction();
-    TZQuery art(&conn);
-    art.SQL.setText(QStringLiteral(
-        "INSERT INTO articulos (desc_corta, desc_larga, precio1, precio2, precio3, precio4, ult_costo, costoprom, "
-        "desc_auto, tipo, estatus, iva, ieps, categoria, departamento, unidade, clavesat, claveobjetoimpuesto, "
-        "precio_x_porcentaje, use_sn) "
-        "VALUES (:d, :d, :p, :p, :p, :p, :c, :c, 'S', 3, 'A', 16, 8, 1, 1, :u, '50202306', '02', '0', '0') "
-        "RETURNING clave"));
-    TZQuery cod(&conn);
-    cod.SQL.setText(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, :c, 'P')"));
-    TZQuery pre(&conn);
-    pre.SQL.setText(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, :p)"));
-    TZQuery imp(&conn);
-    imp.SQL.setText(QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"));
-    TZQuery ex(&conn);
-    ex.SQL.setText(QStringLiteral(
-        "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, minimo, maximo, "
-        "cantidad_cnt) VALUES (:al, :a, 1, 50, 2, 80, 'S')"));
-    for (int i = 0; i < kArticles; ++i) {
-      const Currency precio = Currency::fromRaw(100000 + 500 * (i % 400));
-      art.ParamByName(QStringLiteral("d")).setAsString(QStringLiteral("ARTICULO DE PRUEBA %1").arg(i));
-      art.ParamByName(QStringLiteral("p")).setAsCurrency(precio);
-      art.ParamByName(QStringLiteral("c")).setAsCurrency(Currency::fromRaw(precio.raw() * 7 / 10));
-      art.ParamByName(QStringLiteral("u")).setAsInteger(pieza);
-      art.ExecSQL();
-      const int a = art.FieldByName(QStringLiteral("clave")).AsInteger();
-      cod.ParamByName(QStringLiteral("a")).setAsInteger(a);
-      cod.ParamByName(QStringLiteral("c")).setAsString(codigo(i));
-      cod.ExecSQL();
-      pre.ParamByName(QStringLiteral("a")).setAsInteger(a);
-      pre.ParamByName(QStringLiteral("u")).setAsInteger(pieza);
-      pre.ParamByName(QStringLiteral("p")).setAsCurrency(precio);
-      pre.ExecSQL();
-      for (int impuesto : {iva, ieps}) {
-        imp.ParamByName(QStringLiteral("a")).setAsInteger(a);
-        imp.ParamByName(QStringLiteral("i")).setAsInteger(impuesto);
-        imp.ExecSQL();
-      }
-      ex.ParamByName(QStringLiteral("al")).setAsInteger(almacen);
-      ex.ParamByName(QStringLiteral("a")).setAsInteger(a);
-      ex.ExecSQL();
-    }
-    conn.Commit();
+    // One block on the server: 100 000 articles with their code, price row, two taxes and
+    // stock row, without a round trip per row.
+    conn.ExecuteDirect(QStringLiteral(
+        "EXECUTE BLOCK AS "
+        "DECLARE i INTEGER = 0; DECLARE a INTEGER; DECLARE p NUMERIC(18,4); "
+        "BEGIN "
+        "  WHILE (i < %1) DO BEGIN "
+        "    p = 10 + MOD(i, 400) * 0.05; "
+        "    INSERT INTO articulos (desc_corta, desc_larga, precio1, precio2, precio3, precio4, ult_costo, costoprom, "
+        "      desc_auto, tipo, estatus, iva, ieps, categoria, departamento, unidade, clavesat, claveobjetoimpuesto, "
+        "      precio_x_porcentaje, use_sn) "
+        "    VALUES ('ARTICULO DE PRUEBA ' || :i, 'ARTICULO DE PRUEBA ' || :i, :p, :p, :p, :p, :p * 0.7, :p * 0.7, "
+        "      'S', 3, 'A', 16, 8, 1, 1, %2, '50202306', '02', '0', '0') RETURNING clave INTO :a; "
+        "    INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '779' || LPAD(:i, 10, '0'), 'P'); "
+        "    INSERT INTO precios (articulo, unidad, precio) VALUES (:a, %2, :p); "
+        "    INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, %4); "
+        "    INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, %5); "
+        "    INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, minimo, maximo, "
+        "      cantidad_cnt) VALUES (%3, :a, 1, 50, 2, 80, 'S'); "
+        "    i = i + 1; "
+        "  END "
+        "END")
+                           .arg(kArticles)
+                           .arg(pieza)
+                           .arg(almacen)
+                           .arg(iva)
+                           .arg(ieps));
     conn.Disconnect();
 
     if (!dm::ConectaBaseDatos())
@@ -158,7 +142,7 @@ void BM_Escaneo(benchmark::State& state) {
   if (!tiempos.empty())
     state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
 }
-BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(2000);
+BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 }  // namespace
 

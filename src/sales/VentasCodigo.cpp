@@ -126,18 +126,27 @@ struct TArticuloEncontrado {
   QString ClaveSat, ClaveObjetoImpuesto;
 };
 
+// The code is read first through its index, then the article by its key: the engine never
+// chooses to read every article or stock row of the warehouse, whatever its statistics say.
 std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& codigo)
 {
+  db::TZQuery& c = Consultas(f).Consulta(QStringLiteral("SELECT FIRST 1 articulo FROM codigos WHERE codigo = :codigo"));
+  c.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
+  c.Open();
+  if (c.IsEmpty())
+    return std::nullopt;
+  const int clave = c.Fields(0).AsInteger();
   db::TZQuery& q = Consultas(f).Consulta(QStringLiteral(
       "SELECT a.clave, a.desc_larga, a.tipo, a.desc_auto, ae.cantidad_cnt, a.categoria, a.departamento, a.precio1, "
       "a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom, ae.existencia, a.Use_SN, o.codigo, u.nombre, "
       "u.clave as unidad, a.porcentaje_precio, a.precio_x_porcentaje, a.ClaveSat, a.ClaveObjetoImpuesto "
-      "FROM almacen_existencia ae "
-      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo) "
-      "LEFT JOIN codigos o ON (ae.cveArticulo = o.articulo) "
-      "LEFT JOIN unidades u ON (a.unidade = u.clave) "
-      "WHERE u.clave = a.unidade AND a.clave = o.articulo AND a.estatus = 'A' AND a.tipo <> 4 "
-      "AND ae.CveAlmacen = :almacen AND o.codigo = :codigo"));
+      "FROM articulos a "
+      "JOIN codigos o ON (o.articulo = a.clave) "
+      "JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave) "
+      "JOIN unidades u ON (u.clave = a.unidade) "
+      "WHERE a.clave = :clave AND o.codigo = :codigo AND a.estatus = 'A' AND a.tipo <> 4 "
+      "AND ae.CveAlmacen = :almacen"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
   q.ParamByName(QStringLiteral("almacen")).setAsInteger(f.Config.cveAlmacenTrabajo);
   q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   q.Open();
