@@ -376,8 +376,14 @@ private slots:
     QCOMPARE(frm->txtCardID->text(), QStringLiteral("99150"));
     QVERIFY(frm->txtCodigo->text().isEmpty());
     // The stored row carries the card and the customer.
-    QCOMPARE(valor(QStringLiteral("SELECT cvecard FROM ventasareas WHERE ticket = 1")).toInt(), cve);
-    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventasareas WHERE ticket = 1")).toInt(), cliente);
+    QCOMPARE(valor(QStringLiteral("SELECT cvecard FROM ventasareas WHERE ticket = ") +
+                   QString::number(frm->CurrentTicket->Ticket))
+                 .toInt(),
+             cve);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventasareas WHERE ticket = ") +
+                   QString::number(frm->CurrentTicket->Ticket))
+                 .toInt(),
+             cliente);
 
     // Scanned again: the same card row.
     testenv::Escanea(*frm, QStringLiteral("99150"));
@@ -403,7 +409,9 @@ private slots:
     testenv::Escanea(*frm, QStringLiteral("99101"));
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
     QVERIFY(frm->CurrentTicket->CveIDCard > 0);
-    QCOMPARE(valor(QStringLiteral("SELECT cvecard FROM ventasareas WHERE ticket = 1")).toInt(),
+    QCOMPARE(valor(QStringLiteral("SELECT cvecard FROM ventasareas WHERE ticket = ") +
+                   QString::number(frm->CurrentTicket->Ticket))
+                 .toInt(),
              frm->CurrentTicket->CveIDCard);
   }
 
