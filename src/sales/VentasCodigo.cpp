@@ -22,6 +22,7 @@
 #include "platform/ui/Formats.h"
 #include "sales/MotorPrecios.h"
 #include "sales/VentasAreas.h"
+#include "sales/VentasRejilla.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -612,7 +613,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
       if (const std::optional<bool> usa = UsaBascula(*this, r->ClaveUnidad))
         r->UseBascula = *usa;
       if (r->UseBascula && rezConsts::oBascula) {
-        RQPeso = true;
+        VentasRejilla::PesoPedidoPara(*this, *r);
         if (rezConsts::oBascula->TipoEscaneo() != 0)
           RS232ReceiveCallBack(QString::fromLatin1(rezConsts::oBascula->Weight()));
         else
