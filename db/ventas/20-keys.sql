@@ -513,3 +513,8 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- One stock row per warehouse and article: two registers that create the same
+-- missing row at once end with one row (the second insert meets this key and
+-- updates the row instead).
+ALTER TABLE ALMACEN_EXISTENCIA ADD CONSTRAINT UQ_ALMACEN_EXISTENCIA UNIQUE (CVEALMACEN, CVEARTICULO);

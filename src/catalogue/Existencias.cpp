@@ -1,0 +1,90 @@
+#include "catalogue/Existencias.h"
+
+#include "platform/db/Sql.h"
+
+namespace Existencias {
+
+namespace {
+
+using db::TSql;
+using money::Currency;
+
+// The engine's codes for a duplicate in a unique key or index.
+constexpr long kUniqueKeyViolation = 335544665;  // violation of PRIMARY or UNIQUE KEY constraint
+constexpr long kNoDup = 335544349;               // attempt to store duplicate value
+
+bool EsDuplicado(const db::EZDatabaseError& e) {
+  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
+}
+
+// UPDATE of the row; the number of rows changed (0 or 1).
+int Actualiza(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
+  return TSql(conn, suma ? QStringLiteral("UPDATE almacen_existencia SET existencia = existencia + :valor\n"
+                                          "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen")
+                         : QStringLiteral("UPDATE almacen_existencia SET existencia = :valor\n"
+                                          "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen"))
+      .c(QStringLiteral("valor"), valor)
+      .p(QStringLiteral("articulo"), articulo)
+      .p(QStringLiteral("almacen"), almacen)
+      .Ejecuta();
+}
+
+// The missing row, holding valor. False when another connection created it first.
+bool Crea(db::TZConnection& conn, int almacen, int articulo, Currency valor) {
+  try {
+    const int n =
+        TSql(conn, QStringLiteral("INSERT INTO almacen_existencia (cveAlmacen, cveArticulo, cveUbicacion, existencia, "
+                                  "cantidad_cnt)\n"
+                                  "SELECT w.clave, a.clave, a.ubicacion, :valor, a.cantidad_cnt\n"
+                                  "FROM articulos a, almacenes w\n"
+                                  "WHERE a.clave = :articulo AND w.clave = :almacen"))
+            .c(QStringLiteral("valor"), valor)
+            .p(QStringLiteral("articulo"), articulo)
+            .p(QStringLiteral("almacen"), almacen)
+            .Ejecuta();
+    if (n == 0) {
+      const bool hayArticulo =
+          TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :c")).p(QStringLiteral("c"), articulo)
+              .Escalar()
+              .isValid();
+      throw EExistenciaError(hayArticulo ? QStringLiteral("No existe el almacén %1").arg(almacen)
+                                         : QStringLiteral("No existe el artículo %1").arg(articulo));
+    }
+    return true;
+  } catch (const EExistenciaError&) {
+    throw;
+  } catch (const db::EZDatabaseError& e) {
+    if (EsDuplicado(e)) return false;
+    throw;
+  }
+}
+
+void Mueve(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
+  if (Actualiza(conn, suma, almacen, articulo, valor) > 0) return;
+  if (Crea(conn, almacen, articulo, valor)) return;
+  // Another connection created the row between our update and our insert: it is committed
+  // now (our insert waited for it), so the update finds it.
+  if (Actualiza(conn, suma, almacen, articulo, valor) == 0)
+    throw EExistenciaError(QStringLiteral("No se pudo actualizar la existencia del artículo %1").arg(articulo));
+}
+
+} // namespace
+
+void Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad) {
+  Mueve(conn, true, cveAlmacen, cveArticulo, Cantidad);
+}
+
+void Fija(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Existencia) {
+  Mueve(conn, false, cveAlmacen, cveArticulo, Existencia);
+}
+
+money::Currency Existencia(db::TZConnection& conn, int cveAlmacen, int cveArticulo) {
+  const QVariant v = TSql(conn, QStringLiteral("SELECT existencia FROM almacen_existencia\n"
+                                               "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen"))
+                         .p(QStringLiteral("articulo"), cveArticulo)
+                         .p(QStringLiteral("almacen"), cveAlmacen)
+                         .Escalar();
+  return v.isValid() ? v.value<Currency>() : Currency();
+}
+
+} // namespace Existencias

@@ -1,0 +1,246 @@
+#include "sales/VentaDetalle.h"
+
+#include "catalogue/Existencias.h"
+#include "platform/db/Sql.h"
+#include "platform/log/SynLog.h"
+#include "sales/VentasTypes.h"
+
+#include <vector>
+
+namespace VentaDetalle {
+
+using db::TSql;
+using money::Currency;
+using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
+
+namespace {
+
+const QString kDevolucion = QStringLiteral("DEVOLUCION");
+const QString kCotizacion = QStringLiteral("COTIZACION");
+const QString kPedido = QStringLiteral("PEDIDO");
+const QString kApartado = QStringLiteral("APARTADO");
+
+bool EsTipo(const TVenta& v, const QString& tipo) {
+  return v.Comprobante.trimmed().compare(tipo, Qt::CaseInsensitive) == 0;
+}
+
+// Base units in one unit of the line: equivalencias.cantidad_base; no row, or 0, gives 1.
+Currency Factor(db::TZConnection& conn, int articulo, int unidad) {
+  const QVariant v =
+      TSql(conn, QStringLiteral("select cantidad_base as cantidad from equivalencias where articulo = :articulo "
+                                "and unidad_equi = :unidad"))
+          .p(QStringLiteral("articulo"), articulo)
+          .p(QStringLiteral("unidad"), unidad)
+          .Escalar();
+  const Currency f = v.isValid() ? v.value<Currency>() : Currency(1);
+  return f.isZero() ? Currency(1) : f;
+}
+
+// Precio × Cantidad × (1 − Descuento / 100), cut once by the mode.
+Currency ImporteNeto(const TArticuloItem& l, money::RoundingMode modo) {
+  return Currency::mulDiv(__int128(l.Precio.raw()) * l.Cantidad.raw(), __int128(100 * 10000) - l.Descuento.raw(),
+                          __int128(10000) * (100 * 10000), modo);
+}
+
+void ActualizaUltVenta(db::TZConnection& conn, int articulo, int venta) {
+  TSql(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave = :articulo"))
+      .p(QStringLiteral("venta"), venta)
+      .p(QStringLiteral("articulo"), articulo)
+      .Ejecuta();
+}
+
+// The rate of a tax as the fraction VentasDetImpuestos stores: 16 % is "0.160000". The rate
+// is held in ten-thousandths of a percent, which are millionths of the fraction.
+QString TasaoCuota(Currency tasa) {
+  const int64_t r = tasa.raw();
+  const int64_t a = r < 0 ? -r : r;
+  return QStringLiteral("%1%2.%3")
+      .arg(r < 0 ? QStringLiteral("-") : QString())
+      .arg(a / 1000000)
+      .arg(a % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion) {
+  const Currency c = Factor.multiply(Cantidad, money::threadRoundingMode());
+  return (!Devolucion && c.isZero()) ? Currency(1) : c;
+}
+
+void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDetalleVenta;"));
+  const money::RoundingMode modo = money::threadRoundingMode();
+  const int venta = Venta.Venta.toInt();
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  const bool apartado = EsTipo(Venta, kApartado);
+  const bool esServicioConComision =
+      EsTipo(Venta, QStringLiteral("TICKET")) || EsTipo(Venta, QStringLiteral("FACTURA")) ||
+      EsTipo(Venta, QStringLiteral("NOTA"));
+  // An order moves stock when it is saved as an order; the sale that later delivers it does not.
+  const bool mueveExistencia =
+      !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
+  bool okRef = false;
+  const int ventaRef = Venta.VentaRef.toInt(&okRef);
+
+  TSql ins(conn, QStringLiteral(
+                     "INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio, costo, utilidad, cantidadequi, "
+                     "iva, ieps, unidad, descuento, juego, devolucion, ventareforden, comentario, fecha, cantidad_cnt, "
+                     "promocion, PrecioBase)\n"
+                     "VALUES(:venta, :orden, :articulo, :cantidad, :precio, :costo, :utilidad, :cantidadequi, :iva, "
+                     ":ieps, :unidad, :descuento, 0, 0, :ventareforden, :comentario, :fecha, :cnt, 0, :preciobase)"));
+
+  const auto& lineas = Venta.List();
+  for (int i = 0; i < int(lineas.size()); ++i) {
+    const TArticuloItem& l = *lineas[size_t(i)];
+    if (devolucion && l.Cantidad.isZero()) continue;
+
+    QVariant comentario;
+    if (!l.Comentario.trimmed().isEmpty())
+      comentario = TSql(conn, QStringLiteral("SELECT clavecoment FROM insertacoment(:comentario)"))
+                       .p(QStringLiteral("comentario"), l.Comentario)
+                       .Escalar();
+
+    const Currency factor = Factor(conn, l.Clave, l.ClaveUnidad);
+    const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
+    const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
+    Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
+    if (esServicioConComision && l.Tipo == 2) utilidad = l.ComisionLocal;
+
+    ins.p(QStringLiteral("venta"), venta)
+        .p(QStringLiteral("orden"), i)
+        .p(QStringLiteral("articulo"), l.Clave)
+        .c(QStringLiteral("cantidad"), l.Cantidad)
+        .c(QStringLiteral("precio"), l.Precio)
+        .c(QStringLiteral("costo"), costo)
+        .c(QStringLiteral("utilidad"), utilidad)
+        .c(QStringLiteral("cantidadequi"), factor)
+        .c(QStringLiteral("iva"), l.ImporteIVA())
+        .c(QStringLiteral("ieps"), l.ImporteIEPS())
+        .p(QStringLiteral("unidad"), l.ClaveUnidad)
+        .c(QStringLiteral("descuento"), l.Descuento)
+        .p(QStringLiteral("ventareforden"), l.Orden == -1 ? QVariant() : QVariant(l.Orden))
+        .p(QStringLiteral("comentario"), comentario)
+        .p(QStringLiteral("fecha"), l.Fecha.isValid() ? QVariant(l.Fecha.date()) : QVariant())
+        .p(QStringLiteral("cnt"), l.ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
+        .c(QStringLiteral("preciobase"), Currency::fromDouble(l.PrecioBase(), modo));
+    ins.Ejecuta();
+
+    if (apartado)
+      TSql(conn, QStringLiteral("INSERT INTO apartadosdet (apartado, articulo, cantidad, orden, estatus)\n"
+                                "VALUES(:apartado, :articulo, :cantidad, :orden, 'A')"))
+          .p(QStringLiteral("apartado"), Venta.CveApartado)
+          .p(QStringLiteral("articulo"), l.Clave)
+          .c(QStringLiteral("cantidad"), l.Cantidad)
+          .p(QStringLiteral("orden"), i)
+          .Ejecuta();
+
+    if (devolucion && okRef && l.Orden >= 0)
+      TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion + :cantidad,\n"
+                                "utilidad = utilidad - :utilidad\n"
+                                "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
+          .c(QStringLiteral("cantidad"), l.Cantidad)
+          .c(QStringLiteral("utilidad"), utilidad)
+          .p(QStringLiteral("venta"), ventaRef)
+          .p(QStringLiteral("orden"), l.Orden)
+          .Ejecuta();
+
+    if (!mueveExistencia) continue;
+    // A return never becomes the article's last sale.
+    if (l.Tipo != 1 && l.Tipo != 2)
+      Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
+    if (!devolucion) ActualizaUltVenta(conn, l.Clave, venta);
+
+    if (l.Tipo == 1) {
+      // The components move by the kit's quantity (the kit's own unit factor does not apply);
+      // each gets a row of its own after the kit line, juego 1, 2, ...
+      struct Componente {
+        int articulo;
+        Currency cantidad;
+        QString cnt;
+      };
+      std::vector<Componente> componentes;
+      TSql comp(conn, QStringLiteral("SELECT j.articulo, j.cantidad, a.cantidad_cnt FROM juegos j\n"
+                                     "JOIN articulos a ON (a.clave = j.articulo)\nWHERE j.clave = :kit"));
+      comp.p(QStringLiteral("kit"), l.Clave);
+      for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next())
+        componentes.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsCurrency(), q.Fields(2).AsString()});
+      int k = 0;
+      for (const Componente& c : componentes) {
+        const Currency cantidad = l.Cantidad.multiply(c.cantidad, modo);
+        Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
+        // Price and taxes stay on the kit line, so sums over a sale's rows count them once.
+        TSql(conn, QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, "
+                                  "descuento, devolucion, cantidad_cnt)\n"
+                                  "VALUES(:venta, :orden, :juego, :articulo, :cantidad, 0, 0, :descuento, 0, :cnt)"))
+            .p(QStringLiteral("venta"), venta)
+            .p(QStringLiteral("orden"), i)
+            .p(QStringLiteral("juego"), ++k)
+            .p(QStringLiteral("articulo"), c.articulo)
+            .c(QStringLiteral("cantidad"), cantidad)
+            .c(QStringLiteral("descuento"), l.Descuento)
+            .p(QStringLiteral("cnt"), c.cnt.isEmpty() ? QVariant() : QVariant(c.cnt))
+            .Ejecuta();
+      }
+    }
+  }
+}
+
+void GuardaImpuestos(db::TZConnection& conn, const TVenta& Venta) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaImpuestos;"));
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  TSql ins(conn, QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden,\n"
+                                "ClaveSat, TipoFactor, TasaoCuota, Importe) VALUES(\n"
+                                ":venta, :articulo, :orden, :clavesat, :tipofactor, :tasa, :importe)"));
+  const auto& lineas = Venta.List();
+  for (int i = 0; i < int(lineas.size()); ++i) {
+    const TArticuloItem& l = *lineas[size_t(i)];
+    // The line itself was not stored (GuardaDetalleVenta): no tax rows without it.
+    if (devolucion && l.Cantidad.isZero()) continue;
+    for (const auto& t : l.ImpuestosManager().List()) {
+      ins.p(QStringLiteral("venta"), Venta.Venta.toInt())
+          .p(QStringLiteral("articulo"), l.Clave)
+          .p(QStringLiteral("orden"), i)
+          .p(QStringLiteral("clavesat"), t->ClaveSat())
+          .p(QStringLiteral("tipofactor"), t->TipoFactor())
+          .p(QStringLiteral("tasa"), TasaoCuota(t->Impuesto()))
+          .c(QStringLiteral("importe"), t->ImporteImpuesto());
+      ins.Ejecuta();
+    }
+  }
+}
+
+void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido, int cveAlmacen) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.RegresaExistenciaPedido;"));
+  bool ok = false;
+  const int pedido = ClavePedido.trimmed().toInt(&ok);
+  if (!ok) return;
+  struct Renglon {
+    int articulo;
+    Currency cantidad;
+    Currency equi;
+    int juego;
+    int tipo;
+  };
+  std::vector<Renglon> renglones;
+  TSql sel(conn, QStringLiteral("SELECT v.articulo, v.cantidad, v.cantidadequi, v.juego, a.tipo FROM ventasdet v\n"
+                                "LEFT JOIN articulos a ON (a.clave = v.articulo)\nWHERE v.venta = :pedido"));
+  sel.p(QStringLiteral("pedido"), pedido);
+  for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next())
+    renglones.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsCurrency(),
+                         q.Fields(2).IsNull() ? Currency(1) : q.Fields(2).AsCurrency(), q.Fields(3).AsInteger(),
+                         q.Fields(4).IsNull() ? 3 : q.Fields(4).AsInteger()});
+  for (const Renglon& r : renglones) {
+    if (r.juego > 0)  // a kit component row holds the quantity its save took
+      Existencias::Suma(conn, cveAlmacen, r.articulo, r.cantidad);
+    else if (r.tipo != 1 && r.tipo != 2)
+      Existencias::Suma(conn, cveAlmacen, r.articulo,
+                        CantidadExistencia(r.equi.isZero() ? Currency(1) : r.equi, r.cantidad, false));
+  }
+  TSql(conn, QStringLiteral("DELETE FROM VentasDetImpuestos WHERE venta = :pedido"))
+      .p(QStringLiteral("pedido"), pedido)
+      .Ejecuta();
+  TSql(conn, QStringLiteral("DELETE FROM ventasdet WHERE venta = :pedido")).p(QStringLiteral("pedido"), pedido).Ejecuta();
+}
+
+} // namespace VentaDetalle

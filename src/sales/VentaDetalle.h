@@ -1,0 +1,48 @@
+#pragma once
+// The lines of a saved sale and the stock they move, as steps of the sale save:
+//
+//   db::TTransaccion tr(conn);
+//   ... header (Venta.Venta set), document, payments ...
+//   VentaDetalle::GuardaDetalleVenta(conn, venta, cveAlmacenTrabajo);
+//   ... order status, balance ...
+//   VentaDetalle::GuardaImpuestos(conn, venta);
+//   tr.Commit();
+//
+// The tax amounts stored with a line (ventasdet.iva and ieps) and its VentasDetImpuestos rows
+// are the amounts of its tax list, after the line discount (VentasTypes::TVenta::SubTotal sets
+// them, as it does the header's): the ticket's totals must be computed before the save.
+//
+// Every statement runs on the connection given, so the steps join the caller's transaction;
+// a database error reaches the caller.
+#include "platform/db/ZConnection.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+
+namespace VentasTypes {
+class TVenta;
+}
+
+namespace VentaDetalle {
+
+// The ventasdet row of every line (and of every component of a kit whose stock moved), the
+// apartadosdet rows of a layaway, the returned lines of a return, and the stock of the
+// warehouse cveAlmacen: a sale takes it out, a return puts it back, a quotation and the sale
+// that delivers an order (ClavePedido set, any type but PEDIDO) leave it. A stock row missing
+// in the warehouse is created. Venta.Venta holds the key of the stored sale.
+void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen);
+
+// One VentasDetImpuestos row per tax of every line; a return line of quantity 0 (which stores
+// no line) and a line without taxes write none.
+void GuardaImpuestos(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
+
+// An order saved again: its stored lines give back to the warehouse exactly the stock their
+// save took (each line in base units, each kit component row, nothing for kits and articles
+// without stock), then its lines and their tax rows are deleted.
+void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido, int cveAlmacen);
+
+// The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
+// that would move nothing moves 1, a return line moves what it says.
+money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);
+
+} // namespace VentaDetalle

@@ -1,0 +1,87 @@
+#pragma once
+// The stock history of the sales screen: every sale, return or cancellation of a stored sale
+// leaves one HistorialExistencia header and, per article involved, snapshot rows in
+// HistorialExistenciaDet: the stock before the change (seBeforeChange), the quantity moved
+// (seOnChange) and the stock after it (seAfterChange).
+//
+// The save sequence of a sale, all on the connection of its transaction:
+//
+//   VentasLogHistory::TMonitorLog log(conn);
+//   log.GenerateLogID(rezConsts::eVenta, cveAlmacen);
+//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta, hora, fecha);
+//   ... the sale header: copia.Venta is set ...
+//   if (devolucion) log.UpdateEvent(rezConsts::eDevolucion);
+//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seOnChange, rezConsts::eVenta, hora, fecha);
+//   log.UpdateHistoryMovto(venta);
+//   ... the lines and the stock movement ...
+//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seAfterChange, rezConsts::eVenta, hora, fecha);
+//
+// The "after" snapshot is taken before the transaction commits, so it holds the stock exactly
+// as this sale left it, whatever other registers sell meanwhile. A return keeps eVenta in its
+// detail rows while its header says eDevolucion (UpdateEvent changes the header only).
+//
+// A cancellation (eCancelarVenta with the stored sale's key as Documento) builds its rows from
+// the stored lines of that sale that still have a quantity not returned.
+//
+// Every statement runs on the connection given, with bound values, and goes to the log at the
+// info level first; a database error reaches the caller.
+#include "core/rezConsts.h"
+#include "platform/db/ZConnection.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace VentasTypes {
+class TVenta;
+}
+
+namespace VentasLogHistory {
+
+using rezConsts::TModuloEvent;
+using rezConsts::TStatusEvent;
+
+class TMonitorLog {
+public:
+  explicit TMonitorLog(db::TZConnection& conn) : FConn(conn) {}
+  TMonitorLog(const TMonitorLog&) = delete;
+  TMonitorLog& operator=(const TMonitorLog&) = delete;
+
+  // Starts a new header for the warehouse: the date and time of now and a high-resolution
+  // counter value as its ID. Its key comes back from the insert.
+  void GenerateLogID(TModuloEvent Evento, int cveAlmacen);
+  // Stores its arguments and writes the snapshot rows of the phase for the current header:
+  // from the ticket's lines for eVenta, from the stored lines of sale Documento for
+  // eCancelarVenta; any other event writes no row. Hora and Fecha are kept, written nowhere.
+  // Venta is not owned; it may be null for eCancelarVenta.
+  void SaveHistoryData(const VentasTypes::TVenta* Venta, int cveAlmacen, int Documento, TStatusEvent StatusEvent,
+                       TModuloEvent Evento, const QString& Hora, const QString& Fecha);
+  // The event of the current header.
+  void UpdateEvent(TModuloEvent Evento);
+  // Links the current header to the document (the sale key).
+  void UpdateHistoryMovto(int Venta);
+
+  int CveHistorial() const { return FCveHistorial; }
+  int64_t ID() const { return X; }
+
+private:
+  void SaveHistoryVenta();
+  void SaveHistoryCancelVenta();
+  void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
+                      int Orden);
+  // equivalencias.cantidad_base of the unit; no row gives 1 (and so does a stored 0 when
+  // CeroEsUno).
+  money::Currency CantidadEqui(int Articulo, int Unidad, bool CeroEsUno);
+
+  db::TZConnection& FConn;
+  int FCveHistorial = 0;
+  int64_t X = 0;
+  const VentasTypes::TVenta* FVenta = nullptr;
+  int FCveAlmacen = 0;
+  QString FFecha;
+  QString FHora;
+  TModuloEvent FEvento = rezConsts::eVenta;
+  TStatusEvent FStatusEvent = rezConsts::seBeforeChange;
+  int FDocumento = 0;
+};
+
+} // namespace VentasLogHistory
