@@ -431,7 +431,6 @@ public:
     kitsDemo();
     clientes();
     vendedores();
-    notasYTarjetas();
   }
 
 private:
@@ -1015,37 +1014,6 @@ private:
     for (const char* nombre : {"MARTHA LOPEZ RAMIREZ", "PEDRO SANCHEZ OLVERA"}) {
       set(v, "nombre", nombre);
       v.ExecSQL();
-    }
-  }
-
-  // --- credit notes to pay with (one used already, one of another cash register) and
-  // loyalty cards with their points
-  void notasYTarjetas() {
-    struct Nota {
-      int numero;
-      int caja;
-      int centavos;
-      const char* estatus;
-    };
-    static const Nota kNotas[] = {{101, 1, 15000, "A"}, {102, 1, 50000, "U"}, {101, 2, 8000, "A"}, {103, 2, 20000, "A"}};
-    TZQuery& n = q("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (:numero, :caja, :importe, :estatus)");
-    for (const Nota& k : kNotas) {
-      set(n, "numero", k.numero);
-      set(n, "caja", k.caja);
-      set(n, "importe", cents(k.centavos));
-      set(n, "estatus", k.estatus);
-      n.ExecSQL();
-    }
-    struct Tarjeta {
-      const char* idcard;
-      int centavos;
-    };
-    static const Tarjeta kTarjetas[] = {{"TARJ0001", 12000}, {"TARJ0002", 1575}};
-    TZQuery& t = q("INSERT INTO puntos (idcard, puntos) VALUES (:idcard, :puntos)");
-    for (const Tarjeta& k : kTarjetas) {
-      set(t, "idcard", k.idcard);
-      set(t, "puntos", cents(k.centavos));
-      t.ExecSQL();
     }
   }
 

@@ -1,4 +1,4 @@
-// The payment dialog over the demo shop: a payment of each kind and what it hands back,
+// The payment dialog over the demo shop (plus a few credit notes and loyalty cards): a payment of each kind and what it hands back,
 // several payments for one document, the change, the checks and their messages, credit
 // notes looked up by number and cash register, balances and points, the credit plan,
 // purchases and layaways, and the invoice keys of an invoice.
@@ -156,7 +156,16 @@ class TestPago : public QObject {
   }
 
 private Q_SLOTS:
-  void init() { testenv::AbreDemo(folder_); }
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    // Credit notes to pay with (one used already, two of cash register 2) and two loyalty cards.
+    for (const char* nota : {"101, 1, 150, 'A'", "102, 1, 500, 'U'", "101, 2, 80, 'A'", "103, 2, 200, 'A'"})
+      Db().ExecuteDirect(QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (%1)")
+                             .arg(QLatin1String(nota)));
+    Db().ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0001', 120)"));
+    Db().ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0002', 15.75)"));
+  }
   void cleanup()
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -801,6 +810,21 @@ private Q_SLOTS:
     QCOMPARE(autoriza, QStringLiteral("frmAutoriza"));
     QVERIFY(d.bAceptar);
     QCOMPARE(Pagos(d.PagosManager), QStringList{"EFECTIVO 100.00 0.00"});
+    QCOMPARE(d.rCambio, Currency());
+  }
+
+  // Without a forced advance a layaway may be accepted with no payment at all.
+  void apartadoSinAnticipo()
+  {
+    Db().ExecuteDirect(QStringLiteral("UPDATE config SET anticipo = 0"));
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(QStringLiteral("R"));
+    Corre(d, {QStringLiteral("importe=0"), QStringLiteral("acepta")});
+    QVERIFY(d.bAceptar);
+    QCOMPARE(d.PagosManager.Count(), 0);
+    QCOMPARE(Mensajes(), QStringList{});
     QCOMPARE(d.rCambio, Currency());
   }
 

@@ -1,5 +1,5 @@
-// The points redemption dialog over the demo cards (TARJ0001 with 120.00 points, TARJ0002
-// with 15.75): the card search, the three checks and their order, the points taken off, and
+// The points redemption dialog over two loyalty cards added to the demo shop (TARJ0001 with
+// 120.00 points, TARJ0002 with 15.75): the card search, the three checks and their order, the points taken off, and
 // the keys.
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -66,7 +66,12 @@ class TestPuntosPago : public QObject {
   }
 
 private Q_SLOTS:
-  void init() { testenv::AbreDemo(folder_); }
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0001', 120)"));
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0002', 15.75)"));
+  }
   void cleanup()
   {
     QCOMPARE(DialogTester::pendingModals(), 0);
