@@ -214,8 +214,9 @@ TfrmPago::TfrmPago(QWidget* owner) : QDialog(owner), FclsFactura(std::make_uniqu
     g->addWidget(lblTipoCambio, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Conversión"), grpDolar), 1, 0);
     g->addWidget(lblDolares, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("="), grpDolar), 1, 2);
-    g->addWidget(lblPesos, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("="), grpDolar), 2, 0, Qt::AlignRight);
+    g->addWidget(lblPesos, 2, 1);
+    g->setColumnStretch(1, 1);
   }
 
   // Groups "Crédito" and "Pagos": the credit plan, kept hidden.
@@ -274,6 +275,7 @@ TfrmPago::TfrmPago(QWidget* owner) : QDialog(owner), FclsFactura(std::make_uniqu
   btnAceptar->setDefault(true);
 
   auto* izquierda = new QVBoxLayout;
+  grpPago->setMinimumWidth(360);
   for (QWidget* w : {static_cast<QWidget*>(grpPago), static_cast<QWidget*>(grpNota), static_cast<QWidget*>(grpDE),
                      static_cast<QWidget*>(grpDolar), static_cast<QWidget*>(grpCredito),
                      static_cast<QWidget*>(grpPagos)})
