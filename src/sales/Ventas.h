@@ -15,6 +15,7 @@
 //   VentasPrecios.cpp   line pricing of the screen, card switch, price levels and units
 //   VentasPersonaliza.cpp  the grid and action-bar personalisation, the logo
 //   VentasComandos.cpp  line comments, the weekly sales of a line
+//   VentasCobro.cpp     the checks before a ticket is paid or saved
 // The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
@@ -149,6 +150,13 @@ public:
   void SolicitaImporteServicio();
   // The top-up hand-over of a top-up product code.
   void AbreRecargas(const QString& Codigo, int CategoriaID, int CarrierId);
+
+  // --- Checks before a ticket is paid or saved (VentasCobro.cpp) -------------------------
+  // Whether the ticket may be completed; each refusal shows its message and sends the focus
+  // back to the code box.
+  bool ValidaVenta();
+  bool ValidaFacturacion();
+  bool ValidaCantidadDevolucion();
 
   // --- Tickets (VentasTickets.cpp) --------------------------------------------------------
   void RecuperaVentasGuardadas();

@@ -1,0 +1,190 @@
+#include "sales/Ventas.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/VentasRejilla.h"
+
+#include <QLineEdit>
+#include <QTreeView>
+
+namespace Ventas {
+
+namespace {
+
+const QString kErrorFactura = QStringLiteral("Error!!!");
+
+// A value is missing when nothing is left after trimming blanks and control characters.
+bool Falta(const QVariant& valor) { return !valor.isValid() || rezFunc::Recorta(valor.toString()).isEmpty(); }
+
+void Rechaza(const QString& texto, const QString& caption = kErrorFactura)
+{
+  ui::MessageBox(texto, caption, ui::MB_OK | ui::MB_ICONERROR);
+}
+
+QVariant Valor(const QString& sql, const QString& parametro = QString(), const QVariant& valor = QVariant())
+{
+  db::TSql s(dm::dmDatos->sqlBase, sql);
+  if (!parametro.isEmpty())
+    s.p(parametro, valor);
+  return s.Escalar();
+}
+
+} // namespace
+
+bool TfrmVentas::ValidaVenta()
+{
+  ArticuloRequerimientoSat = VentasTypes::arNone;
+  bool valida = true;
+  const QString tipo = txtComprobante->text();
+  if ((tipo == QStringLiteral("FACTURA") || tipo == QStringLiteral("APARTADO")) &&
+      (!CurrentTicket || CurrentTicket->Cliente == 0)) {
+    Rechaza(QStringLiteral("Selecciona un cliente."));
+    valida = false;
+  } else if (tipo == QStringLiteral("FACTURA")) {
+    valida = ValidaFacturacion();
+    if (!valida) {
+      SystemStates.Include(stMostrarArticulosSat);
+      Modelo->RepintaTodo();
+    }
+  } else {
+    valida = ValidaCantidadDevolucion();
+  }
+  if (!valida)
+    CodigoFoco();
+  return valida;
+}
+
+bool TfrmVentas::ValidaFacturacion()
+{
+  const QString empresa = QStringLiteral("\rDirijase a Sistema -> Datos de la Empresa.");
+  const QString clientes = QStringLiteral("\rDirijase a Catálogos -> Clientes.");
+  const QString articulos = QStringLiteral("\rDirijase a Catálogos -> Artículos o haga doble clic sobre el artículo.");
+  auto ini = [](const QString& clave) {
+    return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Empresa"), clave, QString());
+  };
+  const int cliente = CurrentTicket ? CurrentTicket->Cliente : 0;
+  const QString kCliente = QStringLiteral("cliente");
+
+  if (Falta(Valor(QStringLiteral("SELECT RFC FROM Empresa")))) {
+    Rechaza(QStringLiteral("El RFC del Emisor no se encuentra asignado.") + empresa);
+    return false;
+  }
+  if (Falta(Valor(QStringLiteral("SELECT ClaveRegimenFiscal FROM Empresa")))) {
+    Rechaza(QStringLiteral("El Regimen Fiscal del Emisor no se encuentra asignado.") + empresa);
+    return false;
+  }
+  if (Falta(ini(QStringLiteral("DirFacturas")))) {
+    Rechaza(QStringLiteral("La carpeta donde se almacenarán las facturas no se encuentra asignada.") + empresa);
+    return false;
+  }
+  if (Falta(Valor(QStringLiteral("SELECT CP FROM Empresa")))) {
+    Rechaza(QStringLiteral("El Codigo Postal de la empresa no se encuentra Asignado.") + empresa);
+    return false;
+  }
+  if (Falta(ini(QStringLiteral("FileKey")))) {
+    Rechaza(QStringLiteral("No se encuentra seleccionado el Archivo Key.") + empresa);
+    return false;
+  }
+  if (Falta(ini(QStringLiteral("FileCer")))) {
+    Rechaza(QStringLiteral("No se encuentra seleccionado el Archivo Cer.") + empresa);
+    return false;
+  }
+  if (Falta(Valor(QStringLiteral("SELECT RfcEmp FROM Clientes WHERE Clave = :cliente"), kCliente, cliente))) {
+    Rechaza(QStringLiteral("El cliente seleccionado no tiene el RFC asignado.") + clientes);
+    return false;
+  }
+  if (Falta(Valor(QStringLiteral("SELECT Empresa FROM Clientes WHERE Clave = :cliente"), kCliente, cliente))) {
+    Rechaza(QStringLiteral("El cliente seleccionado no tiene el Nombre asignado.") + clientes);
+    return false;
+  }
+  if (Falta(Valor(QStringLiteral("SELECT ClaveRegimenFiscal FROM Clientes WHERE Clave = :cliente"), kCliente, cliente))) {
+    Rechaza(QStringLiteral("El cliente seleccionado no tiene la clave del régimen fiscal asignada.") + clientes);
+    return false;
+  }
+  const auto& lineas = CurrentTicket->List();
+  for (const auto& l : lineas) {
+    if (Falta(Valor(QStringLiteral("SELECT ClaveSat FROM Unidades WHERE Clave = :unidad"), QStringLiteral("unidad"),
+                    l->ClaveUnidad))) {
+      Rechaza(QStringLiteral("Una o más unidades no tienen asignada la clave del SAT.\r"
+                             "Dirijase a Catálogos -> Unidades de Medida."));
+      return false;
+    }
+  }
+  for (const auto& l : lineas) {
+    if (l->SatStates.Contains(VentasTypes::arNoAssignedClaveSat)) {
+      ArticuloRequerimientoSat = VentasTypes::arNoAssignedClaveSat;
+      Rechaza(QStringLiteral("Uno o más artículos no tienen asignada la clave del SAT.") + articulos);
+      return false;
+    }
+  }
+  for (const auto& l : lineas) {
+    if (Falta(Valor(QStringLiteral("SELECT ClaveObjetoImpuesto FROM Articulos WHERE Clave = :articulo"),
+                    QStringLiteral("articulo"), l->Clave))) {
+      Rechaza(QStringLiteral("Uno o más artículos no tienen asignada la Clave de Objeto de Impuesto.") + articulos);
+      return false;
+    }
+  }
+  {
+    db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT ClaveSat FROM TipoPago"));
+    auto& q = s.Abre();
+    for (; !q.Eof(); q.Next()) {
+      if (Falta(q.Fields(0).Value())) {
+        Rechaza(QStringLiteral("Uno o más tipos de pago no tienen asignada la clave del SAT.\r"
+                               "Dirijase a Catalogos -> Tipos de Pago."));
+        return false;
+      }
+    }
+  }
+  bool falta02 = false;
+  for (const auto& l : lineas) {
+    l->SatStates.Exclude(VentasTypes::arNoAssignedImpuestos02);
+    if (l->SatStates.Contains(VentasTypes::arAssignedClaveObjetoImpuesto02) &&
+        l->SatStates.Contains(VentasTypes::arNoAssignedImpuestos)) {
+      l->SatStates.Include(VentasTypes::arNoAssignedImpuestos02);
+      falta02 = true;
+    }
+  }
+  if (falta02) {
+    ArticuloRequerimientoSat = VentasTypes::arNoAssignedImpuestos02;
+    Rechaza(QStringLiteral("Uno o más artículos tiene asignado el Objeto de impuesto = 02, pero no tiene impuestos "
+                           "asignados.") +
+            articulos);
+    return false;
+  }
+  return true;
+}
+
+bool TfrmVentas::ValidaCantidadDevolucion()
+{
+  if (txtComprobante->text() != QStringLiteral("DEVOLUCION") || !CurrentTicket)
+    return true;
+  bool ok = false;
+  const int ventaRef = CurrentTicket->VentaRef.toInt(&ok);
+  for (const auto& l : CurrentTicket->List()) {
+    Currency disponible;
+    if (ok) {
+      const QVariant v = db::TSql(dm::dmDatos->sqlBase,
+                                  QStringLiteral("SELECT cantidad - devolucion AS disponible FROM ventasdet "
+                                                 "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
+                             .p(QStringLiteral("venta"), ventaRef)
+                             .p(QStringLiteral("orden"), l->Orden)
+                             .Escalar();
+      if (v.isValid())
+        disponible = v.value<Currency>();
+    }
+    if (l->Cantidad > disponible) {
+      Rechaza(QStringLiteral("El máximo a devolver para ") + l->Articulo + QStringLiteral(" es: ") +
+                  ui::CurrToStr(disponible),
+              QStringLiteral("Error"));
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace Ventas
