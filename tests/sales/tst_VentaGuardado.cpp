@@ -201,6 +201,19 @@ private Q_SLOTS:
     QCOMPARE(abiertos(4), 1);
   }
 
+  // Without a walk-in customer configured a sale without customer stores none.
+  void sinClienteMostrador() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    TParametros p = parametrosDe(v, tienda_);
+    p.CveClienteGeneral = 0;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    guarda(v, pagos, p);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {v.Venta.toInt()}), QVariant());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), QVariant());
+  }
+
   // A named customer and seller: their last sale and the customer's accumulated amount; card
   // payment with its reference and commission.
   void clienteVendedorTarjeta() {
