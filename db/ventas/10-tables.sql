@@ -743,6 +743,17 @@ CREATE TABLE COMPROBANTEFACTURA (
   CONSTRAINT PK_COMPROBANTEFACTURA PRIMARY KEY (CLAVE)
 );
 
+-- Last document number drawn per numbering: TIPO is the document letter, CAJA the cash
+-- box, or -1 for a numbering shared by every box. The sale save updates its row before
+-- drawing, so registers drawing the same numbering take turns; a missing row starts from
+-- the highest stored comprobantes number.
+CREATE TABLE FOLIOS (
+  TIPO   VARCHAR(1) NOT NULL,
+  CAJA   INTEGER NOT NULL,
+  NUMERO INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_FOLIOS PRIMARY KEY (TIPO, CAJA)
+);
+
 -- One row per payment of a sale.
 CREATE TABLE VENTASPAGO (
   VENTA       INTEGER,

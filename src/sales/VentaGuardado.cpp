@@ -1,0 +1,647 @@
+#include "sales/VentaGuardado.h"
+
+#include "catalogue/Cfdi.Classes.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "sales/ConfigVentas.h"
+#include "sales/PagoTypes.h"
+#include "sales/VentaDetalle.h"
+#include "sales/VentasLogHistory.h"
+#include "sales/VentasTypes.h"
+
+#include <QThread>
+#include <algorithm>
+
+namespace VentaGuardado {
+
+using db::TSql;
+using db::TZQuery;
+using PagoTypes::TPagoItem;
+using PagoTypes::TPagosManager;
+using VentasTypes::TVenta;
+
+namespace {
+
+const QString kFactura = QStringLiteral("FACTURA");
+const QString kNota = QStringLiteral("NOTA");
+const QString kTicket = QStringLiteral("TICKET");
+const QString kAjuste = QStringLiteral("AJUSTE");
+const QString kCotizacion = QStringLiteral("COTIZACION");
+const QString kDevolucion = QStringLiteral("DEVOLUCION");
+const QString kPedido = QStringLiteral("PEDIDO");
+const QString kApartado = QStringLiteral("APARTADO");
+
+// The numbering row of FOLIOS shared by every caja.
+constexpr int kCajaGlobal = -1;
+
+// The engine's codes of a row another transaction changed or holds.
+constexpr long kDeadlock = 335544336;        // deadlock / update conflicts with concurrent update
+constexpr long kLockConflict = 335544345;    // lock conflict on no wait transaction
+constexpr long kUpdateConflict = 335544451;  // update conflicts with concurrent update
+constexpr long kUniqueKeyViolation = 335544665;
+constexpr long kNoDup = 335544349;
+
+bool EsConflicto(const db::EZDatabaseError& e) {
+  return e.ErrorCode() == kDeadlock || e.ErrorCode() == kLockConflict || e.ErrorCode() == kUpdateConflict ||
+         e.Message().contains(QLatin1String("update conflicts with concurrent update"));
+}
+bool EsDuplicado(const db::EZDatabaseError& e) {
+  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
+}
+
+// A key above 0, else NULL.
+QVariant Clave(int clave) { return clave >= 1 ? QVariant(clave) : QVariant(); }
+
+// The documents saved without the payment dialog.
+bool SinPagos(const QString& comprobante) {
+  return comprobante == kAjuste || comprobante == kCotizacion || comprobante == kDevolucion || comprobante == kPedido;
+}
+
+bool EsPedidoGuardadoOtraVez(const TVenta& v) { return v.Comprobante == kPedido && !v.ClavePedido.isEmpty(); }
+
+// The ticket's customer, taking the walk-in customer when it has none.
+int ClienteDeVenta(TVenta& v, const TParametros& P) {
+  if (v.Cliente < 1) v.Cliente = P.CveClienteGeneral;
+  return v.Cliente;
+}
+
+QString FechaTexto(const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
+QString HoraTexto(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+
+// The next number of a numbering: the FOLIOS row is locked first (an update of itself), so
+// a second register waits here until the first commits and then gets a conflict; the number
+// follows both the counter and the highest stored document.
+int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja) {
+  try {
+    const int bloqueadas = TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo AND caja = :caja"))
+                               .p(QStringLiteral("tipo"), letra)
+                               .p(QStringLiteral("caja"), caja)
+                               .Ejecuta();
+    int contador = 0;
+    if (bloqueadas > 0)
+      contador = TSql(conn, QStringLiteral("SELECT numero FROM folios WHERE tipo = :tipo AND caja = :caja"))
+                     .p(QStringLiteral("tipo"), letra)
+                     .p(QStringLiteral("caja"), caja)
+                     .Escalar()
+                     .toInt();
+    QString sql = QStringLiteral("SELECT MAX(numero) AS numero FROM comprobantes WHERE tipo = :tipo");
+    if (caja != kCajaGlobal) sql += QStringLiteral(" AND caja = :caja");
+    TSql maximo(conn, sql);
+    maximo.p(QStringLiteral("tipo"), letra);
+    if (caja != kCajaGlobal) maximo.p(QStringLiteral("caja"), caja);
+    const int numero = std::max(contador, maximo.Escalar().toInt()) + 1;
+    TSql(conn, bloqueadas > 0 ? QStringLiteral("UPDATE folios SET numero = :numero WHERE tipo = :tipo AND caja = :caja")
+                              : QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES (:tipo, :caja, :numero)"))
+        .p(QStringLiteral("tipo"), letra)
+        .p(QStringLiteral("caja"), caja)
+        .p(QStringLiteral("numero"), numero)
+        .Ejecuta();
+    return numero;
+  } catch (const db::EZDatabaseError& e) {
+    if (EsConflicto(e) || EsDuplicado(e))
+      throw EConflictoFolio(QStringLiteral("Otra caja tomó el mismo folio (%1): %2").arg(letra, e.Message()));
+    throw;
+  }
+}
+
+// The numbering flag of a document letter: "N" numbers per caja.
+QString BanderaGlobal(const QString& letra, const ConfigVentas::TConfigVentas& c) {
+  if (letra == QLatin1String("N")) return c.NotaGlobal;
+  if (letra == QLatin1String("A")) return c.AjusteGlobal;
+  if (letra == QLatin1String("C")) return c.CotizacionGlobal;
+  if (letra == QLatin1String("D")) return c.DevolucionGlobal;
+  if (letra == QLatin1String("P")) return c.PedidoGlobal;
+  return {};
+}
+
+// The ticket fields the save changes, to put back when a save is rolled back.
+struct TEstadoVenta {
+  explicit TEstadoVenta(const TVenta& v)
+      : Venta(v.Venta), Cliente(v.Cliente), CveApartado(v.CveApartado), PagoMonedero(v.ImportePagoMonederoElectronico),
+        PagoContado(v.ImportePagoContado), Excluido(v.ImporteTotalExcluido) {}
+  void Restaura(TVenta& v) const {
+    v.Venta = Venta;
+    v.Cliente = Cliente;
+    v.CveApartado = CveApartado;
+    v.ImportePagoMonederoElectronico = PagoMonedero;
+    v.ImportePagoContado = PagoContado;
+    v.ImporteTotalExcluido = Excluido;
+  }
+  QString Venta;
+  int Cliente;
+  int CveApartado;
+  Currency PagoMonedero, PagoContado, Excluido;
+};
+
+Currency SaldoTarjeta(db::TZConnection& conn, int cveCard) {
+  TSql s(conn, QStringLiteral("SELECT p.Puntos FROM puntos p WHERE p.clave = :clave"));
+  TZQuery& q = s.p(QStringLiteral("clave"), cveCard).Abre();
+  return q.Eof() || q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
+}
+
+void HistorialMonedero(db::TZConnection& conn, const TVenta& v, const TGuardado& g, Currency importe, const QString& tipo,
+                       Currency anterior, Currency saldo) {
+  TSql(conn, QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, fecha, hora, FechaHora, tipo, "
+                            "SaldoAnterior, Saldo) VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora, "
+                            ":tipo, :anterior, :saldo)"))
+      .p(QStringLiteral("credencial"), v.IDCard)
+      .p(QStringLiteral("venta"), g.sNumComp.toInt())
+      .c(QStringLiteral("importe"), importe)
+      .p(QStringLiteral("fecha"), g.FechaHora.date())
+      .p(QStringLiteral("hora"), g.FechaHora.time())
+      .p(QStringLiteral("fechahora"), g.FechaHora)
+      .p(QStringLiteral("tipo"), tipo)
+      .c(QStringLiteral("anterior"), anterior)
+      .c(QStringLiteral("saldo"), saldo)
+      .Ejecuta();
+}
+
+} // namespace
+
+QString LetraComprobante(const QString& Comprobante) {
+  if (Comprobante == kFactura) return QStringLiteral("F");
+  if (Comprobante == kNota) return QStringLiteral("N");
+  if (Comprobante == kTicket) return QStringLiteral("T");
+  if (Comprobante == kAjuste) return QStringLiteral("A");
+  if (Comprobante == kCotizacion) return QStringLiteral("C");
+  if (Comprobante == kDevolucion) return QStringLiteral("D");
+  if (Comprobante == kPedido) return QStringLiteral("P");
+  if (Comprobante == kApartado) return QStringLiteral("R");
+  return {};
+}
+
+void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P, TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaVenta;"));
+  g.FechaHora = QDateTime::currentDateTime();
+  const QVariant cliente = Clave(ClienteDeVenta(Venta, P));
+  const QVariant vendedor = Clave(Venta.Vendedor);
+
+  if (EsPedidoGuardadoOtraVez(Venta)) {
+    // The order keeps its key, dates and status; its old lines give their stock back and the
+    // new ones are written by the lines step.
+    VentaDetalle::RegresaExistenciaPedido(conn, Venta.ClavePedido, P.cveAlmacenTrabajo);
+    TSql(conn, QStringLiteral("UPDATE ventas SET caja = :caja, iva = :iva, ieps = :ieps, total = :total, "
+                              "cambio = 0, redondeo = 0, cliente = :cliente, usuario = :usuario, vendedor = :vendedor, "
+                              "SubTotal = :subtotal WHERE clave = :clave"))
+        .p(QStringLiteral("caja"), P.iCaja)
+        .c(QStringLiteral("iva"), P.rIva)
+        .c(QStringLiteral("ieps"), P.rIeps)
+        .c(QStringLiteral("total"), P.rTotal)
+        .p(QStringLiteral("cliente"), cliente)
+        .p(QStringLiteral("usuario"), P.iUsuario)
+        .p(QStringLiteral("vendedor"), vendedor)
+        .c(QStringLiteral("subtotal"), P.rSubtotal)
+        .p(QStringLiteral("clave"), Venta.ClavePedido.toInt())
+        .Ejecuta();
+    Venta.Venta = Venta.ClavePedido;
+  } else {
+    const QString ref = Venta.VentaRef.trimmed();
+    const bool hayRef = !ref.isEmpty() && ref.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
+    TSql ins(conn, QStringLiteral("INSERT INTO ventas (caja, numero, fecha, hora, FechaHora, iva, ieps, SubTotal, total, "
+                                  "cambio, redondeo, estatus, cliente, usuario, ventaref, vendedor, Facturado, "
+                                  "IsFacturaGlobal, FacturaGlobal, UUID) VALUES (:caja, 0, :fecha, :hora, :fechahora, "
+                                  ":iva, :ieps, :subtotal, :total, :cambio, :redondeo, 'A', :cliente, :usuario, "
+                                  ":ventaref, :vendedor, 0, 0, 0, :uuid) RETURNING clave"));
+    ins.p(QStringLiteral("caja"), P.iCaja)
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .p(QStringLiteral("fechahora"), g.FechaHora)
+        .c(QStringLiteral("iva"), P.rIva)
+        .c(QStringLiteral("ieps"), P.rIeps)
+        .c(QStringLiteral("subtotal"), P.rSubtotal)
+        .c(QStringLiteral("total"), P.rTotal)
+        .c(QStringLiteral("cambio"), SinPagos(Venta.Comprobante) ? Currency() : P.rCambio)
+        .c(QStringLiteral("redondeo"), P.rRedondeo)
+        .p(QStringLiteral("cliente"), cliente)
+        .p(QStringLiteral("usuario"), P.iUsuario)
+        .p(QStringLiteral("ventaref"), hayRef ? QVariant(ref.toInt()) : QVariant())
+        .p(QStringLiteral("vendedor"), vendedor)
+        .p(QStringLiteral("uuid"), rezFunc::NuevoGuid())
+        .Ejecuta();
+    Venta.Venta = QString::number(ins.q.FieldByName(QStringLiteral("clave")).AsInteger());
+  }
+
+  g.Venta = Venta.Venta;
+
+  if (Venta.Comprobante != kApartado) return;
+  TSql apartado(conn, QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, cvePrimerAbono, "
+                                     "DaysToApartado) VALUES (:venta, :cliente, 0, :total, 'A', 0, :dias) RETURNING clave"));
+  apartado.p(QStringLiteral("venta"), Venta.Venta.toInt())
+      .p(QStringLiteral("cliente"), cliente)
+      .c(QStringLiteral("total"), P.rTotal)
+      .p(QStringLiteral("dias"), Venta.DaysToApartado)
+      .Ejecuta();
+  Venta.CveApartado = apartado.q.FieldByName(QStringLiteral("clave")).AsInteger();
+  g.CveApartado = Venta.CveApartado;
+  for (int i = 0; i < Pagos.Count(); ++i) {
+    const TPagoItem* pago = Pagos.Items(i);
+    TSql abono(conn, QStringLiteral("INSERT INTO ApartadosAbonoGeneral (Apartado, Cliente, Fecha, Hora, importe, "
+                                    "SaldoAnterior, caja, Usuario, tipopago) VALUES (:apartado, :cliente, :fecha, :hora, "
+                                    ":importe, :anterior, :caja, :usuario, :tipopago) RETURNING clave"));
+    abono.p(QStringLiteral("apartado"), Venta.CveApartado)
+        .p(QStringLiteral("cliente"), cliente)
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .c(QStringLiteral("importe"), pago->Importe())
+        .c(QStringLiteral("anterior"), P.rTotal)
+        .p(QStringLiteral("caja"), P.iCaja)
+        .p(QStringLiteral("usuario"), P.iUsuario)
+        .p(QStringLiteral("tipopago"), pago->Clave())
+        .Ejecuta();
+    // The layaway's first payment is the first one written.
+    if (i == 0)
+      TSql(conn, QStringLiteral("UPDATE Apartados SET cvePrimerAbono = :abono WHERE clave = :clave"))
+          .p(QStringLiteral("abono"), abono.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .p(QStringLiteral("clave"), Venta.CveApartado)
+          .Ejecuta();
+  }
+}
+
+void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                       const TParametros& P, TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaComprobante;"));
+  const QString letra = LetraComprobante(Venta.Comprobante);
+  const QVariant cliente = Clave(Venta.Cliente);
+
+  if (EsPedidoGuardadoOtraVez(Venta)) {
+    const int pedido = Venta.ClavePedido.toInt();
+    TSql(conn, QStringLiteral("UPDATE comprobantes SET cliente = :cliente WHERE venta = :venta"))
+        .p(QStringLiteral("cliente"), cliente)
+        .p(QStringLiteral("venta"), pedido)
+        .Ejecuta();
+    g.sNumComp = QString::number(TSql(conn, QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :venta"))
+                                     .p(QStringLiteral("venta"), pedido)
+                                     .Escalar()
+                                     .toInt());
+    return;
+  }
+
+  int numero = 0;
+  if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
+    TSql gen(conn, letra == QLatin1String("T")
+                       ? QStringLiteral("INSERT INTO ComprobanteTicket (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
+                                        "RETURNING clave")
+                       : QStringLiteral("INSERT INTO ComprobanteFactura (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
+                                        "RETURNING clave"));
+    gen.p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .p(QStringLiteral("caja"), P.iCaja)
+        .Ejecuta();
+    numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
+  } else {
+    const bool porCaja = letra != QLatin1String("R") && BanderaGlobal(letra, Config) == QLatin1String("N");
+    numero = SiguienteFolio(conn, letra, porCaja ? P.iCaja : kCajaGlobal);
+  }
+  g.sNumComp = QString::number(numero);
+
+  TSql(conn, QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora) "
+                            "VALUES (:venta, :tipo, :numero, :cliente, :fecha, 'A', :caja, :fechahora)"))
+      .p(QStringLiteral("venta"), Venta.Venta.toInt())
+      .p(QStringLiteral("tipo"), letra)
+      .p(QStringLiteral("numero"), numero)
+      .p(QStringLiteral("cliente"), cliente)
+      .p(QStringLiteral("fecha"), g.FechaHora.date())
+      .p(QStringLiteral("caja"), P.iCaja)
+      .p(QStringLiteral("fechahora"), g.FechaHora)
+      .Ejecuta();
+}
+
+void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P,
+                 const TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaPagos;"));
+  TPagosManager PagosManagerPagos;
+  PagosManagerPagos.Assign(Pagos);
+  const int cliente = ClienteDeVenta(Venta, P);
+  const int venta = Venta.Venta.toInt();
+  if (SinPagos(Venta.Comprobante)) return;
+
+  if (cliente > 0 && cliente != P.CveClienteGeneral) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Guarda la ultima venta al cliente"));
+    TSql(conn, QStringLiteral("UPDATE clientes SET ultimacompra = :venta, acumulado = acumulado + :total WHERE clave = :cliente"))
+        .p(QStringLiteral("venta"), venta)
+        .c(QStringLiteral("total"), P.rTotal)
+        .p(QStringLiteral("cliente"), cliente)
+        .Ejecuta();
+  }
+  if (Venta.Vendedor > 0) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Guarda la ultima venta al vendedor"));
+    TSql(conn, QStringLiteral("UPDATE vendedores SET ultventa = :venta WHERE clave = :vendedor"))
+        .p(QStringLiteral("venta"), venta)
+        .p(QStringLiteral("vendedor"), Venta.Vendedor)
+        .Ejecuta();
+  }
+
+  synlog::Log(synlog::sllInfo, QStringLiteral("Inserta el (los) tipo(s) de pago(s)"));
+  int ordenCredito = 0;  // a second credit payment of the sale goes on counting
+  for (int orden = 0; orden < PagosManagerPagos.Count(); ++orden) {
+    TPagoItem* pago = PagosManagerPagos.Items(orden);
+    if (pago->Modo() == PagoTypes::kModoDolares) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Guardamos la cantidad de dolares recibidos en esta venta"));
+      TSql(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares) VALUES (:venta, :dolares)"))
+          .p(QStringLiteral("venta"), venta)
+          .c(QStringLiteral("dolares"), pago->Dolares())
+          .Ejecuta();
+      pago->SetClave(TSql(conn, QStringLiteral("SELECT pagodef FROM config")).Escalar().toInt());
+      pago->SetImporte(pago->ImporteReal());
+    }
+    synlog::Log(synlog::sllInfo, QStringLiteral("Guardamos el tipo de pago"));
+    const bool nota = pago->Modo() == PagoTypes::kModoNotaCredito;
+    TSql(conn, QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, referencia, orden, comision, notacredito) "
+                              "VALUES (:venta, :tipopago, :importe, :referencia, :orden, :comision, :nota)"))
+        .p(QStringLiteral("venta"), venta)
+        .p(QStringLiteral("tipopago"), pago->Clave())
+        .c(QStringLiteral("importe"), pago->Importe())
+        .p(QStringLiteral("referencia"), pago->Referencia())
+        .p(QStringLiteral("orden"), orden)
+        .c(QStringLiteral("comision"), pago->Comision())
+        .p(QStringLiteral("nota"), nota ? QVariant(pago->CveNotaCredito()) : QVariant())
+        .Ejecuta();
+    if (nota) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos el estatus de la nota de credito"));
+      TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'U' WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), pago->CveNotaCredito())
+          .Ejecuta();
+    }
+    if (pago->Modo() == PagoTypes::kModoCredito) {
+      const int n = pago->Pagos();
+      QDate vence;
+      if (n > 0) {
+        vence = QDate::fromString(pago->FechaPrimerPago().trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!vence.isValid())
+          throw std::invalid_argument(
+              QStringLiteral("'%1' is not a valid date").arg(pago->FechaPrimerPago()).toStdString());
+      }
+      for (int k = 1; k <= n; ++k) {
+        const Currency importe = k < n ? pago->MontoParcialidades()
+                                       : pago->MontoConIntereses() - pago->MontoParcialidades() * (n - 1);
+        synlog::Log(synlog::sllInfo, QStringLiteral("Inserta los datos del crédito"));
+        TSql(conn, QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, numpago, plazo, interes, intmoratorio, "
+                                  "proximopago, tipointeres, tipoplazo, pagado, estatus, fecha, cantinteres, "
+                                  "cantintmorat, orden) VALUES (:venta, :cliente, :importe, :numpago, :plazo, :interes, "
+                                  ":moratorio, :proximo, :tipointeres, :tipoplazo, 0, 'A', :fecha, 0, 0, :orden)"))
+            .p(QStringLiteral("venta"), venta)
+            .p(QStringLiteral("cliente"), Clave(cliente))
+            .c(QStringLiteral("importe"), importe)
+            .p(QStringLiteral("numpago"), QStringLiteral("%1/%2").arg(k).arg(n))
+            .p(QStringLiteral("plazo"), pago->Plazo())
+            .c(QStringLiteral("interes"), n == 1 ? Currency() : pago->Interes())
+            .c(QStringLiteral("moratorio"), pago->IntMoratorio())
+            .p(QStringLiteral("proximo"), vence)
+            .p(QStringLiteral("tipointeres"), pago->TipoInteres())
+            .p(QStringLiteral("tipoplazo"), pago->TipoPlazo())
+            .p(QStringLiteral("fecha"), g.FechaHora.date())
+            .p(QStringLiteral("orden"), ++ordenCredito)
+            .Ejecuta();
+        vence = vence.addDays(pago->Plazo());
+      }
+    }
+  }
+}
+
+void GuardaCredito(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
+                   const Cfdi::Classes::TclsFactura& Factura, const TParametros& P, const TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaCredito;"));
+  for (const auto& pago : Pagos.List()) {
+    if (pago->Modo() != PagoTypes::kModoCredito) continue;
+    TPagosManager credito;
+    TPagoItem* copia = credito.Add();
+    copia->Assign(pago.get());
+    copia->SetImporte(Factura.ImporteTotal());
+    GuardaPagos(conn, Venta, credito, P, g);
+    return;
+  }
+  GuardaPagos(conn, Venta, Pagos, P, g);
+}
+
+void CambiarEstatusPedido(db::TZConnection& conn, const TVenta& Venta) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.CambiarEstatusPedido;"));
+  if (Venta.ClavePedido.isEmpty() || Venta.Comprobante == kPedido) return;
+  const int pedido = Venta.ClavePedido.toInt();
+  TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'U' WHERE clave = :clave")).p(QStringLiteral("clave"), pedido).Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'U' WHERE venta = :venta"))
+      .p(QStringLiteral("venta"), pedido)
+      .Ejecuta();
+}
+
+void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaSaldoAFavor;"));
+  Currency suma;
+  for (const auto& pago : Pagos.List())
+    if (pago->Modo() == PagoTypes::kModoSaldoAFavor) suma += pago->Importe();
+  if (suma.isZero() || Venta.Cliente == 0) return;
+  TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = saldoafavor - :suma WHERE clave = :cliente"))
+      .c(QStringLiteral("suma"), suma)
+      .p(QStringLiteral("cliente"), Venta.Cliente)
+      .Ejecuta();
+}
+
+void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                   const TParametros& P, const TGuardado& g, Currency Importe) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.AcumulaPuntos;"));
+  // A shop without pesos per step earns nothing rather than failing the sale.
+  const Currency puntos = Config.PPesos > Currency()
+                              ? Currency::mulDiv(Importe.raw(), Config.PPuntos.raw(), Config.PPesos.raw(),
+                                                 money::RoundingMode::Down)
+                              : Currency();
+  if (Venta.CveIDCard > 0) {
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :puntos, uventa = :uventa, fechauventa = :fecha "
+                              "WHERE clave = :clave"))
+        .c(QStringLiteral("puntos"), puntos)
+        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("clave"), Venta.CveIDCard)
+        .Ejecuta();
+  } else if (!P.sTarjeta.trimmed().isEmpty()) {
+    TSql(conn, QStringLiteral("INSERT INTO puntos (puntos, uventa, idCard, fechauventa) "
+                              "VALUES (:puntos, :uventa, :idcard, :fecha)"))
+        .c(QStringLiteral("puntos"), puntos)
+        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+        .p(QStringLiteral("idcard"), P.sTarjeta.trimmed())
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .Ejecuta();
+  }
+}
+
+void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                    const TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaMonedero;"));
+  if (Venta.CveIDCard == 0) return;
+  synlog::Log(synlog::sllInfo, QStringLiteral("Obtenemos el Saldo Anterior"));
+  Currency anterior = SaldoTarjeta(conn, Venta.CveIDCard);
+  synlog::Log(synlog::sllInfo, QStringLiteral("El Saldo Anterior = ") + anterior.toString());
+
+  synlog::Log(synlog::sllInfo, QStringLiteral("Revisamos si hubo algún pago con monedero electrónico"));
+  const Currency pagado = Venta.ImportePagoMonederoElectronico;
+  if (pagado > Currency()) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("se hizo un pago con monedero electronico de: ") + pagado.toString());
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
+                              "WHERE clave = :clave"))
+        .c(QStringLiteral("importe"), pagado)
+        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("clave"), Venta.CveIDCard)
+        .Ejecuta();
+    synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
+    TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
+                              "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
+        .p(QStringLiteral("credencial"), Venta.IDCard)
+        .p(QStringLiteral("venta"), g.sNumComp.toInt())
+        .c(QStringLiteral("importe"), pagado)
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .p(QStringLiteral("fechahora"), g.FechaHora)
+        .Ejecuta();
+    HistorialMonedero(conn, Venta, g, pagado, QStringLiteral("P"), anterior, anterior - pagado);
+    synlog::Log(synlog::sllInfo, QStringLiteral("Fin del proceso de registro de pagos con monedero electrónico"));
+  }
+
+  const Currency base = Venta.ImportePagoContado - Venta.ImporteTotalExcluido;
+  synlog::Log(synlog::sllInfo, QStringLiteral("Del total pagado en efectivo (%1) solo (%2) tendrá promoción")
+                                   .arg(Venta.ImportePagoContado.toString(), base.toString()));
+  if (base <= Currency()) return;
+  anterior = SaldoTarjeta(conn, Venta.CveIDCard);
+
+  synlog::Log(synlog::sllInfo, QStringLiteral("Buscamos el porcentaje de monedero en el tabulador"));
+  // Without a table the shop's one percentage applies.
+  Currency porcentaje = Currency::fromDouble(Config.PorcentajeDE);
+  bool encontrado = false;
+  TSql tab(conn, QStringLiteral("SELECT t.TotalInicial, t.TotalFinal, t.porcentaje FROM tabuladorDE t ORDER BY t.TotalInicial"));
+  for (TZQuery& q = tab.Abre(); !q.Eof() && !encontrado; q.Next()) {
+    porcentaje = q.Fields(2).AsCurrency();
+    encontrado = q.Fields(0).AsCurrency() < base && base <= q.Fields(1).AsCurrency();
+  }
+  synlog::Log(synlog::sllInfo, QStringLiteral("El porcentaje de Monedero Electrónico = ") + porcentaje.toString());
+  const Currency ganado = Currency::mulDiv(base.raw(), porcentaje.raw(), __int128(100) * Currency::kScale,
+                                           money::RoundingMode::Down);
+  synlog::Log(synlog::sllInfo, QStringLiteral("El Total de dinero electrónico a incrementar es = ") + ganado.toString());
+  TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe, uventa = :uventa, fechauventa = :fecha "
+                            "WHERE clave = :clave"))
+      .c(QStringLiteral("importe"), ganado)
+      .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+      .p(QStringLiteral("fecha"), g.FechaHora.date())
+      .p(QStringLiteral("clave"), Venta.CveIDCard)
+      .Ejecuta();
+  HistorialMonedero(conn, Venta, g, ganado, QStringLiteral("G"), anterior, anterior + ganado);
+}
+
+void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
+                               const ConfigVentas::TConfigVentas& Config, const TParametros& P, const TGuardado& g) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaMonederoElectronico;"));
+  Venta.ImportePagoMonederoElectronico = Currency();
+  Venta.ImportePagoContado = Currency();
+  for (const auto& pago : Pagos.List()) {
+    if (pago->Modo() == PagoTypes::kModoMonedero) {
+      Venta.ImportePagoMonederoElectronico += pago->Importe();
+      synlog::Log(synlog::sllInfo, QStringLiteral("Se hizo pago con MONEDERO ELECTRONICO: ") + pago->Importe().toString());
+    } else if (pago->Modo() == PagoTypes::kModoContado) {
+      Venta.ImportePagoContado += pago->Importe();
+      synlog::Log(synlog::sllInfo, QStringLiteral("Se hizo pago con EFECTIVO: ") + pago->Importe().toString());
+    }
+  }
+  if (Config.PromocionChoice == 0) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("El tipo de Monedero es por Puntos"));
+    if (!Config.IDCard.isEmpty()) AcumulaPuntos(conn, Venta, Config, P, g, P.rTotal);
+  } else if (Config.PromocionChoice == 1) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("El tipo de Monedero es por Dinero Electrónico"));
+    Currency excluido;
+    for (const auto& linea : Venta.List())
+      if (linea->IsExcluido) excluido += linea->Importe;
+    Venta.ImporteTotalExcluido = excluido;
+    synlog::Log(synlog::sllInfo, QStringLiteral("El total a excluir es: ") + excluido.toString());
+    GuardaMonedero(conn, Venta, Config, g);
+  }
+}
+
+TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
+                      const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
+                      const TParametros& P) {
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDatos;"));
+  const TEstadoVenta inicial(Venta);
+  const int almacen = P.cveAlmacenTrabajo;
+  for (int intento = 1;; ++intento) {
+    db::TTransaccion tr(conn);
+    try {
+      TGuardado g;
+      auto paso = [&](int n) {
+        if (P.DespuesDePaso) P.DespuesDePaso(n);
+      };
+      // 1. Stock history: header and the stock before the sale.
+      TVenta VentaLog;
+      VentaLog.Assign(&Venta);
+      VentasLogHistory::TMonitorLog MonitorLog(conn);
+      MonitorLog.GenerateLogID(rezConsts::eVenta, almacen);
+      const QDateTime ahora = QDateTime::currentDateTime();
+      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
+                                 HoraTexto(ahora.time()), FechaTexto(ahora.date()));
+      paso(1);
+      // 2. Header.
+      GuardaVenta(conn, Venta, Pagos, P, g);
+      paso(2);
+      // 3. A return's history says so.
+      if (Venta.Comprobante == kDevolucion) MonitorLog.UpdateEvent(rezConsts::eDevolucion);
+      // 4. The quantities moved, linked to the sale.
+      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
+                                 HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
+      MonitorLog.UpdateHistoryMovto(Venta.Venta.toInt());
+      paso(4);
+      // 5. Document and number.
+      GuardaComprobante(conn, Venta, Config, P, g);
+      paso(5);
+      // 6. Payments.
+      if (Factura.IsPagoCredito())
+        GuardaCredito(conn, Venta, Pagos, Factura, P, g);
+      else
+        GuardaPagos(conn, Venta, Pagos, P, g);
+      paso(6);
+      // 7. Lines and stock.
+      VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen);
+      paso(7);
+      // 8. The order the sale delivers.
+      CambiarEstatusPedido(conn, Venta);
+      paso(8);
+      // 9. Balance in favour.
+      GuardaSaldoAFavor(conn, Venta, Pagos);
+      paso(9);
+      // 10. Line taxes.
+      VentaDetalle::GuardaImpuestos(conn, Venta);
+      paso(10);
+      // 11. Points and electronic money.
+      GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
+      paso(11);
+      // The stock as this sale left it, before any other register's sale can change it.
+      const QDateTime despues = QDateTime::currentDateTime();
+      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
+                                 HoraTexto(despues.time()), FechaTexto(despues.date()));
+      paso(12);
+      // The open ticket is saved: its rows go with the same commit.
+      TSql(conn, QStringLiteral("DELETE FROM ventasareas WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario"))
+          .p(QStringLiteral("ticket"), Venta.Ticket)
+          .p(QStringLiteral("caja"), P.iCaja)
+          .p(QStringLiteral("usuario"), P.iUsuario)
+          .Ejecuta();
+      paso(13);
+      tr.Commit();
+      return g;
+    } catch (const EConflictoFolio& e) {
+      inicial.Restaura(Venta);
+      if (!tr.Propia() || intento >= P.Intentos) throw;
+      synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + QString::fromUtf8(e.what()));
+    } catch (const db::EZDatabaseError& e) {
+      inicial.Restaura(Venta);
+      // A row another register's sale changed meanwhile (stock, customer, card): the whole
+      // save runs again over the committed data.
+      if (!EsConflicto(e) || !tr.Propia() || intento >= P.Intentos) throw;
+      synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + e.Message());
+    } catch (...) {
+      inicial.Restaura(Venta);
+      throw;
+    }
+    // tr rolls back here; a short pause lets the other register finish.
+    QThread::msleep(20 * intento);
+  }
+}
+
+} // namespace VentaGuardado

@@ -1,0 +1,135 @@
+#pragma once
+// The save of a paid ticket: the sale header, its document and number, payments, credit,
+// lines and stock, order status, balance in favour, line taxes and loyalty points, plus the
+// stock-history snapshots, all in one database transaction on the connection given:
+//
+//   VentaGuardado::TParametros p;          // caja, user, walk-in customer, totals, change
+//   ...
+//   VentaGuardado::TGuardado g = VentaGuardado::GuardaDatos(conn, venta, pagos, factura, config, p);
+//   // g.Venta, g.sNumComp, g.FechaHora for printing and the change dialog
+//
+// Either every row of the sale is written (and the ticket's open-ticket rows are gone) or
+// none is: a failing step rolls the whole save back and the exception reaches the caller
+// with the ticket unchanged in the database.
+//
+// Numbering. NOTA, AJUSTE, COTIZACION, DEVOLUCION, PEDIDO and APARTADO numbers are drawn from
+// table FOLIOS, one row per (document letter, caja; caja -1 for a numbering over every caja).
+// The save updates that row first, so two registers drawing the same numbering queue on it;
+// a register that finds the row changed by a save committed meanwhile gets EConflictoFolio,
+// and GuardaDatos runs the whole save again. The number is one more than the higher of the
+// counter and the highest stored document of that numbering, so documents stored by other
+// means are never numbered twice. TICKET and FACTURA numbers are the keys of new
+// ComprobanteTicket / ComprobanteFactura rows.
+//
+// Each step is a function of its own, for callers that need only one of them; every
+// statement runs on the connection given with bound values, and joins its transaction.
+#include "platform/db/ZConnection.h"
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace VentasTypes {
+class TVenta;
+}
+namespace PagoTypes {
+class TPagosManager;
+}
+namespace Cfdi::Classes {
+class TclsFactura;
+}
+namespace ConfigVentas {
+struct TConfigVentas;
+}
+
+namespace VentaGuardado {
+
+using money::Currency;
+
+// Another register drew the same document numbering at the same moment; the save that gets
+// it has been rolled back (by GuardaDatos) and may simply run again.
+class EConflictoFolio : public std::runtime_error {
+public:
+  explicit EConflictoFolio(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// What the sales screen hands to the save besides the ticket and its payments.
+struct TParametros {
+  int iCaja = 0;
+  int iUsuario = 0;
+  int CveClienteGeneral = 0;   // walk-in customer, 0 when none
+  int cveAlmacenTrabajo = 0;
+  Currency rSubtotal, rIva, rIeps, rTotal, rRedondeo;
+  Currency rCambio;            // change handed back; AJUSTE, COTIZACION, DEVOLUCION, PEDIDO store 0
+  QString sTarjeta;            // card number typed in the card box, for a card without a puntos row
+  // How many times GuardaDatos runs the save when the numbering conflicts.
+  int Intentos = 5;
+  // Called by GuardaDatos after each numbered step, inside the transaction (tests make a
+  // step fail with it).
+  std::function<void(int Paso)> DespuesDePaso;
+};
+
+// What a save leaves for the screen: the sale key, the document number and the timestamp
+// every row of the sale carries.
+struct TGuardado {
+  QString Venta;
+  QString sNumComp;
+  QDateTime FechaHora;
+  int CveApartado = 0;
+};
+
+// The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
+// DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
+QString LetraComprobante(const QString& Comprobante);
+
+// The header: sets g.FechaHora (now), the ticket's Venta (the new key, or the order's key
+// for an order saved again, whose old lines give their stock back first), its Cliente (the
+// walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
+// row and one ApartadosAbonoGeneral row per payment.
+void GuardaVenta(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
+                 const TParametros& P, TGuardado& g);
+
+// The comprobantes row and its number (g.sNumComp); an order saved again keeps its number and
+// row. The global-numbering flags come from Config (NotaGlobal, ...: "N" numbers per caja).
+void GuardaComprobante(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
+                       const ConfigVentas::TConfigVentas& Config, const TParametros& P, TGuardado& g);
+
+// The payment rows of a sale (none for AJUSTE, COTIZACION, DEVOLUCION, PEDIDO), the customer's
+// and seller's last sale, dollars, the credit note used and the credit instalments.
+void GuardaPagos(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
+                 const TParametros& P, const TGuardado& g);
+// An invoice paid on credit: the one CREDITO payment with the invoice total, then GuardaPagos.
+void GuardaCredito(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
+                   const Cfdi::Classes::TclsFactura& Factura, const TParametros& P, const TGuardado& g);
+// The order a sale delivers is marked used ('U'); saving the order itself changes nothing.
+void CambiarEstatusPedido(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
+// The customer's balance in favour loses what the sale took from it.
+void GuardaSaldoAFavor(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos);
+
+// Loyalty points ([Extra] Choice 0) or electronic money (1) of the sale; sets the ticket's
+// ImportePagoMonederoElectronico, ImportePagoContado and ImporteTotalExcluido.
+void GuardaMonederoElectronico(db::TZConnection& conn, VentasTypes::TVenta& Venta,
+                               const PagoTypes::TPagosManager& Pagos, const ConfigVentas::TConfigVentas& Config,
+                               const TParametros& P, const TGuardado& g);
+// Points: Importe / PPesos × PPuntos on the ticket's card (a new puntos row for a card typed
+// without one). PPesos 0 gives no points.
+void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                   const TParametros& P, const TGuardado& g, Currency Importe);
+// Electronic money: the amount paid with it is charged, a percentage of the cash paid
+// (tabuladorDE, or [Extra] PorcentajeDE when the table is empty) is credited.
+void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                    const TGuardado& g);
+
+// The whole save in one transaction (joined when the connection already has one), run again
+// on EConflictoFolio up to P.Intentos times: stock-history header and before snapshot,
+// header, return event, on-change snapshot and link, document, payments or credit, lines and
+// stock, order status, balance in favour, line taxes, points, after snapshot, and the
+// ticket's open-ticket rows deleted. Venta.Venta, Cliente and CveApartado are set as the
+// steps leave them; on failure the ticket is as it came.
+TGuardado GuardaDatos(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
+                      const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
+                      const TParametros& P);
+
+} // namespace VentaGuardado
