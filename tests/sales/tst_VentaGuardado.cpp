@@ -16,6 +16,7 @@
 #include "sales/VentasTypes.h"
 
 #include <QSet>
+#include <QThread>
 #include <QTest>
 #include <map>
 #include <thread>
@@ -552,6 +553,47 @@ private Q_SLOTS:
     const TGuardado gb = VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
     QCOMPARE(ga.sNumComp, QStringLiteral("1"));
     QCOMPARE(gb.sNumComp, QStringLiteral("2"));
+  }
+
+  // A register that waits for the other's counter (as registers do) and sees it committed
+  // meanwhile runs its save again and takes the next number; both when the counter row
+  // already exists and when both registers start it.
+  void esperaLaOtraCaja_data() {
+    QTest::addColumn<bool>("contadorPrevio");
+    QTest::newRow("contador existente") << true;
+    QTest::newRow("contador nuevo") << false;
+  }
+  void esperaLaOtraCaja() {
+    QFETCH(bool, contadorPrevio);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    int base = 0;
+    if (contadorPrevio) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+      base = guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp.toInt();
+    }
+    TVenta a;
+    llena(conn(), a, QStringLiteral("NOTA"), "10", "1");
+    db::TTransaccion tr(conn());
+    const TGuardado ga = guarda(a, pagos, parametrosDe(a, tienda_, 1));
+    QString numeroB, error;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta b;
+        llena(*cn, b, QStringLiteral("NOTA"), "10", "1");
+        numeroB = VentaGuardado::GuardaDatos(*cn, b, pagos, factura_, config_, parametrosDe(b, tienda_, 2)).sNumComp;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the other register is waiting on the counter now
+    tr.Commit();
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(ga.sNumComp.toInt(), base + 1);
+    QCOMPARE(numeroB.toInt(), base + 2);
   }
 
   // Two registers saving notes at the same moment, each on its own connection and thread,
