@@ -8,6 +8,7 @@
 
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
+#include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "sales/ConfigVentas.h"
@@ -368,6 +369,34 @@ private Q_SLOTS:
     guarda(v, pagos, parametrosDe(v, tienda_));
     QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
+  }
+
+  // A return: it refers to the sale returned, stores no change, puts the stock back, and its
+  // stock history says it is a return.
+  void devolucion() {
+    const QString codigo = testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz));
+    testenv::VentaFixture f;
+    f.renglones = {{codigo, c("3")}};
+    const int vendida = testenv::EscribeVenta(conn(), f);
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("DEVOLUCION"), "10", "1");
+    v.VentaRef = QString::number(vendida);
+    v.Items(0)->Orden = 0;
+    TParametros p = parametrosDe(v, tienda_);
+    p.rCambio = c("5");
+    TPagosManager sin;
+    const TGuardado g = guarda(v, sin, p);
+    const int venta = v.Venta.toInt();
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT ventaref FROM ventas WHERE clave = :p0"), {venta}), vendida);
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = :p0"), {venta}), Currency());
+    QCOMPARE(valor(QStringLiteral("SELECT tipo FROM comprobantes WHERE venta = :p0"), {venta}).toString(), QStringLiteral("D"));
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 + c("1"));
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :p0 AND juego = 0"), {vendida}), c("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT evento FROM HistorialExistencia WHERE cvemovto = :p0"), {venta}),
+             int(rezConsts::eDevolucion));
   }
 
   // Documents saved without payments write none and store no change.
