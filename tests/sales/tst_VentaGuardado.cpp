@@ -8,6 +8,7 @@
 
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
+#include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "sales/ConfigVentas.h"
@@ -16,6 +17,7 @@
 #include "sales/VentasTypes.h"
 
 #include <QSet>
+#include <QThread>
 #include <QTest>
 #include <map>
 #include <thread>
@@ -369,6 +371,34 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
   }
 
+  // A return: it refers to the sale returned, stores no change, puts the stock back, and its
+  // stock history says it is a return.
+  void devolucion() {
+    const QString codigo = testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz));
+    testenv::VentaFixture f;
+    f.renglones = {{codigo, c("3")}};
+    const int vendida = testenv::EscribeVenta(conn(), f);
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("DEVOLUCION"), "10", "1");
+    v.VentaRef = QString::number(vendida);
+    v.Items(0)->Orden = 0;
+    TParametros p = parametrosDe(v, tienda_);
+    p.rCambio = c("5");
+    TPagosManager sin;
+    const TGuardado g = guarda(v, sin, p);
+    const int venta = v.Venta.toInt();
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT ventaref FROM ventas WHERE clave = :p0"), {venta}), vendida);
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = :p0"), {venta}), Currency());
+    QCOMPARE(valor(QStringLiteral("SELECT tipo FROM comprobantes WHERE venta = :p0"), {venta}).toString(), QStringLiteral("D"));
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 + c("1"));
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :p0 AND juego = 0"), {vendida}), c("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT evento FROM HistorialExistencia WHERE cvemovto = :p0"), {venta}),
+             int(rezConsts::eDevolucion));
+  }
+
   // Documents saved without payments write none and store no change.
   void sinPagos_data() {
     QTest::addColumn<QString>("comprobante");
@@ -552,6 +582,47 @@ private Q_SLOTS:
     const TGuardado gb = VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
     QCOMPARE(ga.sNumComp, QStringLiteral("1"));
     QCOMPARE(gb.sNumComp, QStringLiteral("2"));
+  }
+
+  // A register that waits for the other's counter (as registers do) and sees it committed
+  // meanwhile runs its save again and takes the next number; both when the counter row
+  // already exists and when both registers start it.
+  void esperaLaOtraCaja_data() {
+    QTest::addColumn<bool>("contadorPrevio");
+    QTest::newRow("contador existente") << true;
+    QTest::newRow("contador nuevo") << false;
+  }
+  void esperaLaOtraCaja() {
+    QFETCH(bool, contadorPrevio);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    int base = 0;
+    if (contadorPrevio) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+      base = guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp.toInt();
+    }
+    TVenta a;
+    llena(conn(), a, QStringLiteral("NOTA"), "10", "1");
+    db::TTransaccion tr(conn());
+    const TGuardado ga = guarda(a, pagos, parametrosDe(a, tienda_, 1));
+    QString numeroB, error;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta b;
+        llena(*cn, b, QStringLiteral("NOTA"), "10", "1");
+        numeroB = VentaGuardado::GuardaDatos(*cn, b, pagos, factura_, config_, parametrosDe(b, tienda_, 2)).sNumComp;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the other register is waiting on the counter now
+    tr.Commit();
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(ga.sNumComp.toInt(), base + 1);
+    QCOMPARE(numeroB.toInt(), base + 2);
   }
 
   // Two registers saving notes at the same moment, each on its own connection and thread,
