@@ -311,6 +311,7 @@ void TfrmVentas::CreaMenu()
       menu->addAction(a);
     return a;
   };
+  mnuPagar = accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), QKeySequence(Qt::Key_F2));
   mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), QKeySequence(Qt::Key_F7));
   mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), QKeySequence(Qt::Key_F3));
   mnuPrecio->setEnabled(false);   // the price command comes with the line commands
@@ -350,6 +351,8 @@ void TfrmVentas::CreaMenu()
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
   auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
+  connect(mnuPagar, &QAction::triggered, this, protege([this] { mnuPagarClick(); }));
+  connect(btn1, &QPushButton::clicked, this, protege([this] { mnuPagarClick(); }));
   connect(mnuCantidad, &QAction::triggered, this, protege([this] { mnuCantidadClick(); }));
   connect(btn6, &QPushButton::clicked, this, protege([this] { mnuCantidadClick(); }));
   connect(mnuPrecio1, &QAction::triggered, this, protege([this] { mnuPrecio1Click(1); }));

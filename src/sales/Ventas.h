@@ -23,6 +23,7 @@
 #include "sales/VentasTypes.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -157,6 +158,12 @@ public:
   bool ValidaVenta();
   bool ValidaFacturacion();
   bool ValidaCantidadDevolucion();
+  // The pay command (F2, "Cobrar - Enter"): checks, confirmation or payment dialog, the save
+  // in one transaction, then the print, the change and a fresh ticket. A failed save leaves
+  // the ticket on screen as it was.
+  void mnuPagarClick();
+  // The cash of the saved sale's CONTADO payments, for the withdrawal watcher.
+  void AcumulaEfectivoRetiro();
 
   // --- Tickets (VentasTickets.cpp) --------------------------------------------------------
   void RecuperaVentasGuardadas();
@@ -239,6 +246,9 @@ public:
 
   // Totals shown under the grid.
   Currency rSubtotal, rIva, rIeps, rTotal;
+  Currency rCambio;          // change of the last payment
+  QString sNumComp;          // number of the last saved document
+  QDateTime FechaHora;       // when the last sale was saved
 
   std::unique_ptr<VentasTypes::TVentasManager> VentasManager;
   TVenta* CurrentTicket = nullptr;   // the shown ticket, owned by VentasManager
@@ -310,6 +320,7 @@ public:
 
   // The screen's menu (right click and shortcuts).
   QMenu* ppmMenu = nullptr;
+  QAction* mnuPagar = nullptr;              // F2
   QAction* mnuCantidad = nullptr;           // F7
   QAction* mnuPrecio = nullptr;             // F3
   QMenu* mnuListadePrecios = nullptr;

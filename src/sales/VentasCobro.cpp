@@ -1,5 +1,7 @@
 #include "sales/Ventas.h"
 
+#include "catalogue/Cfdi.Classes.h"
+#include "catalogue/PagoTypes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -7,9 +9,17 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/Cambio.h"
+#include "sales/GanchosVenta.h"
+#include "sales/MotorPrecios.h"
+#include "sales/Pago.h"
+#include "sales/VentaGuardado.h"
 #include "sales/VentasRejilla.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace Ventas {
@@ -185,6 +195,183 @@ bool TfrmVentas::ValidaCantidadDevolucion()
     }
   }
   return true;
+}
+
+// --- Paying and saving ----------------------------------------------------------------------
+
+
+namespace {
+
+// The documents saved without the payment dialog, with their confirmation.
+struct TConfirmacion {
+  const char* tipo;
+  const char* texto;
+  const char* caption;
+};
+const TConfirmacion kConfirmaciones[] = {
+    {"AJUSTE", "Se guardará el ajuste", "Ajuste"},
+    {"COTIZACION", "Se guardará la cotización", "Cotización"},
+    {"DEVOLUCION", "Se guardará la devolución", "Devolución"},
+};
+
+bool SeCobra(const QString& tipo)
+{
+  return tipo == QStringLiteral("FACTURA") || tipo == QStringLiteral("NOTA") || tipo == QStringLiteral("TICKET");
+}
+
+} // namespace
+
+void TfrmVentas::AcumulaEfectivoRetiro()
+{
+  Currency efectivo;
+  for (int i = 0; i < PagosManagerGlobal->Count(); ++i) {
+    const PagoTypes::TPagoItem* p = PagosManagerGlobal->Items(i);
+    if (p->Modo() == QStringLiteral("CONTADO"))
+      efectivo += p->Importe();
+  }
+  if (auto& gancho = GanchosVenta::AcumulaEfectivo())
+    gancho(efectivo);
+}
+
+void TfrmVentas::mnuPagarClick()
+{
+  if (SystemStates.Contains(stSavingVenta) || SystemStates.Contains(stFindingCode))
+    return;
+  struct Final {
+    TfrmVentas* v;
+    ~Final()
+    {
+      v->SystemStates.Exclude(stSavingVenta);
+      v->CodigoFoco();
+    }
+  };
+  if (!CurrentTicket || Modelo->rowCount() == 0 || !ValidaVenta()) {
+    CodigoFoco();
+    return;
+  }
+  SystemStates.Include(stSavingVenta);
+  Final final{this};
+
+  const QString tipo = txtComprobante->text();
+  bool aceptada = false;
+  bool conPagos = false;
+  PagosManagerGlobal->Clear();
+  std::unique_ptr<Cfdi::Classes::TclsFactura> factura = std::make_unique<Cfdi::Classes::TclsFactura>();
+  const TConfirmacion* confirmacion = nullptr;
+  for (const auto& c : kConfirmaciones)
+    if (tipo == QLatin1String(c.tipo))
+      confirmacion = &c;
+  if (confirmacion) {
+    aceptada = ui::MessageBox(QString::fromUtf8(confirmacion->texto), QString::fromUtf8(confirmacion->caption),
+                              ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+  } else if (tipo == QStringLiteral("PEDIDO")) {
+    if (!rezFunc::Recorta(txtCliente->text()).isEmpty()) {
+      aceptada = ui::MessageBox(QStringLiteral("Se guardará el pedido"), QStringLiteral("Pedido"),
+                                ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+    } else {
+      ui::MessageBox(QStringLiteral("Introduzca un cliente"), QStringLiteral("Pedido"), ui::MB_OK | ui::MB_ICONERROR);
+      return;
+    }
+  } else {
+    SystemStates.Include(stShowingData);
+    int tipoPago = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT FIRST 1 pagodef FROM config")).Escalar().toInt();
+    if (CurrentTicket->IsPagoTarjeta) {
+      const QVariant tarjeta =
+          db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT FIRST 1 clave FROM tipopago t WHERE aplica LIKE '%V%' "
+                                                        "AND modo = 'TARJETA' ORDER BY nombre"))
+              .Escalar();
+      if (tarjeta.isValid())
+        tipoPago = tarjeta.toInt();
+    }
+    Pago::TfrmPago dlg(this);
+    dlg.rTotal = rTotal;
+    dlg.rLimiteCredito = Currency::fromDouble(CurrentTicket->LimiteCredito);
+    dlg.sTipoOper = QStringLiteral("V");
+    dlg.iCliente = CurrentTicket->Cliente;
+    dlg.cveCard = CurrentTicket->CveIDCard;
+    dlg.rDescuentos = Currency();
+    dlg.dteFecha = QDate::currentDate();
+    dlg.bLimiteCred = Config.bLimiteCred;
+    dlg.iUsuario = iUsuario;
+    dlg.SetTipoComprobante(VentaGuardado::LetraComprobante(tipo));
+    if (tipoPago > 0)
+      dlg.setTipoPago(tipoPago);
+    ui::ExecModal(dlg);
+    rCambio = dlg.rCambio;
+    aceptada = dlg.bAceptar;
+    if (aceptada) {
+      PagosManagerGlobal->Assign(&dlg.PagosManager);
+      if (dlg.clsFactura())
+        factura->Assign(dlg.clsFactura());
+      conPagos = true;
+    }
+  }
+  if (!aceptada) {
+    SystemStates.Exclude(stShowingData);
+    return;
+  }
+  if (!conPagos)
+    rCambio = Currency();
+
+  // The save: all of it or nothing; a failure leaves the ticket on screen as it was.
+  VentaGuardado::TParametros p;
+  p.iCaja = iCaja;
+  p.iUsuario = iUsuario;
+  p.CveClienteGeneral = CveClienteGeneral;
+  p.cveAlmacenTrabajo = Config.cveAlmacenTrabajo;
+  p.rSubtotal = rSubtotal;
+  p.rIva = rIva;
+  p.rIeps = rIeps;
+  p.rTotal = rTotal;
+  p.rCambio = rCambio;
+  p.sTarjeta = txtCardID->text();
+  VentaGuardado::TGuardado g;
+  try {
+    g = VentaGuardado::GuardaDatos(dm::dmDatos->sqlBase, *CurrentTicket, *PagosManagerGlobal, *factura, Config, p);
+  } catch (const std::exception& e) {
+    SystemStates.Exclude(stShowingData);
+    PagosManagerGlobal->Clear();
+    rezFunc::MuestraErrorAplicacion(e);
+    return;
+  }
+  sNumComp = g.sNumComp;
+  FechaHora = g.FechaHora;
+  FclsFactura = std::move(factura);
+
+  // After the commit: the withdrawal watcher, the print, the change.
+  rezFunc::ProtegeAccion([this] { AcumulaEfectivoRetiro(); });
+  rezFunc::ProtegeAccion([this] {
+    if (auto& gancho = GanchosVenta::ImprimeComprobante())
+      gancho(*CurrentTicket, sNumComp, *PagosManagerGlobal);
+  });
+  PagosManagerGlobal->Clear();
+  FSinDescuento = false;
+  Motor->FSinDescuento = false;
+  txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
+  {
+    Cambio::TfrmCambio cambio(this);
+    cambio.lblComprobante->setText(tipo);
+    cambio.txtComprobante->setText(QString::number(sNumComp.toInt()));
+    cambio.rCambio = tipo == QStringLiteral("DEVOLUCION") ? rTotal : (conPagos ? rCambio : Currency());
+    ui::ExecModal(cambio);
+  }
+  CuentaVentasDia();
+  SystemStates.Exclude(stShowingData);
+
+  // A fresh ticket of the default type (its stored rows went with the save).
+  Motor->PromotionContainer().Clear();
+  CurrentTicket->Clear();
+  CurrentTicket->Initialize();
+  CurrentTicket->IsPagoTarjeta = false;
+  mnuPagoTarjeta->setChecked(false);
+  MuestraTarjeta();
+  RefrescaLista();
+  txtComprobante->setText(Config.sComprobanteDef);
+  CurrentTicket->Comprobante = Config.sComprobanteDef;
+  CurrentTicket->TipoComprobante = VentaGuardado::LetraComprobante(Config.sComprobanteDef);
+  RefrescaEncabezado();
+  Botones();
+  btn1->setText(SeCobra(Config.sComprobanteDef) ? QStringLiteral("Cobrar - Enter") : QStringLiteral("Guardar - Enter"));
 }
 
 } // namespace Ventas

@@ -390,7 +390,8 @@ void TfrmVentas::txtCodigoKeyDown(QKeyEvent* e, bool& Consumida)
     Consumida = true;
     if (!txtCodigo->text().isEmpty())
       AgregaArticulo();
-    // With an empty box and [Config] CobrarEnter, Enter will take the cashier to payment.
+    else if (rezConsts::bCobrarEnter)
+      mnuPagarClick();
     break;
   case Qt::Key_Up:
   case Qt::Key_Down:
