@@ -2,6 +2,7 @@
 // and layaways, every piece of data an electronic invoice needs (company, customer, units,
 // articles, payment kinds, in that order), and returns no larger than what is left to return.
 #include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 #include "support/VentasFixture.h"
 
@@ -22,16 +23,6 @@ namespace {
 db::TZConnection& base() { return dm::dmDatos->sqlBase; }
 
 void ejecuta(const QString& sql) { base().ExecuteDirect(sql); }
-
-QString codigoDe(const QString& descripcion)
-{
-  return db::TSql(base(), QStringLiteral("SELECT FIRST 1 o.codigo FROM codigos o JOIN articulos a ON a.clave = o.articulo "
-                                         "WHERE a.desc_larga = :d"))
-      .p(QStringLiteral("d"), descripcion)
-      .Escalar()
-      .toString()
-      .trimmed();
-}
 
 int clienteFacturable()
 {
@@ -63,7 +54,7 @@ class TestVentasCobro : public QObject {
   std::unique_ptr<TfrmVentas> ticket(const QString& tipo, int cliente)
   {
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(tipo);
     frm->CurrentTicket->Cliente = cliente;
     return frm;
@@ -226,11 +217,11 @@ private slots:
     QFETCH(int, orden);
     QFETCH(QString, mensaje);
     testenv::VentaFixture v;
-    v.renglones = {testenv::RenglonFixture(codigoDe(kAtun), money::Currency(5), money::Currency(3))};
+    v.renglones = {testenv::RenglonFixture(testenv::CodigoDe(kAtun), money::Currency(5), money::Currency(3))};
     const int venta = testenv::EscribeVenta(base(), v);
 
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, cantidad + QStringLiteral("*") + codigoDe(kAtun));
+    testenv::Escanea(*frm, cantidad + QStringLiteral("*") + testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
     frm->CurrentTicket->VentaRef = QString::number(venta);
     frm->CurrentTicket->Items(0)->Orden = orden;

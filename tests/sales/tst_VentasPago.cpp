@@ -3,6 +3,7 @@
 // change shows and a fresh ticket waits; the documents saved without payment ask first; a
 // save that fails leaves the ticket on screen and nothing of it in the database.
 #include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 
 #include "core/dm.h"
@@ -30,16 +31,6 @@ namespace {
 db::TZConnection& base() { return dm::dmDatos->sqlBase; }
 
 QString valor(const QString& sql) { return testenv::scalar(base(), sql); }
-
-QString codigoDe(const QString& descripcion)
-{
-  return db::TSql(base(), QStringLiteral("SELECT FIRST 1 o.codigo FROM codigos o JOIN articulos a ON a.clave = o.articulo "
-                                         "WHERE a.desc_larga = :d"))
-      .p(QStringLiteral("d"), descripcion)
-      .Escalar()
-      .toString()
-      .trimmed();
-}
 
 const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");   // 19.50
 
@@ -93,7 +84,7 @@ private slots:
   {
     const int antes = existencia(kAtun);
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, QStringLiteral("2*") + codigoDe(kAtun));
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     QCOMPARE(frm->rTotal.toString(), QStringLiteral("39.00"));
     const int ticket = frm->CurrentTicket->Ticket;
     QString cambio;
@@ -121,7 +112,7 @@ private slots:
   {
     rezConsts::bCobrarEnter = true;
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     rezConsts::bCobrarEnter = true;
     pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("19.50"), nullptr);
     QTest::keyClick(frm->txtCodigo, Qt::Key_Return);
@@ -132,7 +123,7 @@ private slots:
   void pagoCancelado()
   {
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     DialogTester::queueModal([](QDialog& d) { testenv::clic(dynamic_cast<Pago::TfrmPago&>(d).btnCancelar); });
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventas")), QStringLiteral("0"));
@@ -156,7 +147,7 @@ private slots:
     QFETCH(QString, texto);
     QFETCH(QString, caption);
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(tipo);
     frm->CurrentTicket->TipoComprobante = tipo.left(1);
 
@@ -183,7 +174,7 @@ private slots:
   void pedidoSinCliente()
   {
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, codigoDe(kAtun));
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(QStringLiteral("PEDIDO"));
     DialogTester::clear();
     frm->mnuPagarClick();
@@ -201,7 +192,7 @@ private slots:
                                         "EXCEPTION E_PRUEBA; END"));
     const int antes = existencia(kAtun);
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, QStringLiteral("2*") + codigoDe(kAtun));
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     const int ticket = frm->CurrentTicket->Ticket;
     DialogTester::clear();
     DialogTester::queueModal([](QDialog& d) {
