@@ -1,0 +1,446 @@
+// Several registers saving sales at once on one Firebird server: the test starts a private
+// server on a free loopback port (its own root folder, configuration and SYSDBA password), puts
+// a copy of the demo shop's database there, and runs ten processes, each one a caja saving
+// tickets, notes numbered over every caja and orders numbered per caja for a few seconds.
+// Afterwards no numbering holds a number twice (nor a gap), the stock is the starting stock
+// less what the registers say they sold, every sale has all its rows, and the sales per
+// second of the whole shop are printed.
+//
+// The same executable is the register: started with "--caja N PORT DATABASE PASSWORD FOLDER MS"
+// it connects to the server, writes FOLDER/listo.N, waits for FOLDER/empieza, saves sales for
+// MS milliseconds and writes what it saved to FOLDER/caja.N.
+#include "support/TestEnv.h"
+#include "support/TicketFixture.h"
+
+#include "catalogue/Cfdi.Classes.h"
+#include "catalogue/Existencias.h"
+#include "platform/db/Sql.h"
+#include "sales/ConfigVentas.h"
+#include "sales/PagoTypes.h"
+#include "sales/VentaGuardado.h"
+#include "sales/VentasTypes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using money::Currency;
+
+namespace {
+
+constexpr int kCajas = 10;
+constexpr int kMsPorCaja = 4000;
+const char* kClave = "cajas-prueba";
+
+// Articles of every sale, one line each; the quantity of line j in sale i is 1 + (i + j) % 3.
+const std::vector<QString> kArticulos = {
+    QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA"),
+    QStringLiteral("BORRADOR BLANCO ESCOLAR PLUS 1 PZA"),
+    QStringLiteral("SACAPUNTAS METALICO ESCOLAR PLUS 1 PZA"),
+};
+// Tickets (their own generator), notes (one numbering for every caja) and orders (one per caja).
+const QStringList kTipos = {QStringLiteral("TICKET"), QStringLiteral("NOTA"), QStringLiteral("PEDIDO")};
+
+Currency cantidadDe(int venta, int linea) { return Currency(1 + (venta + linea) % 3); }
+
+void configura(ConfigVentas::TConfigVentas& config) {
+  config.NotaGlobal = QStringLiteral("S");
+  config.PedidoGlobal = QStringLiteral("N");
+  config.AjusteGlobal = config.CotizacionGlobal = config.DevolucionGlobal = QStringLiteral("S");
+  config.PromocionChoice = 0;
+}
+
+void conectaServidor(db::TZConnection& conn, int puerto, const QString& base, const QString& clave) {
+  conn.HostName = QStringLiteral("127.0.0.1");
+  conn.Port = puerto;
+  conn.Database = base;
+  conn.User = QStringLiteral("SYSDBA");
+  conn.Password = clave;
+  conn.Connect();
+}
+
+int almacenTienda(db::TZConnection& conn) {
+  return db::TSql(conn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")).Escalar().toInt();
+}
+
+void escribe(const QString& archivo, const QString& texto) {
+  QFile f(archivo);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
+}
+
+// One register: sales of the three types in turn until the time is up.
+int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave, const QString& carpeta, int ms) {
+  QString salida;
+  QTextStream out(&salida);
+  try {
+    db::TZConnection conn;
+    conectaServidor(conn, puerto, base, clave);
+    ConfigVentas::TConfigVentas config;
+    configura(config);
+    Cfdi::Classes::TclsFactura factura;
+    factura.SetIsPagoCredito(false);
+    const int tienda = almacenTienda(conn);
+    std::vector<QString> codigos;
+    std::vector<int> claves;
+    for (const QString& a : kArticulos) {
+      codigos.push_back(testenv::CodigoDe(conn, a));
+      claves.push_back(db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
+                           .p(QStringLiteral("d"), a)
+                           .Escalar()
+                           .toInt());
+    }
+    escribe(carpeta + QStringLiteral("/listo.%1").arg(caja), QStringLiteral("1"));
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(carpeta + QStringLiteral("/empieza")) && espera.elapsed() < 60000) QThread::msleep(5);
+
+    std::map<QString, int> porTipo;
+    std::map<int, Currency> vendido;
+    int fallas = 0;
+    QString primerError;
+    QElapsedTimer reloj;
+    reloj.start();
+    int i = 0;
+    for (; reloj.elapsed() < ms; ++i) {
+      VentasTypes::TVenta v;
+      v.Comprobante = kTipos[i % kTipos.size()];
+      v.TipoComprobante = VentaGuardado::LetraComprobante(v.Comprobante);
+      v.VentaRef = QStringLiteral("null");
+      v.Ticket = 1;
+      for (int j = 0; j < int(codigos.size()); ++j) testenv::AgregaLinea(conn, v, codigos[size_t(j)], cantidadDe(i, j));
+      v.SubTotal();
+      VentaGuardado::TParametros p;
+      p.iCaja = caja;
+      p.iUsuario = 1;
+      p.CveClienteGeneral = 1;
+      p.cveAlmacenTrabajo = tienda;
+      const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
+      p.rSubtotal = t.rSubtotal;
+      p.rIva = t.rIva;
+      p.rIeps = t.rIeps;
+      p.rTotal = t.rTotal;
+      p.Intentos = 100;
+      PagoTypes::TPagosManager pagos;
+      PagoTypes::TPagoItem* pago = pagos.Add();
+      pago->SetClave(1);
+      pago->SetModo(PagoTypes::kModoContado);
+      pago->SetImporte(t.rTotal);
+      try {
+        VentaGuardado::GuardaDatos(conn, v, pagos, factura, config, p);
+        ++porTipo[v.Comprobante];
+        for (int j = 0; j < int(claves.size()); ++j) vendido[claves[size_t(j)]] += cantidadDe(i, j);
+      } catch (const std::exception& e) {
+        if (conn.InTransaction()) conn.Rollback();
+        if (fallas++ == 0) primerError = QString::fromUtf8(e.what());
+      }
+    }
+    const qint64 transcurrido = reloj.elapsed();
+    for (const auto& [tipo, n] : porTipo) out << "tipo " << tipo << ' ' << n << '\n';
+    for (const auto& [articulo, cantidad] : vendido) out << "articulo " << articulo << ' ' << cantidad.toString() << '\n';
+    out << "fallas " << fallas << '\n' << "ms " << transcurrido << '\n';
+    if (!primerError.isEmpty()) out << "error " << primerError.simplified() << '\n';
+    conn.Disconnect();
+  } catch (const std::exception& e) {
+    out << "error " << QString::fromUtf8(e.what()).simplified() << '\n' << "fallas 1\n";
+  }
+  out.flush();
+  escribe(carpeta + QStringLiteral("/caja.%1").arg(caja), salida);
+  return 0;
+}
+
+// A private Firebird server: its own root folder with the engine, configuration and security
+// database, on a loopback port; stopped (by its process id) when the object goes.
+class ServidorFirebird {
+public:
+  ~ServidorFirebird() { detiene(); }
+
+  QString raiz() const { return dir_.path(); }
+  int puerto() const { return puerto_; }
+
+  // Empty on success, else what failed.
+  QString inicia(const QString& clave) {
+    if (!dir_.isValid()) return QStringLiteral("no temporary folder");
+    const QString r = dir_.path();
+    QString error = ejecuta(QStringLiteral("cp"), {QStringLiteral("-rL"), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/."), r + QLatin1Char('/')});
+    if (!error.isEmpty()) return error;
+    if (!QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), r + QStringLiteral("/security3.fdb")))
+      return QStringLiteral("cannot copy the security database");
+    QFile::setPermissions(r + QStringLiteral("/security3.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+    escribe(r + QStringLiteral("/databases.conf"),
+            QStringLiteral("security.db = %1/security3.fdb\n{\n  RemoteAccess = false\n}\n").arg(r));
+    {
+      QTcpServer libre;
+      if (!libre.listen(QHostAddress::LocalHost, 0)) return QStringLiteral("no free port");
+      puerto_ = libre.serverPort();
+    }
+    QFile conf(r + QStringLiteral("/firebird.conf"));
+    if (!conf.open(QIODevice::Append)) return QStringLiteral("cannot write firebird.conf");
+    conf.write(QStringLiteral("\nRemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n")
+                   .arg(puerto_)
+                   .toUtf8());
+    conf.close();
+    QDir().mkpath(r + QStringLiteral("/lock"));
+
+    escribe(r + QStringLiteral("/clave.sql"),
+            QStringLiteral("create or alter user SYSDBA password '%1';\ncommit;\n").arg(clave));
+    error = ejecuta(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                QStringLiteral("-i"), r + QStringLiteral("/clave.sql"),
+                                                r + QStringLiteral("/security3.fdb")});
+    if (!error.isEmpty()) return error;
+
+    servidor_.setProcessEnvironment(entorno());
+    servidor_.setProcessChannelMode(QProcess::ForwardedChannels);
+    servidor_.start(QStringLiteral("/usr/sbin/firebird"), {});
+    if (!servidor_.waitForStarted(10000)) return QStringLiteral("the server did not start");
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < 20000) {
+      if (servidor_.state() != QProcess::Running) return QStringLiteral("the server ended at start-up");
+      QTcpSocket s;
+      s.connectToHost(QHostAddress::LocalHost, quint16(puerto_));
+      if (s.waitForConnected(200)) return {};
+      QThread::msleep(50);
+    }
+    return QStringLiteral("the server does not answer on its port");
+  }
+
+  void detiene() {
+    if (servidor_.state() == QProcess::NotRunning) return;
+    servidor_.terminate();  // SIGTERM to its pid
+    if (!servidor_.waitForFinished(10000)) {
+      servidor_.kill();
+      servidor_.waitForFinished(5000);
+    }
+  }
+
+private:
+  QProcessEnvironment entorno() const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("FIREBIRD"), dir_.path());
+    e.insert(QStringLiteral("FIREBIRD_LOCK"), dir_.path() + QStringLiteral("/lock"));
+    return e;
+  }
+  QString ejecuta(const QString& programa, const QStringList& args) const {
+    QProcess p;
+    p.setProcessEnvironment(entorno());
+    p.start(programa, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+      return programa + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+    return {};
+  }
+
+  QTemporaryDir dir_;
+  QProcess servidor_;
+  int puerto_ = 0;
+};
+
+// The registers' processes, killed by their ids if the test leaves early.
+struct Cajas {
+  std::vector<std::unique_ptr<QProcess>> procesos;
+  ~Cajas() {
+    for (auto& p : procesos)
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+  }
+};
+
+// What one register reported.
+struct Resultado {
+  std::map<QString, int> porTipo;
+  std::map<int, Currency> vendido;
+  int fallas = 0;
+  qint64 ms = 0;
+  QString error;
+};
+
+Resultado leeResultado(const QString& archivo) {
+  Resultado r;
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly)) {
+    r.fallas = 1;
+    r.error = QStringLiteral("no result file");
+    return r;
+  }
+  for (const QString& linea : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList c = linea.split(QLatin1Char(' '));
+    if (c[0] == QLatin1String("tipo")) r.porTipo[c[1]] = c[2].toInt();
+    else if (c[0] == QLatin1String("articulo")) r.vendido[c[1].toInt()] = *Currency::parse(c[2]);
+    else if (c[0] == QLatin1String("fallas")) r.fallas = c[1].toInt();
+    else if (c[0] == QLatin1String("ms")) r.ms = c[1].toLongLong();
+    else if (c[0] == QLatin1String("error")) r.error = linea.mid(6);
+  }
+  return r;
+}
+
+int cuenta(db::TZConnection& conn, const QString& sql, int valor = 0) {
+  db::TSql s(conn, sql);
+  if (sql.contains(QLatin1String(":m"))) s.p(QStringLiteral("m"), valor);
+  return s.Escalar().toInt();
+}
+
+} // namespace
+
+class tst_variasCajas : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void diezCajasEnUnServidor() {
+    if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
+      QSKIP("the Firebird server (package firebird3.0-server) is not installed");
+    testenv::ProgramFolder carpeta;
+    const QString clave = QString::fromLatin1(kClave);
+    ServidorFirebird servidor;
+    const QString error = servidor.inicia(clave);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QString base = servidor.raiz() + QStringLiteral("/ventas.fdb");
+    QVERIFY(QFile::copy(carpeta.ventas(), base));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+
+    db::TZConnection conn;
+    conectaServidor(conn, servidor.puerto(), base, clave);
+    const int tienda = almacenTienda(conn);
+    const int ventaInicial = cuenta(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
+    std::map<int, Currency> stockInicial;
+    for (const QString& a : kArticulos) {
+      const int art = db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
+                          .p(QStringLiteral("d"), a)
+                          .Escalar()
+                          .toInt();
+      QVERIFY2(art > 0, qPrintable(a));
+      stockInicial[art] = Existencias::Existencia(conn, tienda, art);
+    }
+
+    QTemporaryDir trabajo;
+    Cajas cajas;
+    for (int caja = 1; caja <= kCajas; ++caja) {
+      auto p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::ForwardedChannels);
+      p->start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--caja"), QString::number(caja), QString::number(servidor.puerto()), base, clave,
+                trabajo.path(), QString::number(kMsPorCaja)});
+      QVERIFY(p->waitForStarted());
+      cajas.procesos.push_back(std::move(p));
+    }
+    auto listas = [&] {
+      for (int caja = 1; caja <= kCajas; ++caja)
+        if (!QFile::exists(trabajo.filePath(QStringLiteral("listo.%1").arg(caja))) &&
+            !QFile::exists(trabajo.filePath(QStringLiteral("caja.%1").arg(caja))))
+          return false;
+      return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listas(), 30000);
+    escribe(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
+    for (auto& p : cajas.procesos) {
+      QVERIFY2(p->waitForFinished(kMsPorCaja + 30000), "a register did not finish");
+      QCOMPARE(p->exitCode(), 0);
+    }
+
+    // What the registers say they saved.
+    std::map<QString, int> porTipo;
+    std::map<int, Currency> vendido;
+    double ventasPorSegundo = 0;
+    int total = 0;
+    for (int caja = 1; caja <= kCajas; ++caja) {
+      const Resultado r = leeResultado(trabajo.filePath(QStringLiteral("caja.%1").arg(caja)));
+      QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("caja %1: %2 saves failed: %3").arg(caja).arg(r.fallas).arg(r.error)));
+      int suyas = 0;
+      for (const auto& [tipo, n] : r.porTipo) {
+        porTipo[tipo] += n;
+        suyas += n;
+      }
+      for (const auto& [art, cant] : r.vendido) vendido[art] += cant;
+      QVERIFY2(suyas > 0, qPrintable(QStringLiteral("caja %1 saved nothing").arg(caja)));
+      ventasPorSegundo += r.ms > 0 ? suyas * 1000.0 / double(r.ms) : 0;
+      total += suyas;
+    }
+    qInfo("%d registers on one server: %d sales in %.1f s each, %.1f sales per second in all (tickets %d, notes %d, "
+          "orders %d)",
+          kCajas, total, kMsPorCaja / 1000.0, ventasPorSegundo, porTipo[QStringLiteral("TICKET")],
+          porTipo[QStringLiteral("NOTA")], porTipo[QStringLiteral("PEDIDO")]);
+
+    // Every sale saved is in the database, whole.
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :m"), ventaInicial), total);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE v.clave > :m AND "
+                                         "(SELECT COUNT(*) FROM comprobantes c WHERE c.venta = v.clave) <> 1"),
+                    ventaInicial),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE v.clave > :m AND "
+                                         "(SELECT COUNT(*) FROM ventasdet d WHERE d.venta = v.clave) <> %1")
+                              .arg(kArticulos.size()),
+                    ventaInicial),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas v WHERE v.clave > :m AND "
+                                         "(SELECT COUNT(*) FROM HistorialExistencia h WHERE h.cvemovto = v.clave) <> 1"),
+                    ventaInicial),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas v JOIN comprobantes c ON c.venta = v.clave "
+                                         "WHERE v.clave > :m AND c.tipo IN ('T', 'N') AND NOT EXISTS "
+                                         "(SELECT 1 FROM ventaspago p WHERE p.venta = v.clave)"),
+                    ventaInicial),
+             0);
+    const struct {
+      const char* tipo;
+      const char* letra;
+    } tipos[] = {{"TICKET", "T"}, {"NOTA", "N"}, {"PEDIDO", "P"}};
+    for (const auto& t : tipos)
+      QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta > :m AND tipo = '%1'")
+                                .arg(QLatin1String(t.letra)),
+                      ventaInicial),
+               porTipo[QString::fromLatin1(t.tipo)]);
+
+    // No number twice within a numbering: tickets by their generator, notes over every caja,
+    // orders per caja; and the drawn numberings have no gaps.
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM comprobantes WHERE tipo = 'T' "
+                                         "GROUP BY numero HAVING COUNT(*) > 1)")),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT numero FROM comprobantes WHERE tipo = 'N' "
+                                         "GROUP BY numero HAVING COUNT(*) > 1)")),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT caja, numero FROM comprobantes WHERE tipo = 'P' "
+                                         "GROUP BY caja, numero HAVING COUNT(*) > 1)")),
+             0);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT MAX(numero) - MIN(numero) + 1 FROM comprobantes WHERE venta > :m AND "
+                                         "tipo = 'N'"),
+                    ventaInicial),
+             porTipo[QStringLiteral("NOTA")]);
+    QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT caja FROM comprobantes WHERE venta > :m AND "
+                                         "tipo = 'P' GROUP BY caja HAVING MAX(numero) - MIN(numero) + 1 <> COUNT(*))"),
+                    ventaInicial),
+             0);
+
+    // The stock is what it was less what was sold.
+    for (const auto& [art, inicial] : stockInicial)
+      QCOMPARE(Existencias::Existencia(conn, tienda, art), inicial - vendido[art]);
+    conn.Disconnect();
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc >= 8 && qstrcmp(argv[1], "--caja") == 0) {
+    QApplication app(argc, argv);
+    testenv::initTestProcess();
+    return EjecutaCaja(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt(),
+                       QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]),
+                       QString::fromLocal8Bit(argv[7]).toInt());
+  }
+  QApplication app(argc, argv);
+  testenv::initTestProcess();
+  tst_variasCajas tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_variasCajas.moc"
