@@ -108,6 +108,8 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     std::map<QString, int> porTipo;
     std::map<int, Currency> vendido;
     int fallas = 0;
+    qint64 msGuardando = 0;
+    int intentos = 0;  // runs of the save, a run again after a conflict included
     QString primerError;
     QElapsedTimer reloj;
     reloj.start();
@@ -131,13 +133,19 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
       p.rIeps = t.rIeps;
       p.rTotal = t.rTotal;
       p.Intentos = 100;
+      p.DespuesDePaso = [&intentos](int paso) {
+        if (paso == 1) ++intentos;
+      };
       PagoTypes::TPagosManager pagos;
       PagoTypes::TPagoItem* pago = pagos.Add();
       pago->SetClave(1);
       pago->SetModo(PagoTypes::kModoContado);
       pago->SetImporte(t.rTotal);
       try {
+        QElapsedTimer guardado;
+        guardado.start();
         VentaGuardado::GuardaDatos(conn, v, pagos, factura, config, p);
+        msGuardando += guardado.elapsed();
         ++porTipo[v.Comprobante];
         for (int j = 0; j < int(claves.size()); ++j) vendido[claves[size_t(j)]] += cantidadDe(i, j);
       } catch (const std::exception& e) {
@@ -148,7 +156,8 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     const qint64 transcurrido = reloj.elapsed();
     for (const auto& [tipo, n] : porTipo) out << "tipo " << tipo << ' ' << n << '\n';
     for (const auto& [articulo, cantidad] : vendido) out << "articulo " << articulo << ' ' << cantidad.toString() << '\n';
-    out << "fallas " << fallas << '\n' << "ms " << transcurrido << '\n';
+    out << "fallas " << fallas << '\n' << "intentos " << intentos << '\n' << "ms " << transcurrido << '\n'
+        << "guardando " << msGuardando << '\n';
     if (!primerError.isEmpty()) out << "error " << primerError.simplified() << '\n';
     conn.Disconnect();
   } catch (const std::exception& e) {
@@ -262,7 +271,8 @@ struct Resultado {
   std::map<QString, int> porTipo;
   std::map<int, Currency> vendido;
   int fallas = 0;
-  qint64 ms = 0;
+  int intentos = 0;
+  qint64 ms = 0, guardando = 0;
   QString error;
 };
 
@@ -279,6 +289,8 @@ Resultado leeResultado(const QString& archivo) {
     if (c[0] == QLatin1String("tipo")) r.porTipo[c[1]] = c[2].toInt();
     else if (c[0] == QLatin1String("articulo")) r.vendido[c[1].toInt()] = *Currency::parse(c[2]);
     else if (c[0] == QLatin1String("fallas")) r.fallas = c[1].toInt();
+    else if (c[0] == QLatin1String("intentos")) r.intentos = c[1].toInt();
+    else if (c[0] == QLatin1String("guardando")) r.guardando = c[1].toLongLong();
     else if (c[0] == QLatin1String("ms")) r.ms = c[1].toLongLong();
     else if (c[0] == QLatin1String("error")) r.error = linea.mid(6);
   }
@@ -353,6 +365,8 @@ private Q_SLOTS:
     std::map<int, Currency> vendido;
     double ventasPorSegundo = 0;
     int total = 0;
+    int intentos = 0;
+    qint64 guardando = 0;
     for (int caja = 1; caja <= kCajas; ++caja) {
       const Resultado r = leeResultado(trabajo.filePath(QStringLiteral("caja.%1").arg(caja)));
       QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("caja %1: %2 saves failed: %3").arg(caja).arg(r.fallas).arg(r.error)));
@@ -365,11 +379,15 @@ private Q_SLOTS:
       QVERIFY2(suyas > 0, qPrintable(QStringLiteral("caja %1 saved nothing").arg(caja)));
       ventasPorSegundo += r.ms > 0 ? suyas * 1000.0 / double(r.ms) : 0;
       total += suyas;
+      intentos += r.intentos;
+      guardando += r.guardando;
     }
     qInfo("%d registers on one server: %d sales in %.1f s each, %.1f sales per second in all (tickets %d, notes %d, "
-          "orders %d)",
+          "orders %d); %d runs of the save again after a conflict; "
+          "%.1f ms per save",
           kCajas, total, kMsPorCaja / 1000.0, ventasPorSegundo, porTipo[QStringLiteral("TICKET")],
-          porTipo[QStringLiteral("NOTA")], porTipo[QStringLiteral("PEDIDO")]);
+          porTipo[QStringLiteral("NOTA")], porTipo[QStringLiteral("PEDIDO")], intentos - total,
+          total > 0 ? double(guardando) / total : 0.0);
 
     // Every sale saved is in the database, whole.
     QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :m"), ventaInicial), total);
