@@ -311,7 +311,7 @@ class tst_variasCajas : public QObject {
 private Q_SLOTS:
   void diezCajasEnUnServidor() {
     if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
-      QSKIP("the Firebird server (package firebird3.0-server) is not installed");
+      QFAIL("the Firebird server (package firebird3.0-server) is not installed: run scripts/setup.sh");
     testenv::ProgramFolder carpeta;
     const QString clave = QString::fromLatin1(kClave);
     ServidorFirebird servidor;
