@@ -745,8 +745,8 @@ CREATE TABLE COMPROBANTEFACTURA (
 
 -- Last document number drawn per numbering: TIPO is the document letter, CAJA the cash
 -- box, or -1 for a numbering shared by every box. The sale save updates its row before
--- drawing, so registers drawing the same numbering take turns; a missing row starts from
--- the highest stored comprobantes number.
+-- drawing, so registers drawing the same numbering take turns; the number drawn is one more
+-- than the highest stored comprobantes number of that numbering.
 CREATE TABLE FOLIOS (
   TIPO   VARCHAR(1) NOT NULL,
   CAJA   INTEGER NOT NULL,

@@ -730,8 +730,11 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("Para este tipo de pago el enganche debe ser de al menos. Pague al menos: ") +
                      Moneda(enganche) + QStringLiteral(" con otro tipo de pago."),
                  txtImporte);
-  // A credit finances the whole document by itself: no other payment before or after it.
-  if ((credito && (contado > Currency() || PagosManager.Count() > 0 || importe < restante)) || (!credito && hayCredito))
+  // A credit finances the whole document by itself, or, for a kind that asks a down payment,
+  // the whole rest after the down payment listed before it: no other payment follows it.
+  const bool trasEnganche = credito && tipo->Enganche() > Currency() && !hayCredito && importe == restante;
+  if ((credito && !trasEnganche && (contado > Currency() || PagosManager.Count() > 0 || importe < restante)) ||
+      (!credito && hayCredito))
     return Falla(kMezcla, cmbTipo);
   // 14-15. Electronic money and balance in favour on hand.
   if (modo == PagoTypes::kModoMonedero && txtPuntos->Valor() < importe)

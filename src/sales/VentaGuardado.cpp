@@ -72,27 +72,21 @@ QString FechaTexto(const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyy
 QString HoraTexto(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
 
 // The next number of a numbering: the FOLIOS row is locked first (an update of itself), so
-// a second register waits here until the first commits and then gets a conflict; the number
-// follows both the counter and the highest stored document.
+// a second register waits here until the first commits and then gets a conflict, and runs its
+// save again with a snapshot that holds the first one's document. The number is one more than
+// the highest stored document; the row keeps the last number drawn.
 int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja) {
   try {
     const int bloqueadas = TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo AND caja = :caja"))
                                .p(QStringLiteral("tipo"), letra)
                                .p(QStringLiteral("caja"), caja)
                                .Ejecuta();
-    int contador = 0;
-    if (bloqueadas > 0)
-      contador = TSql(conn, QStringLiteral("SELECT numero FROM folios WHERE tipo = :tipo AND caja = :caja"))
-                     .p(QStringLiteral("tipo"), letra)
-                     .p(QStringLiteral("caja"), caja)
-                     .Escalar()
-                     .toInt();
     QString sql = QStringLiteral("SELECT MAX(numero) AS numero FROM comprobantes WHERE tipo = :tipo");
     if (caja != kCajaGlobal) sql += QStringLiteral(" AND caja = :caja");
     TSql maximo(conn, sql);
     maximo.p(QStringLiteral("tipo"), letra);
     if (caja != kCajaGlobal) maximo.p(QStringLiteral("caja"), caja);
-    const int numero = std::max(contador, maximo.Escalar().toInt()) + 1;
+    const int numero = maximo.Escalar().toInt() + 1;
     TSql(conn, bloqueadas > 0 ? QStringLiteral("UPDATE folios SET numero = :numero WHERE tipo = :tipo AND caja = :caja")
                               : QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES (:tipo, :caja, :numero)"))
         .p(QStringLiteral("tipo"), letra)

@@ -16,9 +16,9 @@
 // table FOLIOS, one row per (document letter, caja; caja -1 for a numbering over every caja).
 // The save updates that row first, so two registers drawing the same numbering queue on it;
 // a register that finds the row changed by a save committed meanwhile gets EConflictoFolio,
-// and GuardaDatos runs the whole save again. The number is one more than the higher of the
-// counter and the highest stored document of that numbering, so documents stored by other
-// means are never numbered twice. TICKET and FACTURA numbers are the keys of new
+// and GuardaDatos runs the whole save again. The number is one more than the highest stored
+// document of that numbering (the row keeps the last number drawn), so documents stored by
+// other means are never numbered twice and emptying comprobantes starts over at 1. TICKET and FACTURA numbers are the keys of new
 // ComprobanteTicket / ComprobanteFactura rows.
 //
 // Each step is a function of its own, for callers that need only one of them; every

@@ -324,6 +324,29 @@ private Q_SLOTS:
                                            << QStringList{"tipo=CREDITO", "importe=200", "acepta"} << QStringList{}
                                            << "0.00" << false << "350.00" << QStringList{kMezcla};
 
+    // A kind that asks a down payment takes it in another kind first, then finances the rest.
+    const QString enganche20 = QStringLiteral("UPDATE tipopago SET enganche = 20 WHERE modo = 'CREDITO'");
+    QTest::newRow("crédito tras su enganche")
+        << "350" << xochilt << "" << "0" << false << QStringList{enganche20}
+        << QStringList{"importe=100", "acepta+si", "tipo=CREDITO", "importe=250", "acepta"}
+        << QStringList{"EFECTIVO 100.00 0.00", "CREDITO 250.00 250.00"} << "0.00" << true << "0.00"
+        << QStringList{kFaltante};
+    QTest::newRow("crédito sin su enganche")
+        << "350" << xochilt << "" << "0" << false << QStringList{enganche20}
+        << QStringList{"tipo=CREDITO", "acepta"} << QStringList{} << "0.00" << false << "350.00"
+        << QStringList{"Error: Para este tipo de pago el enganche debe ser de al menos. Pague al menos: $70.00 con "
+                       "otro tipo de pago."};
+    QTest::newRow("crédito tras un enganche corto")
+        << "350" << xochilt << "" << "0" << false << QStringList{enganche20}
+        << QStringList{"importe=40", "acepta+si", "tipo=CREDITO", "importe=310", "acepta"}
+        << QStringList{"EFECTIVO 40.00 0.00"} << "0.00" << false << "310.00"
+        << QStringList{kFaltante, "Error: Para este tipo de pago el enganche debe ser de al menos. Pague al menos: "
+                                  "$62.00 con otro tipo de pago."};
+    QTest::newRow("crédito tras su enganche por una parte")
+        << "350" << xochilt << "" << "0" << false << QStringList{enganche20}
+        << QStringList{"importe=100", "acepta+si", "tipo=CREDITO", "importe=200", "acepta"}
+        << QStringList{"EFECTIVO 100.00 0.00"} << "0.00" << false << "250.00" << QStringList{kFaltante, kMezcla};
+
     // --- balance in favour
     QTest::newRow("saldo sin cliente") << "350" << "" << "" << "0" << false << QStringList{}
                                        << QStringList{"tipo=SALDO A FAVOR", "importe=100", "acepta"} << QStringList{}

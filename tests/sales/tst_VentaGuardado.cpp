@@ -476,6 +476,23 @@ private Q_SLOTS:
     QCOMPARE(obtenidos, numeros);
   }
 
+  // The numbering follows the stored documents, not the lock row: once the documents are
+  // emptied (a data reset) the next note is number 1 again.
+  void numeracionTrasVaciarComprobantes() {
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    for (int i = 0; i < 2; ++i) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+      guarda(v, pagos, parametrosDe(v, tienda_));
+    }
+    QCOMPARE(cuenta(QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE tipo = 'N'")), 2);
+    db::TSql(conn(), QStringLiteral("DELETE FROM comprobantes")).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp, QStringLiteral("1"));
+  }
+
   // TICKET and FACTURA numbers come from their own generator rows, whatever the caja.
   void ticketYFactura() {
     QList<int> tickets, facturas;
