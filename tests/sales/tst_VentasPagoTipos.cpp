@@ -16,6 +16,7 @@
 #include "platform/ui/EditImporte.h"
 #include "sales/Cambio.h"
 #include "sales/Pago.h"
+#include "sales/PuntosPago.h"
 #include "sales/Ventas.h"
 #include "sales/VentasTypes.h"
 
@@ -269,7 +270,9 @@ private slots:
     QTest::newRow("efectivo con cambio")
         << sinIni << nada << "" << "" << QStringList{dosAtunes} << QStringList{"tipo=EFECTIVO", "importe=50", "acepta"}
         << "39.00" << "11.00" << nada << "EFECTIVO 39.00 0 - -"
-        << QStringList{"SELECT COUNT(*) FROM controldolares => 0", "SELECT COUNT(*) FROM xcobrar => 0"};
+        << QStringList{"SELECT COUNT(*) FROM controldolares => 0", "SELECT COUNT(*) FROM xcobrar => 0",
+                       // a walk-in sale is nobody's last purchase
+                       "SELECT COUNT(*) FROM clientes WHERE ultimacompra IS NOT NULL OR acumulado <> 0 => 0"};
 
     QTest::newRow("tarjeta con referencia")
         << sinIni << nada << "" << "" << QStringList{dosAtunes}
@@ -489,6 +492,39 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 0);
     QVERIFY(!frm->SystemStates.Contains(Ventas::stSavingVenta));
     QVERIFY(!frm->SystemStates.Contains(Ventas::stShowingData));
+  }
+
+  // The points a sale earns are points the card can change: 157.50 at 10 pesos a point earns
+  // 15.75, and the points dialog takes all 15.75 off again.
+  void puntosGanadosYCambiados()
+  {
+    for (const char* l : {"Extra:PuntosPromocion=1", "Extra:IDCard=99", "Extra:From1=100", "Extra:To1=199",
+                          "Extra:Choice=0", "Extra:PPesos=10", "Extra:PPuntos=1"})
+      Ini(QString::fromLatin1(l));
+    Prepara(QStringLiteral("precio|") + kLapiz + QStringLiteral("|157.50"));
+    auto frm = testenv::AbreVentas();
+    Escanea(*frm, kLapiz);
+    testenv::Escanea(*frm, QStringLiteral("99177"));   // a card seen for the first time
+    QVERIFY(frm->CurrentTicket->CveIDCard > 0);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+      Paso(pago, QStringLiteral("importe=200"));
+      Paso(pago, QStringLiteral("acepta"));
+    });
+    DialogTester::queueModal([](QDialog& d) { d.accept(); });
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    const QString tarjeta = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '99177'");
+    QCOMPARE(Valor(tarjeta), QStringLiteral("15.75"));
+
+    PuntosPago::TfrmPuntosPago dlg(frm.get());
+    DialogTester::queueModal([&dlg](QDialog&) {
+      Reemplaza(dlg.txtCardID, QStringLiteral("99177"));
+      QTest::keyClick(dlg.txtCardID, Qt::Key_Return);
+      Reemplaza(dlg.txtPuntos, QStringLiteral("15.75"));
+      QTest::keyClick(dlg.txtPuntos, Qt::Key_Return);
+    });
+    QCOMPARE(ui::ExecModal(dlg), int(QDialog::Accepted));
+    QCOMPARE(Valor(tarjeta), QStringLiteral("0.00"));
   }
 
   // The checks run on F2 before the payment dialog: the message the cashier reads, the ticket
