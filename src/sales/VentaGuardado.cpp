@@ -537,6 +537,15 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
   }
   if (Config.PromocionChoice == 0) {
     synlog::Log(synlog::sllInfo, QStringLiteral("El tipo de Monedero es por Puntos"));
+    // Points spent as money on this sale leave the card, or the card could pay with them again.
+    if (Venta.ImportePagoMonederoElectronico > Currency() && Venta.CveIDCard > 0) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Descontamos los puntos usados como pago: ") +
+                                       Venta.ImportePagoMonederoElectronico.toString());
+      TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave"))
+          .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
+          .p(QStringLiteral("clave"), Venta.CveIDCard)
+          .Ejecuta();
+    }
     if (!Config.IDCard.isEmpty()) AcumulaPuntos(conn, Venta, Config, P, g, P.rTotal);
   } else if (Config.PromocionChoice == 1) {
     synlog::Log(synlog::sllInfo, QStringLiteral("El tipo de Monedero es por Dinero Electrónico"));
