@@ -111,6 +111,8 @@ const QStringList& ListaPrivilegios() {
       QStringLiteral("V20-Personalizar la pantalla de ventas (Ventas)"),
       QStringLiteral("V21-Retiros con Tarjeta (Ventas)"),
       QStringLiteral("V22-Modificar artículos (Ventas)"),
+      QStringLiteral("V23-Apartado sin el anticipo forzoso (Ventas)"),
+      QStringLiteral("V25-Apartado con 0 días (Ventas)"),
   };
   return lista;
 }

@@ -126,8 +126,9 @@ private Q_SLOTS:
     QTest::newRow("U04") << "U04" << "Eliminar huellas de usuarios (Permisos)";
     QTest::newRow("V19") << "V19" << "Borrar todos los articulos de la pantalla actual (Ventas)";
     QTest::newRow("V22") << "V22" << "Modificar artículos (Ventas)";
-    QTest::newRow("V23 sin entrada") << "V23" << "";
-    QTest::newRow("V25 sin entrada") << "V25" << "";
+    QTest::newRow("V23") << "V23" << "Apartado sin el anticipo forzoso (Ventas)";
+    QTest::newRow("V25") << "V25" << "Apartado con 0 días (Ventas)";
+    QTest::newRow("V24 sin entrada") << "V24" << "";
     QTest::newRow("código incompleto") << "A0" << "";
     QTest::newRow("minúsculas") << "a01" << "";
   }
@@ -140,7 +141,7 @@ private Q_SLOTS:
   void listShape() {
     const QStringList& lista = Autoriza::ListaPrivilegios();
     QCOMPARE(lista.first(), QStringLiteral("A01-Eliminar artículos (Articulos)"));
-    QCOMPARE(lista.last(), QStringLiteral("V22-Modificar artículos (Ventas)"));
+    QCOMPARE(lista.last(), QStringLiteral("V25-Apartado con 0 días (Ventas)"));
     QSet<QString> codigos;
     for (const QString& e : lista) {
       QCOMPARE(e.at(3), QLatin1Char('-'));
@@ -259,7 +260,7 @@ private Q_SLOTS:
     const QDateTime antes = QDateTime::currentDateTime();
     DialogTester::queueModal([&](QDialog& d) {
       auto& dlg = static_cast<TfrmAutoriza&>(d);
-      QCOMPARE(d.windowTitle(), QStringLiteral("Autorización - "));
+      QCOMPARE(d.windowTitle(), QStringLiteral("Autorización - Apartado sin el anticipo forzoso (Ventas)"));
       fakes::Teclea(dlg.cmbUserName->lineEdit(), QStringLiteral("jefa"));
       fakes::Teclea(dlg.txtContra, QStringLiteral("señora"));
       dlg.btnAceptar->click();
@@ -267,7 +268,8 @@ private Q_SLOTS:
     QVERIFY(Autoriza::SolicitaAutorizacion(nullptr, 3, QStringLiteral("V23"), QStringLiteral("(Comprobante: T-15)"), true));
     const QByteArray contenido = bitacoraBytes();
     QVERIFY(esLinea(contenido.left(contenido.size() - 2), antes, QDateTime::currentDateTime(),
-                    "Autorización: , Detalle: (Comprobante: T-15), Usuario: María Peña, Comentario: "));
+                    "Autorización: Apartado sin el anticipo forzoso (Ventas), Detalle: (Comprobante: T-15), Usuario: María Peña, "
+                    "Comentario: "));
   }
 
   void anUnwritableAuditFileDoesNotUndoTheGrant() {

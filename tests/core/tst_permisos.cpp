@@ -52,11 +52,11 @@ struct FilaPermiso {
 QString cifra(const QString& texto) { return rezFunc::CifraTexto(texto, rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
 QString descifra(const QString& texto) { return rezFunc::DescifraTexto(texto.trimmed(), rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
 
-// The 72 privilege codes a user can be granted, in their fixed order.
+// The 74 privilege codes a user can be granted, in their fixed order.
 const QStringList kCodigos = QStringLiteral(
     "A01 A02 A03 A04 A05 A06 A07 C01 C02 C03 I01 I02 M01 M02 M03 M04 M05 M06 M07 M08 M20 P01 P02 P03 P10 P11 P12 "
     "R01 R02 R03 R04 R05 R06 R07 R08 R09 T01 T02 T03 T04 T50 T51 T52 T53 U01 U02 U03 U04 U05 U06 V01 V02 V03 V04 "
-    "V05 V06 V07 V08 V09 V10 V11 V12 V13 V14 V15 V16 V17 V18 V19 V20 V21 V22").split(QLatin1Char(' '));
+    "V05 V06 V07 V08 V09 V10 V11 V12 V13 V14 V15 V16 V17 V18 V19 V20 V21 V22 V23 V25").split(QLatin1Char(' '));
 
 // What the repair of ADMIN writes: every item of every menu.
 const QList<FilaPermiso> kPermisosAdmin{{0, 16, 65535}, {1, 21, 2097151}, {2, 7, 127}, {3, 13, 8191}, {4, 3, 7}, {5, 10, 1023}};
@@ -330,7 +330,7 @@ private Q_SLOTS:
     QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = 1"))), QStringLiteral("secreto"));
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = 1")), QStringLiteral("JEFA"));
     QCOMPARE(permisos(1), kPermisosAdmin);
-    QCOMPARE(privilegios(1).size(), 72);
+    QCOMPARE(privilegios(1).size(), 74);
   }
 
   void adminRepairFailingMidwayChangesNothing() {
@@ -586,7 +586,7 @@ private Q_SLOTS:
 
   void privilegesMissingFromTheListAreDroppedOnSave() {
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
-    ponPermisos(ana, {}, {QStringLiteral("V23"), QStringLiteral("V01")});
+    ponPermisos(ana, {}, {QStringLiteral("V24"), QStringLiteral("V01")});
     QVERIFY(dm::ConectaBaseDatos());
     auto dlg = abre();
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
@@ -620,7 +620,7 @@ private Q_SLOTS:
       const int opciones = int(MenuPermisos::GruposMenu()[size_t(n)].Opciones.size());
       QCOMPARE(filas[n], (FilaPermiso{n, opciones, (qint64(1) << opciones) - 1}));
     }
-    QCOMPARE(privilegios(1).size(), 72);
+    QCOMPARE(privilegios(1).size(), 74);
   }
 
   void insertingAfterTheAdministratorGivesEditableRights() {
@@ -800,15 +800,15 @@ private Q_SLOTS:
     click(dlg->btnDer);
     QCOMPARE(dlg->lstPrivTotal->currentItem()->text().left(3), QStringLiteral("A03"));
     QCOMPARE(dlg->focusWidget(), dlg->lstPrivTotal);
-    selecciona(dlg->lstPrivTotal, QStringLiteral("V22-"));
+    selecciona(dlg->lstPrivTotal, QStringLiteral("V25-"));
     click(dlg->btnDer);
-    QCOMPARE(dlg->lstPrivTotal->currentItem()->text().left(3), QStringLiteral("V21"));
-    QCOMPARE(otorgados(*dlg), (QStringList{"A02", "V22"}));
+    QCOMPARE(dlg->lstPrivTotal->currentItem()->text().left(3), QStringLiteral("V23"));
+    QCOMPARE(otorgados(*dlg), (QStringList{"A02", "V25"}));
     click(dlg->btndertodos);
-    QCOMPARE(dlg->lstPrivOtor->count(), 72);
+    QCOMPARE(dlg->lstPrivOtor->count(), 74);
     QCOMPARE(dlg->lstPrivTotal->count(), 0);
     click(dlg->btnizqtodos);
-    QCOMPARE(dlg->lstPrivTotal->count(), 72);
+    QCOMPARE(dlg->lstPrivTotal->count(), 74);
     QCOMPARE(dlg->lstPrivTotal->item(0)->text(), QStringLiteral("A01-Eliminar artículos (Articulos)"));
   }
 
@@ -859,8 +859,9 @@ private Q_SLOTS:
     QVERIFY(dm::ConectaBaseDatos());
     TfrmPermisos dlg;
     QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V10")), QStringLiteral("Retirar efectivo (Ventas)"));
-    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V23")), QString());
-    QCOMPARE(dlg.lstPrivTotal->count(), 72);
+    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V23")), QStringLiteral("Apartado sin el anticipo forzoso (Ventas)"));
+    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V24")), QString());
+    QCOMPARE(dlg.lstPrivTotal->count(), 74);
   }
 };
 
