@@ -87,6 +87,14 @@ void Anota(const QString& archivo, const QByteArray& linea)
   ::close(fd);
 }
 
+// The child's start-up stage, so a test waiting on a late child can tell where it stands.
+void Etapa(const QString& carpeta, const char* etapa)
+{
+  QFile f(carpeta + QStringLiteral("/etapa"));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    f.write(QByteArray(etapa) + '\n');
+}
+
 // --- The child: a register paying ticket after ticket ---
 
 void Paga(std::mt19937& rng, PagoTypes::TPagosManager& pagos, VentaGuardado::TParametros& p)
@@ -135,10 +143,12 @@ void Paga(std::mt19937& rng, PagoTypes::TPagosManager& pagos, VentaGuardado::TPa
 
 int Guarda(const QString& carpeta, unsigned semilla)
 {
+  Etapa(carpeta, "started");
   os::setProgramFolder(carpeta);
   db::TZConnection cn;
   cn.Database = carpeta + QStringLiteral("/base/ventas.fdb");
   cn.Connect();
+  Etapa(carpeta, "attached");
   rezConsts::iUsuarioActual = kUsuario;
   const int antes = QString::fromLatin1(qgetenv("CAIDA_VENTA0")).toInt();
   const int tienda = Valor(cn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")).toInt();
@@ -151,6 +161,7 @@ int Guarda(const QString& carpeta, unsigned semilla)
       .p(QStringLiteral("c"), kCaja)
       .p(QStringLiteral("u"), kUsuario)
       .Ejecuta();
+  Etapa(carpeta, "open ticket dropped");
   int ticket = Valor(cn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :p0"), {antes}).toInt();
 
   ConfigVentas::TConfigVentas config;
@@ -167,6 +178,7 @@ int Guarda(const QString& carpeta, unsigned semilla)
   areas.Usuario = kUsuario;
 
   std::mt19937 rng(semilla);
+  Etapa(carpeta, "ready");
   Anota(carpeta + QStringLiteral("/listo"), "1\n");
   for (;;) {
     ++ticket;
@@ -201,6 +213,35 @@ int Guarda(const QString& carpeta, unsigned semilla)
     const VentaGuardado::TGuardado g = VentaGuardado::GuardaDatos(cn, v, pagos, factura, config, p);
     Anota(carpeta + QStringLiteral("/hechas.txt"), QStringLiteral("%1 %2\n").arg(g.Venta).arg(ticket).toLatin1());
   }
+}
+
+// What a child late to start is doing: the stage it wrote and the stacks of its threads.
+QString Diagnostico(qint64 pid, const QString& carpeta)
+{
+  QFile etapa(carpeta + QStringLiteral("/etapa"));
+  QString texto = QStringLiteral("stage reached: ") +
+                  (etapa.open(QIODevice::ReadOnly) ? QString::fromLatin1(etapa.readAll().trimmed())
+                                                   : QStringLiteral("none"));
+  const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+  if (!gdb.isEmpty()) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                  QStringLiteral("thread apply all bt")});
+    if (p.waitForFinished(60000))
+      return texto + QStringLiteral("\n") + QString::fromLocal8Bit(p.readAll());
+    p.kill();
+    p.waitForFinished();
+  }
+  const QString proc = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& t : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const char* que : {"wchan", "stack"}) {
+      QFile f(proc + QLatin1Char('/') + t + QLatin1Char('/') + QLatin1String(que));
+      if (f.open(QIODevice::ReadOnly))
+        texto += QStringLiteral("\nthread %1 %2: %3").arg(t, QLatin1String(que), QString::fromLatin1(f.readAll()));
+    }
+  }
+  return texto;
 }
 
 } // namespace
@@ -330,7 +371,7 @@ private Q_SLOTS:
     QElapsedTimer reloj;
     reloj.start();
     int guardadas = 0;
-    qint64 arranques = 0, revisiones = 0;
+    qint64 arranques = 0, revisiones = 0, arranqueMaximo = 0;
     for (int ronda = 0; ronda < kRondas; ++ronda) {
       const unsigned semilla = kSemilla + unsigned(ronda);
       const int espera = int(rng() % (kEsperaMaxima + 1));
@@ -345,10 +386,13 @@ private Q_SLOTS:
       listo.start();
       while (!QFile::exists(carpeta.file(QStringLiteral("listo")))) {
         QVERIFY2(hijo.state() == QProcess::Running, qPrintable(donde + QStringLiteral("the child ended")));
-        QVERIFY2(listo.elapsed() < 30000, qPrintable(donde + QStringLiteral("the child never started saving")));
+        if (listo.elapsed() >= 30000)
+          QFAIL(qPrintable(donde + QStringLiteral("the child never started saving; ") +
+                           Diagnostico(hijo.processId(), carpeta.path())));
         QThread::msleep(2);
       }
       arranques += listo.elapsed();
+      arranqueMaximo = std::max(arranqueMaximo, listo.elapsed());
       QThread::msleep(ulong(espera));
       QVERIFY2(hijo.state() == QProcess::Running, qPrintable(donde + QStringLiteral("the child stopped saving")));
       QCOMPARE(::kill(pid_t(hijo.processId()), SIGKILL), 0);
@@ -364,8 +408,9 @@ private Q_SLOTS:
       cn.reset();
       revisiones += revision.elapsed();
     }
-    qInfo("%d rounds, %d sales stored; a round %.1f ms (child start %.1f ms, check %.1f ms)", kRondas, guardadas,
-          double(reloj.elapsed()) / kRondas, double(arranques) / kRondas, double(revisiones) / kRondas);
+    qInfo("%d rounds, %d sales stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
+          kRondas, guardadas, double(reloj.elapsed()) / kRondas, double(arranques) / kRondas, arranqueMaximo,
+          double(revisiones) / kRondas);
     // The kills fell among the saves, not only before the first of each child.
     QVERIFY(guardadas >= kRondas / 2);
   }
