@@ -40,16 +40,20 @@
 #include <map>
 #include <random>
 #include <unistd.h>
+#include <vector>
 
 using money::Currency;
 
 namespace {
 
-// Kills of the run; each round takes a child start-up (about a second on a busy machine),
-// its saves and a check.
+// Kills of one batch; each round takes a child start-up (about a second on a busy machine),
+// its saves and a check. The kills run as batches 1..4, each a test of its own on its own
+// folder ("--lote N", batch 1 without it), so that they run side by side.
 constexpr int kRondas = 50;
-// Fixed seeds: a failure names its round, and the same round fails again.
+// Fixed seeds: batch b, round r runs its child with kSemilla + 1000 * b + r; a failure names
+// batch, round and seed, and the same round fails again.
 constexpr unsigned kSemilla = 20261212;
+int lote = 1;
 // The kill comes this many milliseconds (at most) after the child is saving.
 constexpr int kEsperaMaxima = 250;
 
@@ -367,15 +371,20 @@ private Q_SLOTS:
     const QString programa = QCoreApplication::applicationFilePath();
     QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
     entorno.insert(QStringLiteral("CAIDA_VENTA0"), QString::number(venta0_));
-    std::mt19937 rng(kSemilla);
+    const unsigned base = kSemilla + 1000u * unsigned(lote);
+    std::mt19937 rng(base);
     QElapsedTimer reloj;
     reloj.start();
     int guardadas = 0;
     qint64 arranques = 0, revisiones = 0, arranqueMaximo = 0;
     for (int ronda = 0; ronda < kRondas; ++ronda) {
-      const unsigned semilla = kSemilla + unsigned(ronda);
+      const unsigned semilla = base + unsigned(ronda);
       const int espera = int(rng() % (kEsperaMaxima + 1));
-      const QString donde = QStringLiteral("round %1, child seed %2, kill after %3 ms: ").arg(ronda).arg(semilla).arg(espera);
+      const QString donde = QStringLiteral("batch %1, round %2, child seed %3, kill after %4 ms: ")
+                                .arg(lote)
+                                .arg(ronda)
+                                .arg(semilla)
+                                .arg(espera);
       QFile::remove(carpeta.file(QStringLiteral("listo")));
       QProcess hijo;
       hijo.setProcessEnvironment(entorno);
@@ -408,8 +417,8 @@ private Q_SLOTS:
       cn.reset();
       revisiones += revision.elapsed();
     }
-    qInfo("%d rounds, %d sales stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
-          kRondas, guardadas, double(reloj.elapsed()) / kRondas, double(arranques) / kRondas, arranqueMaximo,
+    qInfo("batch %d: %d rounds, %d sales stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
+          lote, kRondas, guardadas, double(reloj.elapsed()) / kRondas, double(arranques) / kRondas, arranqueMaximo,
           double(revisiones) / kRondas);
     // The kills fell among the saves, not only before the first of each child.
     QVERIFY(guardadas >= kRondas / 2);
@@ -423,6 +432,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     return Guarda(QString::fromLocal8Bit(argv[2]), unsigned(QByteArray(argv[3]).toUInt()));
   }
+  // "--lote N" picks the batch; QTest sees the other arguments.
+  std::vector<char*> args(argv, argv + argc);
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (qstrcmp(args[i], "--lote") == 0) {
+      lote = QByteArray(args[i + 1]).toInt();
+      if (lote < 1)
+        qFatal("bad batch %s", args[i + 1]);
+      args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+      break;
+    }
+  }
+  argc = int(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   QApplication app(argc, argv);
   testenv::initTestProcess();
   tst_caidaVentas tc;
