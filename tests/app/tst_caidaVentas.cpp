@@ -446,6 +446,13 @@ int main(int argc, char** argv)
   argc = int(args.size());
   args.push_back(nullptr);
   argv = args.data();
+  // The engine's lock and shared-memory files of this batch and its children stay apart from
+  // the rest of the test run's: the kills leave engines dead in the middle of their work, and
+  // no other test should meet what they leave, nor this batch what others do.
+  QTemporaryDir bloqueos;
+  if (!bloqueos.isValid())
+    qFatal("cannot create a lock folder");
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(bloqueos.path()));
   QApplication app(argc, argv);
   testenv::initTestProcess();
   tst_caidaVentas tc;
