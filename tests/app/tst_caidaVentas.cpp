@@ -91,7 +91,8 @@ void Anota(const QString& archivo, const QByteArray& linea)
   ::close(fd);
 }
 
-// The child's start-up stage, so a test waiting on a late child can tell where it stands.
+// The last start-up step the child finished, so a test waiting on a late child can tell
+// where it stands.
 void Etapa(const QString& carpeta, const char* etapa)
 {
   QFile f(carpeta + QStringLiteral("/etapa"));
@@ -386,6 +387,7 @@ private Q_SLOTS:
                                 .arg(semilla)
                                 .arg(espera);
       QFile::remove(carpeta.file(QStringLiteral("listo")));
+      QFile::remove(carpeta.file(QStringLiteral("etapa")));
       QProcess hijo;
       hijo.setProcessEnvironment(entorno);
       hijo.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -395,6 +397,8 @@ private Q_SLOTS:
       listo.start();
       while (!QFile::exists(carpeta.file(QStringLiteral("listo")))) {
         QVERIFY2(hijo.state() == QProcess::Running, qPrintable(donde + QStringLiteral("the child ended")));
+        // A start takes under a second on a quiet machine and under 6 s with the suite
+        // running beside it on two cores; 30 s means it is stuck, and says where.
         if (listo.elapsed() >= 30000)
           QFAIL(qPrintable(donde + QStringLiteral("the child never started saving; ") +
                            Diagnostico(hijo.processId(), carpeta.path())));
