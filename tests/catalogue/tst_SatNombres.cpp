@@ -42,7 +42,7 @@ private Q_SLOTS:
     QTest::newRow("impuesto") << "NombreImpuesto" << "002" << "IVA";
     QTest::newRow("régimen desconocido") << "Regimen" << "999" << "";
     QTest::newRow("forma de pago vacía") << "FormaPago" << "" << "";
-    QTest::newRow("moneda desconocida") << "Moneda" << "XXX" << "";
+    QTest::newRow("moneda desconocida") << "Moneda" << "ZZZ" << "";
     QTest::newRow("método desconocido") << "MetodoPago" << "PIP" << "";
   }
   void nombres() {
@@ -100,17 +100,18 @@ private Q_SLOTS:
   // answer is the whole name, never a torn or half-built list.
   void variosHilos() {
     QVERIFY(Sat::Nombres::CargaDeCarpeta());
+    const QString regimen = QStringLiteral("General de Ley Personas Morales");
+    const QString transferencia = QStringLiteral("Transferencia electrónica de fondos");
+    const QString iva = QStringLiteral("IVA Tasa 16.00%");
     std::atomic<bool> alto{false};
     std::atomic<int> malos{0}, lecturas{0};
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
       hilos.emplace_back([&] {
         while (!alto.load()) {
-          if (Sat::Nombres::Regimen(QStringLiteral("601")) != QLatin1String("General de Ley Personas Morales")) ++malos;
-          if (Sat::Nombres::FormaPago(QStringLiteral("03")) != QLatin1String("Transferencia electrónica de fondos")) ++malos;
-          if (Sat::Nombres::Impuesto(QStringLiteral("002"), QStringLiteral("Tasa"), QStringLiteral("0.16")) !=
-              QLatin1String("IVA Tasa 16.00%"))
-            ++malos;
+          if (Sat::Nombres::Regimen(QStringLiteral("601")) != regimen) ++malos;
+          if (Sat::Nombres::FormaPago(QStringLiteral("03")) != transferencia) ++malos;
+          if (Sat::Nombres::Impuesto(QStringLiteral("002"), QStringLiteral("Tasa"), QStringLiteral("0.16")) != iva) ++malos;
           ++lecturas;
         }
       });

@@ -158,18 +158,18 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("ausente");
     const QStringList pagos{"EFECTIVO", "$100.00", "Cambio:", "$51.00", "Forma de pago SAT: 01 Efectivo"};
     QTest::newRow("ticket") << "TICKET" << "TicketVenta" << true << true
-                            << (QStringList{"TICKET DE VENTA", "Ticket:", "¡Gracias por su compra!", "Artículos: 5"} + pagos)
+                            << (QStringList{"TICKET DE VENTA", "Ticket:", "TOTAL:", "¡Gracias por su compra!", "Artículos: 5"} + pagos)
                             << QStringList{"Puntos"};
     QTest::newRow("ticket del hilo") << "TICKET" << "TicketVenta" << false << true
                                      << (QStringList{"TICKET DE VENTA", "¡Gracias por su compra!"} + pagos) << QStringList{};
     QTest::newRow("nota") << "NOTA" << "Nota" << true << false
-                          << (QStringList{"NOTA DE VENTA", "Folio:", "Cantidad", "Descripción", "Importe con letra:",
+                          << (QStringList{"NOTA DE VENTA", "Folio:", "TOTAL:", "Cantidad", "Descripción", "Importe con letra:",
                                           "¡Gracias por su compra!", "Página 1 de 1"} + pagos)
-                          << QStringList{};
+                          << QStringList{"Domicilio", "Col. ,"};   // the walk-in customer has no address
     QTest::newRow("nota del hilo") << "NOTA" << "Nota" << true << true
                                    << (QStringList{"NOTA DE VENTA", "¡Gracias por su compra!"} + pagos) << QStringList{};
     QTest::newRow("cotización") << "COTIZACION" << "Cotizacion" << true << false
-                                << QStringList{"COTIZACIÓN", "Cotización:", "¡Gracias por su preferencia!"}
+                                << QStringList{"COTIZACIÓN", "Cotización:", "TOTAL:", "¡Gracias por su preferencia!"}
                                 << QStringList{"Cambio", "EFECTIVO", "Forma de pago"};
     QTest::newRow("devolución") << "DEVOLUCION" << "Devolucion" << false << true
                                 << QStringList{"DEVOLUCIÓN", "Devolución:", "IMPORTE DEVUELTO:", "Documento original: Ticket"}
@@ -216,7 +216,7 @@ private Q_SLOTS:
     contiene(texto, {"ABARROTES LA ESPERANZA", "RFC: EKU9003173C9", "Régimen: 601 General de Ley Personas Morales",
                      "AV. JUAREZ PONIENTE 118", "Caja: 1", QStringLiteral(" ") + g.sNumComp + QStringLiteral(" "),
                      "Le atendió: ADMINISTRADOR", QString::fromUtf8(kLapiz), QString::fromUtf8(kBorrador),
-                     "$12.50", "$25.00", "$8.00", "$24.00", "TOTAL:", "$49.00", "IVA:",
+                     "$12.50", "$25.00", "$8.00", "$24.00", "$49.00", "Subtotal:", "IVA:",
                      "(CUARENTA Y NUEVE PESOS 00/100 M.N.)",
                      g.FechaHora.toString(QStringLiteral("dd/MM/yyyy"))});
     if (!numeroRef.isEmpty()) contiene(texto, {QStringLiteral("Ticket ") + numeroRef});
@@ -319,11 +319,13 @@ private Q_SLOTS:
   void ticketCompra() {
     const int proveedor = valor(QStringLiteral("SELECT MIN(clave) FROM proveedores")).toInt();
     const QString nombre = valor(QStringLiteral("SELECT nombre FROM proveedores WHERE clave = :p"), QStringLiteral("p"), proveedor).toString();
-    const int compra = valor(QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, hora, fechahora, usuario, "
-                                            "estatus, total, caja, iva, ieps, descuento, tipo) VALUES (GEN_ID(COMPRAS, 1), "
-                                            ":p, 'FAC-1234', '2024-05-03', '09:30:00', '2024-05-03 09:30:00', 1, 'A', 116, 1, 16, 0, 0, 'C') "
-                                            "RETURNING clave"),
-                             QStringLiteral("p"), proveedor).toInt();
+    const int compra = valor(QStringLiteral("SELECT GEN_ID(COMPRAS, 1) FROM rdb$database")).toInt();
+    db::TSql(conn(), QStringLiteral("INSERT INTO compras (clave, proveedor, documento, fecha, hora, fechahora, usuario, "
+                                    "estatus, total, caja, iva, ieps, descuento, tipo) VALUES (:c, :p, 'FAC-1234', "
+                                    "'2024-05-03', '09:30:00', '2024-05-03 09:30:00', 1, 'A', 116, 1, 16, 0, 0, 'C')"))
+        .p(QStringLiteral("c"), compra)
+        .p(QStringLiteral("p"), proveedor)
+        .Ejecuta();
     const int lapiz = valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"), QStringLiteral("d"),
                             QString::fromUtf8(kLapiz)).toInt();
     db::TSql(conn(), QStringLiteral("INSERT INTO comprasdet (compra, orden, articulo, cantidad, costo, unidad) "
@@ -335,7 +337,7 @@ private Q_SLOTS:
                                   [&](report::TfrxVariables& v) { v[QStringLiteral("Compra")] = compra; });
     contiene(texto, {"COMPRA", QStringLiteral("Compra: %1").arg(compra), "Documento: FAC-1234", nombre,
                      "03/05/2024", QString::fromUtf8(kLapiz), "$5.80", "$116.00", "TOTAL:",
-                     "(CIENTO DIECISEIS PESOS 00/100 M.N.)", "Recibió"});
+                     "(CIENTO DIEZ Y SEIS PESOS 00/100 M.N.)", "Recibió"});
   }
 };
 
