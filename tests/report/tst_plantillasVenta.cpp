@@ -227,6 +227,21 @@ private Q_SLOTS:
     QVERIFY2(qAbs(ancho - (llave == QLatin1String("Nota") ? 215.9 : 80)) < 0.5, qPrintable(QString::number(ancho)));
   }
 
+  // A sale with a loyalty card shows the card and its points; the card key comes as a number.
+  void ticketConTarjeta() {
+    const auto g = guarda(QStringLiteral("TICKET"), {{1, c("49")}});
+    db::TSql(conn(), QStringLiteral("INSERT INTO puntos (clave, idcard, puntos, uventa) VALUES (-7, '900100200', 12.5, :v)"))
+        .p(QStringLiteral("v"), g.Venta.toInt())
+        .Ejecuta();
+    const QString texto = imprime(QStringLiteral("TicketVenta"), [&](report::TfrxVariables& v) {
+      v[QStringLiteral("Venta")] = g.Venta.toInt();
+      v[QStringLiteral("Numero")] = g.sNumComp;
+      v[QStringLiteral("Caja")] = QStringLiteral("1");
+      v[QStringLiteral("CveCard")] = -7;
+    });
+    contiene(texto, {"Tarjeta de cliente: 900100200", "Puntos acumulados: 12.50", "¡Gracias por su compra!"});
+  }
+
   // A document that is not there prints its frame and no line (the print jobs look it up
   // first; the template itself must not fail on an empty result).
   void documentoInexistente() {
