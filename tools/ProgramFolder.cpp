@@ -72,14 +72,21 @@ void writeConfigIni(const QString& folder, bool configured) {
       << "StartUp=" << (configured ? "1" : "0") << "\r\n"
       << "SkinName=Office 2007 Blue\r\n";
   // No printer on a demo machine: documents are not printed until one is set up.
-  if (configured) out << "Caja=1\r\n" << "Almacen=TIENDA\r\n" << "TipoPrinter=tpPrnNone\r\n";
+  if (configured)
+    out << "Caja=1\r\n" << "Almacen=TIENDA\r\n" << "TipoPrinter=tpPrnNone\r\n" << "TipoPrinterNotas=tpPrnNone\r\n";
   out << "\r\n[BaseDato]\r\n"
       << "Servidor=localhost\r\n"
       << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"
       << "Conexion=Local\r\n"
       << "\r\n[Reportes]\r\n"
-      << "DirReportes=Reportes/\r\n"
-      << "Deposito=Deposito.fr3\r\n";
+      << "DirReportes=Reportes/\r\n";
+  // One key per shipped template (the file name inside DirReportes), and the copies.
+  for (const char* plantilla : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
+                                "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio",
+                                "EtiquetaPrecios", "EtiquetaCodigos"})
+    out << plantilla << "=" << plantilla << ".fr3\r\n";
+  out << "CopiasTicket=1\r\n"
+      << "CopiasRecarga=1\r\n";
   if (configured) {
     out << "\r\n[CaptionPrecios]\r\n"
         << "CaptionPrecio2=Mayoreo\r\n" << "Precio2Active=1\r\n"

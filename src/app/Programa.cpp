@@ -2,6 +2,7 @@
 
 #include "cash_reports/Functions.h"
 #include "catalogue/sat/Datos.h"
+#include "catalogue/sat/Nombres.h"
 #include "core/AsistenteUnit.h"
 #include "app/MainForm.h"
 #include "core/dm.h"
@@ -140,9 +141,10 @@ void Termina()
 int Ejecuta(QApplication& app, const QString& carpetaBloqueo)
 {
   // Module initialization: the settings unit's globals, then the functions the report
-  // templates call.
+  // templates call and the SAT names they answer from.
   rezConsts::Inicializacion();
   Functions::Inicializa();
+  Sat::Nombres::CargaDeCarpeta();
   int codigo = 0;
   gTerminacionSolicitada = false;
   os::TReceptorTerminacion terminacion(SolicitaTerminacion);

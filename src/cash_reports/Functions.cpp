@@ -1,5 +1,6 @@
 #include "cash_reports/Functions.h"
 
+#include "catalogue/sat/Nombres.h"
 #include "platform/report/ReportValue.h"
 
 #include <array>
@@ -137,7 +138,21 @@ report::Value TFunctions::EjecutaFuncion(const QString& MethodName, const std::v
   if (MethodName == QLatin1String("LEFTPAD")) return Value::fromText(LeftPad(int(Params.at(0).toInt()), int(Params.at(1).toInt())));
   if (MethodName == QLatin1String("HORASLABORADAS"))
     return Value::fromText(HorasLaboradas(Params.at(0).toDateTime(), Params.at(1).toDateTime()));
-  // The catalogue look-ups are declared for the templates but answer an empty value.
+  // The SAT look-ups answer from the names loaded at start-up (a snapshot that never
+  // changes, so print threads may call them too); before the load, or for a key the
+  // catalogue does not know, they answer an empty text.
+  auto texto = [&](size_t i) { return i < Params.size() ? Params[i].toText() : QString(); };
+  using namespace Sat::Nombres;
+  if (MethodName == QLatin1String("OBTENERREGIMEN")) return Value::fromText(Regimen(texto(0)));
+  if (MethodName == QLatin1String("OBTENERMETODOPAGO")) return Value::fromText(MetodoPago(texto(0)));
+  if (MethodName == QLatin1String("OBTENERFORMAPAGO")) return Value::fromText(FormaPago(texto(0)));
+  if (MethodName == QLatin1String("OBTENERFACTURATIPO")) return Value::fromText(TipoComprobante(texto(0)));
+  if (MethodName == QLatin1String("OBTENERUSOCFDI")) return Value::fromText(UsoCfdi(texto(0)));
+  if (MethodName == QLatin1String("OBTENEROBJETOIMPUESTO")) return Value::fromText(ObjetoImpuesto(texto(0)));
+  if (MethodName == QLatin1String("OBTENERIMPUESTO")) return Value::fromText(Impuesto(texto(0), texto(1), texto(2)));
+  if (MethodName == QLatin1String("OBTENERMONEDA")) return Value::fromText(Moneda(texto(0)));
+  if (MethodName == QLatin1String("OBTENERTIPOCOMPROBANTE")) return Value::fromText(TipoComprobante(texto(0)));
+  if (MethodName == QLatin1String("OBTENERNOMBREIMPUESTO")) return Value::fromText(NombreImpuesto(texto(0)));
   return Value();
 }
 

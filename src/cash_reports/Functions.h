@@ -1,7 +1,7 @@
 #pragma once
 // The functions the program adds to the report templates' language: rounding of
 // quantities, amounts in Spanish words, zero padding and worked hours, plus the SAT
-// catalogue look-ups that templates may call and that answer an empty value.
+// catalogue look-ups, answered from Sat::Nombres (empty until the names are loaded).
 #include "platform/money/Currency.h"
 #include "platform/report/ScriptFunctions.h"
 

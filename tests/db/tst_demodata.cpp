@@ -4,8 +4,11 @@
 #include "support/TestEnv.h"
 
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/report/Report.h"
 #include "platform/money/Currency.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using db::TZConnection;
@@ -397,6 +400,31 @@ private Q_SLOTS:
              QStringLiteral("1"));
     QVERIFY(testenv::scalar(*conn_, QStringLiteral("SELECT COUNT(*) FROM almacen_existencia "
                                                    "WHERE tipo = 0 AND existencia <> CAST(existencia AS INTEGER)")).toInt() > 0);
+  }
+
+  // Every printout finds its template through config.ini: the key names a shipped file that
+  // the engine reads. A demo machine has no printer, for tickets nor for notes.
+  void printSettingsNameShippedTemplates_data() {
+    QTest::addColumn<QString>("llave");
+    for (const char* k : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
+                          "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio", "EtiquetaPrecios",
+                          "EtiquetaCodigos"})
+      QTest::newRow(k) << QString::fromLatin1(k);
+  }
+  void printSettingsNameShippedTemplates() {
+    QFETCH(QString, llave);
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    const QString archivo = ini.ReadString(QStringLiteral("Reportes"), llave, QString());
+    QCOMPARE(archivo, llave + QStringLiteral(".fr3"));
+    const QString ruta = folder_->file(ini.ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString()) + archivo);
+    QVERIFY2(QFileInfo::exists(ruta), qPrintable(ruta));
+    report::TfrxReport rpt;
+    QVERIFY(rpt.LoadFromFile(ruta));
+    QCOMPARE(rpt.Template()->Databases.size(), size_t(1));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Reportes"), QStringLiteral("CopiasTicket"), 0), 1);
+    QCOMPARE(ini.ReadInteger(QStringLiteral("Reportes"), QStringLiteral("CopiasRecarga"), 0), 1);
+    QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString()), QStringLiteral("tpPrnNone"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinterNotas"), QString()), QStringLiteral("tpPrnNone"));
   }
 };
 

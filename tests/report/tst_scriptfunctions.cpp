@@ -3,8 +3,12 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "catalogue/sat/Nombres.h"
 #include "platform/report/Expression.h"
 #include "platform/report/ScriptFunctions.h"
+
+#include <atomic>
+#include <thread>
 
 using report::Value;
 
@@ -128,6 +132,54 @@ private Q_SLOTS:
     } catch (const report::EEvalError& e) {
       QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
     }
+  }
+
+  // With the SAT names of the program folder loaded, the look-ups answer their names; an
+  // unknown key still answers empty.
+  void satLookups_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("régimen") << "ObtenerRegimen('601')" << "General de Ley Personas Morales";
+    QTest::newRow("régimen de un número") << "ObtenerRegimen(612)" << "Personas Físicas con Actividades Empresariales y Profesionales";
+    QTest::newRow("método de pago") << "ObtenerMetodoPago('PUE')" << "Pago en una sola exhibición";
+    QTest::newRow("forma de pago") << "ObtenerFormaPago('04')" << "Tarjeta de crédito";
+    QTest::newRow("tipo de factura") << "ObtenerFacturaTipo('I')" << "Ingreso";
+    QTest::newRow("uso cfdi") << "ObtenerUsoCfdi('G03')" << "Gastos en general.";
+    QTest::newRow("objeto impuesto") << "ObtenerObjetoImpuesto('02')" << "Sí objeto de impuesto.";
+    QTest::newRow("impuesto") << "ObtenerImpuesto('002', 'Tasa', '0.160000')" << "IVA Tasa 16.00%";
+    QTest::newRow("moneda") << "ObtenerMoneda('MXN')" << "Peso Mexicano";
+    QTest::newRow("tipo de comprobante") << "ObtenerTipoComprobante('P')" << "Pago";
+    QTest::newRow("nombre de impuesto") << "ObtenerNombreImpuesto('003')" << "IEPS";
+    QTest::newRow("clave desconocida") << "'[' + ObtenerFormaPago('77') + ']'" << "[]";
+    QTest::newRow("clave nula") << "'[' + ObtenerRegimen(Null) + ']'" << "[]";
+  }
+  void satLookups() {
+    QFETCH(QString, call);
+    QFETCH(QString, result);
+    testenv::ProgramFolder folder;
+    QVERIFY(Sat::Nombres::CargaDeCarpeta());
+    const QString got = eval(call);
+    Sat::Nombres::Descarga();
+    QCOMPARE(got, result);
+  }
+
+  // Print threads run scripts of their own at the same time: each thread its own script.
+  void satLookupsFromThreads() {
+    testenv::ProgramFolder folder;
+    QVERIFY(Sat::Nombres::CargaDeCarpeta());
+    std::atomic<int> malos{0};
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < 6; ++i)
+      hilos.emplace_back([&] {
+        ScriptContext ctx;
+        for (int n = 0; n < 200; ++n)
+          if (ctx.Eval(QStringLiteral("ObtenerRegimen('601') + '|' + ObtenerFormaPago('01')")).toText() !=
+              QLatin1String("General de Ley Personas Morales|Efectivo"))
+            ++malos;
+      });
+    for (auto& h : hilos) h.join();
+    Sat::Nombres::Descarga();
+    QCOMPARE(malos.load(), 0);
   }
 
   // The same computations without a report, as other code may call them.

@@ -1,0 +1,121 @@
+#include "catalogue/sat/Nombres.h"
+
+#include "core/dm.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZQuery.h"
+#include "platform/os/Paths.h"
+
+#include <QFileInfo>
+#include <atomic>
+
+namespace Sat::Nombres {
+
+namespace {
+
+std::atomic<std::shared_ptr<const TNombres>> gActual;
+
+// Keys are compared as the SAT writes them, without surrounding blanks.
+QString clave(const QString& id) { return id.trimmed(); }
+
+void lee(db::TZConnection& conn, const QString& tabla, QHash<QString, QString>& destino) {
+  // The table name comes from the fixed list below, never from outside.
+  db::TZQuery q(&conn);
+  q.SQL.setText(QStringLiteral("SELECT id, descripcion FROM ") + tabla);
+  q.Open();
+  while (!q.Eof()) {
+    destino.insert(clave(q.FieldByName(QStringLiteral("id")).AsString()),
+                   q.FieldByName(QStringLiteral("descripcion")).AsString().trimmed());
+    q.Next();
+  }
+  q.Close();
+}
+
+void integradas(TNombres& n) {
+  n.MetodosPago = {{QStringLiteral("PUE"), QStringLiteral("Pago en una sola exhibición")},
+                   {QStringLiteral("PPD"), QStringLiteral("Pago en parcialidades o diferido")}};
+  n.TiposComprobante = {{QStringLiteral("I"), QStringLiteral("Ingreso")},
+                        {QStringLiteral("E"), QStringLiteral("Egreso")},
+                        {QStringLiteral("T"), QStringLiteral("Traslado")},
+                        {QStringLiteral("N"), QStringLiteral("Nómina")},
+                        {QStringLiteral("P"), QStringLiteral("Pago")}};
+  n.Impuestos = {{QStringLiteral("001"), QStringLiteral("ISR")},
+                 {QStringLiteral("002"), QStringLiteral("IVA")},
+                 {QStringLiteral("003"), QStringLiteral("IEPS")}};
+}
+
+QString busca(QHash<QString, QString> TNombres::*lista, const QString& id) {
+  const std::shared_ptr<const TNombres> n = gActual.load();
+  if (!n) return {};
+  return ((*n).*lista).value(clave(id));
+}
+
+} // namespace
+
+bool Carga(db::TZConnection& conn) {
+  auto n = std::make_shared<TNombres>();
+  try {
+    lee(conn, QStringLiteral("C_REGIMENFISCAL"), n->Regimenes);
+    lee(conn, QStringLiteral("C_FORMAPAGO"), n->FormasPago);
+    lee(conn, QStringLiteral("C_USOCFDI"), n->UsosCfdi);
+    lee(conn, QStringLiteral("C_MONEDA"), n->Monedas);
+    lee(conn, QStringLiteral("C_OBJETOIMPUESTO"), n->ObjetosImpuesto);
+  } catch (const std::exception&) {
+    return false;
+  }
+  integradas(*n);
+  gActual.store(std::shared_ptr<const TNombres>(std::move(n)));
+  return true;
+}
+
+bool CargaDeCarpeta() {
+  const QString base = os::programPath(QStringLiteral("DBSat/CatalogoSat.fdb"));
+  if (!QFileInfo::exists(base)) return false;
+  try {
+    db::TZConnection conn;
+    conn.Database = base;
+    // The catalogue file is delivered for the same server and account as the main database.
+    ::dm::AsignaServidor(conn, rezFunc::ObtieneServidorBD(), rezFunc::ObtienePuertoBD());
+    conn.User = rezFunc::ObtieneUsuarioBD();
+    conn.Password = rezFunc::ObtieneContraBD();
+    conn.Connect();
+    const bool ok = Carga(conn);
+    conn.Disconnect();
+    return ok;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void Descarga() { gActual.store(nullptr); }
+
+std::shared_ptr<const TNombres> Actual() { return gActual.load(); }
+bool Cargado() { return bool(gActual.load()); }
+
+QString Regimen(const QString& id) { return busca(&TNombres::Regimenes, id); }
+QString FormaPago(const QString& id) { return busca(&TNombres::FormasPago, id); }
+QString UsoCfdi(const QString& id) { return busca(&TNombres::UsosCfdi, id); }
+QString Moneda(const QString& id) { return busca(&TNombres::Monedas, id); }
+QString ObjetoImpuesto(const QString& id) { return busca(&TNombres::ObjetosImpuesto, id); }
+QString MetodoPago(const QString& id) { return busca(&TNombres::MetodosPago, id); }
+QString TipoComprobante(const QString& id) { return busca(&TNombres::TiposComprobante, id); }
+QString NombreImpuesto(const QString& id) { return busca(&TNombres::Impuestos, id); }
+
+QString Impuesto(const QString& clave, const QString& tipo, const QString& tasaCuota) {
+  const QString nombre = NombreImpuesto(clave);
+  if (nombre.isEmpty()) return {};
+  const QString factor = tipo.trimmed();
+  QString texto = nombre;
+  if (!factor.isEmpty()) texto += QLatin1Char(' ') + factor;
+  if (factor.compare(QLatin1String("Exento"), Qt::CaseInsensitive) == 0) return texto;
+  bool ok = false;
+  const double valor = tasaCuota.trimmed().toDouble(&ok);
+  if (!ok) return texto;
+  if (factor.compare(QLatin1String("Tasa"), Qt::CaseInsensitive) == 0)
+    texto += QLatin1Char(' ') + QString::number(valor * 100, 'f', 2) + QLatin1Char('%');
+  else
+    texto += QLatin1Char(' ') + QString::number(valor, 'f', 2);
+  return texto;
+}
+
+} // namespace Sat::Nombres
