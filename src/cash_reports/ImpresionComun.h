@@ -70,7 +70,7 @@ enum class TSalida {
   Imprime,   // the printer, the copies asked
   Vista,     // the modal preview
   Pdf,       // ArchivoPdf (then one print when ImprimeTrasPdf)
-  Ninguna    // prepare only (the report can still be read through Ajusta)
+  Ninguna    // prepare only; nothing leaves the program
 };
 
 enum class TChequeo {
