@@ -58,6 +58,7 @@ class TestPrintThreads : public QObject {
   std::unique_ptr<fakes::PrinterSinkScope> sink_;
   QTemporaryDir tmp_;
   QString ticketPrinter_;
+  QString codigo_;
 
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
   fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
@@ -68,7 +69,7 @@ class TestPrintThreads : public QObject {
     v.numero = numero;
     v.caja = caja;
     v.total = c(total);
-    v.renglones = {{QStringLiteral("7501000000017")}};
+    v.renglones = {{codigo_}};
     const int venta = testenv::EscribeVenta(conn(), v);
     db::TSql(conn(), QStringLiteral("UPDATE ventas SET redondeo = :r WHERE clave = :v")).c(QStringLiteral("r"), c(redondeo))
         .p(QStringLiteral("v"), venta).Ejecuta();
@@ -93,6 +94,9 @@ private Q_SLOTS:
     testenv::AbreDemo(folder_);
     testenv::UsaPlantillasPrueba();
     rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
+    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
+                  .Escalar().toString();
+    QVERIFY(!codigo_.isEmpty());
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(3, 20000, 5);
     sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }

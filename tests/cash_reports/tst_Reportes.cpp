@@ -45,6 +45,7 @@ class TestReportes : public QObject {
   std::unique_ptr<fakes::PrinterSinkScope> sink_;
   QTemporaryDir tmp_;
   QString ticketPrinter_;
+  QString codigo_;
 
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
   fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
@@ -58,7 +59,7 @@ class TestReportes : public QObject {
     v.caja = caja;
     v.total = c(total);
     v.estatusComprobante = estatus;
-    v.renglones = {{QStringLiteral("7501000000017")}};
+    v.renglones = {{codigo_}};
     const int venta = testenv::EscribeVenta(conn(), v);
     db::TSql(conn(), QStringLiteral("UPDATE ventas SET redondeo = :r WHERE clave = :v")).c(QStringLiteral("r"), c(redondeo))
         .p(QStringLiteral("v"), venta).Ejecuta();
@@ -90,6 +91,9 @@ private Q_SLOTS:
     testenv::AbreDemo(folder_);
     testenv::UsaPlantillasPrueba();
     rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
+    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
+                  .Escalar().toString();
+    QVERIFY(!codigo_.isEmpty());
     sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }
   void cleanup() {
@@ -102,7 +106,7 @@ private Q_SLOTS:
   // Which ticket prints: active, by number, and by cash box only when tickets are numbered
   // per box. A ticket not found prints nothing and shows nothing.
   void ticket_data() {
-    QTest::addColumn<QVariant>("global");   // config.TICKETGLOBAL
+    QTest::addColumn<QVariant>("numeracion");   // config.TICKETGLOBAL
     QTest::addColumn<QString>("caja");
     QTest::addColumn<QString>("numero");
     QTest::addColumn<bool>("imprime");
@@ -115,11 +119,11 @@ private Q_SLOTS:
     QTest::newRow("número no numérico") << QVariant("S") << "2" << "4501 OR 1=1" << false;
   }
   void ticket() {
-    QFETCH(QVariant, global);
+    QFETCH(QVariant, numeracion);
     QFETCH(QString, caja);
     QFETCH(QString, numero);
     QFETCH(bool, imprime);
-    global(QStringLiteral("ticketglobal"), global);
+    global(QStringLiteral("ticketglobal"), numeracion);
     const int venta = documento(QStringLiteral("T"), 4501, 2, "121", "0.5");
     documento(QStringLiteral("T"), 4502, 2, "80", "0", QStringLiteral("C"));
     const TResultado r = Reportes::ImprimeTicketDirecto(QStringLiteral("TICKET"), caja, numero, 7);
