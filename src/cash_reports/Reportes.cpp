@@ -56,7 +56,6 @@ void PreparaTicket(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, cons
   auto venta = std::make_shared<TImporte>();
   t.LlavePlantilla = QStringLiteral("TicketVenta");
   t.LlaveCopias = QStringLiteral("CopiasTicket");
-  t.Impresora = rezConsts::sPrinterTicketName;
   t.Busca = [&q, venta, Comprobante, Caja, Numero, SiemprePorCaja, ConLetra] {
     const bool porCaja = SiemprePorCaja || NumeracionPorCaja(q, Comprobante);
     const int clave = BuscaTicket(q, Numero, Caja, porCaja);
@@ -105,7 +104,6 @@ void PreparaCotizacion(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, 
   t.LlavePlantilla = QStringLiteral("Cotizacion");
   t.Copias = 1;
   t.Mensaje = ImpresionComun::kSinCotizacion;
-  t.Impresora = rezConsts::sPrinterTicketName;
   const QString letra = Comprobante.trimmed().isEmpty() ? QStringLiteral("C") : Comprobante.trimmed().left(1).toUpper();
   PreparaNotaCotizacion(t, q, letra, Caja, Numero, false, Letra_);
 }
@@ -113,7 +111,6 @@ void PreparaCotizacion(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, 
 void PreparaDevolucion(TTrabajo& t, const QString& Caja, const QString& Numero) {
   t.LlavePlantilla = QStringLiteral("Devolucion");
   t.Copias = 1;
-  t.Impresora = rezConsts::sPrinterTicketName;
   t.Variables = [Caja, Numero](TVariables& v) {
     v.Texto(QStringLiteral("Numero"), Numero);
     v.Texto(QStringLiteral("Caja"), Caja);
@@ -124,7 +121,6 @@ void PreparaApartado(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QSt
   auto ap = std::make_shared<TApartado>();
   t.LlavePlantilla = QStringLiteral("Apartado");
   t.Copias = 1;
-  t.Impresora = rezConsts::sPrinterTicketName;
   t.Busca = [&q, ap, Caja, Numero] {
     *ap = BuscaApartado(q, Caja, Numero);
     return ap->Encontrado();
@@ -276,7 +272,10 @@ namespace {
 struct TPrincipal {
   TTrabajo t;
   db::TZQuery q{ConexionPrincipal()};
-  TPrincipal() { t.Conexion = ConexionPrincipal(); }
+  TPrincipal() {
+    t.Conexion = ConexionPrincipal();
+    t.Impresora = rezConsts::sPrinterTicketName;
+  }
 };
 
 } // namespace
@@ -328,7 +327,6 @@ TResultado ImprimeNumerosSerie(int Venta) {
   p.t.LlavePlantilla = QStringLiteral("NumerosSerie");
   p.t.LlaveCopias = QStringLiteral("CopiasTicket");
   p.t.Mensaje = ImpresionComun::kSinTicketVenta;
-  p.t.Impresora = rezConsts::sPrinterTicketName;
   p.t.Variables = [Venta](TVariables& v) { v.Entero(QStringLiteral("Venta"), Venta); };
   return p.t.Ejecuta();
 }
@@ -363,7 +361,8 @@ TResultado PrintRecargaTicket(const QString& TransId) {
 // --- Print threads --------------------------------------------------------------------------------
 
 TPrintThread::TPrintThread(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard)
-    : FComprobante(Comprobante), FCaja(Caja), FNumero(Numero), FCveCard(CveCard) {
+    : FComprobante(Comprobante), FCaja(Caja), FNumero(Numero), FCveCard(CveCard),
+      FImpresoraTicket(rezConsts::sPrinterTicketName) {
   ++gVivos;
   connect(this, &QThread::finished, this, &QObject::deleteLater);
   CreaConsulta();
@@ -420,6 +419,7 @@ TTrabajo TPrintThread::Trabajo() const {
   TTrabajo t;
   t.EnHilo = true;
   t.Conexion = Conexion();
+  t.Impresora = FImpresoraTicket;
   return t;
 }
 

@@ -5,10 +5,14 @@
 //
 // Procedures (main thread; the data module's connection, values bound):
 //   Reportes::ImprimeTicketDirecto("TICKET", "1", "25", 0);
+// A database error of a lookup goes to the caller (the sales screen runs them under
+// rezFunc::ProtegeAccion); the job's copy and report object are released all the same.
 //
 // Threads (own pooled connection taken when created, values copied then):
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
+// A thread that is created must be started: only its end frees it. Errors inside a thread end
+// that one document quietly.
 //
 // A missing pool or one that times out leaves the thread without a connection: it prints
 // nothing. Messages a thread raises go through the dialog service, which shows them on the
@@ -136,6 +140,7 @@ protected:
   QString FCaja;
   QString FNumero;
   int FCveCard = 0;
+  QString FImpresoraTicket;   // the settings' ticket printer when the thread was created
   std::unique_ptr<db::TZQuery> qryConsulta;
   QString sUnidades[31];   // 1..29 (30 stays empty)
   QString sDecenas[10];    // 3..9

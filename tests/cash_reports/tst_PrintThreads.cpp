@@ -207,6 +207,18 @@ private Q_SLOTS:
     QVERIFY(textos.at(0).endsWith(QStringLiteral("LETRA SIN LETRA")));
   }
 
+  // The values a thread prints with are the ones of its creation, whatever changes after.
+  void valoresAlCrear() {
+    documento(QStringLiteral("D"), 6151, 1, "10");
+    QString caja = QStringLiteral("1");
+    TPrintThread* h = TPrintThread::Create<Reportes::TDevolucionThread>("DEVOLUCION", caja, "6151", 0);
+    rezConsts::sPrinterTicketName = QStringLiteral("OTRA");
+    caja = QStringLiteral("9");
+    corre(h);
+    QCOMPARE(testenv::TextosImpresos(sink()), QStringList{QStringLiteral("DEVOLUCION 6151 CAJA 1")});
+    QCOMPARE(sink().jobs().at(0).printer, QStringLiteral("TICKET"));
+  }
+
   // Without a connection (no pool, or none free in time) the thread prints nothing.
   void sinConexion_data() {
     QTest::addColumn<bool>("sinPool");
