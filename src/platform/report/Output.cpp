@@ -21,6 +21,12 @@ std::mutex& sinkMutex() {
   static std::mutex m;
   return m;
 }
+// QPrinter and the printing system's client are not made for several threads at once:
+// print threads, the main thread and the top-up thread print one job at a time.
+std::mutex& printMutex() {
+  static std::mutex m;
+  return m;
+}
 std::shared_ptr<TPrinterSink>& sinkSlot() {
   static std::shared_ptr<TPrinterSink> sink;
   return sink;
@@ -71,6 +77,7 @@ bool ExportToPdf(const TfrxPreviewPages& pages, const QString& fileName, const Q
 }
 
 bool TSystemPrinterSink::Print(const TfrxPreviewPages& pages, const TPrintJob& job, QString* error) {
+  std::lock_guard<std::mutex> lock(printMutex());
   QPrinter printer(QPrinter::HighResolution);
   const bool byName = !job.PrinterName.isEmpty() && job.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0;
   if (byName) {
