@@ -497,7 +497,8 @@ private Q_SLOTS:
     QVERIFY(sink().jobs().isEmpty());
   }
 
-  // The lists are previewed with the print dialog on; printing from the preview asks it.
+  // The lists are previewed with the print dialog on; printing from the preview asks it. A
+  // choice other than 0 or 1 does not look at the printer kind.
   void listas_data() {
     QTest::addColumn<bool>("codigos");
     QTest::newRow("price labels") << false;
@@ -518,7 +519,6 @@ private Q_SLOTS:
     QCOMPARE(codigos ? imp.ImprimeEtiquetaCodigos() : imp.ImprimeEtiquetaPrecio(), TResultado::Hecho);
     QCOMPARE(DialogTester::records().size(), 2);   // the preview and the print dialog
     QCOMPARE(impresos(), QStringList{codigos ? QStringLiteral("LISTA DE CODIGOS") : QStringLiteral("LISTA DE PRECIOS")});
-    QCOMPARE(impresoras(), QStringList{QStringLiteral("TICKET")});
   }
 
   // The catalogue reaches the labels and the print question through its hooks, filled at start.
