@@ -381,7 +381,7 @@ private Q_SLOTS:
     QString texto;
     if (boton)
       DialogTester::queueModal([&](QDialog& d) {
-        texto = d.findChild<QLabel*>(QStringLiteral("lblPregunta"))->text();
+        texto = d.findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
         // Asked once the article is saved.
         QVERIFY(claveDe(QStringLiteral("7509990000110")) > 0);
         QTest::mouseClick(

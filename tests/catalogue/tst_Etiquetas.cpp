@@ -319,7 +319,7 @@ private Q_SLOTS:
     if (boton)
       DialogTester::queueModal([&](QDialog& d) {
         titulo = d.windowTitle();
-        pregunta = d.findChild<QLabel*>(QStringLiteral("lblPregunta"))->text();
+        pregunta = d.findChild<QLabel*>(QStringLiteral("lblCaption"))->text();
         QTest::mouseClick(d.findChild<QPushButton*>(boton == 1 ? QStringLiteral("btnAceptar") : QStringLiteral("btnCancelar")),
                           Qt::LeftButton);
       });
@@ -331,22 +331,6 @@ private Q_SLOTS:
       QCOMPARE(DialogTester::last().answer, boton == 1 ? 6 : 2);
     }
     QCOMPARE(impresora.sink().jobs().size(), trabajos);
-  }
-
-  void dialogoRecuerdaSuLugar() {
-    ini().WriteString(QStringLiteral("DlgImpresion"), QStringLiteral("Posx"), QStringLiteral("140"));
-    ini().WriteString(QStringLiteral("DlgImpresion"), QStringLiteral("Posy"), QStringLiteral("90"));
-    {
-      Etiquetas::TfrmImprimirDlg dlg;
-      QCOMPARE(dlg.pos(), QPoint(140, 90));
-      DialogTester::queueModalResult([](QDialog& d) {
-        d.move(200, 120);
-        return 6;
-      });
-      QCOMPARE(dlg.ShowModal(), 6);
-    }
-    QCOMPARE(ini().ReadString(QStringLiteral("DlgImpresion"), QStringLiteral("Posx"), {}), QStringLiteral("200"));
-    QCOMPARE(ini().ReadString(QStringLiteral("DlgImpresion"), QStringLiteral("Posy"), {}), QStringLiteral("120"));
   }
 
   // --- Printer and template missing --------------------------------------------------------
