@@ -356,6 +356,17 @@ private Q_SLOTS:
   void soloVentasCompletasTrasMatarElGuardado()
   {
     testenv::ProgramFolder carpeta;
+    // The test and its children take turns on the file. Killed children leave transactions
+    // behind, and after some rounds the engine of the checking process would start an
+    // automatic sweep there, which keeps the file open after the check detaches, so the next
+    // child could not open it ("already opened with engine instance"). This database is
+    // never swept automatically.
+    QCOMPARE(QProcess::execute(QStringLiteral("fbsvcmgr"),
+                               {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                QStringLiteral("action_properties"), QStringLiteral("dbname"),
+                                carpeta.path() + QStringLiteral("/base/ventas.fdb"),
+                                QStringLiteral("prp_sweep_interval"), QStringLiteral("0")}),
+             0);
     {
       auto cn = carpeta.connect();
       venta0_ = Valor(*cn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas")).toInt();
@@ -402,12 +413,11 @@ private Q_SLOTS:
         if (listo.elapsed() >= 30000)
           QFAIL(qPrintable(donde + QStringLiteral("the child never started saving; ") +
                            Diagnostico(hijo.processId(), carpeta.path())));
-        QThread::msleep(2);
+        hijo.waitForFinished(2);   // also notices a child that ended
       }
       arranques += listo.elapsed();
       arranqueMaximo = std::max(arranqueMaximo, listo.elapsed());
-      QThread::msleep(ulong(espera));
-      QVERIFY2(hijo.state() == QProcess::Running, qPrintable(donde + QStringLiteral("the child stopped saving")));
+      QVERIFY2(!hijo.waitForFinished(espera), qPrintable(donde + QStringLiteral("the child stopped saving")));
       QCOMPARE(::kill(pid_t(hijo.processId()), SIGKILL), 0);
       QVERIFY(hijo.waitForFinished(10000));
       QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
