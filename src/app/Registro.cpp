@@ -1,5 +1,6 @@
 #include "app/Registro.h"
 
+#include "cash_reports/DestinosImpresionVentas.h"
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
@@ -12,6 +13,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroCore::Registra(registro);
   RegistroCatalogo::Registra(registro);
   RegistroVentas::Registra(registro);
+  DestinosImpresionVentas::RegistraDestinosVentas();
 }
 
 } // namespace Registro

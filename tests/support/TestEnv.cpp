@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include "cash_reports/DestinosImpresionVentas.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -50,6 +51,7 @@ std::unique_ptr<db::TZConnection> ProgramFolder::connect(const QString& relative
 void initTestProcess() {
   ui::DialogTester::setEnabled(true);
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+  DestinosImpresionVentas::RegistraDestinosVentas();
 }
 
 QString scalar(db::TZConnection& conn, const QString& sql) {
