@@ -8,6 +8,7 @@
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 
+#include "cash_reports/Functions.h"
 #include "cash_reports/Reportes.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
@@ -16,6 +17,7 @@
 #include "fakes/Teclado.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
 #include "sales/Cambio.h"
 #include "sales/GanchosVenta.h"
 #include "sales/Pago.h"
@@ -102,6 +104,8 @@ private slots:
       QFAIL("cupsd no está instalado: los paquetes cups-daemon, cups y cups-filters se instalan con bash "
             "scripts/setup.sh");
     QVERIFY(tmp_.isValid());
+    // The functions the templates call, as the program registers them at start.
+    Functions::Inicializa();
     QVERIFY(ticket_.Inicia());
     QVERIFY(documentos_.Inicia());
     cups_ = std::make_unique<testenv::CupsPrivado>();
@@ -122,6 +126,7 @@ private slots:
   {
     if (cups_)
       cups_->Detiene();
+    Functions::Finaliza();
   }
 
   void init()
@@ -132,8 +137,10 @@ private slots:
     config(QStringLiteral("Config"), QStringLiteral("PrinterNameNotas"), QStringLiteral("DOCUMENTOS"));
     config(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("S"));
     config(QStringLiteral("Config"), QStringLiteral("PrintMode"), QStringLiteral("0"));
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    rezConsts::iIndexPrinterConection = 1;
+    // The screen loads the printer settings when it opens.
+    config(QStringLiteral("Config"), QStringLiteral("PrinterTicketName"), QStringLiteral("TICKET"));
+    config(QStringLiteral("Config"), QStringLiteral("IndexPrinterConection"), QStringLiteral("1"));
+    rezConsts::CargaConfiguracionGlobal();
     GanchosVenta::PreguntaImpresion() = [](QWidget*) { return true; };
   }
 

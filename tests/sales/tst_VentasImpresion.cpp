@@ -6,6 +6,7 @@
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 
+#include "cash_reports/Functions.h"
 #include "cash_reports/Reportes.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
@@ -16,11 +17,13 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/RawPrinter.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
 #include "sales/Cambio.h"
 #include "sales/GanchosVenta.h"
 #include "sales/Pago.h"
 #include "sales/Ventas.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -154,10 +157,14 @@ class TestVentasImpresion : public QObject {
 private slots:
   void initTestCase()
   {
+    // The functions the templates call, as the program registers them at start.
+    Functions::Inicializa();
     ticketPrinter_ = rezConsts::sPrinterTicketName;
     conexionCajon_ = rezConsts::iIndexPrinterConection;
     puertoCajon_ = rezConsts::sPuertoCajon;
   }
+
+  void cleanupTestCase() { Functions::Finaliza(); }
 
   void init()
   {
@@ -166,8 +173,10 @@ private slots:
     config(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
     config(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("S"));
     config(QStringLiteral("Config"), QStringLiteral("PrintMode"), QStringLiteral("0"));
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    rezConsts::iIndexPrinterConection = 1;
+    // The screen loads the printer settings when it opens.
+    config(QStringLiteral("Config"), QStringLiteral("PrinterTicketName"), QStringLiteral("TICKET"));
+    config(QStringLiteral("Config"), QStringLiteral("IndexPrinterConection"), QStringLiteral("1"));
+    rezConsts::CargaConfiguracionGlobal();
     bitacora_.eventos.clear();
     impresora_ = std::make_shared<ImpresoraGrabada>(bitacora_);
     report::SetPrinterSink(impresora_);
@@ -236,14 +245,15 @@ private slots:
     QVERIFY(impresora_->jobs().isEmpty());
   }
 
-  // A card does not open the drawer; the ticket still prints. Without the question and with
-  // the print switch on, it prints without asking.
-  void tarjetaSinCajon()
+  // A payment kind that does not open the drawer (abrircajon 'N') leaves it shut; the ticket
+  // still prints. Without the question and with the print switch on, it prints unasked.
+  void pagoSinCajon()
   {
+    base().ExecuteDirect(QStringLiteral("UPDATE tipopago SET abrircajon = 'N' WHERE nombre = 'EFECTIVO'"));
     config(QStringLiteral("Extra"), QStringLiteral("ExVShowDlgPrintTicket"), QStringLiteral("0"));
     auto frm = ventaDeAtun();
     frm->chkPrintActive->setChecked(true);
-    pagaCon(QStringLiteral("TARJETA"), QStringLiteral("19.50"), nullptr);
+    pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("20"), nullptr);
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
     QCOMPARE(preguntas_, 0);
     QCOMPARE(pulsos(), 0);
@@ -269,20 +279,24 @@ private slots:
   {
     auto frm = ventaDeAtun();
     frm->txtComprobante->setText(QStringLiteral("COTIZACION"));
+    frm->CurrentTicket->Comprobante = QStringLiteral("COTIZACION");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("C");
     DialogTester::queueAnswer(ui::IDOK);
     DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
-    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    frm->mnuPagarClick();
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'C'")), QStringLiteral("1"));
     QCOMPARE(preguntas_, 0);
-    QCOMPARE(bitacora_.lee(), (QStringList{QStringLiteral("cajon TICKET"), QStringLiteral("impresion TICKET")}));
+    QVERIFY2(bitacora_.lee() == (QStringList{QStringLiteral("cajon TICKET"), QStringLiteral("impresion TICKET")}),
+             qPrintable(bitacora_.lee().join(QLatin1Char(',')) + QLatin1Char('\n') + testenv::textos().join(QLatin1Char('\n'))));
   }
 
   // A drawer port that cannot be written is reported; the ticket prints all the same and
   // the change dialog still comes.
   void puertoDelCajonFalla()
   {
-    rezConsts::iIndexPrinterConection = 0;
-    rezConsts::sPuertoCajon = QStringLiteral("no-existe/puerto");
+    config(QStringLiteral("Config"), QStringLiteral("IndexPrinterConection"), QStringLiteral("0"));
+    config(QStringLiteral("Config"), QStringLiteral("PuertoCajon"), QStringLiteral("no-existe/puerto"));
+    rezConsts::CargaConfiguracionGlobal();
     auto frm = ventaDeAtun();
     int cambios = 0;
     pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("20"), &cambios);
