@@ -10,7 +10,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird3.0-common
   libssl-dev zlib1g-dev libjpeg-dev
   libbenchmark-dev
-  socat xvfb xauth cups-client cups-daemon cups-filters fonts-dejavu-core poppler-utils
+  socat xvfb xauth cups-client cups-daemon cups cups-filters fonts-dejavu-core poppler-utils
 )
 
 missing=()

@@ -197,6 +197,8 @@ private slots:
     testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(QStringLiteral("NOTA"));
+    frm->CurrentTicket->Comprobante = QStringLiteral("NOTA");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("N");
     pagaEnEfectivo(QStringLiteral("50"));
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'N'")), QStringLiteral("1"));
