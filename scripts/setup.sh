@@ -3,6 +3,8 @@
 # Idempotent and quick when everything is already there.
 set -euo pipefail
 
+# cups-daemon, cups (its socket:// backend for network printers) and cups-filters (the PDF
+# printer driver): the printing tests run a CUPS server of their own.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
