@@ -3,6 +3,8 @@
 # Idempotent and quick when everything is already there.
 set -euo pipefail
 
+# cups-daemon, cups (its socket:// backend for network printers) and cups-filters (the PDF
+# printer driver): the printing tests run a CUPS server of their own.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
@@ -10,7 +12,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird3.0-common
   libssl-dev zlib1g-dev libjpeg-dev
   libbenchmark-dev
-  socat xvfb xauth cups-client fonts-dejavu-core poppler-utils
+  socat xvfb xauth cups-client cups-daemon cups cups-filters fonts-dejavu-core poppler-utils
 )
 
 missing=()

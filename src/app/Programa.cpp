@@ -1,6 +1,7 @@
 #include "app/Programa.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/Reportes.h"
 #include "catalogue/sat/Datos.h"
 #include "catalogue/sat/Nombres.h"
 #include "core/AsistenteUnit.h"
@@ -129,6 +130,9 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
 void Termina()
 {
+  // Print threads still at work hold pooled connections and may show a message: they end
+  // before the data module and the pool go.
+  Reportes::TPrintThread::EsperaHilos(10000);
   delete Sat::Datos::SatDmDatos;
   Sat::Datos::SatDmDatos = nullptr;
   delete dmImagesPromo::dmImages;

@@ -1,6 +1,7 @@
 #include "app/Registro.h"
 
 #include "cash_reports/RegistroReportes.h"
+#include "cash_reports/DestinosImpresionVentas.h"
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
@@ -14,6 +15,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroCatalogo::Registra(registro);
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
+  DestinosImpresionVentas::RegistraDestinosVentas();
 }
 
 } // namespace Registro

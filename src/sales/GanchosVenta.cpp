@@ -2,9 +2,15 @@
 
 namespace GanchosVenta {
 
-TImprimeComprobante& ImprimeComprobante()
+TDestinosImpresion& DestinosImpresion()
 {
-  static TImprimeComprobante gancho;
+  static TDestinosImpresion destinos;
+  return destinos;
+}
+
+TPreguntaImpresion& PreguntaImpresion()
+{
+  static TPreguntaImpresion gancho;
   return gancho;
 }
 

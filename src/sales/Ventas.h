@@ -164,6 +164,10 @@ public:
   void mnuPagarClick();
   // The cash of the saved sale's CONTADO payments, for the withdrawal watcher.
   void AcumulaEfectivoRetiro();
+  // The print step of the document just saved (VentasImpresion.cpp): the cash drawer, the
+  // print question of a ticket and the printout, by document type, printer kinds, the print
+  // switch and [Config] PrintMode (read at every call).
+  void ImprimeComprobante();
 
   // --- Tickets (VentasTickets.cpp) --------------------------------------------------------
   void RecuperaVentasGuardadas();

@@ -340,10 +340,7 @@ void TfrmVentas::mnuPagarClick()
 
   // After the commit: the withdrawal watcher, the print, the change.
   rezFunc::ProtegeAccion([this] { AcumulaEfectivoRetiro(); });
-  rezFunc::ProtegeAccion([this] {
-    if (auto& gancho = GanchosVenta::ImprimeComprobante())
-      gancho(*CurrentTicket, sNumComp, *PagosManagerGlobal);
-  });
+  rezFunc::ProtegeAccion([this] { ImprimeComprobante(); });
   PagosManagerGlobal->Clear();
   FSinDescuento = false;
   Motor->FSinDescuento = false;

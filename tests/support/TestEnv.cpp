@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/RegistroReportes.h"
+#include "cash_reports/DestinosImpresionVentas.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -52,6 +53,7 @@ void initTestProcess() {
   ui::DialogTester::setEnabled(true);
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
   RegistroReportes::RegistraGanchosCatalogo();
+  DestinosImpresionVentas::RegistraDestinosVentas();
 }
 
 QString scalar(db::TZConnection& conn, const QString& sql) {
