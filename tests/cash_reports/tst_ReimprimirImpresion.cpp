@@ -8,6 +8,7 @@
 #include "cash_reports/ImpresionComun.h"
 #include "cash_reports/ReimprimirImpresion.h"
 #include "catalogue/GanchosCatalogo.h"
+#include "sales/GanchosVenta.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -535,6 +536,16 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().caption, QStringLiteral("Impresión"));
     DialogTester::queueModalResult(ui::mrCancel);
     QVERIFY(!GanchosCatalogo::PreguntaImpresion()(nullptr, QStringLiteral("¿Imprimir?")));
+  }
+
+  // The sales screen's ticket question is the same dialog, filled at start.
+  void preguntaDelTicket() {
+    QVERIFY(bool(GanchosVenta::PreguntaImpresion()));
+    DialogTester::queueModalResult(ui::mrYes);
+    QVERIFY(GanchosVenta::PreguntaImpresion()(nullptr));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Impresión"));
+    DialogTester::queueModalResult(ui::mrCancel);
+    QVERIFY(!GanchosVenta::PreguntaImpresion()(nullptr));
   }
 };
 
