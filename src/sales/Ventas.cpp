@@ -242,7 +242,7 @@ void TfrmVentas::CreaControles()
                      static_cast<QWidget*>(lblIva), static_cast<QWidget*>(txtIva), static_cast<QWidget*>(lblIeps),
                      static_cast<QWidget*>(txtIeps)})
     tot->addWidget(w);
-  chkPrintActive = new QCheckBox(QStringLiteral("Imprimir"), this);
+  chkPrintActive = new QCheckBox(QStringLiteral("Activar Impresión"), this);
   chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
   chkPrintActive->setFocusPolicy(Qt::NoFocus);
   tot->addWidget(chkPrintActive);
