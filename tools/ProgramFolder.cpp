@@ -83,7 +83,7 @@ void writeConfigIni(const QString& folder, bool configured) {
   // One key per shipped template (the file name inside DirReportes), and the copies.
   for (const char* plantilla : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
                                 "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio",
-                                "EtiquetaPrecios", "EtiquetaCodigos"})
+                                "EtiquetaPrecios", "EtiquetaCodigos", "Retiro", "RetiroTarjeta"})
     out << plantilla << "=" << plantilla << ".fr3\r\n";
   out << "CopiasTicket=1\r\n"
       << "CopiasRecarga=1\r\n";

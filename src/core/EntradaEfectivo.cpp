@@ -2,26 +2,18 @@
 
 #include "core/Acceso.h"
 #include "core/Cantidad.h"
+#include "core/CantidadComent.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
 #include <QDialog>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -30,84 +22,6 @@ namespace EntradaEfectivo {
 std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
 
 namespace {
-
-// The amount-and-comment prompt of a deposit: an amount that is not above [Config]
-// CantidadMaxima, never negative, with two decimals at most, and a comment in capitals.
-class TdlgImporte : public QDialog {
-public:
-  TdlgImporte(QWidget* owner, const QString& sTitulo) : QDialog(owner) {
-    setObjectName(QStringLiteral("frmCantidadComent"));
-    setWindowTitle(sTitulo);
-    setModal(true);
-    CantidadMaxima = money::Currency::fromDouble(
-        ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000));
-
-    auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout();
-    auto* lblTexto = new QLabel(QStringLiteral("C&antidad:"), this);
-    lblTexto->setObjectName(QStringLiteral("lblTexto"));
-    txtCantidad = new QLineEdit(this);
-    txtCantidad->setObjectName(QStringLiteral("txtCantidad"));
-    txtCantidad->setAlignment(Qt::AlignRight);
-    txtCantidad->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[0-9]{0,14}(\\.[0-9]{0,2})?$")), txtCantidad));
-    lblTexto->setBuddy(txtCantidad);
-    grid->addWidget(lblTexto, 0, 0);
-    grid->addWidget(txtCantidad, 0, 1);
-    auto* lblComentario = new QLabel(QStringLiteral("C&omentario:"), this);
-    memComentario = new QLineEdit(this);
-    memComentario->setObjectName(QStringLiteral("memComentario"));
-    memComentario->setMaxLength(300);
-    lblComentario->setBuddy(memComentario);
-    // Comments are kept in capitals, as they are printed.
-    connect(memComentario, &QLineEdit::textEdited, this, [this](const QString& texto) {
-      const int cursor = memComentario->cursorPosition();
-      memComentario->setText(texto.toUpper());
-      memComentario->setCursorPosition(cursor);
-    });
-    grid->addWidget(lblComentario, 1, 0);
-    grid->addWidget(memComentario, 1, 1);
-    layout->addLayout(grid);
-
-    QPushButton* btnAceptar = nullptr;
-    QPushButton* btnCancelar = nullptr;
-    auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
-    layout->addLayout(botones);
-    connect(btnAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
-  }
-
-  money::Currency cCantidad;
-  QString Comentario() const { return memComentario->text().toUpper().left(300); }
-
-protected:
-  void showEvent(QShowEvent* event) override {
-    QDialog::showEvent(event);
-    if (event->spontaneous()) return;
-    txtCantidad->setText(ui::FormatCurr(QStringLiteral("0.00"), cCantidad));
-    txtCantidad->setFocus();
-    txtCantidad->selectAll();
-  }
-
-private:
-  void Aceptar() {
-    const QString texto = txtCantidad->text().trimmed();
-    if (texto.isEmpty()) return;
-    const std::optional<money::Currency> valor = ui::TryStrToCurr(texto);
-    if (!valor || *valor > CantidadMaxima) {
-      ui::MessageDlg(QStringLiteral("La cantidad es Incorrecta!!!"), ui::mtConfirmation, ui::mbOK);
-      cCantidad = money::Currency(1);
-      txtCantidad->setFocus();
-      txtCantidad->selectAll();
-      return;
-    }
-    cCantidad = *valor;
-    accept();
-  }
-
-  QLineEdit* txtCantidad = nullptr;
-  QLineEdit* memComentario = nullptr;
-  money::Currency CantidadMaxima;
-};
 
 // One row of entradaefectivo, every value bound (the comment is typed by the cashier).
 void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
@@ -211,10 +125,12 @@ bool DepositoEfectivo(QWidget* owner) {
   const QDateTime momento = Ahora();
 
   try {
-    TdlgImporte dlg(owner, QStringLiteral("Depósito de efectivo en caja"));
-    if (ui::ExecModal(dlg) != QDialog::Accepted) return false;
-    if (dlg.cCantidad <= money::Currency()) return false;
-    InsertaEntrada(momento, iUsuario, dlg.cCantidad, iCaja, QStringLiteral("A"), dlg.Comentario());
+    CantidadComent::TfrmCantidadComent dlg(owner);
+    dlg.sTitulo = QStringLiteral("Depósito de efectivo en caja");
+    dlg.bDecimales = true;
+    if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
+    if (*dlg.Importe() <= money::Currency()) return false;
+    InsertaEntrada(momento, iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return false;

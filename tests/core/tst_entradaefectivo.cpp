@@ -36,7 +36,7 @@ void responde(const QString& importe, const QString& comentario = QString()) {
     auto* txtCantidad = d.findChild<QLineEdit*>(QStringLiteral("txtCantidad"));
     QVERIFY(txtCantidad->hasFocus() || d.focusWidget() == txtCantidad);
     fakes::Teclea(txtCantidad, importe);
-    if (!comentario.isEmpty()) fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("memComentario")), comentario);
+    if (!comentario.isEmpty()) fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtComent")), comentario);
     d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
   });
 }
@@ -282,9 +282,9 @@ private Q_SLOTS:
   void depositCommentIsCappedAt300() {
     DialogTester::queueModal([](QDialog& d) {
       fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("5"));
-      auto* memComentario = d.findChild<QLineEdit*>(QStringLiteral("memComentario"));
-      fakes::Teclea(memComentario, QString(310, QLatin1Char('a')));
-      QCOMPARE(memComentario->text(), QString(300, QLatin1Char('A')));
+      auto* txtComent = d.findChild<QLineEdit*>(QStringLiteral("txtComent"));
+      fakes::Teclea(txtComent, QString(310, QLatin1Char('a')));
+      QCOMPARE(txtComent->text(), QString(300, QLatin1Char('A')));
       d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
     });
     QVERIFY(EntradaEfectivo::DepositoEfectivo());
