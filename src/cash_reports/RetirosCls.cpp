@@ -59,7 +59,9 @@ void TRetiro::RecuperaConfig()
   FTimeRetiro = ini.ReadInteger(kVentas, QStringLiteral("TimeRetiro"), 5);
   FCountAdvertencias = ini.ReadInteger(kVentas, QStringLiteral("CountAdvertencias"), 3);
   FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
-  FTimer.setInterval(std::max(1, FTimeRetiro) * 60000);
+  // Setting the interval restarts a running timer: only a changed one is set.
+  if (const int intervalo = std::max(1, FTimeRetiro) * 60000; FTimer.interval() != intervalo)
+    FTimer.setInterval(intervalo);
   const QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
   if (!caja.trimmed().isEmpty())
     iCaja = caja.trimmed().toInt();
