@@ -3,6 +3,7 @@
 #include "app/MainTouch.h"
 #include "app/Programa.h"
 #include "app/Registro.h"
+#include "cash_reports/RetirosCls.h"
 #include "core/Acceso.h"
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
@@ -123,8 +124,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent) : QMainWindow(parent)
 
 TfrmMainForm::~TfrmMainForm()
 {
-  // FormDestroy. The cash-withdrawal watcher (RetiroControl) comes with the cash-register
-  // subsystem; it is freed here once it exists.
+  // FormDestroy: the cash-withdrawal watcher goes with the main window.
+  delete RetirosCls::RetiroControl;
+  RetirosCls::RetiroControl = nullptr;
   if (QCoreApplication* app = QCoreApplication::instance())
     app->removeEventFilter(this);
   if (rezConsts::hVentanaPrincipal == this)
@@ -390,8 +392,9 @@ void TfrmMainForm::FormShow()
   if (ini.ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
     Mensajes::PostMessageVentana(this, Mensajes::WM_ABREMENUTOUCH);
 
-  // The cash-withdrawal watcher (RetiroControl) is created here once the cash-register
-  // subsystem provides it.
+  // The one cash-withdrawal watcher of the run.
+  if (!RetirosCls::RetiroControl)
+    RetirosCls::RetiroControl = new RetirosCls::TRetiro();
 
   rezConsts::bImagenesProductos = LeeImagenesProductos();
   if (rezConsts::bImagenesProductos) {
@@ -697,7 +700,8 @@ void TfrmMainForm::mnuConfigClick()
   // modally, between closing and reopening the scale.
 
   rezConsts::CargaConfiguracionGlobal();
-  // RetiroControl->ReloadConfig() once the cash-withdrawal watcher exists.
+  if (RetirosCls::RetiroControl)
+    RetirosCls::RetiroControl->ReloadConfig();
 
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   EnableBascula = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), false);

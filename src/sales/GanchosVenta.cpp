@@ -20,4 +20,10 @@ TAcumulaEfectivo& AcumulaEfectivo()
   return gancho;
 }
 
+TVigilanteRetiro& VigilanteRetiro()
+{
+  static TVigilanteRetiro gancho;
+  return gancho;
+}
+
 } // namespace GanchosVenta

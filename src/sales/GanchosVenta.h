@@ -39,4 +39,12 @@ TPreguntaImpresion& PreguntaImpresion();
 using TAcumulaEfectivo = std::function<void(money::Currency Importe)>;
 TAcumulaEfectivo& AcumulaEfectivo();
 
+// The cash-withdrawal watcher as the sales screen sees it; filled while the watcher exists.
+struct TVigilanteRetiro {
+  std::function<bool()> Bloqueado;   // sales are locked: the buttons stay as the lock left them
+  std::function<void()> BeginUpdate; // the screen brackets its attachment with these two
+  std::function<void()> EndUpdate;
+};
+TVigilanteRetiro& VigilanteRetiro();
+
 } // namespace GanchosVenta

@@ -13,6 +13,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/GanchosVenta.h"
 #include "sales/MotorPrecios.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasRejilla.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -64,9 +66,16 @@ TfrmVentas::TfrmVentas(QWidget* owner) : QWidget(owner)
   setObjectName(QStringLiteral("frmVentas"));
   setWindowTitle(QStringLiteral("Ventas"));
   setAttribute(Qt::WA_DeleteOnClose, false);
+  // The screen attaches to the cash-withdrawal watcher while it is built: at the end the
+  // watcher announces a stored lock and recomputes the drawer.
+  const auto vigilante = GanchosVenta::VigilanteRetiro();
+  if (vigilante.BeginUpdate)
+    vigilante.BeginUpdate();
   CreaControles();
   CreaMenu();
   FormCreate();
+  if (vigilante.EndUpdate)
+    vigilante.EndUpdate();
 }
 
 TfrmVentas::~TfrmVentas()
@@ -208,6 +217,16 @@ void TfrmVentas::CreaControles()
   EqToolbar = new QToolBar(QStringLiteral("Equivalencias"), this);
   EqToolbar->setObjectName(QStringLiteral("EqToolbar"));
   raiz->addWidget(EqToolbar);
+  // The cash-withdrawal reminder over the grid, hidden until the watcher asks for it.
+  RetiroHint = new FthHint::TFourthHintPanel(this);
+  RetiroHint->setObjectName(QStringLiteral("RetiroHint"));
+  RetiroHint->SetCaption(QStringLiteral("Favor de hacer Retiro de Caja de $1000"));
+  RetiroHint->setVisible(false);
+  raiz->addWidget(RetiroHint);
+  BlinkTimer = new QTimer(this);
+  BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
+  BlinkTimer->setInterval(1000);
+  connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTimerTimer(); });
   lstArticulos = new QTreeView(this);
   lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
   lstArticulos->setRootIsDecorated(false);
@@ -513,7 +532,9 @@ void TfrmVentas::ActivaControlesIva()
 
 void TfrmVentas::Botones()
 {
-  // The cash-withdrawal watcher would keep a locked screen as it is; it is never locked here.
+  // A screen locked by the cash-withdrawal watcher stays as the lock left it.
+  if (const auto& bloqueado = GanchosVenta::VigilanteRetiro().Bloqueado; bloqueado && bloqueado())
+    return;
   const bool activo = txtComprobante->text() != QStringLiteral("DEVOLUCION");
   for (QAction* a : {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
     a->setEnabled(false);   // commands of a later stage of the screen
@@ -607,16 +628,75 @@ bool TfrmVentas::event(QEvent* e)
       PintaLogo(m->LParam == 1);
       return true;
     case Mensajes::WM_LOCKWINDOW:
+      BloqueaVentana();
+      return true;
     case Mensajes::WM_UNLOCKWINDOW:
+      DesbloqueaVentana();
+      return true;
     case Mensajes::WM_CANCELTIMERMESSAGE:
+      DetieneParpadeo();
+      return true;
     case Mensajes::WM_EVENTRETIRO:
-      // The cash-withdrawal watcher is not part of this program yet.
+      EventoRetiro();
       return true;
     default:
       break;
     }
   }
   return QWidget::event(e);
+}
+
+// --- Cash-withdrawal reminder and lock ----------------------------------------------------
+
+void TfrmVentas::DetieneParpadeo()
+{
+  BlinkTimer->stop();
+  RetiroHint->setVisible(false);
+  FBlinkCount = 0;
+}
+
+void TfrmVentas::EventoRetiro()
+{
+  RetiroHint->SetCaption(QStringLiteral("Favor de hacer Retiro de Caja de ") + ui::CurrencyString() +
+                         ui::FloatToStr(rezConsts::cMaxVenta.toDouble()));
+  EventRetiroStatus = true;
+  RetiroHint->setVisible(true);
+  BlinkTimer->start();
+}
+
+void TfrmVentas::BlinkTimerTimer()
+{
+  if (EventRetiroStatus) {
+    ++FBlinkCount;
+    RetiroHint->setVisible(!RetiroHint->isVisible());
+    if (FBlinkCount < 30)
+      return;
+  }
+  DetieneParpadeo();
+}
+
+void TfrmVentas::BloqueaVentana()
+{
+  // The withdrawal button stays: the cashier releases the lock with it.
+  for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
+    if (b->objectName() != QStringLiteral("btn10"))
+      b->setEnabled(false);
+  GPanel1->setEnabled(false);
+  pnlEncabezado->setEnabled(false);
+  DetieneParpadeo();
+  RetiroHint->SetCaption(QStringLiteral("El sistema se encuentra bloqueado."));
+  RetiroHint->setVisible(true);
+}
+
+void TfrmVentas::DesbloqueaVentana()
+{
+  for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
+    b->setEnabled(true);
+  GPanel1->setEnabled(true);
+  pnlEncabezado->setEnabled(true);
+  Botones();
+  DetieneParpadeo();
+  DetieneParpadeo();
 }
 
 bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)

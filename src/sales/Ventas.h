@@ -17,6 +17,7 @@
 //   VentasComandos.cpp  line comments, the weekly sales of a line
 //   VentasCobro.cpp     the checks before a ticket is paid or saved
 // The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
+#include "core/FthHint.h"
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 #include "sales/ConfigVentas.h"
@@ -31,6 +32,7 @@
 
 #include <memory>
 
+class QTimer;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -223,6 +225,14 @@ public:
   bool WhosCalled = false;
   bool EventRetiroStatus = false;
   int FBlinkCount = 0;
+  // The cash-withdrawal watcher's reminder and lock (1925..1928).
+  FthHint::TFourthHintPanel* RetiroHint = nullptr;
+  QTimer* BlinkTimer = nullptr;
+  void DetieneParpadeo();
+  void BloqueaVentana();
+  void DesbloqueaVentana();
+  void EventoRetiro();
+  void BlinkTimerTimer();
   bool bModificarFactura = false;
   VentasTypes::TArticuloRequerimientoSatEstate ArticuloRequerimientoSat = VentasTypes::arNone;
   TArticuloItem* ServicioComisionItem = nullptr;   // not owned

@@ -1,0 +1,51 @@
+#pragma once
+// The cash that should be in this workstation's drawer right now: what came in since today's
+// latest cash cut of the box minus what went out. TCajaThread computes it on a worker thread
+// with a pooled connection and posts the single amount back to the main thread; it only reads.
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QThread>
+#include <QTime>
+#include <functional>
+
+namespace db {
+class TZConnection;
+}
+
+namespace ValuesInBoxUnit {
+
+using TNotifyData = std::function<void(money::Currency Value)>;
+
+// The start of the counted window: today's latest cut hour of the box, 00:00:00 without one.
+QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha);
+
+// The drawer amount of one day between two times (sums as the cash cut counts them). Any
+// database error goes to the caller.
+money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDate& Fecha, const QTime& HoraIni,
+                                    const QTime& HoraFin);
+
+class TCajaThread : public QThread {
+public:
+  // Reads the cash box from config.ini ([Config] Caja, 0 when empty). The thread frees itself
+  // when it ends. `receptor` is the main-thread object the result is posted to: while it is
+  // alive OnNotifyData runs in its thread; once it is gone the result is dropped.
+  explicit TCajaThread(QObject* receptor);
+  ~TCajaThread() override;
+
+  TNotifyData OnNotifyData;   // called once on success, never on failure
+  int Tag = 0;
+
+  // Threads not yet freed (tests wait for them).
+  static int Vivos();
+
+protected:
+  void run() override;
+
+private:
+  int iCaja = 0;
+  money::Currency Total;
+  bool Exito = false;
+};
+
+} // namespace ValuesInBoxUnit

@@ -1,0 +1,155 @@
+// The cash that should be in the drawer: what each kind of movement adds or takes, the window
+// from today's latest cut to now with its open and closed ends, other boxes and days left out;
+// and the worker thread, which posts its amount to the main thread and nothing when it fails.
+#include "support/MovimientosCaja.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/ValuesInBoxUnit.h"
+#include "core/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+
+#include <QThread>
+
+using money::Currency;
+using ValuesInBoxUnit::TCajaThread;
+
+
+namespace {
+Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+} // namespace
+
+class TestValuesInBoxUnit : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() {
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    testenv::CierraDemo(folder_);
+  }
+
+  // Box 1, today, from 08:00:00 to 20:00:00.
+  void efectivo_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("esperado");
+    QTest::newRow("sin movimientos") << QStringList{} << Currency();
+    QTest::newRow("efectivo inicial") << QStringList{"I 09:00:00 500"} << c("500");
+    QTest::newRow("inicial en los dos extremos")
+        << QStringList{"I 08:00:00 500", "I 20:00:00 300 caja2"} << c("500");
+    QTest::newRow("inicial antes del inicio") << QStringList{"I 07:59:59 500"} << Currency();
+    QTest::newRow("efectivo adicional") << QStringList{"A 10:00:00 200", "A 11:00:00 50.5"} << c("250.5");
+    QTest::newRow("adicional en el extremo no cuenta") << QStringList{"A 08:00:00 200", "A 20:00:00 100"} << Currency();
+    QTest::newRow("venta de contado") << QStringList{"V T 10:00:00 150 1"} << c("150");
+    QTest::newRow("ventas F N T R de contado")
+        << QStringList{"V F 10:00:00 100 1", "V N 10:01:00 20 1", "V T 10:02:00 3 1", "V R 10:03:00 0.25 1"} << c("123.25");
+    QTest::newRow("cotización y venta con tarjeta no cuentan")
+        << QStringList{"V C 10:00:00 150 1", "V T 10:01:00 80 2"} << Currency();
+    QTest::newRow("venta en el segundo del cálculo") << QStringList{"V T 20:00:00 150 1"} << Currency();
+    QTest::newRow("venta de otra caja y de ayer")
+        << QStringList{"V T 10:00:00 150 1 caja2", "V T 10:00:00 70 1 ayer"} << Currency();
+    QTest::newRow("devolución resta") << QStringList{"V T 10:00:00 150 1", "V D 11:00:00 40 1"} << c("110");
+    QTest::newRow("devolución cancelada no resta")
+        << QStringList{"V T 10:00:00 150 1", "V D 11:00:00 40 1 cancelada"} << c("150");
+    QTest::newRow("retiro resta") << QStringList{"I 09:00:00 1000", "R 12:00:00 300"} << c("700");
+    QTest::newRow("retiro con tarjeta resta") << QStringList{"I 09:00:00 1000", "RT 12:00:00 100"} << c("900");
+    QTest::newRow("retiro de otra caja") << QStringList{"I 09:00:00 1000", "R 12:00:00 300 caja2"} << c("1000");
+    QTest::newRow("anticipo en efectivo y con tarjeta")
+        << QStringList{"AN 10:00:00 100 EFECTIVO", "AN 10:00:00 60 TARJETA"} << c("100");
+    QTest::newRow("abono en efectivo, tarjeta y nota de crédito")
+        << QStringList{"AB 10:00:00 100 1", "AB 10:00:00 60 2", "AB 10:00:00 30 5"} << c("100");
+    QTest::newRow("pago a proveedor resta") << QStringList{"I 09:00:00 500", "PP 13:00:00 80"} << c("420");
+    QTest::newRow("todo junto")
+        << QStringList{"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 1000 1", "V D 10:30:00 50 1",
+                       "R 11:00:00 400", "AN 12:00:00 20 EFECTIVO", "AB 12:30:00 30 1", "PP 13:00:00 10"}
+        << c("1190");
+  }
+  void efectivo() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, esperado);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    const Currency total =
+        ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, QDate::currentDate(), QTime(8, 0, 0), QTime(20, 0, 0));
+    QCOMPARE(total.toString(), esperado.toString());
+  }
+
+  // The window starts at today's latest cut of the box.
+  void ultimoCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<QTime>("hora");
+    QTest::newRow("sin corte") << QStringList{} << QTime(0, 0, 0);
+    QTest::newRow("el último de hoy") << QStringList{"CORTE 09:00:00", "CORTE 14:00:00"} << QTime(14, 0, 0);
+    QTest::newRow("de ayer y de otra caja no") << QStringList{"CORTE 09:00:00 ayer", "CORTE 10:00:00 caja2"} << QTime(0, 0, 0);
+  }
+  void ultimoCorte() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(QTime, hora);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    QCOMPARE(ValuesInBoxUnit::HoraUltimoCorte(conn(), 1, QDate::currentDate()), hora);
+  }
+
+  // The thread counts from today's latest cut to now and posts the amount to its receiver on
+  // the main thread.
+  void hiloPublicaResultado() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    QObject receptor;
+    QList<Currency> recibidos;
+    QList<QThread*> hilos;
+    auto* h = new TCajaThread(&receptor);
+    h->OnNotifyData = [&](Currency v) {
+      recibidos << v;
+      hilos << QThread::currentThread();
+    };
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(recibidos.size(), 1);
+    QCOMPARE(recibidos.first().toString(), c("800").toString());
+    QCOMPARE(hilos.first(), QThread::currentThread());
+  }
+
+  void hiloCuentaDesdeElCorte() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"});
+    QObject receptor;
+    QList<Currency> recibidos;
+    auto* h = new TCajaThread(&receptor);
+    h->OnNotifyData = [&](Currency v) { recibidos << v; };
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(recibidos.size(), 1);
+    QCOMPARE(recibidos.first().toString(), c("40").toString());
+  }
+
+  // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the
+  // thread still frees itself.
+  void hiloSinResultado_data() {
+    QTest::addColumn<bool>("conPool");
+    QTest::addColumn<bool>("receptorVivo");
+    QTest::newRow("sin conexión") << false << true;
+    QTest::newRow("receptor liberado") << true << false;
+  }
+  void hiloSinResultado() {
+    QFETCH(bool, conPool);
+    QFETCH(bool, receptorVivo);
+    if (conPool)
+      rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    auto receptor = std::make_unique<QObject>();
+    int llamadas = 0;
+    auto* h = new TCajaThread(receptor.get());
+    h->OnNotifyData = [&](Currency) { ++llamadas; };
+    if (!receptorVivo)
+      receptor.reset();
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(llamadas, 0);
+  }
+};
+
+QTEST_MAIN(TestValuesInBoxUnit)
+#include "tst_ValuesInBoxUnit.moc"

@@ -1,0 +1,84 @@
+#include "support/MovimientosCaja.h"
+
+#include "support/VentasFixture.h"
+
+#include "platform/db/Sql.h"
+
+#include <QDateTime>
+#include <functional>
+
+using money::Currency;
+
+namespace testenv {
+
+void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
+{
+  for (const QString& m : movimientos) {
+    QStringList t = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int caja = 1;
+    QDate fecha = QDate::currentDate();
+    bool cancelada = false;
+    while (!t.isEmpty() && (t.last() == QLatin1String("caja2") || t.last() == QLatin1String("ayer") ||
+                            t.last() == QLatin1String("cancelada"))) {
+      if (t.last() == QLatin1String("caja2")) caja = 2;
+      else if (t.last() == QLatin1String("ayer")) fecha = fecha.addDays(-1);
+      else cancelada = true;
+      t.removeLast();
+    }
+    const QString tipo = t.value(0);
+    auto hora = [&](int i) { return QTime::fromString(t.value(i), QStringLiteral("hh:mm:ss")); };
+    auto importe = [&](int i) { return *Currency::parse(t.value(i)); };
+    // The statement with the movement's date, time and cash box, plus its own values.
+    auto ejecuta = [&](const QString& texto, const std::function<void(db::TSql&)>& mas) {
+      db::TSql s(conn, texto);
+      s.p(QStringLiteral("fecha"), fecha).p(QStringLiteral("hora"), hora(1)).p(QStringLiteral("caja"), caja)
+          .p(QStringLiteral("fh"), QDateTime(fecha, hora(1)));
+      if (mas) mas(s);
+      s.Ejecuta();
+    };
+    if (tipo == QLatin1String("I") || tipo == QLatin1String("A")) {
+      ejecuta(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, fechahora, usuario, importe, caja, tipo) "
+                                  "VALUES (:fecha, :hora, :fh, 1, :importe, :caja, :tipo)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("tipo"), tipo); });
+    } else if (tipo == QLatin1String("R") || tipo == QLatin1String("RT")) {
+      const QString tabla = tipo == QLatin1String("R") ? QStringLiteral("retiros") : QStringLiteral("retirostarjeta");
+      ejecuta(QStringLiteral("INSERT INTO ") + tabla +
+                       QStringLiteral(" (fecha, hora, fechahora, importe, caja) VALUES (:fecha, :hora, :fh, :importe, :caja)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)); });
+    } else if (tipo == QLatin1String("AN")) {
+      ejecuta(QStringLiteral("INSERT INTO saldosclientes (cliente, cantidad, modopago, caja, fecha, hora, fechahora) "
+                                  "VALUES (1, :importe, :modo, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("modo"), t.value(3)); });
+    } else if (tipo == QLatin1String("AB")) {
+      ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
+                                  "VALUES (NULL, :importe, :tp, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("tp"), t.value(3).toInt()); });
+    } else if (tipo == QLatin1String("PP")) {
+      ejecuta(QStringLiteral("INSERT INTO xpagarpagos (xpagar, importe, tipopago, caja, fecha, hora, fechahora) "
+                                  "VALUES (NULL, :importe, 1, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)); });
+    } else if (tipo == QLatin1String("CORTE")) {
+      ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, fechahorainicial, fechahorafinal, usuario, caja) "
+                             "VALUES (:fecha, :hora, :fh, :fh, 1, :caja)"), nullptr);
+    } else if (tipo == QLatin1String("V")) {
+      const QString codigo =
+          db::TSql(conn, QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo")).Escalar().toString();
+      VentaFixture v;
+      v.tipo = t.value(1);
+      v.caja = caja;
+      v.fecha = fecha;
+      v.hora = hora(2);
+      v.total = importe(3);
+      if (cancelada) {
+        v.estatus = QStringLiteral("C");
+        v.estatusComprobante = QStringLiteral("C");
+      }
+      v.renglones = {{codigo}};
+      const int venta = EscribeVenta(conn, v);
+      db::TSql(conn, QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :tp, :importe, 1)"))
+          .p(QStringLiteral("v"), venta)
+          .p(QStringLiteral("tp"), t.value(4).toInt())
+          .c(QStringLiteral("importe"), importe(3))
+          .Ejecuta();
+    } else {
+      qFatal("Movimiento desconocido: %s", qPrintable(m));
+    }
+  }
+}
+
+} // namespace testenv

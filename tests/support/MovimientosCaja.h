@@ -1,0 +1,23 @@
+#pragma once
+// Cash movements of a cash box written straight into the demo database, for the tests of the
+// drawer amount and the withdrawal watcher. One movement per text, fields split by spaces:
+//   "I 09:00:00 500"            opening cash (entradaefectivo tipo I)
+//   "A 10:00:00 200"            additional cash (entradaefectivo tipo A)
+//   "R 11:00:00 300"            cash withdrawal (retiros)
+//   "RT 11:00:00 100"           card cash-back (retirostarjeta)
+//   "AN 10:00:00 100 TARJETA"   customer advance with its payment mode (saldosclientes)
+//   "AB 10:00:00 100 5"         customer account payment with its payment kind (xcobrarpagos)
+//   "PP 10:00:00 80"            supplier account payment (xpagarpagos)
+//   "V T 10:00:00 150 1"        a sale of document type T paid 150 with payment kind 1
+//   "CORTE 14:00:00"            a cash cut
+// Optional trailing words: "caja2" (cash box 2 instead of 1), "ayer" (yesterday), and for
+// sales "cancelada" (status C of the sale and the document).
+#include "platform/db/ZConnection.h"
+
+#include <QStringList>
+
+namespace testenv {
+
+void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos);
+
+} // namespace testenv
