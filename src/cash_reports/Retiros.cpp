@@ -2,6 +2,7 @@
 
 #include "core/Autoriza.h"
 #include "core/Cantidad.h"
+#include "core/Mensajes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -16,7 +17,9 @@ namespace Retiros {
 
 std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
 std::function<void(money::Currency)> SustraeImporteRetiro;
-std::function<void()> CancelaRecordatorio;
+std::function<void()> CancelaRecordatorio = [] {
+  Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_CANCELTIMERMESSAGE);
+};
 std::function<void()> ResetRetiro;
 
 namespace {

@@ -57,10 +57,12 @@ ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, con
 // The clock the rows and receipts are stamped with (tests set their own).
 extern std::function<QDateTime()> Ahora;
 
-// What the cash-withdrawal watcher is told; filled when the program starts, empty = nothing.
+// What the cash-withdrawal watcher is told; the watcher (RetirosCls::TRetiro) fills
+// SustraeImporteRetiro and ResetRetiro while it lives, empty = nothing.
 // SustraeImporteRetiro: a withdrawal of that amount left the drawer.
 extern std::function<void(money::Currency)> SustraeImporteRetiro;
-// CancelaRecordatorio: the reminder is hidden (message 1924 with 1927 to the sales tab).
+// CancelaRecordatorio: the reminder is hidden; by default it posts message 1924 with 1927,
+// which the main window relays to the sales tab.
 extern std::function<void()> CancelaRecordatorio;
 // ResetRetiro: a cash-back resets the watcher (the lock and the reminder go at once).
 extern std::function<void()> ResetRetiro;

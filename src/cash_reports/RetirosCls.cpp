@@ -1,5 +1,6 @@
 #include "cash_reports/RetirosCls.h"
 
+#include "cash_reports/Retiros.h"
 #include "cash_reports/ValuesInBoxUnit.h"
 #include "core/Mensajes.h"
 #include "core/dm.h"
@@ -29,6 +30,9 @@ TRetiro::TRetiro(QObject* parent) : QObject(parent)
 {
   FTimer.setSingleShot(false);
   connect(&FTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+  // Precise: the computation starts a whole second after the movement that asked for it, so
+  // the movement (stamped to the second) falls inside the window, whose end is exclusive.
+  FTimerCalc.setTimerType(Qt::PreciseTimer);
   FTimerCalc.setInterval(1000);
   connect(&FTimerCalc, &QTimer::timeout, this, [this] { OnTimerCalc(); });
   FSystemStates = TSystemStates();
@@ -40,12 +44,16 @@ TRetiro::TRetiro(QObject* parent) : QObject(parent)
   vigilante.Bloqueado = [this] { return FStatus == tsLock; };
   vigilante.BeginUpdate = [this] { BeginUpdate(); };
   vigilante.EndUpdate = [this] { EndUpdate(); };
+  Retiros::SustraeImporteRetiro = [this](Currency Importe) { SustraeImporteRetiro(Importe); };
+  Retiros::ResetRetiro = [this] { Reset(); };
 }
 
 TRetiro::~TRetiro()
 {
   GanchosVenta::AcumulaEfectivo() = nullptr;
   GanchosVenta::VigilanteRetiro() = {};
+  Retiros::SustraeImporteRetiro = nullptr;
+  Retiros::ResetRetiro = nullptr;
   if (RetiroControl == this)
     RetiroControl = nullptr;
 }

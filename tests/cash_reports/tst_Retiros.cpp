@@ -46,6 +46,7 @@ class TestRetiros : public QObject {
   std::unique_ptr<testenv::ProgramFolder> folder_;
   std::unique_ptr<fakes::PrinterSinkScope> impresora_;
   QStringList avisos_;   // what the watcher was told
+  std::function<void()> cancelaPorDefecto_;
 
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
   ini::TIniFile ini() const { return ini::TIniFile(folder_->file(QStringLiteral("config.ini"))); }
@@ -98,7 +99,10 @@ class TestRetiros : public QObject {
   }
 
 private Q_SLOTS:
-  void initTestCase() { Functions::Inicializa(); }
+  void initTestCase() {
+    Functions::Inicializa();
+    cancelaPorDefecto_ = Retiros::CancelaRecordatorio;
+  }
   void cleanupTestCase() { Functions::Finaliza(); }
 
   void init() {
@@ -123,7 +127,7 @@ private Q_SLOTS:
     impresora_.reset();
     Retiros::Ahora = [] { return QDateTime::currentDateTime(); };
     Retiros::SustraeImporteRetiro = nullptr;
-    Retiros::CancelaRecordatorio = nullptr;
+    Retiros::CancelaRecordatorio = cancelaPorDefecto_;
     Retiros::ResetRetiro = nullptr;
     delete dm::dmDatos;
     dm::dmDatos = nullptr;

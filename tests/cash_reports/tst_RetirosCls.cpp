@@ -3,7 +3,9 @@
 // stored lock survives a restart; a cash cut starts the counted cash again.
 #include "support/MovimientosCaja.h"
 #include "support/PantallaVentas.h"
+#include "support/TestEnv.h"
 
+#include "cash_reports/Retiros.h"
 #include "cash_reports/RetirosCls.h"
 #include "cash_reports/ValuesInBoxUnit.h"
 #include "core/FixedConnPool.h"
@@ -11,17 +13,21 @@
 #include "core/VentanaAlojada.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
 #include "sales/GanchosVenta.h"
 #include "sales/Ventas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
 using money::Currency;
 using RetirosCls::TRetiro;
+using ui::DialogTester;
 
 namespace {
 
@@ -244,15 +250,24 @@ private Q_SLOTS:
     QVERIFY(!r.TimerActivo());
   }
 
-  // The sales screen after a restart with the lock stored: it opens locked, refuses a code,
-  // and a withdrawal that brings the drawer below the limit gives it back.
+  // The sales screen after a restart with the lock stored: it opens locked and refuses a code.
+  // A withdrawal at the till that brings the drawer below the limit gives it back once the
+  // drawer is recomputed, and clears the stored lock; a card cash-back gives it back at once
+  // and hides the reminder, the stored lock staying until the drawer is found below the limit.
+  void pantallaBloqueadaHastaRetiro_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("retiro de efectivo") << false;
+    QTest::newRow("retiro con tarjeta") << true;
+  }
   void pantallaBloqueadaHastaRetiro() {
+    QFETCH(bool, tarjeta);
     ajustes({"EnableMessages=1", "DisableVentas=1", "Locked=1"});
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
     testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
     Buzon buzon;
     buzon.relevo = true;
-    TRetiro r;
+    RetirosCls::RetiroControl = new TRetiro;
+    std::unique_ptr<TRetiro> r(RetirosCls::RetiroControl);
     auto frm = testenv::AbreVentas();
     QTRY_VERIFY_WITH_TIMEOUT(!frm->GPanel1->isEnabled(), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
@@ -266,16 +281,25 @@ private Q_SLOTS:
     testenv::Escanea(*frm, codigo);
     QCOMPARE(frm->CurrentTicket->Count(), 0);
 
-    testenv::EscribeMovimientos(conn(), {"R 00:00:01 1000"});
-    r.SustraeImporteRetiro(c("1000"));
+    Retiros::TContexto ctx;
+    ctx.iCaja = r->Caja();
+    ctx.iUsuario = 1;
+    DialogTester::queueModal([tarjeta](QDialog& d) {
+      fakes::Teclea(d.findChild<QLineEdit*>(tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad")),
+                    QStringLiteral("1000"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(ctx) : Retiros::mnuRetirarClick(ctx));
     QTRY_VERIFY_WITH_TIMEOUT(frm->GPanel1->isEnabled(), 15000);
     QVERIFY(frm->btn1->isEnabled());
     QVERIFY(!frm->RetiroHint->isVisible());
-    QVERIFY(!bloqueoGuardado());
+    QCOMPARE(bloqueoGuardado(), tarjeta);
     testenv::Escanea(*frm, codigo);
     QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    frm.reset();
   }
 };
 
-QTEST_MAIN(TestRetirosCls)
+TOLVAR_TEST_MAIN(TestRetirosCls)
 #include "tst_RetirosCls.moc"
