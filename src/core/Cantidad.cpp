@@ -39,6 +39,50 @@ QString Patron(int decimales) {
 
 } // namespace
 
+std::optional<TValorTecleado> LeeValor(const QString& texto, bool bDecimales, double Maxima) {
+  const std::optional<double> valor = ui::TryStrToFloat(texto);
+  if (!valor || !std::isfinite(*valor) || *valor > Maxima) return std::nullopt;
+  TValorTecleado r;
+  try {
+    if (bDecimales) {
+      r.Valor = *valor;
+      const std::optional<money::Currency> exacto = ui::TryStrToCurr(texto);
+      r.Importe = exacto ? exacto : money::Currency::fromDouble(*valor, money::RoundingMode::Nearest);
+    } else {
+      r.Valor = std::trunc(*valor);
+      r.Importe = money::Currency::fromDouble(r.Valor, money::RoundingMode::Nearest);
+    }
+  } catch (const std::overflow_error&) {
+    r.Importe.reset();
+  }
+  return r;
+}
+
+TPosicion TPosicion::Lee() {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  return TPosicion{LeeEntero(f, QStringLiteral("Posx")), LeeEntero(f, QStringLiteral("Posy"))};
+}
+
+void TPosicion::Aplica(QWidget* w) const {
+  if (Posx && Posy) w->move(*Posx, *Posy);
+}
+
+void TPosicion::Guarda(const QWidget* w) const {
+  try {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    if (!Posy || *Posy != w->y())
+      f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(w->y()));
+    if (!Posx || *Posx != w->x())
+      f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(w->x()));
+  } catch (const ini::EIniFileException&) {
+    // A config.ini that cannot be written must not keep the prompt open.
+  }
+}
+
+double CantidadMaxima() {
+  return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+}
+
 TfrmCantidad::TfrmCantidad(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmCantidad"));
   setWindowTitle(QStringLiteral("Cantidad"));
@@ -66,11 +110,9 @@ TfrmCantidad::TfrmCantidad(QWidget* owner) : QDialog(owner) {
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
 
   FDecimales = 2;
-  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  SaveConfig.Posy = LeeEntero(f, QStringLiteral("Posy"));
-  SaveConfig.Posx = LeeEntero(f, QStringLiteral("Posx"));
-  if (SaveConfig.Posx && SaveConfig.Posy) move(*SaveConfig.Posx, *SaveConfig.Posy);
-  CantidadMaxima = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  SaveConfig = TPosicion::Lee();
+  SaveConfig.Aplica(this);
+  FCantidadMaxima = CantidadMaxima();
 }
 
 TfrmCantidad::~TfrmCantidad() = default;
@@ -114,24 +156,14 @@ void TfrmCantidad::btnAceptarClick() {
   btnAceptar->setFocus();
   const QString texto = txtCantidad->text().trimmed();
   if (texto.isEmpty()) return;
-  const std::optional<double> valor = ui::TryStrToFloat(texto);
-  if (!valor || !std::isfinite(*valor) || *valor > CantidadMaxima) {
+  const std::optional<TValorTecleado> valor = LeeValor(texto, bDecimales, FCantidadMaxima);
+  if (!valor) {
     Rechaza();
     return;
   }
-  try {
-    if (bDecimales) {
-      rCantidad = *valor;
-      std::optional<money::Currency> exacto = ui::TryStrToCurr(texto);
-      FImporte = exacto ? exacto : money::Currency::fromDouble(*valor, money::RoundingMode::Nearest);
-    } else {
-      rCantidad = std::trunc(*valor);
-      FImporte = money::Currency::fromDouble(rCantidad, money::RoundingMode::Nearest);
-    }
-  } catch (const std::overflow_error&) {
-    // Beyond what an amount can hold: the number stands, the amount does not.
-    FImporte.reset();
-  }
+  // Beyond what an amount can hold the number stands, the amount does not.
+  rCantidad = valor->Valor;
+  FImporte = valor->Importe;
   done(ui::mrOk);
 }
 
@@ -140,16 +172,6 @@ void TfrmCantidad::done(int result) {
   QDialog::done(result);
 }
 
-void TfrmCantidad::FormClose() {
-  try {
-    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-    if (!SaveConfig.Posy || *SaveConfig.Posy != y())
-      f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
-    if (!SaveConfig.Posx || *SaveConfig.Posx != x())
-      f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
-  } catch (const ini::EIniFileException&) {
-    // A config.ini that cannot be written must not keep the prompt open.
-  }
-}
+void TfrmCantidad::FormClose() { SaveConfig.Guarda(this); }
 
 } // namespace Cantidad

@@ -28,6 +28,26 @@ class QPushButton;
 
 namespace Cantidad {
 
+// A number typed in a prompt: its value and, when it fits, the exact amount it spells.
+struct TValorTecleado {
+  double Valor = 0;
+  std::optional<money::Currency> Importe;   // empty when the number is beyond an amount
+};
+// Reads the typed text ("." decimals); without decimals only the whole part counts. Empty
+// when the text is not a number, not finite or above Maxima ([Config] CantidadMaxima).
+std::optional<TValorTecleado> LeeValor(const QString& texto, bool bDecimales, double Maxima);
+
+// The prompt's window position, shared by the number prompts in config.ini [Cantidad].
+struct TPosicion {
+  std::optional<int> Posx;
+  std::optional<int> Posy;
+  static TPosicion Lee();                 // and nothing when config.ini has none
+  void Aplica(QWidget* w) const;          // moves w there when both are known
+  void Guarda(const QWidget* w) const;    // writes the coordinates that changed
+};
+// [Config] CantidadMaxima, 10000000 when missing.
+double CantidadMaxima();
+
 class TfrmCantidad : public QDialog {
   Q_OBJECT
 
@@ -65,15 +85,9 @@ private:
   void btnAceptarClick();
   void Rechaza();
 
-  // The position stored when the window was created (none when config.ini has none).
-  struct TSaveConfig {
-    std::optional<int> Posx;
-    std::optional<int> Posy;
-  };
-
   int FDecimales = 2;
-  double CantidadMaxima = 10000000;
-  TSaveConfig SaveConfig;
+  double FCantidadMaxima = 10000000;
+  TPosicion SaveConfig;   // the position stored when the window was created
   std::optional<money::Currency> FImporte;
 };
 

@@ -1,7 +1,5 @@
 #include "core/CantidadComent.h"
 
-#include "core/rezConsts.h"
-#include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
@@ -15,22 +13,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace CantidadComent {
-
-namespace {
-
-const QString kSeccion = QStringLiteral("Cantidad");
-
-std::optional<int> LeeEntero(const ini::TIniFile& f, const QString& clave) {
-  bool ok = false;
-  const int v = f.ReadString(kSeccion, clave, QString()).trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return v;
-}
-
-} // namespace
 
 TfrmCantidadComent::TfrmCantidadComent(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmCantidadComent"));
@@ -67,11 +51,9 @@ TfrmCantidadComent::TfrmCantidadComent(QWidget* owner) : QDialog(owner) {
   layout->addLayout(ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar));
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
 
-  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  SaveConfig.Posy = LeeEntero(f, QStringLiteral("Posy"));
-  SaveConfig.Posx = LeeEntero(f, QStringLiteral("Posx"));
-  if (SaveConfig.Posx && SaveConfig.Posy) move(*SaveConfig.Posx, *SaveConfig.Posy);
-  CantidadMaxima = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  SaveConfig = Cantidad::TPosicion::Lee();
+  SaveConfig.Aplica(this);
+  FCantidadMaxima = Cantidad::CantidadMaxima();
 }
 
 TfrmCantidadComent::~TfrmCantidadComent() = default;
@@ -107,25 +89,14 @@ void TfrmCantidadComent::btnAceptarClick() {
   btnAceptar->setFocus();
   const QString texto = txtCantidad->text().trimmed();
   if (texto.isEmpty()) return;
-  const std::optional<double> valor = ui::TryStrToFloat(texto);
-  if (!valor || !std::isfinite(*valor) || *valor > CantidadMaxima) {
+  const std::optional<Cantidad::TValorTecleado> valor = Cantidad::LeeValor(texto, bDecimales, FCantidadMaxima);
+  // Beyond what an amount can hold is refused: the amount is what is stored.
+  if (!valor || !valor->Importe) {
     Rechaza();
     return;
   }
-  try {
-    if (bDecimales) {
-      rCantidad = *valor;
-      const std::optional<money::Currency> exacto = ui::TryStrToCurr(texto);
-      FImporte = exacto ? exacto : money::Currency::fromDouble(*valor, money::RoundingMode::Nearest);
-    } else {
-      rCantidad = std::trunc(*valor);
-      FImporte = money::Currency::fromDouble(rCantidad, money::RoundingMode::Nearest);
-    }
-  } catch (const std::overflow_error&) {
-    // Beyond what an amount can hold.
-    Rechaza();
-    return;
-  }
+  rCantidad = valor->Valor;
+  FImporte = valor->Importe;
   Comentario = txtComent->text().toUpper().left(300);
   done(ui::mrOk);
 }
@@ -135,17 +106,7 @@ void TfrmCantidadComent::done(int result) {
     rCantidad = -1;
     FImporte.reset();
   }
-  if (isVisible()) {
-    try {
-      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-      if (!SaveConfig.Posy || *SaveConfig.Posy != y())
-        f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
-      if (!SaveConfig.Posx || *SaveConfig.Posx != x())
-        f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
-    } catch (const ini::EIniFileException&) {
-      // A config.ini that cannot be written must not keep the prompt open.
-    }
-  }
+  if (isVisible()) SaveConfig.Guarda(this);
   QDialog::done(result);
 }
 

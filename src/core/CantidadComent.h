@@ -13,6 +13,7 @@
 // is the whole part of what was typed. A negative amount is accepted: the caller decides.
 // "Cancelar" (or Escape) sets rCantidad to -1. The number is typed with "." as the decimal
 // separator. The position is kept in config.ini [Cantidad] Posx / Posy.
+#include "core/Cantidad.h"
 #include "platform/money/Currency.h"
 
 #include <QDialog>
@@ -58,13 +59,8 @@ private:
   void btnAceptarClick();
   void Rechaza();
 
-  struct TSaveConfig {
-    std::optional<int> Posx;
-    std::optional<int> Posy;
-  };
-
-  double CantidadMaxima = 10000000;
-  TSaveConfig SaveConfig;
+  double FCantidadMaxima = 10000000;
+  Cantidad::TPosicion SaveConfig;   // the position stored when the window was created
   std::optional<money::Currency> FImporte;
 };
 
