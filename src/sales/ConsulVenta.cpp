@@ -769,8 +769,11 @@ void TfrmVentasConsulta::VerificaNumeracionGlobal() {
 }
 
 void TfrmVentasConsulta::cmbComprobanteChange() {
-  // The numbering scope follows the chosen type, so the box filter fits it.
-  if (IsShowing) VerificaNumeracionGlobal();
+  // The numbering scope follows the chosen type, so the box filter fits it; without a type
+  // the box filter may be used.
+  if (!IsShowing) return;
+  if (chkComprobante->isChecked()) VerificaNumeracionGlobal();
+  else chkCaja->setEnabled(true);
 }
 
 void TfrmVentasConsulta::InicializaModulo() {

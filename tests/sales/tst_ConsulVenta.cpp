@@ -50,9 +50,9 @@ void ejecuta(const QString& sql) { conn().ExecuteDirect(sql); }
 
 int cliente(const char* nombre) { return valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :p"), QString::fromUtf8(nombre)).toInt(); }
 
-// The key of the first article of a code.
+// The main code of the n-th article (from 0).
 QString codigoDe(int n) {
-  return valor(QStringLiteral("SELECT codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo, codigo ROWS %1 TO %1").arg(n));
+  return valor(QStringLiteral("SELECT codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo, codigo ROWS %1 TO %1").arg(n + 1));
 }
 
 void pago(int venta, int tipopago, const char* importe, const QString& referencia = {}) {
@@ -177,6 +177,11 @@ private Q_SLOTS:
     // A document without a number is never listed.
     const int sinNumero = venta(QStringLiteral("T"), 106, 1, hoy, karla, QStringLiteral("A"), {{codigoB_}}, "sinnumero");
     db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET numero = NULL WHERE venta = :v")).p(QStringLiteral("v"), sinNumero).Ejecuta();
+    for (auto [nombre, total] : {std::pair{"ticket", 116}, std::pair{"cancelado", 50}, std::pair{"usado", 30},
+                                 std::pair{"nota", 200}, std::pair{"ajuste", 10}, std::pair{"luis", 500},
+                                 std::pair{"sinusuario", 20}})
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET total = :t, subtotal = :t WHERE clave = :v"))
+          .p(QStringLiteral("t"), total).p(QStringLiteral("v"), ventas_[QLatin1String(nombre)]).Ejecuta();
     pago(ventas_[QStringLiteral("ticket")], 1, "10.00");
     pago(ventas_[QStringLiteral("cancelado")], 2, "5.00", QStringLiteral("4321"));
     // The ticket has two electronic invoices.
@@ -197,7 +202,6 @@ private Q_SLOTS:
     QTest::addColumn<QString>("desde");
     QTest::addColumn<QString>("hasta");
     QTest::addColumn<QStringList>("esperados");   // names of the sales, in list order
-    const QStringList hoyTodos = {"sinusuario", "luis", "usado", "cancelado", "ticket"};
     QTest::newRow("sin filtro: todo lo numerado, número descendente")
         << "" << "" << "" << QStringList{"sinusuario", "luis", "usado", "cancelado", "ticket", "nota", "ajuste"};
     QTest::newRow("código de artículo") << "codigo" << "A" << "" << QStringList{"ticket", "ajuste"};
@@ -220,8 +224,8 @@ private Q_SLOTS:
     QTest::newRow("usuario vacío: con usuario nombrado")
         << "usuario" << "" << "" << QStringList{"luis", "usado", "cancelado", "ticket", "nota", "ajuste"};
     QTest::newRow("usuario con comilla") << "usuario" << "O'" << "" << QStringList{};
-    QTest::newRow("total entre") << "total" << "20" << "1000" << QStringList{};
-    Q_UNUSED(hoyTodos);
+    QTest::newRow("total entre, ambos incluidos") << "total" << "20" << "116"
+                                                  << QStringList{"sinusuario", "usado", "cancelado", "ticket"};
   }
 
   void filtros() {
@@ -433,7 +437,7 @@ private Q_SLOTS:
     testenv::clic(w_->btnReimprimir);
     testenv::clic(w_->btnReimprimir);
     const QString una = nombre + QStringLiteral(" 4 900 0");
-    QCOMPARE(hechas, nombre.isEmpty() ? QStringList() : QStringList{una, una});
+    QCOMPARE(hechas, (nombre.isEmpty() ? QStringList() : QStringList{una, una}));
     QCOMPARE(testenv::textos(), QStringList());
   }
 
@@ -524,7 +528,9 @@ private Q_SLOTS:
       return int(QDialog::Accepted);
     });
     w_->mnuExportarExcel->trigger();
-    QCOMPARE(testenv::textos(), QStringList());
+    // Only the save dialog was shown: no error box.
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().objectName, QStringLiteral("SaveDlg"));
     QCOMPARE(filtro, QStringLiteral("Archivo de Excel (*.xlsx)"));
     const QString xlsx = archivo + QStringLiteral(".xlsx");
     QVERIFY2(QFile::exists(xlsx), qPrintable(xlsx));
