@@ -1,6 +1,6 @@
 // The sales query of one day on a shop with a year of sales. A copy of the demo shop gets
 // 300 000 tickets (1.5 million lines, their documents and payments) spread over the last 365
-// days, about 820 a day on three cash boxes, written by the database itself (one EXECUTE BLOCK
+// days, about 822 a day on three cash boxes, written by the database itself (one EXECUTE BLOCK
 // per day, a commit every 30 days); the time it takes is printed. Then BM_ConsultaUnDia times
 // ConsulVenta::BuscaVentas, the statement and row reading the window's search runs, for one
 // day and the window's default type (TICKET), over several repetitions (mean and median).
@@ -33,7 +33,7 @@ struct Tienda {
   db::TZConnection conn;
   QDate primerDia;
   int ventas = 0;
-  int porDia = 0;
+  int total = 0;
 
   Tienda() {
     setup::FolderOptions opciones;
@@ -43,8 +43,7 @@ struct Tienda {
     os::setProgramFolder(dir.path());
     conn.Database = dir.filePath(QStringLiteral("base/ventas.fdb"));
     conn.Connect();
-    const int total = qEnvironmentVariableIsSet("TOLVAR_BENCH_VENTAS") ? qEnvironmentVariableIntValue("TOLVAR_BENCH_VENTAS") : 300000;
-    porDia = std::max(1, total / kDias);
+    total = qEnvironmentVariableIsSet("TOLVAR_BENCH_VENTAS") ? qEnvironmentVariableIntValue("TOLVAR_BENCH_VENTAS") : 300000;
     Genera();
   }
 
@@ -75,7 +74,8 @@ struct Tienda {
     primerDia = QDate::currentDate().addDays(-(kDias - 1));
     int clave = db::TSql(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) + 1 FROM ventas")).Escalar().toInt();
     int numero = db::TSql(conn, QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 FROM comprobantes WHERE tipo = 'T'")).Escalar().toInt();
-    // Every value in the block is a number or a date this program makes.
+    // Every value in the block is a number or a date this program makes; the block runs as it is
+// written (no client parameters), so its statements name the block's variables with ":".
     const QString bloque = QStringLiteral(R"(EXECUTE BLOCK AS
 DECLARE i INTEGER = 0;
 DECLARE k INTEGER;
@@ -95,24 +95,26 @@ BEGIN
     BEGIN
       INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio, costo, utilidad, cantidadequi, iva, ieps, unidad,
                              descuento, juego, devolucion, fecha, cantidad_cnt, promocion, preciobase)
-      SELECT v, k, b.clave, 1 + MOD(v + k, 3), b.precio, 0, 0, 1, 0, 0, b.unidad, 0, 0, 0, DATE '%4', 'S', 0, b.precio
-      FROM bench_arts b WHERE b.idx = MOD(v * 7 + k * 13, %5);
+      SELECT :v, :k, b.clave, 1 + MOD(:v + :k, 3), b.precio, 0, 0, 1, 0, 0, b.unidad, 0, 0, 0, DATE '%4', 'S', 0, b.precio
+      FROM bench_arts b WHERE b.idx = MOD(:v * 7 + :k * 13, %5);
       k = k + 1;
     END
-    total = (SELECT SUM(d.cantidad * d.precio) FROM ventasdet d WHERE d.venta = v);
+    total = (SELECT SUM(d.cantidad * d.precio) FROM ventasdet d WHERE d.venta = :v);
     estatus = IIF(MOD(i, 50) = 49, 'C', 'A');
     INSERT INTO ventas (clave, caja, numero, fecha, hora, fechahora, iva, ieps, subtotal, total, cambio, redondeo, estatus,
                         cliente, usuario, facturado, isfacturaglobal, facturaglobal)
-    VALUES (v, caja, 0, DATE '%4', hora, DATE '%4' + hora, total * 16 / 116, 0, total - total * 16 / 116, total, 0, 0,
-            estatus, 1 + MOD(i, 7), 1, 0, 0, 0);
+    VALUES (:v, :caja, 0, DATE '%4', :hora, DATE '%4' + :hora, :total * 16 / 116, 0, :total - :total * 16 / 116, :total,
+            0, 0, :estatus, 1 + MOD(:i, 7), 1, 0, 0, 0);
     INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, fechahora)
-    VALUES (v, 'T', %3 + i, 1 + MOD(i, 7), DATE '%4', estatus, caja, DATE '%4' + hora);
+    VALUES (:v, 'T', %3 + :i, 1 + MOD(:i, 7), DATE '%4', :estatus, :caja, DATE '%4' + :hora);
     INSERT INTO ventaspago (venta, tipopago, importe, referencia, orden, comision)
-    VALUES (v, 1 + MOD(i, 2), total, '', 0, 0);
+    VALUES (:v, 1 + MOD(:i, 2), :total, '', 0, 0);
     i = i + 1;
   END
 END)");
     for (int d = 0; d < kDias; ++d) {
+      // The year's sales as evenly as they go: the first days take one more.
+      const int porDia = total / kDias + (d < total % kDias ? 1 : 0);
       if (d % 30 == 0) conn.StartTransaction();
       const QString dia = primerDia.addDays(d).toString(QStringLiteral("yyyy-MM-dd"));
       conn.ExecuteDirect(bloque.arg(porDia).arg(clave).arg(numero).arg(dia).arg(articulos).arg(kLineas));
