@@ -2,6 +2,7 @@
 
 #include "core/Mensajes.h"
 #include "core/Modulos.h"
+#include "sales/ConsulVenta.h"
 #include "sales/Ventas.h"
 
 namespace RegistroVentas {
@@ -14,6 +15,10 @@ void Registra(Modulos::TRegistro& registro)
     frm->RecuperaVentasGuardadas();
     Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_PINTALOGO, 0);
   });
+  // The sales query opens on its search tab.
+  registro.RegistraModulo<ConsulVenta::TfrmVentasConsulta>(
+      QStringLiteral("mnuConsVentas"), false, false,
+      [](ConsulVenta::TfrmVentasConsulta* frm) { frm->InicializaModulo(); });
 }
 
 } // namespace RegistroVentas

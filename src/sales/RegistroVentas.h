@@ -1,5 +1,5 @@
 #pragma once
-// The menu commands of the sales windows: the sales screen.
+// The menu commands of the sales windows: the sales screen and the sales query.
 namespace Modulos {
 class TRegistro;
 }
