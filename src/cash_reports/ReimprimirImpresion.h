@@ -146,7 +146,7 @@ public:
   TResultado ImprimeOrdenServicio(int OrdenServicio);
   // The blank service-order form ("OrdenServicioVacio.fr3") on the documents printer.
   TResultado ImprimeOrdenServicioVacio(int OrdenServicio);
-  // The same form as a PDF file, opened once written; nothing is printed.
+  // The same form as a PDF file, opened once written; nothing is printed. No FileName: nothing.
   TResultado ExportarToPDFOrdenServicioVacio(int OrdenServicio, const QString& FileName);
   // The customer list ("ListadoClientes.fr3"), previewed.
   TResultado ImprimeListadoClientes();

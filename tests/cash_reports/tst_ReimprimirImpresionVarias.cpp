@@ -408,6 +408,11 @@ private Q_SLOTS:
     const QString texto = testenv::TextoPdf(pdf);
     QVERIFY2(texto.contains(QStringLiteral("Folio: 47")), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("ORDEN DE SERVICIO")), qPrintable(texto));
+
+    // Without a file name there is nowhere to write: nothing is asked, nothing is written.
+    QCOMPARE(imp.ExportarToPDFOrdenServicioVacio(48, QString()), TResultado::SinSalida);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(testenv::CopiasTemporales(), 0);
   }
 
   // The customer list is previewed; printed from the preview it goes to the default printer.
