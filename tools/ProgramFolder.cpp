@@ -83,10 +83,13 @@ void writeConfigIni(const QString& folder, bool configured) {
   // One key per shipped template (the file name inside DirReportes), and the copies.
   for (const char* plantilla : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
                                 "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio",
-                                "EtiquetaPrecios", "EtiquetaCodigos", "Retiro", "RetiroTarjeta"})
+                                "EtiquetaPrecios", "EtiquetaCodigos", "Retiro", "RetiroTarjeta", "XCobrarAbono",
+                                "AbonoApartado", "Pagare", "NotaCredito", "Transferencias", "OrdenServicio",
+                                "InvValorTotalCodigo"})
     out << plantilla << "=" << plantilla << ".fr3\r\n";
   out << "CopiasTicket=1\r\n"
-      << "CopiasRecarga=1\r\n";
+      << "CopiasRecarga=1\r\n"
+      << "CopiasAbonoApartados=1\r\n";
   if (configured) {
     out << "\r\n[CaptionPrecios]\r\n"
         << "CaptionPrecio2=Mayoreo\r\n" << "Precio2Active=1\r\n"

@@ -78,7 +78,8 @@ TResultado TTrabajo::Ejecuta() {
   FError.clear();
   FRuta.clear();
   // 1. Settings, read afresh for this job.
-  const TAjustes ajustes = LeeAjustes(LlavePlantilla, LlaveCopias, Copias);
+  TAjustes ajustes = LeeAjustes(LlavePlantilla, LlaveCopias, Copias);
+  if (!ArchivoPlantilla.isEmpty()) ajustes.Plantilla = ArchivoPlantilla;
 
   // 2. The document, before any template work.
   if (Busca && !Busca()) return FResultado = TResultado::NoEncontrado;
@@ -144,11 +145,18 @@ TResultado TTrabajo::Ejecuta() {
     }
     break;
   }
+  case TSalida::Archivo: {
+    QString why;
+    ok = QDir().mkpath(QFileInfo(ArchivoPreparado).absolutePath()) &&
+         rpt.PreviewPages().SaveToFile(ArchivoPreparado, &why);
+    if (!ok) FError = why;
+    break;
+  }
   case TSalida::Ninguna:
     break;
   }
   if (!ok) {
-    FError = rpt.ErrorText();
+    if (FError.isEmpty()) FError = rpt.ErrorText();
     return FResultado = TResultado::SinSalida;
   }
   return FResultado = TResultado::Hecho;

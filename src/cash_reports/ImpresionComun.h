@@ -22,7 +22,7 @@
 //     the copies key and the template key. The file is read afresh for every job.
 //  2. Busca, when given: false ends the job with nothing printed and nothing shown, before
 //     any template work.
-//  3. Template = folder + key value. An empty key, or (TChequeo::LlaveYArchivo) a file that
+//  3. Template = folder + key value (or + ArchivoPlantilla). An empty key, or (TChequeo::LlaveYArchivo) a file that
 //     does not exist, shows Mensaje (caption Titulo, OK button) unless Mensaje is empty, and
 //     ends the job.
 //  4. rezFunc::TArchivoReporte writes this job's own patched copy (a missing file is reported
@@ -70,6 +70,7 @@ enum class TSalida {
   Imprime,   // the printer, the copies asked
   Vista,     // the modal preview
   Pdf,       // ArchivoPdf (then one print when ImprimeTrasPdf)
+  Archivo,   // the prepared pages saved as ArchivoPreparado (nothing printed)
   Ninguna    // prepare only; nothing leaves the program
 };
 
@@ -121,6 +122,7 @@ private:
 
 struct TTrabajo {
   QString LlavePlantilla;                 // [Reportes] key of the template
+  QString ArchivoPlantilla;               // or a fixed file name in the template folder
   QString LlaveCopias;                    // [Reportes] copies key; empty: Copias
   int Copias = 1;                         // fixed copies, or the copies key's default
   TChequeo Chequeo = TChequeo::LlaveYArchivo;
@@ -132,6 +134,7 @@ struct TTrabajo {
   QString ArchivoPdf;                     // TSalida::Pdf
   bool AbrePdf = false;                   // open the PDF once written
   bool ImprimeTrasPdf = false;            // then print one copy
+  QString ArchivoPreparado;               // TSalida::Archivo (its folder is made when missing)
   db::TZConnection* Conexion = nullptr;   // where the template's queries run
   bool EnHilo = false;                    // a print thread's engine options
 

@@ -7,11 +7,18 @@
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace ReimprimirImpresion {
 
+using ImpresionComun::TChequeo;
+using ImpresionComun::TSalida;
 using ImpresionComun::TTrabajo;
 using ImpresionComun::TVariables;
 
@@ -75,13 +82,21 @@ Reportes::TImporte BuscaDocumento(db::TZQuery& q, const QString& Letra, const QS
   return r;
 }
 
-// A job on the main thread's connection with a local query for its lookups.
+// A job on the main thread's connection with a local query for its lookups: the template (its
+// [Reportes] key, how it is checked and the message when it is missing) and the variables,
+// one copy on the ticket printer. The printouts change the rest where theirs differ.
 struct TPrincipal {
   TTrabajo t;
   db::TZQuery q{ConexionPrincipal()};
-  TPrincipal() {
+  TPrincipal(const QString& llave, const QString& mensaje, TChequeo chequeo = TChequeo::LlaveYArchivo,
+             std::function<void(TVariables&)> variables = {}) {
     t.Conexion = ConexionPrincipal();
     t.Impresora = rezConsts::sPrinterTicketName;
+    t.LlavePlantilla = llave;
+    t.Chequeo = chequeo;
+    t.Mensaje = mensaje;
+    t.Copias = 1;
+    t.Variables = std::move(variables);
   }
 };
 
@@ -89,7 +104,9 @@ QString Fecha(const QDateTime& f) { return ui::FormatDateTime(QStringLiteral("dd
 
 } // namespace
 
-QString MensajeSinNota(const QString& Llave) { return QStringLiteral("El archivo ") + Llave + QStringLiteral(" no existe"); }
+QString MensajeSinLlave(const QString& Llave) { return QStringLiteral("El archivo ") + Llave + QStringLiteral(" no existe"); }
+
+QString MensajeSinNota(const QString& Llave) { return MensajeSinLlave(Llave); }
 
 QString MensajeSinImpresoraCodigos(int Eleccion) {
   return kPrimeraLinea + QStringLiteral("\r\n") + (Eleccion == 0 ? kMenuConfiguracion : kMenuSistema);
@@ -132,13 +149,11 @@ TResultado TImpresionesReimprimir::ImprimeComprobante(const QString& sComprobant
 TResultado TImpresionesReimprimir::ImprimeTicketVenta(const QString& sComprobante, const QString& sCaja,
                                                       const QString& sNumero, int cveCard) {
   Q_UNUSED(sComprobante);
-  TPrincipal p;
+  TPrincipal p(QStringLiteral("TicketVenta"), ImpresionComun::kSinTicketVenta);
   auto venta = std::make_shared<Reportes::TImporte>();
   const bool porCaja = PorCaja();
   db::TZQuery& q = p.q;
-  p.t.LlavePlantilla = QStringLiteral("TicketVenta");
   p.t.LlaveCopias = QStringLiteral("CopiasTicket");
-  p.t.Mensaje = ImpresionComun::kSinTicketVenta;
   p.t.Busca = [&q, venta, sCaja, sNumero, porCaja] {
     const int clave = Reportes::BuscaTicket(q, sNumero, sCaja, porCaja);
     if (clave <= 0) return false;
@@ -158,23 +173,17 @@ TResultado TImpresionesReimprimir::ImprimeTicketVenta(const QString& sComprobant
 
 TResultado TImpresionesReimprimir::NotaCotizacion(bool EsNota, const QString& sComprobante, const QString& sCaja,
                                                   const QString& sNumero) {
-  TPrincipal p;
+  const QString llave = EsNota ? QStringLiteral("Nota") : QStringLiteral("Cotizacion");
+  TPrincipal p(llave, EsNota ? MensajeSinNota(llave) : ImpresionComun::kSinCotizacion,
+               EsNota ? TChequeo::SoloLlave : TChequeo::LlaveYArchivo);
   const QString tipo = sComprobante.trimmed().toUpper();
   const QString letra = tipo.isEmpty() ? (EsNota ? QStringLiteral("N") : QStringLiteral("C")) : tipo.left(1);
   if (EsNota) {
     TipoPrinterNotas = LeeTipo(QStringLiteral("TipoPrinterNotas"));
-    p.t.LlavePlantilla = QStringLiteral("Nota");
-    p.t.Chequeo = ImpresionComun::TChequeo::SoloLlave;
-    p.t.Mensaje = MensajeSinNota(p.t.LlavePlantilla);
     p.t.Impresora = LeeConfig(QStringLiteral("PrinterNameNotas"));   // empty: the default printer
   } else {
-    TipoPrinterDocumentos = LeeTipo(QStringLiteral("TipoPrinterDocumentos"));
-    const QString documentos = LeeConfig(QStringLiteral("PrinterNameDocumentos"));
-    if (!documentos.isEmpty()) PrnNameDocumentos = documentos;
-    p.t.LlavePlantilla = QStringLiteral("Cotizacion");
-    p.t.Mensaje = ImpresionComun::kSinCotizacion;
+    LeeImpresoraDocumentos();   // read, but the quotation stays on the ticket printer
   }
-  p.t.Copias = 1;
   auto imp = std::make_shared<Reportes::TImporte>();
   const bool porCaja = PorCaja();
   db::TZQuery& q = p.q;
@@ -206,12 +215,9 @@ TResultado TImpresionesReimprimir::ImprimeCotizacion(const QString& sComprobante
 TResultado TImpresionesReimprimir::ImprimeDevolucion(const QString& sComprobante, const QString& sCaja,
                                                      const QString& sNumero) {
   Q_UNUSED(sComprobante);
-  TPrincipal p;
+  TPrincipal p(QStringLiteral("Devolucion"), ImpresionComun::kSinDevolucion);
   const bool porCaja = PorCaja();
   db::TZQuery& q = p.q;
-  p.t.LlavePlantilla = QStringLiteral("Devolucion");
-  p.t.Copias = 1;
-  p.t.Mensaje = ImpresionComun::kSinDevolucion;
   p.t.Busca = [&q, sCaja, sNumero, porCaja] {
     if (porCaja) return Reportes::BuscaDevolucion(q, sNumero, sCaja) > 0;
     return BuscaDocumento(q, QStringLiteral("D"), sNumero, sCaja, false).Encontrado;
@@ -224,13 +230,9 @@ TResultado TImpresionesReimprimir::ImprimeDevolucion(const QString& sComprobante
 }
 
 TResultado TImpresionesReimprimir::ImprimeApartado(const QString& sCaja, const QString& sTicket) {
-  TPrincipal p;
+  TPrincipal p(QStringLiteral("Apartado"), ImpresionComun::kSinApartado, TChequeo::SoloLlave);
   auto ap = std::make_shared<Reportes::TApartado>();
   db::TZQuery& q = p.q;
-  p.t.LlavePlantilla = QStringLiteral("Apartado");
-  p.t.Copias = 1;
-  p.t.Chequeo = ImpresionComun::TChequeo::SoloLlave;
-  p.t.Mensaje = ImpresionComun::kSinApartado;
   p.t.Busca = [&q, ap, sCaja, sTicket] {
     *ap = Reportes::BuscaApartado(q, sCaja, sTicket);
     return ap->Encontrado();
@@ -283,12 +285,9 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
   Q_UNUSED(TipoCorte);
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeCorte"));
   if (!EligeImpresora(QStringLiteral("TipoPrinterCorte"))) return TResultado::NoEncontrado;
-  TPrincipal p;
-  p.t.LlavePlantilla = QStringLiteral("Corte");
-  p.t.Copias = 1;
-  p.t.Mensaje = kSinCorte;
+  TPrincipal p(QStringLiteral("Corte"), kSinCorte);
   p.t.Impresora = PrnNameDocumentos;
-  p.t.Salida = Preview ? ImpresionComun::TSalida::Vista : ImpresionComun::TSalida::Imprime;
+  p.t.Salida = Preview ? TSalida::Vista : TSalida::Imprime;
   const TImportesCorte im = Importes;
   const QString inicial = Fecha(FechaInicial), final_ = Fecha(FechaFinal);
   p.t.Variables = [im, inicial, final_, Usuario, Caja](TVariables& v) {
@@ -339,12 +338,9 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
 }
 
 TResultado TImpresionesReimprimir::ImprimeTicketCompra(int Compra) {
-  TPrincipal p;
-  p.t.LlavePlantilla = QStringLiteral("TicketCompra");
-  p.t.Copias = 1;
-  p.t.Mensaje = kSinTicketCompra;
-  p.t.Variables = [Compra](TVariables& v) { v.Entero(QStringLiteral("Compra"), Compra); };
-  return p.t.Ejecuta();
+  return TPrincipal(QStringLiteral("TicketCompra"), kSinTicketCompra, TChequeo::LlaveYArchivo,
+                    [Compra](TVariables& v) { v.Entero(QStringLiteral("Compra"), Compra); })
+      .t.Ejecuta();
 }
 
 // --- Labels --------------------------------------------------------------------------------------
@@ -355,17 +351,12 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaPrecio(int Articulo, money::Cu
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeEtiquetaPrecio"));
   if (!EligeImpresora(QStringLiteral("TipoPrinterEtiquetas"))) return TResultado::NoEncontrado;
   const int vista = Configuracion().ReadInteger(QStringLiteral("Ventas"), QStringLiteral("PreviewEtiquetaPrecio"), 0);
-  TPrincipal p;
-  p.t.LlavePlantilla = QStringLiteral("EtiquetaPrecio");
-  p.t.Copias = 1;
-  p.t.Mensaje = kSinEtiquetaPrecio;
-  p.t.Salida = vista == 0   ? ImpresionComun::TSalida::Vista
-               : vista == 1 ? ImpresionComun::TSalida::Imprime
-                            : ImpresionComun::TSalida::Ninguna;
-  p.t.Variables = [Articulo, Comision](TVariables& v) {
-    v.Entero(QStringLiteral("Articulo"), Articulo);
-    v.Dinero(QStringLiteral("Comision"), Comision);
-  };
+  TPrincipal p(QStringLiteral("EtiquetaPrecio"), kSinEtiquetaPrecio, TChequeo::LlaveYArchivo,
+               [Articulo, Comision](TVariables& v) {
+                 v.Entero(QStringLiteral("Articulo"), Articulo);
+                 v.Dinero(QStringLiteral("Comision"), Comision);
+               });
+  p.t.Salida = vista == 0 ? TSalida::Vista : vista == 1 ? TSalida::Imprime : TSalida::Ninguna;
   return p.t.Ejecuta();
 }
 
@@ -373,12 +364,9 @@ namespace {
 
 // The two list printouts: previewed with the print dialog on.
 TResultado Lista(const QString& llave, const QString& mensaje) {
-  TPrincipal p;
-  p.t.LlavePlantilla = llave;
-  p.t.Copias = 1;
-  p.t.Mensaje = mensaje;
+  TPrincipal p(llave, mensaje);
   p.t.MuestraDialogo = true;
-  p.t.Salida = ImpresionComun::TSalida::Vista;
+  p.t.Salida = TSalida::Vista;
   return p.t.Ejecuta();
 }
 
@@ -405,6 +393,239 @@ TResultado TImpresionesReimprimir::ImprimeEtiquetaCodigos() {
     return TResultado::NoEncontrado;
   }
   return Lista(QStringLiteral("EtiquetaCodigos"), kSinEtiquetaCodigos);
+}
+
+void TImpresionesReimprimir::LeeImpresoraDocumentos() {
+  TipoPrinterDocumentos = LeeTipo(QStringLiteral("TipoPrinterDocumentos"));
+  const QString documentos = LeeConfig(QStringLiteral("PrinterNameDocumentos"));
+  if (!documentos.isEmpty()) PrnNameDocumentos = documentos;
+}
+
+// --- Payments, promissory and credit notes -------------------------------------------------------
+
+TResultado TImpresionesReimprimir::ImprimeAbono(int Cliente, money::Currency SaldoAnterior,
+                                                money::Currency SaldoActual, money::Currency Abono) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeAbono"));
+  const QString vendedor = rezConsts::sNombreUsuarioActual;
+  return TPrincipal(QStringLiteral("XCobrarAbono"), kSinAbono, TChequeo::SoloLlave,
+                    [=](TVariables& v) {
+                      v.Dinero(QStringLiteral("SaldoAnterior"), SaldoAnterior);
+                      v.Dinero(QStringLiteral("SaldoActual"), SaldoActual);
+                      v.Dinero(QStringLiteral("Abono"), Abono);
+                      v.Entero(QStringLiteral("Cliente"), Cliente);
+                      v.Texto(QStringLiteral("Vendedor"), vendedor);
+                    })
+      .t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeAbono(int cveAbono) {
+  return TPrincipal(QStringLiteral("XCobrarAbono"), kSinAbonoClientes, TChequeo::SoloLlave,
+                    [cveAbono](TVariables& v) { v.Entero(QStringLiteral("cveAbono"), cveAbono); })
+      .t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeAbonosApartado(int cveApartado) {
+  return TPrincipal(QStringLiteral("AbonoApartado"), kSinAbonoApartado, TChequeo::SoloLlave,
+                    [cveApartado](TVariables& v) { v.Entero(QStringLiteral("cveApartado"), cveApartado); })
+      .t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeAbonoApartado(int cveApartado, int CveAbono) {
+  TPrincipal p(QStringLiteral("AbonoApartado"), kSinAbonoApartado, TChequeo::SoloLlave,
+               [cveApartado, CveAbono](TVariables& v) {
+                 v.Entero(QStringLiteral("cveApartado"), cveApartado);
+                 v.Entero(QStringLiteral("cveAbono"), CveAbono);
+               });
+  p.t.LlaveCopias = QStringLiteral("CopiasAbonoApartados");
+  return p.t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimePagare(int nVenta) {
+  return TPrincipal(QStringLiteral("Pagare"), kSinPagare, TChequeo::SoloLlave,
+                    [nVenta](TVariables& v) { v.Entero(QStringLiteral("Venta"), nVenta); })
+      .t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeNotaCredito"));
+  struct TNota {
+    int Venta = 0;
+    QString Usuario;   // who made the sale
+  };
+  auto nota = std::make_shared<TNota>();
+  TPrincipal p(QStringLiteral("NotaCredito"), kSinNotaCredito, TChequeo::LlaveYArchivo,
+               [nota, Caja, Numero](TVariables& v) {
+                 v.Entero(QStringLiteral("Numero"), Numero);
+                 v.Entero(QStringLiteral("Caja"), Caja);
+                 v.Entero(QStringLiteral("Venta"), nota->Venta);
+                 v.Texto(QStringLiteral("Usuario"), nota->Usuario);
+               });
+  db::TZQuery& q = p.q;
+  p.t.Busca = [&q, nota, Caja, Numero] {
+    // An active or used credit note of the cash box, through the document it was issued with.
+    q.Close();
+    q.SQL.setText(QStringLiteral("SELECT c.venta FROM comprobantes c "
+                                 "JOIN notascredito n ON (c.clave = n.comprobante AND n.numero = :numero AND "
+                                 "n.estatus IN ('A', 'U') AND n.caja = :caja)"));
+    q.ParamByName(QStringLiteral("numero")).setAsInt64(Numero);
+    q.ParamByName(QStringLiteral("caja")).setAsInt64(Caja);
+    q.Open();
+    const bool hay = !q.Eof() && !q.Fields(0).IsNull();
+    nota->Venta = hay ? q.Fields(0).AsInteger() : 0;
+    q.Close();
+    if (!hay) return false;
+    q.SQL.setText(QStringLiteral("SELECT v.clave, u.nombre FROM ventas v "
+                                 "LEFT JOIN usuarios u ON (u.clave = v.usuario) WHERE v.clave = :venta"));
+    q.ParamByName(QStringLiteral("venta")).setAsInt64(nota->Venta);
+    q.Open();
+    const bool venta = !q.Eof();
+    if (venta) nota->Usuario = q.FieldByName(QStringLiteral("nombre")).AsString();
+    q.Close();
+    return venta;
+  };
+  return p.t.Ejecuta();
+}
+
+// --- Transfers, service orders, lists ------------------------------------------------------------
+
+TResultado TImpresionesReimprimir::ImprimeTransferencia(int iTransferencia) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeTransferencia"));
+  // The transfer printer: the choice gives a candidate and the printer kind decides; a native
+  // printer, no kind or another choice print on the default printer.
+  const ini::TIniFile ini = Configuracion();
+  const int eleccion = ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("TipoPrinterTransferencias"), 0);
+  QString candidato;
+  if (eleccion == 0) {
+    candidato = ini.ReadString(QStringLiteral("Config"), QStringLiteral("PrinterName"), QString()).trimmed();
+    if (candidato.isEmpty()) candidato = rezConsts::sPrinterTicketName;   // as the cash cut does
+  } else if (eleccion == 1) {
+    candidato = ini.ReadString(QStringLiteral("Config"), QStringLiteral("PrinterNameDocumentos"), QString()).trimmed();
+  }
+  QString impresora;
+  const QString tipo = ini.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString()).trimmed();
+  if (!tipo.isEmpty()) {
+    switch (rezFunc::StrToTypPrinter(tipo)) {
+    case rezFunc::tpPrnNone:
+      return TResultado::NoEncontrado;
+    case rezFunc::tpPrnWindows:
+      if (eleccion == 0 || eleccion == 1) impresora = candidato;
+      break;
+    default:
+      break;
+    }
+  }
+  TPrincipal p(QStringLiteral("Transferencias"), kSinTransferencia, TChequeo::LlaveYArchivo,
+               [iTransferencia](TVariables& v) { v.Entero(QStringLiteral("Transferencia"), iTransferencia); });
+  p.t.Impresora = impresora;
+  return p.t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::OrdenServicio(int OrdenServicio, bool Vacia, const QString& ArchivoPdf) {
+  LeeImpresoraDocumentos();
+  TPrincipal p(Vacia ? QString() : QStringLiteral("OrdenServicio"), kSinOrdenServicio, TChequeo::LlaveYArchivo,
+               [OrdenServicio](TVariables& v) { v.Entero(QStringLiteral("OrdenServicio"), OrdenServicio); });
+  if (Vacia) p.t.ArchivoPlantilla = kPlantillaOrdenVacia;
+  p.t.Impresora = PrnNameDocumentos;
+  if (!ArchivoPdf.isEmpty()) {
+    p.t.Salida = TSalida::Pdf;
+    p.t.ArchivoPdf = ArchivoPdf;
+    p.t.AbrePdf = true;
+  }
+  return p.t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeOrdenServicio(int OrdenServicio) {
+  return this->OrdenServicio(OrdenServicio, false, QString());
+}
+
+TResultado TImpresionesReimprimir::ImprimeOrdenServicioVacio(int OrdenServicio) {
+  return this->OrdenServicio(OrdenServicio, true, QString());
+}
+
+TResultado TImpresionesReimprimir::ExportarToPDFOrdenServicioVacio(int OrdenServicio, const QString& FileName) {
+  // Without a file name there is nothing to write to (and the engine would ask for one).
+  if (FileName.trimmed().isEmpty()) return TResultado::SinSalida;
+  return this->OrdenServicio(OrdenServicio, true, FileName);
+}
+
+TResultado TImpresionesReimprimir::ImprimeListadoClientes() {
+  TPrincipal p(QString(), kSinListadoClientes);
+  p.t.ArchivoPlantilla = kPlantillaListadoClientes;
+  p.t.Impresora.clear();   // the default printer
+  p.t.Salida = TSalida::Vista;
+  return p.t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeCodigos(const QString& FileName, const QString& Codigo) {
+  // The sheet is its own file: loaded as it is, its queries on the main connection.
+  report::TfrxReport rpt;
+  rpt.EngineOptions.SilentMode = true;
+  rpt.Connection = ConexionPrincipal();
+  if (FileName.isEmpty() || !rpt.LoadFromFile(FileName)) return TResultado::NoCargado;
+  TVariables v(rpt.Variables);
+  v.Texto(QStringLiteral("Codigo"), Codigo);   // a code prints as typed, leading zeros and all
+  rpt.PrintOptions.ShowDialog = false;
+  rpt.PrintOptions.Printer = PrnNameDocumentos;
+  if (!rpt.PrepareReport()) return TResultado::NoPreparado;
+  rpt.ShowPreparedReport();
+  return TResultado::Hecho;
+}
+
+QString TImpresionesReimprimir::NombreArchivoInventario(const QDateTime& Momento) {
+  return QStringLiteral("InvTotal - ") + ui::FormatDateTime(QStringLiteral("dd-mm-yyyy hh-nn-ss"), Momento) +
+         QStringLiteral(".fp3");
+}
+
+TResultado TImpresionesReimprimir::SaveInventarioTotal() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.SaveInventarioTotal"));
+  const QString llave = QStringLiteral("InvValorTotalCodigo");
+  TPrincipal p(llave, MensajeSinLlave(llave), TChequeo::SoloLlave);
+  ArchivoInventario = os::programPath(QStringLiteral("Inventarios/")) + NombreArchivoInventario();
+  p.t.Salida = TSalida::Archivo;
+  p.t.ArchivoPreparado = ArchivoInventario;
+  return p.t.Ejecuta();
+}
+
+TResultado TImpresionesReimprimir::ImprimeRetiros(const QString& sCaja, const QString& sFecha, const QString& sHora) {
+  Q_UNUSED(sCaja);
+  Q_UNUSED(sFecha);
+  Q_UNUSED(sHora);
+  PlantillaPreparada.clear();
+  const QString archivo = ImpresionComun::LeeAjustes(QStringLiteral("Retiro")).Ruta();
+  if (!QFileInfo(archivo).isFile()) {
+    ui::MessageBox(kSinRetiro, ImpresionComun::kTituloError, ui::MB_OK);
+    return TResultado::SinPlantilla;
+  }
+  PlantillaPreparada = archivo;
+  return TResultado::Hecho;
+}
+
+TResultado TImpresionesReimprimir::ImprimeCancela(const QString& sComprobante, const QString& sCaja,
+                                                  const QString& sNumero) {
+  Q_UNUSED(sComprobante);
+  Q_UNUSED(sCaja);
+  Q_UNUSED(sNumero);
+  PlantillaPreparada.clear();
+  QString archivo = Configuracion().ReadString(QStringLiteral("Reportes"), QStringLiteral("Cancela"), QString()).trimmed();
+  archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!archivo.isEmpty() && QDir::isRelativePath(archivo)) archivo = os::programPath(archivo);
+  if (archivo.isEmpty() || !QFileInfo(archivo).isFile()) {
+    ui::MessageBox(kSinCancela, ImpresionComun::kTituloError, ui::MB_OK);
+    return TResultado::SinPlantilla;
+  }
+  PlantillaPreparada = archivo;
+  return TResultado::Hecho;
+}
+
+QString TImpresionesReimprimir::GetToken(QString sCadena, const QString& sSeparador, int iToken) {
+  if (sSeparador.isEmpty()) return sCadena;
+  for (int i = 1; i < iToken; ++i) {
+    const qsizetype p = sCadena.indexOf(sSeparador);
+    if (p < 0) break;   // the last piece stays
+    sCadena.remove(0, p + sSeparador.size());
+  }
+  const qsizetype p = sCadena.indexOf(sSeparador);
+  return p < 0 ? sCadena : sCadena.left(p);
 }
 
 } // namespace ReimprimirImpresion

@@ -1,6 +1,8 @@
 #pragma once
 // The print procedures other windows call for a printout of their own: the sale documents
-// (by type, number and cash box), the cash cut, the purchase ticket and the article labels.
+// (by type, number and cash box), the cash cut, the purchase ticket, the article labels, the
+// customer-account and layaway payments, promissory and credit notes, stock transfers,
+// service orders, the customer list, code sheets and the saved total-inventory report.
 // The reprint window owns one of these and forwards its Print button to it; any other caller
 // makes one, calls one Imprime... and lets it go:
 //
@@ -30,8 +32,22 @@ inline const QString kSinCorte = QStringLiteral("El archivo de Corte especificad
 inline const QString kSinTicketCompra = QStringLiteral("El archivo de ticket de compra especificado no existe");
 inline const QString kSinEtiquetaPrecio = QStringLiteral("El archivo de etiqueta de precios especificado no existe");
 inline const QString kSinEtiquetaCodigos = QStringLiteral("El archivo de etiquetas de codigos especificado no existe");
-// A missing note template names its [Reportes] key.
+// A missing note template names its [Reportes] key; so does a missing inventory template.
 QString MensajeSinNota(const QString& Llave);
+QString MensajeSinLlave(const QString& Llave);
+inline const QString kSinAbono = QStringLiteral("El archivo de Abono especificado no existe.");
+inline const QString kSinAbonoClientes = QStringLiteral("El archivo de Abono de clientes especificado no existe.");
+inline const QString kSinAbonoApartado = QStringLiteral("El archivo de Abono de Apartados especificado no existe.");
+inline const QString kSinPagare = QStringLiteral("El archivo de pagaré especificado no existe");
+inline const QString kSinNotaCredito = QStringLiteral("El archivo de la nota de crédito especificado no existe");
+inline const QString kSinTransferencia = QStringLiteral("El archivo de ticket de transferencia especificado no existe");
+inline const QString kSinOrdenServicio = QStringLiteral("El archivo de Orden de Servicio especificado no existe.");
+inline const QString kSinListadoClientes = QStringLiteral("El archivo de listado de clientes no existe");
+inline const QString kSinRetiro = QStringLiteral("El archivo de retiro especificado no existe");
+inline const QString kSinCancela = QStringLiteral("El archivo del reporte de cancelación especificado no existe");
+// Fixed template files of the template folder.
+inline const QString kPlantillaOrdenVacia = QStringLiteral("OrdenServicioVacio.fr3");
+inline const QString kPlantillaListadoClientes = QStringLiteral("ListadoClientes.fr3");
 // No printer for the label lists (caption kTituloImpresora, error icon): the code labels
 // name the menu by the printer choice (0 or 1), the price labels always the second form.
 inline const QString kTituloImpresora = QStringLiteral("Error de impresora");
@@ -103,6 +119,57 @@ public:
   // The label list as code labels, previewed with the print dialog on.
   TResultado ImprimeEtiquetaCodigos();
 
+  // --- Payments, promissory and credit notes (ticket printer, one copy unless told) ----------
+
+  // A payment on a customer's account: the customer, the balance before and after and the
+  // amount paid, with the logged-in user as the seller. [Reportes] XCobrarAbono.
+  TResultado ImprimeAbono(int Cliente, money::Currency SaldoAnterior, money::Currency SaldoActual,
+                          money::Currency Abono);
+  // A stored customer-account payment by its key, on the same template.
+  TResultado ImprimeAbono(int cveAbono);
+  // Every payment of a layaway (apartados.clave): [Reportes] AbonoApartado, one copy.
+  TResultado ImprimeAbonosApartado(int cveApartado);
+  // One payment of a layaway: [Reportes] AbonoApartado, [Reportes] CopiasAbonoApartados copies.
+  TResultado ImprimeAbonoApartado(int cveApartado, int CveAbono);
+  // The promissory note of a sale (ventas.clave): [Reportes] Pagare.
+  TResultado ImprimePagare(int nVenta);
+  // A credit note of the cash box with status "A" or "U": [Reportes] NotaCredito with the sale
+  // it belongs to and the user who made that sale. Not found: nothing printed, nothing shown.
+  TResultado ImprimeNotaCredito(int Caja, int Numero);
+
+  // --- Transfers, service orders, lists ---------------------------------------------------------
+
+  // A stock transfer on the printer of [Config] TipoPrinterTransferencias; a printer kind
+  // "none" prints nothing and says nothing. [Reportes] Transferencias.
+  TResultado ImprimeTransferencia(int iTransferencia);
+  // A service order on the documents printer: [Reportes] OrdenServicio.
+  TResultado ImprimeOrdenServicio(int OrdenServicio);
+  // The blank service-order form ("OrdenServicioVacio.fr3") on the documents printer.
+  TResultado ImprimeOrdenServicioVacio(int OrdenServicio);
+  // The same form as a PDF file, opened once written; nothing is printed. No FileName: nothing.
+  TResultado ExportarToPDFOrdenServicioVacio(int OrdenServicio, const QString& FileName);
+  // The customer list ("ListadoClientes.fr3"), previewed.
+  TResultado ImprimeListadoClientes();
+  // A code sheet: the template file FileName itself (no copy), with Codigo, previewed on the
+  // documents printer. A file that does not load does nothing.
+  TResultado ImprimeCodigos(const QString& FileName, const QString& Codigo);
+  // The total inventory value by code ([Reportes] InvValorTotalCodigo, every warehouse)
+  // prepared and saved in the program folder's Inventarios/ as NombreArchivoInventario();
+  // nothing is printed. The file written is left in ArchivoInventario.
+  TResultado SaveInventarioTotal();
+  // "InvTotal - dd-mm-yyyy hh-nn-ss.fp3" of the moment given.
+  static QString NombreArchivoInventario(const QDateTime& Momento = QDateTime::currentDateTime());
+
+  // The withdrawal template ([Reportes] DirReportes + Retiro) made ready in
+  // PlantillaPreparada; nothing is printed. The arguments are not used.
+  TResultado ImprimeRetiros(const QString& sCaja, const QString& sFecha, const QString& sHora);
+  // The cancellation template ([Reportes] Cancela, a path of its own; relative to the program
+  // folder) made ready in PlantillaPreparada; nothing is printed. The arguments are not used.
+  TResultado ImprimeCancela(const QString& sComprobante, const QString& sCaja, const QString& sNumero);
+
+  // The iToken-th piece (from 1) of sCadena cut at sSeparador; past the last piece, the last.
+  static QString GetToken(QString sCadena, const QString& sSeparador, int iToken);
+
   // Numbering scope of the document type last looked up: "N" numbers per cash box.
   QString sGlobal;
   rezFunc::TypPrinter TipoPrinterDocumentos = rezFunc::tpPrnWindows;
@@ -110,12 +177,19 @@ public:
   // Printer of the cash cut: [Config] PrinterNameDocumentos, replaced by the printer choice.
   QString PrnNameDocumentos;
   int iCaja = 1;
+  // The saved total-inventory report of the last SaveInventarioTotal.
+  QString ArchivoInventario;
+  // The template file the last ImprimeRetiros or ImprimeCancela made ready.
+  QString PlantillaPreparada;
 
 private:
   bool PorCaja() const { return sGlobal == QLatin1String("N"); }
   // The printer choice of the cut and the labels (Llave: the [Config] choice key). False when
   // the printer kind is "none". Eleccion gets the choice read.
   bool EligeImpresora(const QString& Llave, int* Eleccion = nullptr);
+  // [Config] TipoPrinterDocumentos and, when set, PrinterNameDocumentos.
+  void LeeImpresoraDocumentos();
+  TResultado OrdenServicio(int OrdenServicio, bool Vacia, const QString& ArchivoPdf);
   TResultado NotaCotizacion(bool EsNota, const QString& sComprobante, const QString& sCaja, const QString& sNumero);
 };
 

@@ -408,7 +408,8 @@ private Q_SLOTS:
     QTest::addColumn<QString>("llave");
     for (const char* k : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
                           "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio", "EtiquetaPrecios",
-                          "EtiquetaCodigos"})
+                          "EtiquetaCodigos", "XCobrarAbono", "AbonoApartado", "Pagare", "NotaCredito", "Transferencias",
+                          "OrdenServicio", "InvValorTotalCodigo"})
       QTest::newRow(k) << QString::fromLatin1(k);
   }
   void printSettingsNameShippedTemplates() {
