@@ -4,6 +4,7 @@
 // numbering locked as the sale save locks it), a failure midway that leaves everything as it
 // was, the tax recompute of a sale with a kit, and the reprint privileges.
 #include "support/PlantillasPrueba.h"
+#include "support/TestEnv.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
 
@@ -427,7 +428,7 @@ private Q_SLOTS:
     const int facturas0 = valor(QStringLiteral("SELECT COUNT(*) FROM comprobantefactura")).toInt();
     abre();
     carga(QStringLiteral("NOTA"), 12);
-    testenv::clic(w_->chkFactura);
+    w_->chkFactura->click();
     QCOMPARE(w_->txtNumeroNuevo->text(), QStringLiteral("41"));
     datosFactura();
     testenv::clic(w_->btnImprimir);
@@ -452,11 +453,38 @@ private Q_SLOTS:
              QStringList{QStringLiteral("FEON800101AB1 JUAREZ 5 90000 1")});
     QVERIFY(sink_->sink().jobs().isEmpty());   // an invoice has no printout here
 
-    // The same document again: it is no longer active, nothing changes.
+    // Print again: the invoice number is taken now, nothing changes.
     const QStringList despues = estado();
     testenv::clic(w_->btnImprimir);
-    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
     QCOMPARE(estado(), despues);
+  }
+
+  // The document loaded was cancelled or renumbered at another register meanwhile: it is not
+  // renumbered a second time (two active documents for one sale).
+  void documentoCambiadoEnOtraCaja_data() {
+    QTest::addColumn<bool>("convertir");
+    QTest::newRow("renumeración") << false;
+    QTest::newRow("conversión") << true;
+  }
+  void documentoCambiadoEnOtraCaja() {
+    QFETCH(bool, convertir);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    if (convertir) {
+      w_->chkFactura->click();
+      datosFactura();
+    } else {
+      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    }
+    auto otra = folder_->connect();
+    db::TSql(*otra, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v")).p(QStringLiteral("v"), venta).Ejecuta();
+    const QStringList antes = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
+    QCOMPARE(estado(), antes);
+    QVERIFY(sink_->sink().jobs().isEmpty());
   }
 
   // A number typed by hand: taken under the numbering's lock, recorded as the last number
@@ -539,7 +567,7 @@ private Q_SLOTS:
     abre();
     carga(tipo, 12);
     if (convertir) {
-      testenv::clic(w_->chkFactura);
+      w_->chkFactura->click();
       datosFactura();
     }
     if (!nuevo.isEmpty()) testenv::escribe(w_->txtNumeroNuevo, nuevo);
@@ -577,7 +605,7 @@ private Q_SLOTS:
     abre();
     carga(QStringLiteral("NOTA"), 12);
     if (convertir) {
-      testenv::clic(w_->chkFactura);
+      w_->chkFactura->click();
       datosFactura();
     } else {
       testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
@@ -698,7 +726,7 @@ private Q_SLOTS:
     abre();
     carga(tipo, 12);
     if (convertir) {
-      testenv::clic(w_->chkFactura);
+      w_->chkFactura->click();
       datosFactura();
     } else {
       testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("13"));
@@ -724,5 +752,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestReimprimir)
+TOLVAR_TEST_MAIN(TestReimprimir)
 #include "tst_Reimprimir.moc"
