@@ -232,6 +232,10 @@ void TfrmMainForm::CreaMenus()
                         &TfrmMainForm::SpTBXItem10Click);
   mnuHerramientas = Submenu(mnuSistema, "mnuHerramientas", QStringLiteral("Herramientas"));
   Permisos1 = Comando(mnuHerramientas, "Permisos1", MenuPermisos::TextoMenuPermisos(), &TfrmMainForm::Permisos1Click);
+  // Appended after the existing entries: the stored permission masks number the items of a
+  // menu by position.
+  mnuReimprimir = Comando(mnuSistema, "mnuReimprimir", QStringLiteral("Reimprimir comprobante"),
+                          &TfrmMainForm::mnuReimprimirClick);
 
   mnuAyuda = Submenu(nullptr, "mnuAyuda", QStringLiteral("&Ayuda"));
   SpTBXItem8 = Comando(mnuAyuda, "SpTBXItem8", QStringLiteral("Corregir Conexión Local"), &TfrmMainForm::SpTBXItem8Click);
@@ -682,6 +686,7 @@ void TfrmMainForm::mnuImpuestosClick() { EjecutaComando(mnuImpuestos); }
 void TfrmMainForm::mnuListaPreciosClick() { EjecutaComando(mnuListaPrecios); }
 void TfrmMainForm::mnuCambiaPasswordClick() { EjecutaComando(mnuCambiaPassword); }
 void TfrmMainForm::Permisos1Click() { EjecutaComando(Permisos1); }
+void TfrmMainForm::mnuReimprimirClick() { EjecutaComando(mnuReimprimir); }
 void TfrmMainForm::mnuAcercadeClick() { EjecutaComando(mnuAcercade); }
 
 void TfrmMainForm::mnuDepositoEfectivoClick()

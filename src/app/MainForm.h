@@ -91,6 +91,7 @@ public:
   QAction* mnuRecargasTaecel;
   QAction* SpTBXItem10;          // Reportar compra
   QAction* Permisos1;            // user administration
+  QAction* mnuReimprimir;        // reprint window (last of "Sistema": the masks count by position)
   QAction* SpTBXItem8;           // Corregir Conexión Local
   QAction* mnuCheckUpdates;
   QAction* mnuServidorRemoto;
@@ -155,6 +156,7 @@ public:
   void mnuRecargasTaecelClick();
   void SpTBXItem10Click();
   void Permisos1Click();
+  void mnuReimprimirClick();
   void SpTBXItem8Click();
   void mnuCheckUpdatesClick();
   void mnuServidorRemotoClick();

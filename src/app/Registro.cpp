@@ -1,6 +1,7 @@
 #include "app/Registro.h"
 
 #include "cash_reports/RegistroReportes.h"
+#include "cash_reports/Reimprimir.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "catalogue/RegistroCatalogo.h"
@@ -16,6 +17,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroCatalogo::Registra(registro);
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
+  Reimprimir::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
 }

@@ -43,7 +43,8 @@ const std::array<TGrupoMenu, kMenusConPermiso>& GruposMenu() {
        {op("Configuración", "&Configuración", "mnuConfig", 1),
         op("Datos de la Empresa", "Datos de la &Empresa", "mnuEmpresa", 2), op("Skins", "Skins", "mnuSkins", 4),
         op("Configuración de Recargas y Servicios", "Configuración de Recargas y Servicios", "mnuConfigRecargas", 8),
-        op("Herramientas", "Herramientas", "mnuHerramientas", 16)}},
+        op("Herramientas", "Herramientas", "mnuHerramientas", 16),
+        op("Reimprimir comprobante", "Reimprimir comprobante", "mnuReimprimir", 32)}},
   }};
   return kGrupos;
 }

@@ -34,9 +34,6 @@ const QString kDevolucion = QStringLiteral("DEVOLUCION");
 const QString kPedido = QStringLiteral("PEDIDO");
 const QString kApartado = QStringLiteral("APARTADO");
 
-// The numbering row of FOLIOS shared by every caja.
-constexpr int kCajaGlobal = -1;
-
 // The engine's codes of a row another transaction changed or holds.
 constexpr long kDeadlock = 335544336;        // deadlock / update conflicts with concurrent update
 constexpr long kLockConflict = 335544345;    // lock conflict on no wait transaction
@@ -71,35 +68,64 @@ int ClienteDeVenta(TVenta& v, const TParametros& P) {
 QString FechaTexto(const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
 QString HoraTexto(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
 
-// The next number of a numbering: the FOLIOS row is locked first (an update of itself), so
-// a second register waits here until the first commits and then gets a conflict, and runs its
-// save again with a snapshot that holds the first one's document. The number is one more than
-// the highest stored document; the row keeps the last number drawn.
+// Locks the FOLIOS row of a numbering (an update of itself), so a second register drawing the
+// same numbering waits here until the first commits and then gets a conflict. The number of
+// rows locked: 0 when the numbering has no row yet.
+int BloqueaFolio(db::TZConnection& conn, const QString& letra, int caja) {
+  return TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo AND caja = :caja"))
+      .p(QStringLiteral("tipo"), letra)
+      .p(QStringLiteral("caja"), caja)
+      .Ejecuta();
+}
+
+// Records numero as the numbering's last number drawn (after BloqueaFolio); a row already
+// above it stays.
+void AnotaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero, bool existe) {
+  TSql(conn, existe ? QStringLiteral("UPDATE folios SET numero = :numero WHERE tipo = :tipo AND caja = :caja "
+                                     "AND numero < :numero")
+                    : QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES (:tipo, :caja, :numero)"))
+      .p(QStringLiteral("tipo"), letra)
+      .p(QStringLiteral("caja"), caja)
+      .p(QStringLiteral("numero"), numero)
+      .Ejecuta();
+}
+
+EConflictoFolio Conflicto(const QString& letra, const db::EZDatabaseError& e) {
+  return EConflictoFolio(QStringLiteral("Otra caja tomó el mismo folio (%1): %2").arg(letra, e.Message()));
+}
+
+} // namespace
+
+// The next number of a numbering: the FOLIOS row is locked first, so a second register runs
+// its save again with a snapshot that holds the first one's document. The number is one more
+// than the highest stored document; the row keeps the last number drawn.
 int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja) {
   try {
-    const int bloqueadas = TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo AND caja = :caja"))
-                               .p(QStringLiteral("tipo"), letra)
-                               .p(QStringLiteral("caja"), caja)
-                               .Ejecuta();
+    const int bloqueadas = BloqueaFolio(conn, letra, caja);
     QString sql = QStringLiteral("SELECT MAX(numero) AS numero FROM comprobantes WHERE tipo = :tipo");
     if (caja != kCajaGlobal) sql += QStringLiteral(" AND caja = :caja");
     TSql maximo(conn, sql);
     maximo.p(QStringLiteral("tipo"), letra);
     if (caja != kCajaGlobal) maximo.p(QStringLiteral("caja"), caja);
     const int numero = maximo.Escalar().toInt() + 1;
-    TSql(conn, bloqueadas > 0 ? QStringLiteral("UPDATE folios SET numero = :numero WHERE tipo = :tipo AND caja = :caja")
-                              : QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES (:tipo, :caja, :numero)"))
-        .p(QStringLiteral("tipo"), letra)
-        .p(QStringLiteral("caja"), caja)
-        .p(QStringLiteral("numero"), numero)
-        .Ejecuta();
+    AnotaFolio(conn, letra, caja, numero, bloqueadas > 0);
     return numero;
   } catch (const db::EZDatabaseError& e) {
-    if (EsConflicto(e) || EsDuplicado(e))
-      throw EConflictoFolio(QStringLiteral("Otra caja tomó el mismo folio (%1): %2").arg(letra, e.Message()));
+    if (EsConflicto(e) || EsDuplicado(e)) throw Conflicto(letra, e);
     throw;
   }
 }
+
+void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero) {
+  try {
+    AnotaFolio(conn, letra, caja, numero, BloqueaFolio(conn, letra, caja) > 0);
+  } catch (const db::EZDatabaseError& e) {
+    if (EsConflicto(e) || EsDuplicado(e)) throw Conflicto(letra, e);
+    throw;
+  }
+}
+
+namespace {
 
 // The numbering flag of a document letter: "N" numbers per caja.
 QString BanderaGlobal(const QString& letra, const ConfigVentas::TConfigVentas& c) {

@@ -80,6 +80,20 @@ struct TGuardado {
   int CveApartado = 0;
 };
 
+// The FOLIOS row of a numbering shared by every caja.
+constexpr int kCajaGlobal = -1;
+
+// The next number of a numbering (letter, caja or kCajaGlobal), drawn inside the caller's
+// transaction: the FOLIOS row is locked, the number is the highest stored document + 1.
+// EConflictoFolio when another register drew the same numbering meanwhile: roll back and run
+// the whole sequence again.
+int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja);
+// A number chosen by hand for a document of a numbering (a renumbered document): locks the
+// FOLIOS row as SiguienteFolio does, so a save drawing the same numbering waits for the
+// caller's commit and then draws above it, and records numero when it is above the last
+// number drawn. EConflictoFolio as SiguienteFolio.
+void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero);
+
 // The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
 // DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
 QString LetraComprobante(const QString& Comprobante);

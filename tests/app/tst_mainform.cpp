@@ -245,6 +245,8 @@ private Q_SLOTS:
         << QList<int>({1, 1, 1, 1, 1, 16}) << "mnuSistema" << QStringList({"mnuHerramientas"}) << true;
     QTest::newRow("sistema 3: configuración y empresa")
         << QList<int>({1, 1, 1, 1, 1, 3}) << "mnuSistema" << QStringList({"mnuConfig", "mnuEmpresa"}) << true;
+    QTest::newRow("sistema 32: sólo reimprimir comprobante")
+        << QList<int>({1, 1, 1, 1, 1, 32}) << "mnuSistema" << QStringList({"mnuReimprimir"}) << true;
     QTest::newRow("todo") << todo << "mnuReportes" << QStringList({"mnuRepCompras", "mnuRepVentas"}) << true;
   }
   void permisos()

@@ -228,7 +228,7 @@ private Q_SLOTS:
     QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
     QTest::newRow("5") << 5 << "Sistema" << "S&istema"
                        << QStringList{"Configuración", "Datos de la Empresa", "Skins",
-                                      "Configuración de Recargas y Servicios", "Herramientas"};
+                                      "Configuración de Recargas y Servicios", "Herramientas", "Reimprimir comprobante"};
   }
   void menuGroups() {
     QFETCH(int, menu);
