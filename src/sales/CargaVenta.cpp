@@ -176,7 +176,9 @@ void TfrmVentas::CargaVenta()
     r->DescuentoAutomatico = c.DescuentoAutomatico;
     r->Descuento = c.Descuento;
     r->DescuentoFechas = Currency();
-    r->DescuentoUsuario = Currency();
+    // The discount the sale gave stays the line's own: the screen's totals recompute every
+    // line's discount from its sources, and a return refunds what was paid.
+    r->DescuentoUsuario = c.Descuento;
     r->Categoria = c.Categoria;
     r->Departamento = c.Departamento;
     r->Orden = c.Orden;

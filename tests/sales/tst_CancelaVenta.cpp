@@ -40,7 +40,6 @@ const QString kKit = QStringLiteral("KIT ESCOLAR BASICO");
 const QString kBorrador = QStringLiteral("BORRADOR BLANCO ESCOLAR PLUS 1 PZA");
 const QString kCopia = QStringLiteral("COPIA FOTOSTATICA");
 
-Currency c(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
 
 Currency existencia(const QString& descripcion) { return testenv::Existencia(testenv::CodigoDe(descripcion)); }
 
@@ -150,7 +149,7 @@ private slots:
              QStringLiteral("1"));
     // The current ticket is not touched and the focus is back in the code box.
     QCOMPARE(frm->CurrentTicket->Count(), 0);
-    QVERIFY(frm->txtCodigo->hasFocus());
+    QCOMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
   // The photocopy has no stock: its sale moved none and its cancellation moves none, not even

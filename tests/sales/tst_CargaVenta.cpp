@@ -8,12 +8,14 @@
 #include "support/VentasFixture.h"
 #include "support/VentasGuardadas.h"
 
+#include "core/Cantidad.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
 
 #include <QLineEdit>
+#include <QTreeView>
 #include <QtTest>
 
 using money::Currency;
@@ -76,6 +78,20 @@ private slots:
       frm->CargaVenta();
     }
     TVentasCheck(*frm, cliente, devolucion);
+    if (!devolucion)
+      return;
+    // 2 come back: the refund is what was paid for them, 2 × 12.50 less 10 %.
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 2;
+      return int(QDialog::Accepted);
+    });
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    frm->lstArticulos->setFocus();
+    QTest::keyClick(frm->lstArticulos, Qt::Key_F7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(2));
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, c("22.50"));
+    QCOMPARE(frm->rTotal, c("22.50"));
   }
 
   // Nothing to load: every unit returned already, or a key that names no sale (no customer,

@@ -30,6 +30,14 @@ int Entero(const QString& sql)
   return db::TSql(dm::dmDatos->sqlBase, sql).Escalar().toInt();
 }
 
+// The screen's window active again once a dialog closed, as the desktop gives it back.
+void Activa(Ventas::TfrmVentas& frm)
+{
+  frm.activateWindow();
+  if (!QTest::qWaitForWindowActive(&frm))
+    qWarning("the sales screen did not become active");
+}
+
 void CierraCambio()
 {
   DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
@@ -52,7 +60,9 @@ VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
     clic(pago.btnAceptar);
   });
   CierraCambio();
+  Activa(frm);
   QTest::keyClick(frm.txtCodigo, Qt::Key_F2);
+  Activa(frm);
   VentaHecha v;
   v.venta = Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
   v.numero = Entero(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = %1").arg(v.venta));
@@ -83,13 +93,16 @@ int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Curren
       static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = q;
       return int(QDialog::Accepted);
     });
+    Activa(frm);
     frm.lstArticulos->setFocus();
     QTest::keyClick(frm.lstArticulos, Qt::Key_F7);
   }
   DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
   CierraCambio();
+  Activa(frm);
   frm.lstArticulos->setFocus();
   QTest::keyClick(frm.lstArticulos, Qt::Key_F2);
+  Activa(frm);
   return Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
 }
 
