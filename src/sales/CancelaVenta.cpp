@@ -107,6 +107,15 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.mnuCancelarVentaAntClick;"));
   db::TTransaccion tr(conn);
 
+  // Only an active sale is cancelled, and only once: another register cancelling the same sale
+  // at the same moment meets this row (and its whole cancellation rolls back) or finds the
+  // sale cancelled already.
+  const int canceladas = TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C' WHERE clave = :venta AND estatus = 'A'"))
+                             .p(QStringLiteral("venta"), Venta)
+                             .Ejecuta();
+  if (canceladas == 0)
+    return false;   // nothing written
+
   // Stock history: the stock before, and the quantities the sale still holds.
   VentasLogHistory::TMonitorLog MonitorLog(conn);
   MonitorLog.GenerateLogID(rezConsts::eCancelarVenta, cveAlmacenTrabajo);
@@ -116,13 +125,6 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
   MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seOnChange, rezConsts::eCancelarVenta,
                              HoraTexto(), FechaTexto());
 
-  // Only an active sale is cancelled, once: a second register cancelling the same sale waits
-  // here and then finds it cancelled.
-  const int canceladas = TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C' WHERE clave = :venta AND estatus = 'A'"))
-                             .p(QStringLiteral("venta"), Venta)
-                             .Ejecuta();
-  if (canceladas == 0)
-    return false;   // the guard rolls the history back
   TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
       .p(QStringLiteral("venta"), Venta)
       .p(QStringLiteral("tipo"), VentaGuardado::LetraComprobante(TipoComp.trimmed()))

@@ -135,6 +135,9 @@ private slots:
     const testenv::VentaHecha v = testenv::Vende(*frm, {cantidad + QStringLiteral("*") + codigo});
     const Currency vendida = antes - existencia(articulo);
     QCOMPARE(vendida, *Currency::parse(regresa));
+    // An instalment still open on the sale.
+    exec(QStringLiteral("INSERT INTO xcobrar (venta, importe, numpago, estatus, pagado) VALUES (%1, 10, '1/1', 'A', 0)")
+             .arg(v.venta));
 
     DialogTester::clear();
     cancela(*frm, v.numero);
@@ -147,6 +150,12 @@ private slots:
                        .arg(int(rezConsts::eCancelarVenta))
                        .arg(v.venta)),
              QStringLiteral("1"));
+    // Its stock before, the quantity moved and the stock after, for the one line.
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM historialexistenciadet d JOIN historialexistencia h "
+                                  "ON h.clave = d.historial WHERE h.evento = %1")
+                       .arg(int(rezConsts::eCancelarVenta))),
+             QStringLiteral("3"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM xcobrar WHERE venta = %1").arg(v.venta)), QStringLiteral("C"));
     // The current ticket is not touched and the focus is back in the code box.
     QCOMPARE(frm->CurrentTicket->Count(), 0);
     QCOMPARE(frm->focusWidget(), frm->txtCodigo);
