@@ -389,6 +389,7 @@ void TfrmVentas::CreaMenu()
   connect(cmbPrecio, qOverload<int>(&QComboBox::activated), this,
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
   connect(btnClearCliente, &QPushButton::clicked, this, [this] { CodigoFoco(); });
+  CreaMenuCancelaVenta();   // cancelling a stored sale (CancelaVenta.cpp)
 
   TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
   TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };

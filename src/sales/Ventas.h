@@ -181,6 +181,17 @@ public:
   void TaskBarCloseTab(int Index, bool& Close);
   void CopiaVenta(const QString& Venta);
 
+  // --- Stored sales: cancelling one (CancelaVenta.cpp), loading one into the ticket ------
+  // --- for a return (CargaVenta.cpp) -----------------------------------------------------
+  // "Cancelar venta anterior" (Ctrl+Z): privilege V05, the sale chooser, the question, then
+  // the sale cancelled and its stock given back in one transaction.
+  void mnuCancelarVentaAntClick();
+  // The ticket takes the customer and the lines of the stored sale VentaRef: for a return the
+  // lines still held by the customer at their sold price, quantity 0.
+  void CargaVenta();
+  void CreaMenuCancelaVenta();
+  QAction* mnuCancelarVentaAnt = nullptr;   // Ctrl+Z
+
   // --- Grid, description search and scale (VentasRejilla.cpp) ----------------------------
   void RefrescaLista();
   void SeleccionaRenglon();

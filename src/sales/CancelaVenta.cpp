@@ -1,0 +1,232 @@
+#include "sales/CancelaVenta.h"
+
+#include "catalogue/Existencias.h"
+#include "core/Autoriza.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/VentaGuardado.h"
+#include "sales/VentaRecupera.h"
+#include "sales/Ventas.h"
+#include "sales/VentasLogHistory.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace CancelaVenta {
+
+using db::TSql;
+using money::Currency;
+
+namespace {
+
+QString HoraTexto() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+QString FechaTexto() { return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")); }
+
+// Base units in one unit of the article today, for a stored line without its own factor.
+Currency FactorActual(db::TZConnection& conn, int articulo, const QVariant& unidad)
+{
+  if (!unidad.isValid())
+    return Currency(1);
+  const QVariant v = TSql(conn, QStringLiteral("SELECT e.cantidad_base FROM equivalencias e "
+                                               "WHERE e.articulo = :articulo AND e.unidad_equi = :unidad"))
+                         .p(QStringLiteral("articulo"), articulo)
+                         .p(QStringLiteral("unidad"), unidad)
+                         .Escalar();
+  const Currency f = v.isValid() ? v.value<Currency>() : Currency(1);
+  return f.isZero() ? Currency(1) : f;
+}
+
+std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
+{
+  std::vector<TRenglonVendido> r;
+  TSql sel(conn, QStringLiteral("SELECT v.orden, v.juego, v.articulo, v.cantidad, v.devolucion, v.cantidadequi, "
+                                "v.unidad, a.tipo\n"
+                                "FROM ventasdet v\n"
+                                "LEFT JOIN articulos a ON (a.clave = v.articulo)\n"
+                                "WHERE v.venta = :venta\n"
+                                "ORDER BY v.orden, v.juego"));
+  sel.p(QStringLiteral("venta"), venta);
+  struct TUnidad {
+    size_t i;
+    QVariant unidad;
+  };
+  std::vector<TUnidad> sinFactor;
+  for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next()) {
+    if (q.Fields(2).IsNull())
+      continue;
+    TRenglonVendido l;
+    l.Orden = q.Fields(0).AsInteger();
+    l.Juego = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
+    l.Articulo = q.Fields(2).AsInteger();
+    l.Cantidad = q.Fields(3).AsCurrency();
+    l.Devolucion = q.Fields(4).IsNull() ? Currency() : q.Fields(4).AsCurrency();
+    l.Factor = q.Fields(5).IsNull() ? Currency() : q.Fields(5).AsCurrency();
+    l.Tipo = q.Fields(7).IsNull() ? 3 : q.Fields(7).AsInteger();
+    if (l.Juego == 0 && l.Factor.isZero())
+      sinFactor.push_back({r.size(), q.Fields(6).IsNull() ? QVariant() : QVariant(q.Fields(6).AsInteger())});
+    r.push_back(l);
+  }
+  for (const TUnidad& u : sinFactor)
+    r[u.i].Factor = FactorActual(conn, r[u.i].Articulo, u.unidad);
+  return r;
+}
+
+} // namespace
+
+Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit)
+{
+  if (Renglon.Juego > 0) {
+    // A component row holds what the kit line's save took; a return of some kits gave
+    // back their part already.
+    if (!Kit || Kit->Cantidad <= Currency())
+      return Currency();
+    const Currency resto = Kit->Cantidad - Kit->Devolucion;
+    if (resto <= Currency())
+      return Currency();
+    return Currency::mulDiv(Renglon.Cantidad.raw(), resto.raw(), Kit->Cantidad.raw(), money::RoundingMode::Nearest);
+  }
+  // The kit line itself and an article without stock moved no stock when sold.
+  if (Renglon.Tipo == 1 || Renglon.Tipo == 2)
+    return Currency();
+  const Currency resto = Renglon.Cantidad - Renglon.Devolucion;
+  if (resto <= Currency())
+    return Currency();
+  return resto.multiply(Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor, money::RoundingMode::Nearest);
+}
+
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo)
+{
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.mnuCancelarVentaAntClick;"));
+  db::TTransaccion tr(conn);
+
+  // Only an active sale is cancelled, and only once: another register cancelling the same sale
+  // at the same moment meets this row (and its whole cancellation rolls back) or finds the
+  // sale cancelled already.
+  const int canceladas = TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C' WHERE clave = :venta AND estatus = 'A'"))
+                             .p(QStringLiteral("venta"), Venta)
+                             .Ejecuta();
+  if (canceladas == 0)
+    return false;   // nothing written
+
+  // Stock history: the stock before, and the quantities the sale still holds.
+  VentasLogHistory::TMonitorLog MonitorLog(conn);
+  MonitorLog.GenerateLogID(rezConsts::eCancelarVenta, cveAlmacenTrabajo);
+  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seBeforeChange, rezConsts::eCancelarVenta,
+                             HoraTexto(), FechaTexto());
+  MonitorLog.UpdateHistoryMovto(Venta);
+  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seOnChange, rezConsts::eCancelarVenta,
+                             HoraTexto(), FechaTexto());
+
+  TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
+      .p(QStringLiteral("venta"), Venta)
+      .p(QStringLiteral("tipo"), VentaGuardado::LetraComprobante(TipoComp.trimmed()))
+      .Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+
+  const std::vector<TRenglonVendido> renglones = LeeRenglones(conn, Venta);
+  const TRenglonVendido* kit = nullptr;
+  for (const TRenglonVendido& r : renglones) {
+    if (r.Juego == 0)
+      kit = &r;
+    const TRenglonVendido* linea = (kit && kit->Orden == r.Orden) ? kit : nullptr;
+    const Currency cantidad = CantidadRegresa(r, linea);
+    if (cantidad > Currency())
+      Existencias::Suma(conn, cveAlmacenTrabajo, r.Articulo, cantidad);
+  }
+
+  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seAfterChange, rezConsts::eCancelarVenta,
+                             HoraTexto(), FechaTexto());
+  tr.Commit();
+  return true;
+}
+
+} // namespace CancelaVenta
+
+// --- The screen's command ---------------------------------------------------------------------
+
+namespace Ventas {
+
+namespace {
+
+// Ctrl+Z is the line editor's undo: the code box lets it through to the screen's command.
+class TAtajoCancelaVenta : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* e) override
+  {
+    if (e->type() == QEvent::ShortcutOverride) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Z && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        e->ignore();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
+
+} // namespace
+
+void TfrmVentas::CreaMenuCancelaVenta()
+{
+  mnuCancelarVentaAnt = new QAction(QStringLiteral("Cancelar venta anterior"), this);
+  mnuCancelarVentaAnt->setObjectName(QStringLiteral("mnuCancelarVentaAnt"));
+  mnuCancelarVentaAnt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  mnuCancelarVentaAnt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(mnuCancelarVentaAnt);
+  // Under "Acciones adicionales" when the menu has it.
+  QMenu* acciones = ppmMenu->findChild<QMenu*>(QStringLiteral("Otrasacciones1"));
+  (acciones ? acciones : ppmMenu)->addAction(mnuCancelarVentaAnt);
+  connect(mnuCancelarVentaAnt, &QAction::triggered, this,
+          [this] { rezFunc::ProtegeAccion([this] { mnuCancelarVentaAntClick(); }); });
+  txtCodigo->installEventFilter(new TAtajoCancelaVenta(this));
+}
+
+void TfrmVentas::mnuCancelarVentaAntClick()
+{
+  struct TFoco {
+    TfrmVentas* f;
+    ~TFoco() { f->CodigoFoco(); }
+  } foco{this};
+
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V05"),
+                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(")")))
+    return;
+
+  VentaRecupera::TfrmRecuperaVenta dlg(this);
+  dlg.sTitulo = QStringLiteral("Cancelar venta");
+  dlg.bAjuste = false;
+  dlg.bCotizacion = false;
+  dlg.bDevolucion = false;
+  dlg.bPedido = false;
+  if (dlg.ShowModal() != ui::mrOk)
+    return;
+  const QString venta = dlg.sVenta;
+  const QString tipo = dlg.sTipoComp;
+
+  if (ui::MessageBox(QStringLiteral("Se cancelará la venta seleccionada"), QStringLiteral("Cancelar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+
+  bool valida = false;
+  const int clave = venta.trimmed().toInt(&valida);
+  if (!valida || !CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo)) {
+    ui::MessageBox(QStringLiteral("La venta especificada no existe"), QStringLiteral("Cancelar Venta"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  ui::MessageBox(QStringLiteral("La venta se canceló correctamente."), QStringLiteral("Cancelar Venta"),
+                 ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+} // namespace Ventas

@@ -1,0 +1,49 @@
+#pragma once
+// Cancelling a stored sale (the sales screen's "Cancelar venta anterior", Ctrl+Z): the sale,
+// its document and its receivable instalments become 'C', and the stock its save took goes
+// back to the work warehouse, with the stock-history entry of the cancellation:
+//
+//   if (!CancelaVenta::CancelaVenta(conn, venta, QStringLiteral("TICKET"), cveAlmacenTrabajo))
+//     ... the sale is gone or was cancelled meanwhile: nothing was written ...
+//
+// Everything runs in one transaction on the connection given (joined when the caller has
+// one): a failing statement leaves the sale active and the stock as it was.
+//
+// What goes back is what the save moved, read from the stored rows, never from today's
+// catalogue: each line still held by the customer (quantity less returned) in base units by
+// the factor stored with it (ventasdet.cantidadequi), each kit component by its own stored row
+// (in the share of the kit not returned), nothing for a kit line itself nor for an article
+// without stock (tipo 2). A warehouse without a stock row for the article gets one.
+//
+// Not reversed: the payments, dollars, loyalty points and electronic money, a balance in
+// favour used, layaway rows, the order the sale came from, the articles' last sale and the
+// returns made against the sale.
+#include "platform/db/ZConnection.h"
+#include "platform/money/Currency.h"
+
+#include <QString>
+#include <vector>
+
+namespace CancelaVenta {
+
+// One stored row of a sale as the cancellation reads it.
+struct TRenglonVendido {
+  int Orden = 0;
+  int Juego = 0;               // 0 the line itself, 1, 2, ... its kit components
+  int Articulo = 0;
+  int Tipo = 3;                // articulos.tipo: 0 bulk, 1 kit, 2 not stocked, 3 normal
+  money::Currency Cantidad;    // as stored: in the line's unit, a component's in base units
+  money::Currency Devolucion;  // returned so far (lines only)
+  money::Currency Factor;      // base units in the line's unit (cantidadequi)
+};
+
+// What one row gives back to stock, in base units; the kit line of a component row (same
+// Orden, Juego 0) tells what share of the kit the customer still holds. Zero: nothing moves.
+money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
+
+// Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
+// letter is cancelled). False, with nothing written, when the sale does not exist or is no
+// longer active.
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo);
+
+} // namespace CancelaVenta

@@ -1,0 +1,120 @@
+#include "support/VentasGuardadas.h"
+
+#include "support/PantallaVentas.h"
+#include "support/TestEnv.h"
+
+#include "core/dm.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/Cambio.h"
+#include "core/Cantidad.h"
+#include "sales/Pago.h"
+#include "sales/Ventas.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace testenv {
+
+using ui::DialogTester;
+
+namespace {
+
+int Entero(const QString& sql)
+{
+  return db::TSql(dm::dmDatos->sqlBase, sql).Escalar().toInt();
+}
+
+// The screen's window active again once a dialog closed, as the desktop gives it back.
+void Activa(Ventas::TfrmVentas& frm)
+{
+  frm.activateWindow();
+  if (!QTest::qWaitForWindowActive(&frm))
+    qWarning("the sales screen did not become active");
+}
+
+void CierraCambio()
+{
+  DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+}
+
+} // namespace
+
+VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
+{
+  for (const QString& c : codigos)
+    Escanea(frm, c);
+  const QString importe = (frm.rTotal + money::Currency(100)).toString();
+  DialogTester::queueModal([importe](QDialog& d) {
+    auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+    pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(QStringLiteral("EFECTIVO")));
+    pago.txtImporte->setFocus();
+    pago.txtImporte->selectAll();
+    QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+    fakes::Teclea(pago.txtImporte, importe);
+    clic(pago.btnAceptar);
+  });
+  CierraCambio();
+  Activa(frm);
+  QTest::keyClick(frm.txtCodigo, Qt::Key_F2);
+  Activa(frm);
+  VentaHecha v;
+  v.venta = Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
+  v.numero = Entero(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = %1").arg(v.venta));
+  return v;
+}
+
+void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta)
+{
+  frm.txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+  frm.CurrentTicket->Comprobante = QStringLiteral("DEVOLUCION");
+  frm.CurrentTicket->TipoComprobante = QStringLiteral("D");
+  frm.CurrentTicket->VentaRef = QString::number(venta);
+  frm.Botones();
+  frm.CargaVenta();
+  frm.CodigoFoco();
+}
+
+int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades)
+{
+  PreparaDevolucion(frm, venta);
+  for (int i = 0; i < int(cantidades.size()) && i < frm.CurrentTicket->Count(); ++i) {
+    if (cantidades[size_t(i)].isZero())
+      continue;
+    frm.CurrentTicket->FocusedItem = frm.CurrentTicket->Items(i);
+    frm.SeleccionaRenglon();
+    const double q = cantidades[size_t(i)].toDouble();
+    DialogTester::queueModalResult([q](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = q;
+      return int(QDialog::Accepted);
+    });
+    Activa(frm);
+    frm.lstArticulos->setFocus();
+    QTest::keyClick(frm.lstArticulos, Qt::Key_F7);
+  }
+  DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+  CierraCambio();
+  Activa(frm);
+  frm.lstArticulos->setFocus();
+  QTest::keyClick(frm.lstArticulos, Qt::Key_F2);
+  Activa(frm);
+  return Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
+}
+
+money::Currency Existencia(const QString& codigo)
+{
+  const QVariant v = db::TSql(dm::dmDatos->sqlBase,
+                              QStringLiteral("SELECT SUM(ae.existencia) FROM almacen_existencia ae "
+                                             "WHERE ae.cveArticulo = (SELECT FIRST 1 articulo FROM codigos "
+                                             "WHERE codigo = :codigo)"))
+                         .p(QStringLiteral("codigo"), codigo)
+                         .Escalar();
+  return v.isValid() ? v.value<money::Currency>() : money::Currency();
+}
+
+} // namespace testenv
