@@ -2,6 +2,7 @@
 
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/DestinosImpresionVentas.h"
+#include "cash_reports/ComandosVentas.h"
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
@@ -16,6 +17,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
   DestinosImpresionVentas::RegistraDestinosVentas();
+  ComandosVentas::Registra();
 }
 
 } // namespace Registro
