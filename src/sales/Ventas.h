@@ -14,7 +14,8 @@
 //   VentasRejilla.cpp   the ticket grid, unit menus, description search, scale weight
 //   VentasPrecios.cpp   line pricing of the screen, card switch, price levels and units
 //   VentasPersonaliza.cpp  the grid and action-bar personalisation, the logo
-//   VentasComandos.cpp  line comments, the weekly sales of a line
+//   VentasComandos.cpp  the screen's commands (menu ppmMenu, action bar, toolbar buttons),
+//                       the weekly sales of a line
 //   VentasCobro.cpp     the checks before a ticket is paid or saved
 // The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
 #include "core/FthHint.h"

@@ -14,6 +14,7 @@
 #include "sales/ClientesBusq.h"
 #include "sales/PuntosPago.h"
 #include "sales/Ventas.h"
+#include "sales/VentasAreas.h"
 #include "sales/VentasTypes.h"
 
 #include <QDate>
@@ -199,6 +200,7 @@ private slots:
       auto frm = abre();
       testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
       frm->CurrentTicket->Cliente = socio;
+      frm->Areas->ActualizaCliente(*frm->CurrentTicket);
       frm->AsignaTarjeta(QStringLiteral("TARJETA-77"));
       QVERIFY(frm->CurrentTicket->CveIDCard > 0);
       QVERIFY(columna(*frm, QStringLiteral("cvecard")).toInt() > 0);
