@@ -28,6 +28,7 @@ private slots:
     config().WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio2"), QStringLiteral("Mayoreo"));
     config().WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
     config().WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio1"), QStringLiteral("Otro"));
+    config().WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio4"), QStringLiteral("Minimo"));
     const int atun = testenv::ClaveDe(QStringLiteral("ATUN EN AGUA MAR AZUL 140 G"));
     testenv::Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 19.5, precio2 = 18, precio3 = 17, precio4 = 16 "
                                     "WHERE clave = :c"),
@@ -38,7 +39,7 @@ private slots:
     QCOMPARE(dlg.lstPrecios->topLevelItemCount(), 4);
     QCOMPARE(dlg.lstPrecios->topLevelItem(0)->text(0), QStringLiteral("Precio Publico"));
     QCOMPARE(dlg.lstPrecios->topLevelItem(1)->text(0), QStringLiteral("Mayoreo"));
-    QCOMPARE(dlg.lstPrecios->topLevelItem(3)->text(0), QStringLiteral("Precio 4"));
+    QCOMPARE(dlg.lstPrecios->topLevelItem(3)->text(0), QStringLiteral("Minimo"));
     QCOMPARE(dlg.lstPrecios->topLevelItem(1)->text(1), QStringLiteral("18.00"));
     dlg.SetActivePrice(1);
     DialogTester::queueModal([](QDialog& d) {

@@ -227,7 +227,8 @@ private slots:
       auto& dlg = static_cast<PuntosPago::TfrmPuntosPago&>(d);
       fakes::Teclea(dlg.txtCardID, QStringLiteral("TARJ-9"));
       QTest::keyClick(dlg.txtCardID, Qt::Key_Return);
-      dlg.txtPuntos->setText(QStringLiteral("20"));
+      dlg.txtPuntos->selectAll();
+      QTest::keyClicks(dlg.txtPuntos, QStringLiteral("20"));
       QTest::keyClick(dlg.txtPuntos, Qt::Key_Return);
     });
     testenv::Pulsa(*frm, Qt::Key_F2, Qt::ControlModifier);

@@ -14,6 +14,9 @@
 #include "sales/Ventas.h"
 #include "sales/VentasTypes.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 using money::Currency;
@@ -151,8 +154,11 @@ private slots:
     testenv::TecleaNumero(QStringLiteral("0"), true);
     testenv::Pulsa(*frm, Qt::Key_F3);
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, antes);
+    DialogTester::clear();
     testenv::TecleaNumero(QStringLiteral("22"));
     testenv::Pulsa(*frm, Qt::Key_F3);
+    if (frm->CurrentTicket->FocusedItem->Precio != Currency(22))
+      qWarning() << testenv::Mensajes() << testenv::Ventanas() << DialogTester::pendingModals();
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(22));
     QCOMPARE(dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), atun}}), antes);
   }
@@ -162,6 +168,7 @@ private slots:
   void precioPorNivel()
   {
     rezConsts::bTipoPrecioL = true;
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), QStringLiteral("0"));
     auto frm = abre();
     testenv::Escanea(*frm, codigo(kAtun));
     const int atun = testenv::ClaveDe(kAtun);
@@ -255,9 +262,11 @@ private slots:
     DialogTester::queueModal([&](QDialog& d) {
       auto& dlg = static_cast<ArticuloBusq::TfrmArticuloBusq&>(d);
       lista = dlg.ListaPrecios();
-      dlg.bSelec = true;
-      dlg.sCodigo = atun;
-      dlg.accept();
+      dlg.chkCodigo->setChecked(true);
+      dlg.txtCodigoBusq->setText(atun);
+      dlg.btnBuscar->click();
+      QTest::keyClick(dlg.lstArticulos, Qt::Key_Down);
+      dlg.btnSeleccionar->click();
     });
     QTest::keyClick(frm->txtCodigo, Qt::Key_F9);
     QCOMPARE(lista, 1);

@@ -13,6 +13,7 @@
 #include "sales/GanchosVenta.h"
 #include "sales/TipoComprobante.h"
 #include "sales/Ventas.h"
+#include "sales/VentasRejilla.h"
 #include "sales/VentasTypes.h"
 
 #include <QFile>
@@ -267,7 +268,7 @@ private slots:
 
   void cerrarUnicaPestana()
   {
-    auto frm = abre();
+    auto frm = testenv::AbreVentas(true);
     QCOMPARE(frm->TaskBar->TabCount(), 1);
     testenv::Pulsa(*frm, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(testenv::Mensajes(),
@@ -277,7 +278,7 @@ private slots:
 
   void cerrarUltimaDeTres()
   {
-    auto frm = abre();
+    auto frm = testenv::AbreVentas(true);
     testenv::Escanea(*frm, codigo(kAtun));
     frm->TaskBarAddClick();
     testenv::Escanea(*frm, codigo(kArroz));
