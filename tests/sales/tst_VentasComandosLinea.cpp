@@ -157,8 +157,6 @@ private slots:
     DialogTester::clear();
     testenv::TecleaNumero(QStringLiteral("22"));
     testenv::Pulsa(*frm, Qt::Key_F3);
-    if (frm->CurrentTicket->FocusedItem->Precio != Currency(22))
-      qWarning() << testenv::Mensajes() << testenv::Ventanas() << DialogTester::pendingModals();
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(22));
     QCOMPARE(dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), atun}}), antes);
   }

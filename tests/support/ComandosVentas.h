@@ -92,6 +92,10 @@ inline void AltaCajera()
 // A command key pressed where the cashier's focus is: the code box.
 inline void Pulsa(Ventas::TfrmVentas& frm, Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
+  // A closed dialog leaves no active window behind on the offscreen platform; the screen's
+  // keys need it active again, as it is for the cashier.
+  frm.window()->activateWindow();
+  QTest::qWaitForWindowActive(frm.window(), 500);
   frm.CodigoFoco();
   QTest::keyClick(frm.txtCodigo, tecla, mods);
 }
