@@ -399,8 +399,8 @@ void TfrmVentas::CreaMenu()
   mnuRecargasTelefonicas->setEnabled(false);
   // Commands carried out by the cash register subsystem are offered once it has filled them.
   const auto& caja = GanchosVenta::ComandosCaja();
+  // btn10 stays enabled: it is the way out of the sales lock.
   mnuRetirar->setEnabled(bool(caja.Retirar));
-  btn10->setEnabled(bool(caja.Retirar));
   mnuRetirosconTarjeta->setEnabled(bool(caja.RetirosConTarjeta));
   mnuReimprimir->setEnabled(bool(caja.Reimprimir));
 
