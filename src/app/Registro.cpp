@@ -4,6 +4,7 @@
 #include "cash_reports/Reimprimir.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
+#include "cash_reports/ComandosVentas.h"
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
@@ -20,6 +21,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   Reimprimir::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
+  ComandosVentas::Registra();
 }
 
 } // namespace Registro

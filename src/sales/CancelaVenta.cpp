@@ -154,29 +154,6 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
 
 namespace Ventas {
 
-namespace {
-
-// Ctrl+Z is the line editor's undo: the code box lets it through to the screen's command.
-class TAtajoCancelaVenta : public QObject {
-public:
-  using QObject::QObject;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* e) override
-  {
-    if (e->type() == QEvent::ShortcutOverride) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (k->key() == Qt::Key_Z && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-        e->ignore();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, e);
-  }
-};
-
-} // namespace
-
 void TfrmVentas::CreaMenuCancelaVenta()
 {
   mnuCancelarVentaAnt = new QAction(QStringLiteral("Cancelar venta anterior"), this);
@@ -184,12 +161,11 @@ void TfrmVentas::CreaMenuCancelaVenta()
   mnuCancelarVentaAnt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   mnuCancelarVentaAnt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(mnuCancelarVentaAnt);
-  // Under "Acciones adicionales" when the menu has it.
-  QMenu* acciones = ppmMenu->findChild<QMenu*>(QStringLiteral("Otrasacciones1"));
-  (acciones ? acciones : ppmMenu)->addAction(mnuCancelarVentaAnt);
+  // Under "Acciones adicionales", after "Cancelar venta actual"; the screen's command keys
+  // win over the code box's own undo.
+  Otrasacciones1->addAction(mnuCancelarVentaAnt);
   connect(mnuCancelarVentaAnt, &QAction::triggered, this,
           [this] { rezFunc::ProtegeAccion([this] { mnuCancelarVentaAntClick(); }); });
-  txtCodigo->installEventFilter(new TAtajoCancelaVenta(this));
 }
 
 void TfrmVentas::mnuCancelarVentaAntClick()

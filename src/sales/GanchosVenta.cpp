@@ -26,4 +26,10 @@ TVigilanteRetiro& VigilanteRetiro()
   return gancho;
 }
 
+TComandosCaja& ComandosCaja()
+{
+  static TComandosCaja comandos;
+  return comandos;
+}
+
 } // namespace GanchosVenta

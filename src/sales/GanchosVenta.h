@@ -4,6 +4,7 @@
 // subsystem fills its hooks once at start (the printouts: cash_reports'
 // RegistraDestinosVentas); while a hook is empty its step does nothing. They run after the
 // sale is committed, on the main thread.
+#include "core/rezFunc.h"
 #include "platform/money/Currency.h"
 #include "sales/DespachoImpresion.h"
 
@@ -46,5 +47,32 @@ struct TVigilanteRetiro {
   std::function<void()> EndUpdate;
 };
 TVigilanteRetiro& VigilanteRetiro();
+
+// The sales screen as the cash-register commands need it: its cash box, user, ticket
+// printer kind, drawer flag, the window to own their dialogs, and its focus and
+// reminder-blink resets.
+struct TContextoCaja {
+  int iCaja = 1;
+  int32_t iUsuario = 0;
+  rezFunc::TypPrinter TipoImpresora = rezFunc::tpPrnNone;
+  bool EnableCajon = false;
+  QWidget* owner = nullptr;
+  std::function<void()> CodigoFoco;
+  std::function<void()> BlinkTimerReset;
+};
+
+// Commands of the sales screen carried out by the cash-register subsystem. Withdrawal and
+// card cash-back, the reprint window (shown modally over the screen for its cash box and user,
+// then freed) and the price label are filled by cash_reports' ComandosVentas::Registra.
+// Empty: the command does nothing.
+struct TComandosCaja {
+  std::function<void(const TContextoCaja&)> Retirar;             // F11 "Retirar dinero"
+  std::function<void(const TContextoCaja&)> RetirosConTarjeta;   // Ctrl+M "Retiros con Tarjeta"
+  std::function<void(const TContextoCaja&)> Reimprimir;          // Ctrl+R "Reimprimir comprobantes"
+  // The price label of an article, with the card-commission percentage (F3 with
+  // [Config] EtiquetaPrecio on).
+  std::function<void(int Articulo, money::Currency Comision)> EtiquetaPrecio;
+};
+TComandosCaja& ComandosCaja();
 
 } // namespace GanchosVenta

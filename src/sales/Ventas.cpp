@@ -297,12 +297,15 @@ void TfrmVentas::CreaControles()
   btn1 = boton("btn1", QStringLiteral("Cobrar - Enter"));
   btn2 = boton("btn2", QStringLiteral("Precio - F3"));
   btn3 = boton("btn3", QStringLiteral("Comprob. - F4"));
-  btn4 = boton("btn4", QStringLiteral("Nueva - Ctrl+N"));
+  btn4 = boton("btn4", QStringLiteral("Nvo. Cliente F5"));
   btn5 = boton("btn5", QStringLiteral("Clientes - F6"));
   btn6 = boton("btn6", QStringLiteral("Cantidad - F7"));
   btn7 = boton("btn7", QStringLiteral("Credencial - F8"));
   btn8 = boton("btn8", QStringLiteral("Artículos - F9"));
   btn9 = boton("btn9", QStringLiteral("Eliminar - F10"));
+  btn10 = boton("btn10", QStringLiteral("Retirar - F11"));
+  btn11 = boton("btn11", QStringLiteral("Saldo a Favor"));
+  btn11->setVisible(false);
   raiz->addWidget(pnlBotones);
 
   for (QLineEdit* e : {txtCaja, txtUsuario, txtComprobante, txtCliente, txtDescuento})
@@ -330,35 +333,79 @@ void TfrmVentas::CreaMenu()
       menu->addAction(a);
     return a;
   };
-  mnuPagar = accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), QKeySequence(Qt::Key_F2));
-  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), QKeySequence(Qt::Key_F7));
-  mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), QKeySequence(Qt::Key_F3));
-  mnuPrecio->setEnabled(false);   // the price command comes with the line commands
+  auto tecla = [](int k) { return QKeySequence(k); };
+  auto ctrl = [](int k) { return QKeySequence(Qt::CTRL | k); };
+  mnuAyuda = accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), tecla(Qt::Key_F1));
+  mnuPagar = accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), tecla(Qt::Key_F2));
+  mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), tecla(Qt::Key_F3));
+  // Hidden items keep their keys: they belong to the screen but not to the menu.
+  mnuComprobante = accion(nullptr, "mnuComprobante", QStringLiteral("Tipo de comprobante"), tecla(Qt::Key_F4));
+  mnuCliente = accion(ppmMenu, "mnuCliente", QStringLiteral("Clientes"), tecla(Qt::Key_F5));
+  mnuClientes = accion(ppmMenu, "mnuClientes", QStringLiteral("Búsqueda de clientes"), tecla(Qt::Key_F6));
+  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), tecla(Qt::Key_F7));
+  mnuCredencial = accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"), tecla(Qt::Key_F8));
+  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), tecla(Qt::Key_F9));
+  mnuEliminar = accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), tecla(Qt::Key_F10));
+  EliminarArt1 = accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), tecla(Qt::Key_Delete));
+  mnuRetirar = accion(ppmMenu, "mnuRetirar", QStringLiteral("Retirar dinero"), tecla(Qt::Key_F11));
+  mnuSaldoFavor = accion(ppmMenu, "mnuSaldoFavor", QStringLiteral("Agregar saldo a favor"), tecla(Qt::Key_F12));
+  CantidadenPrecio1 = accion(ppmMenu, "CantidadenPrecio1", QStringLiteral("Cantidad en Precio"), ctrl(Qt::Key_F7));
+
+  Otrasacciones1 = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
+  Otrasacciones1->setObjectName(QStringLiteral("Otrasacciones1"));
+  QMenu* otras = Otrasacciones1;
+  mnuCerrarVenta = accion(otras, "mnuCerrarVenta", QStringLiteral("Cerrar pantalla de ventas activa"), ctrl(Qt::Key_X));
+  Cancelarventaactual1 = accion(otras, "Cancelarventaactual1", QStringLiteral("Cancelar venta actual"), ctrl(Qt::Key_Y));
+  CreaMenuCancelaVenta();   // "Cancelar venta anterior" (Ctrl+Z), CancelaVenta.cpp
+  mnuAbrirCajon = accion(otras, "mnuAbrirCajon", QStringLiteral("Abrir cajón"), ctrl(Qt::Key_A));
+  mnuCalculadora = accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), ctrl(Qt::Key_U));
+  Comentarios1 = accion(otras, "Comentarios1", QStringLiteral("Comentarios"));
+  mnuCopiarVenta =
+      accion(otras, "mnuCopiarVenta", QStringLiteral("Clonar Artículos  de una venta anterior"), ctrl(Qt::Key_C));
+  mnuDescGeneral = accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), ctrl(Qt::Key_G));
+  mnuDescIndividual = accion(otras, "mnuDescIndividual", QStringLiteral("Descuento Individual"), ctrl(Qt::Key_I));
+  mnuEliminarDesc = accion(otras, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"), ctrl(Qt::Key_E));
+  mnuNotaCredito = accion(otras, "mnuNotaCredito", QStringLiteral("Nota de crédito"));
+  mnuNuevaVenta = accion(otras, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), ctrl(Qt::Key_N));
+  mnuReimprimir = accion(otras, "mnuReimprimir", QStringLiteral("Reimprimir comprobantes"), ctrl(Qt::Key_R));
+  SolicitarPeso1 = accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), ctrl(Qt::Key_P));
+  Precios1 = accion(otras, "Precios1", QStringLiteral("Buscar Precio"), ctrl(Qt::Key_B));
+  mnuCambiarPuntos = accion(otras, "mnuCambiarPuntos", QStringLiteral("Cambiar Puntos"), ctrl(Qt::Key_F2));
+  mnuBorrarTarjeta = accion(otras, "mnuBorrarTarjeta", QStringLiteral("Desasignar Tarjeta"), ctrl(Qt::Key_F3));
+  mnuCobrarAlCosto = accion(otras, "mnuCobrarAlCosto", QStringLiteral("Cobrar los artículos al costo"), ctrl(Qt::Key_F4));
+  PagoconTarjeta1 = accion(otras, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), ctrl(Qt::Key_F12));
+  mnuRetirosconTarjeta = accion(otras, "mnuRetirosconTarjeta", QStringLiteral("Retiros con Tarjeta"), ctrl(Qt::Key_M));
+  mnuRecargasTelefonicas =
+      accion(otras, "mnuRecargasTelefonicas", QStringLiteral("Recargas Telefónicas"), ctrl(Qt::Key_T));
+  mnuAsignarVendedor = accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), ctrl(Qt::Key_F5));
+  mnuComprobanteFactura = accion(otras, "mnuComprobanteFactura",
+                                 QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), ctrl(Qt::Key_F));
+
+  ppmMenu->addSeparator();
+  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
+  mnuBarra->setCheckable(true);
+  Personalizar1 = accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
+  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
+  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
   mnuListadePrecios = ppmMenu->addMenu(QStringLiteral("Lista de Precios"));
   mnuListadePrecios->setObjectName(QStringLiteral("mnuListadePrecios"));
   mnuPrecio1 = accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
   mnuPrecio2 = accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
   mnuPrecio3 = accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
   mnuPrecio4 = accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
-  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
-  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
-  ppmMenu->addSeparator();
-  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), QKeySequence(Qt::Key_F9));
-  mnuCredencial = accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"));
-  mnuDescGeneral = accion(nullptr, "mnuDescGeneral", QStringLiteral("Descuento General"));
-  mnuDescIndividual = accion(nullptr, "mnuDescIndividual", QStringLiteral("Descuento Individual"));
-  mnuEliminarDesc = accion(nullptr, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"));
-  for (QAction* a : {mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
-    a->setEnabled(false);   // these commands come with the later screen commands
-  mnuNuevaVenta = accion(ppmMenu, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), QKeySequence(Qt::CTRL | Qt::Key_N));
-  PagoconTarjeta1 =
-      accion(ppmMenu, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), QKeySequence(Qt::CTRL | Qt::Key_F12));
-  SolicitarPeso1 = accion(ppmMenu, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), QKeySequence(Qt::CTRL | Qt::Key_P));
-  Comentarios1 = accion(ppmMenu, "Comentarios1", QStringLiteral("Comentarios"));
-  ppmMenu->addSeparator();
-  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
-  mnuBarra->setCheckable(true);
-  Personalizar1 = accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
+
+  // The top-up window is not part of this program yet.
+  mnuRecargasTelefonicas->setEnabled(false);
+  // Commands carried out by the cash register subsystem are offered once it has filled them.
+  const auto& caja = GanchosVenta::ComandosCaja();
+  // btn10 stays enabled: it is the way out of the sales lock.
+  mnuRetirar->setEnabled(bool(caja.Retirar));
+  mnuRetirosconTarjeta->setEnabled(bool(caja.RetirosConTarjeta));
+  mnuReimprimir->setEnabled(bool(caja.Reimprimir));
+
+  btnUnAssignVendedor = new QAction(QStringLiteral("X"), this);
+  btnUnAssignVendedor->setObjectName(QStringLiteral("btnUnAssignVendedor"));
+  tbVendedor->addAction(btnUnAssignVendedor);
 
   mnuPagoTarjeta = new QAction(QStringLiteral("Pago Tarjeta"), this);
   mnuPagoTarjeta->setObjectName(QStringLiteral("mnuPagoTarjeta"));
@@ -370,26 +417,64 @@ void TfrmVentas::CreaMenu()
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
   auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
-  connect(mnuPagar, &QAction::triggered, this, protege([this] { mnuPagarClick(); }));
-  connect(btn1, &QPushButton::clicked, this, protege([this] { mnuPagarClick(); }));
-  connect(mnuCantidad, &QAction::triggered, this, protege([this] { mnuCantidadClick(); }));
-  connect(btn6, &QPushButton::clicked, this, protege([this] { mnuCantidadClick(); }));
-  connect(mnuPrecio1, &QAction::triggered, this, protege([this] { mnuPrecio1Click(1); }));
-  connect(mnuPrecio2, &QAction::triggered, this, protege([this] { mnuPrecio1Click(2); }));
-  connect(mnuPrecio3, &QAction::triggered, this, protege([this] { mnuPrecio1Click(3); }));
-  connect(mnuPrecio4, &QAction::triggered, this, protege([this] { mnuPrecio1Click(4); }));
-  connect(mnuNuevaVenta, &QAction::triggered, this, protege([this] { TaskBarAddClick(); }));
-  connect(btn4, &QPushButton::clicked, this, protege([this] { TaskBarAddClick(); }));
-  connect(mnuPagoTarjeta, &QAction::triggered, this, protege([this] { mnuPagoTarjetaClick(); }));
-  connect(PagoconTarjeta1, &QAction::triggered, this, protege([this] { mnuPagoTarjetaClick(); }));
-  connect(SolicitarPeso1, &QAction::triggered, this, protege([this] { SolicitarPeso1Click(); }));
-  connect(Comentarios1, &QAction::triggered, this, protege([this] { Comentarios1Click(); }));
-  connect(Personalizar1, &QAction::triggered, this, protege([this] { Personalizar1Click(); }));
+  auto liga = [this, protege](QObject* origen, auto manejador) {
+    if (auto* a = qobject_cast<QAction*>(origen))
+      connect(a, &QAction::triggered, this, protege(manejador));
+    else if (auto* b = qobject_cast<QPushButton*>(origen))
+      connect(b, &QPushButton::clicked, this, protege(manejador));
+  };
+  for (QObject* o : {static_cast<QObject*>(mnuPagar), static_cast<QObject*>(btn1)})
+    liga(o, [this] { mnuPagarClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuPrecio), static_cast<QObject*>(btn2)})
+    liga(o, [this] { mnuPrecioClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuComprobante), static_cast<QObject*>(btn3)})
+    liga(o, [this] { mnuComprobanteClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCliente), static_cast<QObject*>(btn4)})
+    liga(o, [this] { mnuClienteClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuClientes), static_cast<QObject*>(btn5)})
+    liga(o, [this] { mnuClientesClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCantidad), static_cast<QObject*>(btn6)})
+    liga(o, [this] { mnuCantidadClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCredencial), static_cast<QObject*>(btn7)})
+    liga(o, [this] { mnuCredencialClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuArticulos), static_cast<QObject*>(btn8)})
+    liga(o, [this] { mnuArticulosClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuEliminar), static_cast<QObject*>(btn9), static_cast<QObject*>(EliminarArt1)})
+    liga(o, [this] { mnuEliminarClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuRetirar), static_cast<QObject*>(btn10)})
+    liga(o, [this] { mnuRetirarClick(); });
+  liga(CantidadenPrecio1, [this] { CantidadenPrecio1Click(); });
+  liga(mnuCerrarVenta, [this] { mnuCerrarVentaClick(); });
+  liga(Cancelarventaactual1, [this] { mnuCancelarVentaActualClick(); });
+  liga(mnuAbrirCajon, [this] { mnuAbrirCajonClick(); });
+  liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
+  liga(Comentarios1, [this] { Comentarios1Click(); });
+  liga(mnuCopiarVenta, [this] { mnuCopiarVentaClick(); });
+  liga(mnuDescGeneral, [this] { mnuDescIndividualClick(false); });
+  liga(mnuDescIndividual, [this] { mnuDescIndividualClick(true); });
+  liga(mnuEliminarDesc, [this] { mnuEliminarDescClick(); });
+  liga(mnuNuevaVenta, [this] { TaskBarAddClick(); });
+  liga(mnuReimprimir, [this] { mnuReimprimirClick(); });
+  liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
+  liga(Precios1, [this] { Precios1Click(); });
+  liga(mnuCambiarPuntos, [this] { mnuCambiarPuntosClick(); });
+  liga(mnuBorrarTarjeta, [this] { mnuBorrarTarjetaClick(); });
+  liga(mnuCobrarAlCosto, [this] { mnuCobrarAlCostoClick(); });
+  liga(mnuPagoTarjeta, [this] { mnuPagoTarjetaClick(); });
+  liga(PagoconTarjeta1, [this] { mnuPagoTarjetaClick(); });
+  liga(mnuRetirosconTarjeta, [this] { mnuRetirosconTarjetaClick(); });
+  liga(mnuComprobanteFactura, [this] { mnuComprobanteFacturaClick(); });
+  liga(Personalizar1, [this] { Personalizar1Click(); });
+  liga(mnuPrecio1, [this] { mnuPrecio1Click(1); });
+  liga(mnuPrecio2, [this] { mnuPrecio1Click(2); });
+  liga(mnuPrecio3, [this] { mnuPrecio1Click(3); });
+  liga(mnuPrecio4, [this] { mnuPrecio1Click(4); });
+  liga(btnDiasApartado, [this] { btnDiasApartadoClick(); });
+  liga(btnClearCliente, [this] { btnClearClienteClick(); });
+  liga(btnUnAssignVendedor, [this] { btnUnAssignVendedorClick(); });
   connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
   connect(cmbPrecio, qOverload<int>(&QComboBox::activated), this,
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
-  connect(btnClearCliente, &QPushButton::clicked, this, [this] { CodigoFoco(); });
-  CreaMenuCancelaVenta();   // cancelling a stored sale (CancelaVenta.cpp)
 
   TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
   TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
@@ -538,7 +623,7 @@ void TfrmVentas::Botones()
     return;
   const bool activo = txtComprobante->text() != QStringLiteral("DEVOLUCION");
   for (QAction* a : {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
-    a->setEnabled(false);   // commands of a later stage of the screen
+    a->setEnabled(activo);
   btn2->setEnabled(activo);
   btn7->setEnabled(activo);
   txtCodigo->setEnabled(activo);
@@ -703,6 +788,17 @@ void TfrmVentas::DesbloqueaVentana()
 bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)
 {
   const auto tipo = e->type();
+  if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
+    // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
+    // Del edits a box that has text and deletes the focused line from an empty one.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
+    const QKeySequence secuencia(k->keyCombination());
+    if (!borraTexto)
+      for (QAction* a : actions())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == secuencia)
+          return true;
+  }
   if (watched == txtCodigo) {
     if (tipo == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);

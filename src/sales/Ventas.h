@@ -14,13 +14,15 @@
 //   VentasRejilla.cpp   the ticket grid, unit menus, description search, scale weight
 //   VentasPrecios.cpp   line pricing of the screen, card switch, price levels and units
 //   VentasPersonaliza.cpp  the grid and action-bar personalisation, the logo
-//   VentasComandos.cpp  line comments, the weekly sales of a line
+//   VentasComandos.cpp  the screen's commands (menu ppmMenu, action bar, toolbar buttons),
+//                       the weekly sales of a line
 //   VentasCobro.cpp     the checks before a ticket is paid or saved
 // The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
 #include "core/FthHint.h"
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 #include "sales/ConfigVentas.h"
+#include "sales/GanchosVenta.h"
 #include "sales/VentasTypes.h"
 
 #include <QColor>
@@ -30,6 +32,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -226,6 +229,44 @@ public:
   void CambiaUnidad(int Unidad);
   void mnuPrecio1Click(int Nivel);
 
+  // --- Screen commands (VentasComandos.cpp) ----------------------------------------------
+  // Lines.
+  void mnuPrecioClick();
+  void mnuEliminarClick();
+  void mnuArticulosClick();
+  void CantidadenPrecio1Click();
+  // The ticket.
+  void mnuCancelarVentaActualClick();
+  void mnuComprobanteClick();
+  void mnuComprobanteFacturaClick();
+  void mnuCopiarVentaClick();
+  void mnuDescIndividualClick(bool Individual);
+  void mnuEliminarDescClick();
+  void mnuCobrarAlCostoClick();
+  void mnuCerrarVentaClick();
+  // Customer, seller, card, layaway days.
+  void mnuClienteClick();
+  void mnuClientesClick();
+  void mnuCredencialClick();
+  void btnClearClienteClick();
+  void btnUnAssignVendedorClick();
+  void mnuCambiarPuntosClick();
+  void mnuBorrarTarjetaClick();
+  void btnDiasApartadoClick();
+  // Drawer, cash, reprints, price check, calculator, action bar.
+  void mnuAbrirCajonClick();
+  void mnuRetirarClick();
+  void mnuRetirosconTarjetaClick();
+  void mnuReimprimirClick();
+  void Precios1Click();
+  void mnuCalculadoraClick();
+  void mnuBarraClick();
+  // Starts a program without waiting (the calculator); tests put a recorder here.
+  static std::function<bool(const QString& Programa)>& LanzaPrograma();
+  // The calculator: config.ini [Config] Calculadora when set, else the first of the usual
+  // desktop calculators found on the machine; empty when there is none.
+  static QString ProgramaCalculadora();
+
   // --- State -----------------------------------------------------------------------------
   ConfigVentas::TConfigVentas Config;
   TSystemVentasEstates SystemStates;
@@ -334,12 +375,14 @@ public:
   QPushButton* btn1 = nullptr;         // "Cobrar - Enter"
   QPushButton* btn2 = nullptr;         // "Precio - F3"
   QPushButton* btn3 = nullptr;         // "Comprob. - F4"
-  QPushButton* btn4 = nullptr;         // "Nueva - Ctrl+N"
+  QPushButton* btn4 = nullptr;         // "Nvo. Cliente F5"
   QPushButton* btn5 = nullptr;         // "Clientes - F6"
   QPushButton* btn6 = nullptr;         // "Cantidad - F7"
   QPushButton* btn7 = nullptr;         // "Credencial - F8"
   QPushButton* btn8 = nullptr;         // "Artículos - F9"
   QPushButton* btn9 = nullptr;         // "Eliminar - F10"
+  QPushButton* btn10 = nullptr;        // "Retirar - F11"
+  QPushButton* btn11 = nullptr;        // "Saldo a Favor" (hidden)
   QFont FuenteBotones;
   int BotonAlto = 33, BotonAncho = 90;
 
@@ -367,6 +410,32 @@ public:
   QAction* mnuBarra = nullptr;              // shows the action bar
   QMenu* mnuEquivalencias = nullptr;
   QMenu* UnidadesPopupMenu = nullptr;
+  QAction* mnuAyuda = nullptr;              // F1, no action
+  QAction* mnuComprobante = nullptr;        // F4 (hidden)
+  QAction* mnuCliente = nullptr;            // F5
+  QAction* mnuClientes = nullptr;           // F6
+  QAction* mnuEliminar = nullptr;           // F10
+  QAction* EliminarArt1 = nullptr;          // Del (hidden)
+  QAction* mnuRetirar = nullptr;            // F11
+  QAction* mnuSaldoFavor = nullptr;         // F12, no action
+  QAction* CantidadenPrecio1 = nullptr;     // Ctrl+F7
+  QMenu* Otrasacciones1 = nullptr;          // "Acciones adicionales"
+  QAction* mnuCerrarVenta = nullptr;        // Ctrl+X
+  QAction* Cancelarventaactual1 = nullptr;  // Ctrl+Y
+  QAction* mnuAbrirCajon = nullptr;         // Ctrl+A
+  QAction* mnuCalculadora = nullptr;        // Ctrl+U
+  QAction* mnuCopiarVenta = nullptr;        // Ctrl+C
+  QAction* mnuNotaCredito = nullptr;        // no action
+  QAction* mnuReimprimir = nullptr;         // Ctrl+R
+  QAction* Precios1 = nullptr;              // Ctrl+B
+  QAction* mnuCambiarPuntos = nullptr;      // Ctrl+F2
+  QAction* mnuBorrarTarjeta = nullptr;      // Ctrl+F3
+  QAction* mnuCobrarAlCosto = nullptr;      // Ctrl+F4
+  QAction* mnuRetirosconTarjeta = nullptr;  // Ctrl+M
+  QAction* mnuRecargasTelefonicas = nullptr; // Ctrl+T
+  QAction* mnuAsignarVendedor = nullptr;    // Ctrl+F5, no action
+  QAction* mnuComprobanteFactura = nullptr; // Ctrl+F
+  QAction* btnUnAssignVendedor = nullptr;   // "X" of the seller toolbar
 
 protected:
   bool event(QEvent* e) override;
@@ -396,6 +465,13 @@ private:
   void PasaTeclaRejilla(QKeyEvent* e);
 
   // --- VentasPrecios.cpp ---
+
+  // --- VentasComandos.cpp ---
+  void GuardaPrecioCatalogo(TArticuloItem& Renglon, Currency Precio);
+  void FijaComprobante(const QString& Nombre);
+  void RestableceComprobante();
+  void InsertaArtEliminado(const TArticuloItem& Renglon);
+  GanchosVenta::TContextoCaja ContextoCaja();
 };
 
 } // namespace Ventas

@@ -1,22 +1,80 @@
 #include "sales/Ventas.h"
 
+#include "catalogue/ArticuloBusq.h"
+#include "catalogue/ArticulosTypes.h"
+#include "core/Autoriza.h"
+#include "core/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "core/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/BuscarPrecios.h"
+#include "sales/CambiarMultiprecio.h"
+#include "sales/Cliente.h"
+#include "sales/ClientesBusq.h"
 #include "sales/Comentario.h"
+#include "sales/MotorPrecios.h"
+#include "sales/PuntosPago.h"
+#include "sales/TipoComprobante.h"
+#include "sales/VentaGuardado.h"
+#include "sales/VentaRecupera.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasThreads.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTime>
+#include <QToolBar>
 
 namespace Ventas {
 
 namespace {
 // The width of ventasareas.comentario.
 constexpr int kLargoComentario = 1000;
+
+const QString kDevolucion = QStringLiteral("DEVOLUCION");
+
+QString TextoDescuento(double d) { return ui::FormatFloat(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
+
+QString Caja(int iCaja) { return QStringLiteral("(Caja %1)").arg(iCaja); }
+
+// A line's price and taxes after its price, discount or quantity changed.
+void PreciaRenglon(TfrmVentas& f, TArticuloItem& r)
+{
+  f.AplicaPrecio(r);
+  f.Motor->CalculaPrecioBase(r);
+  f.Motor->CalculaImpuestos(r);
+}
+
+// Types whose pay button collects money; the others are saved.
+QString TextoCobro(const QString& Letra)
+{
+  return Letra == QStringLiteral("F") || Letra == QStringLiteral("N") || Letra == QStringLiteral("T")
+             ? QStringLiteral("Cobrar - Enter")
+             : QStringLiteral("Guardar - Enter");
+}
+
+// Money divided by a price, cut down (never rounded up) to four decimals; both above 0.
+Currency CantidadDeImporte(Currency Importe, Currency Precio) { return Currency::fromRaw(Importe.raw() * 10000 / Precio.raw()); }
+
 } // namespace
 
-void TfrmVentas::Comentarios1Click() {
+// --- Lines -----------------------------------------------------------------------------------
+
+void TfrmVentas::Comentarios1Click()
+{
   TArticuloItem* renglon = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
   if (renglon) {
     Comentario::TfrmComentario dlg(this);
@@ -30,22 +88,718 @@ void TfrmVentas::Comentarios1Click() {
   CodigoFoco();
 }
 
-void TfrmVentas::IniciaVentaSemanal(const TArticuloItem& Renglon) {
-  if (!Config.ShowVentaSemanal) return;
+void TfrmVentas::mnuPrecioClick()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (r && CurrentTicket->IndexOf(r) < 0)
+    r = nullptr;
+  if (r) {
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V06"),
+                                        QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo))) {
+      CodigoFoco();
+      return;
+    }
+    if (rezConsts::bTipoPrecioM) {
+      Cantidad::TfrmCantidad dlg(this);
+      dlg.sTitulo = QStringLiteral("Precio");
+      dlg.rCantidad = r->Precio.toDouble();
+      dlg.bDecimales = true;
+      dlg.ShowChkPrecio(true, Config.bUpdatePrecio);
+      if (ui::ExecModal(dlg) == QDialog::Accepted) {
+        const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+        if (precio > Currency()) {
+          r->Precio = r->PrecioBackup = r->PrecioOriginal = precio;
+          AplicaPrecio(*r);
+          Areas->ActualizaRenglon(*CurrentTicket, *r);
+          RepintaRenglon(r);
+          CalculaTotales();
+          if (dlg.UpdateStatus())
+            GuardaPrecioCatalogo(*r, precio);
+        }
+      }
+    } else if (rezConsts::bTipoPrecioL) {
+      CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
+      dlg.FindPrecio(r->Clave);
+      dlg.Listar();
+      dlg.SetActivePrice(cmbPrecio->currentIndex());
+      if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.GetPrecio() > Currency()) {
+        r->Precio = r->PrecioOriginal = dlg.GetPrecio();
+        AplicaPrecio(*r);
+        Areas->ActualizaRenglon(*CurrentTicket, *r);
+        RepintaRenglon(r);
+        CalculaTotales();
+      }
+    }
+  } else {
+    // No line: the price level of the whole ticket, by name.
+    CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
+    dlg.ShowOnlyPriceName();
+    dlg.Listar();
+    if (ui::ExecModal(dlg) == QDialog::Accepted) {
+      cmbPrecio->setCurrentIndex(dlg.GetSelectedPrice());
+      if (CurrentTicket)
+        CurrentTicket->TipoPrecio = dlg.GetSelectedPrice() + 1;
+    }
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
+{
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  r.IsEquivalencia = db::TSql(conn, QStringLiteral("select 1 FROM equivalencias e where e.UNIDAD_EQUI = :unidad "
+                                                    "and e.ARTICULO = :articulo"))
+                         .p(QStringLiteral("unidad"), r.ClaveUnidad)
+                         .p(QStringLiteral("articulo"), r.Clave)
+                         .Escalar()
+                         .isValid();
+  // The margin is kept as the catalogue keeps it: percent over the cost, from the public
+  // price; without a cost it is left as it is.
+  const std::optional<Currency> margen = ArticulosTypes::PorcentajeSobreCosto(Precio, r.Costo);
+  if (!r.IsEquivalencia) {
+    const bool conMargen = r.IsPrecioByMargenUtilidad && margen;
+    db::TSql upd(conn, QStringLiteral("UPDATE articulos SET precio1 = :precio") +
+                           (conMargen ? QStringLiteral(", porcentaje_precio = :margen") : QString()) +
+                           QStringLiteral(" WHERE clave = :clave"));
+    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("clave"), r.Clave);
+    if (conMargen)
+      upd.c(QStringLiteral("margen"), *margen);
+    upd.Ejecuta();
+  }
+  db::TSql(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
+      .c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .Ejecuta();
+  db::TSql(conn, QStringLiteral("UPDATE PromocionesDet SET precio = :precio WHERE Articulo = :articulo AND unidad = :unidad"))
+      .c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .Ejecuta();
+  if (r.IsMultiPrecio) {
+    db::TSql upd(conn, QStringLiteral("UPDATE MultipreciosDet SET precio = :precio") +
+                           (margen ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
+                           QStringLiteral(" WHERE Multiprecio = :multiprecio AND orden = 0"));
+    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("multiprecio"), r.MultiPrecio);
+    if (margen)
+      upd.c(QStringLiteral("margen"), *margen);
+    upd.Ejecuta();
+  }
+  if (Config.bEtiquetaPrecio)
+    if (const auto& etiqueta = GanchosVenta::ComandosCaja().EtiquetaPrecio)
+      etiqueta(r.Clave, rezConsts::cComisionTarjeta);
+}
+
+void TfrmVentas::mnuEliminarClick()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r) {
+    CodigoFoco();
+    return;
+  }
+  EliminaArticulo(r, true);
+}
+
+void TfrmVentas::mnuArticulosClick()
+{
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuArticulosClick"));
+  ArticuloBusq::TfrmArticuloBusq dlg(this);
+  dlg.SetListaPrecios(cmbPrecio->currentIndex() + 1);
+  ui::ExecModal(dlg);
+  if (dlg.bSelec) {
+    // A quantity typed before F9 ("5*") stays in front of the picked code.
+    const QString texto = txtCodigo->text();
+    const int asterisco = texto.indexOf(QLatin1Char('*'));
+    txtCodigo->setText((asterisco >= 0 ? texto.left(asterisco + 1) : QString()) + dlg.GetCodigo());
+    AgregaArticulo();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::CantidadenPrecio1Click()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!Config.CTRLF7 || !r || CurrentTicket->Count() == 0 || r->Tipo != 0) {
+    CodigoFoco();
+    return;
+  }
+  if (r->Precio <= Currency()) {
+    // Without a unit price no amount gives a quantity.
+    ui::MessageBox(QStringLiteral("El artículo no tiene precio, no se puede calcular la cantidad."), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Cantidad Vendida");
+  dlg.bDecimales = true;
+  dlg.rCantidad = r->Cantidad.toDouble();
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    const Currency importe = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+    if (importe > Currency()) {
+      TVenta& venta = *CurrentTicket;
+      const Currency anterior = r->Cantidad;
+      r->Cantidad = CantidadDeImporte(importe, r->Precio);
+      Motor->AplicaDescuentoVolumen(*r);
+      Motor->VerificaExistencia(venta, *r);
+      if (Motor->bEliminaArtSinExistencia) {
+        // Stock may not go negative: the line keeps the quantity it had.
+        Motor->bEliminaArtSinExistencia = false;
+        r->Cantidad = anterior;
+        Motor->AplicaDescuentoVolumen(*r);
+      }
+      PreciaRenglon(*this, *r);
+      Areas->ActualizaRenglon(venta, *r);
+      RepintaRenglon(r);
+      CalculaTotales();
+    }
+  }
+  CodigoFoco();
+}
+
+// --- The ticket ------------------------------------------------------------------------------
+
+void TfrmVentas::InsertaArtEliminado(const TArticuloItem& r)
+{
+  db::TSql(dm::dmDatos->sqlBase,
+           QStringLiteral("INSERT INTO ArtEliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
+                          "unidad, usuario) VALUES (:articulo, :codigo, :descripcion, :cantidad, :precio, :fecha, "
+                          ":hora, :unidad, :usuario)"))
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("codigo"), r.Codigo)
+      .p(QStringLiteral("descripcion"), r.Articulo.left(100))
+      .c(QStringLiteral("cantidad"), r.Cantidad)
+      .c(QStringLiteral("precio"), r.Precio)
+      .p(QStringLiteral("fecha"), QDate::currentDate())
+      .p(QStringLiteral("hora"), QTime::currentTime())
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .p(QStringLiteral("usuario"), iUsuario)
+      .Ejecuta();
+}
+
+void TfrmVentas::mnuCancelarVentaActualClick()
+{
+  if (!CurrentTicket) {
+    CodigoFoco();
+    return;
+  }
+  TVenta& venta = *CurrentTicket;
+  if (venta.Count() > 0 || venta.Cliente > 0) {
+    Autoriza::TfrmAutoriza aut(this);
+    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V19"))) {
+      if (ui::MessageBox(QStringLiteral("Se eliminarán los artículos de la venta actual"), QStringLiteral("Cancelar"),
+                         ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
+        CodigoFoco();
+        return;
+      }
+    } else {
+      aut.sTipoAutoriza = QStringLiteral("V19");
+      aut.iUsuario = iUsuario;
+      aut.sMensaje = Caja(iCaja);
+      ui::ExecModal(aut);
+      if (!aut.bAutorizacion) {
+        CodigoFoco();
+        return;
+      }
+    }
+    venta.Cliente = 0;
+    mnuBorrarTarjetaClick();
+    for (const auto& r : venta.List())
+      InsertaArtEliminado(*r);
+    ReiniciaVenta();
+  } else {
+    venta.Cliente = 0;
+    mnuBorrarTarjetaClick();
+  }
+  ServicioComisionItem = nullptr;
+  venta.Clear();
+  RefrescaLista();
+  Motor->PromotionContainer().Clear();
+  RestableceComprobante();
+  cmbPrecio->setCurrentIndex(qBound(0, Config.PrecioDef - 1, cmbPrecio->count() - 1));
+  CalculaTotales();
+  RefrescaLista();
+  CodigoFoco();
+}
+
+void TfrmVentas::FijaComprobante(const QString& Nombre)
+{
+  const QString letra = VentaGuardado::LetraComprobante(Nombre);
+  txtComprobante->setText(Nombre);
+  btn1->setText(TextoCobro(letra));
+  if (CurrentTicket) {
+    CurrentTicket->Comprobante = Nombre;
+    CurrentTicket->TipoComprobante = letra;
+    Areas->ActualizaComprobante(*CurrentTicket);
+  }
+  Botones();
+  btnDiasApartado->setVisible(letra == QStringLiteral("R"));
+}
+
+void TfrmVentas::RestableceComprobante()
+{
+  // The default type, also as the ticket's letter, so the shown type and the stored one agree.
+  FijaComprobante(Config.sComprobanteDef);
+}
+
+void TfrmVentas::mnuComprobanteClick()
+{
+  TipoComprobante::TfrmTipoComprobante dlg(this);
+  dlg.sTipo = QStringLiteral("VENTA");
+  dlg.sComprobante = txtComprobante->text();
+  dlg.VentaTree = CurrentTicket;
+  dlg.iUsuario = iUsuario;
+  if (CurrentTicket)
+    CurrentTicket->Comprobante = txtComprobante->text();
+  if (ui::ExecModal(dlg) == QDialog::Accepted)
+    FijaComprobante(dlg.sComprobante);
+  else
+    RestableceComprobante();
+  // The chooser of this screen offers NOTA and TICKET only; a return is chosen elsewhere.
+  Botones();
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuComprobanteFacturaClick()
+{
+  FijaComprobante(QStringLiteral("FACTURA"));
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCopiarVentaClick()
+{
+  const bool devolucion = txtComprobante->text() == kDevolucion;
+  if (!devolucion && !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja))) {
+    CodigoFoco();
+    return;
+  }
+  VentaRecupera::TfrmRecuperaVenta dlg(this);
+  dlg.sTitulo = QStringLiteral("Recuperar venta anterior");
+  if (devolucion) {
+    dlg.bAjuste = false;
+    dlg.bCotizacion = false;
+    dlg.bDevolucion = false;
+    dlg.bPedido = false;
+  }
+  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty())
+    CopiaVenta(dlg.sVenta);
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuDescIndividualClick(bool Individual)
+{
+  TArticuloItem* foco = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!foco || CurrentTicket->Count() == 0) {
+    CodigoFoco();
+    return;
+  }
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V13"), Caja(iCaja))) {
+    CodigoFoco();
+    return;
+  }
+  // The limit is the screen user's own, even when a supervisor authorized.
+  const Currency limite = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
+                              .p(QStringLiteral("clave"), iUsuario)
+                              .Abre()
+                              .Fields(0)
+                              .AsCurrency();
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Descuento (Porcentaje)");
+  dlg.bDecimales = true;
+  dlg.rCantidad = foco->Descuento.toDouble();
+  if (ui::ExecModal(dlg) != QDialog::Accepted) {
+    CodigoFoco();
+    return;
+  }
+  const Currency valor = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+  if (valor == Currency(-1)) {
+    CodigoFoco();
+    return;
+  }
+  if (valor >= Currency() && valor <= limite) {
+    auto aplica = [this, valor](TArticuloItem& r) {
+      r.Descuento = valor;
+      r.DescuentoUsuario = valor;
+      PreciaRenglon(*this, r);
+      Areas->ActualizaRenglon(*CurrentTicket, r);
+      RepintaRenglon(&r);
+    };
+    if (!Individual) {
+      for (const auto& r : CurrentTicket->List())
+        aplica(*r);
+    } else if (foco->DescuentoAutomatico) {
+      aplica(*foco);
+    } else {
+      ui::MessageBox(QStringLiteral("No se puede aplicar descuento al artículo seleccionado"), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    }
+    CalculaTotales();
+  } else {
+    ui::MessageBox(QStringLiteral("El descuento otorgado no puede ser mayor a ") + ui::CurrToStr(limite) + QStringLiteral("%"),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuEliminarDescClick()
+{
+  if (!CurrentTicket || CurrentTicket->Count() == 0)
+    return;
+  // The automatic discounts stay off for this ticket even when the cashier declines.
+  FSinDescuento = true;
+  Motor->FSinDescuento = true;
+  if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    r->Descuento = Currency();
+    r->DescuentoFechas = Currency();
+    PreciaRenglon(*this, *r);
+    Areas->ActualizaRenglon(*CurrentTicket, *r);
+  }
+  RefrescaLista();
+  SeleccionaRenglon();
+  CalculaTotales();
+}
+
+void TfrmVentas::mnuCobrarAlCostoClick()
+{
+  if (!CurrentTicket)
+    return;
+  if (!VentaAlCosto) {
+    if (CurrentTicket->Count() > 0) {
+      for (const auto& r : CurrentTicket->List()) {
+        r->PrecioOriginal = r->Costo;
+        r->Precio = r->Costo;
+        AplicaPrecio(*r);
+        Areas->ActualizaRenglon(*CurrentTicket, *r);
+      }
+      VentaAlCosto = true;
+    }
+  } else {
+    // Back to the catalogue prices of the screen's level.
+    cmbPrecioChange(iPrecio - 1);
+    VentaAlCosto = false;
+  }
+  RefrescaLista();
+  SeleccionaRenglon();
+  CalculaTotales();
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCerrarVentaClick()
+{
+  const int indice = TaskBar->ActiveTab();
+  bool cerrar = false;
+  TaskBarCloseTab(indice, cerrar);
+  if (cerrar)
+    TaskBar->DeleteTab(indice);
+}
+
+// --- Customer, seller, card, layaway days ----------------------------------------------------
+
+void TfrmVentas::mnuClienteClick()
+{
+  if (!CurrentTicket) {
+    CodigoFoco();
+    return;
+  }
+  Cliente::TfrmCliente dlg(this);
+  dlg.iCliente = CurrentTicket->Cliente;
+  ui::ExecModal(dlg);
+  if (dlg.bAceptar) {
+    TVenta& venta = *CurrentTicket;
+    venta.Cliente = dlg.iCliente;
+    venta.NombreCliente = dlg.sCliente;
+    venta.Descuento = dlg.rDescuento;
+    venta.TipoPrecio = dlg.iPrecio;
+    txtCliente->setText(dlg.sCliente);
+    const bool vigente = dlg.dteFechaVencim.isValid() && QDate::currentDate() <= dlg.dteFechaVencim;
+    if (!vigente) {
+      venta.Descuento = 0;
+      if (!dlg.sCreden.isEmpty())
+        ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
+                       ui::MB_OK | ui::MB_ICONERROR);
+    }
+    txtDescuento->setText(TextoDescuento(venta.Descuento));
+    rDescuento = Currency::fromDouble(venta.Descuento);
+    Motor->rDescuento = rDescuento;
+    iCliente = venta.Cliente;
+    txtCliente->show();
+    lblCliente->show();
+    btnClearCliente->show();
+    txtDescuento->setVisible(dlg.rDescuento > 0);
+    lblDescuento->setVisible(dlg.rDescuento > 0);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuClientesClick()
+{
+  if (!CurrentTicket || !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V02"), Caja(iCaja))) {
+    CodigoFoco();
+    return;
+  }
+  {
+    ClientesBusq::TfrmClientesBusq dlg(this);
+    ui::ExecModal(dlg);
+    if (dlg.bSelec) {
+      TVenta& venta = *CurrentTicket;
+      venta.TipoPrecio = dlg.iPrecio;
+      venta.Cliente = dlg.sClave.toInt();
+      venta.NombreCliente = dlg.sCliente;
+      txtCliente->setText(dlg.sCliente);
+      venta.LimiteCredito = dlg.rLimiteCredito;
+      const bool vigente = dlg.dteFechaVencim.isValid() && QDate::currentDate() <= dlg.dteFechaVencim;
+      if (vigente) {
+        venta.Descuento = dlg.rDescuento;
+      } else {
+        venta.Descuento = 0;
+        if (!dlg.sCreden.isEmpty() && Config.MsgCredencialVencida)
+          ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
+                         ui::MB_OK | ui::MB_ICONERROR);
+      }
+      txtDescuento->setText(TextoDescuento(venta.Descuento));
+      txtDescuento->setVisible(venta.Descuento > 0);
+      lblDescuento->setVisible(venta.Descuento > 0);
+      rDescuento = Currency::fromDouble(venta.Descuento);
+      Motor->rDescuento = rDescuento;
+      iCliente = venta.Cliente;
+      if (venta.TipoPrecio >= 1 && venta.TipoPrecio <= cmbPrecio->count())
+        cmbPrecio->setCurrentIndex(venta.TipoPrecio - 1);
+      Areas->ActualizaCliente(venta);
+      txtCliente->show();
+      lblCliente->show();
+      btnClearCliente->show();
+      const QVariant limite =
+          db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT limitecredito from Clientes WHERE clave = :clave"))
+              .p(QStringLiteral("clave"), venta.Cliente)
+              .Escalar();
+      venta.LimiteCredito = limite.isValid() ? limite.toDouble() : 0;
+      rLimiteCredito = Currency::fromDouble(venta.LimiteCredito);
+      if (Config.EnablePuntosPromocion && !dlg.sCreden.isEmpty())
+        AsignaTarjeta(dlg.sCreden);
+      if (rezConsts::bTipoPrecioM)
+        AplicaPreciosCliente();
+      CalculaTotales();
+    }
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCredencialClick()
+{
+  QString credencial;
+  if (ui::InputQuery(QStringLiteral("Credencial del cliente"), QStringLiteral("Credencial"), credencial)) {
+    if (!BuscaCredencial(credencial))
+      ui::MessageBox(QStringLiteral("No se encontró la credencial especificada"), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    else if (Config.EnablePuntosPromocion)
+      AsignaTarjeta(credencial);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::btnClearClienteClick()
+{
+  if (CurrentTicket) {
+    TVenta& venta = *CurrentTicket;
+    venta.TipoPrecio = iPrecio;
+    venta.Cliente = 0;
+    venta.NombreCliente.clear();
+    txtCliente->clear();
+    venta.LimiteCredito = 0;
+    iCliente = 0;
+    rLimiteCredito = Currency();
+    Areas->ActualizaCliente(venta);
+    txtCliente->hide();
+    lblCliente->hide();
+    btnClearCliente->hide();
+    if (rezConsts::bTipoPrecioM)
+      AplicaPreciosCliente();
+    CalculaTotales();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::btnUnAssignVendedorClick()
+{
+  if (!CurrentTicket)
+    return;
+  CurrentTicket->Vendedor = 0;
+  CurrentTicket->NombreVendedor.clear();
+  lblVendedor->clear();
+  tbVendedor->setVisible(false);
+  Areas->ActualizaVendedor(*CurrentTicket);
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCambiarPuntosClick()
+{
+  PuntosPago::TfrmPuntosPago dlg(this);
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos, idCard FROM puntos WHERE clave = :clave"));
+    db::TZQuery& q = sql.p(QStringLiteral("clave"), dlg.CveIDCard).Abre();
+    if (!q.IsEmpty())
+      ui::MessageBox(QStringLiteral("La cantidad de puntos restantes para la tarjeta \n") +
+                         q.FieldByName(QStringLiteral("idCard")).AsString().trimmed() + QStringLiteral(" es: ") +
+                         ui::CurrToStr(q.FieldByName(QStringLiteral("puntos")).AsCurrency()),
+                     QStringLiteral("Cancelar"), ui::MB_OK | ui::MB_ICONINFORMATION | ui::MB_TOPMOST);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuBorrarTarjetaClick()
+{
+  if (!CurrentTicket)
+    return;
+  TVenta& venta = *CurrentTicket;
+  venta.CveIDCard = 0;
+  venta.IDCard.clear();
+  venta.Cliente = 0;
+  txtCliente->clear();
+  txtCliente->hide();
+  lblCliente->hide();
+  lblCardID->hide();
+  txtCardID->hide();
+  lblPuntos->hide();
+  txtCardID->clear();
+  // The open ticket keeps what the screen now shows: no card and no customer, also after a
+  // restart.
+  Areas->ActualizaTarjetaCliente(venta);
+  CodigoFoco();
+}
+
+void TfrmVentas::btnDiasApartadoClick()
+{
+  if (!CurrentTicket)
+    return;
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Cantidad");
+  dlg.bDecimales = false;
+  dlg.SetDecimales(0);
+  dlg.rCantidad = CurrentTicket->DaysToApartado;
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    const int dias = static_cast<int>(dlg.rCantidad);
+    if (dias != 0 || Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V25"))) {
+      CurrentTicket->DaysToApartado = dias;
+      Areas->ActualizaDiasApartado(*CurrentTicket);
+    }
+  }
+  CodigoFoco();
+}
+
+// --- Drawer, cash, reprints, price check, calculator -----------------------------------------
+
+void TfrmVentas::mnuAbrirCajonClick()
+{
+  // The drawer always needs a supervisor, whatever the user holds.
+  if (Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V01"), Caja(iCaja), true))
+    rezFunc::AbreCajonDinero();
+  CodigoFoco();
+}
+
+GanchosVenta::TContextoCaja TfrmVentas::ContextoCaja()
+{
+  GanchosVenta::TContextoCaja c;
+  c.iCaja = iCaja;
+  c.iUsuario = iUsuario;
+  c.TipoImpresora = Config.TipoImpresora;
+  c.EnableCajon = Config.EnableCajon;
+  c.owner = this;
+  c.CodigoFoco = [this] { CodigoFoco(); };
+  c.BlinkTimerReset = [this] { DetieneParpadeo(); };
+  return c;
+}
+
+void TfrmVentas::mnuRetirarClick()
+{
+  if (const auto& retirar = GanchosVenta::ComandosCaja().Retirar)
+    retirar(ContextoCaja());
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuRetirosconTarjetaClick()
+{
+  if (const auto& retiro = GanchosVenta::ComandosCaja().RetirosConTarjeta)
+    retiro(ContextoCaja());
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuReimprimirClick()
+{
+  const auto& reimprimir = GanchosVenta::ComandosCaja().Reimprimir;
+  if (reimprimir && Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V09"), Caja(iCaja)))
+    reimprimir(ContextoCaja());
+  CodigoFoco();
+}
+
+void TfrmVentas::Precios1Click()
+{
+  BuscarPrecios::TfrmBuscarPrecios dlg(this);
+  ui::ExecModal(dlg);
+  if (dlg.bSelec && !dlg.sCodigo.isEmpty()) {
+    txtCodigo->setText(dlg.sCodigo);
+    AgregaArticulo();
+  }
+  CodigoFoco();
+}
+
+std::function<bool(const QString&)>& TfrmVentas::LanzaPrograma()
+{
+  static std::function<bool(const QString&)> lanzador = [](const QString& programa) { return os::startProgram(programa); };
+  return lanzador;
+}
+
+QString TfrmVentas::ProgramaCalculadora()
+{
+  const QString propio = ini::TIniFile(rezConsts::ArchivoConfiguracion())
+                             .ReadString(QStringLiteral("Config"), QStringLiteral("Calculadora"), QString())
+                             .trimmed();
+  if (!propio.isEmpty())
+    return propio;
+  for (const char* nombre : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
+    const QString ruta = QStandardPaths::findExecutable(QString::fromLatin1(nombre));
+    if (!ruta.isEmpty())
+      return ruta;
+  }
+  return {};
+}
+
+void TfrmVentas::mnuCalculadoraClick()
+{
+  const QString programa = ProgramaCalculadora();
+  if (programa.isEmpty() || !LanzaPrograma()(programa))
+    ui::MessageBox(QStringLiteral("No se encontró una calculadora en este equipo."), QStringLiteral("Calculadora"),
+                   ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+void TfrmVentas::mnuBarraClick() { mnuBarra->toggle(); }
+
+// --- Weekly sales of a line ------------------------------------------------------------------
+
+void TfrmVentas::IniciaVentaSemanal(const TArticuloItem& Renglon)
+{
+  if (!Config.ShowVentaSemanal)
+    return;
   // Only the article key and the line's Id travel: the answer finds its line again.
   auto* hilo = new VentasThreads::TQrySemanal(Renglon.Clave, Renglon.Id, this,
                                               [this](quint64 Id, const QString& Texto) { MuestraVentaSemanal(Id, Texto); });
   hilo->start();
 }
 
-void TfrmVentas::MuestraVentaSemanal(quint64 IdRenglon, const QString& Texto) {
-  if (!VentasManager) return;
+void TfrmVentas::MuestraVentaSemanal(quint64 IdRenglon, const QString& Texto)
+{
+  if (!VentasManager)
+    return;
   for (int i = 0; i < VentasManager->Count(); ++i) {
     TVenta* venta = VentasManager->Items(i);
     for (const auto& renglon : venta->List()) {
-      if (renglon->Id != IdRenglon) continue;
+      if (renglon->Id != IdRenglon)
+        continue;
       renglon->CantidadVendidaSemanal = Texto;
-      if (venta == CurrentTicket && CurrentTicket->FocusedItem == renglon.get()) lblVentasSemana->setText(Texto);
+      if (venta == CurrentTicket && CurrentTicket->FocusedItem == renglon.get())
+        lblVentasSemana->setText(Texto);
       return;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/DestinosImpresionVentas.h"
+#include "cash_reports/ComandosVentas.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -54,6 +55,7 @@ void initTestProcess() {
   QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
   RegistroReportes::RegistraGanchosCatalogo();
   DestinosImpresionVentas::RegistraDestinosVentas();
+  ComandosVentas::Registra();
 }
 
 QString scalar(db::TZConnection& conn, const QString& sql) {
