@@ -93,8 +93,10 @@ void TfrmTipoComprobante::FormShow()
 {
   TiposManager.Clear();
   lstTipos->clear();
-  const QStringList nombres = sTipo == QStringLiteral("VENTA") ? QStringList{QStringLiteral("NOTA"), QStringLiteral("TICKET")}
-                                                              : QStringList{QStringLiteral("GASTO"), QStringLiteral("MERCANCIA")};
+  // A sale may also become a return of an earlier sale (its lines are loaded from that sale).
+  const QStringList nombres = sTipo == QStringLiteral("VENTA")
+                                  ? QStringList{QStringLiteral("NOTA"), QStringLiteral("TICKET"), QStringLiteral("DEVOLUCION")}
+                                  : QStringList{QStringLiteral("GASTO"), QStringLiteral("MERCANCIA")};
   for (const QString& n : nombres)
     TiposManager.Add()->SetNombre(n);
 

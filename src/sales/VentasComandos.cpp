@@ -351,11 +351,27 @@ void TfrmVentas::mnuComprobanteClick()
   dlg.iUsuario = iUsuario;
   if (CurrentTicket)
     CurrentTicket->Comprobante = txtComprobante->text();
-  if (ui::ExecModal(dlg) == QDialog::Accepted)
-    FijaComprobante(dlg.sComprobante);
-  else
+  if (ui::ExecModal(dlg) != QDialog::Accepted)
     RestableceComprobante();
-  // The chooser of this screen offers NOTA and TICKET only; a return is chosen elsewhere.
+  else if (dlg.sComprobante != kDevolucion)
+    FijaComprobante(dlg.sComprobante);
+  else {
+    // A return: the earlier sale is chosen and its lines come in with quantity 0.
+    ReiniciaVenta();
+    VentaRecupera::TfrmRecuperaVenta recupera(this);
+    recupera.sTitulo = QStringLiteral("Recuperar comprobante");
+    recupera.bAjuste = false;
+    recupera.bCotizacion = false;
+    recupera.bDevolucion = false;
+    recupera.bPedido = false;
+    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket) {
+      FijaComprobante(dlg.sComprobante);
+      CurrentTicket->VentaRef = recupera.sVenta;
+      CargaVenta();
+    } else {
+      RestableceComprobante();
+    }
+  }
   Botones();
   CodigoFoco();
 }

@@ -109,7 +109,6 @@ private slots:
     f.renglones = {{testenv::CodigoDe(kLapiz), Currency(2), Currency(2)}};
     const int venta = existe ? testenv::EscribeVenta(base(), f) : 99999;
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));   // a line that must go
     DialogTester::clear();
     testenv::PreparaDevolucion(*frm, venta);
     QCOMPARE(DialogTester::last().text, QStringLiteral("Esta venta no tiene artículos para recuperar"));

@@ -52,7 +52,7 @@ private slots:
     QTest::addColumn<QString>("comprobantedef");
     QTest::addColumn<QStringList>("lista");
     QTest::addColumn<QString>("elegido");
-    const QStringList venta{QStringLiteral("NOTA"), QStringLiteral("TICKET")};
+    const QStringList venta{QStringLiteral("NOTA"), QStringLiteral("TICKET"), QStringLiteral("DEVOLUCION")};
     const QStringList compra{QStringLiteral("GASTO"), QStringLiteral("MERCANCIA")};
     QTest::newRow("por letra T") << "VENTA" << "" << "T" << venta << "TICKET";
     QTest::newRow("letra fuera de la lista") << "VENTA" << "" << "F" << venta << "NOTA";

@@ -136,12 +136,30 @@ private slots:
 
   // --- Document type ---------------------------------------------------------------------------
 
+  // A return starts from an empty ticket: with lines the chooser refuses it and stays open.
+  void devolucionConRenglones()
+  {
+    auto frm = conTresRenglones();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<TipoComprobante::TfrmTipoComprobante&>(d);
+      dlg.lstTipos->setCurrentItem(dlg.lstTipos->findItems(QStringLiteral("DEVOLUCION"), Qt::MatchExactly).value(0));
+      dlg.btnAceptar->click();
+      QVERIFY(dlg.isVisible());
+      dlg.btnCancelar->click();
+    });
+    testenv::Pulsa(*frm, Qt::Key_F4);
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("Para este de tipo de comprobante, la lista de artículos")));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Atención!!!"));
+    QCOMPARE(frm->CurrentTicket->Count(), 3);
+    QVERIFY(frm->txtComprobante->text() != QStringLiteral("DEVOLUCION"));
+  }
+
   void comprobanteNota()
   {
     auto frm = conTresRenglones();
     DialogTester::queueModal([](QDialog& d) {
       auto& dlg = static_cast<TipoComprobante::TfrmTipoComprobante&>(d);
-      QCOMPARE(dlg.lstTipos->topLevelItemCount(), 2);
+      QCOMPARE(dlg.lstTipos->topLevelItemCount(), 3);
       dlg.lstTipos->setCurrentItem(dlg.lstTipos->topLevelItem(0));
       QTest::keyClick(dlg.lstTipos, Qt::Key_Return);
     });

@@ -11,6 +11,7 @@
 #include "sales/Cambio.h"
 #include "core/Cantidad.h"
 #include "sales/Pago.h"
+#include "sales/VentaRecupera.h"
 #include "sales/Ventas.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace testenv {
 
@@ -71,13 +73,24 @@ VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
 
 void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta)
 {
-  frm.txtComprobante->setText(QStringLiteral("DEVOLUCION"));
-  frm.CurrentTicket->Comprobante = QStringLiteral("DEVOLUCION");
-  frm.CurrentTicket->TipoComprobante = QStringLiteral("D");
-  frm.CurrentTicket->VentaRef = QString::number(venta);
-  frm.Botones();
-  frm.CargaVenta();
-  frm.CodigoFoco();
+  // F4, DEVOLUCION in the chooser, then the earlier sale in the sale look-up.
+  DialogTester::queueModal([](QDialog& d) {
+    auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+    const auto filas = lista->findItems(QStringLiteral("DEVOLUCION"), Qt::MatchExactly);
+    QVERIFY(!filas.isEmpty());
+    lista->setCurrentItem(filas.first());
+    clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+  });
+  DialogTester::queueModalResult([venta](QDialog& d) {
+    auto& recupera = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+    if (recupera.sTitulo != QStringLiteral("Recuperar comprobante"))
+      return int(QDialog::Rejected);
+    recupera.sVenta = QString::number(venta);
+    return int(QDialog::Accepted);
+  });
+  Activa(frm);
+  QTest::keyClick(frm.txtCodigo, Qt::Key_F4);
+  Activa(frm);
 }
 
 int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades)
