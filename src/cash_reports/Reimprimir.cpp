@@ -983,6 +983,24 @@ bool TfrmReimprimir::ActualizaComprobante() {
           resultado = TResultado::NumeroOcupado;
           break;   // rolled back: nothing written
         }
+        // TICKET and FACTURA numbers are the keys of their counter tables: the typed number is
+        // taken there too, so no later sale draws it (a number above the counter moves it on).
+        if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
+          const QString tabla = letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
+          if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
+                  .p(QStringLiteral("n"), numero)
+                  .Escalar()
+                  .toInt() > 0) {
+            resultado = TResultado::NumeroOcupado;
+            break;
+          }
+          db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
+              .p(QStringLiteral("n"), numero)
+              .p(QStringLiteral("fecha"), hoy)
+              .p(QStringLiteral("hora"), QTime::currentTime())
+              .p(QStringLiteral("caja"), iCaja)
+              .Ejecuta();
+        }
       }
 
       if (convertir || numero != numeroAnt) {

@@ -517,6 +517,38 @@ private Q_SLOTS:
     }
   }
 
+  // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
+  // drawn is above it, and a number the counter already gave out is refused.
+  void renumeraTicketOFactura_data() {
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("ticket") << "T" << "TICKET" << "ComprobanteTicket";
+    QTest::newRow("factura") << "F" << "FACTURA" << "ComprobanteFactura";
+  }
+  void renumeraTicketOFactura() {
+    QFETCH(QString, letra);
+    QFETCH(QString, nombre);
+    QFETCH(QString, tabla);
+    const int venta = documento(letra, 12, 1, "50");
+    const auto siguiente = [&] {
+      db::TSql s(conn(), QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (fecha, hora, caja) VALUES (CURRENT_DATE, CURRENT_TIME, 1) RETURNING clave"));
+      s.Ejecuta();
+      return s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    };
+    const int dado = siguiente();   // a number the counter gave to another sale
+    abre();
+    carga(nombre, 12);
+    testenv::escribe(w_->txtNumeroNuevo, QString::number(dado));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1").arg(venta)), QStringList{QStringLiteral("12 A")});
+    testenv::escribe(w_->txtNumeroNuevo, QString::number(dado + 50));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("12 C"), QStringLiteral("%1 A").arg(dado + 50)}));
+    QCOMPARE(siguiente(), dado + 51);
+  }
+
   // While a renumbering holds the numbering, a register drawing it is told at once (no-wait)
   // and draws above the renumbered document once it commits.
   void renumeracionBloqueaLaNumeracion() {
