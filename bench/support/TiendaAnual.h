@@ -1,0 +1,34 @@
+#pragma once
+// A copy of the demo shop with a year of sales: 300 000 tickets (1.5 million lines, their
+// documents and payments) spread over the last 365 days, about 822 a day on three cash boxes,
+// written by the database itself (one EXECUTE BLOCK per day, a commit every 30 days); the time
+// the generation takes is printed. TOLVAR_BENCH_VENTAS sets another number of sales.
+// The program folder is set to the copy.
+#include "platform/db/ZConnection.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+
+namespace bench {
+
+struct TiendaAnual {
+  static constexpr int kDias = 365;
+  static constexpr int kLineas = 5;
+
+  QTemporaryDir dir;
+  db::TZConnection conn;
+  QDate primerDia;
+  int ventas = 0;
+  int total = 0;
+
+  TiendaAnual();
+
+ private:
+  int Articulos();
+  void Genera();
+};
+
+// One shop per process, generated on first use.
+TiendaAnual& Tienda();
+
+}  // namespace bench
