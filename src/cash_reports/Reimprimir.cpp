@@ -18,6 +18,7 @@
 #include "platform/ui/Posicion.h"
 #include "sales/ClientesBusq.h"
 #include "sales/VentaGuardado.h"
+#include "platform/ui/Listas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,13 +259,7 @@ void TfrmReimprimir::CreaControles() {
   lstComprobantes = new QTreeView(this);
   lstComprobantes->setObjectName(QStringLiteral("lstComprobantes"));
   lstComprobantes->setModel(modelo_);
-  lstComprobantes->setRootIsDecorated(false);
-  lstComprobantes->setUniformRowHeights(true);
-  lstComprobantes->setAllColumnsShowFocus(true);
-  lstComprobantes->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstComprobantes->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstComprobantes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstComprobantes->header()->setStretchLastSection(true);
+  ui::ConfiguraLista(lstComprobantes);
   lstComprobantes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   lstComprobantes->setColumnWidth(TDocumentosModel::colVacia0, 8);
   lstComprobantes->setContextMenuPolicy(Qt::CustomContextMenu);

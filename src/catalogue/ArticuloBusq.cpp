@@ -13,6 +13,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Listas.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -263,12 +264,7 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   lstArticulos = new TListaArticulos(grpArticulos);
   nombre(lstArticulos, "lstArticulos");
   lstArticulos->setModel(modelo_);
-  lstArticulos->setRootIsDecorated(false);
-  lstArticulos->setUniformRowHeights(true);
-  lstArticulos->setAllColumnsShowFocus(true);
-  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui::ConfiguraLista(lstArticulos);
   lstArticulos->setColumnHidden(TArticulosGridModel::colClave, true);
   lstArticulos->header()->resizeSection(TArticulosGridModel::colBlanco, 8);
   lstArticulos->header()->resizeSection(TArticulosGridModel::colDescripcion, 320);

@@ -16,6 +16,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Listas.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -169,27 +171,6 @@ public:
 
 namespace {
 
-QTreeView* CreaLista(QWidget* parent, const char* nombre, QAbstractItemModel* modelo) {
-  auto* v = new QTreeView(parent);
-  v->setObjectName(QLatin1String(nombre));
-  v->setModel(modelo);
-  v->setRootIsDecorated(false);
-  v->setItemsExpandable(false);
-  v->setUniformRowHeights(true);
-  v->setAllColumnsShowFocus(true);
-  v->setSelectionMode(QAbstractItemView::SingleSelection);
-  v->setSelectionBehavior(QAbstractItemView::SelectRows);
-  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  return v;
-}
-
-QPushButton* Boton(QWidget* parent, const char* nombre, const QString& texto) {
-  auto* b = new QPushButton(texto, parent);
-  b->setObjectName(QLatin1String(nombre));
-  b->setAutoDefault(false);
-  return b;
-}
-
 QLineEdit* Campo(QWidget* parent, const char* nombre) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(nombre));
@@ -304,11 +285,11 @@ QWidget* TfrmEquivalencias::CreaTabBusqueda() {
 
   txtRegistros = Campo(tab, "txtRegistros");
   txtRegistros->setReadOnly(true);
-  btnBuscar = Boton(tab, "btnBuscar", QStringLiteral("Buscar"));
-  btnSeleccionar = Boton(tab, "btnSeleccionar", QStringLiteral("Seleccionar"));
-  btnLimpiar = Boton(tab, "btnLimpiar", QStringLiteral("Limpiar"));
+  btnBuscar = ui::Boton(tab, QStringLiteral("Buscar"), QStringLiteral("btnBuscar"));
+  btnSeleccionar = ui::Boton(tab, QStringLiteral("Seleccionar"), QStringLiteral("btnSeleccionar"));
+  btnLimpiar = ui::Boton(tab, QStringLiteral("Limpiar"), QStringLiteral("btnLimpiar"));
 
-  lstArticulos = CreaLista(tab, "lstArticulos", modeloArticulos_);
+  lstArticulos = ui::CreaLista(tab, QStringLiteral("lstArticulos"), modeloArticulos_);
   lstArticulos->setColumnWidth(TModeloArticulos::colDescripcion, 320);
 
   auto* arriba = new QHBoxLayout;
@@ -397,16 +378,16 @@ QWidget* TfrmEquivalencias::CreaTabDatos() {
   porcentaje->addStretch();
   g->addLayout(porcentaje, 5, 1);
 
-  btnNueva = Boton(tab, "btnNueva", QStringLiteral("Nueva"));
-  btnModificar = Boton(tab, "btnModificar", QStringLiteral("Modificar"));
-  btnEliminar = Boton(tab, "btnEliminar", QStringLiteral("Eliminar"));
-  btnGuardar = Boton(tab, "btnGuardar", QStringLiteral("Guardar"));
-  btnCancelar = Boton(tab, "btnCancelar", QStringLiteral("Cancelar"));
+  btnNueva = ui::Boton(tab, QStringLiteral("Nueva"), QStringLiteral("btnNueva"));
+  btnModificar = ui::Boton(tab, QStringLiteral("Modificar"), QStringLiteral("btnModificar"));
+  btnEliminar = ui::Boton(tab, QStringLiteral("Eliminar"), QStringLiteral("btnEliminar"));
+  btnGuardar = ui::Boton(tab, QStringLiteral("Guardar"), QStringLiteral("btnGuardar"));
+  btnCancelar = ui::Boton(tab, QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"));
   auto* botones = new QHBoxLayout;
   for (QPushButton* b : {btnNueva, btnModificar, btnEliminar, btnGuardar, btnCancelar}) botones->addWidget(b);
   botones->addStretch();
 
-  lstArticulosEq = CreaLista(tab, "lstArticulosEq", modeloEquivalencias_);
+  lstArticulosEq = ui::CreaLista(tab, QStringLiteral("lstArticulosEq"), modeloEquivalencias_);
 
   auto* l = new QVBoxLayout(tab);
   l->addWidget(grupo);

@@ -5,6 +5,7 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Listas.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -49,17 +50,7 @@ QVBoxLayout* CreaBotonesEdicion(QDialog* dlg, QPushButton*& btnInsertar, QPushBu
 
 QTreeView* CreaVista(QWidget* parent, const QString& nombre)
 {
-  auto* vista = new QTreeView(parent);
-  vista->setObjectName(nombre);
-  vista->setRootIsDecorated(false);
-  vista->setItemsExpandable(false);
-  vista->setUniformRowHeights(true);
-  vista->setAllColumnsShowFocus(true);
-  vista->setSelectionMode(QAbstractItemView::SingleSelection);
-  vista->setSelectionBehavior(QAbstractItemView::SelectRows);
-  vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  vista->header()->setStretchLastSection(true);
-  return vista;
+  return ui::CreaLista(parent, nombre);
 }
 
 // --- Window --------------------------------------------------------------------------------

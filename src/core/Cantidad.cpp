@@ -1,5 +1,6 @@
 #include "core/Cantidad.h"
 
+#include "core/CajaCantidad.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -132,24 +132,15 @@ void TfrmCantidad::showEvent(QShowEvent* e) {
 void TfrmCantidad::FormShow() {
   setWindowTitle(sTitulo);
   FImporte.reset();
-  // Digits and, when decimals are allowed, one point with up to Decimales places; the point
-  // is the decimal separator whatever the machine's locale.
-  const QString decimales =
-      bDecimales && FDecimales > 0 ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(FDecimales) : QString();
-  txtCantidad->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^-?[0-9]{0,15}") + decimales + QStringLiteral("$")), txtCantidad));
   const double inicial = bDecimales ? rCantidad : std::trunc(rCantidad);
-  txtCantidad->setText(ui::FormatFloat(Patron(bDecimales ? FDecimales : 0), inicial));
-  txtCantidad->setFocus();
-  txtCantidad->selectAll();
+  CajaCantidad::Prepara(txtCantidad, bDecimales ? FDecimales : 0,
+                        ui::FormatFloat(Patron(bDecimales ? FDecimales : 0), inicial));
 }
 
 void TfrmCantidad::Rechaza() {
-  ui::MessageDlg(QStringLiteral("La cantidad es Incorrecta!!!"), ui::mtConfirmation, ui::mbOK);
+  CajaCantidad::Rechaza(txtCantidad);
   rCantidad = 1;
   FImporte.reset();
-  txtCantidad->setFocus();
-  txtCantidad->selectAll();
 }
 
 void TfrmCantidad::btnAceptarClick() {

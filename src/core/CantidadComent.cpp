@@ -1,5 +1,6 @@
 #include "core/CantidadComent.h"
 
+#include "core/CajaCantidad.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -66,23 +66,16 @@ void TfrmCantidadComent::showEvent(QShowEvent* e) {
 void TfrmCantidadComent::FormShow() {
   setWindowTitle(sTitulo);
   FImporte.reset();
-  // Digits, an optional sign and, with decimals, one point: the point is the decimal
-  // separator whatever the machine's locale. A whole-number box still takes a typed
-  // fraction; its whole part is what counts.
-  txtCantidad->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^-?[0-9]{0,15}(\\.[0-9]{0,4})?$")), txtCantidad));
-  txtCantidad->setText(bDecimales ? ui::FormatFloat(QStringLiteral("0.00"), rCantidad)
-                                  : ui::FormatFloat(QStringLiteral("0"), std::trunc(rCantidad)));
-  txtCantidad->setFocus();
-  txtCantidad->selectAll();
+  // A whole-number box still takes a typed fraction; its whole part is what counts.
+  CajaCantidad::Prepara(txtCantidad, 4,
+                        bDecimales ? ui::FormatFloat(QStringLiteral("0.00"), rCantidad)
+                                   : ui::FormatFloat(QStringLiteral("0"), std::trunc(rCantidad)));
 }
 
 void TfrmCantidadComent::Rechaza() {
-  ui::MessageDlg(QStringLiteral("La cantidad es Incorrecta!!!"), ui::mtConfirmation, ui::mbOK);
+  CajaCantidad::Rechaza(txtCantidad);
   rCantidad = 1;
   FImporte.reset();
-  txtCantidad->setFocus();
-  txtCantidad->selectAll();
 }
 
 void TfrmCantidadComent::btnAceptarClick() {

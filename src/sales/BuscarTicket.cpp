@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Listas.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -125,14 +126,8 @@ TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : QDialog(owner) {
   lstArticulos = new QTreeView(this);
   lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
   lstArticulos->setModel(modelo_);
-  lstArticulos->setRootIsDecorated(false);
-  lstArticulos->setUniformRowHeights(true);
-  lstArticulos->setAllColumnsShowFocus(true);
-  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui::ConfiguraLista(lstArticulos);
   lstArticulos->setColumnHidden(TTicketsModel::colOculta, true);
-  lstArticulos->header()->setStretchLastSection(true);
 
   auto* botones = new QHBoxLayout;
   botones->addStretch();

@@ -10,6 +10,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/ui/Listas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -172,14 +173,8 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
   lstClientes = new TListaClientes(grpClientes);
   nombre(lstClientes, "lstClientes");
   lstClientes->setModel(modelo_);
-  lstClientes->setRootIsDecorated(false);
-  lstClientes->setUniformRowHeights(true);
-  lstClientes->setAllColumnsShowFocus(true);
-  lstClientes->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstClientes->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstClientes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui::ConfiguraLista(lstClientes);
   lstClientes->setColumnHidden(TClientesGridModel::colOculta, true);
-  lstClientes->header()->setStretchLastSection(true);
   lstClientes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   lstClientes->header()->setSectionResizeMode(TClientesGridModel::colBlanco, QHeaderView::Fixed);
   lstClientes->header()->resizeSection(TClientesGridModel::colBlanco, 12);

@@ -17,6 +17,8 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
 #include "sales/ClientesBusq.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Listas.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -78,26 +80,9 @@ void Protege(F&& accion) {
 QString Importe(Currency c) { return ui::FormatCurr(kFormato, c); }
 
 QTreeView* CreaLista(QWidget* parent, const char* nombre, QAbstractItemModel* modelo) {
-  auto* v = new QTreeView(parent);
-  v->setObjectName(QLatin1String(nombre));
-  v->setModel(modelo);
-  v->setRootIsDecorated(false);
-  v->setItemsExpandable(false);
-  v->setUniformRowHeights(true);
-  v->setAllColumnsShowFocus(true);
-  v->setSelectionMode(QAbstractItemView::SingleSelection);
-  v->setSelectionBehavior(QAbstractItemView::SelectRows);
-  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* v = ui::CreaLista(parent, QLatin1String(nombre), modelo);
   v->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  v->header()->setStretchLastSection(true);
   return v;
-}
-
-QPushButton* Boton(QWidget* parent, const char* nombre, const QString& texto) {
-  auto* b = new QPushButton(texto, parent);
-  b->setObjectName(QLatin1String(nombre));
-  b->setAutoDefault(false);
-  return b;
 }
 
 QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura = false) {
@@ -345,7 +330,7 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   int fila = 0;
   chkArticulo = check("chkArticulo", QStringLiteral("Codigo:"));
   txtArticulo = Campo(buscar, "txtArticulo");
-  btnSearchCodigo = Boton(buscar, "btnSearchCodigo", QStringLiteral("..."));
+  btnSearchCodigo = ui::Boton(buscar, QStringLiteral("..."), QStringLiteral("btnSearchCodigo"));
   btnSearchCodigo->setMaximumWidth(32);
   g->addWidget(chkArticulo, fila, 0);
   g->addLayout(rango(nullptr, txtArticulo, nullptr, btnSearchCodigo), fila++, 1);
@@ -442,10 +427,10 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
                                    rdgOrdenItems);
   if (QAbstractButton* b = rdgOrdenItems->button(0)) b->setChecked(true);
 
-  btnBuscar = Boton(tab, "btnBuscar", QStringLiteral("Buscar"));
-  btnSeleccionar = Boton(tab, "btnSeleccionar", QStringLiteral("Seleccionar"));
-  btnLimpiar = Boton(tab, "btnLimpiar", QStringLiteral("Limpiar"));
-  btnReimprimir = Boton(tab, "btnReimprimir", QStringLiteral("Reimprimir"));
+  btnBuscar = ui::Boton(tab, QStringLiteral("Buscar"), QStringLiteral("btnBuscar"));
+  btnSeleccionar = ui::Boton(tab, QStringLiteral("Seleccionar"), QStringLiteral("btnSeleccionar"));
+  btnLimpiar = ui::Boton(tab, QStringLiteral("Limpiar"), QStringLiteral("btnLimpiar"));
+  btnReimprimir = ui::Boton(tab, QStringLiteral("Reimprimir"), QStringLiteral("btnReimprimir"));
   btnTools = new QToolButton(tab);
   btnTools->setObjectName(QStringLiteral("btnTools"));
   btnTools->setText(QStringLiteral("Herramientas"));
@@ -654,9 +639,9 @@ QWidget* TfrmVentasConsulta::CreaTabDatos() {
               [this](int r) { return ui::FormatDateTime(QStringLiteral("hh:nn"), FoliosManager.Items(r)->Hora); }},
              {QStringLiteral("Folio Fiscal"), [this](int r) { return FoliosManager.Items(r)->FolioFical; }}});
   lstFolioFiscal = CreaLista(folios, "lstFolioFiscal", modeloFolios_);
-  btnGenerarFactura = Boton(folios, "btnGenerarFactura", QStringLiteral("Generar Factura de esta venta"));
-  btnCancelarFactura = Boton(folios, "btnCancelarFactura", QStringLiteral("Cancelar Factura seleccionada"));
-  btnVistaPreviaFactura = Boton(folios, "btnVistaPreviaFactura", QStringLiteral("Vista Previa de la Factura seleccionada"));
+  btnGenerarFactura = ui::Boton(folios, QStringLiteral("Generar Factura de esta venta"), QStringLiteral("btnGenerarFactura"));
+  btnCancelarFactura = ui::Boton(folios, QStringLiteral("Cancelar Factura seleccionada"), QStringLiteral("btnCancelarFactura"));
+  btnVistaPreviaFactura = ui::Boton(folios, QStringLiteral("Vista Previa de la Factura seleccionada"), QStringLiteral("btnVistaPreviaFactura"));
   auto* lf = new QHBoxLayout(folios);
   lf->addWidget(lstFolioFiscal, 1);
   auto* bf = new QVBoxLayout;
@@ -674,8 +659,8 @@ QWidget* TfrmVentasConsulta::CreaTabDatos() {
       this, {{QStringLiteral("Artículo"), [this](int r) { return NumerosSerieManager.Items(r)->Descripcion; }},
              {QStringLiteral("Números de Serie"), [this](int r) { return NumerosSerieManager.Items(r)->NumeroSerie; }}});
   lstNumerosSerie = CreaLista(series, "lstNumerosSerie", modeloSeries_);
-  btnImprimirNumerosSerie = Boton(series, "btnImprimirNumerosSerie", QStringLiteral("Imprimir Números de Serie"));
-  btnCapturarNumerosSerie = Boton(series, "btnCapturarNumerosSerie", QStringLiteral("Capturar Números de Serie"));
+  btnImprimirNumerosSerie = ui::Boton(series, QStringLiteral("Imprimir Números de Serie"), QStringLiteral("btnImprimirNumerosSerie"));
+  btnCapturarNumerosSerie = ui::Boton(series, QStringLiteral("Capturar Números de Serie"), QStringLiteral("btnCapturarNumerosSerie"));
   btnCapturarNumerosSerie->setEnabled(false);
   auto* ls = new QHBoxLayout(series);
   ls->addWidget(lstNumerosSerie, 1);

@@ -1,6 +1,7 @@
 // The print threads: each prints one document with its own pooled connection and report
 // object, prints nothing without a connection, shows its messages through the main thread,
 // prints while the main thread goes on with the next sale, and frees itself.
+#include "support/BancoImpresion.h"
 #include "support/PlantillasPrueba.h"
 #include "support/VentasFixture.h"
 #include "support/Ventanas.h"
@@ -54,30 +55,16 @@ TPrintThread* crea(const QString& tipo, const QString& caja, const QString& nume
 class TestPrintThreads : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::PrinterSinkScope> sink_;
-  QTemporaryDir tmp_;
-  QString ticketPrinter_;
-  QString codigo_;
+  testenv::TBancoImpresion banco_;
 
-  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
-  fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
+  db::TZConnection& conn() { return banco_.conn(); }
+  fakes::RecordingPrinterSink& sink() { return banco_.sink(); }
 
-  int documento(const QString& tipo, int numero, int caja, const char* total, const char* redondeo = "0") {
-    testenv::VentaFixture v;
-    v.tipo = tipo;
-    v.numero = numero;
-    v.caja = caja;
-    v.total = c(total);
-    v.renglones = {{codigo_}};
-    const int venta = testenv::EscribeVenta(conn(), v);
-    db::TSql(conn(), QStringLiteral("UPDATE ventas SET redondeo = :r WHERE clave = :v")).c(QStringLiteral("r"), c(redondeo))
-        .p(QStringLiteral("v"), venta).Ejecuta();
-    return venta;
+  int documento(const QString& tipo, int numero, int caja, const char* total, const char* redondeo = "0",
+                const QString& estatus = QStringLiteral("A")) {
+    return banco_.Documento(tipo, numero, caja, c(total), c(redondeo), estatus);
   }
-  QString conexionPrincipal() {
-    return db::TSql(conn(), QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database")).Escalar().toString();
-  }
+  QString conexionPrincipal() { return banco_.ConexionPrincipal(); }
   // Starts the thread and waits until it is freed, answering its messages meanwhile.
   void corre(TPrintThread* h) {
     h->start();
@@ -85,29 +72,16 @@ class TestPrintThreads : public QObject {
   }
 
 private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY(tmp_.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-    ticketPrinter_ = rezConsts::sPrinterTicketName;
-  }
+  void initTestCase() { QVERIFY(banco_.Prepara()); }
   void init() {
-    testenv::AbreDemo(folder_);
-    testenv::UsaPlantillasPrueba();
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
-                  .Escalar().toString();
-    QVERIFY(!codigo_.isEmpty());
+    QVERIFY(banco_.Abre());
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(3, 20000, 5);
-    sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }
   void cleanup() {
     QVERIFY(TPrintThread::EsperaHilos(30000));
-    QCOMPARE(testenv::CopiasTemporales(), 0);
-    sink_.reset();
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = nullptr;
-    rezConsts::sPrinterTicketName = ticketPrinter_;
-    testenv::CierraDemo(folder_);
+    QVERIFY(banco_.Cierra());
   }
 
   // The threads' own words of an amount are the program's shared ones.

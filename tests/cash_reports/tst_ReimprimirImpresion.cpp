@@ -1,6 +1,7 @@
 // The print procedures other windows call: each sale document by its type (and the types that
 // print nothing), the numbering scope, the note and quotation not on file, the missing
 // templates, the printer choice of the cash cut, the purchase ticket and the labels.
+#include "support/BancoImpresion.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
@@ -30,14 +31,10 @@ Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 class TestReimprimirImpresion : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::PrinterSinkScope> sink_;
-  QTemporaryDir tmp_;
-  QString ticketPrinter_;
-  QString codigo_;
+  testenv::TBancoImpresion banco_;
 
-  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
-  fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
+  db::TZConnection& conn() { return banco_.conn(); }
+  fakes::RecordingPrinterSink& sink() { return banco_.sink(); }
   QStringList impresos() { return testenv::TextosImpresos(sink()); }
   QStringList impresoras() {
     QStringList r;
@@ -47,17 +44,7 @@ class TestReimprimirImpresion : public QObject {
 
   int documento(const QString& tipo, int numero, int caja, const char* total, const char* redondeo = "0",
                 const QString& estatus = QStringLiteral("A")) {
-    testenv::VentaFixture v;
-    v.tipo = tipo;
-    v.numero = numero;
-    v.caja = caja;
-    v.total = c(total);
-    v.estatusComprobante = estatus;
-    v.renglones = {{codigo_}};
-    const int venta = testenv::EscribeVenta(conn(), v);
-    db::TSql(conn(), QStringLiteral("UPDATE ventas SET redondeo = :r WHERE clave = :v"))
-        .c(QStringLiteral("r"), c(redondeo)).p(QStringLiteral("v"), venta).Ejecuta();
-    return venta;
+    return banco_.Documento(tipo, numero, caja, c(total), c(redondeo), estatus);
   }
   void pago(int venta, int tipopago, const char* importe) {
     db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, :i, 1)"))
@@ -83,30 +70,17 @@ class TestReimprimirImpresion : public QObject {
   }
 
 private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY(tmp_.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-    ticketPrinter_ = rezConsts::sPrinterTicketName;
-  }
+  void initTestCase() { QVERIFY(banco_.Prepara()); }
   void init() {
-    testenv::AbreDemo(folder_);
-    testenv::UsaPlantillasPrueba();
+    QVERIFY(banco_.Abre());
     usaEtiquetasPrueba();
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameNotas"), QStringLiteral("NOTAS"));
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameDocumentos"), QStringLiteral("DOCS"));
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
-                  .Escalar().toString();
-    QVERIFY(!codigo_.isEmpty());
-    sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }
   void cleanup() {
-    QCOMPARE(testenv::CopiasTemporales(), 0);
     QCOMPARE(DialogTester::pendingModals(), 0);
-    sink_.reset();
-    rezConsts::sPrinterTicketName = ticketPrinter_;
-    testenv::CierraDemo(folder_);
+    QVERIFY(banco_.Cierra());
   }
 
   void creacion() {

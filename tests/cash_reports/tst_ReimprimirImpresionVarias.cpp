@@ -3,6 +3,7 @@
 // transfers, service orders (printed and as a PDF), the customer list, code sheets, the saved
 // total-inventory report, the two entries that only make a template ready, and GetToken.
 // What a printout printed is read back from the PDF the printer received.
+#include "support/BancoImpresion.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
@@ -52,12 +53,9 @@ public Q_SLOTS:
 class TestReimprimirImpresionVarias : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::PrinterSinkScope> sink_;
-  QTemporaryDir tmp_;
-  QString ticketPrinter_;
+  testenv::TBancoImpresion banco_;
+  QTemporaryDir tmp_;   // where the exported files go
   QString usuarioActual_;
-  QString codigo_;
 
   // The sales of the fixture.
   int cliente_ = 0;
@@ -69,7 +67,7 @@ class TestReimprimirImpresionVarias : public QObject {
   int ventaNota_ = 0;
 
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
-  fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
+  fakes::RecordingPrinterSink& sink() { return banco_.sink(); }
   QStringList impresos() { return testenv::TextosImpresos(sink()); }
   QVariant valor(const QString& sql) { return db::TSql(conn(), sql).Escalar(); }
 
@@ -80,7 +78,7 @@ class TestReimprimirImpresionVarias : public QObject {
     v.caja = caja;
     v.cliente = cliente;
     v.total = c(total);
-    v.renglones = {{codigo_}};
+    v.renglones = {{banco_.codigo()}};
     return testenv::EscribeVenta(conn(), v);
   }
   int inserta(const QString& sql, const std::function<void(db::TSql&)>& params) {
@@ -143,33 +141,23 @@ class TestReimprimirImpresionVarias : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    QVERIFY(tmp_.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-    ticketPrinter_ = rezConsts::sPrinterTicketName;
+    QVERIFY(banco_.Prepara());
     usuarioActual_ = rezConsts::sNombreUsuarioActual;
     Functions::Inicializa();
   }
   void cleanupTestCase() { Functions::Finaliza(); }
   void init() {
-    testenv::AbreDemo(folder_);
     // The shipped templates of the demo folder; a shop with printers.
+    QVERIFY(banco_.Abre(false));
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameDocumentos"), QStringLiteral("DOCS"));
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
     rezConsts::sNombreUsuarioActual = QStringLiteral("MARIA O'HARA");
-    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
-                  .Escalar().toString();
-    QVERIFY(!codigo_.isEmpty());
     fixture();
-    sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }
   void cleanup() {
-    QCOMPARE(testenv::CopiasTemporales(), 0);
     QCOMPARE(DialogTester::pendingModals(), 0);
-    sink_.reset();
-    rezConsts::sPrinterTicketName = ticketPrinter_;
     rezConsts::sNombreUsuarioActual = usuarioActual_;
-    testenv::CierraDemo(folder_);
+    QVERIFY(banco_.Cierra());
   }
 
   // Each printout on its template: what it printed (folio, amounts, names), where, how often.

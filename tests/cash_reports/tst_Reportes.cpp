@@ -1,6 +1,7 @@
 // The printouts of a sale's documents on the calling thread: which document each one finds,
 // what its template receives, its message when the template is missing, the copies, the
 // quotation's PDF, the layaway's amounts and the top-up ticket from any thread.
+#include "support/BancoImpresion.h"
 #include "support/PlantillasPrueba.h"
 #include "support/VentasFixture.h"
 #include "support/Ventanas.h"
@@ -41,29 +42,16 @@ public Q_SLOTS:
 class TestReportes : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::PrinterSinkScope> sink_;
-  QTemporaryDir tmp_;
-  QString ticketPrinter_;
-  QString codigo_;
+  testenv::TBancoImpresion banco_;
+  QTemporaryDir tmp_;   // where the exported PDFs go
 
-  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
-  fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
+  db::TZConnection& conn() { return banco_.conn(); }
+  fakes::RecordingPrinterSink& sink() { return banco_.sink(); }
 
   // A stored document with its total and rounding.
   int documento(const QString& tipo, int numero, int caja, const char* total, const char* redondeo = "0",
                 const QString& estatus = QStringLiteral("A")) {
-    testenv::VentaFixture v;
-    v.tipo = tipo;
-    v.numero = numero;
-    v.caja = caja;
-    v.total = c(total);
-    v.estatusComprobante = estatus;
-    v.renglones = {{codigo_}};
-    const int venta = testenv::EscribeVenta(conn(), v);
-    db::TSql(conn(), QStringLiteral("UPDATE ventas SET redondeo = :r WHERE clave = :v")).c(QStringLiteral("r"), c(redondeo))
-        .p(QStringLiteral("v"), venta).Ejecuta();
-    return venta;
+    return banco_.Documento(tipo, numero, caja, c(total), c(redondeo), estatus);
   }
   void pago(int venta, int tipopago, const char* importe) {
     db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, :i, 1)"))
@@ -74,33 +62,18 @@ class TestReportes : public QObject {
                                     "VALUES (:v, 1, :t, :e, 30)"))
         .p(QStringLiteral("v"), venta).c(QStringLiteral("t"), c(total)).p(QStringLiteral("e"), estatus).Ejecuta();
   }
-  QString conexionPrincipal() {
-    return db::TSql(conn(), QStringLiteral("SELECT CURRENT_CONNECTION FROM rdb$database")).Escalar().toString();
-  }
+  QString conexionPrincipal() { return banco_.ConexionPrincipal(); }
   void global(const QString& columna, const QVariant& valor) {
     db::TSql(conn(), QStringLiteral("UPDATE config SET ") + columna + QStringLiteral(" = :g")).p(QStringLiteral("g"), valor).Ejecuta();
   }
 
 private Q_SLOTS:
-  void initTestCase() {
-    QVERIFY(tmp_.isValid());
-    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
-    ticketPrinter_ = rezConsts::sPrinterTicketName;
-  }
+  void initTestCase() { QVERIFY(banco_.Prepara()); }
   void init() {
-    testenv::AbreDemo(folder_);
-    testenv::UsaPlantillasPrueba();
-    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    codigo_ = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"))
-                  .Escalar().toString();
-    QVERIFY(!codigo_.isEmpty());
-    sink_ = std::make_unique<fakes::PrinterSinkScope>();
+    QVERIFY(banco_.Abre());
   }
   void cleanup() {
-    QCOMPARE(testenv::CopiasTemporales(), 0);
-    sink_.reset();
-    rezConsts::sPrinterTicketName = ticketPrinter_;
-    testenv::CierraDemo(folder_);
+    QVERIFY(banco_.Cierra());
   }
 
   // Which ticket prints: active, by number, and by cash box only when tickets are numbered

@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Listas.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -93,18 +94,11 @@ TfrmBusquedaSat::TfrmBusquedaSat(const TDefinicion& definicion, QWidget* owner)
   lstData = new QTreeView(this);
   lstData->setObjectName(QStringLiteral("lstData"));
   lstData->setModel(FModelo);
-  lstData->setRootIsDecorated(false);
-  lstData->setItemsExpandable(false);
-  lstData->setUniformRowHeights(true);
-  lstData->setAllColumnsShowFocus(true);
-  lstData->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstData->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui::ConfiguraLista(lstData);
   lstData->setColumnHidden(kColOculta, true);
   lstData->setColumnWidth(kColBlanco, 12);
   lstData->setColumnWidth(kPrimeraColumna, 90);
   for (int c = kPrimeraColumna + 1; c < FModelo->columnCount(); ++c) lstData->setColumnWidth(c, 380);
-  lstData->header()->setStretchLastSection(true);
 
   auto* busqueda = new QHBoxLayout;
   busqueda->addWidget(lblBuscar);
