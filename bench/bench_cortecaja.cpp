@@ -18,11 +18,16 @@ namespace {
 
 using bench::Tienda;
 
-void BM_CorteDelDia(benchmark::State& state) {
-  bench::TiendaAnual& t = Tienda();
+// The worker-connection pool of the program, on the shop's database.
+void AbrePool() {
   if (!rezConsts::PoolConexiones)
     rezConsts::PoolConexiones =
         new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, rezConsts::kPoolTimeoutMs, 5);
+}
+
+void BM_CorteDelDia(benchmark::State& state) {
+  bench::TiendaAnual& t = Tienda();
+  AbrePool();
   const int caja = int(state.range(0));
   const QDate dia = t.primerDia.addDays(180);
   const QDateTime ini(dia, QTime(0, 0, 0)), fin(dia, QTime(23, 59, 59));
@@ -37,6 +42,28 @@ void BM_CorteDelDia(benchmark::State& state) {
 }
 BENCHMARK(BM_CorteDelDia)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(8)
     ->ReportAggregatesOnly(false);
+
+// One item alone for the day of box 1: where the cut's time goes.
+void BM_ItemDelDia(benchmark::State& state) {
+  bench::TiendaAnual& t = Tienda();
+  AbrePool();
+  const QDate dia = t.primerDia.addDays(180);
+  CorteItems::TResultadosCorte r;
+  const size_t indice = size_t(state.range(0));
+  for (auto _ : state) {
+    std::vector<CteThreadUnit::TCorteComun*> items =
+        CorteItems::CreaItems(QDateTime(dia, QTime(0, 0)), QDateTime(dia, QTime(23, 59, 59)), 1, r);
+    for (size_t i = 0; i < items.size(); ++i)
+      if (i != indice) delete items[i];
+    items[indice]->start();
+    items[indice]->wait();
+    if (!items[indice]->Exito()) state.SkipWithError(qPrintable(items[indice]->Error()));
+    delete items[indice];
+  }
+  state.SetLabel(QString::number(r[indice].Total.toDouble(), 'f', 2).toStdString());
+}
+BENCHMARK(BM_ItemDelDia)->DenseRange(0, CorteItems::kItems - 1)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 
