@@ -1,0 +1,94 @@
+#pragma once
+// A stored cash cut: the cortes row (its window, box and user) and the CORTEUSUARIOS row (the
+// cash counted, the cash the system expected and the difference, with the count of every
+// note and coin), written together or not at all. The end of a box's latest cut starts
+// its next cut.
+#include "cash_reports/CorteItems.h"
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace db {
+class TZConnection;
+}
+
+namespace CorteRegistros {
+
+// The seventeen amounts of a cut, as the cut windows show them.
+struct TMontosCorte {
+  money::Currency CantidadInicial;
+  money::Currency CantidadAdicional;
+  money::Currency AbonoClientes;
+  money::Currency AbonoApartadosEfectivoClientes;
+  money::Currency AbonoApartadosTarjetaClientes;
+  money::Currency EfectivoVentas;
+  money::Currency Devoluciones;
+  money::Currency RetirosEfectivo;
+  money::Currency PagosProveedores;
+  money::Currency PagosGastos;
+  money::Currency TotalEnCaja;
+  money::Currency PagosTarjeta;
+  money::Currency PagosVales;
+  money::Currency AbonosTarjeta;
+  money::Currency RetirosEfectivoTarjeta;
+  money::Currency RecargaEfectivo;
+  money::Currency RecargaTarjeta;
+
+  // The amounts from the fifteen results (TotalEnCaja computed). The dollars are not among
+  // them: Resultados[icDolares].Total.
+  static TMontosCorte DeResultados(const CorteItems::TResultadosCorte& Resultados);
+
+  // Cash in: initial + additional + customer payments + layaway cash + top-ups in cash.
+  money::Currency TotalEntradas() const;
+  // Cash out: withdrawals + card cash-outs + suppliers + expenses + returns.
+  money::Currency TotalSalidas() const;
+  // Card sales + customer payments by card + top-ups by card (layaway card payments apart).
+  money::Currency TotalTarjeta() const;
+  // TotalEntradas + EfectivoVentas − TotalSalidas.
+  money::Currency CalculaTotalEnCaja() const;
+  // The cash the system expects: initial + additional + customer payments + cash sales +
+  // top-ups in cash − (withdrawals + suppliers + expenses + returns). Layaway cash and card
+  // cash-outs are not in it.
+  money::Currency ImporteSistema() const;
+};
+
+// The cashier's count of notes and coins.
+struct TConteo {
+  int B1000 = 0, B500 = 0, B200 = 0, B100 = 0, B50 = 0, B20 = 0;
+  int B10 = 0, B5 = 0, B2 = 0, B1 = 0, B05 = 0;
+  // The counted amount: each count times its value ($0.50 for B05).
+  money::Currency Total() const;
+};
+
+// counted − system; negative when cash is missing.
+money::Currency Diferencia(money::Currency ImporteUsuario, money::Currency ImporteSistema);
+
+// The zero date-time (30/12/1899 00:00:00): the start of a box's first cut.
+QDateTime FechaCero();
+
+// The cortes row. Usuario and Caja are the user key and the box as decimal texts.
+void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                   const QString& Usuario, const QString& Caja);
+
+// The CORTEUSUARIOS row.
+void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                  money::Currency ImporteUsuario, money::Currency ImporteSistema, money::Currency Diferencia,
+                  const TConteo& Conteo);
+
+// What a cut window stores: both rows in one transaction. UsuarioCorte is the cut's user
+// (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). Throws the
+// database error with nothing written.
+struct TCorteGuardado {
+  money::Currency ImporteUsuario;
+  money::Currency ImporteSistema;
+  money::Currency Diferencia;
+};
+TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                           int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
+                           const TConteo& Conteo);
+
+// End of the latest cut of a box (of any box for 0); FechaCero() when there is none.
+QDateTime FinUltimoCorte(db::TZConnection& conn, int Caja);
+
+} // namespace CorteRegistros

@@ -1,0 +1,171 @@
+#include "cash_reports/CteThreadUnit.h"
+
+#include "cash_reports/CorteCajaTypes.h"
+#include "core/FixedConnPool.h"
+#include "core/rezConsts.h"
+#include "platform/db/ZQuery.h"
+#include "platform/log/SynLog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <atomic>
+
+namespace CteThreadUnit {
+
+namespace {
+std::atomic<int> gVivos{0};
+}
+
+std::function<void(const QString&)> TCorteComun::AntesDeConsulta;
+
+TCorteComun::TCorteComun(const QDateTime& FechaInicial_, const QDateTime& FechaFinal_, int Caja_, PResults Results_,
+                         CorteCajaTypes::TListaDetalle* Tree_)
+    : FechaInicial(FechaInicial_), FechaFinal(FechaFinal_), Caja(Caja_), Results(Results_), Tree(Tree_)
+{
+  ++gVivos;
+}
+
+// Dropping the reference gives the connection back to the pool.
+TCorteComun::~TCorteComun() { --gVivos; }
+
+int TCorteComun::Vivos() { return gVivos.load(); }
+
+void TCorteComun::run() { Ejecuta(); }
+
+void TCorteComun::Ejecuta()
+{
+  FError.clear();
+  FExito = false;
+  try {
+    if (!rezConsts::PoolConexiones)
+      throw std::runtime_error("No hay conexiones para los procesos del corte");
+    Connections = std::make_unique<FixedConnPool::TConnectionRef>(rezConsts::PoolConexiones->GetConnection());
+    if (AntesDeConsulta)
+      AntesDeConsulta(QString::fromLatin1(Clase()));
+    ExecQuery();
+    FExito = true;
+  } catch (const FixedConnPool::EConnPoolException& e) {
+    FError = e.Message();
+  } catch (const db::EZDatabaseError& e) {
+    FError = e.Message();
+  } catch (const std::exception& e) {
+    FError = QString::fromUtf8(e.what());
+  } catch (...) {
+    FError = QStringLiteral("Error desconocido");
+  }
+  // The window goes on with the other items; the result record keeps what it held.
+  if (!FExito)
+    synlog::Log(synlog::sllError, QString::fromLatin1(Clase()) + QStringLiteral(": ") + FError);
+}
+
+db::TZConnection& TCorteComun::Conexion()
+{
+  if (!Connections || !*Connections || !(*Connections)->Connection())
+    throw std::runtime_error("El proceso del corte no tiene conexión");
+  return *(*Connections)->Connection();
+}
+
+void TCorteComun::EntregaRenglon(const std::function<std::unique_ptr<CorteCajaTypes::TRenglonCorte>()>& crea)
+{
+  CorteCajaTypes::TListaDetalle* lista = Tree;
+  if (!lista)
+    return;
+  auto agrega = [lista, &crea] { lista->Agrega(crea()); };
+  if (QThread::currentThread() == lista->thread())
+    agrega();
+  else
+    QMetaObject::invokeMethod(lista, agrega, Qt::BlockingQueuedConnection);
+}
+
+void TCorteComun::AgregaCaja(db::TZQuery& q, const QString& columna) const
+{
+  if (ConCaja())
+    q.SQL.Add(QStringLiteral("AND ") + columna + QStringLiteral(" = :caja"));
+}
+
+void TCorteComun::AsignaVentana(db::TZQuery& q) const
+{
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(FechaInicial);
+  q.ParamByName(QStringLiteral("fin")).setAsDateTime(FechaFinal);
+  if (ConCaja())
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+}
+
+money::Currency TCorteComun::Dinero(db::TZQuery& q, const QString& campo)
+{
+  if (q.Eof() || q.FieldByName(campo).IsNull())
+    return {};
+  return q.FieldByName(campo).AsCurrency();
+}
+
+double TCorteComun::Flotante(db::TZQuery& q, const QString& campo)
+{
+  if (q.Eof() || q.FieldByName(campo).IsNull())
+    return 0;
+  return q.FieldByName(campo).AsFloat();
+}
+
+money::Currency TCorteComun::VentasPorModo(const QString& modo, bool soloActivas)
+{
+  db::TZQuery q(&Conexion());
+  q.SQL.Add(QStringLiteral("SELECT vp.TIPOPAGO, SUM(Importe) as importe"));
+  q.SQL.Add(QStringLiteral("FROM VENTAS v"));
+  q.SQL.Add(QStringLiteral("Left Join VentasPago vp on (v.clave = vp.venta)"));
+  q.SQL.Add(QStringLiteral("Left Join TIPOPAGO tp on (tp.clave = vp.tipopago)"));
+  q.SQL.Add(QStringLiteral("LEFT JOIN comprobantes c ON (v.clave = c.venta)"));
+  q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
+  q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
+  q.SQL.Add(QStringLiteral("AND c.tipo IN (:f, :n, :t, :r)"));
+  AgregaCaja(q, QStringLiteral("v.caja"));
+  if (soloActivas) {
+    q.SQL.Add(QStringLiteral("AND c.Estatus = :activa"));
+    q.SQL.Add(QStringLiteral("AND v.Estatus = :activa"));
+  }
+  q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
+  q.SQL.Add(QStringLiteral("group by"));
+  q.SQL.Add(QStringLiteral("vp.tipopago"));
+  AsignaVentana(q);
+  q.ParamByName(QStringLiteral("f")).setAsString(QStringLiteral("F"));
+  q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("N"));
+  q.ParamByName(QStringLiteral("t")).setAsString(QStringLiteral("T"));
+  q.ParamByName(QStringLiteral("r")).setAsString(QStringLiteral("R"));
+  if (soloActivas)
+    q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
+  q.ParamByName(QStringLiteral("modo")).setAsString(modo);
+  q.Open();
+  // One payment kind per mode is expected; the first group is the sum.
+  return Dinero(q, QStringLiteral("importe"));
+}
+
+money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,
+                                         const std::function<void(const QString&)>& anota)
+{
+  db::TZQuery q(&Conexion());
+  q.SQL.Add(seleccion);
+  q.SQL.Add(desde);
+  q.SQL.Add(QStringLiteral("LEFT JOIN Usuarios u ON(r.Usuario = u.clave)"));
+  q.SQL.Add(QStringLiteral("WHERE r.FechaHora > :ini"));
+  q.SQL.Add(QStringLiteral("AND r.FechaHora <= :fin"));
+  AgregaCaja(q, QStringLiteral("r.caja"));
+  q.SQL.Add(QStringLiteral("ORDER BY r.FechaHora"));
+  AsignaVentana(q);
+  if (anota)
+    anota(q.SQL.Text());
+  q.Open();
+  money::Currency total;
+  for (; !q.Eof(); q.Next()) {
+    const QString nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
+    const money::Currency importe = Dinero(q, QStringLiteral("importe"));
+    total += importe;
+    EntregaRenglon([&] {
+      auto r = std::make_unique<CorteCajaTypes::TRetiroItem>();
+      r->setNombreUsuario(nombre);
+      r->setImporte(importe);
+      return r;
+    });
+  }
+  q.Close();
+  return total;
+}
+
+} // namespace CteThreadUnit

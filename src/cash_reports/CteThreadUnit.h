@@ -1,0 +1,108 @@
+#pragma once
+// One sum of the cash cut, computed on a worker thread with a pooled connection. The window
+// owns one TResults per item and a detail list for some; the thread writes only its own
+// record, and hands rows to the list through a blocking call into the main thread.
+//
+//   auto* t = new cteRetiroEfectivo::TRetiroEfectivo(ini, fin, caja, &fRetiroEfectivo, lstRetiros);
+//   connect(t, &QThread::finished, ventana, [=] { ThreadDone(t); });   // before deleteLater
+//   t->start();
+//
+// The thread frees itself after its end notification (finished → deleteLater), which gives
+// the connection back to the pool. A failure (no connection within the pool's wait, a
+// query error) ends the thread without writing the result; Error() tells why.
+#include "platform/money/Currency.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace CorteCajaTypes {
+class TListaDetalle;
+class TRenglonCorte;
+}
+namespace db {
+class TZConnection;
+class TZQuery;
+}
+namespace FixedConnPool {
+class TConnectionRef;
+}
+
+namespace CteThreadUnit {
+
+struct TResults {
+  money::Currency Total;    // the cash part or the only sum
+  money::Currency Tarjeta;  // the card part, 0 for items without one
+};
+using PResults = TResults*;
+
+class TCorteComun : public QThread {
+public:
+  // Rows count when their time stamp is after FechaInicial and not after FechaFinal; Caja 0
+  // means every cash box. Tree may be nullptr (no rows are handed back). Not started.
+  TCorteComun(const QDateTime& FechaInicial, const QDateTime& FechaFinal, int Caja, PResults Results,
+              CorteCajaTypes::TListaDetalle* Tree = nullptr);
+  ~TCorteComun() override;
+
+  // The item's class name ("TAnticipoContado").
+  virtual const char* Clase() const = 0;
+  // Empty when the item wrote its result; the failure's message otherwise. Read it after
+  // the thread has finished.
+  QString Error() const { return FError; }
+  bool Exito() const { return FExito; }
+
+  // Runs the item on the calling thread (what run() does), for callers that already are on
+  // a worker thread.
+  void Ejecuta();
+
+  // Called with the item's class name before each item runs its queries, on the worker
+  // thread; a throw there fails that item as a query error would. Tests inject failures.
+  static std::function<void(const QString& clase)> AntesDeConsulta;
+  // Item threads not yet freed.
+  static int Vivos();
+
+  QDateTime FechaInicial;
+  QDateTime FechaFinal;
+  int Caja = 0;
+  PResults Results = nullptr;
+  CorteCajaTypes::TListaDetalle* Tree = nullptr;
+
+protected:
+  void run() override;
+  // The item's queries; writes Results at the end. Throws on any failure.
+  virtual void ExecQuery() = 0;
+
+  // The pooled connection held since the thread started.
+  db::TZConnection& Conexion();
+  // True when the cash-box condition applies.
+  bool ConCaja() const { return Caja != 0; }
+  // "AND <columna> = :caja" when the cash-box condition applies, else nothing.
+  void AgregaCaja(db::TZQuery& q, const QString& columna) const;
+  // Binds :ini and :fin to the window and :caja to the box when the condition applies.
+  void AsignaVentana(db::TZQuery& q) const;
+  // A money column of the current row; NULL or no row read as 0.
+  static money::Currency Dinero(db::TZQuery& q, const QString& campo);
+  // A number column as a floating value; NULL or no row read as 0.
+  static double Flotante(db::TZQuery& q, const QString& campo);
+  // The sales of one payment mode in documents F, N, T and R of the window, first payment
+  // kind's group (items of card, cash and voucher sales); soloActivas adds the status of
+  // the sale and of the document.
+  money::Currency VentasPorModo(const QString& modo, bool soloActivas);
+  // The withdrawals of a table (seleccion and desde are its SELECT and FROM lines) in the
+  // window, ordered by time, each handed back as a TRetiroItem; their sum. anota, when set,
+  // gets the query text before it runs.
+  money::Currency SumaRetiros(const QString& seleccion, const QString& desde,
+                              const std::function<void(const QString&)>& anota = {});
+  // Hands one row to the detail list: crea runs in the main thread while this thread waits,
+  // and its row is appended. Nothing happens without a list.
+  void EntregaRenglon(const std::function<std::unique_ptr<CorteCajaTypes::TRenglonCorte>()>& crea);
+
+private:
+  std::unique_ptr<FixedConnPool::TConnectionRef> Connections;
+  QString FError;
+  bool FExito = false;
+};
+
+} // namespace CteThreadUnit

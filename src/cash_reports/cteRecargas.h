@@ -1,0 +1,16 @@
+#pragma once
+// Cash-cut item: phone top-ups and bill payments, cash and card apart.
+#include "cash_reports/CteThreadUnit.h"
+
+namespace cteRecargas {
+
+class TRecargasTotales : public CteThreadUnit::TCorteComun {
+public:
+  using TCorteComun::TCorteComun;
+  const char* Clase() const override { return "TRecargasTotales"; }
+
+protected:
+  void ExecQuery() override;
+};
+
+} // namespace cteRecargas

@@ -1,0 +1,189 @@
+// The fifteen sums of a cash cut over one day of a box: each item's cash and card parts to
+// the cent for the box and for every box, the rows handed back to the detail lists, and an
+// item that fails while the others still give their results.
+#include "support/DiaCorte.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/CorteCajaTypes.h"
+#include "cash_reports/CorteItems.h"
+#include "cash_reports/CorteRegistros.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "core/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+
+#include <QColor>
+
+using CorteCajaTypes::TListaDetalle;
+using CteThreadUnit::TCorteComun;
+using CteThreadUnit::TResults;
+using money::Currency;
+using testenv::DiaCorte;
+
+
+class TestCorteItems : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  DiaCorte dia_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  // One item alone on its thread; its result record starts at a value no item writes.
+  TResults CorreUno(int indice, int caja, QString* error = nullptr)
+  {
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    std::vector<TCorteComun*> items = CorteItems::CreaItems(DiaCorte::Inicio(), DiaCorte::Fin(), caja, r);
+    TCorteComun* t = items[size_t(indice)];
+    for (TCorteComun* otro : items)
+      if (otro != t) delete otro;
+    t->start();
+    t->wait();
+    if (error) *error = t->Error();
+    delete t;
+    return r[size_t(indice)];
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    testenv::AbreDemo(folder_);
+    dia_ = testenv::EscribeDiaCorte(conn());
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+  }
+  void cleanupTestCase()
+  {
+    QCOMPARE(TCorteComun::Vivos(), 0);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    testenv::CierraDemo(folder_);
+  }
+  void cleanup() { TCorteComun::AntesDeConsulta = nullptr; }
+
+  void item_data()
+  {
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<int>("caja");
+    QTest::addColumn<Currency>("total");
+    QTest::addColumn<Currency>("tarjeta");
+    const char* nombres[CorteItems::kItems] = {
+        "TAnticipoContado", "TEfectivoAbonosClientes", "TEfectivoAdicional", "TEfectivoDevoluciones", "TEfectivoInicial",
+        "TPagoGastos", "TPagoProveedores", "TAbonosApartados", "TRetiroEfectivo", "TVentasTarjetaCredito",
+        "TVentasTotales", "TVentasVales", "TRetiroEfectivoTarjeta", "TRecargasTotales", "TDolares"};
+    for (int i = 0; i < CorteItems::kItems; ++i) {
+      const TResults& c = DiaCorte::kEsperadoCaja[size_t(i)];
+      const TResults& t = DiaCorte::kEsperadoTodas[size_t(i)];
+      QTest::addRow("%s caja %d", nombres[i], DiaCorte::kCaja) << i << DiaCorte::kCaja << c.Total << c.Tarjeta;
+      QTest::addRow("%s todas las cajas", nombres[i]) << i << 0 << t.Total << t.Tarjeta;
+    }
+  }
+  void item()
+  {
+    QFETCH(int, indice);
+    QFETCH(int, caja);
+    QFETCH(Currency, total);
+    QFETCH(Currency, tarjeta);
+    QString error;
+    const TResults r = CorreUno(indice, caja, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(r.Total.toString(), total.toString());
+    QCOMPARE(r.Tarjeta.toString(), tarjeta.toString());
+  }
+
+  // A window without movements: every sum is 0 (a SUM over no rows too).
+  void sinMovimientos()
+  {
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    const QDateTime ini = DiaCorte::Inicio().addDays(-3);
+    QCOMPARE(CorteItems::CorreItems(ini, ini.addSecs(3600), 0, r), QStringList());
+    for (const TResults& x : r) {
+      QCOMPARE(x.Total.toString(), Currency().toString());
+      QCOMPARE(x.Tarjeta.toString(), Currency().toString());
+    }
+  }
+
+  // The whole batch as a window runs it: fifteen threads on ten connections, the rows of the
+  // six lists handed back, and the system amount of the box's cut.
+  void lote()
+  {
+    TListaDetalle clientes(CorteCajaTypes::tlClientes), gastos(CorteCajaTypes::tlGastos),
+        proveedores(CorteCajaTypes::tlProveedores), apartados(CorteCajaTypes::tlAbonosApartados),
+        retiros(CorteCajaTypes::tlRetiros), retirosTarjeta(CorteCajaTypes::tlRetirosTarjeta);
+    // A list keeps nothing from an earlier batch.
+    retiros.Agrega(std::make_unique<CorteCajaTypes::TRetiroItem>());
+    CorteItems::TListasCorte listas{&clientes, &gastos, &proveedores, &apartados, &retiros, &retirosTarjeta};
+    CorteItems::TResultadosCorte r;
+    QCOMPARE(CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r, listas), QStringList());
+    for (int i = 0; i < CorteItems::kItems; ++i) {
+      QCOMPARE(r[size_t(i)].Total.toString(), DiaCorte::kEsperadoCaja[size_t(i)].Total.toString());
+      QCOMPARE(r[size_t(i)].Tarjeta.toString(), DiaCorte::kEsperadoCaja[size_t(i)].Tarjeta.toString());
+    }
+    QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema().toString(),
+             DiaCorte::kImporteSistemaCaja.toString());
+
+    auto filas = [](const TListaDetalle& l) {
+      QStringList out;
+      for (int f = 0; f < l.rowCount(); ++f) {
+        QStringList celdas;
+        for (int c = 0; c < l.columnCount(); ++c)
+          celdas << l.index(f, c).data().toString();
+        out << celdas.join(QLatin1Char('|'));
+      }
+      out.sort();
+      return out;
+    };
+    const QString cli = DiaCorte::kCliente, usr = DiaCorte::kUsuario, prov = DiaCorte::kProveedor;
+    QCOMPARE(filas(clientes), (QStringList{cli + "|$   30.00|NOTA DE CREDITO", cli + "|$   60.00|TARJETA",
+                                           cli + "|$  120.00|EFECTIVO"}));
+    QCOMPARE(filas(gastos), QStringList{dia_.Gasto + "|$   25.00"});
+    QCOMPARE(filas(proveedores), (QStringList{prov + "|$  150.00", prov + "|$  400.00"}));
+    QCOMPARE(filas(apartados), (QStringList{cli + "|$   50.00|1", cli + "|$   70.00|2"}));
+    QCOMPARE(filas(retiros), (QStringList{usr + "|$    5.00", usr + "|$  300.00"}));
+    QCOMPARE(filas(retirosTarjeta), QStringList{usr + "|$   40.00"});
+    QCOMPARE(clientes.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo de Pago"));
+
+    // Withdrawals in time order; a payment on a supplier account is painted apart.
+    QCOMPARE(retiros.Item<CorteCajaTypes::TRetiroItem>(0)->Importe().toString(), Currency(300).toString());
+    for (int f = 0; f < proveedores.Count(); ++f) {
+      const auto* p = proveedores.Item<CorteCajaTypes::TProveedorItem>(f);
+      QCOMPARE(p->Tipo(), p->Importe() == 150.0 ? 1 : 0);
+      const QVariant fondo = proveedores.index(f, 0).data(Qt::BackgroundRole);
+      if (p->Tipo() == 1)
+        QCOMPARE(fondo.value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+      else
+        QVERIFY(!fondo.isValid());
+    }
+  }
+
+  // One item failing: the batch still ends, the failed item's record keeps its value and
+  // tells why, the other fourteen give their results.
+  void fallaUnItem()
+  {
+    TCorteComun::AntesDeConsulta = [](const QString& clase) {
+      if (clase == QLatin1String("TVentasTotales"))
+        throw std::runtime_error("consulta interrumpida");
+    };
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    const QStringList errores = CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r);
+    QCOMPARE(errores, QStringList{QStringLiteral("TVentasTotales: consulta interrumpida")});
+    QCOMPARE(r[CorteItems::icVentasTotales].Total.toString(), Currency(-1).toString());
+    QCOMPARE(r[CorteItems::icVentasTarjetaCredito].Total.toString(),
+             DiaCorte::kEsperadoCaja[CorteItems::icVentasTarjetaCredito].Total.toString());
+  }
+
+  // Without a pool no connection can be had: every item ends without a result.
+  void sinConexiones()
+  {
+    FixedConnPool::TFixedConnectionPool* pool = rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    CorteItems::TResultadosCorte r;
+    const QStringList errores = CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r);
+    rezConsts::PoolConexiones = pool;
+    QCOMPARE(errores.size(), CorteItems::kItems);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCorteItems)
+#include "tst_CorteItems.moc"
