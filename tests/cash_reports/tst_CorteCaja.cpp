@@ -28,7 +28,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
+
+#include <atomic>
 
 using CorteCaja::TfrmCorteCaja;
 using CorteCajaUsuarios::TfrmCorteCajaUsuarios;
@@ -63,6 +66,38 @@ const QStringList kDia = {
     QStringLiteral("V T 14:30:00 999 1 cancelada"),  // cancelled: not cash
     QStringLiteral("I 08:30:00 77 caja2"),     // another box
     QStringLiteral("R 06:00:00 55"),           // before the last cut
+};
+
+// What the window shows for kDia plus the two layaway payments, to the cent.
+const struct {
+  const char* etiqueta;
+  const char* importe;
+} kImportesDia[] = {
+    {"lblCantidadInicial", "500.00"},
+    {"lblCantidadAdicional", "200.25"},
+    {"lblAbonosTarjeta", "80.00"},
+    {"lblAbonoClientes", "150.10"},
+    {"lblAbonoApartadosTarjetaClientes", "33.30"},
+    {"lblAbonoApartadosEfectivoClientes", "70.00"},
+    {"lblRecargaTarjeta", "0.00"},
+    {"lblRecargaEfectivo", "0.00"},
+  // 500 + 200.25 + 150.10 + 70
+    {"lblTotalEntradas", "920.35"},
+    {"lblDevoluciones", "60.00"},
+    {"lblRetirosEfectivo", "300.00"},
+    {"lblPagosProveedores", "120.40"},
+    {"lblPagosGastos", "0.00"},
+    {"lblRetirosEfectivoTarjeta", "100.00"},
+  // 60 + 300 + 120.40 + 100
+    {"lblTotalSalidas", "580.40"},
+    {"lblEntradas", "920.35"},
+  // 400 + 80
+    {"lblVentasTarjeta", "480.00"},
+    {"lblPagosVales", "250.00"},
+    {"lblEfectivoVentas", "1000.55"},
+    {"lblSalidas", "580.40"},
+  // 920.35 + 1000.55 - 580.40
+    {"lblTotalEnCaja", "1340.50"},
 };
 
 } // namespace
@@ -155,38 +190,7 @@ private Q_SLOTS:
 
   // --- The end-of-day cut --------------------------------------------------------------
 
-  void corteDelDia_data() {
-    QTest::addColumn<QString>("etiqueta");
-    QTest::addColumn<QString>("importe");
-    QTest::newRow("dinero inicial") << "lblCantidadInicial" << "500.00";
-    QTest::newRow("dinero adicional") << "lblCantidadAdicional" << "200.25";
-    QTest::newRow("abonos con tarjeta") << "lblAbonosTarjeta" << "80.00";
-    QTest::newRow("abono en efectivo") << "lblAbonoClientes" << "150.10";
-    QTest::newRow("apartados tarjeta") << "lblAbonoApartadosTarjetaClientes" << "33.30";
-    QTest::newRow("apartados efectivo") << "lblAbonoApartadosEfectivoClientes" << "70.00";
-    QTest::newRow("recargas tarjeta") << "lblRecargaTarjeta" << "0.00";
-    QTest::newRow("recargas efectivo") << "lblRecargaEfectivo" << "0.00";
-    // 500 + 200.25 + 150.10 + 70
-    QTest::newRow("total entradas") << "lblTotalEntradas" << "920.35";
-    QTest::newRow("devoluciones") << "lblDevoluciones" << "60.00";
-    QTest::newRow("retiros") << "lblRetirosEfectivo" << "300.00";
-    QTest::newRow("proveedores") << "lblPagosProveedores" << "120.40";
-    QTest::newRow("gastos") << "lblPagosGastos" << "0.00";
-    QTest::newRow("retiros con tarjeta") << "lblRetirosEfectivoTarjeta" << "100.00";
-    // 60 + 300 + 120.40 + 100
-    QTest::newRow("total salidas") << "lblTotalSalidas" << "580.40";
-    QTest::newRow("entradas") << "lblEntradas" << "920.35";
-    // cancelled card sales count too, but there is none; 400 + 80
-    QTest::newRow("ventas con tarjeta") << "lblVentasTarjeta" << "480.00";
-    QTest::newRow("vales") << "lblPagosVales" << "250.00";
-    QTest::newRow("ventas en efectivo") << "lblEfectivoVentas" << "1000.55";
-    QTest::newRow("salidas") << "lblSalidas" << "580.40";
-    // 920.35 + 1000.55 - 580.40
-    QTest::newRow("total en caja") << "lblTotalEnCaja" << "1340.50";
-  }
   void corteDelDia() {
-    QFETCH(QString, etiqueta);
-    QFETCH(QString, importe);
     escribeDia();
     TfrmCorteCaja w;
     testenv::muestra(&w);
@@ -198,7 +202,13 @@ private Q_SLOTS:
     testenv::clic(w.btnDoCorteZ);
     espera(w);
 
-    QCOMPARE(w.findChild<QLabel*>(etiqueta)->text(), CorteCajaTypes::TextoImporte(*Currency::parse(importe)));
+    for (const auto& e : kImportesDia) {
+      const QLabel* l = w.findChild<QLabel*>(QLatin1String(e.etiqueta));
+      QVERIFY2(l, e.etiqueta);
+      QCOMPARE(l->text() + QLatin1Char(' ') + QLatin1String(e.etiqueta),
+               CorteCajaTypes::TextoImporte(*Currency::parse(QLatin1String(e.importe))) + QLatin1Char(' ') +
+                   QLatin1String(e.etiqueta));
+    }
     QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
 
     // Stored: the window since the last cut, and the count against the system amount
@@ -285,17 +295,27 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
   }
 
-  void closingWhileRunningIsRefused() {
+  // While the items run, the tab does not close and "Hacer Corte" does nothing.
+  void whileRunning() {
     escribeDia();
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
     auto* w = new TfrmCorteCaja;
     testenv::muestra(w);
     respondeCorte(QStringLiteral("1"));
     testenv::clic(w->btnDoCorteZ);
-    if (w->Ocupado()) {
-      QVERIFY(!w->CloseQuery());
-      QCOMPARE(DialogTester::last().text, CorteCaja::kEsperaCorte);
-    }
+    QVERIFY(w->Ocupado());
+    QVERIFY(!w->CloseQuery());
+    QCOMPARE(DialogTester::last().text, CorteCaja::kEsperaCorte);
+    const int mostrados = DialogTester::records().size();
+    testenv::clic(w->btnDoCorteZ);
+    QCOMPARE(DialogTester::records().size(), mostrados);
+    suelta = true;
     espera(*w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
     QVERIFY(w->CloseQuery());
     delete w;
   }
