@@ -23,6 +23,7 @@
 #include "sales/FechaUnit.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,9 @@ private Q_SLOTS:
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameDocumentos"), QStringLiteral("DOCS"));
     testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
     CorteLote::Ahora = [] { return hoy("20:00:00"); };
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::sPuertoCajon = QStringLiteral("cajon.prn");
     sink_ = std::make_unique<fakes::PrinterSinkScope>();
   }
   void cleanup() {
@@ -448,6 +452,42 @@ private Q_SLOTS:
     QVERIFY(!w.Ocupado());
     QCOMPARE(DialogTester::last().caption, QStringLiteral("Impresión de corte"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+  }
+
+  // --- Cash drawer --------------------------------------------------------------------
+
+  // The end-of-day cut opens the drawer once the cut is stored; the shift cut when its window
+  // opens, before anything is counted. Only with [Config] EnableCajon "S".
+  void cajon_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("enable");
+    QTest::newRow("corte del dia") << false << "S";
+    QTest::newRow("corte del dia sin cajon") << false << "N";
+    QTest::newRow("turno") << true << "S";
+    QTest::newRow("turno sin cajon") << true << "";
+  }
+  void cajon() {
+    QFETCH(bool, turno);
+    QFETCH(QString, enable);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("EnableCajon"), enable);
+    const bool abre = enable == QLatin1String("S");
+    QFile cajon(folder_->file(QStringLiteral("cajon.prn")));
+    if (turno) {
+      TfrmCorteCajaUsuarios w;
+      QCOMPARE(cajon.exists(), abre);
+      return;
+    }
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    QVERIFY(!cajon.exists());
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(cajon.exists(), abre);
+    if (abre) {
+      QVERIFY(cajon.open(QIODevice::ReadOnly));
+      QCOMPARE(cajon.readAll(), QByteArray::fromHex("1B40" "0D0A" "1B2101" "0D0A" "011B70003C78" "0D0A"));
+    }
   }
 
   // --- Count boxes ---------------------------------------------------------------------
