@@ -2,6 +2,7 @@
 // shift cut after a supervisor's C03; a second choice only brings the open tab to the front.
 #include "app/MainForm.h"
 
+#include "app/MainTouch.h"
 #include "app/Programa.h"
 #include "cash_reports/ConteoBilletes.h"
 #include "cash_reports/CorteCaja.h"
@@ -15,6 +16,7 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -70,6 +72,29 @@ private Q_SLOTS:
           QTRY_COMPARE(corte->focusWidget(), static_cast<QWidget*>(corte->grpBilletes->txt1000));
         }
       }
+      QCOMPARE(ui::DialogTester::pendingModals(), 0);
+    }
+    Programa::Termina();
+  }
+
+  // The touch menu's "Corte" runs the same command.
+  void botonTouch()
+  {
+    testenv::ProgramFolder carpeta;
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    rezConsts::iUsuarioActual = 1;
+    {
+      auto f = std::make_unique<TfrmMainForm>();
+      f->resize(1200, 800);
+      f->show();
+      ui::DialogTester::clear();
+      f->AbreMenuTouch();
+      auto* touch = f->BuscaModulo<MainTouch::TfrmMainTouch>();
+      QVERIFY(touch);
+      QVERIFY(touch->btnCorte->isEnabled());
+      touch->btnCorte->click();
+      QVERIFY(f->BuscaModulo<CorteCaja::TfrmCorteCaja>());
       QCOMPARE(ui::DialogTester::pendingModals(), 0);
     }
     Programa::Termina();
