@@ -1,0 +1,95 @@
+#pragma once
+// One batch of the fifteen cash-cut items as the cut windows run it: the threads are started
+// in order, each posts its end back to the main thread, the progress window counts them
+// down, and when the last one has ended the window's end routine runs once. The main thread
+// never waits: the batch is driven by those end notifications alone.
+//
+//   lote.Inicia(ini, fin, caja, listas, [this] { ShowCorteValues(); });
+//   ... later, in ShowCorteValues: lote.Resultados, lote.Fallidos
+#include "cash_reports/CorteItems.h"
+#include "cash_reports/CorteRegistros.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+#include <set>
+
+class QWidget;
+
+namespace CteThreadUnit {
+class TCorteComun;
+}
+namespace InvProgress {
+class TfrmInvProgress;
+}
+
+namespace CorteLote {
+
+// The current moment of the cut windows (tests fix it).
+extern std::function<QDateTime()> Ahora;
+
+// The cashier's name of each item, in start order (the failure message names them).
+QString NombreItem(int item);
+
+// The message of a batch some of whose items ended without a result. Guardado false: the
+// cut was not stored and may be run again.
+QString MensajeFallidos(const QStringList& Fallidos, bool SeGuardaria);
+inline const QString kTituloCorte = QStringLiteral("Corte de Caja");
+
+// The moment to the second, as the cut rows keep it.
+QDateTime AlSegundo(const QDateTime& t);
+
+// What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon
+// ("S"); a window that is not hosted in a tab is also put at its [Corte] position.
+struct TConfigCorte {
+  int Caja = 0;
+  bool EnableCajon = false;
+};
+TConfigCorte LeeConfig(QWidget* ventana);
+
+// The cut printed or previewed with the amounts the windows show.
+void ImprimeCorte(const QDateTime& FechaInicial, const QDateTime& FechaFinal, const QString& Usuario,
+                  const CorteRegistros::TMontosCorte& m, bool Preview, int Caja);
+
+class TLoteCorte : public QObject {
+public:
+  // The progress window is owned by owner.
+  explicit TLoteCorte(QWidget* owner);
+  ~TLoteCorte() override;
+
+  // Clears the fifteen results, shows the progress window ("Corte de Caja", "Recuperando la
+  // Información", 15 steps) and starts the items; alTerminar runs in the main thread once
+  // all fifteen have ended. Does nothing while a batch runs.
+  void Inicia(const QDateTime& FechaInicial, const QDateTime& FechaFinal, int Caja,
+              const CorteItems::TListasCorte& Listas, std::function<void()> alTerminar);
+  bool Corriendo() const { return ThreadsRunning > 0; }
+
+  // Blocks until the running items have ended, handling their hand-backs meanwhile, and
+  // drops the end routine: for a window that goes away during a batch.
+  void Abandona();
+
+  // The end notification of every item thread.
+  void ThreadDone(CteThreadUnit::TCorteComun* hilo);
+
+  CorteItems::TResultadosCorte Resultados{};
+  // The cashier's names of the items that ended without a result in the last batch.
+  QStringList Fallidos;
+  int ThreadsRunning = 0;
+  QPointer<InvProgress::TfrmInvProgress> ProgressForm;
+
+private:
+  // Re-entrant: the progress bar's step handles pending events, where another end
+  // notification may arrive.
+  std::recursive_mutex FLock;
+  QHash<CteThreadUnit::TCorteComun*, int> FIndices;
+  std::set<int> FFallidos;   // in start order
+  std::function<void()> FAlTerminar;
+  bool FTerminado = true;
+};
+
+} // namespace CorteLote

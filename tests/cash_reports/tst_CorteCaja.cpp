@@ -1,0 +1,529 @@
+// The end-of-day cut window and the shift cut window, driven as a cashier would: the amounts
+// of a day to the cent, the cut and count rows they store, the printed cut, the stored cuts
+// of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
+// with a failed item that stores nothing.
+#include "support/ComandosVentas.h"
+#include "support/MovimientosCaja.h"
+#include "support/PlantillasPrueba.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/ConteoBilletes.h"
+#include "cash_reports/CorteCaja.h"
+#include "cash_reports/CorteCajaTypes.h"
+#include "cash_reports/CorteCajaUsuarios.h"
+#include "cash_reports/CorteLote.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "core/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/FechaUnit.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
+
+#include <atomic>
+
+using CorteCaja::TfrmCorteCaja;
+using CorteCajaUsuarios::TfrmCorteCajaUsuarios;
+using money::Currency;
+using ui::DialogTester;
+
+namespace {
+
+// A time column or a money column as text, for row dumps.
+QString hora(const char* columna) {
+  return QStringLiteral("SUBSTRING(CAST(CAST(%1 AS TIME) AS VARCHAR(13)) FROM 1 FOR 8)").arg(QLatin1String(columna));
+}
+QString texto(const char* columna) { return QStringLiteral("CAST(%1 AS VARCHAR(24))").arg(QLatin1String(columna)); }
+
+QDateTime hoy(const char* hora) { return QDateTime(QDate::currentDate(), QTime::fromString(QLatin1String(hora), "hh:mm:ss")); }
+
+// The day of cash box 1: the previous cut at 07:00, then every kind of movement.
+const QStringList kDia = {
+    QStringLiteral("CORTE 07:00:00"),
+    QStringLiteral("I 08:00:00 500"),          // opening cash
+    QStringLiteral("A 09:00:00 200.25"),       // additional cash
+    QStringLiteral("AB 10:00:00 150.10 1"),    // customer account payment in cash
+    QStringLiteral("AB 10:05:00 80 2"),        // ... by card
+    QStringLiteral("AB 10:10:00 45 5"),        // ... with a credit note: listed, counted nowhere
+    QStringLiteral("R 11:00:00 300"),          // cash withdrawal
+    QStringLiteral("RT 11:30:00 100"),         // cash handed out against a card
+    QStringLiteral("PP 12:00:00 120.40"),      // supplier account payment
+    QStringLiteral("V T 13:00:00 1000.55 1"),  // cash sale
+    QStringLiteral("V T 13:10:00 400 2"),      // card sale
+    QStringLiteral("V N 13:20:00 250 8"),      // voucher sale
+    QStringLiteral("V D 14:00:00 60 1"),       // a return
+    QStringLiteral("V T 14:30:00 999 1 cancelada"),  // cancelled: not cash
+    QStringLiteral("I 08:30:00 77 caja2"),     // another box
+    QStringLiteral("R 06:00:00 55"),           // before the last cut
+};
+
+// What the window shows for kDia plus the two layaway payments, to the cent.
+const struct {
+  const char* etiqueta;
+  const char* importe;
+} kImportesDia[] = {
+    {"lblCantidadInicial", "500.00"},
+    {"lblCantidadAdicional", "200.25"},
+    {"lblAbonosTarjeta", "80.00"},
+    {"lblAbonoClientes", "150.10"},
+    {"lblAbonoApartadosTarjetaClientes", "33.30"},
+    {"lblAbonoApartadosEfectivoClientes", "70.00"},
+    {"lblRecargaTarjeta", "0.00"},
+    {"lblRecargaEfectivo", "0.00"},
+  // 500 + 200.25 + 150.10 + 70
+    {"lblTotalEntradas", "920.35"},
+    {"lblDevoluciones", "60.00"},
+    {"lblRetirosEfectivo", "300.00"},
+    {"lblPagosProveedores", "120.40"},
+    {"lblPagosGastos", "0.00"},
+    {"lblRetirosEfectivoTarjeta", "100.00"},
+  // 60 + 300 + 120.40 + 100
+    {"lblTotalSalidas", "580.40"},
+    {"lblEntradas", "920.35"},
+  // 400 + 80
+    {"lblVentasTarjeta", "480.00"},
+    {"lblPagosVales", "250.00"},
+    {"lblEfectivoVentas", "1000.55"},
+    {"lblSalidas", "580.40"},
+  // 920.35 + 1000.55 - 580.40
+    {"lblTotalEnCaja", "1340.50"},
+};
+
+} // namespace
+
+class TestCorteCaja : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::PrinterSinkScope> sink_;
+  QTemporaryDir tmp_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  QStringList impresos() { return testenv::TextosImpresos(sink_->sink()); }
+  QString scalar(const QString& sql) { return testenv::scalar(conn(), sql); }
+  QStringList filas(const QString& sql) {
+    db::TZQuery q(&conn());
+    q.SQL.setText(sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+      QStringList campos;
+      for (int i = 0; i < q.FieldCount(); ++i) campos << q.Fields(i).AsString();
+      out << campos.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+  void abonoApartado(const char* hora, const char* importe, int tipopago) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (apartado, cliente, fecha, hora, importe, caja, "
+                                    "usuario, tipopago, fechahora) VALUES (NULL, 1, :f, :h, :i, 1, 1, :tp, :fh)"))
+        .p(QStringLiteral("f"), QDate::currentDate()).p(QStringLiteral("h"), hoy(hora).time())
+        .c(QStringLiteral("i"), *Currency::parse(QLatin1String(importe))).p(QStringLiteral("tp"), tipopago)
+        .p(QStringLiteral("fh"), hoy(hora)).Ejecuta();
+  }
+  void escribeDia() {
+    testenv::EscribeMovimientos(conn(), kDia);
+    abonoApartado("15:00:00", "70", 1);
+    abonoApartado("15:10:00", "33.30", 2);
+  }
+  static void cuenta(ConteoBilletes::TConteoBilletes* g, const QList<int>& conteo) {
+    for (int i = 0; i < conteo.size(); ++i) {
+      QLineEdit* e = g->Caja(i + 1);
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClicks(e, QString::number(conteo[i]));
+    }
+  }
+  // The questions of "Hacer Corte": the coins are loaded, the supervisor, the cash box.
+  static void respondeCorte(const QString& caja) {
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::AutorizaSupervisor();
+    DialogTester::queueModal([caja](QDialog& d) {
+      auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+      QCOMPARE(f.windowTitle(), QStringLiteral("Caja del Corte"));
+      fakes::Teclea(f.cmbCajas->lineEdit(), caja);
+      f.btnAceptar->click();
+    });
+  }
+  static void espera(const TfrmCorteCaja& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
+  static void espera(const TfrmCorteCajaUsuarios& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+  }
+  void init() {
+    testenv::AbreDemo(folder_);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 10000, 5);
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    testenv::UsaPlantillasPrueba();
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("Corte"), QStringLiteral("Corte.fr3"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinterCorte"), QStringLiteral("1"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameDocumentos"), QStringLiteral("DOCS"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    CorteLote::Ahora = [] { return hoy("20:00:00"); };
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::sPuertoCajon = QStringLiteral("cajon.prn");
+    sink_ = std::make_unique<fakes::PrinterSinkScope>();
+  }
+  void cleanup() {
+    CteThreadUnit::TCorteComun::AntesDeConsulta = {};
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    sink_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  // --- The end-of-day cut --------------------------------------------------------------
+
+  void corteDelDia() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    QCOMPARE(w.mdlCortes->Count(), 1);   // the 07:00 cut
+    // 1000 + 200 + 100 + 50 + 10 + 3 x 0.50 = 1361.50
+    cuenta(w.grpBilletes, {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 3});
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+
+    for (const auto& e : kImportesDia) {
+      const QLabel* l = w.findChild<QLabel*>(QLatin1String(e.etiqueta));
+      QVERIFY2(l, e.etiqueta);
+      QCOMPARE(l->text() + QLatin1Char(' ') + QLatin1String(e.etiqueta),
+               CorteCajaTypes::TextoImporte(*Currency::parse(QLatin1String(e.importe))) + QLatin1Char(' ') +
+                   QLatin1String(e.etiqueta));
+    }
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
+
+    // Stored: the window since the last cut, and the count against the system amount
+    // 500 + 200.25 + 150.10 + 1000.55 - (300 + 120.40 + 60) = 1370.50, which leaves out the
+    // layaway cash and the card cash-out that the "Total:" above includes.
+    QCOMPARE(filas(QStringLiteral("SELECT caja, usuario, %1, %2, %3 FROM cortes ORDER BY FechaHoraFinal")
+                       .arg(hora("FechaHoraInicial"), hora("FechaHoraFinal"), hora("hora"))),
+             QStringList({QStringLiteral("1|1|07:00:00|07:00:00|07:00:00"),
+                          QStringLiteral("1|1|07:00:00|20:00:00|20:00:00")}));
+    QCOMPARE(filas(QStringLiteral("SELECT usuario, %1, %2, %3, %4, %5, B1000, B500, B200, B100, B50, B20, B10, B5, B2, "
+                                  "B1, B05 FROM CORTEUSUARIOS")
+                       .arg(hora("FechaInicial"), hora("FechaFinal"), texto("ImporteUsuario"), texto("ImporteSistema"),
+                            texto("Diferencia"))),
+             QStringList{QStringLiteral("1|07:00:00|20:00:00|1361.5000|1370.5000|-9.0000|1|0|1|1|1|0|1|0|0|0|3")});
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-9.00"));
+    QCOMPARE(w.mdlCortes->Count(), 2);
+    QVERIFY(sink_->sink().jobs().isEmpty());   // printed from the list only
+  }
+
+  void listasDeDetalle() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(testenv::columna(w.lstClientes, 2), QStringList({"EFECTIVO", "TARJETA", "NOTA DE CREDITO"}));
+    QCOMPARE(testenv::columna(w.lstClientes, 1),
+             QStringList({CorteCajaTypes::TextoImporte(*Currency::parse("150.10")),
+                          CorteCajaTypes::TextoImporte(Currency(80)), CorteCajaTypes::TextoImporte(Currency(45))}));
+    QCOMPARE(testenv::columna(w.lstRetiros, 1), QStringList{CorteCajaTypes::TextoImporte(Currency(300))});
+    QCOMPARE(testenv::columna(w.lstRetirosTarjeta, 1), QStringList{CorteCajaTypes::TextoImporte(Currency(100))});
+    QCOMPARE(testenv::columna(w.lstAbonosApartados, 2), QStringList({"1", "2"}));
+    QCOMPARE(w.mdlProveedores->Count(), 1);
+    QCOMPARE(w.mdlGastos->Count(), 0);
+  }
+
+  void refusalsStoreNothing_data() {
+    QTest::addColumn<int>("paso");   // 0 No to the coins, 1 authorization refused, 2 box cancelled
+    QTest::newRow("no") << 0;
+    QTest::newRow("autorizacion") << 1;
+    QTest::newRow("caja") << 2;
+  }
+  void refusalsStoreNothing() {
+    QFETCH(int, paso);
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    DialogTester::queueAnswer(paso == 0 ? ui::IDNO : ui::IDYES);
+    if (paso >= 1) testenv::AutorizaSupervisor(paso > 1);
+    if (paso == 2) DialogTester::queueModal([](QDialog& d) { d.reject(); });
+    testenv::clic(w.btnDoCorteZ);
+    QVERIFY(!w.Ocupado());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$0.0"));
+  }
+
+  // A failed item: nothing stored, the cashier told which, and a second try stores the cut.
+  void itemFallidoNoGuarda() {
+    escribeDia();
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [](const QString& clase) {
+      if (clase == QLatin1String("TVentasTotales") || clase == QLatin1String("TRetiroEfectivo"))
+        throw std::runtime_error("sin conexión");
+    };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    const auto r = DialogTester::last();
+    QCOMPARE(r.caption, QStringLiteral("Corte de Caja"));
+    QCOMPARE(r.text, QStringLiteral("No se pudieron calcular todos los importes del corte.\n"
+                                    "Importes que fallaron: Retiros de efectivo, Ventas en efectivo.\n"
+                                    "El corte no se guardó; puede hacerlo de nuevo."));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
+
+    CteThreadUnit::TCorteComun::AntesDeConsulta = {};
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
+  }
+
+  // While the items run, the tab does not close and "Hacer Corte" does nothing.
+  void whileRunning() {
+    escribeDia();
+    std::atomic<bool> suelta{false};
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [&suelta](const QString& clase) {
+      if (clase == QLatin1String("TDolares"))
+        while (!suelta) QThread::msleep(5);
+    };
+    auto* w = new TfrmCorteCaja;
+    testenv::muestra(w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w->btnDoCorteZ);
+    QVERIFY(w->Ocupado());
+    QVERIFY(!w->CloseQuery());
+    QCOMPARE(DialogTester::last().text, CorteCaja::kEsperaCorte);
+    const int mostrados = DialogTester::records().size();
+    testenv::clic(w->btnDoCorteZ);
+    QCOMPARE(DialogTester::records().size(), mostrados);
+    suelta = true;
+    espera(*w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    QVERIFY(w->CloseQuery());
+    delete w;
+  }
+
+  // --- Stored cuts ---------------------------------------------------------------------
+
+  void cortesGuardados() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 3});
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+
+    // No selection yet.
+    testenv::clic(w.btnPrintCorte);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Seleccione un corte"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Imprimir"));
+
+    // A later movement inside the cut's window shows when the cut is selected again.
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("A 19:00:00 10")});
+    w.dtInicio->setDate(QDate::currentDate().addDays(-1));
+    QCOMPARE(w.mdlCortes->Count(), 0);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
+    w.dtInicio->setDate(QDate::currentDate());
+    QCOMPARE(testenv::columna(w.lstCortes, 3), QStringList({"ADMINISTRADOR", "ADMINISTRADOR"}));
+    QCOMPARE(testenv::columna(w.lstCortes, 2).last(), hoy("20:00:00").toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    QCOMPARE(w.lblCantidadAdicional->text(), QStringLiteral("$  210.25"));
+    QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1350.50"));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-9.00"));
+    QCOMPARE(w.lblUsuario->text(), QStringLiteral("ADMINISTRADOR"));
+
+    testenv::clic(w.btnPrintCorte);
+    const QString desde = hoy("07:00:00").toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    const QString hasta = hoy("20:00:00").toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    QCOMPARE(impresos(),
+             QStringList{QStringLiteral("CORTE CAJA 1 USUARIO ADMINISTRADOR DE %1 A %2 MUESTRA %1 A %2 EI 500.00 "
+                                        "EA 210.25 ACE 150.10 ACT 80.00 VE 1000.55 VT 400.00 RE 300.00 PP 120.40 "
+                                        "GA 0.00 DE 60.00 RCE 0.00 RCT 0.00")
+                             .arg(desde, hasta)});
+
+    int paginas = 0;
+    DialogTester::queueModal([&paginas](QDialog& d) {
+      auto* vista = qobject_cast<report::TfrxPreviewForm*>(&d);
+      QVERIFY(vista);
+      paginas = vista->PageCount();
+      d.reject();
+    });
+    testenv::clic(w.SpTBXButton1);
+    QCOMPARE(paginas, 1);
+    QCOMPARE(sink_->sink().jobs().size(), 1);
+
+    // The earlier cut of the day has no count row: the count stays empty.
+    testenv::clicFila(w.lstCortes, 0, 0);
+    espera(w);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
+    QCOMPARE(w.lblUsuario->text(), QString());
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
+  }
+
+  // --- The shift cut -------------------------------------------------------------------
+
+  void corteDeTurno() {
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500"),
+                                         QStringLiteral("V T 09:00:00 100 1")});
+    CorteLote::Ahora = [] { return hoy("10:00:00"); };
+    TfrmCorteCajaUsuarios w;
+    testenv::muestra(&w);
+    QCOMPARE(w.lblCaja->text(), QStringLiteral("1"));
+    QCOMPARE(w.lblUsuario->text(), QStringLiteral("ADMINISTRADOR"));
+    cuenta(w.grpBilletes, {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::clic(w.btnImprimirCorte);
+    espera(w);
+
+    // Movements after the first shift cut, then the second one covers only them.
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("V T 11:00:00 40 1"), QStringLiteral("R 11:30:00 30")});
+    CorteLote::Ahora = [] { return hoy("12:00:00"); };
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::clic(w.btnImprimirCorte);
+    espera(w);
+
+    QCOMPARE(filas(QStringLiteral("SELECT usuario, %1, %2, %3, %4, %5, B500, B100 FROM CORTEUSUARIOS ORDER BY FechaFinal")
+                       .arg(hora("FechaInicial"), hora("FechaFinal"), texto("ImporteUsuario"), texto("ImporteSistema"),
+                            texto("Diferencia"))),
+             QStringList({QStringLiteral("1|07:00:00|10:00:00|600.0000|600.0000|0.0000|1|1"),
+                          QStringLiteral("1|10:00:00|12:00:00|600.0000|10.0000|590.0000|1|1")}));
+    QCOMPARE(filas(QStringLiteral("SELECT caja, usuario, %1, %2 FROM cortes ORDER BY FechaHoraFinal")
+                       .arg(hora("FechaHoraInicial"), hora("FechaHoraFinal"))),
+             QStringList({QStringLiteral("1|1|07:00:00|07:00:00"), QStringLiteral("1|1|07:00:00|10:00:00"),
+                          QStringLiteral("1|1|10:00:00|12:00:00")}));
+    const auto fmt = [](const char* h) { return hoy(h).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); };
+    QCOMPARE(impresos(),
+             QStringList({QStringLiteral("CORTE CAJA 1 USUARIO ADMINISTRADOR DE %1 A %2 MUESTRA %1 A %2 EI 500.00 "
+                                         "EA 0.00 ACE 0.00 ACT 0.00 VE 100.00 VT 0.00 RE 0.00 PP 0.00 GA 0.00 DE 0.00 "
+                                         "RCE 0.00 RCT 0.00").arg(fmt("07:00:00"), fmt("10:00:00")),
+                          QStringLiteral("CORTE CAJA 1 USUARIO ADMINISTRADOR DE %1 A %2 MUESTRA %1 A %2 EI 0.00 "
+                                         "EA 0.00 ACE 0.00 ACT 0.00 VE 40.00 VT 0.00 RE 30.00 PP 0.00 GA 0.00 DE 0.00 "
+                                         "RCE 0.00 RCT 0.00").arg(fmt("10:00:00"), fmt("12:00:00"))}));
+    QCOMPARE(DialogTester::records().size(), 2);   // the two questions
+  }
+
+  void corteDeTurnoFallido() {
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500")});
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [](const QString& clase) {
+      if (clase == QLatin1String("TEfectivoInicial")) throw std::runtime_error("sin conexión");
+    };
+    TfrmCorteCajaUsuarios w;
+    testenv::muestra(&w);
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::clic(w.btnImprimirCorte);
+    espera(w);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se pudieron calcular todos los importes del corte.\n"
+                                                       "Importes que fallaron: Dinero inicial en caja.\n"
+                                                       "El corte no se guardó; puede hacerlo de nuevo."));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  void corteDeTurnoNo() {
+    TfrmCorteCajaUsuarios w;
+    testenv::muestra(&w);
+    DialogTester::queueAnswer(ui::IDNO);
+    testenv::clic(w.btnImprimirCorte);
+    QVERIFY(!w.Ocupado());
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Impresión de corte"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+  }
+
+  // --- Cash drawer --------------------------------------------------------------------
+
+  // The end-of-day cut opens the drawer once the cut is stored; the shift cut when its window
+  // opens, before anything is counted. Only with [Config] EnableCajon "S".
+  void cajon_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("enable");
+    QTest::newRow("corte del dia") << false << "S";
+    QTest::newRow("corte del dia sin cajon") << false << "N";
+    QTest::newRow("turno") << true << "S";
+    QTest::newRow("turno sin cajon") << true << "";
+  }
+  void cajon() {
+    QFETCH(bool, turno);
+    QFETCH(QString, enable);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("EnableCajon"), enable);
+    const bool abre = enable == QLatin1String("S");
+    QFile cajon(folder_->file(QStringLiteral("cajon.prn")));
+    if (turno) {
+      TfrmCorteCajaUsuarios w;
+      QCOMPARE(cajon.exists(), abre);
+      return;
+    }
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    QVERIFY(!cajon.exists());
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(cajon.exists(), abre);
+    if (abre) {
+      QVERIFY(cajon.open(QIODevice::ReadOnly));
+      QCOMPARE(cajon.readAll(), QByteArray::fromHex("1B40" "0D0A" "1B2101" "0D0A" "011B70003C78" "0D0A"));
+    }
+  }
+
+  // --- Count boxes ---------------------------------------------------------------------
+
+  void conteo_data() {
+    QTest::addColumn<QList<int>>("conteo");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("uno de cada") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << "1888.50";
+    QTest::newRow("tres de 50 centavos") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3} << "1.50";
+    QTest::newRow("nada") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0} << "0.00";
+  }
+  void conteo() {
+    QFETCH(QList<int>, conteo);
+    QFETCH(QString, total);
+    TfrmCorteCajaUsuarios w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, conteo);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), total);
+  }
+
+  void teclasDelConteo() {
+    TfrmCorteCajaUsuarios w;
+    testenv::muestra(&w);
+    w.activateWindow();
+    auto* g = w.grpBilletes;
+    g->txt1000->setFocus();
+    QTest::keyClick(g->txt1000, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txt500);
+    QTest::keyClick(g->txt500, Qt::Key_Down);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txt200);
+    QTest::keyClick(g->txt200, Qt::Key_Up);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txt500);
+    QTest::keyClick(g->txt500, Qt::Key_Up);
+    QTRY_COMPARE(QApplication::focusWidget(), g->txt1000);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCorteCaja)
+#include "tst_CorteCaja.moc"
