@@ -8,8 +8,18 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Botones.h"
+#include "platform/ui/GrupoOpciones.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDomDocument>
@@ -44,7 +54,8 @@ QString ConfiguraPlantilla(const QString& plantilla, const QString& baseDatos) {
                                 .arg(plantilla, porque)
                                 .arg(linea)
                                 .arg(columna));
-  const QDomElement pagina = documento.documentElement().firstChildElement();
+  // The data page; the report's dataset and variable lists may come before it.
+  const QDomElement pagina = documento.documentElement().firstChildElement(QStringLiteral("TfrxDataPage"));
   QDomElement base = pagina.firstChildElement(QStringLiteral("TfrxIBXDatabase"));
   if (pagina.isNull() || base.isNull()) return {};
   base.setAttribute(QStringLiteral("DatabaseName"), baseDatos);
@@ -196,6 +207,101 @@ QDateTimeEdit* CreaFecha(QWidget* padre, const QString& nombre) {
   d->setCalendarPopup(true);
   d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   return d;
+}
+
+// --- The date-range report window ---------------------------------------------------------
+
+TfrmReporteFechas::TfrmReporteFechas(QWidget* owner, const QString& titulo, const QString& tituloOrden,
+                                     const QStringList& opciones)
+    : QDialog(owner) {
+  setWindowTitle(titulo);
+  // A fixed dialog border: the window keeps the size of its contents.
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setSizeConstraint(QLayout::SetFixedSize);
+
+  rgpOrden = ui::CreaGrupoOpciones(this, ui::TGrupoOpciones(QStringLiteral("rgpOrden"), tituloOrden, opciones, 1,
+                                                            QStringLiteral("rbOrden")),
+                                   rgpOrdenBotones);
+  raiz->addWidget(rgpOrden);
+  PonOrden(0);
+
+  grpFechas = new QGroupBox(QStringLiteral("Rango de fechas"), this);
+  grpFechas->setObjectName(QStringLiteral("grpFechas"));
+  auto* g = new QGridLayout(grpFechas);
+  dtInicio = CreaFecha(grpFechas, QStringLiteral("dtInicio"));
+  dtFin = CreaFecha(grpFechas, QStringLiteral("dtFin"));
+  lblInicio = new QLabel(QStringLiteral("Fec&ha de inicio:"), grpFechas);
+  lblInicio->setObjectName(QStringLiteral("lblInicio"));
+  lblInicio->setBuddy(dtInicio);
+  lblFin = new QLabel(QStringLiteral("Fecha de fi&n:"), grpFechas);
+  lblFin->setObjectName(QStringLiteral("lblFin"));
+  lblFin->setBuddy(dtFin);
+  g->addWidget(lblInicio, 0, 0);
+  g->addWidget(dtInicio, 0, 1);
+  g->addWidget(lblFin, 1, 0);
+  g->addWidget(dtFin, 1, 1);
+  raiz->addWidget(grpFechas);
+
+  btnImprimir = ui::Boton(this, QStringLiteral("Imprimir"), QStringLiteral("btnImprimir"));
+  btnCancelar = ui::Boton(this, QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"));
+  btnImprimir->setDefault(true);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(btnImprimir);
+  botones->addWidget(btnCancelar);
+  raiz->addLayout(botones);
+
+  connect(rgpOrdenBotones, &QButtonGroup::idClicked, this, [this] { rgpOrdenClick(); });
+  connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  AlCerrarCalendario(dtInicio, [this] { dtInicioCloseUp(); });
+}
+
+TfrmReporteFechas::~TfrmReporteFechas() = default;
+
+int TfrmReporteFechas::ShowModal() { return ui::ExecModal(*this); }
+
+int TfrmReporteFechas::Orden() const { return std::max(rgpOrdenBotones->checkedId(), 0); }
+
+void TfrmReporteFechas::PonOrden(int indice) {
+  if (QAbstractButton* b = rgpOrdenBotones->button(indice)) b->setChecked(true);
+}
+
+void TfrmReporteFechas::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TfrmReporteFechas::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+void TfrmReporteFechas::FormShow() {
+  grpFechas->setVisible(true);
+  dtInicio->setEnabled(true);
+  dtFin->setEnabled(true);
+}
+
+// Every report of these windows reads the range.
+void TfrmReporteFechas::rgpOrdenClick() { FormShow(); }
+
+void TfrmReporteFechas::dtInicioCloseUp() { AplicaRangoFechas(dtInicio, dtFin); }
+
+void TfrmReporteFechas::btnCancelarClick() { reject(); }
+
+void TfrmReporteFechas::FechasAhora() {
+  const QDateTime ahora = QDateTime::currentDateTime();
+  dtInicio->setDateTime(ahora);
+  dtFin->setDateTime(ahora);
+}
+
+void TfrmReporteFechas::Produce(const QString& clave, TFormaBase forma, TParche parche, std::vector<TVariable> extra) {
+  std::vector<TVariable> variables{{QStringLiteral("FechaInicial"), dtInicio->dateTime()},
+                                   {QStringLiteral("FechaFinal"), dtFin->dateTime()}};
+  for (TVariable& v : extra) variables.push_back(std::move(v));
+  rezFunc::ProtegeAccion([&] { ProduceReporte(clave, forma, parche, variables); });
 }
 
 } // namespace ReportesComun

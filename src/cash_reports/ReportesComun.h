@@ -19,7 +19,9 @@
 //  5. On every path, errors included, the report object goes and the copy is deleted; an
 //     error then goes on to the caller (a window runs its commands under rezFunc::ProtegeAccion).
 // The template's queries run on the program's own connection when it is open.
+#include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -27,6 +29,9 @@
 
 class QButtonGroup;
 class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace ReportesComun {
@@ -57,8 +62,8 @@ QString BaseDatos(TFormaBase forma);
 // The template path of a key's value: the report folder + the value.
 QString RutaPlantilla(const QString& valor);
 
-// The window's own patch: loads the template as XML, takes the first child of the root (the
-// data page) and within it the node "TfrxIBXDatabase", sets its DatabaseName and saves the
+// The window's own patch: loads the template as XML, takes the root's data page
+// ("TfrxDataPage") and within it the node "TfrxIBXDatabase", sets its DatabaseName and saves the
 // document as a new temporary copy of this call's own ("VEDE2Z8-*.tmp" in
 // rezFunc::DirectorioTemporal()). Returns the copy's path, or "" (nothing written) when
 // either node is missing. A template that cannot be read or is not well-formed XML raises
@@ -90,5 +95,49 @@ void AplicaRangoFechas(QDateTimeEdit* inicio, const QDateTimeEdit* fin);
 void AlCerrarCalendario(QDateTimeEdit* picker, std::function<void()> accion);
 // A date-and-time picker with its calendar pop-up ("dd/mm/yyyy"), named nombre.
 QDateTimeEdit* CreaFecha(QWidget* padre, const QString& nombre);
+
+// --- A report window over a date range -----------------------------------------------------
+
+// The modal dialog of the sales and purchase reports: the report choice rgpOrden, the range
+// grpFechas (dtInicio, dtFin), btnImprimir and btnCancelar. Escape closes it as Cancelar;
+// Enter runs Imprimir. A derived window builds its choices, restores its memory in its
+// constructor (FormCreate) and produces the chosen report in btnImprimirClick.
+class TfrmReporteFechas : public QDialog {
+  Q_OBJECT
+public:
+  TfrmReporteFechas(QWidget* owner, const QString& titulo, const QString& tituloOrden, const QStringList& opciones);
+  ~TfrmReporteFechas() override;
+
+  int ShowModal();
+  // The chosen report's index (0 when none is checked).
+  int Orden() const;
+  void PonOrden(int indice);
+
+  QGroupBox* rgpOrden = nullptr;
+  QButtonGroup* rgpOrdenBotones = nullptr;
+  QGroupBox* grpFechas = nullptr;
+  QLabel* lblInicio = nullptr;
+  QDateTimeEdit* dtInicio = nullptr;
+  QLabel* lblFin = nullptr;
+  QDateTimeEdit* dtFin = nullptr;
+  QPushButton* btnImprimir = nullptr;
+  QPushButton* btnCancelar = nullptr;
+
+  virtual void FormShow();
+  virtual void FormClose() = 0;
+  void rgpOrdenClick();
+  void dtInicioCloseUp();
+  virtual void btnImprimirClick() = 0;
+  void btnCancelarClick();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void done(int result) override;
+  // Both pickers at the current date and time.
+  void FechasAhora();
+  // Produces the chosen report with the range as FechaInicial and FechaFinal (and the extra
+  // variables); errors go to the application's error box and the window stays open.
+  void Produce(const QString& clave, TFormaBase forma, TParche parche, std::vector<TVariable> extra = {});
+};
 
 } // namespace ReportesComun
