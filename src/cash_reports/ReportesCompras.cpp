@@ -31,11 +31,6 @@ void TfrmReportesCompras::btnImprimirClick() {
           {{ini, TextoCitado(QString())}, {fin, TextoCitado(kUltimo)}});
 }
 
-void Registra(Modulos::TRegistro& registro) {
-  registro.Registra(kAccionMenu, [](Modulos::IAnfitrion& anfitrion) {
-    TfrmReportesCompras frm(anfitrion.VentanaPrincipal());
-    frm.ShowModal();
-  });
-}
+void Registra(Modulos::TRegistro& registro) { registro.RegistraDialogo<TfrmReportesCompras>(kAccionMenu); }
 
 } // namespace ReportesCompras

@@ -38,11 +38,6 @@ void TfrmReportesVentas::btnImprimirClick() {
   Produce(kLlaves.value(Orden(), kLlaves.front()), TFormaBase::B, TParche::ConfiguraPlantilla);
 }
 
-void Registra(Modulos::TRegistro& registro) {
-  registro.Registra(kAccionMenu, [](Modulos::IAnfitrion& anfitrion) {
-    TfrmReportesVentas frm(anfitrion.VentanaPrincipal());
-    frm.ShowModal();
-  });
-}
+void Registra(Modulos::TRegistro& registro) { registro.RegistraDialogo<TfrmReportesVentas>(kAccionMenu); }
 
 } // namespace ReportesVentas

@@ -6,7 +6,10 @@
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
 
+#include "app/Registro.h"
+#include "cash_reports/ReportesCompras.h"
 #include "cash_reports/ReportesVentas.h"
+#include "core/Modulos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -28,6 +31,20 @@ using ReportesVentas::TfrmReportesVentas;
 using ui::DialogTester;
 
 namespace {
+// The main window as a menu command sees it; only the owner of dialogs matters here.
+class TAnfitrion : public Modulos::IAnfitrion {
+public:
+  QWidget principal;
+  QWidget* VentanaPrincipal() override { return &principal; }
+  bool VerificaRequisitosVenta() override { return true; }
+protected:
+  QWidget* BuscaAlojada(const std::function<bool(QWidget*)>&) const override { return nullptr; }
+  void ActivaAlojada(QWidget*) override {}
+  QWidget* Aloja(const std::function<QWidget*(QWidget*)>&, const std::function<void(QWidget*)>&, bool) override {
+    return nullptr;
+  }
+};
+
 Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
 QDateTime dia(int y, int m, int d, int h = 10) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
 }
@@ -332,6 +349,31 @@ private Q_SLOTS:
     TfrmReportesVentas w;
     QCOMPARE(w.Orden(), 0);
     QCOMPARE(testenv::textos(), QStringList());
+  }
+
+  // Reportes > Ventas and Reportes > Compras open their windows, modal, with their captions.
+  void menu_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("ventas") << ReportesVentas::kAccionMenu << "Reporte de Ventas";
+    QTest::newRow("compras") << ReportesCompras::kAccionMenu << "Reporte de Compras";
+  }
+  void menu() {
+    QFETCH(QString, accion);
+    QFETCH(QString, titulo);
+    Modulos::TRegistro registro;
+    Registro::RegistraModulos(registro);
+    const Modulos::TComando* comando = registro.Busca(accion);
+    QVERIFY(comando);
+    QString visto;
+    DialogTester::queueModal([&](QDialog& d) {
+      visto = d.windowTitle();
+      QVERIFY(d.isModal());
+      QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    TAnfitrion anfitrion;
+    (*comando)(anfitrion);
+    QCOMPARE(visto, titulo);
   }
 
   // Several reports in a row, each with its own copy, none left behind.
