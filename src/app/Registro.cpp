@@ -3,6 +3,8 @@
 #include "cash_reports/CorteCaja.h"
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/Reimprimir.h"
+#include "cash_reports/ReportesCompras.h"
+#include "cash_reports/ReportesVentas.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "cash_reports/ComandosVentas.h"
@@ -21,6 +23,8 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroReportes::RegistraGanchosCatalogo();
   Reimprimir::Registra(registro);
   CorteCaja::Registra(registro);
+  ReportesVentas::Registra(registro);
+  ReportesCompras::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
