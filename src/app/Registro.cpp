@@ -2,6 +2,7 @@
 
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/Reimprimir.h"
+#include "cash_reports/ReportesArticulos.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "cash_reports/ComandosVentas.h"
@@ -19,6 +20,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
   Reimprimir::Registra(registro);
+  ReportesArticulos::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
