@@ -7,7 +7,10 @@
 
 #include "cash_reports/ReportesArticulos.h"
 #include "cash_reports/ReportesComun.h"
+#include "app/Registro.h"
 #include "cash_reports/Functions.h"
+#include "core/MenuPermisos.h"
+#include "core/Modulos.h"
 #include "core/dm.h"
 #include "fakes/PdfTools.h"
 #include "core/rezConsts.h"
@@ -151,8 +154,10 @@ private Q_SLOTS:
   void cleanupTestCase() { Functions::Finaliza(); }
   void init() {
     testenv::AbreDemo(folder_);
+    // The shipped configuration names every template of the window.
     for (const char* llave : kLlaves)
-      testenv::PonIni(QStringLiteral("Reportes"), QLatin1String(llave), QLatin1String(llave) + QStringLiteral(".fr3"));
+      QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Reportes"), QLatin1String(llave), QString()),
+               QLatin1String(llave) + QStringLiteral(".fr3"));
     fx_ = {};
     fx_.Escribe(conn());
   }
@@ -484,6 +489,17 @@ private Q_SLOTS:
     QCOMPARE(almacen, elegido.isEmpty() ? 0 : elegido == QLatin1String("TIENDA") ? fx_.tienda : fx_.norte);
     const QDate hoy = QDate::currentDate();
     QVERIFY(w.dtInicio->date() == hoy || w.dtInicio->date() == hoy.addDays(-1));
+  }
+
+  // Reportes > Artículos opens the window; its permission bit follows Compras and Ventas.
+  void menu() {
+    Modulos::TRegistro registro;
+    Registro::RegistraModulos(registro);
+    QVERIFY(registro.Contiene(ReportesArticulos::kAccionMenu));
+    const MenuPermisos::TGrupoMenu& reportes = MenuPermisos::GruposMenu()[2];
+    QCOMPARE(reportes.Nombre, QStringLiteral("mnuReportes"));
+    QCOMPARE(reportes.Opciones.at(2).Nombre, ReportesArticulos::kAccionMenu);
+    QCOMPARE(reportes.Opciones.at(2).Valor, 4);
   }
 
   // Position and choice kept in [RepArticulos]; none chosen is stored as -1.

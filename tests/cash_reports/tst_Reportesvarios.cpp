@@ -9,9 +9,11 @@
 #include "cash_reports/Reportesvarios.h"
 #include "cash_reports/Functions.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "fakes/PdfTools.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 
@@ -101,7 +103,8 @@ private Q_SLOTS:
     testenv::AbreDemo(folder_);
     for (const char* llave : {"InvConteoCodigo", "InvConteoDescripcion", "InvConteoExistencias", "InvValorCodigo",
                               "InvValorDescripcion", "InvValorTotalCodigo", "InvValorTotalDescripcion"})
-      testenv::PonIni(QStringLiteral("Reportes"), QLatin1String(llave), QLatin1String(llave) + QStringLiteral(".fr3"));
+      QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Reportes"), QLatin1String(llave), QString()),
+               QLatin1String(llave) + QStringLiteral(".fr3"));
     fx_ = {};
     fx_.Escribe(conn());
     // Open count: UNO counted 4 + 2 against 7 in stock, DOS 2 against 0.

@@ -222,7 +222,7 @@ private Q_SLOTS:
     QTest::newRow("1") << 1 << "Catálogos" << "Ca&tálogos"
                        << QStringList{"Artículos", "Editor de reportes", "Departamentos", "Equivalencias", "Gastos",
                                       "Proveedores", "Impuestos", "Lista de Precios"};
-    QTest::newRow("2") << 2 << "Reportes" << "&Reportes" << QStringList{"Compras", "Ventas"};
+    QTest::newRow("2") << 2 << "Reportes" << "&Reportes" << QStringList{"Compras", "Ventas", "Artículos"};
     QTest::newRow("3") << 3 << "Consultas" << "&Consultas"
                        << QStringList{"Compras", "Ventas", "Cardex", "Análisis de Inventario", "Recargas y Servicios"};
     QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
