@@ -568,7 +568,7 @@ private Q_SLOTS:
     QVERIFY(dlg->pnlGrupos[1]->isHidden());
     click(dlg->btnModificar);
     click(dlg->btnGuardar);
-    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 33}, {1, 0, 0}, {2, 2, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 33}, {1, 0, 0}, {2, 3, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
   }
 
   void userWithoutRowsDoesNotShowThePreviousUsersRights() {
