@@ -192,6 +192,7 @@ void TfrmMainForm::CreaMenus()
   mnuReportes = Submenu(nullptr, "mnuReportes", QStringLiteral("&Reportes"));
   mnuRepCompras = Comando(mnuReportes, "mnuRepCompras", QStringLiteral("C&ompras"), &TfrmMainForm::mnuRepComprasClick);
   mnuRepVentas = Comando(mnuReportes, "mnuRepVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuRepVentasClick);
+  mnuRepArticulos = Comando(mnuReportes, "mnuRepArticulos", QStringLiteral("Artículos"), &TfrmMainForm::mnuRepArticulosClick);
 
   mnuConsultas = Submenu(nullptr, "mnuConsultas", QStringLiteral("&Consultas"));
   mnuConsCompras = Comando(mnuConsultas, "mnuConsCompras", QStringLiteral("&Compras"), &TfrmMainForm::mnuConsComprasClick);
@@ -669,6 +670,7 @@ void TfrmMainForm::mnuGastosClick() { EjecutaComando(mnuGastos); }
 void TfrmMainForm::mnuProveedoresClick() { EjecutaComando(mnuProveedores); }
 void TfrmMainForm::mnuRepComprasClick() { EjecutaComando(mnuRepCompras); }
 void TfrmMainForm::mnuRepVentasClick() { EjecutaComando(mnuRepVentas); }
+void TfrmMainForm::mnuRepArticulosClick() { EjecutaComando(mnuRepArticulos); }
 void TfrmMainForm::mnuConsComprasClick() { EjecutaComando(mnuConsCompras); }
 void TfrmMainForm::mnuConsVentasClick() { EjecutaComando(mnuConsVentas); }
 void TfrmMainForm::SpTBXItem2Click() { EjecutaComando(SpTBXItem2); }

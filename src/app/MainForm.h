@@ -78,6 +78,7 @@ public:
   QAction* mnuListaPrecios;
   QAction* mnuRepCompras;
   QAction* mnuRepVentas;
+  QAction* mnuRepArticulos;
   QAction* mnuConsCompras;
   QAction* mnuConsVentas;
   QAction* SpTBXItem2;           // Cardex
@@ -143,6 +144,7 @@ public:
   void mnuListaPreciosClick();
   void mnuRepComprasClick();
   void mnuRepVentasClick();
+  void mnuRepArticulosClick();
   void mnuConsComprasClick();
   void mnuConsVentasClick();
   void SpTBXItem2Click();

@@ -5,6 +5,7 @@
 #include "cash_reports/Reimprimir.h"
 #include "cash_reports/ReportesCompras.h"
 #include "cash_reports/ReportesVentas.h"
+#include "cash_reports/ReportesArticulos.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "cash_reports/ComandosVentas.h"
@@ -25,6 +26,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   CorteCaja::Registra(registro);
   ReportesVentas::Registra(registro);
   ReportesCompras::Registra(registro);
+  ReportesArticulos::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();

@@ -89,13 +89,17 @@ struct TCopia {
 
 bool ProduceReporte(const QString& clave, TFormaBase forma, TParche parche, const std::vector<TVariable>& variables) {
   // 1. Settings, read afresh.
-  const QString baseDatos = BaseDatos(forma);
   const QString valor = ImpresionComun::LeeAjustes(clave).Plantilla;
   // 2. No template named.
   if (valor.isEmpty()) {
     ui::MessageBox(QStringLiteral("El archivo ") + valor + QStringLiteral(" no existe"), kTituloError, ui::MB_OK);
     return false;
   }
+  return ProducePlantilla(valor, forma, parche, variables);
+}
+
+bool ProducePlantilla(const QString& valor, TFormaBase forma, TParche parche, const std::vector<TVariable>& variables) {
+  const QString baseDatos = BaseDatos(forma);
   // 3. The patched copy.
   TCopia copia;
   const QString ruta = RutaPlantilla(valor);

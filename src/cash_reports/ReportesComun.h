@@ -72,6 +72,9 @@ QString ConfiguraPlantilla(const QString& plantilla, const QString& baseDatos);
 
 // Steps 1-5 above; true when a report was shown.
 bool ProduceReporte(const QString& clave, TFormaBase forma, TParche parche, const std::vector<TVariable>& variables);
+// Steps 3-5 for a template named directly (a file name in the report folder, as a key's
+// value would name it): for reports whose file name is composed rather than stored.
+bool ProducePlantilla(const QString& valor, TFormaBase forma, TParche parche, const std::vector<TVariable>& variables);
 
 // --- Window memory -------------------------------------------------------------------------
 
