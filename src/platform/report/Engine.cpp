@@ -1209,6 +1209,8 @@ private:
       selected.push_back(i);
     }
     if (selected.empty()) return;
+    if (cb.ds && std::find(page_->masters.begin(), page_->masters.end(), &cb) != page_->masters.end())
+      out_.AddMasterRecords(int(selected.size()));
 
     const int savedLine = line_;
     printHeaderBand(cb.header);

@@ -32,6 +32,7 @@ void TfrxPreviewPages::Clear() {
   fonts_.clear();
   images_.clear();
   imageKeys_.clear();
+  masterRecords_ = 0;
 }
 
 TPreparedPage& TfrxPreviewPages::AddPage(double widthMm, double heightMm) {
@@ -52,6 +53,7 @@ void TfrxPreviewPages::Append(const TfrxPreviewPages& other) {
     }
     pages_.push_back(std::move(page));
   }
+  masterRecords_ += other.masterRecords_;
 }
 
 int TfrxPreviewPages::AddFont(const TPreparedFont& f) {

@@ -63,6 +63,11 @@ public:
   // Adds the pages of another prepared report after these.
   void Append(const TfrxPreviewPages& other);
 
+  // The records the page's top-level data bands (those over a dataset) printed; 0 tells a
+  // report whose queries found nothing to list. Not kept by SaveToFile.
+  int MasterRecords() const { return masterRecords_; }
+  void AddMasterRecords(int n) { masterRecords_ += n; }
+
   // Index of an equal font or image, added when new.
   int AddFont(const TPreparedFont& f);
   int AddImage(const QImage& image, qint64 key);
@@ -87,6 +92,7 @@ private:
   std::vector<TPreparedFont> fonts_;
   std::vector<QImage> images_;
   std::vector<qint64> imageKeys_;
+  int masterRecords_ = 0;
 };
 
 } // namespace report
