@@ -78,6 +78,10 @@ public:
   QAction* mnuListaPrecios;
   QAction* mnuRepCompras;
   QAction* mnuRepVentas;
+  QAction* mnuRepCatalogos;
+  QAction* mnuRepEstadisticas;
+  QAction* mnuRepxCobrar;
+  QAction* mnuRepComprobantes;
   QAction* mnuConsCompras;
   QAction* mnuConsVentas;
   QAction* SpTBXItem2;           // Cardex
@@ -143,6 +147,10 @@ public:
   void mnuListaPreciosClick();
   void mnuRepComprasClick();
   void mnuRepVentasClick();
+  void mnuRepCatalogosClick();
+  void mnuRepEstadisticasClick();
+  void mnuRepxCobrarClick();
+  void mnuRepComprobantesClick();
   void mnuConsComprasClick();
   void mnuConsVentasClick();
   void SpTBXItem2Click();

@@ -2,6 +2,10 @@
 
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/Reimprimir.h"
+#include "cash_reports/ReportesCatalogos.h"
+#include "cash_reports/ReportesComprob.h"
+#include "cash_reports/ReportesEstadisticas.h"
+#include "cash_reports/ReportesxCobrar.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "cash_reports/ComandosVentas.h"
@@ -19,6 +23,10 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
   Reimprimir::Registra(registro);
+  ReportesCatalogos::Registra(registro);
+  ReportesEstadisticas::Registra(registro);
+  ReportesxCobrar::Registra(registro);
+  ReportesComprob::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
