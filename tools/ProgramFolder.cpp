@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace setup {
@@ -61,7 +62,7 @@ QStringList filesIn(const QString& dir) {
   return out;
 }
 
-void writeConfigIni(const QString& folder, bool configured) {
+void writeConfigIni(const QString& folder, bool configured, const QStringList& plantillas) {
   // The workstation settings a fresh installation starts with; the first-run wizard and the
   // settings window write the rest. The demo shop is already set up: it sells from its one
   // warehouse at cash box 1, with named price levels.
@@ -80,13 +81,9 @@ void writeConfigIni(const QString& folder, bool configured) {
       << "Conexion=Local\r\n"
       << "\r\n[Reportes]\r\n"
       << "DirReportes=Reportes/\r\n";
-  // One key per shipped template (the file name inside DirReportes), and the copies.
-  for (const char* plantilla : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",
-                                "RecargaTelefonica", "Corte", "TicketCompra", "Deposito", "EtiquetaPrecio",
-                                "EtiquetaPrecios", "EtiquetaCodigos", "Retiro", "RetiroTarjeta", "XCobrarAbono",
-                                "AbonoApartado", "Pagare", "NotaCredito", "Transferencias", "OrdenServicio",
-                                "InvValorTotalCodigo"})
-    out << plantilla << "=" << plantilla << ".fr3\r\n";
+  // One key per shipped template, named after its file (the file name inside DirReportes),
+  // and the copies.
+  for (const QString& plantilla : plantillas) out << QFileInfo(plantilla).completeBaseName() << "=" << plantilla << "\r\n";
   out << "CopiasTicket=1\r\n"
       << "CopiasRecarga=1\r\n"
       << "CopiasAbonoApartados=1\r\n";
@@ -121,7 +118,9 @@ void CreateProgramFolder(const QString& folder, const FolderOptions& options) {
   CreateDatabaseFromScripts(folder + QStringLiteral("/DBSat/CatalogoSat.fdb"),
                             filesIn(src + QStringLiteral("/db/catalogosat")), options.forcedWrites);
   copyTree(src + QStringLiteral("/Reportes"), folder + QStringLiteral("/Reportes"));
-  writeConfigIni(folder, options.demoData);
+  const QStringList plantillas =
+      QDir(src + QStringLiteral("/Reportes")).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+  writeConfigIni(folder, options.demoData, plantillas);
 }
 
 } // namespace setup
