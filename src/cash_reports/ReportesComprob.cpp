@@ -2,6 +2,7 @@
 
 #include "cash_reports/ReportesComun.h"
 #include "core/Modulos.h"
+#include "core/Permisos.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
@@ -38,27 +39,6 @@ bool SoloDigitos(const QString& s) {
 } // namespace
 
 void Registra(Modulos::TRegistro& registro) { registro.RegistraDialogo<TfrmReportesComprob>(kAccionMenu); }
-
-int CodigoTecla(int qtKey, Qt::KeyboardModifiers modificadores) {
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
-    return (modificadores & Qt::KeypadModifier) ? 96 + (qtKey - Qt::Key_0) : 48 + (qtKey - Qt::Key_0);
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 65 + (qtKey - Qt::Key_A);
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Space: return 32;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-  }
-}
-
-bool SaltaConTecla(int codigo) { return codigo >= 30 && codigo <= 122 && !(codigo >= 35 && codigo <= 40); }
 
 QDate ConvierteFecha(const QString& texto) {
   const QStringList partes = texto.split(QLatin1Char('/'));
@@ -192,8 +172,8 @@ void TfrmReportesComprob::done(int r) {
   QDialog::done(r);
 }
 
-void TfrmReportesComprob::Salta(QLineEdit* edit, int codigo) {
-  if (SaltaConTecla(codigo) && edit->text().size() >= edit->maxLength()) focusNextChild();
+void TfrmReportesComprob::Salta(QLineEdit* edit, const QKeyEvent* tecla) {
+  Permisos::Salta(edit, tecla, edit->maxLength());
 }
 
 void TfrmReportesComprob::txtDiaIniExit(QLineEdit* edit) {
@@ -217,8 +197,7 @@ void TfrmReportesComprob::txtAnioFinExit() { rezFunc::ProtegeAccion([this] { Ani
 bool TfrmReportesComprob::eventFilter(QObject* o, QEvent* e) {
   auto* edit = qobject_cast<QLineEdit*>(o);
   if (edit && e->type() == QEvent::KeyRelease) {
-    const auto* k = static_cast<QKeyEvent*>(e);
-    Salta(edit, CodigoTecla(k->key(), k->modifiers()));
+    Salta(edit, static_cast<QKeyEvent*>(e));
   } else if (edit && e->type() == QEvent::FocusOut) {
     // Leaving the edit for another control of the dialog, not the dialog losing the focus.
     const Qt::FocusReason razon = static_cast<QFocusEvent*>(e)->reason();

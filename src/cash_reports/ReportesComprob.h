@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 namespace Modulos {
@@ -21,12 +22,6 @@ void Registra(Modulos::TRegistro& registro);
 
 inline const QString kFechaInvalida = QStringLiteral("Introduce una fecha válida");
 
-// The key code of the system's keyboard for a key press or release (digits 48-57, letters
-// 65-90, End 35, Home 36, arrows 37-40, ...); 0 for keys without one here.
-int CodigoTecla(int qtKey, Qt::KeyboardModifiers modificadores);
-// Whether a released key moves on from a full date edit: codes 30 to 122 but End, Home and
-// the arrows.
-bool SaltaConTecla(int codigo);
 // A day/month/year text as a date of the short date format (d/m/y, a two-digit year in this
 // century); invalid when it is none.
 QDate ConvierteFecha(const QString& texto);
@@ -59,7 +54,8 @@ public:
 
   void FormCreate();
   void FormClose();
-  void Salta(QLineEdit* edit, int codigo);
+  // A key released in a date edit: a full edit moves on, except on End, Home and the arrows.
+  void Salta(QLineEdit* edit, const QKeyEvent* tecla);
   void txtDiaIniExit(QLineEdit* edit);
   void txtAnioIniExit();
   void txtAnioFinExit();

@@ -45,7 +45,6 @@ private slots:
   void initTestCase() { qputenv("TMPDIR", QFile::encodeName(tmp_.path())); }
   void init() {
     testenv::AbreDemo(folder_);
-    for (const QString& clave : TfrmReportesCatalogos::Claves()) testenv::PonPlantilla(clave);
     ejecuta(QStringLiteral("INSERT INTO categorias (clave, nombre, tipo, cuenta) VALUES (50, 'PROVEEDOR LOCAL', 'P', '0')"));
     ejecuta(QStringLiteral("INSERT INTO taecelcarriers (id, nombre, bolsaid) VALUES (1, 'TELCEL', 1)"));
     ejecuta(QStringLiteral("INSERT INTO taecelcarriers (id, nombre, bolsaid) VALUES (2, 'CFE', 2)"));

@@ -118,23 +118,6 @@ private slots:
     QCOMPARE(w.focusWidget(), w.txtDiaFin);
   }
 
-  void teclas_data() {
-    QTest::addColumn<int>("codigo");
-    QTest::addColumn<bool>("salta");
-    QTest::newRow("29") << 29 << false;
-    QTest::newRow("30") << 30 << true;
-    QTest::newRow("fin 35") << 35 << false;
-    QTest::newRow("flecha 40") << 40 << false;
-    QTest::newRow("41") << 41 << true;
-    QTest::newRow("122") << 122 << true;
-    QTest::newRow("123") << 123 << false;
-  }
-  void teclas() {
-    QFETCH(int, codigo);
-    QFETCH(bool, salta);
-    QCOMPARE(ReportesComprob::SaltaConTecla(codigo), salta);
-  }
-
   // Leaving a day or month edit fills it with zeros; leaving a year of up to three figures
   // puts it in this millennium.
   void completa_data() {

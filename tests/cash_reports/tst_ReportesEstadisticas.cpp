@@ -69,7 +69,6 @@ private slots:
   void initTestCase() { qputenv("TMPDIR", QFile::encodeName(tmp_.path())); }
   void init() {
     testenv::AbreDemo(folder_);
-    for (const QString& clave : TfrmReportesEstadisticas::Claves()) testenv::PonPlantilla(clave);
     art_.clear();
     db::TZQuery q(&conn());
     q.SQL.setText(QStringLiteral(

@@ -65,7 +65,6 @@ private slots:
   void initTestCase() { qputenv("TMPDIR", QFile::encodeName(tmp_.path())); }
   void init() {
     testenv::AbreDemo(folder_);
-    for (const QString& clave : TfrmReportesxCobrar::Claves()) testenv::PonPlantilla(clave);
     db::TZQuery q(&conn());
     q.SQL.setText(QStringLiteral("SELECT FIRST 2 nombre FROM clientes WHERE clave > 1 AND CHAR_LENGTH(nombre) < 26 "
                                  "ORDER BY clave"));

@@ -37,8 +37,4 @@ QString TextoReporte(QPushButton* boton) {
   return texto;
 }
 
-void PonPlantilla(const QString& clave) {
-  PonIni(QStringLiteral("Reportes"), clave, clave + QStringLiteral(".fr3"));
-}
-
 } // namespace testenv

@@ -11,7 +11,4 @@ namespace testenv {
 // is answered. A failure when no preview opened.
 QString TextoReporte(QPushButton* boton);
 
-// Points [Reportes] key at its template file (<key>.fr3) in the program folder's Reportes/.
-void PonPlantilla(const QString& clave);
-
 } // namespace testenv
