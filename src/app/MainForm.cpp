@@ -193,6 +193,12 @@ void TfrmMainForm::CreaMenus()
   mnuRepCompras = Comando(mnuReportes, "mnuRepCompras", QStringLiteral("C&ompras"), &TfrmMainForm::mnuRepComprasClick);
   mnuRepVentas = Comando(mnuReportes, "mnuRepVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuRepVentasClick);
   mnuRepArticulos = Comando(mnuReportes, "mnuRepArticulos", QStringLiteral("Artículos"), &TfrmMainForm::mnuRepArticulosClick);
+  mnuRepCatalogos = Comando(mnuReportes, "mnuRepCatalogos", QStringLiteral("Catálogos"), &TfrmMainForm::mnuRepCatalogosClick);
+  mnuRepEstadisticas = Comando(mnuReportes, "mnuRepEstadisticas", QStringLiteral("Estadísticas"),
+                               &TfrmMainForm::mnuRepEstadisticasClick);
+  mnuRepxCobrar = Comando(mnuReportes, "mnuRepxCobrar", QStringLiteral("Cuentas por cobrar"), &TfrmMainForm::mnuRepxCobrarClick);
+  mnuRepComprobantes = Comando(mnuReportes, "mnuRepComprobantes", QStringLiteral("Comprobantes"),
+                               &TfrmMainForm::mnuRepComprobantesClick);
 
   mnuConsultas = Submenu(nullptr, "mnuConsultas", QStringLiteral("&Consultas"));
   mnuConsCompras = Comando(mnuConsultas, "mnuConsCompras", QStringLiteral("&Compras"), &TfrmMainForm::mnuConsComprasClick);
@@ -671,6 +677,10 @@ void TfrmMainForm::mnuProveedoresClick() { EjecutaComando(mnuProveedores); }
 void TfrmMainForm::mnuRepComprasClick() { EjecutaComando(mnuRepCompras); }
 void TfrmMainForm::mnuRepVentasClick() { EjecutaComando(mnuRepVentas); }
 void TfrmMainForm::mnuRepArticulosClick() { EjecutaComando(mnuRepArticulos); }
+void TfrmMainForm::mnuRepCatalogosClick() { EjecutaComando(mnuRepCatalogos); }
+void TfrmMainForm::mnuRepEstadisticasClick() { EjecutaComando(mnuRepEstadisticas); }
+void TfrmMainForm::mnuRepxCobrarClick() { EjecutaComando(mnuRepxCobrar); }
+void TfrmMainForm::mnuRepComprobantesClick() { EjecutaComando(mnuRepComprobantes); }
 void TfrmMainForm::mnuConsComprasClick() { EjecutaComando(mnuConsCompras); }
 void TfrmMainForm::mnuConsVentasClick() { EjecutaComando(mnuConsVentas); }
 void TfrmMainForm::SpTBXItem2Click() { EjecutaComando(SpTBXItem2); }

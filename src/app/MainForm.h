@@ -79,6 +79,10 @@ public:
   QAction* mnuRepCompras;
   QAction* mnuRepVentas;
   QAction* mnuRepArticulos;
+  QAction* mnuRepCatalogos;
+  QAction* mnuRepEstadisticas;
+  QAction* mnuRepxCobrar;
+  QAction* mnuRepComprobantes;
   QAction* mnuConsCompras;
   QAction* mnuConsVentas;
   QAction* SpTBXItem2;           // Cardex
@@ -145,6 +149,10 @@ public:
   void mnuRepComprasClick();
   void mnuRepVentasClick();
   void mnuRepArticulosClick();
+  void mnuRepCatalogosClick();
+  void mnuRepEstadisticasClick();
+  void mnuRepxCobrarClick();
+  void mnuRepComprobantesClick();
   void mnuConsComprasClick();
   void mnuConsVentasClick();
   void SpTBXItem2Click();

@@ -6,6 +6,10 @@
 #include "cash_reports/ReportesCompras.h"
 #include "cash_reports/ReportesVentas.h"
 #include "cash_reports/ReportesArticulos.h"
+#include "cash_reports/ReportesCatalogos.h"
+#include "cash_reports/ReportesComprob.h"
+#include "cash_reports/ReportesEstadisticas.h"
+#include "cash_reports/ReportesxCobrar.h"
 #include "cash_reports/DestinosImpresionVentas.h"
 #include "cash_reports/GanchosConsultaVentas.h"
 #include "cash_reports/ComandosVentas.h"
@@ -27,6 +31,10 @@ void RegistraModulos(Modulos::TRegistro& registro)
   ReportesVentas::Registra(registro);
   ReportesCompras::Registra(registro);
   ReportesArticulos::Registra(registro);
+  ReportesCatalogos::Registra(registro);
+  ReportesEstadisticas::Registra(registro);
+  ReportesxCobrar::Registra(registro);
+  ReportesComprob::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();

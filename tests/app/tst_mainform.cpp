@@ -247,7 +247,10 @@ private Q_SLOTS:
         << QList<int>({1, 1, 1, 1, 1, 3}) << "mnuSistema" << QStringList({"mnuConfig", "mnuEmpresa"}) << true;
     QTest::newRow("sistema 32: sólo reimprimir comprobante")
         << QList<int>({1, 1, 1, 1, 1, 32}) << "mnuSistema" << QStringList({"mnuReimprimir"}) << true;
-    QTest::newRow("todo") << todo << "mnuReportes" << QStringList({"mnuRepCompras", "mnuRepVentas", "mnuRepArticulos"}) << true;
+    QTest::newRow("todo") << todo << "mnuReportes"
+                          << QStringList({"mnuRepCompras", "mnuRepVentas", "mnuRepArticulos", "mnuRepCatalogos",
+                                          "mnuRepEstadisticas", "mnuRepxCobrar", "mnuRepComprobantes"})
+                          << true;
   }
   void permisos()
   {

@@ -222,7 +222,9 @@ private Q_SLOTS:
     QTest::newRow("1") << 1 << "Catálogos" << "Ca&tálogos"
                        << QStringList{"Artículos", "Editor de reportes", "Departamentos", "Equivalencias", "Gastos",
                                       "Proveedores", "Impuestos", "Lista de Precios"};
-    QTest::newRow("2") << 2 << "Reportes" << "&Reportes" << QStringList{"Compras", "Ventas", "Artículos"};
+    QTest::newRow("2") << 2 << "Reportes" << "&Reportes"
+                       << QStringList{"Compras", "Ventas", "Artículos", "Catálogos", "Estadísticas",
+                                      "Cuentas por cobrar", "Comprobantes"};
     QTest::newRow("3") << 3 << "Consultas" << "&Consultas"
                        << QStringList{"Compras", "Ventas", "Cardex", "Análisis de Inventario", "Recargas y Servicios"};
     QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
@@ -568,7 +570,7 @@ private Q_SLOTS:
     QVERIFY(dlg->pnlGrupos[1]->isHidden());
     click(dlg->btnModificar);
     click(dlg->btnGuardar);
-    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 33}, {1, 0, 0}, {2, 3, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 33}, {1, 0, 0}, {2, 7, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
   }
 
   void userWithoutRowsDoesNotShowThePreviousUsersRights() {
