@@ -113,15 +113,18 @@ std::vector<TParametro> leeParametros(const QString& fragmento) {
 }
 
 QString escribeParametros(const std::vector<TParametro>& ps) {
+  // Written inside an element of its own, so that the writer closes the last item.
   QString out;
   QXmlStreamWriter w(&out);
+  w.writeStartElement(QStringLiteral("p"));
   for (const TParametro& p : ps) {
     w.writeEmptyElement(QStringLiteral("item"));
     w.writeAttribute(QStringLiteral("Name"), p.Nombre);
     w.writeAttribute(QStringLiteral("DataType"), p.TipoDato.isEmpty() ? QStringLiteral("ftString") : p.TipoDato);
     w.writeAttribute(QStringLiteral("Expression"), p.Expresion);
   }
-  return out;
+  w.writeEndElement();
+  return out.mid(3, out.size() - 7);
 }
 
 } // namespace
