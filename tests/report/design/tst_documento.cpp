@@ -296,7 +296,10 @@ private Q_SLOTS:
     QCOMPARE(banda->Numero(QStringLiteral("Width")), 279.69);
     TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), QRectF(5, 2, 150, 18));
     QCOMPARE(memo->Nombre(), QStringLiteral("Memo1"));
-    doc_->PonPropiedad(memo, QStringLiteral("Text"), QStringLiteral("Total: [<Caja> * 2]\nFin"));
+    doc_->PonTexto(memo, QStringLiteral("Total: [<Caja> * 2]\nFin"));
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Total: [<Caja> * 2]\r\nFin"));
+    QCOMPARE(memo->Texto(), QStringLiteral("Total: [<Caja> * 2]\nFin"));
+    QCOMPARE(memo->Pagina(), pagina());
     auto t = report::ParseTemplate(doc_->Bytes(), QStringLiteral("Deposito.fr3"));
     const report::TfrxObject* o = nullptr;
     const report::TfrxBand* pie = nullptr;

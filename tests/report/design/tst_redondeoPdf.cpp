@@ -113,6 +113,26 @@ private Q_SLOTS:
     QCOMPARE(b.Texto, a.Texto);
   }
 
+  // Fields of the data tree come from the database when it is there; a query that does not
+  // open falls back on its SELECT list.
+  void arbolDatos() {
+    TDocumento doc;
+    QVERIFY(doc.Abre(plantilla(QStringLiteral("Deposito.fr3"))));
+    doc.AgregaConsulta(QStringLiteral("qryRota"), QStringLiteral("SELECT a.uno, b AS dos FROM no_hay_tal_tabla a"));
+    doc.AgregaConsulta(QStringLiteral("qryTodo"), QStringLiteral("SELECT * FROM empresa"));
+    const auto arbol = doc.ArbolDatos(conn_.get());
+    QCOMPARE(arbol.Datasets.size(), size_t(4));
+    QVERIFY(arbol.Datasets[3].Campos.contains(QStringLiteral("RFC")));
+    QVERIFY(arbol.Datasets[3].Campos.contains(QStringLiteral("CLAVEREGIMENFISCAL")));
+    QVERIFY(doc.ArbolDatos().Datasets[3].Campos.isEmpty());
+    QCOMPARE(arbol.Datasets[0].Campos, QStringList{QStringLiteral("NOMBRE")});
+    QCOMPARE(arbol.Datasets[1].Campos,
+             (QStringList{QStringLiteral("TIPO"), QStringLiteral("IMPORTE"), QStringLiteral("COMENTARIO"), QStringLiteral("USUARIO")}));
+    QCOMPARE(arbol.Datasets[2].Campos, (QStringList{QStringLiteral("UNO"), QStringLiteral("DOS")}));
+    // The program's own report functions are offered.
+    QVERIFY(arbol.Funciones.contains(QStringLiteral("ObtenerRegimen"), Qt::CaseInsensitive));
+  }
+
   // A user's session: a band and a text with an expression added, moved and resized, undone
   // and redone, cut and pasted, grouped, replaced, saved, reopened and printed.
   void edicionCompleta() {

@@ -212,6 +212,17 @@ bool TNodo::EsBaseDatos() const {
   return Padre && Padre->EsPaginaDatos() && Clase.endsWith(QLatin1String("Database"));
 }
 
+QString TNodo::Texto() const {
+  const QString a = atributoTexto(this);
+  return a.isEmpty() ? QString() : aLineas(Atributo(a));
+}
+
+TNodo* TNodo::Pagina() const {
+  for (const TNodo* n = this; n; n = n->Padre)
+    if (n->EsPagina()) return const_cast<TNodo*>(n);
+  return nullptr;
+}
+
 int TNodo::Indice() const {
   if (!Padre) return -1;
   for (size_t i = 0; i < Padre->Hijos.size(); ++i)
@@ -245,7 +256,8 @@ TDocumento::TDocumento(QObject* parent) : QObject(parent), pila_(new QUndoStack(
 }
 
 TDocumento::~TDocumento() {
-  // The commands hold removed nodes; they go before the tree.
+  // The commands hold removed nodes; they go before the tree, telling no one.
+  pila_->blockSignals(true);
   pila_->clear();
 }
 
@@ -579,6 +591,12 @@ void TDocumento::PonPropiedades(const std::vector<TNodo*>& nodos, const QString&
       else n->PonAtributo(nombre, valor);
     }
   });
+}
+
+void TDocumento::PonTexto(TNodo* nodo, const QString& texto) {
+  if (!Contiene(nodo)) return;
+  const QString a = atributoTexto(nodo);
+  PonPropiedad(nodo, a.isEmpty() ? QStringLiteral("Text") : a, aWindows(texto));
 }
 
 void TDocumento::Elimina(std::vector<TNodo*> nodos) {
