@@ -1,14 +1,13 @@
 // The report designer's document: every shipped template read and written back with the
 // same content, what the engine does not know kept as it was, and every edit command undone
 // and redone to the very bytes it started from.
+#include "support/PlantillasEnviadas.h"
 #include "support/TestEnv.h"
 
 #include "platform/report/Template.h"
 #include "platform/report/design/Documento.h"
 
-#include <QDir>
 #include <QSignalSpy>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QXmlStreamReader>
@@ -20,12 +19,8 @@ using report::design::TNodo;
 
 namespace {
 
-QString plantilla(const QString& nombre) { return QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/") + nombre; }
-
-QByteArray lee(const QString& archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QString plantilla(const QString& nombre) { return testenv::PlantillaEnviada(nombre); }
+QByteArray lee(const QString& archivo) { return testenv::LeeArchivo(archivo); }
 
 // The XML content as a parser sees it: elements in order, their attributes in order with
 // their values, text, comments and instructions.
@@ -129,8 +124,7 @@ private Q_SLOTS:
 
   void redondeo_data() {
     QTest::addColumn<QString>("archivo");
-    const QStringList todas = QDir(QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes"))
-                                  .entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    const QStringList todas = testenv::PlantillasEnviadas();
     QVERIFY(todas.size() >= 20);
     for (const QString& a : todas) QTest::newRow(qPrintable(a)) << a;
   }

@@ -1,6 +1,7 @@
 // The report designer's document against the engine and the demo shop's data: every shipped
 // template saved by the designer prints the same PDF as the file it came from, and a report
 // edited as a user edits it prints the change.
+#include "support/PlantillasEnviadas.h"
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
@@ -8,8 +9,6 @@
 #include "platform/report/Report.h"
 #include "platform/report/design/Documento.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -19,12 +18,8 @@ using report::design::TNodo;
 
 namespace {
 
-QString plantilla(const QString& nombre) { return QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/") + nombre; }
-
-QByteArray lee(const QString& archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QString plantilla(const QString& nombre) { return testenv::PlantillaEnviada(nombre); }
+QByteArray lee(const QString& archivo) { return testenv::LeeArchivo(archivo); }
 
 struct TImpreso {
   bool Ok = false;
@@ -91,8 +86,7 @@ private Q_SLOTS:
 
   void mismoPdf_data() {
     QTest::addColumn<QString>("archivo");
-    for (const QString& a : QDir(QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes"))
-                                .entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name))
+    for (const QString& a : testenv::PlantillasEnviadas())
       QTest::newRow(qPrintable(a)) << a;
   }
   // Opened and saved by the designer without a change: the same pages with the same text.

@@ -70,6 +70,14 @@ QString sinNumero(const QString& nombre) {
   return n == 0 ? nombre : nombre.left(n);
 }
 
+std::vector<TNodo*> hijosQue(const TNodo* padre, bool (TNodo::*es)() const) {
+  std::vector<TNodo*> out;
+  if (!padre) return out;
+  for (const auto& h : padre->Hijos)
+    if ((h.get()->*es)()) out.push_back(h.get());
+  return out;
+}
+
 void recorre(TNodo* n, const std::function<void(TNodo*)>& f) {
   f(n);
   for (auto& h : n->Hijos) recorre(h.get(), f);
@@ -352,29 +360,14 @@ bool TDocumento::Contiene(const TNodo* nodo) const {
 }
 
 std::vector<TNodo*> TDocumento::Paginas() const {
-  std::vector<TNodo*> out;
-  for (auto& h : raiz_->Hijos)
-    if (h->EsPagina()) out.push_back(h.get());
-  return out;
+  return hijosQue(raiz_.get(), &TNodo::EsPagina);
 }
 
 TNodo* TDocumento::PaginaDatos() const { return raiz_->Hijo(QStringLiteral("TfrxDataPage")); }
 
-std::vector<TNodo*> TDocumento::Bandas(TNodo* pagina) const {
-  std::vector<TNodo*> out;
-  if (!pagina) return out;
-  for (auto& h : pagina->Hijos)
-    if (h->EsBanda()) out.push_back(h.get());
-  return out;
-}
+std::vector<TNodo*> TDocumento::Bandas(TNodo* pagina) const { return hijosQue(pagina, &TNodo::EsBanda); }
 
-std::vector<TNodo*> TDocumento::Objetos(TNodo* banda) const {
-  std::vector<TNodo*> out;
-  if (!banda) return out;
-  for (auto& h : banda->Hijos)
-    if (h->EsObjeto()) out.push_back(h.get());
-  return out;
-}
+std::vector<TNodo*> TDocumento::Objetos(TNodo* banda) const { return hijosQue(banda, &TNodo::EsObjeto); }
 
 TNodo* TDocumento::BuscaPorNombre(const QString& nombre) const {
   TNodo* hallado = nullptr;
@@ -762,17 +755,13 @@ void reordena(QUndoStack* pila, const QString& texto, const std::vector<TNodo*>&
 } // namespace
 
 void TDocumento::AlFrente(std::vector<TNodo*> nodos) {
-  std::vector<TNodo*> vivos;
-  for (TNodo* n : nodos)
-    if (Contiene(n) && n->EsObjeto()) vivos.push_back(n);
-  reordena(pila_, QStringLiteral("Traer al frente"), vivos, true);
+  std::erase_if(nodos, [this](TNodo* n) { return !Contiene(n) || !n->EsObjeto(); });
+  reordena(pila_, QStringLiteral("Traer al frente"), nodos, true);
 }
 
 void TDocumento::AlFondo(std::vector<TNodo*> nodos) {
-  std::vector<TNodo*> vivos;
-  for (TNodo* n : nodos)
-    if (Contiene(n) && n->EsObjeto()) vivos.push_back(n);
-  reordena(pila_, QStringLiteral("Enviar al fondo"), vivos, false);
+  std::erase_if(nodos, [this](TNodo* n) { return !Contiene(n) || !n->EsObjeto(); });
+  reordena(pila_, QStringLiteral("Enviar al fondo"), nodos, false);
 }
 
 // --- Pages -------------------------------------------------------------------------------
