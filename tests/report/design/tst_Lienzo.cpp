@@ -172,6 +172,18 @@ private slots:
     deshazTodo();
   }
 
+  void pasaAOtraBanda() {
+    // memB dragged down onto the data band: it belongs to that band now, on its grid.
+    const QPoint desde = centro(en("memB"));
+    const QPoint hasta = desde + QPoint(0, int(en("MasterData1").top() - en("memB").top()) + 10);
+    arrastra(desde, hasta);
+    QCOMPARE(nodo("memB")->Padre, nodo("MasterData1"));
+    QCOMPARE(nodo("memB")->Rect(), QRectF(120, 12, 80, 20));
+    QCOMPARE(doc_->Pila()->count(), 1);
+    deshazTodo();
+    QCOMPARE(nodo("memB")->Padre, nodo("ReportTitle1"));
+  }
+
   void manijaRedimensiona_data() {
     QTest::addColumn<int>("manija");     // where on the outline: 0 top-left ... clockwise
     QTest::addColumn<QPoint>("arrastre");

@@ -574,7 +574,26 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
       const QRectF ref = sel.front()->Rect();
       QPointF delta(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top());
       if (sel.front()->EsBanda()) delta.setX(0);
-      if (!delta.isNull()) doc_->Mueve(sel, delta);
+      if (delta.isNull()) break;
+      // Objects whose first lands on another band go over to that band.
+      TNodo* destino = nullptr;
+      if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
+        destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
+        if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
+      }
+      if (!destino) {
+        doc_->Mueve(sel, delta);
+        break;
+      }
+      // The grid counts from the new band's corner.
+      const QPointF base = rectNodo(destino).topLeft();
+      const QPointF antes = rectNodo(sel.front()).topLeft() - base;
+      const QPointF despues(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y()));
+      doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+      for (TNodo* n : sel)
+        if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
+          doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
+      doc_->Pila()->endMacro();
       break;
     }
     case TArrastre::Redimensionar: {
@@ -702,7 +721,7 @@ void TLienzo::dropEvent(QDropEvent* e) {
   const QRectF r(ajusta(a.x()), ajusta(std::max(0.0, a.y())), 120, 18);
   doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
   TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
-  if (memo) doc_->PonPropiedad(memo, QStringLiteral("Text"), QLatin1Char('[') + campo + QLatin1Char(']'));
+  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
   doc_->Pila()->endMacro();
   e->acceptProposedAction();
 }
