@@ -82,6 +82,7 @@ struct TParametro {
   QString Nombre;
   QString TipoDato = QStringLiteral("ftString");
   QString Expresion;
+  bool operator==(const TParametro&) const = default;
 };
 
 struct TConsulta {
@@ -204,7 +205,6 @@ signals:
   void documentoReemplazado();    // opened, new report: every node pointer is gone
 
 private:
-  friend class TComando;
   void reemplaza(std::unique_ptr<TNodo> raiz, const QString& archivo);
   void depuraSeleccion();
   void notifica();

@@ -1,0 +1,90 @@
+#include "platform/report/design/Comandos.h"
+
+#include <algorithm>
+
+namespace report::design {
+
+namespace {
+
+std::unique_ptr<TNodo> saca(TNodo* padre, TNodo* nodo, size_t* indice) {
+  auto& h = padre->Hijos;
+  const auto it = std::find_if(h.begin(), h.end(), [&](const auto& p) { return p.get() == nodo; });
+  if (it == h.end()) return nullptr;
+  if (indice) *indice = size_t(it - h.begin());
+  std::unique_ptr<TNodo> fuera = std::move(*it);
+  h.erase(it);
+  fuera->Padre = nullptr;
+  return fuera;
+}
+
+void mete(TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo) {
+  nodo->Padre = padre;
+  indice = std::min(indice, padre->Hijos.size());
+  padre->Hijos.insert(padre->Hijos.begin() + std::ptrdiff_t(indice), std::move(nodo));
+}
+
+} // namespace
+
+TCmdAtributos::TCmdAtributos(const QString& texto, const std::vector<TNodo*>& nodos,
+                             const std::function<void()>& cambio)
+    : QUndoCommand(texto) {
+  std::vector<TEstado> estados;
+  for (TNodo* n : nodos)
+    if (n && std::none_of(estados.begin(), estados.end(), [&](const TEstado& e) { return e.Nodo == n; }))
+      estados.push_back({n, n->Atributos, {}});
+  cambio();
+  for (TEstado& e : estados) {
+    e.Despues = e.Nodo->Atributos;
+    if (e.Despues != e.Antes) estados_.push_back(std::move(e));
+  }
+}
+
+void TCmdAtributos::undo() {
+  for (auto it = estados_.rbegin(); it != estados_.rend(); ++it) it->Nodo->Atributos = it->Antes;
+  hecho_ = false;
+}
+
+void TCmdAtributos::redo() {
+  if (hecho_) return;   // the change ran when the command was made
+  for (TEstado& e : estados_) e.Nodo->Atributos = e.Despues;
+  hecho_ = true;
+}
+
+TCmdInserta::TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo)
+    : QUndoCommand(texto), padre_(padre), indice_(indice), nodo_(nodo.get()), guardado_(std::move(nodo)) {}
+
+void TCmdInserta::redo() {
+  if (guardado_) mete(padre_, indice_, std::move(guardado_));
+}
+
+void TCmdInserta::undo() { guardado_ = saca(padre_, nodo_, nullptr); }
+
+TCmdQuita::TCmdQuita(const QString& texto, TNodo* nodo)
+    : QUndoCommand(texto), padre_(nodo->Padre), indice_(0), nodo_(nodo) {}
+
+void TCmdQuita::redo() { guardado_ = saca(padre_, nodo_, &indice_); }
+
+void TCmdQuita::undo() {
+  if (guardado_) mete(padre_, indice_, std::move(guardado_));
+}
+
+TCmdOrden::TCmdOrden(const QString& texto, TNodo* padre, std::vector<TNodo*> nuevo)
+    : QUndoCommand(texto), padre_(padre), despues_(std::move(nuevo)) {
+  for (auto& h : padre->Hijos) antes_.push_back(h.get());
+}
+
+void TCmdOrden::ordena(const std::vector<TNodo*>& orden) {
+  std::vector<std::unique_ptr<TNodo>> viejos = std::move(padre_->Hijos);
+  padre_->Hijos.clear();
+  for (TNodo* n : orden)
+    for (auto& v : viejos)
+      if (v.get() == n) {
+        padre_->Hijos.push_back(std::move(v));
+        break;
+      }
+}
+
+void TCmdOrden::redo() { ordena(despues_); }
+void TCmdOrden::undo() { ordena(antes_); }
+
+} // namespace report::design

@@ -1,0 +1,72 @@
+#pragma once
+// The undo steps of the designer's document. Each one changes the tree in place and keeps
+// what it takes out, so undoing gives back the very nodes (and the pointers views hold).
+#include "platform/report/design/Documento.h"
+
+#include <QUndoCommand>
+#include <functional>
+
+namespace report::design {
+
+using TAtributos = std::vector<std::pair<QString, QString>>;
+
+// Attribute changes of some nodes: the lists before and after, whole.
+class TCmdAtributos : public QUndoCommand {
+public:
+  // Runs cambio on the nodes now and keeps both states; Cambio() false when nothing changed.
+  TCmdAtributos(const QString& texto, const std::vector<TNodo*>& nodos, const std::function<void()>& cambio);
+  bool Cambio() const { return !estados_.empty(); }
+  void undo() override;
+  void redo() override;
+
+private:
+  struct TEstado {
+    TNodo* Nodo;
+    TAtributos Antes, Despues;
+  };
+  std::vector<TEstado> estados_;
+  bool hecho_ = true;
+};
+
+// A node put into a parent at a position (redo) or taken out of it (undo); Quita does the reverse.
+class TCmdInserta : public QUndoCommand {
+public:
+  TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo);
+  TNodo* Nodo() const { return nodo_; }
+  void undo() override;
+  void redo() override;
+
+private:
+  TNodo* padre_;
+  size_t indice_;
+  TNodo* nodo_;
+  std::unique_ptr<TNodo> guardado_;
+};
+
+class TCmdQuita : public QUndoCommand {
+public:
+  TCmdQuita(const QString& texto, TNodo* nodo);
+  void undo() override;
+  void redo() override;
+
+private:
+  TNodo* padre_;
+  size_t indice_;
+  TNodo* nodo_;
+  std::unique_ptr<TNodo> guardado_;
+};
+
+// A new order of a parent's children (z-order).
+class TCmdOrden : public QUndoCommand {
+public:
+  TCmdOrden(const QString& texto, TNodo* padre, std::vector<TNodo*> nuevo);
+  void undo() override;
+  void redo() override;
+
+private:
+  void ordena(const std::vector<TNodo*>& orden);
+  TNodo* padre_;
+  std::vector<TNodo*> antes_, despues_;
+};
+
+} // namespace report::design
