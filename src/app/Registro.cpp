@@ -1,5 +1,6 @@
 #include "app/Registro.h"
 
+#include "cash_reports/Designer.h"
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/Reimprimir.h"
 #include "cash_reports/DestinosImpresionVentas.h"
@@ -19,6 +20,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   RegistroVentas::Registra(registro);
   RegistroReportes::RegistraGanchosCatalogo();
   Reimprimir::Registra(registro);
+  Designer::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
