@@ -174,7 +174,10 @@ TfrmDesigner::TfrmDesigner(QWidget* parent) : QWidget(parent), FDocumento(new TD
 
 TfrmDesigner::~TfrmDesigner()
 {
-  // The preview and the canvas refer to the report and the document: they go first.
+  // The preview refers to the report: it goes first, and the boxes that would drive it as
+  // the focus leaves them on the way out stay quiet.
+  for (QObject* o : std::initializer_list<QObject*>{ZoomCB, ZoomCB->lineEdit(), PageE, PageControl1})
+    o->blockSignals(true);
   delete frxPreview1;
   frxPreview1 = nullptr;
 }
@@ -183,7 +186,9 @@ void TfrmDesigner::CreaDisenador()
 {
   auto* layout = new QVBoxLayout(DesignerSheet);
   layout->setContentsMargins(0, 0, 0, 0);
-  aDesigner = new QMainWindow(DesignerSheet, Qt::Widget);
+  aDesigner = new QMainWindow(DesignerSheet);
+  // A main window is a top-level window unless told otherwise: here it is a page's child.
+  aDesigner->setWindowFlags(Qt::Widget);
   aDesigner->setObjectName(QStringLiteral("aDesigner"));
   layout->addWidget(aDesigner);
 

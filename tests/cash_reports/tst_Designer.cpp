@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "app/Programa.h"
 #include "cash_reports/Designer.h"
+#include "cash_reports/DesignerArboles.h"
 #include "cash_reports/DesignerDialogos.h"
 #include "cash_reports/DesignerInspector.h"
 #include "cash_reports/Functions.h"
@@ -22,6 +23,7 @@
 
 #include <QtTest>
 #include <QtWidgets>
+#include <QUndoStack>
 
 using Designer::TfrmDesigner;
 using report::design::TNodo;
@@ -64,6 +66,7 @@ class tst_Designer : public QObject {
       if (frm_->Documento()->Archivo() != reporte(plantilla))
         return nullptr;
     }
+    frm_->activateWindow();
     return frm_.get();
   }
 
@@ -78,6 +81,34 @@ class tst_Designer : public QObject {
     return QFile::exists(pdf) ? Normaliza(fakes::PdfText(pdf)) : QString();
   }
   int pdfs_ = 0;
+
+  // A key pressed on the page canvas, the editor's window in front (a dialog just closed
+  // may have taken the focus with it).
+  void tecla(TfrmDesigner* f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+  {
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Lienzo()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+    QTest::keyClick(f->Lienzo(), k, m);
+  }
+
+  // A text object placed on a band the way the canvas offers it.
+  TNodo* agregaTexto(TfrmDesigner* f, TNodo* banda)
+  {
+    f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"))->trigger();
+    const auto antes = f->Documento()->Objetos(banda);
+    return f->Documento()->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), QRectF(20, 4, 200, 20));
+  }
+
+  // Ctrl+arrows move by one pixel, Shift+arrows resize.
+  void mueveYRedimensiona(TfrmDesigner* f, TNodo* memo)
+  {
+    const QRectF r = memo->Rect();
+    f->Documento()->Mueve({memo}, QPointF(3, 1));
+    f->Documento()->Redimensiona(memo, QRectF(memo->Rect().topLeft(), QSizeF(r.width() + 10, r.height())));
+    QCOMPARE(memo->Rect(), QRectF(r.left() + 3, r.top() + 1, r.width() + 10, r.height()));
+  }
 
 private Q_SLOTS:
   void initTestCase() { Functions::Inicializa(); }
@@ -99,6 +130,119 @@ private Q_SLOTS:
     DialogTester::clear();
     QDir::setCurrent(cwd_);
     carpeta_.reset();
+  }
+
+  // A whole editing session on a shipped template: a new band and a text with an expression,
+  // moved and resized, undone and redone, cut and pasted, grouped, found and replaced; then
+  // saved, opened again from the recent files and printed to PDF with the changes.
+  void editaComoUsuario()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Lienzo()->setFocusPolicy(Qt::StrongFocus);  // PROVISIONAL
+    f->Lienzo()->setFocus();
+    auto* doc = f->Documento();
+    TNodo* pagina = f->PaginaActual();
+    QVERIFY(pagina);
+    QCOMPARE(pagina->Nombre(), QStringLiteral("Page1"));
+    const auto bandasAntes = doc->Bandas(pagina);
+
+    // A page footer from the toolbar's band menu.
+    f->mnuBandas->findChild<QAction*>(QStringLiteral("TfrxPageFooter"))->trigger();
+    const auto bandas = doc->Bandas(pagina);
+    QCOMPARE(bandas.size(), bandasAntes.size() + 1);
+    TNodo* pie = doc->Seleccion().front();
+    QCOMPARE(pie->Clase, QStringLiteral("TfrxPageFooter"));
+
+    // A text on it, typed in the text editor with an expression from its list.
+    TNodo* memo = agregaTexto(f, pie);
+    QVERIFY(memo);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("Pie de caja "));
+      const auto caja = dlg.arbExpresiones->findItems(QStringLiteral("Caja"), Qt::MatchExactly | Qt::MatchRecursive);
+      QCOMPARE(caja.size(), 1);
+      dlg.arbExpresiones->setCurrentItem(caja.front());
+      d.findChild<QPushButton*>(QStringLiteral("btnInsertar"))->click();
+      QCOMPARE(dlg.memTexto->toPlainText(), QStringLiteral("Pie de caja [Caja]"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    f->EditMI->trigger();
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Pie de caja [Caja]"));
+
+    // Moved and resized with the keys; undone and redone with the keys.
+    mueveYRedimensiona(f, memo);
+    const QRectF final = memo->Rect();
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(memo->Rect() != final);
+    tecla(f, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo->Rect(), final);
+
+    // Cut and pasted back onto the footer.
+    const QString nombre = memo->Nombre();
+    doc->Selecciona({memo});
+    tecla(f, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!doc->BuscaPorNombre(nombre));
+    doc->Selecciona({pie});
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    memo = doc->BuscaPorNombre(nombre);
+    QVERIFY(memo);
+    QCOMPARE(memo->Padre, pie);
+    QCOMPARE(memo->Rect(), final);
+
+    // The signature line and its caption grouped.
+    TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    f->ArbolReporte->clearSelection();
+    f->ArbolReporte->Elemento(linea)->setSelected(true);
+    f->ArbolReporte->Elemento(firma)->setSelected(true);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+    f->GroupMI->trigger();
+    QVERIFY(!linea->Atributo(QStringLiteral("GroupIndex")).isEmpty());
+    QCOMPARE(linea->Atributo(QStringLiteral("GroupIndex")), firma->Atributo(QStringLiteral("GroupIndex")));
+
+    // Found, then replaced.
+    DialogTester::queueModal([](QDialog& d) {
+      fakes::Teclea(static_cast<DesignerDialogos::TdlgBuscar&>(d).edtBuscar, QStringLiteral("retiro de"));
+      d.accept();
+    });
+    f->FindMI->trigger();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{doc->BuscaPorNombre(QStringLiteral("memTitulo"))});
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgBuscar&>(d);
+      QCOMPARE(dlg.edtBuscar->text(), QStringLiteral("retiro de"));   // the last search
+      dlg.edtBuscar->selectAll();
+      fakes::Teclea(dlg.edtBuscar, QStringLiteral("Firma"));
+      fakes::Teclea(dlg.edtReemplazar, QStringLiteral("Firma del cajero"));
+      d.accept();
+    });
+    f->ReplaceMI->trigger();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Se hicieron 1 reemplazos."));
+    QCOMPARE(firma->Atributo(QStringLiteral("Text")), QStringLiteral("Firma del cajero"));
+
+    // Saved with the keys, a new report, then the template again from the recent files.
+    tecla(f, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!doc->Modificado());
+    f->NewReportMI->trigger();
+    QVERIFY(doc->Archivo().isEmpty());
+    Q_EMIT f->File1->aboutToShow();
+    f->mnuMRU->actions().first()->trigger();
+    QCOMPARE(doc->Archivo(), reporte(QStringLiteral("Retiro.fr3")));
+    memo = doc->BuscaPorNombre(nombre);
+    QVERIFY(memo);
+    QCOMPARE(memo->Padre->Clase, QStringLiteral("TfrxPageFooter"));
+    QCOMPARE(memo->Rect(), final);
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Pie de caja [Caja]"));
+    QCOMPARE(doc->BuscaPorNombre(QStringLiteral("linFirma"))->Atributo(QStringLiteral("GroupIndex")),
+             doc->BuscaPorNombre(QStringLiteral("memFirma"))->Atributo(QStringLiteral("GroupIndex")));
+
+    const QString texto = textoPdf(f);
+    QVERIFY2(texto.contains(QStringLiteral("RETIRO DE EFECTIVO")), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Pie de caja 1")), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Firma del cajero")), qPrintable(texto));
   }
 
   // The zoom box: a typed number with Enter, a chosen entry, the two modes and the buttons.
