@@ -6,7 +6,7 @@ namespace report::design {
 
 namespace {
 
-std::unique_ptr<TNodo> saca(TNodo* padre, TNodo* nodo, size_t* indice) {
+std::unique_ptr<TNodo> sacaDe(TNodo* padre, TNodo* nodo, size_t* indice) {
   auto& h = padre->Hijos;
   const auto it = std::find_if(h.begin(), h.end(), [&](const auto& p) { return p.get() == nodo; });
   if (it == h.end()) return nullptr;
@@ -50,23 +50,24 @@ void TCmdAtributos::redo() {
   hecho_ = true;
 }
 
+TCmdNodo::TCmdNodo(const QString& texto, TNodo* padre, size_t indice, TNodo* nodo)
+    : QUndoCommand(texto), padre_(padre), indice_(indice), nodo_(nodo) {}
+
+TCmdNodo::TCmdNodo(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> guardado)
+    : QUndoCommand(texto), padre_(padre), indice_(indice), nodo_(guardado.get()), guardado_(std::move(guardado)) {}
+
+void TCmdNodo::pon() {
+  if (guardado_) mete(padre_, indice_, std::move(guardado_));
+}
+
+void TCmdNodo::saca() {
+  if (!guardado_) guardado_ = sacaDe(padre_, nodo_, &indice_);
+}
+
 TCmdInserta::TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo)
-    : QUndoCommand(texto), padre_(padre), indice_(indice), nodo_(nodo.get()), guardado_(std::move(nodo)) {}
+    : TCmdNodo(texto, padre, indice, std::move(nodo)) {}
 
-void TCmdInserta::redo() {
-  if (guardado_) mete(padre_, indice_, std::move(guardado_));
-}
-
-void TCmdInserta::undo() { guardado_ = saca(padre_, nodo_, nullptr); }
-
-TCmdQuita::TCmdQuita(const QString& texto, TNodo* nodo)
-    : QUndoCommand(texto), padre_(nodo->Padre), indice_(0), nodo_(nodo) {}
-
-void TCmdQuita::redo() { guardado_ = saca(padre_, nodo_, &indice_); }
-
-void TCmdQuita::undo() {
-  if (guardado_) mete(padre_, indice_, std::move(guardado_));
-}
+TCmdQuita::TCmdQuita(const QString& texto, TNodo* nodo) : TCmdNodo(texto, nodo->Padre, 0, nodo) {}
 
 TCmdOrden::TCmdOrden(const QString& texto, TNodo* padre, std::vector<TNodo*> nuevo)
     : QUndoCommand(texto), padre_(padre), despues_(std::move(nuevo)) {

@@ -28,13 +28,16 @@ private:
   bool hecho_ = true;
 };
 
-// A node put into a parent at a position (redo) or taken out of it (undo); Quita does the reverse.
-class TCmdInserta : public QUndoCommand {
+// A node put into a parent at a position, or taken out of it; the one out is kept here.
+class TCmdNodo : public QUndoCommand {
 public:
-  TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo);
   TNodo* Nodo() const { return nodo_; }
-  void undo() override;
-  void redo() override;
+
+protected:
+  TCmdNodo(const QString& texto, TNodo* padre, size_t indice, TNodo* nodo);
+  TCmdNodo(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> guardado);
+  void pon();
+  void saca();
 
 private:
   TNodo* padre_;
@@ -43,17 +46,18 @@ private:
   std::unique_ptr<TNodo> guardado_;
 };
 
-class TCmdQuita : public QUndoCommand {
+class TCmdInserta : public TCmdNodo {
+public:
+  TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo);
+  void redo() override { pon(); }
+  void undo() override { saca(); }
+};
+
+class TCmdQuita : public TCmdNodo {
 public:
   TCmdQuita(const QString& texto, TNodo* nodo);
-  void undo() override;
-  void redo() override;
-
-private:
-  TNodo* padre_;
-  size_t indice_;
-  TNodo* nodo_;
-  std::unique_ptr<TNodo> guardado_;
+  void redo() override { saca(); }
+  void undo() override { pon(); }
 };
 
 // A new order of a parent's children (z-order).

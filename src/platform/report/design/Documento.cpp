@@ -70,6 +70,14 @@ QString sinNumero(const QString& nombre) {
   return n == 0 ? nombre : nombre.left(n);
 }
 
+std::vector<TNodo*> hijosQue(const TNodo* padre, bool (TNodo::*es)() const) {
+  std::vector<TNodo*> out;
+  if (!padre) return out;
+  for (const auto& h : padre->Hijos)
+    if ((h.get()->*es)()) out.push_back(h.get());
+  return out;
+}
+
 void recorre(TNodo* n, const std::function<void(TNodo*)>& f) {
   f(n);
   for (auto& h : n->Hijos) recorre(h.get(), f);
@@ -113,15 +121,18 @@ std::vector<TParametro> leeParametros(const QString& fragmento) {
 }
 
 QString escribeParametros(const std::vector<TParametro>& ps) {
+  // Written inside an element of its own, so that the writer closes the last item.
   QString out;
   QXmlStreamWriter w(&out);
+  w.writeStartElement(QStringLiteral("p"));
   for (const TParametro& p : ps) {
     w.writeEmptyElement(QStringLiteral("item"));
     w.writeAttribute(QStringLiteral("Name"), p.Nombre);
     w.writeAttribute(QStringLiteral("DataType"), p.TipoDato.isEmpty() ? QStringLiteral("ftString") : p.TipoDato);
     w.writeAttribute(QStringLiteral("Expression"), p.Expresion);
   }
-  return out;
+  w.writeEndElement();
+  return out.mid(3, out.size() - 7);
 }
 
 } // namespace
@@ -209,6 +220,17 @@ bool TNodo::EsBaseDatos() const {
   return Padre && Padre->EsPaginaDatos() && Clase.endsWith(QLatin1String("Database"));
 }
 
+QString TNodo::Texto() const {
+  const QString a = atributoTexto(this);
+  return a.isEmpty() ? QString() : aLineas(Atributo(a));
+}
+
+TNodo* TNodo::Pagina() const {
+  for (const TNodo* n = this; n; n = n->Padre)
+    if (n->EsPagina()) return const_cast<TNodo*>(n);
+  return nullptr;
+}
+
 int TNodo::Indice() const {
   if (!Padre) return -1;
   for (size_t i = 0; i < Padre->Hijos.size(); ++i)
@@ -242,7 +264,8 @@ TDocumento::TDocumento(QObject* parent) : QObject(parent), pila_(new QUndoStack(
 }
 
 TDocumento::~TDocumento() {
-  // The commands hold removed nodes; they go before the tree.
+  // The commands hold removed nodes; they go before the tree, telling no one.
+  pila_->blockSignals(true);
   pila_->clear();
 }
 
@@ -337,29 +360,14 @@ bool TDocumento::Contiene(const TNodo* nodo) const {
 }
 
 std::vector<TNodo*> TDocumento::Paginas() const {
-  std::vector<TNodo*> out;
-  for (auto& h : raiz_->Hijos)
-    if (h->EsPagina()) out.push_back(h.get());
-  return out;
+  return hijosQue(raiz_.get(), &TNodo::EsPagina);
 }
 
 TNodo* TDocumento::PaginaDatos() const { return raiz_->Hijo(QStringLiteral("TfrxDataPage")); }
 
-std::vector<TNodo*> TDocumento::Bandas(TNodo* pagina) const {
-  std::vector<TNodo*> out;
-  if (!pagina) return out;
-  for (auto& h : pagina->Hijos)
-    if (h->EsBanda()) out.push_back(h.get());
-  return out;
-}
+std::vector<TNodo*> TDocumento::Bandas(TNodo* pagina) const { return hijosQue(pagina, &TNodo::EsBanda); }
 
-std::vector<TNodo*> TDocumento::Objetos(TNodo* banda) const {
-  std::vector<TNodo*> out;
-  if (!banda) return out;
-  for (auto& h : banda->Hijos)
-    if (h->EsObjeto()) out.push_back(h.get());
-  return out;
-}
+std::vector<TNodo*> TDocumento::Objetos(TNodo* banda) const { return hijosQue(banda, &TNodo::EsObjeto); }
 
 TNodo* TDocumento::BuscaPorNombre(const QString& nombre) const {
   TNodo* hallado = nullptr;
@@ -578,6 +586,12 @@ void TDocumento::PonPropiedades(const std::vector<TNodo*>& nodos, const QString&
   });
 }
 
+void TDocumento::PonTexto(TNodo* nodo, const QString& texto) {
+  if (!Contiene(nodo)) return;
+  const QString a = atributoTexto(nodo);
+  PonPropiedad(nodo, a.isEmpty() ? QStringLiteral("Text") : a, aWindows(texto));
+}
+
 void TDocumento::Elimina(std::vector<TNodo*> nodos) {
   std::vector<TNodo*> quitar;
   for (TNodo* n : exteriores(nodos))
@@ -741,17 +755,13 @@ void reordena(QUndoStack* pila, const QString& texto, const std::vector<TNodo*>&
 } // namespace
 
 void TDocumento::AlFrente(std::vector<TNodo*> nodos) {
-  std::vector<TNodo*> vivos;
-  for (TNodo* n : nodos)
-    if (Contiene(n) && n->EsObjeto()) vivos.push_back(n);
-  reordena(pila_, QStringLiteral("Traer al frente"), vivos, true);
+  std::erase_if(nodos, [this](TNodo* n) { return !Contiene(n) || !n->EsObjeto(); });
+  reordena(pila_, QStringLiteral("Traer al frente"), nodos, true);
 }
 
 void TDocumento::AlFondo(std::vector<TNodo*> nodos) {
-  std::vector<TNodo*> vivos;
-  for (TNodo* n : nodos)
-    if (Contiene(n) && n->EsObjeto()) vivos.push_back(n);
-  reordena(pila_, QStringLiteral("Enviar al fondo"), vivos, false);
+  std::erase_if(nodos, [this](TNodo* n) { return !Contiene(n) || !n->EsObjeto(); });
+  reordena(pila_, QStringLiteral("Enviar al fondo"), nodos, false);
 }
 
 // --- Pages -------------------------------------------------------------------------------

@@ -73,6 +73,10 @@ public:
   bool EsConsulta() const;    // a query of the data page
   bool EsBaseDatos() const;   // a database object of the data page
 
+  // A memo's text as the engine reads it (lines end in "\n"); empty for other objects.
+  QString Texto() const;
+  TNodo* Pagina() const;      // the page it is on (itself for a page), or null
+
   int Indice() const;         // position among its parent's children, -1 for the root
   TNodo* Hijo(const QString& clase) const;   // first child of that class
   std::unique_ptr<TNodo> Clona() const;
@@ -148,6 +152,8 @@ public:
   void Redimensiona(TNodo* nodo, QRectF nuevo);
   void PonPropiedad(TNodo* nodo, const QString& atributo, const QString& valor);
   void PonPropiedades(const std::vector<TNodo*>& nodos, const QString& atributo, const QString& valor);
+  // A memo's text into the attribute the engine reads, with the file's line ends.
+  void PonTexto(TNodo* nodo, const QString& texto);
   void Elimina(std::vector<TNodo*> nodos);
   QByteArray Copia(std::vector<TNodo*> nodos) const;
   QByteArray Corta(std::vector<TNodo*> nodos);
