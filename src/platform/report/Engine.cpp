@@ -4,6 +4,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Barcode.h"
+#include "platform/report/ObjectItems.h"
 #include "platform/report/ScriptFunctions.h"
 
 #include <QDir>
@@ -127,15 +128,9 @@ struct Agg {
   bool has = false;
 };
 
-struct ObjLayout {
+struct ObjLayout : TObjectContent {
   const CObject* co = nullptr;
   QRectF rect;
-  QStringList lines;
-  bool clip = false;
-  int font = -1;
-  TBarcode bar;
-  int image = -1;
-  QSizeF imageSize;
 };
 
 struct BandLayout {
@@ -339,9 +334,7 @@ private:
   bool pageFresh_ = true;
   bool firstOfPage_ = true;
   std::vector<CBand*> reprint_;
-  QHash<QString, int> fontIndex_;
-  std::vector<std::unique_ptr<QFontMetricsF>> metrics_;
-  QHash<qint64, int> imageIndex_;
+  TObjectItems items_{out_};
   QHash<QString, int> fileImages_;
 
   [[noreturn]] void failObject(const QString& object, const QString& message) const {
@@ -721,86 +714,6 @@ private:
   }
   QHash<const CObject*, FieldCache> fieldCaches_;
 
-  int fontFor(const TfrxFont& f) {
-    const QString key = f.Name + QLatin1Char('|') + QString::number(f.PixelSize) + QLatin1Char('|') +
-                        QString::number(int(f.Bold) | int(f.Italic) << 1 | int(f.Underline) << 2 | int(f.StrikeOut) << 3);
-    const auto it = fontIndex_.constFind(key);
-    if (it != fontIndex_.constEnd()) return *it;
-    TPreparedFont pf;
-    pf.Family = f.Name;
-    pf.PixelSize = f.PixelSize;
-    pf.Bold = f.Bold;
-    pf.Italic = f.Italic;
-    pf.Underline = f.Underline;
-    pf.StrikeOut = f.StrikeOut;
-    const int index = out_.AddFont(pf);
-    fontIndex_.insert(key, index);
-    if (metrics_.size() <= size_t(index)) metrics_.resize(size_t(index) + 1);
-    if (!metrics_[size_t(index)]) metrics_[size_t(index)] = std::make_unique<QFontMetricsF>(pf.ScaledFont());
-    return index;
-  }
-  const QFontMetricsF& fm(int font) const { return *metrics_[size_t(font)]; }
-
-  // Lines of a text within a width (report units), breaking at blanks, and inside a word
-  // only when it alone is wider than the line.
-  QStringList wrap(const QString& text, int font, double width, bool wordWrap) const {
-    QStringList lines;
-    const QFontMetricsF& m = fm(font);
-    const double avail = width * kTextScale;
-    for (const QString& para : text.split(QLatin1Char('\n'))) {
-      if (!wordWrap || m.horizontalAdvance(para) <= avail) {
-        lines << para;
-        continue;
-      }
-      QString line;
-      const QStringList words = para.split(QLatin1Char(' '));
-      for (int i = 0; i < words.size(); ++i) {
-        QString word = words[i];
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (m.horizontalAdvance(candidate) <= avail) {
-          line = candidate;
-          continue;
-        }
-        if (!line.isEmpty()) {
-          lines << line;
-          line.clear();
-        }
-        while (m.horizontalAdvance(word) > avail && word.size() > 1) {
-          int n = 1;
-          while (n < word.size() && m.horizontalAdvance(word.left(n + 1)) <= avail) ++n;
-          lines << word.left(n);
-          word = word.mid(n);
-        }
-        line = word;
-      }
-      lines << line;
-    }
-    return lines;
-  }
-
-  double lineHeight(int font) const { return fm(font).height() / kTextScale; }
-
-  double textHeight(const ObjLayout& l) const {
-    const TfrxObject& o = *l.co->o;
-    const int n = int(l.lines.size());
-    return 2 * o.GapY + n * lineHeight(l.font) + std::max(0, n - 1) * o.LineSpacing;
-  }
-
-  int imageFromBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return -1;
-    const qint64 key = qint64(qHashBits(bytes.constData(), size_t(bytes.size()), 7));
-    const auto it = imageIndex_.constFind(key);
-    if (it != imageIndex_.constEnd()) return *it;
-    QImage img;
-    if (!img.loadFromData(bytes)) {
-      imageIndex_.insert(key, -1);
-      return -1;
-    }
-    const int index = out_.AddImage(img, key);
-    imageIndex_.insert(key, index);
-    return index;
-  }
-
   QString resolveFile(const QString& link) const {
     if (link.isEmpty()) return {};
     QString path = link;
@@ -820,7 +733,7 @@ private:
       FieldCache& cache = fieldCaches_[&co];
       db::TZField* f = findField(o.DataSet, o.DataField, cache);
       const DataSet* ds = static_cast<const DataSet*>(cache.owner);
-      if (ds->count && !f->IsNull()) l.image = imageFromBytes(f->AsBytes());
+      if (ds->count && !f->IsNull()) l.image = items_.ImageFromBytes(f->AsBytes());
     } else if (!co.fileLink.empty()) {
       const QString file = resolveFile(partsText(co.fileLink, o).trimmed());
       const auto it = fileImages_.constFind(file);
@@ -828,11 +741,11 @@ private:
         l.image = *it;
       } else {
         QFile fh(file);
-        if (fh.open(QIODevice::ReadOnly)) l.image = imageFromBytes(fh.readAll());
+        if (fh.open(QIODevice::ReadOnly)) l.image = items_.ImageFromBytes(fh.readAll());
         fileImages_.insert(file, l.image);   // a missing file draws nothing, as an empty picture
       }
     } else if (!o.PictureData.isEmpty()) {
-      l.image = imageFromBytes(o.PictureData);
+      l.image = items_.ImageFromBytes(o.PictureData);
     }
     if (l.image >= 0) l.imageSize = out_.Image(l.image).size();
   }
@@ -851,21 +764,16 @@ private:
       try {
         switch (o.Kind) {
           case TObjectKind::Memo: {
-            l.font = fontFor(o.Font);
-            const QString text = memoText(co);
-            const double avail = std::max(1.0, o.Rect.width() - 2 * o.GapX);
-            l.lines = wrap(text, l.font, avail, o.WordWrap);
-            const double needed = textHeight(l);
+            items_.LayoutText(o, memoText(co), l);
+            const double needed = items_.TextHeight(o, l);
             if (stretched && o.StretchMode != TStretchMode::DontStretch) {
               if (o.StretchMode == TStretchMode::ActualHeight || needed > l.rect.height()) l.rect.setHeight(needed);
             }
-            if (needed > l.rect.height() + 0.5) l.clip = true;
-            for (const QString& line : l.lines)
-              if (fm(l.font).horizontalAdvance(line) > avail * kTextScale + 0.5) l.clip = true;
+            l.clip = items_.Overflows(o, l, l.rect.height());
             break;
           }
           case TObjectKind::Barcode: {
-            l.font = fontFor(o.Font);
+            l.font = items_.FontFor(o.Font);
             QString code;
             if (!co.code.IsEmpty()) {
               code = co.code.Evaluate(*this).toText();
@@ -923,139 +831,9 @@ private:
 
   // --- Output -----------------------------------------------------------------------
 
-  void addFrame(const TfrxObject& o, const QRectF& r) {
-    if (!o.Frame.Typ || o.Frame.Width <= 0) return;
-    auto line = [&](QPointF a, QPointF b) {
-      TPreparedItem it;
-      it.kind = TPreparedItem::Kind::Line;
-      it.rect = QRectF(a, b);
-      it.color = o.Frame.Color.rgba();
-      it.penWidth = float(o.Frame.Width);
-      it.penStyle = quint8(o.Frame.Style);
-      outPage_->Items.push_back(std::move(it));
-    };
-    if (o.Frame.Typ & 1) line(r.topLeft(), r.bottomLeft());
-    if (o.Frame.Typ & 2) line(r.topRight(), r.bottomRight());
-    if (o.Frame.Typ & 4) line(r.topLeft(), r.topRight());
-    if (o.Frame.Typ & 8) line(r.bottomLeft(), r.bottomRight());
-  }
-
-  void addFill(const QRectF& r, const QColor& c) {
-    TPreparedItem it;
-    it.kind = TPreparedItem::Kind::Fill;
-    it.rect = r;
-    it.fill = c.rgba();
-    outPage_->Items.push_back(std::move(it));
-  }
-
-  void addTextLines(const ObjLayout& l, const QRectF& r, THAlign align, TVAlign valign, bool clip) {
-    const TfrxObject& o = *l.co->o;
-    const QFontMetricsF& m = fm(l.font);
-    const double lh = lineHeight(l.font);
-    const int n = int(l.lines.size());
-    const double th = n * lh + std::max(0, n - 1) * o.LineSpacing;
-    double top = r.top() + o.GapY;
-    if (valign == TVAlign::Bottom) top = r.bottom() - o.GapY - th;
-    else if (valign == TVAlign::Center) top = r.top() + (r.height() - th) / 2;
-    const double ascent = m.ascent() / kTextScale;
-    for (int i = 0; i < n; ++i) {
-      const QString& line = l.lines[i];
-      if (line.isEmpty()) continue;
-      const double lineTop = top + i * (lh + o.LineSpacing);
-      if (clip && lineTop >= r.bottom()) break;
-      const double w = m.horizontalAdvance(line) / kTextScale;
-      double x = r.left() + o.GapX;
-      if (align == THAlign::Right) x = r.right() - o.GapX - w;
-      else if (align == THAlign::Center) x = r.left() + (r.width() - w) / 2;
-      TPreparedItem it;
-      it.kind = TPreparedItem::Kind::Text;
-      it.rect = QRectF(x, lineTop + ascent, w, lh);
-      if (clip) it.clip = r;
-      it.text = line;
-      it.font = l.font;
-      it.color = o.Font.Color.rgba();
-      outPage_->Items.push_back(std::move(it));
-    }
-  }
-
   void emitBand(const BandLayout& L, double top) {
     const double left = page_->p->LeftMargin * kUnitsPerMm;
-    for (const ObjLayout& l : L.objs) {
-      const TfrxObject& o = *l.co->o;
-      const QRectF r = l.rect.translated(left, top);
-      switch (o.Kind) {
-        case TObjectKind::Memo:
-          if (o.Fill.isValid()) addFill(r, o.Fill);
-          addTextLines(l, r, o.HAlign, o.VAlign, l.clip);
-          addFrame(o, r);
-          break;
-        case TObjectKind::Line: {
-          TPreparedItem it;
-          it.kind = TPreparedItem::Kind::Line;
-          if (o.Diagonal) it.rect = r;
-          else if (o.Rect.width() == 0) it.rect = QRectF(r.topLeft(), r.bottomLeft());
-          else it.rect = QRectF(r.topLeft(), QPointF(r.right(), r.top()));
-          it.color = o.Frame.Color.rgba();
-          it.penWidth = float(std::max(0.1, o.Frame.Width));
-          it.penStyle = quint8(o.Frame.Style);
-          outPage_->Items.push_back(std::move(it));
-          break;
-        }
-        case TObjectKind::Shape: {
-          TPreparedItem it;
-          it.kind = o.Shape == TShapeKind::Ellipse          ? TPreparedItem::Kind::Ellipse
-                    : o.Shape == TShapeKind::RoundRectangle ? TPreparedItem::Kind::RoundRect
-                    : o.Shape == TShapeKind::Triangle       ? TPreparedItem::Kind::Triangle
-                    : o.Shape == TShapeKind::Diamond        ? TPreparedItem::Kind::Diamond
-                                                            : TPreparedItem::Kind::Frame;
-          it.rect = r;
-          it.fill = o.Fill.isValid() ? o.Fill.rgba() : 0;
-          it.color = o.Frame.Color.rgba();
-          it.penWidth = float(o.Frame.Width);
-          it.penStyle = quint8(o.Frame.Style);
-          outPage_->Items.push_back(std::move(it));
-          break;
-        }
-        case TObjectKind::Picture: {
-          if (o.Fill.isValid()) addFill(r, o.Fill);
-          if (l.image >= 0 && !l.imageSize.isEmpty()) {
-            QSizeF size = l.imageSize;   // pixels taken at 96 per inch
-            if (o.Stretched) size = o.KeepAspectRatio ? size.scaled(r.size(), Qt::KeepAspectRatio) : r.size();
-            QPointF at = r.topLeft();
-            if (o.Center) at = QPointF(r.left() + (r.width() - size.width()) / 2, r.top() + (r.height() - size.height()) / 2);
-            TPreparedItem it;
-            it.kind = TPreparedItem::Kind::Image;
-            it.rect = QRectF(at, size).intersected(r);
-            it.image = l.image;
-            outPage_->Items.push_back(std::move(it));
-          }
-          addFrame(o, r);
-          break;
-        }
-        case TObjectKind::Barcode: {
-          if (o.Fill.isValid()) addFill(r, o.Fill);
-          const double textH = o.ShowText || !l.bar.Valid ? lineHeight(l.font) : 0;
-          if (l.bar.Valid) {
-            const double module = r.width() / std::max(1, l.bar.Modules());
-            const double barH = std::max(1.0, r.height() - textH);
-            double x = r.left();
-            for (size_t i = 0; i < l.bar.Widths.size(); ++i) {
-              const double w = l.bar.Widths[i] * module;
-              if (i % 2 == 0 && w > 0) addFill(QRectF(x, r.top(), w, barH), Qt::black);
-              x += w;
-            }
-          }
-          if (textH > 0) {
-            ObjLayout t = l;
-            t.lines = QStringList{l.bar.Text};
-            const QRectF textRect(r.left(), r.bottom() - textH - 2 * o.GapY, r.width(), textH + 2 * o.GapY);
-            addTextLines(t, textRect, THAlign::Center, TVAlign::Bottom, false);
-          }
-          addFrame(o, r);
-          break;
-        }
-      }
-    }
+    for (const ObjLayout& l : L.objs) items_.AddObject(*outPage_, *l.co->o, l.rect.translated(left, top), l);
   }
 
   // --- Pages and bands --------------------------------------------------------------
@@ -1272,9 +1050,7 @@ private:
     out_.Clear();
     pageNo_ = 0;
     line_ = 0;
-    fontIndex_.clear();
-    metrics_.clear();
-    imageIndex_.clear();
+    items_.Reset();
     fileImages_.clear();
     for (size_t i = 0; i < aggs_.size(); ++i) resetAggregate(int(i));
   }

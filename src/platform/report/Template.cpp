@@ -48,6 +48,9 @@ public:
   explicit Attrs(const QXmlStreamAttributes& a) {
     for (const QXmlStreamAttribute& x : a) map_.insert(x.name().toString().toLower(), x.value().toString());
   }
+  explicit Attrs(const std::vector<std::pair<QString, QString>>& a) {
+    for (const auto& [name, value] : a) map_.insert(name.toLower(), value);
+  }
   bool has(const char* name) const { return map_.contains(QString::fromLatin1(name).toLower()); }
   QString str(const char* name, const QString& def = {}) const {
     return map_.value(QString::fromLatin1(name).toLower(), def);
@@ -485,6 +488,23 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<TfrxObject> ParseObject(const QString& className,
+                                        const std::vector<std::pair<QString, QString>>& attributes) {
+  TObjectKind kind;
+  if (!objectKindFromClass(className, kind)) return nullptr;
+  return readObject(className, kind, Attrs(attributes));
+}
+
+bool IsBandClass(const QString& className) {
+  TBandKind kind;
+  return bandKindFromClass(className, kind);
+}
+
+bool IsObjectClass(const QString& className) {
+  TObjectKind kind;
+  return objectKindFromClass(className, kind);
+}
 
 std::unique_ptr<TfrxTemplate> ParseTemplate(const QByteArray& xml, const QString& fileName) {
   auto t = std::make_unique<TfrxTemplate>();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace report {
@@ -182,6 +183,14 @@ struct TfrxTemplate {
 // Reads a template; throws EReportError naming the file when it is missing or malformed.
 std::unique_ptr<TfrxTemplate> LoadTemplate(const QString& fileName);
 std::unique_ptr<TfrxTemplate> ParseTemplate(const QByteArray& xml, const QString& fileName);
+
+// One object of a band from its element's class name and attributes (names and values as
+// in the file); null for a class the engine does not draw.
+std::unique_ptr<TfrxObject> ParseObject(const QString& className,
+                                        const std::vector<std::pair<QString, QString>>& attributes);
+// Whether the engine knows the class as a band, or draws it as an object.
+bool IsBandClass(const QString& className);
+bool IsObjectClass(const QString& className);
 
 // Template colours: decimal TColor values ($00BBGGRR), "$00BBGGRR", the named colours
 // (clBlack, clNavy...); clNone and the system colours behind it give an invalid colour.
