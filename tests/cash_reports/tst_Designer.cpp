@@ -245,6 +245,67 @@ private Q_SLOTS:
     QVERIFY2(texto.contains(QStringLiteral("Firma del cajero")), qPrintable(texto));
   }
 
+  // The object inspector and the text and frame toolbars change the selected objects, each
+  // change one undo step; the data tree offers the queries' fields for dragging.
+  void inspectorYBarras()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* titulo = doc->BuscaPorNombre(QStringLiteral("memTitulo"));
+    TNodo* caja = doc->BuscaPorNombre(QStringLiteral("memCaja"));
+    f->ArbolReporte->clearSelection();
+    f->ArbolReporte->Elemento(titulo)->setSelected(true);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{titulo});
+    const int fila = f->Inspector->Fila(QStringLiteral("HAlign"));
+    QVERIFY(fila >= 0);
+    QCOMPARE(f->Inspector->item(fila, 1)->text(), QStringLiteral("haCenter"));
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("HAlign")), DesignerInspector::TTipoEditor::AlineacionH);
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("Frame.Color")), DesignerInspector::TTipoEditor::Color);
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("Text")), DesignerInspector::TTipoEditor::Texto);
+    f->Inspector->PonValor(QStringLiteral("HAlign"), QStringLiteral("haRight"));
+    QTRY_COMPARE(titulo->Atributo(QStringLiteral("HAlign")), QStringLiteral("haRight"));
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("HAlign")), 1)->text(), QStringLiteral("haRight"));
+    f->UndoMI->trigger();
+    QCOMPARE(titulo->Atributo(QStringLiteral("HAlign")), QStringLiteral("haCenter"));
+
+    // Two texts at once: bold added to each one's own style, 12 points, every frame line.
+    f->ArbolReporte->Elemento(caja)->setSelected(true);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+    auto accion = [f](const char* nombre) {
+      QAction* a = f->findChild<QAction*>(QLatin1String(nombre));
+      return a;
+    };
+    accion("btnCursiva")->setChecked(true);
+    Q_EMIT accion("btnCursiva")->triggered(true);
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Style")), QStringLiteral("3"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Style")), QStringLiteral("2"));
+    f->cbTamano->setCurrentText(QStringLiteral("12"));
+    Q_EMIT f->cbTamano->textActivated(QStringLiteral("12"));
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-16"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-16"));
+    accion("btnMarcoTodo")->trigger();
+    QCOMPARE(caja->Atributo(QStringLiteral("Frame.Typ")), QStringLiteral("15"));
+    f->UndoMI->trigger();
+    f->UndoMI->trigger();
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-13"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-12"));
+
+    // The data tree: each query with the fields of its SELECT list, dragged as Dataset."Campo".
+    const auto consultas = f->ArbolDatos->findItems(QStringLiteral("qryRetiro"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(consultas.size(), 1);
+    QVERIFY(consultas.front()->childCount() >= 2);
+    QTreeWidgetItem* campo = consultas.front()->child(0);
+    f->ArbolDatos->setCurrentItem(campo);
+    auto* datos = f->ArbolDatos->model()->mimeData({f->ArbolDatos->currentIndex()});
+    QVERIFY(datos);
+    QCOMPARE(QString::fromUtf8(datos->data(QStringLiteral("application/x-tolvar-campo"))),
+             QStringLiteral("qryRetiro.\"%1\"").arg(campo->text(0)));
+    delete datos;
+    QVERIFY(!f->ArbolDatos->findItems(QStringLiteral("Caja"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  }
+
   // The zoom box: a typed number with Enter, a chosen entry, the two modes and the buttons.
   void zoom_data()
   {
