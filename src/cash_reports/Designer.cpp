@@ -795,40 +795,37 @@ void TfrmDesigner::PonFuente(const std::function<void(TNodo*, QString&, QString&
   FDocumento->Pila()->endMacro();
 }
 
-void TfrmDesigner::CambiaEstilo(int bit, bool activo)
+void TfrmDesigner::CambiaBits(const QString& atributo, const QStringList& nombres, int bit, bool activo)
 {
-  PonFuente([bit, activo](TNodo* n, QString& atributo, QString& valor) {
-    const QString s = n->Atributo(QStringLiteral("Font.Style"), QStringLiteral("0"));
+  PonFuente([&](TNodo* n, QString& cual, QString& valor) {
+    // The file keeps a set either as a number or as the names of its members.
+    const QString s = n->Atributo(atributo, QStringLiteral("0"));
     bool ok = false;
     int bits = s.toInt(&ok);
     if (!ok) {
-      bits = (s.contains(QLatin1String("fsBold"), Qt::CaseInsensitive) ? 1 : 0) |
-             (s.contains(QLatin1String("fsItalic"), Qt::CaseInsensitive) ? 2 : 0) |
-             (s.contains(QLatin1String("fsUnderline"), Qt::CaseInsensitive) ? 4 : 0) |
-             (s.contains(QLatin1String("fsStrikeOut"), Qt::CaseInsensitive) ? 8 : 0);
+      bits = 0;
+      for (int i = 0; i < nombres.size(); ++i)
+        if (s.contains(nombres[i], Qt::CaseInsensitive))
+          bits |= 1 << i;
     }
     bits = activo ? (bits | bit) : (bits & ~bit);
-    atributo = QStringLiteral("Font.Style");
+    cual = atributo;
     valor = QString::number(bits);
   });
 }
 
-void TfrmDesigner::CambiaMarco(int bitsLinea, bool activo)
+void TfrmDesigner::CambiaEstilo(int bit, bool activo)
 {
-  PonFuente([bitsLinea, activo](TNodo* n, QString& atributo, QString& valor) {
-    const QString s = n->Atributo(QStringLiteral("Frame.Typ"), QStringLiteral("0"));
-    bool ok = false;
-    int bits = s.toInt(&ok);
-    if (!ok) {
-      bits = (s.contains(QLatin1String("ftLeft"), Qt::CaseInsensitive) ? 1 : 0) |
-             (s.contains(QLatin1String("ftRight"), Qt::CaseInsensitive) ? 2 : 0) |
-             (s.contains(QLatin1String("ftTop"), Qt::CaseInsensitive) ? 4 : 0) |
-             (s.contains(QLatin1String("ftBottom"), Qt::CaseInsensitive) ? 8 : 0);
-    }
-    bits = activo ? (bits | bitsLinea) : (bits & ~bitsLinea);
-    atributo = QStringLiteral("Frame.Typ");
-    valor = QString::number(bits);
-  });
+  CambiaBits(QStringLiteral("Font.Style"),
+             {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")},
+             bit, activo);
+}
+
+void TfrmDesigner::CambiaMarco(int bits, bool activo)
+{
+  CambiaBits(QStringLiteral("Frame.Typ"),
+             {QStringLiteral("ftLeft"), QStringLiteral("ftRight"), QStringLiteral("ftTop"), QStringLiteral("ftBottom")}, bits,
+             activo);
 }
 
 void TfrmDesigner::Alinea(int modo)

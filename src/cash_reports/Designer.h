@@ -142,6 +142,7 @@ private:
   QString PideArchivo(bool guardar);
   void AgregaBanda(const QString& clase);
   void PonFuente(const std::function<void(report::design::TNodo*, QString&, QString&)>& cambia);
+  void CambiaBits(const QString& atributo, const QStringList& nombres, int bit, bool activo);
   void CambiaEstilo(int bit, bool activo);
   void CambiaMarco(int bits, bool activo);
   void PonPropiedadSeleccion(const QString& atributo, const QString& valor);
