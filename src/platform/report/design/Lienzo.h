@@ -1,20 +1,121 @@
 #pragma once
-// The page canvas's interface, with no drawing yet.
+// The report designer's page canvas: one page of the document drawn as the engine would
+// print it (paper, margins, bands with their caption strips, objects), with the mouse and
+// keyboard editing of its objects. Every change goes through the document's commands, so
+// the undo stack sees it; the canvas itself keeps only view state (zoom, grid, guides
+// shown, the drag in progress).
+#include "platform/report/design/Documento.h"
+
+#include <QPointF>
+#include <QRectF>
 #include <QWidget>
+#include <memory>
+#include <vector>
+
 namespace report::design {
-class TDocumento; class TNodo;
+
+class TDibujoPagina;
+
 class TLienzo : public QWidget {
   Q_OBJECT
+
 public:
-  TLienzo(TDocumento*, QWidget* parent) : QWidget(parent) {}
-  void MuestraPagina(TNodo*) {}
-  void PonZoom(double) {}
-  void PonRejilla(bool, double, bool) {}
-  void PonReglas(bool) {}
-  void PonGuias(bool) {}
-  void EliminaGuias() {}
-  void PonHerramienta(const QString&) {}
-Q_SIGNALS:
-  void editaObjeto(report::design::TNodo*);
+  TLienzo(TDocumento* documento, QWidget* parent = nullptr);
+  ~TLienzo() override;
+
+  void MuestraPagina(TNodo* pagina);
+  TNodo* Pagina() const { return pagina_; }
+
+  void PonZoom(double zoom);
+  double Zoom() const { return zoom_; }
+  // Grid step in report units (pixels at 96 per inch).
+  void PonRejilla(bool mostrar, double paso, bool ajustar);
+  bool MuestraRejilla() const { return rejilla_; }
+  double PasoRejilla() const { return paso_; }
+  bool AjustaRejilla() const { return ajustar_; }
+  void PonReglas(bool mostrar);
+  bool Reglas() const { return reglas_; }
+  void PonGuias(bool mostrar);
+  bool Guias() const { return guias_; }
+  // Guides of the shown page (page units, from the page's top-left corner inside the
+  // margins); they are stored with the page.
+  std::vector<double> GuiasHorizontales() const;
+  std::vector<double> GuiasVerticales() const;
+  void EliminaGuias();
+
+  // Insert mode: the next click or drag on a band creates an object of this class; an
+  // empty class goes back to selecting.
+  void PonHerramienta(const QString& clase);
+  QString Herramienta() const { return herramienta_; }
+
+  // Where a node (band or object) is on the widget, and a point of the page in widget
+  // coordinates: for the window's status bar and for tests that click.
+  QRectF RectEnLienzo(const TNodo* nodo) const;
+  QPointF PuntoEnLienzo(QPointF puntoPagina) const;
+  QPointF PuntoEnPagina(QPointF puntoLienzo) const;
+  // Object under a widget point (the topmost first), or the band whose caption strip is
+  // there; null on empty paper.
+  TNodo* NodoEn(QPointF puntoLienzo) const;
+  // The band whose strip or area holds the point (the dialog page itself on a dialog).
+  TNodo* BandaEn(QPointF puntoLienzo) const;
+
+  QSize sizeHint() const override;
+
+signals:
+  void editaObjeto(report::design::TNodo* nodo);
+  void herramientaTerminada();
+  void seleccionCambiada();
+  void posicionCursor(QPointF puntoPagina);
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+private:
+  enum class TArrastre { Ninguno, Mover, Redimensionar, Seleccionar, Insertar, GuiaH, GuiaV };
+
+  // Page geometry in report units.
+  QRectF rectPagina() const;        // the paper
+  QRectF rectCliente() const;       // inside the margins: bands and guides count from here
+  QRectF rectNodo(const TNodo* n) const;   // a band or object on the page
+  QPointF origen() const;           // widget position of the paper's corner
+  double ajusta(double v) const;
+  std::vector<TNodo*> objetosPagina() const;
+  std::vector<QRectF> manijas(const QRectF& r) const;   // eight handles, widget coordinates
+  int manijaEn(QPointF p) const;
+  QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
+  void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
+  void actualizaTamano();
+
+  void pintaReglas(class QPainter& p);
+  void pintaPagina(class QPainter& p);
+  void pintaSeleccion(class QPainter& p);
+
+  TDocumento* doc_;
+  TNodo* pagina_ = nullptr;
+  std::unique_ptr<TDibujoPagina> dibujo_;
+  bool sucio_ = true;
+  double zoom_ = 1.0;
+  bool rejilla_ = true;
+  double paso_ = 4;
+  bool ajustar_ = true;
+  bool reglas_ = true;
+  bool guias_ = true;
+  QString herramienta_;
+
+  TArrastre arrastre_ = TArrastre::Ninguno;
+  QPointF inicio_;                  // widget point where the drag began
+  QPointF actual_;
+  int manija_ = -1;
+  TNodo* bandaInsercion_ = nullptr;
+  std::vector<TNodo*> antesRubber_;  // selection kept by a Shift rubber band
 };
-}
+
+} // namespace report::design
