@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -199,9 +200,14 @@ void TfrmDesigner::CreaDisenador()
   tabPaginas = new QTabBar(centro);
   tabPaginas->setObjectName(QStringLiteral("tabPaginas"));
   tabPaginas->setShape(QTabBar::RoundedSouth);
-  FLienzo = new report::design::TLienzo(FDocumento, centro);
+  auto* desplaza = new QScrollArea(centro);
+  desplaza->setObjectName(QStringLiteral("scrLienzo"));
+  // The canvas asks for the paper's size as its minimum; a smaller page fills the view.
+  desplaza->setWidgetResizable(true);
+  FLienzo = new report::design::TLienzo(FDocumento, desplaza);
   FLienzo->setObjectName(QStringLiteral("Lienzo"));
-  lc->addWidget(FLienzo, 1);
+  desplaza->setWidget(FLienzo);
+  lc->addWidget(desplaza, 1);
   lc->addWidget(tabPaginas);
   aDesigner->setCentralWidget(centro);
   connect(tabPaginas, &QTabBar::currentChanged, this, [this](int i) {

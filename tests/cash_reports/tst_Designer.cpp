@@ -93,21 +93,42 @@ class tst_Designer : public QObject {
     QTest::keyClick(f->Lienzo(), k, m);
   }
 
-  // A text object placed on a band the way the canvas offers it.
+  // A text object placed with the toolbar's "Texto" tool and a click on the band.
   TNodo* agregaTexto(TfrmDesigner* f, TNodo* banda)
   {
     f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"))->trigger();
     const auto antes = f->Documento()->Objetos(banda);
-    return f->Documento()->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), QRectF(20, 4, 200, 20));
+    const QRectF r = f->Lienzo()->RectEnLienzo(banda);
+    QTest::mouseClick(f->Lienzo(), Qt::LeftButton, {}, (r.topLeft() + QPointF(24, 6)).toPoint());
+    const auto despues = f->Documento()->Objetos(banda);
+    if (despues.size() != antes.size() + 1)
+      return nullptr;
+    for (TNodo* n : despues)
+      if (std::find(antes.begin(), antes.end(), n) == antes.end())
+        return n;
+    return nullptr;
   }
 
-  // Ctrl+arrows move by one pixel, Shift+arrows resize.
+  // Dragged with the mouse by its middle, then moved by one pixel with Ctrl+arrows and
+  // widened with Shift+arrow (by the grid step).
   void mueveYRedimensiona(TfrmDesigner* f, TNodo* memo)
   {
     const QRectF r = memo->Rect();
-    f->Documento()->Mueve({memo}, QPointF(3, 1));
-    f->Documento()->Redimensiona(memo, QRectF(memo->Rect().topLeft(), QSizeF(r.width() + 10, r.height())));
-    QCOMPARE(memo->Rect(), QRectF(r.left() + 3, r.top() + 1, r.width() + 10, r.height()));
+    const double zoom = f->Lienzo()->Zoom();
+    const QPoint desde = f->Lienzo()->RectEnLienzo(memo).center().toPoint();
+    const QPoint hasta = desde + QPoint(int(40 * zoom), 0);
+    QTest::mousePress(f->Lienzo(), Qt::LeftButton, {}, desde);
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(hasta), f->Lienzo()->mapToGlobal(QPointF(hasta)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->Lienzo(), &mueve);
+    QTest::mouseRelease(f->Lienzo(), Qt::LeftButton, {}, hasta);
+    QCOMPARE(memo->Rect(), r.translated(40, 0));
+    tecla(f, Qt::Key_Right, Qt::ControlModifier);
+    tecla(f, Qt::Key_Right, Qt::ControlModifier);
+    tecla(f, Qt::Key_Down, Qt::ControlModifier);
+    tecla(f, Qt::Key_Right, Qt::ShiftModifier);
+    const double paso = f->Lienzo()->PasoRejilla();
+    QCOMPARE(memo->Rect(), QRectF(r.left() + 42, r.top() + 1, r.width() + paso, r.height()));
   }
 
 private Q_SLOTS:
@@ -141,7 +162,6 @@ private Q_SLOTS:
     TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
     QVERIFY(f);
     QVERIFY(QTest::qWaitForWindowActive(f));
-    f->Lienzo()->setFocusPolicy(Qt::StrongFocus);  // PROVISIONAL
     f->Lienzo()->setFocus();
     auto* doc = f->Documento();
     TNodo* pagina = f->PaginaActual();
