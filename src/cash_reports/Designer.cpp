@@ -275,13 +275,16 @@ void TfrmDesigner::CreaMenu()
   connect(SaveasMI, &QAction::triggered, this, [this] { SaveAsCmd(); });
   connect(PreviewMI, &QAction::triggered, this, &TfrmDesigner::PreviewCmd);
   connect(PagesettingsMI, &QAction::triggered, this, &TfrmDesigner::PageSettingsCmd);
-  // The tab closes through the main window, which asks CloseQuery first.
+  // "Salir" closes the editor after the same question as closing its tab; the tab bar lets
+  // go of a window that is destroyed.
   connect(ExitMI, &QAction::triggered, this, [this] {
-    if (FormCloseQuery()) {
-      FDocumento->MarcaGuardado();
-      close();
+    if (!FormCloseQuery())
+      return;
+    FDocumento->MarcaGuardado();
+    if (parentWidget())
       deleteLater();
-    }
+    else
+      close();
   });
 
   Edit1 = MainMenu->addMenu(QStringLiteral("Edición"));
@@ -739,7 +742,11 @@ void TfrmDesigner::LlenaPaginas()
         primera = p;
     MuestraPagina(primera);
   } else {
-    MuestraPagina(FPagina);
+    // The canvas follows the document by itself; only the page tabs are brought in step.
+    const auto it = std::find(paginas.begin(), paginas.end(), FPagina);
+    FActualizando = true;
+    tabPaginas->setCurrentIndex(int(it - paginas.begin()));
+    FActualizando = false;
   }
 }
 
@@ -1285,7 +1292,7 @@ void TfrmDesigner::PrintBClick() { frxReport1.Print(); }
 
 void TfrmDesigner::OpenBClick()
 {
-  QFileDialog dlg(this, QStringLiteral("Abrir reporte preparado"), QString(), QStringLiteral("Reporte preparado (*.tpv)"));
+  QFileDialog dlg(this, QStringLiteral("Abrir reporte preparado"), QString(), QStringLiteral("Reporte preparado (*.fp3)"));
   dlg.setObjectName(QStringLiteral("dlgAbrirPreparado"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setFileMode(QFileDialog::ExistingFile);
@@ -1305,11 +1312,11 @@ void TfrmDesigner::OpenBClick()
 
 void TfrmDesigner::SaveBClick()
 {
-  QFileDialog dlg(this, QStringLiteral("Guardar reporte preparado"), QString(), QStringLiteral("Reporte preparado (*.tpv)"));
+  QFileDialog dlg(this, QStringLiteral("Guardar reporte preparado"), QString(), QStringLiteral("Reporte preparado (*.fp3)"));
   dlg.setObjectName(QStringLiteral("dlgGuardarPreparado"));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setAcceptMode(QFileDialog::AcceptSave);
-  dlg.setDefaultSuffix(QStringLiteral("tpv"));
+  dlg.setDefaultSuffix(QStringLiteral("fp3"));
   if (ui::ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
     return;
   QString error;

@@ -290,6 +290,16 @@ private Q_SLOTS:
     f->UndoMI->trigger();
     QCOMPARE(titulo->Atributo(QStringLiteral("HAlign")), QStringLiteral("haCenter"));
 
+    // A double click on a text on the canvas opens its text editor.
+    DialogTester::queueModal([](QDialog& d) {
+      QCOMPARE(static_cast<DesignerDialogos::TdlgMemo&>(d).memTexto->toPlainText(), QStringLiteral("Caja: [<Caja>]"));
+      d.reject();
+    });
+    QTest::mouseDClick(f->Lienzo(), Qt::LeftButton, {}, f->Lienzo()->RectEnLienzo(caja).center().toPoint());
+    QCOMPARE(DialogTester::last().objectName, QStringLiteral("dlgMemo"));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{caja});
+    f->ArbolReporte->Elemento(titulo)->setSelected(true);
+
     // Two texts at once: bold added to each one's own style, 12 points, every frame line.
     f->ArbolReporte->Elemento(caja)->setSelected(true);
     QCOMPARE(doc->Seleccion().size(), size_t(2));
@@ -417,11 +427,18 @@ private Q_SLOTS:
     QVERIFY(!f->OutlineB->isVisible());
     QVERIFY(!f->RightMenu->actions().isEmpty());
     QCOMPARE(f->CancelB->text(), QStringLiteral("Cerrar"));
+    // Find in the prepared pages: a text that is there, and one that is not.
+    DialogTester::queueInput(QStringLiteral("retiro de efectivo"));
+    f->FindB->trigger();
+    QCOMPARE(f->frxPreview1->PageNo(), 1);
+    DialogTester::queueInput(QStringLiteral("no está"));
+    f->FindB->trigger();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se encontró \"no está\"."));
     f->CancelB->trigger();
     QCOMPARE(f->PageControl1->currentWidget(), f->DesignerSheet);
     QCOMPARE(f->Documento()->Bytes(), antes);
     QVERIFY(!f->Documento()->Modificado());
-    QCOMPARE(DialogTester::records().size(), 1);   // the file dialog, nothing else
+    QCOMPARE(DialogTester::records().size(), 4);   // the file dialog and the two searches
   }
 
   // A prepared report saved from the preview opens back in it.
@@ -431,7 +448,7 @@ private Q_SLOTS:
     TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
     QVERIFY(f);
     f->PreviewMI->trigger();
-    const QString archivo = carpeta_->file(QStringLiteral("retiro.tpv"));
+    const QString archivo = carpeta_->file(QStringLiteral("retiro.fp3"));
     EligeArchivo(archivo);
     f->SaveB->trigger();
     QVERIFY(QFile::exists(archivo));
@@ -575,6 +592,13 @@ private Q_SLOTS:
       comando->trigger();
       QCOMPARE(principal.TaskBar->GetFormCount(), 2);
       QCOMPARE(principal.TaskBar->GetActiveForm(), editor);
+
+      // "Archivo" > "Salir" takes the tab away.
+      QPointer<TfrmDesigner> vigia(editor);
+      editor->ExitMI->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(!vigia);
+      QCOMPARE(principal.TaskBar->GetFormCount(), 1);
     }
     Programa::Termina();
   }
