@@ -9,6 +9,7 @@
 #include "platform/report/design/Lienzo.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QUndoStack>
 
@@ -64,13 +65,14 @@ class tst_Lienzo : public QObject {
   std::unique_ptr<TLienzo> lienzo_;
   QByteArray original_;
 
+  QWidget* vista() { return lienzo_->viewport(); }
   TNodo* nodo(const char* nombre) { return doc_->BuscaPorNombre(QString::fromLatin1(nombre)); }
   QRectF en(const char* nombre) { return lienzo_->RectEnLienzo(nodo(nombre)); }
   void arrastra(QPoint desde, QPoint hasta, Qt::KeyboardModifiers m = {}) {
-    QTest::mousePress(lienzo_.get(), Qt::LeftButton, m, desde);
-    QTest::mouseMove(lienzo_.get(), (desde + hasta) / 2);
-    QTest::mouseMove(lienzo_.get(), hasta);
-    QTest::mouseRelease(lienzo_.get(), Qt::LeftButton, m, hasta);
+    QTest::mousePress(vista(), Qt::LeftButton, m, desde);
+    QTest::mouseMove(vista(), (desde + hasta) / 2);
+    QTest::mouseMove(vista(), hasta);
+    QTest::mouseRelease(vista(), Qt::LeftButton, m, hasta);
   }
   // Undoes everything the test did and checks the template is back as it was read.
   void deshazTodo() {
@@ -95,21 +97,21 @@ private slots:
   }
 
   void clicSelecciona() {
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memA")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memA")));
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("memA")});
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memB")));
+    QTest::mouseClick(vista(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memB")));
     QCOMPARE(doc_->Seleccion(), (std::vector<TNodo*>{nodo("memA"), nodo("memB")}));
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memA")));
+    QTest::mouseClick(vista(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memA")));
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("memB")});
     // The line has no height, yet a click on it takes it.
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("linA")) + QPoint(0, 2));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("linA")) + QPoint(0, 2));
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("linA")});
     // Empty paper of a band: nothing.
     const QRectF banda = en("MasterData1");
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(banda));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(banda));
     QVERIFY(doc_->Seleccion().empty());
     // The caption strip above a band takes the band.
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, (banda.topLeft() + QPointF(30, -6)).toPoint());
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, (banda.topLeft() + QPointF(30, -6)).toPoint());
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("MasterData1")});
   }
 
@@ -160,14 +162,26 @@ private slots:
   }
 
   void arrastraVarios() {
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memA")));
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memB")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memA")));
+    QTest::mouseClick(vista(), Qt::LeftButton, Qt::ShiftModifier, centro(en("memB")));
     const QPoint desde = centro(en("memA"));
     arrastra(desde, desde + QPoint(9, 21));
     QCOMPARE(nodo("memA")->Rect().topLeft(), QPointF(8, 20));
     QCOMPARE(nodo("memB")->Rect().topLeft(), QPointF(128, 60));
     QCOMPARE(doc_->Pila()->count(), 1);
     deshazTodo();
+  }
+
+  void pasaAOtraBanda() {
+    // memB dragged down onto the data band: it belongs to that band now, on its grid.
+    const QPoint desde = centro(en("memB"));
+    const QPoint hasta = desde + QPoint(0, int(en("MasterData1").top() - en("memB").top()) + 10);
+    arrastra(desde, hasta);
+    QCOMPARE(nodo("memB")->Padre, nodo("MasterData1"));
+    QCOMPARE(nodo("memB")->Rect(), QRectF(120, 12, 80, 20));
+    QCOMPARE(doc_->Pila()->count(), 1);
+    deshazTodo();
+    QCOMPARE(nodo("memB")->Padre, nodo("ReportTitle1"));
   }
 
   void manijaRedimensiona_data() {
@@ -183,7 +197,7 @@ private slots:
     QFETCH(int, manija);
     QFETCH(QPoint, arrastre);
     QFETCH(QRectF, esperado);
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memB")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memB")));
     const QRectF r = en("memB");
     const QPointF puntos[8] = {r.topLeft(),    QPointF(r.center().x(), r.top()),    r.topRight(),
                                QPointF(r.right(), r.center().y()),                  r.bottomRight(),
@@ -192,6 +206,16 @@ private slots:
     arrastra(desde, desde + arrastre);
     QCOMPARE(nodo("memB")->Rect(), esperado);
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("memB")});
+    deshazTodo();
+  }
+
+  void bordeDeBanda() {
+    // The lower edge of the data band (top 170, height 60) dragged down, on the grid.
+    const QRectF banda = en("MasterData1");
+    arrastra(QPoint(int(banda.center().x()), int(banda.bottom())), QPoint(int(banda.center().x()), int(banda.bottom()) + 21));
+    QCOMPARE(nodo("MasterData1")->Rect().top(), 170.0);
+    QCOMPARE(nodo("MasterData1")->Rect().height(), 82.0);
+    QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("MasterData1")});
     deshazTodo();
   }
 
@@ -217,7 +241,7 @@ private slots:
     QFETCH(int, tecla);
     QFETCH(Qt::KeyboardModifiers, modificadores);
     QFETCH(QRectF, esperado);
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memB")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memB")));
     QTest::keyClick(lienzo_.get(), Qt::Key(tecla), modificadores);
     QCOMPARE(nodo("memB")->Rect(), esperado);
     QTest::keyClick(lienzo_.get(), Qt::Key(tecla), modificadores);
@@ -232,7 +256,7 @@ private slots:
     // A click on the data band: a shape of the usual size on the grid point under it.
     lienzo_->PonHerramienta(QStringLiteral("TfrxShapeView"));
     const QRectF banda = en("MasterData1");
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, (banda.topLeft() + QPointF(41, 9)).toPoint());
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, (banda.topLeft() + QPointF(41, 9)).toPoint());
     QCOMPARE(terminada.count(), 1);
     QVERIFY(lienzo_->Herramienta().isEmpty());
     auto objetos = doc_->Objetos(nodo("MasterData1"));
@@ -249,7 +273,7 @@ private slots:
     QCOMPARE(memo->Clase, QStringLiteral("TfrxMemoView"));
     QCOMPARE(memo->Rect(), QRectF(4, 72, 96, 20));
     // Back to selecting: a click selects again.
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memA")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memA")));
     QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("memA")});
     deshazTodo();
   }
@@ -259,10 +283,10 @@ private slots:
     datos->setData(QString::fromLatin1(report::design::kMimeCampo), QByteArray("qry.\"IMPORTE\""));
     const QPointF punto = en("MasterData1").topLeft() + QPointF(61, 13);
     QDragEnterEvent entra(punto.toPoint(), Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(lienzo_.get(), &entra);
+    QApplication::sendEvent(vista(), &entra);
     QVERIFY(entra.isAccepted());
     QDropEvent suelta(punto, Qt::CopyAction, datos.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(lienzo_.get(), &suelta);
+    QApplication::sendEvent(vista(), &suelta);
     auto objetos = doc_->Objetos(nodo("MasterData1"));
     QCOMPARE(objetos.size(), size_t(1));
     QCOMPARE(objetos[0]->Clase, QStringLiteral("TfrxMemoView"));
@@ -275,7 +299,7 @@ private slots:
 
   void dobleClicEdita() {
     QSignalSpy edita(lienzo_.get(), &TLienzo::editaObjeto);
-    QTest::mouseDClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memB")));
+    QTest::mouseDClick(vista(), Qt::LeftButton, {}, centro(en("memB")));
     QCOMPARE(edita.count(), 1);
     QCOMPARE(edita.at(0).at(0).value<TNodo*>(), nodo("memB"));
   }
@@ -300,9 +324,9 @@ private slots:
     const int y = int(lienzo_->PuntoEnLienzo(QPointF(0, 100)).y());
     const QRectF fila(pagina.x() + 5, y, 30, 1);
     auto azul = [](QRgb c) { return qBlue(c) > 180 && qRed(c) < 80; };
-    QVERIFY(cuenta(lienzo_->grab().toImage(), fila, azul) > 20);
+    QVERIFY(cuenta(vista()->grab().toImage(), fila, azul) > 20);
     lienzo_->PonGuias(false);
-    QCOMPARE(cuenta(lienzo_->grab().toImage(), fila, azul), 0);
+    QCOMPARE(cuenta(vista()->grab().toImage(), fila, azul), 0);
     lienzo_->PonGuias(true);
 
     lienzo_->EliminaGuias();
@@ -313,8 +337,24 @@ private slots:
     deshazTodo();
   }
 
+  void desplaza() {
+    // A window smaller than the page scrolls it; the rulers stay, the page moves under them.
+    lienzo_->resize(220, 160);
+    QVERIFY(lienzo_->verticalScrollBar()->maximum() > 0);
+    QVERIFY(lienzo_->horizontalScrollBar()->maximum() > 0);
+    const QRectF antes = en("memB");
+    lienzo_->horizontalScrollBar()->setValue(60);
+    lienzo_->verticalScrollBar()->setValue(25);
+    QCOMPARE(en("memB"), antes.translated(-60, -25));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memB")));
+    QCOMPARE(doc_->Seleccion(), std::vector<TNodo*>{nodo("memB")});
+    const QImage img = vista()->grab().toImage();
+    QVERIFY(cuenta(img, en("memB").adjusted(-1, -1, 1, 1), oscuro) > 150);
+    QCOMPARE(img.pixel(5, 100), QColor(0xF0, 0xF0, 0xF0).rgb());   // the left ruler
+  }
+
   void desconocidoRayadoYConservado() {
-    const QImage img = lienzo_->grab().toImage();
+    const QImage img = vista()->grab().toImage();
     // Hatched: reddish lines over white inside the box.
     auto rojizo = [](QRgb c) { return qRed(c) > qBlue(c) + 40; };
     const QRectF caja = en("Chart1").adjusted(2, 14, -2, -2);
@@ -336,7 +376,7 @@ private slots:
   }
 
   void dibujaLosObjetos() {
-    const QImage img = lienzo_->grab().toImage();
+    const QImage img = vista()->grab().toImage();
     // The memo's text is drawn (as written, with its expression), the framed memo has its
     // frame, the line its pixels; empty paper of the data band stays white.
     QVERIFY(cuenta(img, en("memA"), oscuro) > 30);
@@ -345,9 +385,9 @@ private slots:
     const QRectF vacio = en("MasterData1").adjusted(10, 10, -10, -10);
     QCOMPARE(cuenta(img, vacio, oscuro), 0);
     // A moved object is drawn at its new place.
-    QTest::mouseClick(lienzo_.get(), Qt::LeftButton, {}, centro(en("memA")));
+    QTest::mouseClick(vista(), Qt::LeftButton, {}, centro(en("memA")));
     doc_->Mueve(doc_->Seleccion(), QPointF(0, 60));
-    const QImage despues = lienzo_->grab().toImage();
+    const QImage despues = vista()->grab().toImage();
     QVERIFY(cuenta(despues, en("memA"), oscuro) > 30);
   }
 
@@ -360,7 +400,7 @@ private slots:
     QVERIFY(doc_->Abre(testenv::PlantillaEnviada(nombre)));
     QVERIFY(lienzo_->Pagina());
     lienzo_->resize(lienzo_->sizeHint());
-    const QImage img = lienzo_->grab().toImage();
+    const QImage img = vista()->grab().toImage();
     // Every memo with text shows some ink inside its box.
     int conTexto = 0, conTinta = 0;
     for (TNodo* b : doc_->Bandas(lienzo_->Pagina()))

@@ -207,7 +207,7 @@ private Q_SLOTS:
 
   void comandos_data() {
     QTest::addColumn<QString>("comando");
-    for (const char* c : {"AgregaBanda", "AgregaObjeto", "Mueve", "Redimensiona", "RedimensionaBanda", "PonPropiedad",
+    for (const char* c : {"AgregaBanda", "AgregaObjeto", "Mueve", "Redimensiona", "RedimensionaBanda", "PasaABanda", "PonPropiedad",
                           "QuitaPropiedad", "Elimina", "EliminaBanda", "Corta", "Pega", "Agrupa", "Desagrupa", "AlFrente",
                           "AlFondo", "NuevaPagina", "NuevoDialogo", "EliminaPagina", "PonPagina", "PonVariable",
                           "NuevaVariable", "EliminaVariable", "AgregaEstilo", "PonOpcionReporte", "AgregaConsulta",
@@ -226,6 +226,8 @@ private Q_SLOTS:
         {QStringLiteral("Mueve"), [&] { doc_->Mueve({nodo("memCaja"), nodo("memFecha")}, QPointF(8, -2)); }},
         {QStringLiteral("Redimensiona"), [&] { doc_->Redimensiona(nodo("memCaja"), QRectF(1, 2, 3, 4)); }},
         {QStringLiteral("RedimensionaBanda"), [&] { doc_->Redimensiona(titulo, QRectF(0, 18, 279.69, 150)); }},
+        {QStringLiteral("PasaABanda"),
+         [&] { doc_->PasaABanda(nodo("memCaja"), nodo("MasterData1"), QPointF(3, 4)); }},
         {QStringLiteral("PonPropiedad"),
          [&] { doc_->PonPropiedad(nodo("memCaja"), QStringLiteral("HAlign"), QStringLiteral("haRight")); }},
         {QStringLiteral("QuitaPropiedad"), [&] { doc_->PonPropiedad(nodo("memCaja"), QStringLiteral("Font.Name"), QString()); }},
@@ -309,6 +311,13 @@ private Q_SLOTS:
     QCOMPARE(pie->Objects.size(), size_t(1));
     QCOMPARE(pie->Objects[0]->Text, QStringLiteral("Total: [<Caja> * 2]\nFin"));
     QCOMPARE(pie->Objects[0]->Rect, QRectF(5, 2, 150, 18));
+    // Dragged onto another band.
+    doc_->PasaABanda(caja, banda, QPointF(7, 1));
+    QCOMPARE(caja->Padre, banda);
+    QCOMPARE(caja->Rect(), QRectF(7, 1, 120.25, 22));
+    doc_->Pila()->undo();
+    QCOMPARE(caja->Padre, nodo("ReportTitle1"));
+    QCOMPARE(caja->Rect(), QRectF(10.5, 60, 120.25, 22));
   }
 
   // Pasted objects get free names; the copy is the clipboard's XML.
@@ -401,10 +410,16 @@ private Q_SLOTS:
 
   void paginas() {
     abre(lee(plantilla(QStringLiteral("Deposito.fr3"))));
+    QCOMPARE(nodo("Page1"), pagina());
+    QCOMPARE(doc_->PaginaDatos(), nodo("Data"));
+    // Objects go on bands, never loose on a report page, where they would not print.
+    QVERIFY(!doc_->AgregaObjeto(pagina(), QStringLiteral("TfrxMemoView"), QRectF(0, 0, 10, 10)));
     TNodo* p2 = doc_->NuevaPagina();
     QCOMPARE(p2->Nombre(), QStringLiteral("Page2"));
     TNodo* d = doc_->NuevoDialogo();
     QVERIFY(d->EsDialogo());
+    TNodo* boton = doc_->AgregaObjeto(d, QStringLiteral("TfrxButtonControl"), QRectF(10, 10, 75, 25));
+    QVERIFY(boton && boton->EsObjeto() && !boton->EsConocido());
     QCOMPARE(doc_->Paginas(), (std::vector<TNodo*>{pagina(), p2, d}));
     doc_->AgregaBanda(p2, QStringLiteral("TfrxMasterData"), 20);
     auto t = report::ParseTemplate(doc_->Bytes(), QStringLiteral("x.fr3"));
@@ -552,6 +567,42 @@ private Q_SLOTS:
     QFETCH(double, paso);
     QFETCH(double, ajustado);
     QCOMPARE(TDocumento::AjustaRejilla(valor, paso), ajustado);
+  }
+
+  // Every band class offered is one the engine prints, and a band of it lands in the template.
+  void clases() {
+    abre(lee(plantilla(QStringLiteral("Deposito.fr3"))));
+    QCOMPARE(TDocumento::ClasesBanda().size(), 15);
+    QCOMPARE(TDocumento::ClasesObjeto(), (QStringList{"TfrxMemoView", "TfrxLineView", "TfrxShapeView", "TfrxPictureView", "TfrxBarCodeView"}));
+    double top = 1000;
+    for (const QString& c : TDocumento::ClasesBanda()) {
+      TNodo* b = doc_->AgregaBanda(pagina(), c, top += 30);
+      QVERIFY(b->EsBanda() && b->EsConocido());
+      for (const QString& o : TDocumento::ClasesObjeto())
+        QVERIFY(doc_->AgregaObjeto(b, o, QRectF(0, 0, 50, 10))->EsConocido());
+    }
+    auto t = report::ParseTemplate(doc_->Bytes(), QStringLiteral("x.fr3"));
+    QCOMPARE(t->Pages[0]->Bands.size(), doc_->Bandas(pagina()).size());
+    QCOMPARE(t->Pages[0]->Bands.back()->Objects.size(), size_t(5));
+    QCOMPARE(TDocumento::Descripcion(QStringLiteral("TfrxMasterData")), QStringLiteral("Datos principales"));
+    QCOMPARE(TDocumento::Descripcion(QStringLiteral("TfrxChartView")), QStringLiteral("TfrxChartView"));
+  }
+
+  // Commands with nothing to do leave no undo step and no change.
+  void sinEfecto() {
+    abre(lee(plantilla(QStringLiteral("Deposito.fr3"))));
+    doc_->Elimina({pagina()});
+    doc_->Elimina({doc_->Raiz()});
+    doc_->Pega(doc_->NuevaPagina(), doc_->Copia({nodo("memCaja")}));   // a page without bands
+    doc_->AlFrente({doc_->Objetos(nodo("ReportTitle1")).back()});
+    doc_->AlFondo({doc_->Objetos(nodo("ReportTitle1")).front()});
+    doc_->Agrupa({nodo("memCaja")});
+    doc_->Desagrupa({nodo("memCaja")});
+    doc_->Mueve({nodo("memCaja")}, QPointF(0, 0));
+    doc_->PonPropiedad(nodo("memCaja"), QStringLiteral("Left"), QStringLiteral("0"));
+    QCOMPARE(doc_->Reemplaza(QStringLiteral("no está"), QStringLiteral("x"), false), 0);
+    QCOMPARE(doc_->Pila()->count(), 1);   // the new page only
+    QCOMPARE(doc_->Pila()->undoText(), QStringLiteral("Nueva página"));
   }
 
   void errores() {

@@ -69,6 +69,17 @@ TCmdInserta::TCmdInserta(const QString& texto, TNodo* padre, size_t indice, std:
 
 TCmdQuita::TCmdQuita(const QString& texto, TNodo* nodo) : TCmdNodo(texto, nodo->Padre, 0, nodo) {}
 
+TCmdCambiaPadre::TCmdCambiaPadre(const QString& texto, TNodo* nodo, TNodo* nuevo)
+    : QUndoCommand(texto), nodo_(nodo), viejo_(nodo->Padre), nuevo_(nuevo) {}
+
+void TCmdCambiaPadre::redo() {
+  if (auto n = sacaDe(viejo_, nodo_, &indice_)) mete(nuevo_, nuevo_->Hijos.size(), std::move(n));
+}
+
+void TCmdCambiaPadre::undo() {
+  if (auto n = sacaDe(nuevo_, nodo_, nullptr)) mete(viejo_, indice_, std::move(n));
+}
+
 TCmdOrden::TCmdOrden(const QString& texto, TNodo* padre, std::vector<TNodo*> nuevo)
     : QUndoCommand(texto), padre_(padre), despues_(std::move(nuevo)) {
   for (auto& h : padre->Hijos) antes_.push_back(h.get());

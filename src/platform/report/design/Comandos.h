@@ -60,6 +60,20 @@ public:
   void undo() override { pon(); }
 };
 
+// A node taken from its parent to the end of another one.
+class TCmdCambiaPadre : public QUndoCommand {
+public:
+  TCmdCambiaPadre(const QString& texto, TNodo* nodo, TNodo* nuevo);
+  void undo() override;
+  void redo() override;
+
+private:
+  TNodo* nodo_;
+  TNodo* viejo_;
+  TNodo* nuevo_;
+  size_t indice_ = 0;
+};
+
 // A new order of a parent's children (z-order).
 class TCmdOrden : public QUndoCommand {
 public:

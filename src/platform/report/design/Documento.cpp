@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 namespace report::design {
 
@@ -373,7 +374,7 @@ TNodo* TDocumento::BuscaPorNombre(const QString& nombre) const {
   TNodo* hallado = nullptr;
   if (nombre.isEmpty()) return nullptr;
   recorre(raiz_.get(), [&](TNodo* n) {
-    if (!hallado && n->Padre && !n->Padre->EsReporte() && n->Clase != QLatin1String("item") &&
+    if (!hallado && n->Padre && n->Clase != QLatin1String("item") &&
         n->Nombre().compare(nombre, Qt::CaseInsensitive) == 0)
       hallado = n;
   });
@@ -432,6 +433,59 @@ void TDocumento::notifica() {
   emit cambiado();
 }
 
+namespace {
+
+const std::vector<std::pair<QString, QString>>& descripciones() {
+  static const std::vector<std::pair<QString, QString>> d = {
+      {QStringLiteral("TfrxReportTitle"), QStringLiteral("Título del reporte")},
+      {QStringLiteral("TfrxReportSummary"), QStringLiteral("Resumen del reporte")},
+      {QStringLiteral("TfrxPageHeader"), QStringLiteral("Encabezado de página")},
+      {QStringLiteral("TfrxPageFooter"), QStringLiteral("Pie de página")},
+      {QStringLiteral("TfrxColumnHeader"), QStringLiteral("Encabezado de columna")},
+      {QStringLiteral("TfrxColumnFooter"), QStringLiteral("Pie de columna")},
+      {QStringLiteral("TfrxHeader"), QStringLiteral("Encabezado")},
+      {QStringLiteral("TfrxFooter"), QStringLiteral("Pie")},
+      {QStringLiteral("TfrxMasterData"), QStringLiteral("Datos principales")},
+      {QStringLiteral("TfrxDetailData"), QStringLiteral("Datos de detalle")},
+      {QStringLiteral("TfrxSubdetailData"), QStringLiteral("Datos de subdetalle")},
+      {QStringLiteral("TfrxGroupHeader"), QStringLiteral("Encabezado de grupo")},
+      {QStringLiteral("TfrxGroupFooter"), QStringLiteral("Pie de grupo")},
+      {QStringLiteral("TfrxChild"), QStringLiteral("Banda hija")},
+      {QStringLiteral("TfrxOverlay"), QStringLiteral("Sobreposición")},
+      {QStringLiteral("TfrxMemoView"), QStringLiteral("Texto")},
+      {QStringLiteral("TfrxLineView"), QStringLiteral("Línea")},
+      {QStringLiteral("TfrxShapeView"), QStringLiteral("Figura")},
+      {QStringLiteral("TfrxPictureView"), QStringLiteral("Imagen")},
+      {QStringLiteral("TfrxBarCodeView"), QStringLiteral("Código de barras")},
+      {QStringLiteral("TfrxReportPage"), QStringLiteral("Página")},
+      {QStringLiteral("TfrxDialogPage"), QStringLiteral("Diálogo")},
+      {QStringLiteral("TfrxDataPage"), QStringLiteral("Datos")},
+  };
+  return d;
+}
+
+} // namespace
+
+QStringList TDocumento::ClasesBanda() {
+  QStringList out;
+  for (const auto& [clase, nombre] : descripciones())
+    if (clasesBanda().contains(clase)) out << clase;
+  return out;
+}
+
+QStringList TDocumento::ClasesObjeto() {
+  QStringList out;
+  for (const auto& [clase, nombre] : descripciones())
+    if (clasesObjeto().contains(clase)) out << clase;
+  return out;
+}
+
+QString TDocumento::Descripcion(const QString& clase) {
+  for (const auto& [c, nombre] : descripciones())
+    if (c == clase) return nombre;
+  return clase;
+}
+
 double TDocumento::AjustaRejilla(double v, double paso) {
   if (paso <= 0) return v;
   return std::round(v / paso) * paso;
@@ -463,14 +517,27 @@ void quita(QUndoStack* pila, const QString& texto, TNodo* nodo) {
   if (nodo && nodo->Padre) pila->push(new TCmdQuita(texto, nodo));
 }
 
-// Undo steps made of several commands.
+// Undo steps made of several commands. One that ends up with none (nothing to remove,
+// nothing to paste) leaves no step behind.
 class TMacro {
 public:
-  TMacro(QUndoStack* pila, const QString& texto) : pila_(pila) { pila_->beginMacro(texto); }
-  ~TMacro() { pila_->endMacro(); }
+  TMacro(QUndoStack* pila, const QString& texto) : pila_(pila) {
+    ++nivel_;
+    pila_->beginMacro(texto);
+  }
+  ~TMacro() {
+    pila_->endMacro();
+    if (--nivel_ > 0 || pila_->index() == 0 || pila_->index() != pila_->count()) return;
+    auto* ultimo = const_cast<QUndoCommand*>(pila_->command(pila_->index() - 1));
+    if (typeid(*ultimo) == typeid(QUndoCommand) && ultimo->childCount() == 0) {
+      ultimo->setObsolete(true);   // undoing it takes it off the stack
+      pila_->undo();
+    }
+  }
 
 private:
   QUndoStack* pila_;
+  static inline int nivel_ = 0;
 };
 
 std::unique_ptr<TNodo> nuevoNodo(const QString& clase, std::initializer_list<std::pair<QString, QString>> attrs) {
@@ -518,7 +585,8 @@ TNodo* TDocumento::AgregaBanda(TNodo* pagina, const QString& clase, double top) 
 }
 
 TNodo* TDocumento::AgregaObjeto(TNodo* banda, const QString& clase, QRectF rect) {
-  if (!Contiene(banda) || !(banda->EsBanda() || banda->EsPagina())) return nullptr;
+  // Objects print from bands; a dialog page holds its controls itself.
+  if (!Contiene(banda) || !(banda->EsBanda() || banda->EsDialogo())) return nullptr;
   auto o = nuevoNodo(clase, {{QStringLiteral("Name"), NombreUnico(baseNombre(clase))}});
   o->PonRect(rect.normalized());
   if (clase == QLatin1String("TfrxMemoView")) {
@@ -566,6 +634,17 @@ void TDocumento::Redimensiona(TNodo* nodo, QRectF nuevo) {
       r = QRectF(viejo.left(), r.top(), viejo.width(), r.height());
     }
     nodo->PonRect(r);
+  });
+}
+
+void TDocumento::PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion) {
+  if (!Contiene(objeto) || !Contiene(banda) || !objeto->EsObjeto() || !banda->EsBanda()) return;
+  TMacro m(pila_, QStringLiteral("Mover"));
+  if (objeto->Padre != banda) pila_->push(new TCmdCambiaPadre(QStringLiteral("Mover"), objeto, banda));
+  editaAtributos(pila_, QStringLiteral("Mover"), {objeto}, [&] {
+    QRectF r = objeto->Rect();
+    r.moveTopLeft(posicion);
+    objeto->PonRect(r);
   });
 }
 
@@ -1164,10 +1243,12 @@ TArbolDatos TDocumento::ArbolDatos(db::TZConnection* conexion) const {
   for (const TConsulta& c : Consultas()) {
     TDatasetArbol d;
     d.Nombre = c.Nombre;
-    if (conexion) {
+    // Wrapped so that no row comes back; a statement that cannot be wrapped runs as it is.
+    for (const QString& sql : {QStringLiteral("SELECT * FROM (%1) WHERE 1 = 0").arg(c.SQL), c.SQL}) {
+      if (!conexion || !d.Campos.isEmpty()) break;
       try {
         db::TZQuery q(conexion);
-        q.SQL.setText(c.SQL);
+        q.SQL.setText(sql);
         for (int i = 0; i < q.ParamCount(); ++i) q.Params(i).Clear();
         q.Open();
         for (int i = 0; i < q.FieldCount(); ++i) d.Campos << q.Fields(i).FieldName();

@@ -150,6 +150,9 @@ public:
   TNodo* AgregaObjeto(TNodo* banda, const QString& clase, QRectF rect);
   void Mueve(const std::vector<TNodo*>& nodos, QPointF delta);
   void Redimensiona(TNodo* nodo, QRectF nuevo);
+  // Objects dragged onto another band of the page: they go to it at the given place
+  // (relative to that band), in one step.
+  void PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion);
   void PonPropiedad(TNodo* nodo, const QString& atributo, const QString& valor);
   void PonPropiedades(const std::vector<TNodo*>& nodos, const QString& atributo, const QString& valor);
   // A memo's text into the attribute the engine reads, with the file's line ends.
@@ -204,6 +207,12 @@ public:
   static QStringList CamposDeSelect(const QString& sql);
 
   static double AjustaRejilla(double v, double paso);
+
+  // The band and object classes the engine prints, for the designer's insert commands, and
+  // the Spanish name of a class ("Datos principales"; an unknown class gives itself).
+  static QStringList ClasesBanda();
+  static QStringList ClasesObjeto();
+  static QString Descripcion(const QString& clase);
 
 signals:
   void cambiado();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
@@ -86,12 +87,13 @@ public:
 };
 
 TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
-    : QWidget(parent), doc_(documento), dibujo_(std::make_unique<TDibujoPagina>()) {
+    : QAbstractScrollArea(parent), doc_(documento), dibujo_(std::make_unique<TDibujoPagina>()) {
   setObjectName(QStringLiteral("Lienzo"));
+  setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
-  setMouseTracking(true);
-  setAutoFillBackground(false);
+  viewport()->setAcceptDrops(true);
+  viewport()->setMouseTracking(true);
   connect(doc_, &TDocumento::cambiado, this, [this] {
     if (pagina_ && !doc_->Contiene(pagina_)) pagina_ = nullptr;
     if (!pagina_) {
@@ -100,14 +102,14 @@ TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
     }
     sucio_ = true;
     actualizaTamano();
-    update();
+    viewport()->update();
   });
   connect(doc_, &TDocumento::documentoReemplazado, this, [this] {
     const auto paginas = doc_->Paginas();
     MuestraPagina(paginas.empty() ? nullptr : paginas.front());
   });
   connect(doc_, &TDocumento::seleccionCambiada, this, [this] {
-    update();
+    viewport()->update();
     emit seleccionCambiada();
   });
   const auto paginas = doc_->Paginas();
@@ -122,31 +124,31 @@ void TLienzo::MuestraPagina(TNodo* pagina) {
   arrastre_ = TArrastre::Ninguno;
   sucio_ = true;
   actualizaTamano();
-  update();
+  viewport()->update();
 }
 
 void TLienzo::PonZoom(double zoom) {
   zoom_ = std::clamp(zoom, 0.1, 10.0);
   actualizaTamano();
-  update();
+  viewport()->update();
 }
 
 void TLienzo::PonRejilla(bool mostrar, double paso, bool ajustar) {
   rejilla_ = mostrar;
   if (paso > 0) paso_ = paso;
   ajustar_ = ajustar;
-  update();
+  viewport()->update();
 }
 
 void TLienzo::PonReglas(bool mostrar) {
   reglas_ = mostrar;
   actualizaTamano();
-  update();
+  viewport()->update();
 }
 
 void TLienzo::PonGuias(bool mostrar) {
   guias_ = mostrar;
-  update();
+  viewport()->update();
 }
 
 std::vector<double> TLienzo::GuiasHorizontales() const { return leeGuias(pagina_, kGuiasH); }
@@ -167,14 +169,20 @@ void TLienzo::EliminaGuias() { guardaGuias({}, {}); }
 
 void TLienzo::PonHerramienta(const QString& clase) {
   herramienta_ = clase;
-  setCursor(clase.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
+  viewport()->setCursor(clase.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
 }
 
 // --- Geometry ----------------------------------------------------------------------------
 
 QPointF TLienzo::origen() const {
   const double r = reglas_ ? kRegla : 0;
-  return QPointF(r + kBorde, r + kBorde);
+  return QPointF(r + kBorde - horizontalScrollBar()->value(), r + kBorde - verticalScrollBar()->value());
+}
+
+QSizeF TLienzo::tamanoContenido() const {
+  const QRectF p = rectPagina();
+  const double r = reglas_ ? kRegla : 0;
+  return QSizeF(r + 2 * kBorde + p.width() * zoom_, r + 2 * kBorde + p.height() * zoom_);
 }
 
 QRectF TLienzo::rectPagina() const {
@@ -266,6 +274,15 @@ std::vector<QRectF> TLienzo::manijas(const QRectF& r) const {
   return out;
 }
 
+TNodo* TLienzo::bordeBanda(QPointF p) const {
+  if (!pagina_ || pagina_->EsDialogo()) return nullptr;
+  for (TNodo* b : doc_->Bandas(pagina_)) {
+    const QRectF r = RectEnLienzo(b);
+    if (p.x() >= r.left() && p.x() <= r.right() && std::abs(p.y() - r.bottom()) <= 3) return b;
+  }
+  return nullptr;
+}
+
 int TLienzo::manijaEn(QPointF p) const {
   const auto& sel = doc_->Seleccion();
   if (sel.size() != 1 || !sel.front()->EsObjeto()) return -1;
@@ -287,30 +304,46 @@ QRectF TLienzo::redimensionado(const QRectF& r, int manija, QPointF d) const {
 }
 
 void TLienzo::actualizaTamano() {
-  const QRectF p = rectPagina();
-  const QPointF o = origen();
-  setMinimumSize(int(std::ceil(o.x() + p.width() * zoom_ + kBorde)), int(std::ceil(o.y() + p.height() * zoom_ + kBorde)));
+  const QSizeF c = tamanoContenido();
+  const QSize v = viewport()->size();
+  horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(c.width())) - v.width()));
+  horizontalScrollBar()->setPageStep(v.width());
+  horizontalScrollBar()->setSingleStep(20);
+  verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(c.height())) - v.height()));
+  verticalScrollBar()->setPageStep(v.height());
+  verticalScrollBar()->setSingleStep(20);
   updateGeometry();
+  viewport()->update();
 }
 
-QSize TLienzo::sizeHint() const { return minimumSize(); }
+QSize TLienzo::sizeHint() const {
+  const QSizeF c = tamanoContenido();
+  return QSize(int(std::ceil(c.width())), int(std::ceil(c.height())));
+}
+
+void TLienzo::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  actualizaTamano();
+}
+
+void TLienzo::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- Painting ----------------------------------------------------------------------------
 
 void TLienzo::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), QColor(0x80, 0x80, 0x80));
   if (pagina_) pintaPagina(p);
   if (reglas_) pintaReglas(p);
 }
 
 void TLienzo::pintaReglas(QPainter& p) {
   const QColor fondo(0xF0, 0xF0, 0xF0);
-  p.fillRect(QRectF(0, 0, width(), kRegla), fondo);
-  p.fillRect(QRectF(0, 0, kRegla, height()), fondo);
+  p.fillRect(QRectF(0, 0, viewport()->width(), kRegla), fondo);
+  p.fillRect(QRectF(0, 0, kRegla, viewport()->height()), fondo);
   p.setPen(QColor(0x60, 0x60, 0x60));
-  p.drawLine(QPointF(0, kRegla), QPointF(width(), kRegla));
-  p.drawLine(QPointF(kRegla, 0), QPointF(kRegla, height()));
+  p.drawLine(QPointF(0, kRegla), QPointF(viewport()->width(), kRegla));
+  p.drawLine(QPointF(kRegla, 0), QPointF(kRegla, viewport()->height()));
   QFont f = font();
   f.setPixelSize(9);
   p.setFont(f);
@@ -320,14 +353,14 @@ void TLienzo::pintaReglas(QPainter& p) {
   const int cada = porMm < 2 ? 5 : 1;
   for (int mm = 0;; mm += cada) {
     const double x = o.x() + mm * porMm;
-    if (x > width()) break;
+    if (x > viewport()->width()) break;
     const double largo = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 3;
     p.drawLine(QPointF(x, kRegla - largo), QPointF(x, kRegla));
     if (mm % 10 == 0 && mm > 0) p.drawText(QPointF(x + 2, 10), QString::number(mm / 10));
   }
   for (int mm = 0;; mm += cada) {
     const double y = o.y() + mm * porMm;
-    if (y > height()) break;
+    if (y > viewport()->height()) break;
     const double largo = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : 3;
     p.drawLine(QPointF(kRegla - largo, y), QPointF(kRegla, y));
     if (mm % 10 == 0 && mm > 0) p.drawText(QPointF(2, y + 10), QString::number(mm / 10));
@@ -436,8 +469,10 @@ void TLienzo::pintaSeleccion(QPainter& p) {
       break;
     case TArrastre::Redimensionar:
       if (!sel.empty()) {
-        const QRectF r = redimensionado(rectNodo(sel.front()), manija_, d / zoom_);
-        p.drawRect(QRectF(PuntoEnLienzo(r.topLeft()), r.size() * zoom_));
+        const TNodo* n = sel.front();
+        const QPointF base = rectNodo(n).topLeft() - n->Rect().topLeft();
+        const QRectF r = redimensionado(n->Rect(), manija_, d / zoom_).translated(base);
+        p.drawRect(QRectF(PuntoEnLienzo(r.topLeft()), QSizeF(n->EsBanda() ? rectNodo(n).width() : r.width(), r.height()) * zoom_));
       }
       break;
     case TArrastre::Seleccionar:
@@ -445,10 +480,10 @@ void TLienzo::pintaSeleccion(QPainter& p) {
       p.drawRect(QRectF(inicio_, actual_).normalized());
       break;
     case TArrastre::GuiaH:
-      p.drawLine(QPointF(0, actual_.y()), QPointF(width(), actual_.y()));
+      p.drawLine(QPointF(0, actual_.y()), QPointF(viewport()->width(), actual_.y()));
       break;
     case TArrastre::GuiaV:
-      p.drawLine(QPointF(actual_.x(), 0), QPointF(actual_.x(), height()));
+      p.drawLine(QPointF(actual_.x(), 0), QPointF(actual_.x(), viewport()->height()));
       break;
     case TArrastre::Ninguno: break;
   }
@@ -457,7 +492,7 @@ void TLienzo::pintaSeleccion(QPainter& p) {
 // --- Mouse -------------------------------------------------------------------------------
 
 void TLienzo::mousePressEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton || !pagina_) return QWidget::mousePressEvent(e);
+  if (e->button() != Qt::LeftButton || !pagina_) return QAbstractScrollArea::mousePressEvent(e);
   setFocus(Qt::MouseFocusReason);
   const QPointF pt = e->position();
   inicio_ = actual_ = pt;
@@ -481,6 +516,13 @@ void TLienzo::mousePressEvent(QMouseEvent* e) {
     return;
   }
   TNodo* n = NodoEn(pt);
+  if (TNodo* banda = bordeBanda(pt); banda && (!n || n == banda)) {
+    // The lower edge of a band changes its height.
+    doc_->Selecciona({banda});
+    manija_ = 5;
+    arrastre_ = TArrastre::Redimensionar;
+    return;
+  }
   if (n) {
     const std::vector<TNodo*> grupo = n->EsObjeto() ? doc_->Grupo(n) : std::vector<TNodo*>{n};
     std::vector<TNodo*> sel = doc_->Seleccion();
@@ -506,18 +548,18 @@ void TLienzo::mousePressEvent(QMouseEvent* e) {
 void TLienzo::mouseMoveEvent(QMouseEvent* e) {
   actual_ = e->position();
   emit posicionCursor(PuntoEnPagina(actual_) - rectCliente().topLeft());
-  if (arrastre_ != TArrastre::Ninguno) update();
+  if (arrastre_ != TArrastre::Ninguno) viewport()->update();
   else if (herramienta_.isEmpty()) {
     const int m = manijaEn(actual_);
     static const Qt::CursorShape formas[8] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
                                               Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                               Qt::SizeBDiagCursor, Qt::SizeHorCursor};
-    setCursor(m >= 0 ? formas[m] : Qt::ArrowCursor);
+    viewport()->setCursor(m >= 0 ? formas[m] : bordeBanda(actual_) ? Qt::SizeVerCursor : Qt::ArrowCursor);
   }
 }
 
 void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+  if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
   actual_ = e->position();
   const TArrastre arrastre = arrastre_;
   arrastre_ = TArrastre::Ninguno;
@@ -532,7 +574,26 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
       const QRectF ref = sel.front()->Rect();
       QPointF delta(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top());
       if (sel.front()->EsBanda()) delta.setX(0);
-      if (!delta.isNull()) doc_->Mueve(sel, delta);
+      if (delta.isNull()) break;
+      // Objects whose first lands on another band go over to that band.
+      TNodo* destino = nullptr;
+      if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
+        destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
+        if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
+      }
+      if (!destino) {
+        doc_->Mueve(sel, delta);
+        break;
+      }
+      // The grid counts from the new band's corner.
+      const QPointF base = rectNodo(destino).topLeft();
+      const QPointF antes = rectNodo(sel.front()).topLeft() - base;
+      const QPointF despues(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y()));
+      doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+      for (TNodo* n : sel)
+        if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
+          doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
+      doc_->Pila()->endMacro();
       break;
     }
     case TArrastre::Redimensionar: {
@@ -587,11 +648,11 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
     }
     case TArrastre::Ninguno: break;
   }
-  update();
+  viewport()->update();
 }
 
 void TLienzo::mouseDoubleClickEvent(QMouseEvent* e) {
-  if (e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
+  if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(e);
   TNodo* n = NodoEn(e->position());
   if (n) emit editaObjeto(n);
 }
@@ -608,14 +669,14 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
       doc_->Selecciona({});
     }
     arrastre_ = TArrastre::Ninguno;
-    update();
+    viewport()->update();
     return;
   }
   if (k == Qt::Key_Delete) {
     if (!doc_->Seleccion().empty()) doc_->Elimina(doc_->Seleccion());
     return;
   }
-  if (k != Qt::Key_Left && k != Qt::Key_Right && k != Qt::Key_Up && k != Qt::Key_Down) return QWidget::keyPressEvent(e);
+  if (k != Qt::Key_Left && k != Qt::Key_Right && k != Qt::Key_Up && k != Qt::Key_Down) return QAbstractScrollArea::keyPressEvent(e);
   std::vector<TNodo*> sel;
   for (TNodo* n : doc_->Seleccion())
     if (n->EsObjeto() || n->EsBanda()) sel.push_back(n);
@@ -660,7 +721,7 @@ void TLienzo::dropEvent(QDropEvent* e) {
   const QRectF r(ajusta(a.x()), ajusta(std::max(0.0, a.y())), 120, 18);
   doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
   TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
-  if (memo) doc_->PonPropiedad(memo, QStringLiteral("Text"), QLatin1Char('[') + campo + QLatin1Char(']'));
+  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
   doc_->Pila()->endMacro();
   e->acceptProposedAction();
 }

@@ -3,12 +3,12 @@
 // print it (paper, margins, bands with their caption strips, objects), with the mouse and
 // keyboard editing of its objects. Every change goes through the document's commands, so
 // the undo stack sees it; the canvas itself keeps only view state (zoom, grid, guides
-// shown, the drag in progress).
+// shown, the drag in progress). It scrolls the page itself, the rulers staying in view.
 #include "platform/report/design/Documento.h"
 
 #include <QPointF>
 #include <QRectF>
-#include <QWidget>
+#include <QAbstractScrollArea>
 #include <memory>
 #include <vector>
 
@@ -16,7 +16,7 @@ namespace report::design {
 
 class TDibujoPagina;
 
-class TLienzo : public QWidget {
+class TLienzo : public QAbstractScrollArea {
   Q_OBJECT
 
 public:
@@ -48,7 +48,7 @@ public:
   void PonHerramienta(const QString& clase);
   QString Herramienta() const { return herramienta_; }
 
-  // Where a node (band or object) is on the widget, and a point of the page in widget
+  // Where a node (band or object) is on the viewport, and a point of the page in viewport
   // coordinates: for the window's status bar and for tests that click.
   QRectF RectEnLienzo(const TNodo* nodo) const;
   QPointF PuntoEnLienzo(QPointF puntoPagina) const;
@@ -59,6 +59,7 @@ public:
   // The band whose strip or area holds the point (the dialog page itself on a dialog).
   TNodo* BandaEn(QPointF puntoLienzo) const;
 
+  // The whole page at the zoom, rulers and border included.
   QSize sizeHint() const override;
 
 signals:
@@ -69,6 +70,8 @@ signals:
 
 protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -85,11 +88,13 @@ private:
   QRectF rectPagina() const;        // the paper
   QRectF rectCliente() const;       // inside the margins: bands and guides count from here
   QRectF rectNodo(const TNodo* n) const;   // a band or object on the page
-  QPointF origen() const;           // widget position of the paper's corner
+  QPointF origen() const;           // viewport position of the paper's corner
+  QSizeF tamanoContenido() const;
   double ajusta(double v) const;
   std::vector<TNodo*> objetosPagina() const;
   std::vector<QRectF> manijas(const QRectF& r) const;   // eight handles, widget coordinates
   int manijaEn(QPointF p) const;
+  TNodo* bordeBanda(QPointF p) const;   // band whose lower edge is under the point
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
   void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
   void actualizaTamano();
