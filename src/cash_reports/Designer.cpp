@@ -31,7 +31,6 @@
 #include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -200,14 +199,9 @@ void TfrmDesigner::CreaDisenador()
   tabPaginas = new QTabBar(centro);
   tabPaginas->setObjectName(QStringLiteral("tabPaginas"));
   tabPaginas->setShape(QTabBar::RoundedSouth);
-  auto* desplaza = new QScrollArea(centro);
-  desplaza->setObjectName(QStringLiteral("scrLienzo"));
-  // The canvas asks for the paper's size as its minimum; a smaller page fills the view.
-  desplaza->setWidgetResizable(true);
-  FLienzo = new report::design::TLienzo(FDocumento, desplaza);
+  FLienzo = new report::design::TLienzo(FDocumento, centro);
   FLienzo->setObjectName(QStringLiteral("Lienzo"));
-  desplaza->setWidget(FLienzo);
-  lc->addWidget(desplaza, 1);
+  lc->addWidget(FLienzo, 1);
   lc->addWidget(tabPaginas);
   aDesigner->setCentralWidget(centro);
   connect(tabPaginas, &QTabBar::currentChanged, this, [this](int i) {

@@ -99,7 +99,7 @@ class tst_Designer : public QObject {
     f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"))->trigger();
     const auto antes = f->Documento()->Objetos(banda);
     const QRectF r = f->Lienzo()->RectEnLienzo(banda);
-    QTest::mouseClick(f->Lienzo(), Qt::LeftButton, {}, (r.topLeft() + QPointF(24, 6)).toPoint());
+    QTest::mouseClick(f->Lienzo()->viewport(), Qt::LeftButton, {}, (r.topLeft() + QPointF(24, 6)).toPoint());
     const auto despues = f->Documento()->Objetos(banda);
     if (despues.size() != antes.size() + 1)
       return nullptr;
@@ -117,11 +117,11 @@ class tst_Designer : public QObject {
     const double zoom = f->Lienzo()->Zoom();
     const QPoint desde = f->Lienzo()->RectEnLienzo(memo).center().toPoint();
     const QPoint hasta = desde + QPoint(int(40 * zoom), 0);
-    QTest::mousePress(f->Lienzo(), Qt::LeftButton, {}, desde);
-    QMouseEvent mueve(QEvent::MouseMove, QPointF(hasta), f->Lienzo()->mapToGlobal(QPointF(hasta)), Qt::NoButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f->Lienzo(), &mueve);
-    QTest::mouseRelease(f->Lienzo(), Qt::LeftButton, {}, hasta);
+    QTest::mousePress(f->Lienzo()->viewport(), Qt::LeftButton, {}, desde);
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(hasta), f->Lienzo()->viewport()->mapToGlobal(QPointF(hasta)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->Lienzo()->viewport(), &mueve);
+    QTest::mouseRelease(f->Lienzo()->viewport(), Qt::LeftButton, {}, hasta);
     QCOMPARE(memo->Rect(), r.translated(40, 0));
     tecla(f, Qt::Key_Right, Qt::ControlModifier);
     tecla(f, Qt::Key_Right, Qt::ControlModifier);
@@ -295,7 +295,7 @@ private Q_SLOTS:
       QCOMPARE(static_cast<DesignerDialogos::TdlgMemo&>(d).memTexto->toPlainText(), QStringLiteral("Caja: [<Caja>]"));
       d.reject();
     });
-    QTest::mouseDClick(f->Lienzo(), Qt::LeftButton, {}, f->Lienzo()->RectEnLienzo(caja).center().toPoint());
+    QTest::mouseDClick(f->Lienzo()->viewport(), Qt::LeftButton, {}, f->Lienzo()->RectEnLienzo(caja).center().toPoint());
     QCOMPARE(DialogTester::last().objectName, QStringLiteral("dlgMemo"));
     QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{caja});
     f->ArbolReporte->Elemento(titulo)->setSelected(true);
