@@ -897,6 +897,38 @@ bool TfrmDesigner::eventFilter(QObject* objeto, QEvent* evento)
   return QWidget::eventFilter(objeto, evento);
 }
 
+// The main window's own shortcuts (Ctrl+O, Ctrl+A, Ctrl+P ...) stand for other windows;
+// inside the designer page its commands answer those keys instead.
+QAction* TfrmDesigner::AccionDeTecla(const QKeyEvent* evento) const
+{
+  const QWidget* foco = QApplication::focusWidget();
+  if (!foco || !DesignerSheet->isAncestorOf(foco))
+    return nullptr;
+  const QKeySequence tecla(evento->keyCombination());
+  for (QAction* a : DesignerSheet->actions())
+    if (a->isEnabled() && a->shortcut() == tecla)
+      return a;
+  return nullptr;
+}
+
+bool TfrmDesigner::event(QEvent* evento)
+{
+  if (evento->type() == QEvent::ShortcutOverride && AccionDeTecla(static_cast<QKeyEvent*>(evento))) {
+    evento->accept();
+    return true;
+  }
+  return QWidget::event(evento);
+}
+
+void TfrmDesigner::keyPressEvent(QKeyEvent* evento)
+{
+  if (QAction* a = AccionDeTecla(evento)) {
+    a->trigger();
+    return;
+  }
+  QWidget::keyPressEvent(evento);
+}
+
 // --- File commands -----------------------------------------------------------------------
 
 bool TfrmDesigner::PreguntaGuardar()

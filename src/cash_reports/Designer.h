@@ -19,6 +19,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QFontComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -125,8 +126,11 @@ public:
 
 protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
+  bool event(QEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
 
 private:
+  QAction* AccionDeTecla(const QKeyEvent* evento) const;
   void CreaMenu();
   void CreaDisenador();
   void CreaBarras();

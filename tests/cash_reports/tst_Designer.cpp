@@ -593,6 +593,17 @@ private Q_SLOTS:
       QCOMPARE(principal.TaskBar->GetFormCount(), 2);
       QCOMPARE(principal.TaskBar->GetActiveForm(), editor);
 
+      // Keys the main window gives to other windows work the editor's commands inside it:
+      // Ctrl+A selects the whole page instead of opening the articles.
+      QVERIFY(editor->AbreArchivo(reporte(QStringLiteral("Retiro.fr3"))));
+      principal.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&principal));
+      editor->Lienzo()->setFocus();
+      QTest::keyClick(editor->Lienzo(), Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(principal.TaskBar->GetFormCount(), 2);
+      QCOMPARE(principal.TaskBar->GetActiveForm(), editor);
+      QVERIFY(editor->Documento()->Seleccion().size() > 5);
+
       // "Archivo" > "Salir" takes the tab away.
       QPointer<TfrmDesigner> vigia(editor);
       editor->ExitMI->trigger();
