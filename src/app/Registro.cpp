@@ -1,6 +1,7 @@
 #include "app/Registro.h"
 
 #include "cash_reports/CorteCaja.h"
+#include "cash_reports/Designer.h"
 #include "cash_reports/RegistroReportes.h"
 #include "cash_reports/Reimprimir.h"
 #include "cash_reports/ReportesCompras.h"
@@ -35,6 +36,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   ReportesEstadisticas::Registra(registro);
   ReportesxCobrar::Registra(registro);
   ReportesComprob::Registra(registro);
+  Designer::Registra(registro);
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();

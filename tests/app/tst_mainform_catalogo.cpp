@@ -195,8 +195,8 @@ private Q_SLOTS:
   }
 
   // The commands stay under the user's permissions: a Catálogos mask of 5 gives "&Artículos"
-  // and "&Departamentos" only; the others can be neither seen nor chosen. The report editor
-  // has no window in this build and stays disabled even for the administrator.
+  // and "&Departamentos" only; the others can be neither seen nor chosen; with every menu
+  // enabled the report editor is there too.
   void bajoPermisos()
   {
     Entorno e;
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     f->HabilitaMenus(true);
     QVERIFY(f->mnuCodigos->isVisible());
-    QVERIFY(!f->mnuCodigos->isEnabled());
+    QVERIFY(f->mnuCodigos->isEnabled());
     QVERIFY(f->mnuImpuestos->isEnabled());
   }
 

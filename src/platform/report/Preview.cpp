@@ -155,8 +155,18 @@ void TfrxPreviewForm::render() {
   updateControls();
 }
 
+void TfrxPreviewForm::ShowToolbar(bool show) { toolbar_->setVisible(show); }
+
+int TfrxPreviewForm::FindText(const QString& text, int from, bool caseSensitive) const {
+  const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  for (int i = std::max(from, 1); i <= PageCount(); ++i)
+    if (report_.PreviewPages().PageText(i - 1).contains(text, cs)) return i;
+  return 0;
+}
+
 void TfrxPreviewForm::updateControls() {
   pageLabel_->setText(PageLabelText());
+  Q_EMIT PageChanged(PageCount() ? PageNo() : 0, PageCount());
   const bool any = PageCount() > 0;
   for (const char* name : {"btnPrimera", "btnAnterior"})
     findChild<QToolButton*>(QLatin1String(name))->setEnabled(any && page_ > 0);

@@ -40,6 +40,15 @@ public:
   // What the page label shows, "Página 1 de 3".
   QString PageLabelText() const;
 
+  // A window that puts the preview inside one of its pages brings its own toolbar.
+  void ShowToolbar(bool show);
+  // The first page from `from` (1-based) on whose texts contain `text`; 0 when none.
+  int FindText(const QString& text, int from, bool caseSensitive = false) const;
+
+Q_SIGNALS:
+  // After every drawing: the page shown (1-based), the page count and the zoom.
+  void PageChanged(int pageNo, int pageCount);
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
