@@ -3,6 +3,7 @@
 // of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
 // with a failed item that stores nothing.
 #include "support/ComandosVentas.h"
+#include "support/DiaCorte.h"
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
@@ -230,6 +231,55 @@ private Q_SLOTS:
     QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-9.00"));
     QCOMPARE(w.mdlCortes->Count(), 2);
     QVERIFY(sink_->sink().jobs().isEmpty());   // printed from the list only
+  }
+
+  // The shared fixture day: every label agrees with the items' expected results, and the
+  // stored system amount is the fixture's.
+  void diaDelFixture() {
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cortes"));
+    const auto dia = testenv::EscribeDiaCorte(conn());
+    db::TSql(conn(), QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                                    "VALUES (:f, :h, :fh, :fh, 1, :caja)"))
+        .p(QStringLiteral("f"), testenv::DiaCorte::Inicio().date()).p(QStringLiteral("h"), testenv::DiaCorte::Inicio().time())
+        .p(QStringLiteral("fh"), testenv::DiaCorte::Inicio()).p(QStringLiteral("caja"), testenv::DiaCorte::kCaja)
+        .Ejecuta();
+    CorteLote::Ahora = [] { return testenv::DiaCorte::Fin(); };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QString::number(testenv::DiaCorte::kCaja));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+
+    const auto m = CorteRegistros::TMontosCorte::DeResultados(testenv::DiaCorte::kEsperadoCaja);
+    const QList<QPair<QLabel*, Currency>> esperados = {
+        {w.lblCantidadInicial, m.CantidadInicial}, {w.lblCantidadAdicional, m.CantidadAdicional},
+        {w.lblAbonosTarjeta, m.AbonosTarjeta}, {w.lblAbonoClientes, m.AbonoClientes},
+        {w.lblAbonoApartadosTarjetaClientes, m.AbonoApartadosTarjetaClientes},
+        {w.lblAbonoApartadosEfectivoClientes, m.AbonoApartadosEfectivoClientes},
+        {w.lblRecargaTarjeta, m.RecargaTarjeta}, {w.lblRecargaEfectivo, m.RecargaEfectivo},
+        {w.lblTotalEntradas, m.TotalEntradas()}, {w.lblDevoluciones, m.Devoluciones},
+        {w.lblRetirosEfectivo, m.RetirosEfectivo}, {w.lblPagosProveedores, m.PagosProveedores},
+        {w.lblPagosGastos, m.PagosGastos}, {w.lblRetirosEfectivoTarjeta, m.RetirosEfectivoTarjeta},
+        {w.lblTotalSalidas, m.TotalSalidas()}, {w.lblEntradas, m.TotalEntradas()},
+        {w.lblVentasTarjeta, m.TotalTarjeta()}, {w.lblPagosVales, m.PagosVales},
+        {w.lblEfectivoVentas, m.EfectivoVentas}, {w.lblSalidas, m.TotalSalidas()},
+        {w.lblTotalEnCaja, m.CalculaTotalEnCaja()},
+        {w.lblDolares, testenv::DiaCorte::kEsperadoCaja[CorteItems::icDolares].Total}};
+    for (const auto& [etiqueta, importe] : esperados)
+      QCOMPARE(etiqueta->objectName() + QLatin1Char(' ') + etiqueta->text(),
+               etiqueta->objectName() + QLatin1Char(' ') + CorteCajaTypes::TextoImporte(importe));
+    QVERIFY(testenv::columna(w.lstClientes, 0).contains(testenv::DiaCorte::kCliente));
+    QVERIFY(testenv::columna(w.lstProveedores, 0).contains(testenv::DiaCorte::kProveedor));
+    QVERIFY(testenv::columna(w.lstGastos, 0).contains(dia.Gasto));
+    QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM CORTEUSUARIOS").arg(texto("ImporteSistema"))),
+             testenv::DiaCorte::kImporteSistemaCaja.toSqlText());
+
+    // The day's list holds both cuts; the new one, selected, is recomputed to the same amounts.
+    w.dtInicio->setDate(testenv::DiaCorte::Inicio().date());
+    QCOMPARE(w.mdlCortes->Count(), 2);
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(m.CalculaTotalEnCaja()));
   }
 
   void listasDeDetalle() {
