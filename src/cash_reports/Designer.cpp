@@ -1079,24 +1079,28 @@ void TfrmDesigner::mnuMRUClick(const QString& archivo)
 
 // --- Edit commands -----------------------------------------------------------------------
 
+namespace {
+// The selected objects as the clipboard's template fragment.
+void PonEnPortapapeles(const QByteArray& fragmento)
+{
+  auto* m = new QMimeData;
+  m->setData(QString::fromLatin1(report::design::kMimeObjetos), fragmento);
+  QApplication::clipboard()->setMimeData(m);
+}
+} // namespace
+
 void TfrmDesigner::CopyCmd()
 {
   const auto sel = Seleccion();
-  if (sel.empty())
-    return;
-  auto* m = new QMimeData;
-  m->setData(QString::fromLatin1(report::design::kMimeObjetos), FDocumento->Copia(sel));
-  QApplication::clipboard()->setMimeData(m);
+  if (!sel.empty())
+    PonEnPortapapeles(FDocumento->Copia(sel));
 }
 
 void TfrmDesigner::CutCmd()
 {
   const auto sel = Seleccion();
-  if (sel.empty())
-    return;
-  auto* m = new QMimeData;
-  m->setData(QString::fromLatin1(report::design::kMimeObjetos), FDocumento->Corta(sel));
-  QApplication::clipboard()->setMimeData(m);
+  if (!sel.empty())
+    PonEnPortapapeles(FDocumento->Corta(sel));
 }
 
 void TfrmDesigner::PasteCmd()

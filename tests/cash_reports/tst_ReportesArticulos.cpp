@@ -1,6 +1,7 @@
 // The article report window: what each choice and filter hands its template, the report
 // read back from the preview's PDF, the messages, the layout by choice and the window's
 // memory in config.ini.
+#include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/ReportesArticulosFixture.h"
 #include "support/Ventanas.h"
@@ -126,16 +127,7 @@ class TestReportesArticulos : public QObject {
   // Clicks Imprimir; the preview, when one shows, is written to a PDF and its text returned.
   QString imprime(TfrmReportesArticulos& w, bool* mostrado = nullptr) {
     const QString pdf = pdfs_.filePath(QStringLiteral("reporte.pdf"));
-    QFile::remove(pdf);
-    bool visto = false;
-    DialogTester::queueModal([&](QDialog& d) {
-      auto* vista = qobject_cast<report::TfrxPreviewForm*>(&d);
-      QVERIFY(vista);
-      visto = true;
-      QVERIFY(vista->ExportPdfTo(pdf));
-      d.reject();
-    });
-    testenv::clic(w.btnImprimir);
+    const bool visto = testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, pdf);
     mensajes_.clear();
     for (const QString& m : testenv::textos())
       if (!m.startsWith(QLatin1String("Vista previa"))) mensajes_ << m;

@@ -2,6 +2,7 @@
 // from the preview as PDF text; the variables handed to the templates; the window memory in
 // [RepCompras]; a missing template.
 #include "fakes/PdfTools.h"
+#include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
 
@@ -76,16 +77,7 @@ class TestReportesCompras : public QObject {
     w.dtInicio->setDateTime(de);
     w.dtFin->setDateTime(a);
     const QString pdf = tmp_.filePath(QStringLiteral("compras.pdf"));
-    QFile::remove(pdf);
-    bool vista = false;
-    DialogTester::queueModal([&](QDialog& d) {
-      auto* p = qobject_cast<report::TfrxPreviewForm*>(&d);
-      QVERIFY(p);
-      vista = true;
-      QVERIFY(p->ExportPdfTo(pdf));
-      d.reject();
-    });
-    testenv::clic(w.btnImprimir);
+    const bool vista = testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, pdf);
     avisos_.clear();
     for (const ui::DialogRecord& r : DialogTester::records())
       if (r.kind != ui::DialogKind::Modal) avisos_ << r.caption + QStringLiteral(": ") + r.text;

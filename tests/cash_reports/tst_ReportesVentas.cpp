@@ -2,6 +2,7 @@
 // own, read back from the preview as PDF text; the range rule of the start picker; the window
 // memory in [RepVentas]; an empty key and an empty result.
 #include "fakes/PdfTools.h"
+#include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
@@ -101,16 +102,7 @@ class TestReportesVentas : public QObject {
     w.dtFin->setDateTime(a);
     QString texto;
     const QString pdf = tmp_.filePath(QStringLiteral("reporte.pdf"));
-    QFile::remove(pdf);
-    bool vista = false;
-    DialogTester::queueModal([&](QDialog& d) {
-      auto* p = qobject_cast<report::TfrxPreviewForm*>(&d);
-      QVERIFY(p);
-      vista = true;
-      QVERIFY(p->ExportPdfTo(pdf));
-      d.reject();
-    });
-    testenv::clic(w.btnImprimir);
+    const bool vista = testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, pdf);
     avisos_.clear();
     for (const ui::DialogRecord& r : DialogTester::records())
       if (r.kind != ui::DialogKind::Modal) avisos_ << r.caption + QStringLiteral(": ") + r.text;

@@ -1,6 +1,7 @@
 // The inventory report procedures: the physical-count lists and values and the warehouse
 // totals, read back from the preview's PDF; the field names without a template, the count key
 // that is no number, and the entries that print nothing.
+#include "support/VistaReporte.h"
 #include "support/PlantillasPrueba.h"
 #include "support/ReportesArticulosFixture.h"
 #include "support/Ventanas.h"
@@ -70,19 +71,10 @@ class TestReportesvarios : public QObject {
   // Runs a procedure; the preview, when one shows, is written to a PDF and its text returned.
   QString imprime(const std::function<void(TfrmReportesVarios&)>& procedimiento, bool* mostrado = nullptr) {
     const QString pdf = pdfs_.filePath(QStringLiteral("reporte.pdf"));
-    QFile::remove(pdf);
-    bool visto = false;
-    DialogTester::queueModal([&](QDialog& d) {
-      auto* vista = qobject_cast<report::TfrxPreviewForm*>(&d);
-      QVERIFY(vista);
-      visto = true;
-      QVERIFY(vista->ExportPdfTo(pdf));
-      d.reject();
-    });
-    {
+    const bool visto = testenv::VistaAPdf([&] {
       TfrmReportesVarios frm;
       procedimiento(frm);
-    }
+    }, pdf);
     mensajes_.clear();
     for (const QString& m : testenv::textos())
       if (!m.startsWith(QLatin1String("Vista previa"))) mensajes_ << m;

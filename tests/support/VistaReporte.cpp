@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,20 @@ QString TextoReporte(QPushButton* boton) {
     ui::DialogTester::clear();
   }
   return texto;
+}
+
+bool VistaAPdf(const std::function<void()>& accion, const QString& pdf) {
+  QFile::remove(pdf);
+  bool mostrada = false;
+  ui::DialogTester::queueModal([&](QDialog& d) {
+    auto* vista = qobject_cast<report::TfrxPreviewForm*>(&d);
+    QVERIFY(vista);
+    mostrada = true;
+    QVERIFY(vista->ExportPdfTo(pdf));
+    d.reject();
+  });
+  accion();
+  return mostrada;
 }
 
 } // namespace testenv
