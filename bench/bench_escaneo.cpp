@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,8 +13,8 @@
 #include "platform/os/Paths.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentaGuardado.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

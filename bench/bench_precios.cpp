@@ -8,7 +8,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

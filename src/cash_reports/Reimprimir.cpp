@@ -1,6 +1,7 @@
 #include "cash_reports/Reimprimir.h"
 
 #include "cash_reports/Reportes.h"
+#include "catalogue/ImpuestosTypes.h"
 #include "core/Autoriza.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -17,7 +18,8 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Posicion.h"
 #include "sales/ClientesBusq.h"
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentaGuardado.h"
 #include "platform/ui/Listas.h"
 
 #include <QAction>
@@ -1081,12 +1083,66 @@ void TfrmReimprimir::btnImprimirClick() {
 
 // --- Taxes ---------------------------------------------------------------------------------
 
+namespace {
+
+struct TImpuestoRecalculado {
+  QString ClaveSat;   // "002" IVA, "003" IEPS
+  Currency Tasa;      // percent
+  Currency Importe;
+};
+
+// The IVA and IEPS rows of one stored line (VentasDetImpuestos) take the recomputed rates and
+// amounts, so the line, its tax rows and the sale header agree: a tax the line had keeps its
+// factor type, a tax the article now has (rate above 0) gets a row, one whose rate is now 0
+// keeps its row with amount 0. Rows of other keys are left alone.
+void ReescribeImpuestosLinea(db::TZConnection& conn, int Venta, int Orden, int Articulo,
+                             std::initializer_list<TImpuestoRecalculado> Impuestos) {
+  for (const TImpuestoRecalculado& t : Impuestos) {
+    const QVariant factor = db::TSql(conn, QStringLiteral("SELECT FIRST 1 TipoFactor FROM VentasDetImpuestos\n"
+                                                          "WHERE venta = :venta AND orden = :orden AND ClaveSat = :clave"))
+                                .p(QStringLiteral("venta"), Venta)
+                                .p(QStringLiteral("orden"), Orden)
+                                .p(QStringLiteral("clave"), t.ClaveSat)
+                                .Escalar();
+    const bool tenia = db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM VentasDetImpuestos\n"
+                                                     "WHERE venta = :venta AND orden = :orden AND ClaveSat = :clave"))
+                           .p(QStringLiteral("venta"), Venta)
+                           .p(QStringLiteral("orden"), Orden)
+                           .p(QStringLiteral("clave"), t.ClaveSat)
+                           .Escalar()
+                           .toInt() > 0;
+    if (!tenia && t.Tasa <= Currency())
+      continue;
+    db::TSql(conn, QStringLiteral("DELETE FROM VentasDetImpuestos\n"
+                                  "WHERE venta = :venta AND orden = :orden AND ClaveSat = :clave"))
+        .p(QStringLiteral("venta"), Venta)
+        .p(QStringLiteral("orden"), Orden)
+        .p(QStringLiteral("clave"), t.ClaveSat)
+        .Ejecuta();
+    db::TSql(conn, QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden, ClaveSat, TipoFactor, "
+                                  "TasaoCuota, Importe)\n"
+                                  "VALUES (:venta, :articulo, :orden, :clave, :factor, :tasa, :importe)"))
+        .p(QStringLiteral("venta"), Venta)
+        .p(QStringLiteral("articulo"), Articulo)
+        .p(QStringLiteral("orden"), Orden)
+        .p(QStringLiteral("clave"), t.ClaveSat)
+        .p(QStringLiteral("factor"), factor.isValid() ? factor.toString().trimmed() : QStringLiteral("Tasa"))
+        .p(QStringLiteral("tasa"), VentaDetalle::TasaoCuota(t.Tasa))
+        .c(QStringLiteral("importe"), t.Importe)
+        .Ejecuta();
+  }
+}
+
+} // namespace
+
 void TfrmReimprimir::RecalculaImpuestos(int Venta) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.RecalculaImpuestos"));
   db::TZConnection& conn = Conexion();
   db::TTransaccion tr(conn);
   struct TLinea {
     int orden;
+    int articulo;
+    Currency tasaIva, tasaIeps;
     ReimprimirTypes::TImpuestosLinea imp;
   };
   std::vector<TLinea> lineas;
@@ -1103,6 +1159,8 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
         return f.IsNull() ? Currency() : f.AsCurrency();
       };
       lineas.push_back({q.FieldByName(QStringLiteral("orden")).AsInteger(),
+                        q.FieldByName(QStringLiteral("articulo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("articulo")).AsInteger(),
+                        tasa("iva"), tasa("ieps"),
                         ReimprimirTypes::CalculaImpuestosLinea(q.FieldByName(QStringLiteral("precio")).AsCurrency(),
                                                                q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
                                                                tasa("iva"), tasa("ieps"))});
@@ -1120,6 +1178,8 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
         .p(QStringLiteral("venta"), Venta)
         .p(QStringLiteral("orden"), l.orden)
         .Ejecuta();
+    ReescribeImpuestosLinea(conn, Venta, l.orden, l.articulo, {{ImpuestosTypes::kClaveSatIva, l.tasaIva, l.imp.Iva},
+                                                               {ImpuestosTypes::kClaveSatIeps, l.tasaIeps, l.imp.Ieps}});
   }
   db::TSql(conn, QStringLiteral("UPDATE Ventas SET\niva = :iva,\nieps = :ieps\nWHERE clave = :venta"))
       .c(QStringLiteral("iva"), iva)

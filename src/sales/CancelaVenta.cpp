@@ -9,10 +9,10 @@
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/VentaRecupera.h"
 #include "sales/Ventas.h"
-#include "sales/VentasLogHistory.h"
+#include "sales/motor/VentasLogHistory.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -131,7 +131,21 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
       .Ejecuta();
   TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
 
-  const std::vector<TRenglonVendido> renglones = LeeRenglones(conn, Venta);
+  // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
+  // goes back, and the order is open for delivery again.
+  const QVariant pedido = TSql(conn, QStringLiteral("SELECT pedido FROM ventas WHERE clave = :venta"))
+                              .p(QStringLiteral("venta"), Venta)
+                              .Escalar();
+  if (pedido.isValid() && !pedido.isNull()) {
+    TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'A' WHERE clave = :pedido AND estatus = 'U'"))
+        .p(QStringLiteral("pedido"), pedido.toInt())
+        .Ejecuta();
+    TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'A' WHERE venta = :pedido AND estatus = 'U'"))
+        .p(QStringLiteral("pedido"), pedido.toInt())
+        .Ejecuta();
+  }
+  const std::vector<TRenglonVendido> renglones =
+      pedido.isValid() && !pedido.isNull() ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
   const TRenglonVendido* kit = nullptr;
   for (const TRenglonVendido& r : renglones) {
     if (r.Juego == 0)

@@ -15,9 +15,11 @@
 // (in the share of the kit not returned), nothing for a kit line itself nor for an article
 // without stock (tipo 2). A warehouse without a stock row for the article gets one.
 //
+// A sale that delivered an order (ventas.pedido) moved no stock when it was saved: its
+// cancellation gives none back and makes the order active again, ready to be delivered.
+//
 // Not reversed: the payments, dollars, loyalty points and electronic money, a balance in
-// favour used, layaway rows, the order the sale came from, the articles' last sale and the
-// returns made against the sale.
+// favour used, layaway rows, the articles' last sale and the returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 

@@ -9,7 +9,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
 
@@ -105,6 +105,10 @@ void TfrmVentas::CargaVenta()
     venta.TipoPrecio = nivel == 0 ? 1 : nivel;
   }
   txtCliente->setText(venta.NombreCliente);
+  // The ticket keeps the customer's discount; the lines keep the discount they were sold with,
+  // so the screen prices them with none of its own.
+  rDescuento = Currency();
+  Motor->rDescuento = rDescuento;
   txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
   RefrescaEncabezado();
 
@@ -181,7 +185,9 @@ void TfrmVentas::CargaVenta()
     r->DescuentoUsuario = c.Descuento;
     r->Categoria = c.Categoria;
     r->Departamento = c.Departamento;
-    r->Orden = c.Orden;
+    // Its own place in this ticket, and for a return the sold line it gives back.
+    r->Orden = venta.IndexOf(r);
+    r->OrdenVentaRef = devolucion ? c.Orden : -1;
     r->Comentario = c.Comentario;
     r->Fecha = c.Fecha;
     r->ControlInventario = c.ControlInventario;
@@ -191,8 +197,6 @@ void TfrmVentas::CargaVenta()
     r->Promocion = -1;
     CargaImpuestosArticulo(conn, *r);
     AplicaPrecio(*r);
-    Motor->CalculaPrecioBase(*r);
-    Motor->CalculaImpuestos(*r);
     Areas->GuardaRenglon(venta, *r);
   }
 

@@ -113,11 +113,17 @@ void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
     rezConsts::cMaxVenta = numero(f, kVentas, QStringLiteral("MaxVenta"), Currency(500));
     const QString captions = QStringLiteral("CaptionPrecios");
     PreciosCombo = QStringList{QStringLiteral("Precio Público")};
+    NivelesCombo = QList<int>{1};
+    int nivel = 1;
     for (const auto& [clave, def] : {std::pair{QStringLiteral("CaptionPrecio2"), QStringLiteral("Precio Menudeo")},
                                      std::pair{QStringLiteral("CaptionPrecio3"), QStringLiteral("Precio Mayoreo")},
                                      std::pair{QStringLiteral("CaptionPrecio4"), QStringLiteral("Precio Costo")}}) {
+      ++nivel;
       const QString caption = f.ReadString(captions, clave, def);
-      if (!caption.isEmpty()) PreciosCombo << caption;
+      if (!caption.isEmpty()) {
+        PreciosCombo << caption;
+        NivelesCombo << nivel;
+      }
     }
     for (int i = 0; i < kColumnasGrid.size(); ++i) {
       const int ancho = f.ReadInteger(kCustomVentas, QStringLiteral("wd") + kColumnasGrid[i], 0);

@@ -83,6 +83,9 @@ struct TConfigVentas {
   QString sAlmacenTrabajo;
   // "Precio Público" and every price-level caption that is not empty, level 1 first.
   QStringList PreciosCombo;
+  // The price level (1 to 4) of each entry of PreciosCombo: a level whose caption is blank has
+  // no entry, so an entry's position is not its level.
+  QList<int> NivelesCombo;
   TSaveConfig Layout;
 
   // Table config.

@@ -5,7 +5,7 @@
 // window follows (type names and letters, the status texts, the sums of the active rows, a
 // line's amount) live here, tested without widgets.
 #include "platform/money/Currency.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QDateTime>
 #include <QString>

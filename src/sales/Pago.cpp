@@ -723,8 +723,9 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("El tipo de cambio del dólar debe ser mayor que cero; corríjalo en el tipo de pago ") +
                      tipo->Nombre() + QLatin1Char('.'),
                  cmbTipo);
-  // 12-13. Credit: never above the total; the down payment paid first.
-  if (credito && importe > restante)
+  // 12-13. Credit, balance in favour and electronic money give no change: never above what
+  // is left to pay. The down payment of a credit is paid first.
+  if ((credito || modo == PagoTypes::kModoSaldoAFavor || modo == PagoTypes::kModoMonedero) && importe > restante)
     return Falla(QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total."), txtImporte);
   if (credito && enganche > contado)
     return Falla(QStringLiteral("Para este tipo de pago el enganche debe ser de al menos. Pague al menos: ") +

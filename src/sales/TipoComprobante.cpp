@@ -7,7 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QHeaderView>
 #include <QPushButton>

@@ -14,7 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/GanchosVenta.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasRejilla.h"
 
@@ -552,8 +552,9 @@ void TfrmVentas::InicializaModulo()
   chkPrintActive->setChecked(Config.Layout.EnablePrint);
   grpBascula->setVisible(Config.bShowBascula);
   cmbPrecio->clear();
-  cmbPrecio->addItems(Config.PreciosCombo);
-  cmbPrecio->setCurrentIndex(qBound(0, iPrecio - 1, cmbPrecio->count() - 1));
+  for (int i = 0; i < Config.PreciosCombo.size(); ++i)
+    cmbPrecio->addItem(Config.PreciosCombo[i], i < Config.NivelesCombo.size() ? Config.NivelesCombo[i] : i + 1);
+  SeleccionaNivel(iPrecio);
   txtComprobante->setText(Config.sComprobanteDef);
 
   txtUsuario->setText(sUsuario);
@@ -649,7 +650,7 @@ void TfrmVentas::RefrescaEncabezado()
   VentaAlCosto = false;
   lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
   ServicioComisionItem = nullptr;
-  cmbPrecio->setCurrentIndex(qBound(0, Config.PrecioDef - 1, cmbPrecio->count() - 1));
+  SeleccionaNivel(Config.PrecioDef);
 }
 
 void TfrmVentas::MuestraTarjeta()
@@ -670,9 +671,7 @@ void TfrmVentas::ReiniciaVenta()
 {
   if (CurrentTicket)
     Areas->EliminaVentaGuardada(*CurrentTicket);
-  rDescuento = Currency();
-  Motor->rDescuento = rDescuento;
-  txtDescuento->setText(TextoDescuento(rDescuento));
+  FijaDescuentoCliente(0);
   iCliente = 0;
   FSinDescuento = false;
   Motor->FSinDescuento = false;

@@ -17,13 +17,16 @@
 //   VentasComandos.cpp  the screen's commands (menu ppmMenu, action bar, toolbar buttons),
 //                       the weekly sales of a line
 //   VentasCobro.cpp     the checks before a ticket is paid or saved
-// The open-ticket rows themselves are written by VentasAreas::TVentasAreas.
+// The open-ticket rows themselves are written by VentasAreas::TVentasAreas. The ticket's
+// arithmetic (the ticket model, line pricing, discounts, promotions, totals) and the sale save
+// live in sales/motor, which knows no widget: the screen hands them its ticket and shows what
+// they computed.
 #include "core/FthHint.h"
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 #include "sales/ConfigVentas.h"
 #include "sales/GanchosVenta.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -216,7 +219,24 @@ public:
   void EliminaArticulo(TArticuloItem* Renglon, bool Pregunta);
 
   // --- Pricing of the screen (VentasPrecios.cpp) ------------------------------------------
+  // The arithmetic itself (line price, base price, taxes, discounts, promotions, totals, the
+  // sale save) lives in sales/motor and runs without a screen; these methods only hand it
+  // the ticket and show what it computed.
+  //
+  // The line's price, base price and taxes (the engine's one pricing step), without storing.
   void AplicaPrecio(TArticuloItem& Renglon);
+  // The one step every command ends in once it changed a line's price, quantity, unit or
+  // discount: the line priced, stored in its open-ticket row and repainted, then (with
+  // Totales) the ticket totals computed and shown again.
+  void PreciaRenglon(TArticuloItem& Renglon, bool Totales = true);
+  // The customer's discount of the shown ticket: the ticket keeps it (TVenta::Descuento), and
+  // the screen's box, rDescuento and the pricing engine show and use that same value. Set
+  // when a customer is chosen, 0 when the customer, the card or the ticket goes.
+  void FijaDescuentoCliente(double Descuento);
+  // The screen's box, rDescuento and the engine take the shown ticket's discount again.
+  void MuestraDescuentoCliente();
+  // The customer's discount that prices a ticket's lines: its Descuento, none for a return.
+  static Currency DescuentoCliente(const TVenta& Venta);
   void AplicaMultiPrecio(TArticuloItem& Renglon);
   void CalculaTotales();
   void AplicaPreciosCliente();
@@ -224,6 +244,13 @@ public:
   void GuardaPagoTarjeta(int Valor);
   void mnuPagoTarjetaClick();
   void cmbPrecioChange(int Index);
+  // The price level (1 to 4) of an entry of the level box, and of the entry shown: a level
+  // whose caption is blank has no entry, so entries are mapped to their levels, never taken
+  // by position. SeleccionaNivel shows the entry of a level (the first entry when the level
+  // has none).
+  int NivelDeEntrada(int Index) const;
+  int NivelSeleccionado() const;
+  void SeleccionaNivel(int Nivel);
   void cmbPrecioDropDown();
   void AsignaCaptionsPrecios();
   void CambiaUnidad(int Unidad);

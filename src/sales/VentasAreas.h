@@ -7,7 +7,7 @@
 // Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA
 // are looked up once per instance and remembered; where they are missing they are neither
 // written nor read.
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QList>
 #include <optional>

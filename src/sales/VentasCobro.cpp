@@ -11,9 +11,9 @@
 #include "platform/ui/Formats.h"
 #include "sales/Cambio.h"
 #include "sales/GanchosVenta.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Pago.h"
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/VentasRejilla.h"
 
 #include <QAction>
@@ -344,7 +344,6 @@ void TfrmVentas::mnuPagarClick()
   PagosManagerGlobal->Clear();
   FSinDescuento = false;
   Motor->FSinDescuento = false;
-  txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
   {
     Cambio::TfrmCambio cambio(this);
     cambio.lblComprobante->setText(tipo);
@@ -360,6 +359,10 @@ void TfrmVentas::mnuPagarClick()
   CurrentTicket->Clear();
   CurrentTicket->Initialize();
   CurrentTicket->IsPagoTarjeta = false;
+  // The sale's customer went with it: its discount, credit and customer key too.
+  FijaDescuentoCliente(0);
+  iCliente = 0;
+  rLimiteCredito = Currency();
   mnuPagoTarjeta->setChecked(false);
   MuestraTarjeta();
   RefrescaLista();

@@ -20,7 +20,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasRejilla.h"
 
@@ -358,24 +358,11 @@ void PideImporteRenglon(TfrmVentas& f)
   dlg.rCantidad = r->Precio.toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.rCantidad > 0) {
     // Both prices: the line price is always recomputed from its base price.
-    r->Precio = r->PrecioOriginal = DeDoble(dlg.rCantidad);
+    VentasTypes::FijaPrecio(*r, DeDoble(dlg.rCantidad));
     f.Motor->AplicaDescuentoVolumen(*r);
-    f.AplicaPrecio(*r);
-    f.Motor->CalculaPrecioBase(*r);
-    f.Motor->CalculaImpuestos(*r);
-    f.Areas->ActualizaRenglon(*f.CurrentTicket, *r);
-    f.RepintaRenglon(r);
-    f.CalculaTotales();
+    f.PreciaRenglon(*r);
   }
   f.CodigoFoco();
-}
-
-// Line pricing after its quantity or price changed, without the stock check.
-void PreciaRenglon(TfrmVentas& f, TArticuloItem& r)
-{
-  f.AplicaPrecio(r);
-  f.Motor->CalculaPrecioBase(r);
-  f.Motor->CalculaImpuestos(r);
 }
 
 } // namespace
@@ -545,7 +532,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     if (equivalencia) {
       precio = PrecioUnidad(*this, a.Clave, unidad).value_or(a.Precios[0]);
     } else {
-      precio = a.Precios[qBound(0, cmbPrecio->currentIndex(), 3)];
+      precio = a.Precios[NivelSeleccionado() - 1];
     }
     const bool servicio = !rezConsts::sCodigoServicioEntrega.isEmpty() &&
                           codigo.compare(rezConsts::sCodigoServicioEntrega, Qt::CaseInsensitive) == 0;
@@ -607,7 +594,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
       IniciaVentaSemanal(*r);
     CargaUnidades(*this, *r);
     CargaImpuestos(*this, *r);
-    PreciaRenglon(*this, *r);
+    AplicaPrecio(*r);
 
     // A weighed article asks the scale for its weight (a scale label already carries it).
     if (r->Tipo == 0 && rezConsts::bBascula && !etiqueta) {
@@ -625,7 +612,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     SystemStates.Exclude(stCodigoEtiquetadora);
     AplicaMultiPrecio(*r);
     Motor->AplicaDescuentoVolumen(*r);
-    PreciaRenglon(*this, *r);
+    AplicaPrecio(*r);
     txtCodigo->clear();
 
     if (r->Tipo == 2) {
@@ -733,12 +720,9 @@ void TfrmVentas::SumaRenglon(TArticuloItem* Renglon, Currency Cantidad)
       Motor->AplicaPromociones(venta);
     Motor->AplicaDescuentoVolumen(*Renglon);
   }
-  PreciaRenglon(*this, *Renglon);
-  Areas->ActualizaRenglon(venta, *Renglon);
   venta.FocusedItem = Renglon;
-  RepintaRenglon(Renglon);
+  PreciaRenglon(*Renglon);
   EnfocaRenglon();
-  CalculaTotales();
   txtCodigo->clear();
 }
 
@@ -770,7 +754,7 @@ bool TfrmVentas::BuscaCredencial(const QString& Credencial)
       ui::MessageDlg(QStringLiteral("La credencial de ") + venta.NombreCliente + QStringLiteral(" ha vencido"),
                      ui::mtInformation, ui::mbOK);
   }
-  txtDescuento->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), venta.Descuento) + QStringLiteral("%"));
+  FijaDescuentoCliente(venta.Descuento);
   txtCliente->show();
   lblCliente->show();
   btnClearCliente->show();
@@ -819,10 +803,7 @@ void TfrmVentas::mnuCantidadClick()
     }
     if (Config.bPromociones && !devolucion)
       Motor->AplicaPromociones(venta);
-    PreciaRenglon(*this, *r);
-    Areas->ActualizaRenglon(venta, *r);
-    RepintaRenglon(r);
-    CalculaTotales();
+    PreciaRenglon(*r);
   }
   CodigoFoco();
 }

@@ -20,10 +20,10 @@
 #include "sales/Cliente.h"
 #include "sales/ClientesBusq.h"
 #include "sales/Comentario.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/PuntosPago.h"
 #include "sales/TipoComprobante.h"
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/VentaRecupera.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasThreads.h"
@@ -46,17 +46,7 @@ constexpr int kLargoComentario = 1000;
 
 const QString kDevolucion = QStringLiteral("DEVOLUCION");
 
-QString TextoDescuento(double d) { return ui::FormatFloat(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
-
 QString Caja(int iCaja) { return QStringLiteral("(Caja %1)").arg(iCaja); }
-
-// A line's price and taxes after its price, discount or quantity changed.
-void PreciaRenglon(TfrmVentas& f, TArticuloItem& r)
-{
-  f.AplicaPrecio(r);
-  f.Motor->CalculaPrecioBase(r);
-  f.Motor->CalculaImpuestos(r);
-}
 
 // Types whose pay button collects money; the others are saved.
 QString TextoCobro(const QString& Letra)
@@ -108,11 +98,9 @@ void TfrmVentas::mnuPrecioClick()
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
         if (precio > Currency()) {
-          r->Precio = r->PrecioBackup = r->PrecioOriginal = precio;
-          AplicaPrecio(*r);
-          Areas->ActualizaRenglon(*CurrentTicket, *r);
-          RepintaRenglon(r);
-          CalculaTotales();
+          VentasTypes::FijaPrecio(*r, precio);
+          r->PrecioBackup = precio;
+          PreciaRenglon(*r);
           if (dlg.UpdateStatus())
             GuardaPrecioCatalogo(*r, precio);
         }
@@ -121,13 +109,10 @@ void TfrmVentas::mnuPrecioClick()
       CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
       dlg.FindPrecio(r->Clave);
       dlg.Listar();
-      dlg.SetActivePrice(cmbPrecio->currentIndex());
+      dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.GetPrecio() > Currency()) {
-        r->Precio = r->PrecioOriginal = dlg.GetPrecio();
-        AplicaPrecio(*r);
-        Areas->ActualizaRenglon(*CurrentTicket, *r);
-        RepintaRenglon(r);
-        CalculaTotales();
+        VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
+        PreciaRenglon(*r);
       }
     }
   } else {
@@ -136,7 +121,7 @@ void TfrmVentas::mnuPrecioClick()
     dlg.ShowOnlyPriceName();
     dlg.Listar();
     if (ui::ExecModal(dlg) == QDialog::Accepted) {
-      cmbPrecio->setCurrentIndex(dlg.GetSelectedPrice());
+      SeleccionaNivel(dlg.GetSelectedPrice() + 1);
       if (CurrentTicket)
         CurrentTicket->TipoPrecio = dlg.GetSelectedPrice() + 1;
     }
@@ -204,7 +189,7 @@ void TfrmVentas::mnuArticulosClick()
 {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuArticulosClick"));
   ArticuloBusq::TfrmArticuloBusq dlg(this);
-  dlg.SetListaPrecios(cmbPrecio->currentIndex() + 1);
+  dlg.SetListaPrecios(NivelSeleccionado());
   ui::ExecModal(dlg);
   if (dlg.bSelec) {
     // A quantity typed before F9 ("5*") stays in front of the picked code.
@@ -248,10 +233,7 @@ void TfrmVentas::CantidadenPrecio1Click()
         r->Cantidad = anterior;
         Motor->AplicaDescuentoVolumen(*r);
       }
-      PreciaRenglon(*this, *r);
-      Areas->ActualizaRenglon(venta, *r);
-      RepintaRenglon(r);
-      CalculaTotales();
+      PreciaRenglon(*r);
     }
   }
   CodigoFoco();
@@ -316,7 +298,7 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   RefrescaLista();
   Motor->PromotionContainer().Clear();
   RestableceComprobante();
-  cmbPrecio->setCurrentIndex(qBound(0, Config.PrecioDef - 1, cmbPrecio->count() - 1));
+  SeleccionaNivel(Config.PrecioDef);
   CalculaTotales();
   RefrescaLista();
   CodigoFoco();
@@ -436,9 +418,7 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
     auto aplica = [this, valor](TArticuloItem& r) {
       r.Descuento = valor;
       r.DescuentoUsuario = valor;
-      PreciaRenglon(*this, r);
-      Areas->ActualizaRenglon(*CurrentTicket, r);
-      RepintaRenglon(&r);
+      PreciaRenglon(r, false);
     };
     if (!Individual) {
       for (const auto& r : CurrentTicket->List())
@@ -470,8 +450,7 @@ void TfrmVentas::mnuEliminarDescClick()
   for (const auto& r : CurrentTicket->List()) {
     r->Descuento = Currency();
     r->DescuentoFechas = Currency();
-    PreciaRenglon(*this, *r);
-    Areas->ActualizaRenglon(*CurrentTicket, *r);
+    PreciaRenglon(*r, false);
   }
   RefrescaLista();
   SeleccionaRenglon();
@@ -485,16 +464,14 @@ void TfrmVentas::mnuCobrarAlCostoClick()
   if (!VentaAlCosto) {
     if (CurrentTicket->Count() > 0) {
       for (const auto& r : CurrentTicket->List()) {
-        r->PrecioOriginal = r->Costo;
-        r->Precio = r->Costo;
-        AplicaPrecio(*r);
-        Areas->ActualizaRenglon(*CurrentTicket, *r);
+        VentasTypes::FijaPrecio(*r, r->Costo);
+        PreciaRenglon(*r, false);
       }
       VentaAlCosto = true;
     }
   } else {
     // Back to the catalogue prices of the screen's level.
-    cmbPrecioChange(iPrecio - 1);
+    cmbPrecioChange(cmbPrecio->findData(iPrecio));
     VentaAlCosto = false;
   }
   RefrescaLista();
@@ -537,15 +514,11 @@ void TfrmVentas::mnuClienteClick()
         ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
                        ui::MB_OK | ui::MB_ICONERROR);
     }
-    txtDescuento->setText(TextoDescuento(venta.Descuento));
-    rDescuento = Currency::fromDouble(venta.Descuento);
-    Motor->rDescuento = rDescuento;
+    FijaDescuentoCliente(venta.Descuento);
     iCliente = venta.Cliente;
     txtCliente->show();
     lblCliente->show();
     btnClearCliente->show();
-    txtDescuento->setVisible(dlg.rDescuento > 0);
-    lblDescuento->setVisible(dlg.rDescuento > 0);
   }
   CodigoFoco();
 }
@@ -575,14 +548,10 @@ void TfrmVentas::mnuClientesClick()
           ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
                          ui::MB_OK | ui::MB_ICONERROR);
       }
-      txtDescuento->setText(TextoDescuento(venta.Descuento));
-      txtDescuento->setVisible(venta.Descuento > 0);
-      lblDescuento->setVisible(venta.Descuento > 0);
-      rDescuento = Currency::fromDouble(venta.Descuento);
-      Motor->rDescuento = rDescuento;
+      FijaDescuentoCliente(venta.Descuento);
       iCliente = venta.Cliente;
-      if (venta.TipoPrecio >= 1 && venta.TipoPrecio <= cmbPrecio->count())
-        cmbPrecio->setCurrentIndex(venta.TipoPrecio - 1);
+      if (venta.TipoPrecio >= 1 && venta.TipoPrecio <= 4)
+        SeleccionaNivel(venta.TipoPrecio);
       Areas->ActualizaCliente(venta);
       txtCliente->show();
       lblCliente->show();
@@ -627,6 +596,7 @@ void TfrmVentas::btnClearClienteClick()
     venta.LimiteCredito = 0;
     iCliente = 0;
     rLimiteCredito = Currency();
+    FijaDescuentoCliente(0);
     Areas->ActualizaCliente(venta);
     txtCliente->hide();
     lblCliente->hide();
@@ -672,7 +642,13 @@ void TfrmVentas::mnuBorrarTarjetaClick()
   TVenta& venta = *CurrentTicket;
   venta.CveIDCard = 0;
   venta.IDCard.clear();
+  // The card named the customer: its name, credit and discount go with it.
   venta.Cliente = 0;
+  venta.NombreCliente.clear();
+  venta.LimiteCredito = 0;
+  iCliente = 0;
+  rLimiteCredito = Currency();
+  FijaDescuentoCliente(0);
   txtCliente->clear();
   txtCliente->hide();
   lblCliente->hide();
@@ -683,6 +659,7 @@ void TfrmVentas::mnuBorrarTarjetaClick()
   // The open ticket keeps what the screen now shows: no card and no customer, also after a
   // restart.
   Areas->ActualizaTarjetaCliente(venta);
+  CalculaTotales();
   CodigoFoco();
 }
 

@@ -8,7 +8,7 @@
 #include "sales/DespachoImpresion.h"
 #include "sales/GanchosVenta.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasRejilla.h"
 
@@ -74,19 +74,45 @@ std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
   return precio;
 }
 
-// A new base price for the line: what every later pricing of the line starts from.
-void FijaPrecioBase(TArticuloItem& r, Currency Precio)
-{
-  r.PrecioOriginal = Precio;
-  r.Precio = Precio;
-  if (r.IsMultiPrecio)
-    r.PrecioMultiPrecio = Precio;
-}
-
 } // namespace
 
 void TfrmVentas::AplicaPrecio(TArticuloItem& Renglon) { Motor->AplicaPrecio(Renglon); }
 void TfrmVentas::AplicaMultiPrecio(TArticuloItem& Renglon) { Motor->AplicaMultiPrecio(Renglon); }
+
+void TfrmVentas::PreciaRenglon(TArticuloItem& Renglon, bool Totales)
+{
+  AplicaPrecio(Renglon);
+  if (CurrentTicket && CurrentTicket->IndexOf(&Renglon) >= 0) {
+    Areas->ActualizaRenglon(*CurrentTicket, Renglon);
+    RepintaRenglon(&Renglon);
+  }
+  if (Totales)
+    CalculaTotales();
+}
+
+void TfrmVentas::FijaDescuentoCliente(double Descuento)
+{
+  if (CurrentTicket)
+    CurrentTicket->Descuento = Descuento;
+  MuestraDescuentoCliente();
+}
+
+void TfrmVentas::MuestraDescuentoCliente()
+{
+  rDescuento = CurrentTicket ? DescuentoCliente(*CurrentTicket) : Currency();
+  Motor->rDescuento = rDescuento;
+  txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
+  txtDescuento->setVisible(rDescuento > Currency());
+  lblDescuento->setVisible(rDescuento > Currency());
+}
+
+Currency TfrmVentas::DescuentoCliente(const TVenta& Venta)
+{
+  // A return gives back what each line was sold at: its lines keep their own discount.
+  if (Venta.TipoComprobante == QStringLiteral("D") || Venta.Comprobante == QStringLiteral("DEVOLUCION"))
+    return Currency();
+  return Currency::fromDouble(Venta.Descuento);
+}
 
 void TfrmVentas::CalculaTotales()
 {
@@ -115,8 +141,7 @@ void TfrmVentas::AplicaPreciosCliente()
     return;
   for (const auto& r : CurrentTicket->List()) {
     AplicaMultiPrecio(*r);
-    AplicaPrecio(*r);
-    RepintaRenglon(r.get());
+    PreciaRenglon(*r, false);
   }
 }
 
@@ -126,9 +151,7 @@ void TfrmVentas::AplicaComisionTarjeta(Currency Comision)
     return;
   for (const auto& r : CurrentTicket->List()) {
     r->ComisionTarjeta = Comision;
-    AplicaPrecio(*r);
-    Areas->ActualizaRenglon(*CurrentTicket, *r);
-    RepintaRenglon(r.get());
+    PreciaRenglon(*r, false);
   }
 }
 
@@ -179,13 +202,29 @@ void TfrmVentas::mnuPagoTarjetaClick()
   CodigoFoco();
 }
 
+int TfrmVentas::NivelDeEntrada(int Index) const
+{
+  if (!cmbPrecio || Index < 0 || Index >= cmbPrecio->count())
+    return 1;
+  const int nivel = cmbPrecio->itemData(Index).toInt();
+  return nivel >= 1 && nivel <= 4 ? nivel : 1;
+}
+
+int TfrmVentas::NivelSeleccionado() const { return NivelDeEntrada(cmbPrecio ? cmbPrecio->currentIndex() : 0); }
+
+void TfrmVentas::SeleccionaNivel(int Nivel)
+{
+  const int i = cmbPrecio->findData(Nivel);
+  cmbPrecio->setCurrentIndex(i >= 0 ? i : (cmbPrecio->count() > 0 ? 0 : -1));
+}
+
 void TfrmVentas::cmbPrecioChange(int Index)
 {
-  const int n = Index + 1;
+  const int n = NivelDeEntrada(Index);
   if (!NivelActivo(n)) {
     ui::MessageBox(QStringLiteral("El tipo de precio seleccionado es inválido."), QStringLiteral("Tipo de Precio"),
                    ui::MB_OK | ui::MB_ICONWARNING);
-    cmbPrecio->setCurrentIndex(iPrecio - 1);
+    SeleccionaNivel(iPrecio);
     return;
   }
   iPrecio = n;
@@ -199,10 +238,8 @@ void TfrmVentas::cmbPrecioChange(int Index)
         sinPrecio = true;
         continue;
       }
-      FijaPrecioBase(*r, *precio);
-      AplicaPrecio(*r);
-      Areas->ActualizaRenglon(*CurrentTicket, *r);
-      RepintaRenglon(r.get());
+      VentasTypes::FijaPrecio(*r, *precio);
+      PreciaRenglon(*r, false);
     }
     if (sinPrecio)
       ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
@@ -222,10 +259,15 @@ void TfrmVentas::cmbPrecioDropDown()
 
 void TfrmVentas::AsignaCaptionsPrecios()
 {
+  // Item n of "Lista de Precios" is level n: it takes the caption of that level's entry, and
+  // a level without an entry (blank caption) is not offered.
   QAction* items[] = {mnuPrecio1, mnuPrecio2, mnuPrecio3, mnuPrecio4};
-  for (int i = 0; i < 4; ++i)
-    if (i < cmbPrecio->count())
-      items[i]->setText(cmbPrecio->itemText(i));
+  for (int n = 1; n <= 4; ++n) {
+    const int i = cmbPrecio->findData(n);
+    if (i >= 0)
+      items[n - 1]->setText(cmbPrecio->itemText(i));
+    items[n - 1]->setVisible(i >= 0);
+  }
   // The level captions change only here, so the list is sized for them once.
   cmbPrecioDropDown();
 }
@@ -257,11 +299,10 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   }
 
   r->CodigoEq = codigoEq;
-  FijaPrecioBase(*r, precio);
+  VentasTypes::FijaPrecio(*r, precio);
   r->PrecioBackup = precio;
   r->NombreUnidad = eq->Nombre;
   r->ClaveUnidad = eq->Unidad;
-  AplicaPrecio(*r);
 
   const QVariant base = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade From Articulos\n"
                                                                       "WHERE clave = :clave"))
@@ -288,9 +329,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   AplicaPrecio(*r);
   if (Config.bPromociones)
     Motor->AplicaPromociones(*CurrentTicket);
-  Areas->ActualizaRenglon(*CurrentTicket, *r);
-  RepintaRenglon(r);
-  CalculaTotales();
+  PreciaRenglon(*r);
 }
 
 void TfrmVentas::mnuPrecio1Click(int Nivel)
@@ -306,11 +345,8 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
     CodigoFoco();
     return;
   }
-  FijaPrecioBase(*r, *precio);
-  AplicaPrecio(*r);
-  Areas->ActualizaRenglon(*CurrentTicket, *r);
-  RepintaRenglon(r);
-  CalculaTotales();
+  VentasTypes::FijaPrecio(*r, *precio);
+  PreciaRenglon(*r);
   CodigoFoco();
 }
 

@@ -7,7 +7,7 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ui/Formats.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
 
@@ -430,12 +430,7 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
     Motor->AplicaMultiPrecio(*r);
   Motor->AplicaDescuentoVolumen(*r);
   Motor->VerificaExistencia(*CurrentTicket, *r);
-  Areas->ActualizaRenglon(*CurrentTicket, *r);
-  AplicaPrecio(*r);
-  Motor->CalculaPrecioBase(*r);
-  Motor->CalculaImpuestos(*r);
-  RepintaRenglon(r);
-  CalculaTotales();
+  PreciaRenglon(*r);
 }
 
 void TfrmVentas::SolicitarPeso1Click()

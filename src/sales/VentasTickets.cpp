@@ -12,7 +12,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/VentasAreas.h"
 #include "sales/VentasRejilla.h"
 
@@ -388,8 +388,6 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     }
 
     AplicaPrecio(*r);
-    Motor->CalculaPrecioBase(*r);
-    Motor->CalculaImpuestos(*r);
     if (Config.ShowVentaSemanal)
       IniciaVentaSemanal(*r);
 
@@ -523,13 +521,11 @@ void TfrmVentas::ActivaVenta()
 
   // The screen's customer values follow the ticket shown, so its lines are priced with the
   // ticket's own customer discount.
-  rDescuento = Currency::fromDouble(CurrentTicket->Descuento);
-  Motor->rDescuento = rDescuento;
+  MuestraDescuentoCliente();
   iCliente = CurrentTicket->Cliente;
   rLimiteCredito = Currency::fromDouble(CurrentTicket->LimiteCredito);
   sVentaRef = CurrentTicket->VentaRef.isEmpty() ? QStringLiteral("null") : CurrentTicket->VentaRef;
   sClavePedido = CurrentTicket->ClavePedido;
-  txtDescuento->setText(TextoDescuento(rDescuento));
 
   const bool conCliente = CurrentTicket->Cliente >= 1;
   txtCliente->setText(conCliente ? CurrentTicket->NombreCliente : QString());
@@ -638,7 +634,7 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
       const int nivel = p.IsNull() ? 0 : p.AsInteger();
       CurrentTicket->TipoPrecio = nivel == 0 ? 1 : nivel;
     }
-    txtDescuento->setText(TextoDescuento(rDescuento));
+    MuestraDescuentoCliente();
   }
 
   // What can still be returned of each line when copying into a return; the whole quantity
@@ -646,7 +642,7 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
   const bool devolucion = CurrentTicket->Comprobante == QStringLiteral("DEVOLUCION");
   QString sql = QStringLiteral(
       "SELECT a.clave, (SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P' "
-      "ORDER BY o.codigo) AS codigo, v.cantidad, v.devolucion "
+      "ORDER BY o.codigo) AS codigo, v.cantidad, v.devolucion, v.orden "
       "FROM ventasdet v JOIN articulos a ON v.articulo = a.clave "
       "WHERE v.venta = :venta AND v.juego = 0 ");
   if (devolucion)
@@ -655,6 +651,7 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
   struct TCopia {
     QString codigo;
     Currency cantidad;
+    int orden;
   };
   std::vector<TCopia> copias;
   {
@@ -665,7 +662,7 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
       const auto& dev = r.FieldByName(QStringLiteral("devolucion"));
       const Currency devuelta = dev.IsNull() ? Currency() : dev.AsCurrency();
       copias.push_back({r.FieldByName(QStringLiteral("codigo")).AsString().trimmed(),
-                        devolucion ? cantidad - devuelta : cantidad});
+                        devolucion ? cantidad - devuelta : cantidad, r.FieldByName(QStringLiteral("orden")).AsInteger()});
     }
   }
 
@@ -675,12 +672,26 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
                    ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
   }
+  // Copied into a return, every line gives back its own sold line: lines of the same article
+  // are not merged, and each keeps the position of the line it came from.
+  const bool agrupar = Config.bAgrupar;
+  if (devolucion)
+    Config.bAgrupar = false;
   for (const TCopia& c : copias) {
     if (c.codigo.isEmpty())
       continue;
     txtCodigo->setText(TextoCantidad(c.cantidad) + QStringLiteral("*") + c.codigo);
-    AgregaArticulo();
+    TArticuloItem* r = nullptr;
+    try {
+      r = AgregaArticulo();
+    } catch (...) {
+      Config.bAgrupar = agrupar;
+      throw;
+    }
+    if (devolucion && r)
+      r->OrdenVentaRef = c.orden;
   }
+  Config.bAgrupar = agrupar;
   CalculaTotales();
 }
 

@@ -15,7 +15,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 

@@ -19,7 +19,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -676,6 +676,17 @@ private Q_SLOTS:
     linea(2, 1, comp, "3", "0", "0");      // its components: no price
     linea(2, 2, a, "1", "0", "0");
     linea(3, 0, 999999, "1", "50", "5");   // an article that no longer exists
+    // Tax rows as the sale stored them, before the rates changed.
+    auto fila = [&](int v, int articulo, int orden, const char* clave, const char* tasa, const char* importe) {
+      db::TSql(conn(), QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden, ClaveSat, TipoFactor, "
+                                      "TasaoCuota, Importe) VALUES (:v, :a, :o, :c, 'Tasa', :t, :i)"))
+          .p(QStringLiteral("v"), v).p(QStringLiteral("a"), articulo).p(QStringLiteral("o"), orden)
+          .p(QStringLiteral("c"), QString::fromLatin1(clave)).p(QStringLiteral("t"), QString::fromLatin1(tasa))
+          .c(QStringLiteral("i"), c(importe)).Ejecuta();
+    };
+    fila(venta, a, 1, "002", "0.080000", "1");
+    fila(venta, kit, 2, "002", "0.000000", "0");
+    fila(otra, a, 1, "002", "0.160000", "1.3793");
     const QStringList otraAntes = filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra));
 
     abre();
@@ -691,7 +702,14 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)), "
                                   "CAST(total AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
              QStringList{QStringLiteral("32.0000 8.0000 324.0000")});
+    QCOMPARE(filas(QStringLiteral("SELECT orden, articulo, ClaveSat, TipoFactor, TasaoCuota, CAST(importe AS VARCHAR(20)) "
+                                  "FROM VentasDetImpuestos WHERE venta = %1 ORDER BY orden, ClaveSat").arg(venta)),
+             (QStringList{QStringLiteral("1 %1 002 Tasa 0.160000 32.0000").arg(a),
+                          QStringLiteral("2 %1 002 Tasa 0.000000 0.0000").arg(kit),
+                          QStringLiteral("2 %1 003 Tasa 0.080000 8.0000").arg(kit)}));
     QCOMPARE(filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra)), otraAntes);
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(importe AS VARCHAR(20)) FROM VentasDetImpuestos WHERE venta = %1").arg(otra)),
+             QStringList{QStringLiteral("1.3793")});
   }
 
   void impuestosFallaNoCambiaNada() {

@@ -20,8 +20,8 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentaGuardado.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QTemporaryDir>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "sales/ConfigVentas.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 
 using ConfigVentas::TConfigVentas;
 using money::Currency;

@@ -5,7 +5,7 @@
 
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 
 using money::Currency;
 using money::RoundingMode;

@@ -364,6 +364,18 @@ private Q_SLOTS:
         << QStringList{"tipo=SALDO A FAVOR", "acepta+si", "importe=300", "acepta"}
         << QStringList{"SALDO A FAVOR 123.50 0.00", "EFECTIVO 226.50 300.00"} << "73.50" << true << "0.00"
         << QStringList{kFaltante};
+    // No change comes out of a balance: an amount above what is left to pay is refused.
+    QTest::newRow("saldo mayor que el total")
+        << "100" << xochilt << "" << "0" << false
+        << QStringList{"UPDATE clientes SET saldoafavor = 500 WHERE clave = {cliente}"}
+        << QStringList{"tipo=SALDO A FAVOR", "importe=200", "acepta"} << QStringList{} << "0.00" << false << "100.00"
+        << QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
+    QTest::newRow("saldo mayor que lo que resta")
+        << "350" << xochilt << "" << "0" << false
+        << QStringList{"UPDATE clientes SET saldoafavor = 500 WHERE clave = {cliente}"}
+        << QStringList{"importe=300", "acepta+si", "tipo=SALDO A FAVOR", "importe=100", "acepta"}
+        << QStringList{"EFECTIVO 300.00 0.00"} << "0.00" << false << "50.00"
+        << QStringList{kFaltante, "Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
     QTest::newRow("saldo exacto con centavos")
         << "80.25" << xochilt << "" << "0" << false
         << QStringList{"UPDATE clientes SET saldoafavor = 100 WHERE clave = {cliente}"}
@@ -380,6 +392,10 @@ private Q_SLOTS:
                                     << QStringList{"tipo=MONEDERO ELECTRONICO", "importe=15.75", "acepta"}
                                     << QStringList{"MONEDERO ELECTRONICO 15.75 15.75"} << "0.00" << true << "0.00"
                                     << QStringList{};
+    QTest::newRow("monedero mayor que el total")
+        << "10" << "" << "TARJ0001" << "0" << false << QStringList{}
+        << QStringList{"tipo=MONEDERO ELECTRONICO", "importe=50", "acepta"} << QStringList{} << "0.00" << false
+        << "10.00" << QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
     QTest::newRow("monedero mayor que los puntos")
         << "50" << "" << "TARJ0002" << "0" << false << QStringList{}
         << QStringList{"tipo=MONEDERO ELECTRONICO", "importe=15.76", "acepta"} << QStringList{} << "0.00" << false

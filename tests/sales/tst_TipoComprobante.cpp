@@ -8,7 +8,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "sales/TipoComprobante.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QTreeWidget>
 

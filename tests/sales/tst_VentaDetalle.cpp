@@ -10,8 +10,8 @@
 #include "catalogue/Existencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
-#include "sales/VentaDetalle.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QLocale>
 #include <map>
@@ -336,10 +336,10 @@ private Q_SLOTS:
     v.Venta = QString::number(cabecera(QStringLiteral("D")));
     v.VentaRef = QString::number(original);
     TArticuloItem* l0 = linea(v, kBorrador, "1", 0, "20");
-    l0->Orden = 0;
+    l0->OrdenVentaRef = 0;
     l0->Costo = c("5");
     TArticuloItem* l1 = linea(v, kLapiz, "0", 0, "10");
-    l1->Orden = 1;
+    l1->OrdenVentaRef = 1;
     guarda(v);
 
     QCOMPARE(existencia(borrador), borrador0 + c("1"));

@@ -11,10 +11,11 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
+#include "sales/CancelaVenta.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentaGuardado.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QSet>
 #include <QThread>
@@ -383,7 +384,7 @@ private Q_SLOTS:
     TVenta v;
     llena(conn(), v, QStringLiteral("DEVOLUCION"), "10", "1");
     v.VentaRef = QString::number(vendida);
-    v.Items(0)->Orden = 0;
+    v.Items(0)->OrdenVentaRef = 0;
     TParametros p = parametrosDe(v, tienda_);
     p.rCambio = c("5");
     TPagosManager sin;
@@ -550,6 +551,46 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM comprobantes WHERE venta = :p0"), {pedido}).toString(),
              QStringLiteral("U"));
+  }
+
+  // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
+  // moved then, none moves now, and the order is active again for its delivery.
+  void cancelarEntregaDePedido() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
+    v.Cliente = cliente();
+    TPagosManager sin;
+    guarda(v, sin, parametrosDe(v, tienda_));
+    const int pedido = v.Venta.toInt();
+    const auto lapiz = [&] {
+      return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {articulo(kLapiz), tienda_});
+    };
+    const Currency trasPedido = lapiz();
+
+    TVenta venta;
+    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+    venta.Cliente = cliente();
+    venta.ClavePedido = QString::number(pedido);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+    guarda(venta, pagos, parametrosDe(venta, tienda_));
+    const int entrega = venta.Venta.toInt();
+    QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {entrega}), pedido);
+    QVERIFY(!valor(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {pedido}).isValid());
+    QCOMPARE(lapiz(), trasPedido);
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), entrega, QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(lapiz(), trasPedido);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {entrega}).toString(), QStringLiteral("C"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM comprobantes WHERE venta = :p0"), {pedido}).toString(),
+             QStringLiteral("A"));
+    // The stock history of the cancellation moves nothing either.
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(d.existencia) FROM historialexistenciadet d JOIN historialexistencia h "
+                                   "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND h.evento = :p1 AND d.modulo = :p2"),
+                    {entrega, int(rezConsts::eCancelarVenta), int(rezConsts::seOnChange)}),
+             Currency());
   }
 
   // A layaway: its header, one abono per payment, the first abono recorded.

@@ -13,9 +13,9 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Sound.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Ventas.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -15,7 +15,7 @@
 #include "sales/PuntosPago.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QDate>
 #include <QLabel>
@@ -176,7 +176,7 @@ private slots:
     }
   }
 
-  // Clearing the customer keeps the ticket's discount and empties the stored customer.
+  // Clearing the customer takes its discount with it and empties the stored customer.
   void quitaCliente()
   {
     auto frm = abre();
@@ -186,7 +186,8 @@ private slots:
     frm->btnClearCliente->show();
     frm->btnClearCliente->click();
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
-    QCOMPARE(frm->CurrentTicket->Descuento, 5.0);
+    QCOMPARE(frm->CurrentTicket->Descuento, 0.0);
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
     QVERIFY(frm->txtCliente->isHidden());
     QVERIFY(columna(*frm, QStringLiteral("cliente")).isEmpty());
   }

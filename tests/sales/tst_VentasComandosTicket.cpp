@@ -14,7 +14,7 @@
 #include "sales/TipoComprobante.h"
 #include "sales/Ventas.h"
 #include "sales/VentasRejilla.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

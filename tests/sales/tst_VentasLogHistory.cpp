@@ -9,9 +9,9 @@
 #include "catalogue/Existencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
-#include "sales/VentaDetalle.h"
-#include "sales/VentasLogHistory.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentasLogHistory.h"
+#include "sales/motor/VentasTypes.h"
 
 using money::Currency;
 using VentasLogHistory::TMonitorLog;

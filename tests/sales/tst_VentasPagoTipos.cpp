@@ -18,7 +18,7 @@
 #include "sales/Pago.h"
 #include "sales/PuntosPago.h"
 #include "sales/Ventas.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Ventas.h"
 #include "sales/VentasRejilla.h"
 

@@ -3,7 +3,7 @@
 // ten-thousandth under the sales screen's round-down mode, and the owning lists.
 #include "support/TestEnv.h"
 
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 using money::Currency;
 using money::RoundingMode;

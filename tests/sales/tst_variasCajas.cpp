@@ -17,8 +17,8 @@
 #include "platform/db/Sql.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentaGuardado.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -95,7 +95,7 @@ inline void Pulsa(Ventas::TfrmVentas& frm, Qt::Key tecla, Qt::KeyboardModifiers 
   // A closed dialog leaves no active window behind on the offscreen platform; the screen's
   // keys need it active again, as it is for the cashier.
   frm.window()->activateWindow();
-  QTest::qWaitForWindowActive(frm.window(), 500);
+  (void)QTest::qWaitForWindowActive(frm.window(), 500);
   frm.CodigoFoco();
   QTest::keyClick(frm.txtCodigo, tecla, mods);
 }

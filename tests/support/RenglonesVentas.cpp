@@ -2,7 +2,7 @@
 
 #include "core/dm.h"
 #include "platform/db/Sql.h"
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
 

@@ -8,7 +8,7 @@
 //   v.SubTotal();
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QString>
 

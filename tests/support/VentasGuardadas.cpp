@@ -47,10 +47,8 @@ void CierraCambio()
 
 } // namespace
 
-VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
+int CobraEnEfectivo(Ventas::TfrmVentas& frm)
 {
-  for (const QString& c : codigos)
-    Escanea(frm, c);
   const QString importe = (frm.rTotal + money::Currency(100)).toString();
   DialogTester::queueModal([importe](QDialog& d) {
     auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
@@ -65,8 +63,15 @@ VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
   Activa(frm);
   QTest::keyClick(frm.txtCodigo, Qt::Key_F2);
   Activa(frm);
+  return Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
+}
+
+VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos)
+{
+  for (const QString& c : codigos)
+    Escanea(frm, c);
   VentaHecha v;
-  v.venta = Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
+  v.venta = CobraEnEfectivo(frm);
   v.numero = Entero(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = %1").arg(v.venta));
   return v;
 }

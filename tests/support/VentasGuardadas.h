@@ -26,6 +26,10 @@ struct VentaHecha {
 // F2 and closes the change dialog: a TICKET (the demo's default document).
 VentaHecha Vende(Ventas::TfrmVentas& frm, const QStringList& codigos);
 
+// Pays the shown ticket in cash with F2 (its total and 100 more) and closes the change
+// dialog; the key of the sale saved.
+int CobraEnEfectivo(Ventas::TfrmVentas& frm);
+
 // Turns the shown ticket into a return of sale venta and loads its lines (CargaVenta).
 void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta);
 

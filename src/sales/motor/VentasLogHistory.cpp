@@ -1,8 +1,8 @@
-#include "sales/VentasLogHistory.h"
+#include "sales/motor/VentasLogHistory.h"
 
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QDate>
 #include <QTime>
@@ -125,8 +125,12 @@ void TMonitorLog::SaveHistoryCancelVenta() {
   // is joined, not required), so the n-th before, on-change and after rows are one line.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
   TSql s = Sentencia(FConn, movimiento
-                                ? QStringLiteral("SELECT v.articulo, (v.cantidad - v.devolucion) as cantidad,\n"
-                                                 "v.unidad\nFROM ventasdet v\nWHERE v.venta = :venta\n"
+                                // A sale that delivered an order moved no stock, so its
+                                // cancellation moves none either.
+                                ? QStringLiteral("SELECT v.articulo, CASE WHEN s.pedido IS NULL THEN v.cantidad - "
+                                                 "v.devolucion ELSE 0 END as cantidad,\n"
+                                                 "v.unidad\nFROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
+                                                 "WHERE v.venta = :venta\n"
                                                  "AND v.cantidad - v.devolucion > 0\nORDER BY v.orden, v.juego")
                                 : QStringLiteral("SELECT v.articulo, COALESCE(ae.existencia, 0) as cantidad, v.unidad\n"
                                                  "FROM ventasdet v\n"

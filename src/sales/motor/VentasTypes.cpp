@@ -1,4 +1,4 @@
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include "core/rezFunc.h"
 
@@ -183,6 +183,7 @@ void TArticuloItem::Assign(const TArticuloItem* Source) {
   DescuentoEfectivo = s.DescuentoEfectivo;
   Cantidad = s.Cantidad;
   Orden = s.Orden;
+  OrdenVentaRef = s.OrdenVentaRef;
   Existencia = s.Existencia;
   Tipo = s.Tipo;
   PrecioNeto = s.PrecioNeto;
@@ -399,6 +400,18 @@ void AplicaPrecio(TArticuloItem& Item, bool bRedondeo) {
   Item.PrecioNeto = QuitaPorcentaje(Item.Precio, Item.Descuento, modo);
   Item.Importe = Item.PrecioNeto.multiply(Item.Cantidad, modo);
   if (bRedondeo && Item.Tipo == 0) Item.Importe = RedondeaImporte(Item.Importe);
+  CalculaImpuestosLinea(Item);
+}
+
+void FijaPrecio(TArticuloItem& Item, Currency Precio) {
+  Item.Precio = Precio;
+  Item.PrecioOriginal = Precio;
+  if (Item.IsMultiPrecio) Item.PrecioMultiPrecio = Precio;
+}
+
+void CalculaImpuestosLinea(TArticuloItem& Item) {
+  CalculaPrecioBase(Item);
+  CalculaImpuestos(Item);
 }
 
 void CalculaPrecioBase(TArticuloItem& Item) {

@@ -1,4 +1,4 @@
-#include "sales/VentaGuardado.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include "catalogue/Cfdi.Classes.h"
 #include "core/rezConsts.h"
@@ -8,9 +8,9 @@
 #include "platform/log/SynLog.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
-#include "sales/VentaDetalle.h"
-#include "sales/VentasLogHistory.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentasLogHistory.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QThread>
 #include <algorithm>
@@ -222,9 +222,12 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
     const bool hayRef = !ref.isEmpty() && ref.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0;
     TSql ins(conn, QStringLiteral("INSERT INTO ventas (caja, numero, fecha, hora, FechaHora, iva, ieps, SubTotal, total, "
                                   "cambio, redondeo, estatus, cliente, usuario, ventaref, vendedor, Facturado, "
-                                  "IsFacturaGlobal, FacturaGlobal, UUID) VALUES (:caja, 0, :fecha, :hora, :fechahora, "
+                                  "IsFacturaGlobal, FacturaGlobal, UUID, pedido) VALUES (:caja, 0, :fecha, :hora, :fechahora, "
                                   ":iva, :ieps, :subtotal, :total, :cambio, :redondeo, 'A', :cliente, :usuario, "
-                                  ":ventaref, :vendedor, 0, 0, 0, :uuid) RETURNING clave"));
+                                  ":ventaref, :vendedor, 0, 0, 0, :uuid, :pedido) RETURNING clave"));
+    // A sale that delivers an order names it, so its cancellation can give the order back.
+    bool esPedido = false;
+    const int pedido = Venta.ClavePedido.trimmed().toInt(&esPedido);
     ins.p(QStringLiteral("caja"), P.iCaja)
         .p(QStringLiteral("fecha"), g.FechaHora.date())
         .p(QStringLiteral("hora"), g.FechaHora.time())
@@ -240,6 +243,7 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
         .p(QStringLiteral("ventaref"), hayRef ? QVariant(ref.toInt()) : QVariant())
         .p(QStringLiteral("vendedor"), vendedor)
         .p(QStringLiteral("uuid"), rezFunc::NuevoGuid())
+        .p(QStringLiteral("pedido"), esPedido && Venta.Comprobante != kPedido ? QVariant(pedido) : QVariant())
         .Ejecuta();
     Venta.Venta = QString::number(ins.q.FieldByName(QStringLiteral("clave")).AsInteger());
   }

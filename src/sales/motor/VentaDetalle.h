@@ -41,6 +41,10 @@ void GuardaImpuestos(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // without stock), then its lines and their tax rows are deleted.
 void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido, int cveAlmacen);
 
+// The rate of a tax (percent) as the fraction VentasDetImpuestos.TasaoCuota stores: 16 % is
+// "0.160000". The rate is held in ten-thousandths of a percent, millionths of the fraction.
+QString TasaoCuota(money::Currency Tasa);
+
 // The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
 // that would move nothing moves 1, a return line moves what it says.
 money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);

@@ -156,6 +156,10 @@ public:
   Currency DescuentoEfectivo;    // money discount of the promotion applied
   Currency Cantidad;             // quantity in the unit sold
   int Orden = 0;                 // position in the ticket, from 0
+  // For a line of a return: the position (ventasdet.orden) of the sold line it gives back in
+  // the returned sale; -1 for every other line. Kept apart from Orden, which follows the line
+  // when earlier lines are deleted.
+  int OrdenVentaRef = -1;
   Currency Existencia;           // stock of the working warehouse when the line was added
   int Tipo = 0;                  // 0 bulk, 1 kit, 2 not stocked, 3 normal
   Currency PrecioNeto;           // unit price after the discount
@@ -350,10 +354,22 @@ Currency RedondeaImporte(Currency Importe);
 Currency AumentaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMode Mode);
 Currency QuitaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMode Mode);
 
-// The line price from its base (the tier price of a tier line, else PrecioOriginal): card
-// commission, net price after the discount, amount; bulk lines (Tipo 0) round the amount to
-// halves when bRedondeo. No database; never fails.
+// The one pricing step of a line, which every path that changes a line's price, discount,
+// quantity or unit ends in: from its base (the tier price of a tier line, else
+// PrecioOriginal) the card commission, the net price after the discount, the amount (bulk
+// lines, Tipo 0, round it to halves when bRedondeo), then the price without taxes and the
+// tax amounts of that net price (CalculaPrecioBase, CalculaImpuestos). No database; never
+// fails.
 void AplicaPrecio(TArticuloItem& Item, bool bRedondeo);
+
+// A new base price for the line (a manual price, a price level, a unit, a chosen price):
+// Precio, PrecioOriginal and, on a tier line, the tier price AplicaPrecio starts from. The
+// caller prices the line afterwards.
+void FijaPrecio(TArticuloItem& Item, Currency Precio);
+
+// The price without taxes and the tax amounts of the line's current net price: the end of
+// AplicaPrecio, for a path that set the net price itself (a promotion).
+void CalculaImpuestosLinea(TArticuloItem& Item);
 
 // PrecioBase = PrecioNeto / (1 + sum of the line's tax rates / 100); every tax of the list
 // counts, whatever its key.

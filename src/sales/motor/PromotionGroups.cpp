@@ -1,4 +1,4 @@
-#include "sales/PromotionGroups.h"
+#include "sales/motor/PromotionGroups.h"
 
 #include <algorithm>
 
@@ -341,6 +341,7 @@ void AplicaPromocionActiva(TPromotionItem* Item, bool bRedondeo) {
     l->PrecioNeto = VentasTypes::QuitaPorcentaje(l->Precio, l->Descuento, modo);
     l->Importe = l->PrecioNeto.multiply(l->Cantidad, modo);
     if (bRedondeo && l->Tipo == 0) l->Importe = VentasTypes::RedondeaImporte(l->Importe);
+    VentasTypes::CalculaImpuestosLinea(*l);
   }
 }
 

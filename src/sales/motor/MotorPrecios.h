@@ -10,8 +10,8 @@
 // The engine's queries are its own, on the connection it is given, prepared once and run
 // with bound values.
 #include "platform/money/Currency.h"
-#include "sales/PromotionGroups.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/PromotionGroups.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "sales/VentaDetalle.h"
+#include "sales/motor/VentaDetalle.h"
 
 #include "catalogue/Existencias.h"
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <vector>
 
@@ -50,8 +50,16 @@ void ActualizaUltVenta(db::TZConnection& conn, int articulo, int venta) {
       .Ejecuta();
 }
 
-// The rate of a tax as the fraction VentasDetImpuestos stores: 16 % is "0.160000". The rate
-// is held in ten-thousandths of a percent, which are millionths of the fraction.
+
+// ventasdet.ventareforden of a line: a return line names the sold line it gives back (null
+// when it gives back none); any other line keeps its own position.
+QVariant OrdenReferida(const TArticuloItem& l, bool Devolucion) {
+  const int orden = Devolucion ? l.OrdenVentaRef : l.Orden;
+  return orden < 0 ? QVariant() : QVariant(orden);
+}
+
+} // namespace
+
 QString TasaoCuota(Currency tasa) {
   const int64_t r = tasa.raw();
   const int64_t a = r < 0 ? -r : r;
@@ -60,8 +68,6 @@ QString TasaoCuota(Currency tasa) {
       .arg(a / 1000000)
       .arg(a % 1000000, 6, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion) {
   const Currency c = Factor.multiply(Cantidad, money::threadRoundingMode());
@@ -119,7 +125,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
         .c(QStringLiteral("ieps"), l.ImporteIEPS())
         .p(QStringLiteral("unidad"), l.ClaveUnidad)
         .c(QStringLiteral("descuento"), l.Descuento)
-        .p(QStringLiteral("ventareforden"), l.Orden == -1 ? QVariant() : QVariant(l.Orden))
+        .p(QStringLiteral("ventareforden"), OrdenReferida(l, devolucion))
         .p(QStringLiteral("comentario"), comentario)
         .p(QStringLiteral("fecha"), l.Fecha.isValid() ? QVariant(l.Fecha.date()) : QVariant())
         .p(QStringLiteral("cnt"), l.ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
@@ -135,14 +141,14 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
           .p(QStringLiteral("orden"), i)
           .Ejecuta();
 
-    if (devolucion && okRef && l.Orden >= 0)
+    if (devolucion && okRef && l.OrdenVentaRef >= 0)
       TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion + :cantidad,\n"
                                 "utilidad = utilidad - :utilidad\n"
                                 "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
           .c(QStringLiteral("cantidad"), l.Cantidad)
           .c(QStringLiteral("utilidad"), utilidad)
           .p(QStringLiteral("venta"), ventaRef)
-          .p(QStringLiteral("orden"), l.Orden)
+          .p(QStringLiteral("orden"), l.OrdenVentaRef)
           .Ejecuta();
 
     if (!mueveExistencia) continue;

@@ -1,9 +1,9 @@
-#include "sales/MotorPrecios.h"
+#include "sales/motor/MotorPrecios.h"
 
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
 #include "sales/ConfigVentas.h"
 
 #include <QTime>
@@ -139,6 +139,7 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   q.ParamByName(QStringLiteral("Hoy")).setAsDate(ahora.date());
   q.ParamByName(QStringLiteral("Hora")).setAsTime(hora);
 
+  std::vector<TArticuloItem*> conPromocion;
   for (const auto& linea : Venta.List()) {
     TArticuloItem* l = linea.get();
     if (l->IsMultiPrecio) continue; // lines priced by quantity tiers take no promotion
@@ -202,8 +203,13 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
     }
     q.Close();
     l->IsExcluido = true;
+    conPromocion.push_back(l);
     PromotionGroups::AplicaPromocionActiva(PromotionGroups::PromocionActiva(FPromotionContainer, l), bRedondeo);
   }
+  // A line whose promotion no longer applies went back to its own price above: priced again
+  // here, so its amount and taxes are never those of the promotion it lost.
+  for (TArticuloItem* l : conPromocion)
+    if (!PromotionGroups::PromocionActiva(FPromotionContainer, l)) AplicaPrecio(*l);
 }
 
 // --- Discounts -------------------------------------------------------------------------------------

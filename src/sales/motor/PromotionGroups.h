@@ -9,7 +9,7 @@
 // pass and is emptied at the start of the next. The pass itself, which reads the promotion
 // tables, is TMotorPrecios::AplicaPromociones; the arithmetic on the sets is here.
 #include "platform/money/Currency.h"
-#include "sales/VentasTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <memory>
 #include <vector>

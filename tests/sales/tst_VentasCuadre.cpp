@@ -1,0 +1,369 @@
+// What the till shows, charges and stores agrees on the paths a cashier walks: every way of
+// changing a line's price leaves its taxes those of its new price (on screen and stored), a
+// customer's discount leaves with the customer, the levels of the level box keep their
+// meaning when a caption is blank, F3 holds on a line priced by quantity tiers, and a return
+// is recorded against the line that was sold.
+#include "support/ComandosVentas.h"
+#include "support/CuadreTicket.h"
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+#include "support/VentasGuardadas.h"
+
+#include "core/Cantidad.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/CambiarMultiprecio.h"
+#include "sales/Cambio.h"
+#include "sales/CancelaVenta.h"
+#include "sales/ClientesBusq.h"
+#include "sales/Pago.h"
+#include "sales/Ventas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using money::Currency;
+using testenv::Ejecuta;
+using testenv::Valor;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+const QString kRefresco = QStringLiteral("REFRESCO COLA COLA REAL 600 ML");   // IVA 16 %, also by the pack of 6
+const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");          // 19.50, IVA 0 %
+const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
+const QString kSocio = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");          // credential SOCIO0001, 5 %
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+Currency dinero(const QString& sql, const QVariantMap& p = {})
+{
+  const QVariant v = Valor(sql, p);
+  return v.isValid() ? v.value<Currency>() : Currency();
+}
+
+int unidad(const QString& nombre)
+{
+  return Valor(QStringLiteral("SELECT clave FROM unidades WHERE nombre = :n"), {{QStringLiteral("n"), nombre}}).toInt();
+}
+
+// The ticket's lines and totals agree, or the test fails saying where.
+void cuadra(const TfrmVentas& frm)
+{
+  const QStringList d = testenv::Descuadres(frm);
+  QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
+}
+
+// The customer search (F6) answered with the demo's member, credential valid for a month.
+void eligeSocio(TfrmVentas& frm)
+{
+  const int clave = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}})
+                        .toInt();
+  DialogTester::queueModal([clave](QDialog& d) {
+    auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+    dlg.sClave = QString::number(clave);
+    dlg.sCliente = kSocio;
+    dlg.rDescuento = 5;
+    dlg.rLimiteCredito = 1500;
+    dlg.iPrecio = 1;
+    dlg.sCreden = QStringLiteral("SOCIO0001");
+    dlg.dteFechaVencim = QDate::currentDate().addDays(30);
+    dlg.bSelec = true;
+    dlg.accept();
+  });
+  testenv::Pulsa(frm, Qt::Key_F6);
+}
+
+// Each way a line gets a new price, on an 85.00 soft drink with IVA 16 %.
+enum TCambio { F3Manual, ElectorNiveles, CajaNiveles, ListaPrecios, Unidad, ComisionTarjeta, Promocion, DescuentoTicket };
+
+} // namespace
+
+class TestVentasCuadre : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  void ini(const QString& s, const QString& k, const QString& v)
+  {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(s, k, v);
+  }
+
+private slots:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    rezConsts::bTipoPrecioM = false;
+    rezConsts::bTipoPrecioL = false;
+  }
+  void cleanup()
+  {
+    rezConsts::bTipoPrecioM = false;
+    rezConsts::bTipoPrecioL = false;
+    rezConsts::cComisionTarjeta = Currency();
+    rezConsts::iTipoCobroComision = 0;
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // The line's taxes follow its price whatever changed it, on screen and in the stored sale:
+  // subtotal + IVA equals the total up to the cuts, the stored lines, tax rows and header agree.
+  void impuestosSiguenAlPrecio_data()
+  {
+    QTest::addColumn<int>("cambio");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("subtotal");
+    QTest::addColumn<QString>("iva");
+    QTest::newRow("F3 a mano") << int(F3Manual) << "58" << "50" << "8";
+    QTest::newRow("elector de niveles") << int(ElectorNiveles) << "58" << "50" << "8";
+    QTest::newRow("caja de niveles") << int(CajaNiveles) << "58" << "50" << "8";
+    QTest::newRow("Lista de Precios") << int(ListaPrecios) << "58" << "50" << "8";
+    QTest::newRow("unidad") << int(Unidad) << "464" << "400" << "64";
+    QTest::newRow("comisión de tarjeta") << int(ComisionTarjeta) << "87.55" << "75.4741" << "12.0758";
+    QTest::newRow("promoción 2 por 1") << int(Promocion) << "85" << "73.2758" << "11.7241";
+    QTest::newRow("descuento del ticket") << int(DescuentoTicket) << "76.5" << "65.9482" << "10.5517";
+  }
+  void impuestosSiguenAlPrecio()
+  {
+    QFETCH(int, cambio);
+    QFETCH(QString, total);
+    QFETCH(QString, subtotal);
+    QFETCH(QString, iva);
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    QVERIFY(refresco > 0 && paquete > 0);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 58, desc_auto = 'S' WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 464) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    if (cambio == ComisionTarjeta) {
+      rezConsts::cComisionTarjeta = c("3");
+      rezConsts::iTipoCobroComision = 0;
+    }
+    if (cambio == Promocion) {
+      ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+      Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                             "fechafin, horaini, horafin) VALUES (900, 2, 1, 0, 0, :d, :h, '00:00', '23:59')"),
+              {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+      Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                             "SELECT 900, clave, unidade, 85, 0 FROM articulos WHERE clave = :c"),
+              {{QStringLiteral("c"), refresco}});
+    }
+    if (cambio == DescuentoTicket)
+      Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                             "VALUES (50, 10, 0, :d, :h)"),
+              {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, (cambio == Promocion ? QStringLiteral("2*") : QString()) + testenv::CodigoDe(kRefresco));
+    TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r);
+    switch (TCambio(cambio)) {
+    case F3Manual:
+      rezConsts::bTipoPrecioM = true;
+      testenv::TecleaNumero(QStringLiteral("58"));
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      break;
+    case ElectorNiveles:
+      rezConsts::bTipoPrecioL = true;
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstPrecios"));
+        lista->setCurrentItem(lista->topLevelItem(1));
+        QTest::keyClick(lista, Qt::Key_Return);
+      });
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      break;
+    case CajaNiveles: {
+      const int i = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+      break;
+    }
+    case ListaPrecios:
+      frm->mnuPrecio2->trigger();
+      break;
+    case Unidad:
+      frm->CambiaUnidad(paquete);
+      break;
+    case ComisionTarjeta:
+      frm->PagoconTarjeta1->trigger();
+      break;
+    case Promocion:
+    case DescuentoTicket:
+      break;
+    }
+    cuadra(*frm);
+    QCOMPARE(frm->rTotal, *Currency::parse(total));
+    QCOMPARE(frm->rSubtotal, *Currency::parse(subtotal));
+    QCOMPARE(frm->rIva, *Currency::parse(iva));
+
+    const testenv::Figuras mostradas = testenv::FigurasDe(*frm);
+    const int venta = testenv::CobraEnEfectivo(*frm);
+    QCOMPARE(testenv::DescuadresGuardados(venta, mostradas), QStringList{});
+  }
+
+  // The member's discount goes with the member: the next walk-in sale, or the same ticket once
+  // the customer or the card is gone, or a new ticket, pays the catalogue price.
+  void descuentoSeVaConElCliente_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("tras cobrar") << "cobra";
+    QTest::newRow("quitar cliente") << "quita";
+    QTest::newRow("quitar tarjeta") << "tarjeta";
+    QTest::newRow("ticket nuevo") << "nuevo";
+  }
+  void descuentoSeVaConElCliente()
+  {
+    QFETCH(QString, como);
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("18.525"));
+    if (como == QStringLiteral("cobra")) {
+      testenv::CobraEnEfectivo(*frm);
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    } else if (como == QStringLiteral("quita")) {
+      frm->btnClearCliente->click();
+    } else if (como == QStringLiteral("tarjeta")) {
+      frm->mnuBorrarTarjeta->trigger();
+    } else {
+      frm->mnuNuevaVenta->trigger();
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    }
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(frm->rTotal, c("19.50"));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Descuento, Currency());
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
+    cuadra(*frm);
+  }
+
+  // With the third level's caption blank the box's third entry is the fourth level: choosing it
+  // charges precio4, never precio3, and "Lista de Precios" offers no third level.
+  void nivelesConCaptionVacio()
+  {
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio3"), QString());
+    for (const char* n : {"Precio2Active", "Precio3Active", "Precio4Active"})
+      ini(QStringLiteral("CaptionPrecios"), QLatin1String(n), QStringLiteral("1"));
+    const int refresco = testenv::ClaveDe(kRefresco);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 80, precio3 = 70, precio4 = 40 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    auto frm = testenv::AbreVentas();
+    const QString costo = ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+                              .ReadString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio4"), QString());
+    QVERIFY(!costo.isEmpty());
+    QCOMPARE(frm->cmbPrecio->count(), 3);
+    QCOMPARE(frm->cmbPrecio->itemText(2), costo);
+    QVERIFY(!frm->mnuPrecio3->isVisible());
+    QCOMPARE(frm->mnuPrecio4->text(), costo);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+
+    frm->cmbPrecio->setCurrentIndex(2);
+    emit frm->cmbPrecio->activated(2);
+    QCOMPARE(frm->iPrecio, 4);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 4);
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(40));
+    // A code typed now is priced at the level shown, too.
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->rTotal, Currency(80));
+    frm->mnuPrecio2->trigger();
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(80));
+    cuadra(*frm);
+  }
+
+  // F3 on a line priced by quantity tiers keeps the price typed (and a quantity change then
+  // prices the line by its tiers again).
+  void precioManualEnRenglonConEscalas()
+  {
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 900, clave, unidade FROM articulos "
+                           "WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(900, 10, 1, 999, 0)"));
+    rezConsts::bTipoPrecioM = true;
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r->IsMultiPrecio);
+    QCOMPARE(r->Precio, Currency(10));
+    testenv::TecleaNumero(QStringLiteral("25"));
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(r->Precio, Currency(25));
+    QCOMPARE(frm->rTotal, Currency(25));
+    cuadra(*frm);
+  }
+
+  // A return is recorded against the sold line it gives back, also after an earlier line of
+  // the return was deleted: the sold tuna take the return, the pencils stay whole, and the
+  // cancellation of the sale gives back exactly what the customer still holds.
+  void devolucionContraElRenglonVendido_data()
+  {
+    QTest::addColumn<bool>("copia");   // the lines copied into the return (Ctrl+C), not loaded
+    QTest::newRow("renglones cargados") << false;
+    QTest::newRow("venta copiada") << true;
+  }
+  void devolucionContraElRenglonVendido()
+  {
+    QFETCH(bool, copia);
+    auto frm = testenv::AbreVentas();
+    const QString lapiz = testenv::CodigoDe(kLapiz);
+    const QString atun = testenv::CodigoDe(kAtun);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + lapiz, QStringLiteral("3*") + atun});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    if (copia) {
+      // The ticket emptied and the sale copied in again, as the copy command does.
+      frm->CurrentTicket->Clear();
+      frm->CopiaVenta(QString::number(v.venta));
+    }
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Articulo.trimmed(), kAtun);
+    // One tuna comes back: F7 on it, then the return saved (F2 and its question).
+    frm->CurrentTicket->FocusedItem = frm->CurrentTicket->Items(0);
+    frm->SeleccionaRenglon();
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 1;
+      return int(QDialog::Accepted);
+    });
+    frm->mnuCantidad->trigger();
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(1));
+    DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+    DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+    frm->mnuPagar->trigger();
+
+    auto devuelto = [&](const QString& desc) {
+      return dinero(QStringLiteral("SELECT d.devolucion FROM ventasdet d JOIN articulos a ON a.clave = d.articulo "
+                                   "WHERE d.venta = :v AND d.juego = 0 AND a.desc_larga = :d"),
+                    {{QStringLiteral("v"), v.venta}, {QStringLiteral("d"), desc}});
+    };
+    QCOMPARE(devuelto(kLapiz), Currency());
+    QCOMPARE(devuelto(kAtun), Currency(1));
+    QCOMPARE(Valor(QStringLiteral("SELECT ventareforden FROM ventasdet WHERE venta = (SELECT MAX(clave) FROM ventas)")).toInt(),
+             1);
+
+    const Currency lapices = testenv::Existencia(lapiz);
+    const Currency atunes = testenv::Existencia(atun);
+    QVERIFY(CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, v.venta, QStringLiteral("TICKET"),
+                                       frm->Config.cveAlmacenTrabajo));
+    QCOMPARE(testenv::Existencia(lapiz) - lapices, Currency(5));
+    QCOMPARE(testenv::Existencia(atun) - atunes, Currency(2));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasCuadre)
+#include "tst_VentasCuadre.moc"
