@@ -707,7 +707,7 @@ bool TfrmPago::ValidaPago()
                                     "no es posible duplicar."),
                      txtNumeroNota);
   }
-  if (modo == PagoTypes::kModoNotaCredito && venta && txtImporteNota->Valor() > restante)
+  if (modo == PagoTypes::kModoNotaCredito && venta && txtImporteNota->Valor().roundTo(2) > restante.roundTo(2))
     return Falla(QStringLiteral("El importe de la nota de crédito no puede ser mayor al importe total a pagar"),
                  txtNumeroNota);
   // 9-11. The amount and the reference.
@@ -725,7 +725,10 @@ bool TfrmPago::ValidaPago()
                  cmbTipo);
   // 12-13. Credit, balance in favour and electronic money give no change: never above what
   // is left to pay. The down payment of a credit is paid first.
-  if ((credito || modo == PagoTypes::kModoSaldoAFavor || modo == PagoTypes::kModoMonedero) && importe > restante)
+  // Amount and remainder to the cent, as the change is worked out: paying exactly what the
+  // box shows is never "more".
+  if ((credito || modo == PagoTypes::kModoSaldoAFavor || modo == PagoTypes::kModoMonedero) &&
+      importe.roundTo(2) > restante.roundTo(2))
     return Falla(QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total."), txtImporte);
   if (credito && enganche > contado)
     return Falla(QStringLiteral("Para este tipo de pago el enganche debe ser de al menos. Pague al menos: ") +

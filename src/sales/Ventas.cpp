@@ -555,8 +555,6 @@ void TfrmVentas::InicializaModulo()
   for (int i = 0; i < Config.PreciosCombo.size(); ++i)
     cmbPrecio->addItem(Config.PreciosCombo[i], i < Config.NivelesCombo.size() ? Config.NivelesCombo[i] : i + 1);
   SeleccionaNivel(iPrecio);
-  // A level whose caption is blank has no entry: the screen works at the level it shows.
-  iPrecio = NivelSeleccionado();
   txtComprobante->setText(Config.sComprobanteDef);
 
   txtUsuario->setText(sUsuario);

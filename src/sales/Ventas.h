@@ -230,13 +230,19 @@ public:
   // Totales) the ticket totals computed and shown again.
   void PreciaRenglon(TArticuloItem& Renglon, bool Totales = true);
   // The customer's discount of the shown ticket: the ticket keeps it (TVenta::Descuento), and
-  // the screen's box, rDescuento and the pricing engine show and use that same value. Set
-  // when a customer is chosen, 0 when the customer, the card or the ticket goes.
+  // the screen's box, rDescuento and the pricing engine show and use that same value, and the
+  // ticket is priced again with it. Set when a customer is chosen, 0 when the customer, the
+  // card or the ticket goes.
   void FijaDescuentoCliente(double Descuento);
   // The screen's box, rDescuento and the engine take the shown ticket's discount again.
   void MuestraDescuentoCliente();
   // The customer's discount that prices a ticket's lines: its Descuento, none for a return.
   static Currency DescuentoCliente(const TVenta& Venta);
+  // The ticket is a return (its lines give back what was sold, at the sold price and discount).
+  static bool EsTicketDevolucion(const TVenta& Venta);
+  // The promotion pass over the ticket, when promotions are on and the ticket is not a return:
+  // a return refunds each line the discount it was sold with.
+  void AplicaPromociones(TVenta& Venta);
   void AplicaMultiPrecio(TArticuloItem& Renglon);
   void CalculaTotales();
   void AplicaPreciosCliente();
@@ -247,7 +253,7 @@ public:
   // The price level (1 to 4) of an entry of the level box, and of the entry shown: a level
   // whose caption is blank has no entry, so entries are mapped to their levels, never taken
   // by position. SeleccionaNivel shows the entry of a level (the first entry when the level
-  // has none).
+  // has none) and makes it the screen's level (iPrecio).
   int NivelDeEntrada(int Index) const;
   int NivelSeleccionado() const;
   void SeleccionaNivel(int Nivel);

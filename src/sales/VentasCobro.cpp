@@ -177,12 +177,14 @@ bool TfrmVentas::ValidaCantidadDevolucion()
   const int ventaRef = CurrentTicket->VentaRef.toInt(&ok);
   for (const auto& l : CurrentTicket->List()) {
     Currency disponible;
-    if (ok) {
+    // What is left of the sold line this one gives back; a line that gives back no sold line
+    // has nothing to return.
+    if (ok && l->OrdenVentaRef >= 0) {
       const QVariant v = db::TSql(dm::dmDatos->sqlBase,
                                   QStringLiteral("SELECT cantidad - devolucion AS disponible FROM ventasdet "
                                                  "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
                              .p(QStringLiteral("venta"), ventaRef)
-                             .p(QStringLiteral("orden"), l->Orden)
+                             .p(QStringLiteral("orden"), l->OrdenVentaRef)
                              .Escalar();
       if (v.isValid())
         disponible = v.value<Currency>();

@@ -625,8 +625,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     RefrescaLista();
     venta.FocusedItem = r;
     EnfocaRenglon();
-    if (Config.bPromociones)
-      Motor->AplicaPromociones(venta);
+    AplicaPromociones(venta);
 
     if (Renglon)
       Areas->ActualizaRenglon(venta, *r);
@@ -707,8 +706,7 @@ void TfrmVentas::SumaRenglon(TArticuloItem* Renglon, Currency Cantidad)
   TVenta& venta = Renglon->Parent ? *Renglon->Parent : *CurrentTicket;
   Renglon->Cantidad += Cantidad;
   AplicaMultiPrecio(*Renglon);
-  if (Config.bPromociones)
-    Motor->AplicaPromociones(venta);
+  AplicaPromociones(venta);
   Motor->AplicaDescuentoVolumen(*Renglon);
   Motor->VerificaExistencia(venta, *Renglon);
   if (Motor->bEliminaArtSinExistencia) {
@@ -716,8 +714,7 @@ void TfrmVentas::SumaRenglon(TArticuloItem* Renglon, Currency Cantidad)
     Motor->bEliminaArtSinExistencia = false;
     Renglon->Cantidad -= Cantidad;
     AplicaMultiPrecio(*Renglon);
-    if (Config.bPromociones)
-      Motor->AplicaPromociones(venta);
+    AplicaPromociones(venta);
     Motor->AplicaDescuentoVolumen(*Renglon);
   }
   venta.FocusedItem = Renglon;
@@ -801,8 +798,7 @@ void TfrmVentas::mnuCantidadClick()
       AplicaMultiPrecio(*r);
       Motor->AplicaDescuentoVolumen(*r);
     }
-    if (Config.bPromociones && !devolucion)
-      Motor->AplicaPromociones(venta);
+    AplicaPromociones(venta);
     PreciaRenglon(*r);
   }
   CodigoFoco();
@@ -894,8 +890,7 @@ void TfrmVentas::EliminaArticulo(TArticuloItem* Renglon, bool Pregunta)
     venta.FocusedItem = foco;
     EnfocaRenglon();
   }
-  if (Config.bPromociones)
-    Motor->AplicaPromociones(venta);
+  AplicaPromociones(venta);
   if (venta.Count() == 0)
     RefrescaEquivalencias();
   CalculaTotales();

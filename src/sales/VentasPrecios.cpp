@@ -95,6 +95,8 @@ void TfrmVentas::FijaDescuentoCliente(double Descuento)
   if (CurrentTicket)
     CurrentTicket->Descuento = Descuento;
   MuestraDescuentoCliente();
+  // The lines take the new discount now, whichever command changed the customer.
+  CalculaTotales();
 }
 
 void TfrmVentas::MuestraDescuentoCliente()
@@ -106,12 +108,18 @@ void TfrmVentas::MuestraDescuentoCliente()
   lblDescuento->setVisible(rDescuento > Currency());
 }
 
+bool TfrmVentas::EsTicketDevolucion(const TVenta& Venta) { return Venta.EsDevolucion(); }
+
 Currency TfrmVentas::DescuentoCliente(const TVenta& Venta)
 {
   // A return gives back what each line was sold at: its lines keep their own discount.
-  if (Venta.TipoComprobante == QStringLiteral("D") || Venta.Comprobante == QStringLiteral("DEVOLUCION"))
-    return Currency();
-  return Currency::fromDouble(Venta.Descuento);
+  return EsTicketDevolucion(Venta) ? Currency() : Currency::fromDouble(Venta.Descuento);
+}
+
+void TfrmVentas::AplicaPromociones(TVenta& Venta)
+{
+  if (Config.bPromociones && !EsTicketDevolucion(Venta))
+    Motor->AplicaPromociones(Venta);
 }
 
 void TfrmVentas::CalculaTotales()
@@ -216,6 +224,8 @@ void TfrmVentas::SeleccionaNivel(int Nivel)
 {
   const int i = cmbPrecio->findData(Nivel);
   cmbPrecio->setCurrentIndex(i >= 0 ? i : (cmbPrecio->count() > 0 ? 0 : -1));
+  // New lines are priced at the level the box shows, and a refused choice goes back to it.
+  iPrecio = NivelSeleccionado();
 }
 
 void TfrmVentas::cmbPrecioChange(int Index)
@@ -327,8 +337,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
 
   AplicaMultiPrecio(*r);
   AplicaPrecio(*r);
-  if (Config.bPromociones)
-    Motor->AplicaPromociones(*CurrentTicket);
+  AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
 }
 

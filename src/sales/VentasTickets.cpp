@@ -442,8 +442,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   venta->FocusedItem = venta->Count() > 0 ? venta->Items(venta->Count() - 1) : nullptr;
   RefrescaLista();
   SeleccionaRenglon();
-  if (Config.bPromociones)
-    Motor->AplicaPromociones(*venta);
+  AplicaPromociones(*venta);
   Botones();
   CodigoFoco();
 }

@@ -376,6 +376,11 @@ private Q_SLOTS:
         << QStringList{"importe=300", "acepta+si", "tipo=SALDO A FAVOR", "importe=100", "acepta"}
         << QStringList{"EFECTIVO 300.00 0.00"} << "0.00" << false << "50.00"
         << QStringList{kFaltante, "Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
+    QTest::newRow("saldo por el total mostrado")
+        << "494.248" << xochilt << "" << "0" << false
+        << QStringList{"UPDATE clientes SET saldoafavor = 1000 WHERE clave = {cliente}"}
+        << QStringList{"tipo=SALDO A FAVOR", "importe=494.25", "acepta"} << QStringList{"SALDO A FAVOR 494.25 494.25"}
+        << "0.00" << true << "0.00" << QStringList{};
     QTest::newRow("saldo exacto con centavos")
         << "80.25" << xochilt << "" << "0" << false
         << QStringList{"UPDATE clientes SET saldoafavor = 100 WHERE clave = {cliente}"}

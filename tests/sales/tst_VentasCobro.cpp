@@ -224,7 +224,7 @@ private slots:
     testenv::Escanea(*frm, cantidad + QStringLiteral("*") + testenv::CodigoDe(kAtun));
     frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
     frm->CurrentTicket->VentaRef = QString::number(venta);
-    frm->CurrentTicket->Items(0)->Orden = orden;
+    frm->CurrentTicket->Items(0)->OrdenVentaRef = orden;
     DialogTester::clear();
     QCOMPARE(frm->ValidaVenta(), mensaje.isEmpty());
     if (!mensaje.isEmpty()) {

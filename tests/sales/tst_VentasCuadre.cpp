@@ -64,18 +64,19 @@ void cuadra(const TfrmVentas& frm)
   QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
 }
 
-// The customer search (F6) answered with the demo's member, credential valid for a month.
-void eligeSocio(TfrmVentas& frm)
+// The customer search (F6) answered with the demo's member at that price level, credential
+// valid for a month.
+void eligeSocio(TfrmVentas& frm, int nivel = 1)
 {
   const int clave = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}})
                         .toInt();
-  DialogTester::queueModal([clave](QDialog& d) {
+  DialogTester::queueModal([clave, nivel](QDialog& d) {
     auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
     dlg.sClave = QString::number(clave);
     dlg.sCliente = kSocio;
     dlg.rDescuento = 5;
     dlg.rLimiteCredito = 1500;
-    dlg.iPrecio = 1;
+    dlg.iPrecio = nivel;
     dlg.sCreden = QStringLiteral("SOCIO0001");
     dlg.dteFechaVencim = QDate::currentDate().addDays(30);
     dlg.bSelec = true;
@@ -247,6 +248,79 @@ private slots:
     QCOMPARE(frm->rTotal, c("19.50"));
     QCOMPARE(frm->CurrentTicket->FocusedItem->Descuento, Currency());
     QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
+    cuadra(*frm);
+  }
+
+  // Another customer by credential (F8) prices the ticket with that customer's discount.
+  void otroClientePorCredencial()
+  {
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
+    Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'CRED-XC', descuento = 10, vencimcreden = :v "
+                           "WHERE nombre = 'XOCHILT CASAS CHAVEZ'"),
+            {{QStringLiteral("v"), QDate::currentDate().addDays(30)}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("37.05"));
+    DialogTester::queueInput(QStringLiteral("CRED-XC"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("10.00%"));
+    QCOMPARE(frm->rTotal, c("35.10"));
+    cuadra(*frm);
+  }
+
+  // A level refused (switched off) leaves the box on the level it showed, also when the
+  // customer's search had moved it, and new lines keep that level's price.
+  void nivelRechazadoVuelveAlMostrado()
+  {
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio4Active"), QStringLiteral("0"));
+    const int refresco = testenv::ClaveDe(kRefresco);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 80, precio4 = 40 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm, 2);
+    QCOMPARE(frm->NivelSeleccionado(), 2);
+    const int costo = frm->cmbPrecio->findData(4);
+    frm->cmbPrecio->setCurrentIndex(costo);
+    emit frm->cmbPrecio->activated(costo);
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Tipo de Precio: El tipo de precio seleccionado es inválido.")});
+    QCOMPARE(frm->NivelSeleccionado(), 2);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(80));
+  }
+
+  // A return refunds each line at the discount it was sold with: neither the ticket-total
+  // discount its quantities reach nor a promotion pass after a deletion changes it.
+  void devolucionConservaElDescuentoVendido()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) VALUES (10, 4, 0, :d, :h)"),
+            {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz),
+                                                        QStringLiteral("3*") + testenv::CodigoDe(kAtun)});
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ventasdet WHERE venta = :v AND descuento = 4"),
+                   {{QStringLiteral("v"), v.venta}})
+                 .toInt(),
+             2);
+    // The pencils sold without it (the row came after them): their return refunds them at 0 %,
+    // although the return's quantities reach the row today.
+    Ejecuta(QStringLiteral("UPDATE ventasdet SET descuento = 0 WHERE venta = :v AND orden = 0"), {{QStringLiteral("v"), v.venta}});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, Currency());
+    QCOMPARE(frm->CurrentTicket->Items(1)->Descuento, Currency(4));
+    frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, Currency(4));
+    // More tuna than are left is refused by the sold line's own remainder.
+    TArticuloItem* atun = frm->CurrentTicket->Items(0);
+    atun->Cantidad = Currency(4);
+    frm->PreciaRenglon(*atun);
+    DialogTester::clear();
+    QVERIFY(!frm->ValidaCantidadDevolucion());
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Error: El máximo a devolver para ") + kAtun +
+                                              QStringLiteral(" es: 3")});
+    QCOMPARE(atun->Descuento, Currency(4));
     cuadra(*frm);
   }
 

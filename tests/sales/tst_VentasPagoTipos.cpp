@@ -592,7 +592,11 @@ private slots:
     Escanea(*frm, cantidad + QLatin1Char('*') + kAtun);
     frm->txtComprobante->setText(comprobante);
     frm->CurrentTicket->Comprobante = comprobante;
-    if (ventaRef > 0) frm->CurrentTicket->VentaRef = QString::number(ventaRef);
+    if (ventaRef > 0) {
+      // The line gives back the sold line 0.
+      frm->CurrentTicket->VentaRef = QString::number(ventaRef);
+      frm->CurrentTicket->Items(0)->OrdenVentaRef = 0;
+    }
     if (!cliente.isEmpty()) QVERIFY(PonCliente(*frm, cliente) > 0);
     const int ticket = frm->CurrentTicket->Ticket;
 

@@ -38,13 +38,13 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
   if (!venta)
     return r;
   const money::RoundingMode abajo = money::RoundingMode::Down;
-  Currency suma, subtotal, iva, ieps;
+  Currency suma, sumaNeta, subtotal, iva, ieps;
   int cortes = 0;
   for (const auto& l : venta->List()) {
     const QString quien = QStringLiteral("renglón %1 (%2)").arg(venta->IndexOf(l.get())).arg(l->Articulo);
-    Currency importe = Currency::mulDiv(__int128(l->PrecioNeto.raw()) * l->Cantidad.raw(), 1, Currency::kScale, abajo);
-    if (frm.Config.bRedondeo && l->Tipo == 0)
-      importe = VentasTypes::RedondeaImporte(importe);
+    const Currency neto = Currency::mulDiv(__int128(l->PrecioNeto.raw()) * l->Cantidad.raw(), 1, Currency::kScale, abajo);
+    sumaNeta += neto;
+    const Currency importe = frm.Config.bRedondeo && l->Tipo == 0 ? VentasTypes::RedondeaImporte(neto) : neto;
     if (l->Importe != importe)
       r << QStringLiteral("%1: importe %2, neto %3 × cantidad %4 = %5").arg(quien, t(l->Importe), t(l->PrecioNeto),
                                                                         t(l->Cantidad), t(importe));
@@ -84,10 +84,11 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
   if (frm.rSubtotal != subtotal || frm.rIva != iva || frm.rIeps != ieps)
     r << QStringLiteral("subtotal %1, IVA %2, IEPS %3; los renglones dan %4, %5, %6")
              .arg(t(frm.rSubtotal), t(frm.rIva), t(frm.rIeps), t(subtotal), t(iva), t(ieps));
+  // The taxes split the net amounts before any rounding to half pesos.
   const Currency cota = Currency::fromRaw(cortes);
-  if (!Cerca(frm.rSubtotal + frm.rIva + frm.rIeps, suma, cota))
+  if (!Cerca(frm.rSubtotal + frm.rIva + frm.rIeps, sumaNeta, cota))
     r << QStringLiteral("subtotal + IVA + IEPS = %1 y los renglones suman %2 (a lo más %3 de diferencia)")
-             .arg(t(frm.rSubtotal + frm.rIva + frm.rIeps), t(suma), t(cota));
+             .arg(t(frm.rSubtotal + frm.rIva + frm.rIeps), t(sumaNeta), t(cota));
   return r;
 }
 

@@ -257,6 +257,15 @@ Currency TMotorPrecios::DescuentoPropio(const TArticuloItem& Item) const {
 
 void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {
   if (Venta.Count() == 0 || FSinDescuento) return;
+  if (Venta.EsDevolucion()) {
+    // A return refunds each line at the discount it was sold with (kept as its own), whatever
+    // ticket or volume discount its quantities would earn today.
+    for (const auto& l : Venta.List()) {
+      l->Descuento = l->DescuentoUsuario;
+      AplicaPrecio(*l);
+    }
+    return;
+  }
   const money::RoundingMode modo = money::threadRoundingMode();
   Currency T, Nn;
   for (const auto& l : Venta.List()) {

@@ -82,7 +82,8 @@ public:
   void AplicaPromociones(TVenta& Venta);
   // The volume discount of a line: sets DescuentoFechas and Descuento, not the prices.
   void AplicaDescuentoVolumen(TArticuloItem& Item);
-  // The ticket-total discount: sets Descuento of every line and prices them again.
+  // The ticket-total discount: sets Descuento of every line and prices them again. The lines of
+  // a return keep the discount they were sold with.
   void AplicaDescuentoTotal(TVenta& Venta);
   // AplicaDescuentoTotal, then the totals to show.
   VentasTypes::TTotalesVenta CalculaTotales(TVenta& Venta);

@@ -316,6 +316,10 @@ QString TVenta::GetContent() const {
   return r;
 }
 
+bool TVenta::EsDevolucion() const {
+  return TipoComprobante == QStringLiteral("D") || Comprobante.trimmed() == QStringLiteral("DEVOLUCION");
+}
+
 Currency TVenta::SubTotal() {
   const money::RoundingMode modo = money::threadRoundingMode();
   Currency subtotal, iva, ieps, total, cuenta;

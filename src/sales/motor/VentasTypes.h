@@ -302,6 +302,8 @@ public:
   void Initialize();
   // "codigo-articulo;" for every line.
   QString GetContent() const;
+  // A return (DEVOLUCION): its lines give back what was sold, at the sold price and discount.
+  bool EsDevolucion() const;
   // Sets every tax amount of every line, IVA, IEPS, Total and CountArticulos, and returns the
   // sum of the prices without taxes.
   Currency SubTotal();

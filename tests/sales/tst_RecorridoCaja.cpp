@@ -1,0 +1,1349 @@
+// A cashier's random walk through the sales screen, drawn from a seed: codes scanned plain, with
+// a quantity, weighed or by their box code, quantities, hand-typed prices, price levels, units,
+// promotion articles, the photocopy service, customers (search, credential, loyalty card) put
+// on and taken off, lines deleted, returns of the walk's own sales and payments of every kind.
+// After every step the ticket must add up: its total is the sum of its lines, subtotal and
+// taxes make the total within the cut of each line, every line's taxes follow its current net
+// price, no line keeps a discount nobody gives any more, and the open-ticket rows hold the
+// ticket. After every payment the stored sale must be what the screen showed: header, lines,
+// tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left.
+//
+// CI walks seed 20261213; TOLVAR_SEMILLA=<n> walks another one. Every failure names the seed and
+// the step, so the same walk runs again up to it.
+#include "support/ComandosVentas.h"
+#include "support/CuadreTicket.h"
+#include "support/PantallaVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/EditImporte.h"
+#include "platform/ui/Formats.h"
+#include "sales/Cambio.h"
+#include "sales/ClientesBusq.h"
+#include "sales/Pago.h"
+#include "sales/VentaRecupera.h"
+#include "sales/VentasRejilla.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QRandomGenerator>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+using money::Currency;
+using money::RoundingMode;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
+
+namespace {
+
+constexpr quint32 kSemillaCI = 20261213;
+constexpr int kPasos = 1000;
+
+const QString kDevolucion = QStringLiteral("DEVOLUCION");
+const QString kEfectivo = QStringLiteral("EFECTIVO");
+const QString kDolares = QStringLiteral("DOLARES");
+const QString kCredito = QStringLiteral("CREDITO");
+const QString kNota = QStringLiteral("NOTA DE CREDITO");
+
+quint32 SemillaDelRecorrido()
+{
+  bool ok = false;
+  const quint32 s = qEnvironmentVariable("TOLVAR_SEMILLA").toUInt(&ok);
+  return ok ? s : kSemillaCI;
+}
+
+db::TZConnection& Base() { return dm::dmDatos->sqlBase; }
+
+// The first column of the first row as money (0 when there is none).
+Currency Dinero(const QString& sql, const QVariantMap& p = {})
+{
+  db::TSql s(Base(), sql);
+  for (auto it = p.begin(); it != p.end(); ++it)
+    s.p(it.key(), it.value());
+  db::TZQuery& q = s.Abre();
+  return q.Eof() || q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
+}
+
+// The shop's half pesos: a fraction below .25 is dropped, up to .75 gives .50, from .75 the next
+// whole peso.
+Currency AMedios(Currency c)
+{
+  const int64_t entero = c.raw() / 10000 * 10000;
+  const int64_t resto = c.raw() - entero;
+  return Currency::fromRaw(resto < 2500 ? entero : resto < 7500 ? entero + 5000 : entero + 10000);
+}
+
+// Two decimals as typed at the till ("123.50").
+QString Teclea2(Currency c)
+{
+  const int64_t centavos = c.raw() / 100;
+  return QStringLiteral("%1.%2").arg(centavos / 100).arg(centavos % 100, 2, 10, QLatin1Char('0'));
+}
+// Three decimals, for weights and bulk quantities.
+QString Teclea3(Currency c)
+{
+  const int64_t milesimas = c.raw() / 10;
+  return QStringLiteral("%1.%2").arg(milesimas / 1000).arg(milesimas % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The offscreen platform notes on every dialog shown that it cannot pass size hints on; the
+// walk shows hundreds of dialogs, and the notes would bury a failure's line.
+QtMessageHandler gAvisos = nullptr;
+void FiltraAvisos(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
+{
+  if (tipo != QtWarningMsg || !texto.contains(QLatin1String("propagateSizeHints")))
+    gAvisos(tipo, contexto, texto);
+}
+
+void Reemplaza(QLineEdit* e, const QString& texto)
+{
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  fakes::Teclea(e, texto);
+}
+
+// A code the cashier may scan.
+struct TCodigo {
+  QString codigo;
+  int articulo = 0;
+  int tipo = 3;       // 0 bulk, 1 kit, 2 service, 3 normal
+  int unidad = 0;     // the unit the code sells in
+};
+
+// A customer of the demo shop as the walk left it.
+struct TCliente {
+  int clave = 0;
+  QString nombre;
+  QString credencial;
+  Currency descuento;   // given only while the credential is valid
+  bool vigente = false;
+};
+
+// A line of a sale being given back: the sold line and what is left of it.
+struct TVendido {
+  int orden = 0;
+  int articulo = 0;
+  Currency restante;
+  Currency descuento;
+};
+
+// One payment as the cashier made it in the payment dialog.
+struct TPagoPlan {
+  TPagoPlan(const QString& tipo_, const QString& importe_ = {}, const QString& referencia_ = {}, const QString& nota_ = {},
+            Currency importeNota_ = {})
+      : tipo(tipo_), importe(importe_), referencia(referencia_), nota(nota_), importeNota(importeNota_) {}
+  QString tipo;
+  QString importe;       // typed; empty: the amount the dialog offers
+  QString referencia;
+  QString nota;          // credit note number
+  Currency importeNota;
+};
+struct TPagoHecho {
+  QString tipo;
+  Currency entregado;    // what the amount box held on "Aceptar"
+};
+
+// What the screen showed just before a payment.
+struct TFoto {
+  int ventaAnterior = 0;
+  int ticket = 0;
+  bool devolucion = false;
+  int ventaRef = 0;
+  int cliente = 0;
+  Currency rTotal, rSubtotal, rIva, rIeps;
+  struct TLinea {
+    int articulo, unidad, ordenVendida;
+    QString descripcion;
+    Currency cantidad, precio;
+  };
+  std::vector<TLinea> lineas;
+  std::map<int, Currency> existencia;         // article -> stock before
+  std::map<int, Currency> movimiento;         // article -> expected change
+  std::map<int, Currency> devueltoAntes;      // sold orden -> ventasdet.devolucion before
+  Currency saldoAntes;
+};
+
+} // namespace
+
+// The walker: the screen, the seed's draws, what the walk knows the ticket should hold.
+class TCajero {
+public:
+  TCajero(testenv::ProgramFolder& folder, quint32 semilla) : folder_(folder), semilla_(semilla), azar_(semilla) {}
+
+  void Prepara();
+  void Camina(int pasos);
+  QString Resumen() const;
+
+private:
+  // --- draws
+  int Azar(int n) { return n <= 1 ? 0 : int(azar_.bounded(n)); }
+  bool Una(int de) { return Azar(de) == 0; }
+  template <class T> const T& Elige(const std::vector<T>& v) { return v[size_t(Azar(int(v.size())))]; }
+
+  QString Donde() const;
+  TVenta& Ticket() const { return *frm_->CurrentTicket; }
+  bool EnDevolucion() const { return frm_->txtComprobante->text() == kDevolucion; }
+  void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+  void Enfoca(int fila);
+  int FilaAlAzar() { return Azar(Ticket().Count()); }
+
+  // --- steps of a sale
+  void Escanea(const TCodigo& c, Currency cantidad, bool conPrefijo);
+  void PasoEscanea();
+  void PasoCantidadPrefijo();
+  void PasoPeso();
+  void PasoCantidad();
+  void PasoPrecio();
+  void PasoNivel();
+  void PasoUnidad();
+  void PasoPromocion();
+  void PasoServicio();
+  void PasoClienteBusqueda();
+  void PasoCredencial();
+  void PasoQuitaCliente();
+  void PasoTarjeta();
+  void PasoQuitaTarjeta();
+  void PasoElimina();
+  void PasoDevolucion();
+  void PasoPaga();
+  // --- steps of a return
+  void PasoCantidadDevuelta();
+  void PasoGuardaDevolucion();
+  void PasoCancelaTicket();
+
+  void TomaFoto(TFoto& f);
+  void Paga(TFoto& f, const std::vector<TPagoPlan>& plan);
+  void FijaCliente(const TCliente* c);
+
+  // --- checks
+  void VerificaInvariantes();
+  void VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho>& hechos, Currency cambioMostrado);
+
+  testenv::ProgramFolder& folder_;
+  const quint32 semilla_;
+  QRandomGenerator azar_;
+  const bool traza_ = qEnvironmentVariableIsSet("TOLVAR_TRAZA");   // every step printed, for a replay
+  std::unique_ptr<TfrmVentas> frm_;
+  int paso_ = 0;
+  QString accion_;
+  QStringList historia_;
+  QStringList erroresEsperados_;   // error boxes the step may show
+
+  bool redondeo_ = false, redondeoTotal_ = false;
+  int almacen_ = 0;
+  int pagoDef_ = 0;
+  Currency tipoCambio_;
+  Currency descuentoTicket_;       // the ticket-total discount row's percentage
+  std::map<QString, int> tiposPago_;
+  std::vector<TCodigo> normales_, granel_, kits_, servicios_, cajas_, promocion_;
+  std::vector<TCliente> clientes_;
+  std::vector<QString> tarjetas_;
+  int siguienteNota_ = 7001;
+
+  // What the ticket should hold.
+  int clienteEsperado_ = 0;
+  Currency descuentoEsperado_;
+  int ventaDevuelta_ = 0;
+  std::vector<TVendido> vendidos_;   // for a return: the sold line of each ticket line
+
+  // For the closing line.
+  int ventas_ = 0, devoluciones_ = 0, lineasMax_ = 0;
+  std::map<QString, int> usados_;
+};
+
+QString TCajero::Donde() const
+{
+  return QStringLiteral("semilla %1, paso %2 (%3) [antes: %4]")
+      .arg(semilla_)
+      .arg(paso_)
+      .arg(accion_, historia_.mid(qMax(0, historia_.size() - 6)).join(QStringLiteral("; ")));
+}
+
+// --- Set-up --------------------------------------------------------------------------------------
+
+void TCajero::Prepara()
+{
+  // The shop's settings of this walk: rounding and the kind of loyalty money come from the seed.
+  redondeo_ = Una(2);
+  redondeoTotal_ = Una(2);
+  ini::TIniFile ini(folder_.file(QStringLiteral("config.ini")));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("Redondeo"), redondeo_ ? QStringLiteral("1") : QStringLiteral("0"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("RedondeoTotal"),
+                  redondeoTotal_ ? QStringLiteral("1") : QStringLiteral("0"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("MsgCredencialVencida"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PesoManual"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), QStringLiteral("1"));
+  for (const auto& [clave, valor] : {std::pair{"PuntosPromocion", "1"}, std::pair{"IDCard", "99"}, std::pair{"From1", "100"},
+                                     std::pair{"To1", "199"}, std::pair{"PPesos", "10"}, std::pair{"PPuntos", "1"}})
+    ini.WriteString(QStringLiteral("Extra"), QString::fromLatin1(clave), QString::fromLatin1(valor));
+  ini.WriteString(QStringLiteral("Extra"), QStringLiteral("Choice"), Una(2) ? QStringLiteral("1") : QStringLiteral("0"));
+  // Hand-typed prices (F3) and a counter scale whose weights the walk hands to the screen.
+  rezConsts::bTipoPrecioM = true;
+  rezConsts::bTipoPrecioL = false;
+  rezConsts::bBascula = true;
+  rezConsts::oBascula = nullptr;
+
+  // The codes: every active article by its main code, the box and pack codes, the promotions.
+  {
+    db::TSql s(Base(), QStringLiteral("SELECT a.clave, o.codigo, a.tipo, a.unidade FROM articulos a "
+                                      "JOIN codigos o ON o.articulo = a.clave "
+                                      "WHERE a.estatus = 'A' AND o.tipo = 'P' ORDER BY a.clave"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      TCodigo c{q.Fields(1).AsString().trimmed(), q.Fields(0).AsInteger(), q.Fields(2).AsInteger(), q.Fields(3).AsInteger()};
+      (c.tipo == 0 ? granel_ : c.tipo == 1 ? kits_ : c.tipo == 2 ? servicios_ : normales_).push_back(c);
+    }
+    db::TSql e(Base(), QStringLiteral("SELECT e.codigo, e.articulo, e.unidad_equi FROM equivalencias e "
+                                      "WHERE e.codigo IS NOT NULL ORDER BY e.codigo"));
+    for (db::TZQuery& q = e.Abre(); !q.Eof(); q.Next())
+      cajas_.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsInteger(), 3, q.Fields(2).AsInteger()});
+  }
+  QVERIFY2(!normales_.empty() && !granel_.empty() && !cajas_.empty() && !servicios_.empty(), "catálogo de demostración vacío");
+
+  const QDate hoy = QDate::currentDate();
+  const QVariantMap fechas{{QStringLiteral("desde"), hoy.addDays(-1)}, {QStringLiteral("hasta"), hoy.addDays(1)}};
+  // Two promotions: 3 for the price of 2 on an article with IVA, 2 for a fixed amount on one with
+  // IEPS; and a ticket-total discount of 4 % from 300.00.
+  auto candidato = [this](const QString& condicion) {
+    std::vector<TCodigo> r;
+    for (const TCodigo& c : normales_)
+      if (testenv::Valor(QStringLiteral("SELECT 1 FROM articulos WHERE clave = :a AND ") + condicion,
+                         {{QStringLiteral("a"), c.articulo}})
+              .isValid())
+        r.push_back(c);
+    return r;
+  };
+  const std::vector<TCodigo> conIva = candidato(QStringLiteral("iva = 16 AND ieps = 0"));
+  const std::vector<TCodigo> conIeps = candidato(QStringLiteral("ieps > 0"));
+  QVERIFY(!conIva.empty() && !conIeps.empty());
+  promocion_ = {Elige(conIva), Elige(conIeps)};
+  const Currency precioIeps = Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"),
+                                     {{QStringLiteral("a"), promocion_[1].articulo}});
+  struct {
+    int clave;
+    const char* n;
+    const char* m;
+    int tipo;
+    const TCodigo& c;
+    Currency precio;
+  } promos[] = {{901, "3", "2", 0, promocion_[0], Currency()},
+                {902, "2", nullptr, 1, promocion_[1], AMedios(precioIeps + precioIeps / Currency(2))}};
+  for (const auto& p : promos) {
+    QVariantMap v = fechas;
+    v[QStringLiteral("clave")] = p.clave;
+    v[QStringLiteral("n")] = QVariant::fromValue(*Currency::parse(QString::fromLatin1(p.n)));
+    v[QStringLiteral("m")] = QVariant::fromValue(p.m ? *Currency::parse(QString::fromLatin1(p.m)) : p.precio);
+    v[QStringLiteral("tipo")] = p.tipo;
+    testenv::Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                                    "fechafin, horaini, horafin) VALUES (:clave, :n, :m, :tipo, 0, :desde, :hasta, "
+                                    "'00:00', '23:59')"),
+                     v);
+    testenv::Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                                    "VALUES (:clave, :a, :u, :p, 0)"),
+                     {{QStringLiteral("clave"), p.clave},
+                      {QStringLiteral("a"), p.c.articulo},
+                      {QStringLiteral("u"), p.c.unidad},
+                      {QStringLiteral("p"), QVariant::fromValue(Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"),
+                                                                       {{QStringLiteral("a"), p.c.articulo}}))}});
+  }
+  descuentoTicket_ = Currency(4);
+  {
+    QVariantMap v = fechas;
+    v[QStringLiteral("p")] = QVariant::fromValue(descuentoTicket_);
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                                    "VALUES (300, :p, 0, :desde, :hasta)"),
+                     v);
+  }
+
+  // Customers: a balance in favour and credit for everybody, discounts behind credentials valid
+  // or expired, one credential that is also a loyalty card.
+  testenv::Ejecuta(QStringLiteral("UPDATE clientes SET saldoafavor = 100000, limitecredito = 1000000"));
+  struct {
+    const char* nombre;
+    const char* credencial;
+    const char* descuento;
+    int vence;
+  } socios[] = {{"XOCHILT CASAS CHAVEZ", "CRED-XC", "3", 30},
+                {"KARLA FUENTE NOLASCO", nullptr, "0", 0},
+                {"MARIA OLIVIA MARTINEZ SAGAZ", "99177", "7.5", 30},
+                {"JOSE LUIS HERNANDEZ ROBLES", "SOCIO0001", "5", 365},
+                {"ROSA MARIA GUTIERREZ PEÑA", "CRED-RG", "10", -1}};
+  for (const auto& s : socios) {
+    const QString nombre = QString::fromUtf8(s.nombre);
+    const Currency descuento = *Currency::parse(QString::fromLatin1(s.descuento));
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = :c, vencimcreden = :v, descuento = :d WHERE nombre = :n"),
+                     {{QStringLiteral("c"), s.credencial ? QVariant(QString::fromLatin1(s.credencial)) : QVariant()},
+                      {QStringLiteral("v"), s.credencial ? QVariant(hoy.addDays(s.vence)) : QVariant()},
+                      {QStringLiteral("d"), QVariant::fromValue(descuento)},
+                      {QStringLiteral("n"), nombre}});
+    const int clave = testenv::Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), nombre}}).toInt();
+    QVERIFY2(clave > 0, s.nombre);
+    clientes_.push_back({clave, nombre, s.credencial ? QString::fromLatin1(s.credencial) : QString(), descuento,
+                         s.credencial && s.vence >= 0});
+  }
+  // Loyalty cards: three with money on them, two seen for the first time by the walk.
+  for (const char* t : {"99110", "99120", "99177"})
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES (:t, 5000)"), {{QStringLiteral("t"), QString::fromLatin1(t)}});
+  tarjetas_ = {QStringLiteral("99110"), QStringLiteral("99120"), QStringLiteral("99177"), QStringLiteral("99150"),
+               QStringLiteral("99199")};
+
+  {
+    db::TSql s(Base(), QStringLiteral("SELECT clave, nombre, modo, montominimo FROM tipopago WHERE aplica LIKE '%V%'"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      tiposPago_[q.Fields(1).AsString().trimmed()] = q.Fields(0).AsInteger();
+      if (q.Fields(2).AsString().trimmed() == kDolares)
+        tipoCambio_ = q.Fields(3).AsCurrency();
+    }
+  }
+  pagoDef_ = testenv::Valor(QStringLiteral("SELECT pagodef FROM config")).toInt();
+  QVERIFY(tipoCambio_ > Currency() && pagoDef_ > 0);
+
+  frm_ = testenv::AbreVentas();
+  QVERIFY(frm_->CurrentTicket);
+  almacen_ = frm_->Config.cveAlmacenTrabajo;
+  QVERIFY(almacen_ > 0);
+  qInfo("semilla %u: Redondeo=%d RedondeoTotal=%d, promociones en %s y %s", semilla_, int(redondeo_), int(redondeoTotal_),
+        qPrintable(promocion_[0].codigo), qPrintable(promocion_[1].codigo));
+}
+
+// --- Driving the screen ----------------------------------------------------------------------------
+
+void TCajero::Tecla(Qt::Key k, Qt::KeyboardModifiers m)
+{
+  // A closed dialog leaves no active window on the offscreen platform; the cashier's desktop
+  // gives it back.
+  frm_->window()->activateWindow();
+  [[maybe_unused]] const bool activa = QTest::qWaitForWindowActive(frm_->window(), 500);
+  frm_->CodigoFoco();
+  QTest::keyClick(EnDevolucion() ? static_cast<QWidget*>(frm_->lstArticulos) : frm_->txtCodigo, k, m);
+}
+
+void TCajero::Enfoca(int fila)
+{
+  testenv::clicFila(frm_->lstArticulos, fila, VentasRejilla::colArticulo);
+  QVERIFY2(Ticket().FocusedItem == Ticket().Items(fila), qPrintable(Donde() + QStringLiteral(": el clic no enfocó el renglón")));
+}
+
+// Each step is drawn by weight: scans of every kind most often, line commands once there are
+// lines, customers and cards now and then, and the pay key about one step in twelve, so a ticket
+// has a few lines when it is paid. A return ticket only gives back quantities, loses lines, is
+// saved or is given up.
+void TCajero::Camina(int pasos)
+{
+  QElapsedTimer reloj;
+  reloj.start();
+  for (paso_ = 1; paso_ <= pasos; ++paso_) {
+    DialogTester::clear();
+    erroresEsperados_.clear();
+    accion_.clear();
+    if (EnDevolucion()) {
+      const int d = Azar(100);
+      bool algo = false;
+      for (const auto& r : Ticket().List())
+        algo = algo || r->Cantidad > Currency();
+      if (Ticket().Count() == 0 || d < 3)
+        PasoCancelaTicket();
+      else if (d < 10)
+        PasoElimina();
+      else if (d < 35 && algo)
+        PasoGuardaDevolucion();
+      else
+        PasoCantidadDevuelta();
+    } else {
+      const int d = Azar(100);
+      const bool lineas = Ticket().Count() > 0;
+      if (d < 22)
+        PasoEscanea();
+      else if (d < 32)
+        PasoCantidadPrefijo();
+      else if (d < 39)
+        PasoPeso();
+      else if (d < 45 && lineas)
+        PasoCantidad();
+      else if (d < 50 && lineas)
+        PasoPrecio();
+      else if (d < 54)
+        PasoNivel();
+      else if (d < 60 && lineas)
+        PasoUnidad();
+      else if (d < 67)
+        PasoPromocion();
+      else if (d < 69)
+        PasoServicio();
+      else if (d < 72)
+        PasoClienteBusqueda();
+      else if (d < 74)
+        PasoCredencial();
+      else if (d < 77)
+        PasoQuitaCliente();
+      else if (d < 80)
+        PasoTarjeta();
+      else if (d < 82)
+        PasoQuitaTarjeta();
+      else if (d < 89 && lineas)
+        PasoElimina();
+      else if (d < 92)
+        PasoDevolucion();
+      else if (d < 100 && (lineas || Una(4)))
+        PasoPaga();
+      else
+        PasoEscanea();
+    }
+    if (QTest::currentTestFailed())
+      return;
+    // Every question the step expected was asked, every dialog it expected was shown.
+    QVERIFY2(DialogTester::pendingAnswers() == 0 && DialogTester::pendingModals() == 0 && DialogTester::pendingInputs() == 0,
+             qPrintable(Donde() + QStringLiteral(": quedaron respuestas sin usar; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+    // No error box the step did not expect.
+    for (const ui::DialogRecord& r : DialogTester::records()) {
+      const bool error = (r.kind == ui::DialogKind::MessageBox && (r.flags & ui::MB_ICONMASK) == ui::MB_ICONERROR) ||
+                         (r.kind == ui::DialogKind::MessageDlg && r.dlgType == ui::mtError);
+      bool esperado = false;
+      for (const QString& e : erroresEsperados_)
+        esperado = esperado || r.text.startsWith(e);
+      QVERIFY2(!error || esperado, qPrintable(Donde() + QStringLiteral(": error inesperado: ") + r.caption + QStringLiteral(": ") + r.text));
+    }
+    VerificaInvariantes();
+    if (QTest::currentTestFailed())
+      return;
+    historia_ << QStringLiteral("%1 %2").arg(paso_).arg(accion_);
+    if (traza_)
+      qInfo("%s", qPrintable(historia_.last()));
+    lineasMax_ = qMax(lineasMax_, Ticket().Count());
+  }
+  qInfo("semilla %u: %d pasos en %lld ms", semilla_, pasos, reloj.elapsed());
+}
+
+QString TCajero::Resumen() const
+{
+  QStringList u;
+  for (const auto& [k, n] : usados_)
+    u << QStringLiteral("%1 %2").arg(k).arg(n);
+  return QStringLiteral("semilla %1: %2 ventas, %3 devoluciones, hasta %4 renglones; pagos: %5")
+      .arg(semilla_)
+      .arg(ventas_)
+      .arg(devoluciones_)
+      .arg(lineasMax_)
+      .arg(u.join(QStringLiteral(", ")));
+}
+
+// --- Steps of a sale -------------------------------------------------------------------------------
+
+// Types the code (with "n*" in front when conPrefijo) and checks the new line: the article, its
+// unit and the quantity; a fraction of a piece article is refused and adds nothing.
+void TCajero::Escanea(const TCodigo& c, Currency cantidad, bool conPrefijo)
+{
+  const int antes = Ticket().Count();
+  const bool fraccion = c.tipo == 3 && cantidad.raw() % 10000 != 0;
+  if (fraccion)
+    erroresEsperados_ << QStringLiteral("La Cantidad de un articulo del tipo Normal no puede contener fracciones.");
+  const QString texto = conPrefijo ? (c.tipo == 0 || fraccion ? Teclea3(cantidad) : QString::number(cantidad.raw() / 10000)) +
+                                         QLatin1Char('*') + c.codigo
+                                   : c.codigo;
+  accion_ += QStringLiteral("escanea ") + texto;
+  testenv::Escanea(*frm_, texto);
+  if (fraccion) {
+    QVERIFY2(Ticket().Count() == antes, qPrintable(Donde() + QStringLiteral(": una fracción de pieza entró al ticket")));
+    return;
+  }
+  QVERIFY2(Ticket().Count() == antes + 1, qPrintable(Donde() + QStringLiteral(": el código no agregó un renglón")));
+  const TArticuloItem* r = Ticket().Items(antes);
+  QVERIFY2(r->Clave == c.articulo && r->ClaveUnidad == c.unidad && r->Cantidad == cantidad,
+           qPrintable(Donde() + QStringLiteral(": renglón %1 unidad %2 cantidad %3").arg(r->Clave).arg(r->ClaveUnidad).arg(r->Cantidad.toSqlText())));
+}
+
+void TCajero::PasoEscanea()
+{
+  const int d = Azar(10);
+  const TCodigo& c = d < 6 ? Elige(normales_) : d < 8 ? Elige(cajas_) : d < 9 ? Elige(kits_) : Elige(granel_);
+  Escanea(c, Currency(1), false);
+}
+
+void TCajero::PasoCantidadPrefijo()
+{
+  const int d = Azar(10);
+  if (d < 2) {
+    const TCodigo& c = Elige(granel_);
+    Escanea(c, Currency::fromRaw((50 + Azar(4950)) * 10), true);
+    return;
+  }
+  const TCodigo& c = d < 7 ? Elige(normales_) : d < 9 ? Elige(cajas_) : Elige(kits_);
+  // Now and then a cashier types a fraction of a piece.
+  const Currency cantidad = Una(15) && c.tipo == 3 ? Currency::fromRaw(15000) : Currency(2 + Azar(5));
+  Escanea(c, cantidad, true);
+}
+
+// A weighed article: the line asks the scale (Ctrl+P) and the scale's frame reaches the screen;
+// a litre or metre line takes its quantity with F7, as the scale is not theirs.
+void TCajero::PasoPeso()
+{
+  std::vector<int> granel;
+  for (int i = 0; i < Ticket().Count(); ++i)
+    if (Ticket().Items(i)->Tipo == 0)
+      granel.push_back(i);
+  if (granel.empty() || Una(2)) {
+    Escanea(Elige(granel_), Currency(1), false);
+    if (QTest::currentTestFailed())
+      return;
+    granel = {Ticket().Count() - 1};
+    accion_ += QStringLiteral("; ");
+  }
+  const int fila = Elige(granel);
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  TArticuloItem* r = Ticket().Items(fila);
+  const Currency peso = Currency::fromRaw((50 + Azar(4950)) * 10);
+  if (r->UseBascula) {
+    accion_ += QStringLiteral("báscula %1 kg en renglón %2").arg(Teclea3(peso)).arg(fila);
+    Tecla(Qt::Key_P, Qt::ControlModifier);
+    QVERIFY2(frm_->RQPeso, qPrintable(Donde() + QStringLiteral(": Ctrl+P no pidió el peso")));
+    frm_->RS232ReceiveCallBack(QStringLiteral("ST,GS,  %1 kg\r").arg(Teclea3(peso)));
+  } else {
+    accion_ += QStringLiteral("F7 %1 en renglón %2").arg(Teclea3(peso)).arg(fila);
+    testenv::TecleaNumero(Teclea3(peso));
+    Tecla(Qt::Key_F7);
+  }
+  QVERIFY2(r->Cantidad == peso, qPrintable(Donde() + QStringLiteral(": la cantidad quedó en ") + r->Cantidad.toSqlText()));
+}
+
+void TCajero::PasoCantidad()
+{
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  TArticuloItem* r = Ticket().Items(fila);
+  const Currency q = r->Tipo == 0 ? Currency::fromRaw((100 + Azar(2900)) * 10) : Currency(1 + Azar(6));
+  const QString texto = r->Tipo == 0 ? Teclea3(q) : QString::number(q.raw() / 10000);
+  accion_ = QStringLiteral("F7 %1 en renglón %2").arg(texto).arg(fila);
+  testenv::TecleaNumero(texto);
+  Tecla(Qt::Key_F7);
+  QVERIFY2(r->Cantidad == q, qPrintable(Donde() + QStringLiteral(": la cantidad quedó en ") + r->Cantidad.toSqlText()));
+}
+
+void TCajero::PasoPrecio()
+{
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  TArticuloItem* r = Ticket().Items(fila);
+  const Currency precio = Currency::fromRaw((50 + Azar(25000)) * 100);
+  accion_ = QStringLiteral("F3 %1 en renglón %2").arg(Teclea2(precio)).arg(fila);
+  testenv::TecleaNumero(Teclea2(precio));
+  Tecla(Qt::Key_F3);
+  QVERIFY2(r->PrecioOriginal == precio, qPrintable(Donde() + QStringLiteral(": el precio quedó en ") + r->PrecioOriginal.toSqlText()));
+}
+
+// An entry of the level box activated: an active level prices every line at it (a line without
+// a price there keeps its own); an inactive one is refused and the box goes back.
+void TCajero::PasoNivel()
+{
+  const int i = Azar(frm_->cmbPrecio->count());
+  const int nivel = frm_->cmbPrecio->itemData(i).toInt();
+  const int anterior = frm_->NivelSeleccionado();
+  accion_ = QStringLiteral("nivel de precio %1").arg(nivel);
+  const bool activo = nivel == 1 || ini::TIniFile(folder_.file(QStringLiteral("config.ini")))
+                                        .ReadBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(nivel), false);
+  frm_->cmbPrecio->setCurrentIndex(i);
+  emit frm_->cmbPrecio->activated(i);
+  if (!activo) {
+    QVERIFY2(frm_->NivelSeleccionado() == anterior, qPrintable(Donde() + QStringLiteral(": un nivel inactivo quedó elegido")));
+    return;
+  }
+  QVERIFY2(frm_->NivelSeleccionado() == nivel && Ticket().TipoPrecio == nivel, qPrintable(Donde()));
+  for (const auto& r : Ticket().List()) {
+    Currency precio = Dinero(QStringLiteral("SELECT precio%1 FROM articulos WHERE clave = :a").arg(nivel), {{QStringLiteral("a"), r->Clave}});
+    if (nivel == 1 && r->ClaveUnidad != r->UnidadBase) {
+      const Currency unidad = Dinero(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
+                                     {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), r->ClaveUnidad}});
+      if (unidad > Currency())
+        precio = unidad;
+    }
+    if (precio > Currency())
+      QVERIFY2(r->PrecioOriginal == precio, qPrintable(Donde() + QStringLiteral(": %1 quedó a %2, su nivel dice %3")
+                                                                .arg(r->Articulo, r->PrecioOriginal.toSqlText(), precio.toSqlText())));
+  }
+}
+
+// The unit of a line by its key on the units bar (Ctrl+1, Ctrl+2, ...).
+void TCajero::PasoUnidad()
+{
+  std::vector<int> filas;
+  for (int i = 0; i < Ticket().Count(); ++i)
+    if (Ticket().Items(i)->EqManager().Count() > 1)
+      filas.push_back(i);
+  if (filas.empty()) {
+    Escanea(Elige(cajas_), Currency(1), false);
+    return;
+  }
+  const int fila = Elige(filas);
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  TArticuloItem* r = Ticket().Items(fila);
+  const int k = Azar(r->EqManager().Count());
+  const int unidad = r->EqManager().Items(k)->Unidad;
+  const int antes = r->ClaveUnidad;
+  accion_ = QStringLiteral("Ctrl+%1 (unidad %2) en renglón %3").arg(k + 1).arg(unidad).arg(fila);
+  Tecla(Qt::Key(Qt::Key_1 + k), Qt::ControlModifier);
+  const Currency precio = Dinero(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
+                                 {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), unidad}});
+  if (precio > Currency())
+    QVERIFY2(r->ClaveUnidad == unidad && r->PrecioOriginal == precio,
+             qPrintable(Donde() + QStringLiteral(": unidad %1 a %2").arg(r->ClaveUnidad).arg(r->PrecioOriginal.toSqlText())));
+  else
+    QVERIFY2(r->ClaveUnidad == antes, qPrintable(Donde() + QStringLiteral(": una unidad sin precio quedó en el renglón")));
+}
+
+void TCajero::PasoPromocion()
+{
+  const TCodigo& c = Elige(promocion_);
+  if (Una(2))
+    Escanea(c, Currency(1 + Azar(5)), true);
+  else
+    Escanea(c, Currency(1), false);
+}
+
+// The photocopy: the amount prompt follows the scan.
+void TCajero::PasoServicio()
+{
+  const Currency importe = Currency::fromRaw((1 + Azar(60)) * 5000);
+  testenv::TecleaNumero(Teclea2(importe));
+  Escanea(Elige(servicios_), Currency(1), false);
+  if (QTest::currentTestFailed())
+    return;
+  accion_ += QStringLiteral(", importe ") + Teclea2(importe);
+  const TArticuloItem* r = Ticket().Items(Ticket().Count() - 1);
+  QVERIFY2(r->PrecioOriginal == importe, qPrintable(Donde() + QStringLiteral(": el servicio quedó a ") + r->PrecioOriginal.toSqlText()));
+}
+
+// The discount a customer brings while the credential is valid.
+void TCajero::FijaCliente(const TCliente* c)
+{
+  clienteEsperado_ = c ? c->clave : 0;
+  descuentoEsperado_ = c && c->vigente ? c->descuento : Currency();
+}
+
+void TCajero::PasoClienteBusqueda()
+{
+  const TCliente& c = Elige(clientes_);
+  accion_ = QStringLiteral("F6 ") + c.nombre;
+  if (!c.credencial.isEmpty() && !c.vigente)
+    erroresEsperados_ << QStringLiteral("La credencial especificada ha vencido");
+  DialogTester::queueModal([&c](QDialog& d) {
+    auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+    testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, c.nombre);
+  });
+  Tecla(Qt::Key_F6);
+  FijaCliente(&c);
+}
+
+void TCajero::PasoCredencial()
+{
+  std::vector<const TCliente*> conCredencial;
+  for (const TCliente& c : clientes_)
+    if (!c.credencial.isEmpty())
+      conCredencial.push_back(&c);
+  if (Una(8)) {
+    accion_ = QStringLiteral("F8 credencial desconocida");
+    erroresEsperados_ << QStringLiteral("No se encontró la credencial especificada");
+    DialogTester::queueInput(QStringLiteral("NADIE-%1").arg(paso_));
+    Tecla(Qt::Key_F8);
+    return;
+  }
+  const TCliente* c = Elige(conCredencial);
+  accion_ = QStringLiteral("F8 ") + c->credencial;
+  DialogTester::queueInput(c->credencial);
+  Tecla(Qt::Key_F8);
+  FijaCliente(c);
+}
+
+void TCajero::PasoQuitaCliente()
+{
+  accion_ = QStringLiteral("quita cliente");
+  if (!frm_->btnClearCliente->isVisible()) {
+    QVERIFY2(clienteEsperado_ == 0, qPrintable(Donde() + QStringLiteral(": hay cliente y no se puede quitar")));
+    return;
+  }
+  testenv::clic(frm_->btnClearCliente);
+  FijaCliente(nullptr);
+}
+
+// A loyalty card scanned in the code box, or given to the ticket directly; a card that is also
+// a customer's credential brings the customer.
+void TCajero::PasoTarjeta()
+{
+  const QString& t = Elige(tarjetas_);
+  const int antes = Ticket().Count();
+  if (Una(3)) {
+    accion_ = QStringLiteral("asigna tarjeta ") + t;
+    frm_->AsignaTarjeta(t);
+  } else {
+    accion_ = QStringLiteral("escanea tarjeta ") + t;
+    testenv::Escanea(*frm_, t);
+    for (const TCliente& c : clientes_)
+      if (c.credencial == t)
+        FijaCliente(&c);
+  }
+  QVERIFY2(Ticket().Count() == antes && Ticket().CveIDCard > 0 && frm_->txtCardID->text() == t,
+           qPrintable(Donde() + QStringLiteral(": la tarjeta no quedó en el ticket")));
+}
+
+void TCajero::PasoQuitaTarjeta()
+{
+  accion_ = QStringLiteral("Ctrl+F3 desasigna tarjeta");
+  Tecla(Qt::Key_F3, Qt::ControlModifier);
+  FijaCliente(nullptr);
+  QVERIFY2(Ticket().CveIDCard == 0, qPrintable(Donde()));
+}
+
+// F10 with the question answered; "Cancelar" keeps the line.
+void TCajero::PasoElimina()
+{
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  const quint64 id = Ticket().Items(fila)->Id;
+  const int antes = Ticket().Count();
+  const bool acepta = !Una(6);
+  accion_ = QStringLiteral("F10 renglón %1%2").arg(fila).arg(acepta ? QString() : QStringLiteral(" (cancelado)"));
+  DialogTester::queueAnswer(acepta ? ui::IDOK : ui::IDCANCEL);
+  Tecla(Qt::Key_F10);
+  bool sigue = false;
+  for (const auto& r : Ticket().List())
+    sigue = sigue || r->Id == id;
+  QVERIFY2(Ticket().Count() == (acepta ? antes - 1 : antes) && sigue != acepta, qPrintable(Donde()));
+  if (acepta && !vendidos_.empty())
+    vendidos_.erase(vendidos_.begin() + fila);
+}
+
+// F4, DEVOLUCION, and one of the walk's sales that still has something to give back. A ticket
+// with lines cannot become a return: the screen says so and the ticket stays.
+void TCajero::PasoDevolucion()
+{
+  const int lineas = Ticket().Count();
+  std::vector<int> ventas;
+  db::TSql s(Base(), QStringLiteral("SELECT v.clave FROM ventas v JOIN comprobantes c ON c.venta = v.clave WHERE c.tipo = 'T' "
+                                    "AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
+                                    "AND d.cantidad - COALESCE(d.devolucion, 0) > 0) ORDER BY v.clave"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    ventas.push_back(q.Fields(0).AsInteger());
+  if (lineas == 0 && ventas.empty()) {
+    PasoEscanea();
+    return;
+  }
+  const int venta = lineas > 0 ? 0 : Elige(ventas);
+  accion_ = lineas > 0 ? QStringLiteral("F4 DEVOLUCION con renglones") : QStringLiteral("F4 DEVOLUCION de la venta %1").arg(venta);
+  DialogTester::queueModal([](QDialog& d) {
+    auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+    lista->setCurrentItem(lista->findItems(kDevolucion, Qt::MatchExactly).value(0));
+    testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+    if (d.isVisible())
+      d.reject();
+  });
+  if (lineas > 0) {
+    Tecla(Qt::Key_F4);
+    QVERIFY2(Ticket().Count() == lineas && !EnDevolucion(), qPrintable(Donde() + QStringLiteral(": el ticket con renglones se volvió devolución")));
+    return;
+  }
+  DialogTester::queueModalResult([venta](QDialog& d) {
+    dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d).sVenta = QString::number(venta);
+    return int(QDialog::Accepted);
+  });
+  vendidos_.clear();
+  {
+    db::TSql s(Base(), QStringLiteral("SELECT orden, articulo, cantidad - COALESCE(devolucion, 0), descuento FROM ventasdet "
+                                      "WHERE venta = :v AND juego = 0 AND cantidad - COALESCE(devolucion, 0) > 0 ORDER BY orden"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+      vendidos_.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency(), q.Fields(3).AsCurrency()});
+  }
+  Tecla(Qt::Key_F4);
+  ventaDevuelta_ = venta;
+  clienteEsperado_ = testenv::Valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toInt();
+  descuentoEsperado_ = Currency();
+  QVERIFY2(EnDevolucion() && Ticket().Count() == int(vendidos_.size()),
+           qPrintable(Donde() + QStringLiteral(": se cargaron %1 renglones de %2").arg(Ticket().Count()).arg(vendidos_.size())));
+  for (int i = 0; i < Ticket().Count(); ++i)
+    QVERIFY2(Ticket().Items(i)->Clave == vendidos_[size_t(i)].articulo && Ticket().Items(i)->Cantidad.isZero(),
+             qPrintable(Donde() + QStringLiteral(": renglón %1 de la devolución").arg(i)));
+}
+
+void TCajero::TomaFoto(TFoto& f)
+{
+  f.ventaAnterior = testenv::Valor(QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas")).toInt();
+  f.ticket = Ticket().Ticket;
+  f.devolucion = EnDevolucion();
+  f.ventaRef = f.devolucion ? ventaDevuelta_ : 0;
+  f.cliente = Ticket().Cliente;
+  f.rTotal = frm_->rTotal;
+  f.rSubtotal = frm_->rSubtotal;
+  f.rIva = frm_->rIva;
+  f.rIeps = frm_->rIeps;
+  for (int i = 0; i < Ticket().Count(); ++i) {
+    const TArticuloItem& r = *Ticket().Items(i);
+    f.lineas.push_back({r.Clave, r.ClaveUnidad, f.devolucion ? vendidos_[size_t(i)].orden : -1, r.Articulo, r.Cantidad, r.Precio});
+    // Stock moves by the quantity in base units; a kit moves its components, a service nothing.
+    auto mueve = [&f](int articulo, Currency cantidad) { f.movimiento[articulo] += f.devolucion ? cantidad : -cantidad; };
+    if (r.Tipo == 0 || r.Tipo == 3) {
+      Currency factor = Dinero(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :a AND unidad_equi = :u"),
+                               {{QStringLiteral("a"), r.Clave}, {QStringLiteral("u"), r.ClaveUnidad}});
+      if (factor.isZero())
+        factor = Currency(1);
+      mueve(r.Clave, factor.multiply(r.Cantidad, RoundingMode::Down));
+    } else if (r.Tipo == 1) {
+      db::TSql s(Base(), QStringLiteral("SELECT articulo, cantidad FROM juegos WHERE clave = :k"));
+      for (db::TZQuery& q = s.p(QStringLiteral("k"), r.Clave).Abre(); !q.Eof(); q.Next())
+        mueve(q.Fields(0).AsInteger(), r.Cantidad.multiply(q.Fields(1).AsCurrency(), RoundingMode::Down));
+    }
+  }
+  for (const auto& [articulo, mov] : f.movimiento)
+    f.existencia[articulo] = Dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cvealmacen = :w AND cvearticulo = :a"),
+                                    {{QStringLiteral("w"), almacen_}, {QStringLiteral("a"), articulo}});
+  if (f.devolucion) {
+    db::TSql s(Base(), QStringLiteral("SELECT orden, devolucion FROM ventasdet WHERE venta = :v AND juego = 0"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), f.ventaRef).Abre(); !q.Eof(); q.Next())
+      f.devueltoAntes[q.Fields(0).AsInteger()] = q.Fields(1).AsCurrency();
+  }
+  f.saldoAntes = Dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :c"), {{QStringLiteral("c"), f.cliente}});
+}
+
+// F2 with the payment dialog driven by the plan: each payment's kind, amount, reference or note;
+// "Aceptar"; a payment short of the rest answers "yes" to another one.
+void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
+{
+  std::vector<TPagoHecho> hechos;
+  Currency cambioMostrado = Currency(-1);
+  DialogTester::queueModal([this, plan, &hechos](QDialog& d) {
+    auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+    for (const TPagoPlan& p : plan) {
+      if (!pago.isVisible())
+        break;
+      const int i = pago.cmbTipo->findText(p.tipo);
+      QVERIFY2(i >= 0, qPrintable(p.tipo));
+      pago.cmbTipo->setCurrentIndex(i);
+      if (!p.importe.isEmpty())
+        Reemplaza(pago.txtImporte, p.importe);
+      if (!p.referencia.isEmpty())
+        Reemplaza(pago.txtReferencia, p.referencia);
+      if (!p.nota.isEmpty())
+        Reemplaza(pago.txtNumeroNota, p.nota);
+      const Currency entregado = p.nota.isEmpty() ? pago.txtImporte->Valor() : p.importeNota;
+      const Currency pesos = p.tipo == kDolares ? entregado.roundTo(2).multiply(tipoCambio_, RoundingMode::Down) : entregado.roundTo(2);
+      if (pesos < pago.txtTotal->Valor().roundTo(2))
+        DialogTester::queueAnswer(ui::IDOK);
+      const int antes = pago.PagosManager.Count();
+      testenv::clic(pago.btnAceptar);
+      // A payment the dialog refused is not handed over; the cashier goes on with the next one.
+      if (pago.PagosManager.Count() > antes)
+        hechos.push_back({p.tipo, entregado});
+    }
+    if (pago.isVisible())
+      pago.reject();
+  });
+  DialogTester::queueModal([&cambioMostrado](QDialog& d) {
+    cambioMostrado = dynamic_cast<Cambio::TfrmCambio&>(d).rCambio;
+    d.accept();
+  });
+  Tecla(Qt::Key_F2);
+  if (QTest::currentTestFailed())
+    return;
+  QVERIFY2(DialogTester::pendingModals() == 0,
+           qPrintable(Donde() + QStringLiteral(": el pago no terminó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  VerificaVentaGuardada(f, hechos, cambioMostrado);
+  FijaCliente(nullptr);
+  ++ventas_;
+}
+
+// A payment plan from the kinds the ticket allows: cash with or without change, card, vouchers,
+// dollars, the customer's balance or credit, loyalty money, a credit note; some split in two.
+void TCajero::PasoPaga()
+{
+  accion_ = QStringLiteral("F2");
+  if (Ticket().Count() == 0) {
+    const int antes = testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt();
+    Tecla(Qt::Key_F2);
+    QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt() == antes,
+             qPrintable(Donde() + QStringLiteral(": se guardó un ticket vacío")));
+    return;
+  }
+  const Currency total = frm_->rTotal.roundTo(2);
+  if (total < Currency::fromRaw(5000)) {
+    PasoEscanea();
+    return;
+  }
+  const Currency mitad = Currency::fromRaw(total.raw() / 2 / 5000 * 5000);
+  const bool cliente = Ticket().Cliente > 0;
+  const Currency monedero = Ticket().CveIDCard > 0
+                                ? Dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :c"), {{QStringLiteral("c"), Ticket().CveIDCard}})
+                                : Currency();
+  std::vector<QString> formas = {QStringLiteral("efectivo"), QStringLiteral("efectivo"), QStringLiteral("efectivo exacto"),
+                                 QStringLiteral("tarjeta"), QStringLiteral("vales"), QStringLiteral("dolares"),
+                                 QStringLiteral("efectivo y tarjeta"), QStringLiteral("nota")};
+  if (cliente)
+    formas.insert(formas.end(), {QStringLiteral("saldo"), QStringLiteral("saldo y efectivo"), QStringLiteral("credito")});
+  if (cliente)
+    formas.insert(formas.end(), {QStringLiteral("saldo de más"), QStringLiteral("saldo tecleado")});
+  if (monedero >= Currency(1))
+    formas.insert(formas.end(), {QStringLiteral("monedero"), QStringLiteral("monedero y efectivo")});
+  if (monedero > total + Currency(51))
+    formas.push_back(QStringLiteral("monedero de más"));
+  const QString forma = Elige(formas);
+  std::vector<TPagoPlan> plan;
+  const TPagoPlan resto{kEfectivo};   // the cash the dialog offers for what is left
+  if (forma == QLatin1String("efectivo")) {
+    static const int extras[] = {0, 0, 50, 100, 500, 2000, 10000};
+    const Currency arriba = Currency::fromRaw((total.raw() + 9999) / 10000 * 10000);
+    plan = {{kEfectivo, Teclea2(arriba + Currency::fromRaw(extras[Azar(7)] * 100))}};
+  } else if (forma == QLatin1String("efectivo exacto")) {
+    plan = {{kEfectivo}};
+  } else if (forma == QLatin1String("tarjeta")) {
+    plan = {{QStringLiteral("TARJETA"), QString(), QStringLiteral("4321")}};
+  } else if (forma == QLatin1String("vales")) {
+    plan = {{QStringLiteral("VALES"), QString(), QStringLiteral("0077")}};
+  } else if (forma == QLatin1String("dolares")) {
+    const int64_t dolares = (total.raw() + tipoCambio_.raw() - 1) / tipoCambio_.raw() + Azar(3);
+    plan = {{kDolares, QString::number(dolares)}};
+  } else if (forma == QLatin1String("efectivo y tarjeta") && mitad > Currency()) {
+    plan = {{kEfectivo, Teclea2(mitad)}, {QStringLiteral("TARJETA"), QString(), QStringLiteral("9876")}};
+  } else if (forma == QLatin1String("nota")) {
+    // A note for the whole ticket is at most its total, cut to the cent.
+    const Currency importe = Una(3) ? Currency::fromRaw(frm_->rTotal.raw() / 100 * 100) : qMax(mitad, Currency(1));
+    const int numero = siguienteNota_++;
+    testenv::Ejecuta(QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (:n, 1, :i, 'A')"),
+                     {{QStringLiteral("n"), numero}, {QStringLiteral("i"), QVariant::fromValue(importe)}});
+    plan = {{kNota, QString(), QString(), QString::number(numero), importe}, resto};
+  } else if (forma == QLatin1String("saldo")) {
+    plan = {{QStringLiteral("SALDO A FAVOR")}, resto};
+  } else if (forma == QLatin1String("saldo tecleado")) {
+    // The total as the dialog shows it, to the cent.
+    plan = {{QStringLiteral("SALDO A FAVOR"), Teclea2(total)}};
+  } else if (forma == QLatin1String("saldo y efectivo") && mitad > Currency()) {
+    plan = {{QStringLiteral("SALDO A FAVOR"), Teclea2(mitad)}, resto};
+  } else if (forma.endsWith(QStringLiteral("de más"))) {
+    // More than the ticket asked on a balance that gives no change: refused, or taken without
+    // change; the cash handed over then pays.
+    const Currency demas = total + Currency(1 + Azar(50));
+    erroresEsperados_ << QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total.");
+    plan = {{forma.startsWith(QLatin1String("saldo")) ? QStringLiteral("SALDO A FAVOR") : QStringLiteral("MONEDERO ELECTRONICO"),
+             Teclea2(demas)},
+            {kEfectivo, Teclea2(demas)}};
+  } else if (forma == QLatin1String("credito")) {
+    plan = {{kCredito}};
+  } else if (forma == QLatin1String("monedero")) {
+    plan = {{QStringLiteral("MONEDERO ELECTRONICO")}, resto};
+  } else if (forma == QLatin1String("monedero y efectivo") && mitad > Currency()) {
+    plan = {{QStringLiteral("MONEDERO ELECTRONICO"), Teclea2(qMin(mitad, AMedios(monedero) - Currency::fromRaw(5000)))}, resto};
+  } else {
+    plan = {{kEfectivo}};
+  }
+  accion_ = QStringLiteral("F2 %1 por %2").arg(forma, total.toSqlText());
+  ++usados_[forma];
+  TFoto f;
+  TomaFoto(f);
+  Paga(f, plan);
+}
+
+// --- Steps of a return --------------------------------------------------------------------------------
+
+// F7 on a line of the return: what comes back, now and then more than the customer still holds.
+void TCajero::PasoCantidadDevuelta()
+{
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  TArticuloItem* r = Ticket().Items(fila);
+  const Currency restante = vendidos_[size_t(fila)].restante;
+  Currency q;
+  QString texto;
+  if (r->Tipo == 0) {
+    q = Una(8) ? restante + Currency(1) : Currency::mulDiv(restante.raw(), 1 + Azar(1000), 1000, RoundingMode::Down).roundTo(3, RoundingMode::Down);
+    texto = Teclea3(q);
+  } else {
+    q = Una(8) ? restante + Currency(1) : Currency(Azar(int(restante.raw() / 10000) + 1));
+    texto = QString::number(q.raw() / 10000);
+  }
+  accion_ = QStringLiteral("F7 devuelve %1 en renglón %2 (quedan %3)").arg(texto).arg(fila).arg(restante.toSqlText());
+  testenv::TecleaNumero(texto);
+  Tecla(Qt::Key_F7);
+  QVERIFY2(r->Cantidad == q, qPrintable(Donde() + QStringLiteral(": la cantidad quedó en ") + r->Cantidad.toSqlText()));
+}
+
+// F2 on a return: refused when a line gives back more than its sold line still holds, else
+// confirmed and saved.
+void TCajero::PasoGuardaDevolucion()
+{
+  QString excedido;
+  for (int i = 0; i < Ticket().Count() && excedido.isEmpty(); ++i)
+    if (Ticket().Items(i)->Cantidad > vendidos_[size_t(i)].restante)
+      excedido = QStringLiteral("El máximo a devolver para ") + Ticket().Items(i)->Articulo + QStringLiteral(" es: ") +
+                 ui::CurrToStr(vendidos_[size_t(i)].restante);
+  accion_ = QStringLiteral("F2 guarda la devolución de la venta %1%2").arg(ventaDevuelta_).arg(excedido.isEmpty() ? QString() : QStringLiteral(" (excedida)"));
+  if (!excedido.isEmpty()) {
+    erroresEsperados_ << excedido;
+    const int antes = testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt();
+    Tecla(Qt::Key_F2);
+    QVERIFY2(testenv::Mensajes().join(QLatin1Char('|')).contains(excedido),
+             qPrintable(Donde() + QStringLiteral(": se esperaba «") + excedido + QStringLiteral("»; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+    QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt() == antes,
+             qPrintable(Donde() + QStringLiteral(": se guardó una devolución de más")));
+    return;
+  }
+  TFoto f;
+  TomaFoto(f);
+  Currency cambioMostrado = Currency(-1);
+  DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+  DialogTester::queueModal([&cambioMostrado](QDialog& d) {
+    cambioMostrado = dynamic_cast<Cambio::TfrmCambio&>(d).rCambio;
+    d.accept();
+  });
+  Tecla(Qt::Key_F2);
+  QVERIFY2(DialogTester::pendingModals() == 0 && DialogTester::pendingAnswers() == 0,
+           qPrintable(Donde() + QStringLiteral(": la devolución no se guardó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  VerificaVentaGuardada(f, {}, cambioMostrado);
+  vendidos_.clear();
+  ventaDevuelta_ = 0;
+  FijaCliente(nullptr);
+  ++devoluciones_;
+}
+
+// Ctrl+Y: the return is given up (or, emptied, left); the ticket goes back to the default document.
+void TCajero::PasoCancelaTicket()
+{
+  accion_ = QStringLiteral("Ctrl+Y cancela la devolución");
+  if (Ticket().Count() > 0 || Ticket().Cliente > 0)
+    DialogTester::queueAnswer(ui::IDOK);
+  Tecla(Qt::Key_Y, Qt::ControlModifier);
+  QVERIFY2(!EnDevolucion() && Ticket().Count() == 0, qPrintable(Donde()));
+  vendidos_.clear();
+  ventaDevuelta_ = 0;
+  FijaCliente(nullptr);
+}
+
+// --- Checks ----------------------------------------------------------------------------------------------
+
+// What must hold after every step.
+//  1. The total is the sum of the line amounts (to half pesos with [Config] RedondeoTotal).
+//  2. Subtotal, IVA and IEPS make the lines' net amounts within the cut of each line: at most
+//     0.0001 per line and per tax.
+//  3. Every line's IVA and IEPS come from its current net price and quantity; its amount is
+//     net price × quantity, cut (a bulk line to half pesos with [Config] Redondeo).
+//  4. The ticket's customer is the one the cashier left, with the discount that customer brings
+//     (none on a return); no line keeps a discount nobody gives: a line's discount is its own
+//     (promotion, or the sold line's on a return), the customer's or the ticket-total discount.
+//  5. The open-ticket rows hold the ticket's lines: article and quantity in order.
+void TCajero::VerificaInvariantes()
+{
+  const TVenta& v = Ticket();
+  const bool devolucion = EnDevolucion();
+  QVERIFY2(!devolucion || int(vendidos_.size()) == v.Count(),
+           qPrintable(Donde() + QStringLiteral(": la devolución tiene %1 renglones de %2 vendidos").arg(v.Count()).arg(vendidos_.size())));
+  const QStringList descuadres = testenv::Descuadres(*frm_);
+  QVERIFY2(descuadres.isEmpty(), qPrintable(Donde() + QStringLiteral(": ") + descuadres.join(QStringLiteral("; "))));
+  for (int i = 0; i < v.Count(); ++i) {
+    const TArticuloItem& r = *v.Items(i);
+    const QString renglon = QStringLiteral(": renglón %1 (%2)").arg(i).arg(r.Articulo);
+    const bool propio = r.Descuento == r.DescuentoUsuario;
+    if (devolucion)
+      QVERIFY2(r.Descuento == vendidos_[size_t(i)].descuento,
+               qPrintable(Donde() + renglon + QStringLiteral(": devuelve con descuento %1, se vendió con %2")
+                                       .arg(r.Descuento.toSqlText(), vendidos_[size_t(i)].descuento.toSqlText())));
+    else
+      QVERIFY2(propio || r.Descuento == descuentoTicket_ || (descuentoEsperado_ > Currency() && r.Descuento == descuentoEsperado_),
+               qPrintable(Donde() + renglon + QStringLiteral(": descuento %1 sin origen (propio %2, del cliente %3)")
+                                       .arg(r.Descuento.toSqlText(), r.DescuentoUsuario.toSqlText(), descuentoEsperado_.toSqlText())));
+  }
+  QVERIFY2(v.Cliente == clienteEsperado_ && frm_->rDescuento == descuentoEsperado_,
+           qPrintable(Donde() + QStringLiteral(": cliente %1 con descuento %2, se esperaba %3 con %4")
+                                   .arg(v.Cliente)
+                                   .arg(frm_->rDescuento.toSqlText())
+                                   .arg(clienteEsperado_)
+                                   .arg(descuentoEsperado_.toSqlText())));
+
+  db::TSql s(Base(), QStringLiteral("SELECT orden, articulo, cantidad FROM ventasareas WHERE ticket = :t AND caja = :c "
+                                    "AND usuario = :u ORDER BY orden"));
+  int fila = 0;
+  for (db::TZQuery& q = s.p(QStringLiteral("t"), v.Ticket).p(QStringLiteral("c"), frm_->iCaja).p(QStringLiteral("u"), frm_->iUsuario).Abre();
+       !q.Eof(); q.Next(), ++fila) {
+    const bool igual = fila < v.Count() && q.Fields(0).AsInteger() == fila && q.Fields(1).AsInteger() == v.Items(fila)->Clave &&
+                       q.Fields(2).AsCurrency() == v.Items(fila)->Cantidad;
+    QVERIFY2(igual, qPrintable(Donde() + QStringLiteral(": la fila guardada %1 (artículo %2, cantidad %3) no es el renglón")
+                                            .arg(q.Fields(0).AsInteger())
+                                            .arg(q.Fields(1).AsInteger())
+                                            .arg(q.Fields(2).AsCurrency().toSqlText())));
+  }
+  QVERIFY2(fila == v.Count(), qPrintable(Donde() + QStringLiteral(": %1 filas guardadas para %2 renglones").arg(fila).arg(v.Count())));
+}
+
+// The sale just stored against what the screen showed before F2: the header's totals, one line
+// per line (a return: per line given back) with its article, quantity and price, tax rows that
+// make the header's IVA and IEPS, the payments as handed over and the change, the stock moved by
+// quantity × unit factor (a return the other way, a kit by its components), the sold lines a
+// return gives back, the customer's balance, and no open-ticket row left.
+void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho>& hechos, Currency cambioMostrado)
+{
+  const QString donde = Donde() + QStringLiteral(": venta guardada");
+  const int venta = testenv::Valor(QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas")).toInt();
+  QVERIFY2(venta > f.ventaAnterior && testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :v"),
+                                                     {{QStringLiteral("v"), f.ventaAnterior}})
+                                              .toInt() == 1,
+           qPrintable(donde + QStringLiteral(": no se guardó una venta; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  const QVariantMap pv{{QStringLiteral("v"), venta}};
+
+  db::TSql h(Base(), QStringLiteral("SELECT total, iva, ieps, subtotal, cambio, COALESCE(ventaref, 0) FROM ventas WHERE clave = :v"));
+  db::TZQuery& e = h.p(QStringLiteral("v"), venta).Abre();
+  const Currency total = e.Fields(0).AsCurrency(), iva = e.Fields(1).AsCurrency(), ieps = e.Fields(2).AsCurrency();
+  const Currency subtotal = e.Fields(3).AsCurrency(), cambio = e.Fields(4).AsCurrency();
+  const int ventaRef = e.Fields(5).AsInteger();
+  QVERIFY2(total == f.rTotal && iva == f.rIva && ieps == f.rIeps && subtotal == f.rSubtotal,
+           qPrintable(donde + QStringLiteral(": total %1 IVA %2 IEPS %3 subtotal %4; la pantalla mostró %5 %6 %7 %8")
+                                  .arg(total.toSqlText(), iva.toSqlText(), ieps.toSqlText(), subtotal.toSqlText(), f.rTotal.toSqlText(),
+                                       f.rIva.toSqlText(), f.rIeps.toSqlText(), f.rSubtotal.toSqlText())));
+  if (f.devolucion)
+    QVERIFY2(ventaRef == f.ventaRef, qPrintable(donde + QStringLiteral(": devuelve la venta %1, no la %2").arg(ventaRef).arg(f.ventaRef)));
+
+  // Lines.
+  std::vector<const TFoto::TLinea*> esperadas;
+  for (const TFoto::TLinea& l : f.lineas)
+    if (!f.devolucion || l.cantidad > Currency())
+      esperadas.push_back(&l);
+  db::TSql d(Base(), QStringLiteral("SELECT articulo, cantidad, precio, unidad FROM ventasdet WHERE venta = :v AND juego = 0 ORDER BY orden"));
+  size_t n = 0;
+  for (db::TZQuery& q = d.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next(), ++n) {
+    QVERIFY2(n < esperadas.size(), qPrintable(donde + QStringLiteral(": más renglones guardados que en pantalla")));
+    const TFoto::TLinea& l = *esperadas[n];
+    QVERIFY2(q.Fields(0).AsInteger() == l.articulo && q.Fields(1).AsCurrency() == l.cantidad && q.Fields(2).AsCurrency() == l.precio &&
+                 q.Fields(3).AsInteger() == l.unidad,
+             qPrintable(donde + QStringLiteral(": renglón %1 guardado como artículo %2 × %3 a %4, la pantalla tenía %5 (%6) × %7 a %8")
+                                    .arg(n)
+                                    .arg(q.Fields(0).AsInteger())
+                                    .arg(q.Fields(1).AsCurrency().toSqlText(), q.Fields(2).AsCurrency().toSqlText())
+                                    .arg(l.articulo)
+                                    .arg(l.descripcion, l.cantidad.toSqlText(), l.precio.toSqlText())));
+  }
+  QVERIFY2(n == esperadas.size(), qPrintable(donde + QStringLiteral(": %1 renglones guardados de %2").arg(n).arg(esperadas.size())));
+
+  // Tax rows.
+  const Currency filasIva = Dinero(QStringLiteral("SELECT SUM(importe) FROM VentasDetImpuestos WHERE venta = :v AND ClaveSat = '002'"), pv);
+  const Currency filasIeps = Dinero(QStringLiteral("SELECT SUM(importe) FROM VentasDetImpuestos WHERE venta = :v AND ClaveSat = '003'"), pv);
+  QVERIFY2(filasIva == iva && filasIeps == ieps,
+           qPrintable(donde + QStringLiteral(": las filas de impuestos suman IVA %1 IEPS %2, el encabezado %3 y %4")
+                                  .arg(filasIva.toSqlText(), filasIeps.toSqlText(), iva.toSqlText(), ieps.toSqlText())));
+
+  // Payments and change: each payment as handed over, up to what was left to pay (the rest of a
+  // sale is collected to the cent); change only from cash and dollars.
+  if (f.devolucion) {
+    QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero() &&
+                 cambioMostrado == f.rTotal,
+             qPrintable(donde + QStringLiteral(": la devolución guardó pagos o cambio %1, mostró %2").arg(cambio.toSqlText(), cambioMostrado.toSqlText())));
+  } else {
+    QStringList esperados;
+    Currency restante = f.rTotal.roundTo(2), cambioEsperado, saldo;
+    for (const TPagoHecho& p : hechos) {
+      const Currency pesos = p.tipo == kDolares ? p.entregado.roundTo(2).multiply(tipoCambio_, RoundingMode::Down) : p.entregado.roundTo(2);
+      const Currency importe = p.tipo == kCredito ? p.entregado : qMin(pesos, restante);
+      if (pesos >= restante && (p.tipo == kEfectivo || p.tipo == kDolares))
+        cambioEsperado = pesos - restante;
+      if (p.tipo == QLatin1String("SALDO A FAVOR"))
+        saldo += importe;
+      esperados << QStringLiteral("%1 %2").arg(p.tipo == kDolares ? pagoDef_ : tiposPago_[p.tipo]).arg(importe.toSqlText());
+      restante -= qMin(pesos, restante);
+    }
+    QStringList guardados;
+    Currency suma;
+    db::TSql s(Base(), QStringLiteral("SELECT tipopago, importe FROM ventaspago WHERE venta = :v ORDER BY orden"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next()) {
+      guardados << QStringLiteral("%1 %2").arg(q.Fields(0).AsInteger()).arg(q.Fields(1).AsCurrency().toSqlText());
+      suma += q.Fields(1).AsCurrency();
+    }
+    QVERIFY2(guardados == esperados && suma.roundTo(2) == total.roundTo(2),
+             qPrintable(donde + QStringLiteral(": pagos %1, entregados %2 (total %3)")
+                                    .arg(guardados.join(QStringLiteral(", ")), esperados.join(QStringLiteral(", ")), total.toSqlText())));
+    QVERIFY2(cambio == cambioEsperado && cambioMostrado == cambio,
+             qPrintable(donde + QStringLiteral(": cambio guardado %1, mostrado %2, esperado %3")
+                                    .arg(cambio.toSqlText(), cambioMostrado.toSqlText(), cambioEsperado.toSqlText())));
+    const Currency saldoDespues = Dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :c"), {{QStringLiteral("c"), f.cliente}});
+    QVERIFY2(saldoDespues == f.saldoAntes - saldo,
+             qPrintable(donde + QStringLiteral(": el saldo a favor pasó de %1 a %2, se pagaron %3 con él")
+                                    .arg(f.saldoAntes.toSqlText(), saldoDespues.toSqlText(), saldo.toSqlText())));
+  }
+
+  // Stock of the working warehouse.
+  for (const auto& [articulo, mov] : f.movimiento) {
+    const Currency despues = Dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cvealmacen = :w AND cvearticulo = :a"),
+                                    {{QStringLiteral("w"), almacen_}, {QStringLiteral("a"), articulo}});
+    QVERIFY2(despues - f.existencia.at(articulo) == mov,
+             qPrintable(donde + QStringLiteral(": la existencia del artículo %1 pasó de %2 a %3, debía moverse %4")
+                                    .arg(articulo)
+                                    .arg(f.existencia.at(articulo).toSqlText(), despues.toSqlText(), mov.toSqlText())));
+  }
+
+  // The sold lines a return gives back.
+  if (f.devolucion) {
+    std::map<int, Currency> devuelto;
+    for (const TFoto::TLinea& l : f.lineas)
+      devuelto[l.ordenVendida] += l.cantidad;
+    db::TSql s(Base(), QStringLiteral("SELECT orden, devolucion FROM ventasdet WHERE venta = :v AND juego = 0"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), f.ventaRef).Abre(); !q.Eof(); q.Next()) {
+      const int orden = q.Fields(0).AsInteger();
+      const Currency esperado = f.devueltoAntes.count(orden) ? f.devueltoAntes.at(orden) + devuelto[orden] : devuelto[orden];
+      QVERIFY2(q.Fields(1).AsCurrency() == esperado,
+               qPrintable(donde + QStringLiteral(": el renglón vendido %1 de la venta %2 registra %3 devueltos, se devolvieron %4")
+                                      .arg(orden)
+                                      .arg(f.ventaRef)
+                                      .arg(q.Fields(1).AsCurrency().toSqlText(), esperado.toSqlText())));
+    }
+  }
+
+  QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = :t AND caja = :c AND usuario = :u"),
+                          {{QStringLiteral("t"), f.ticket}, {QStringLiteral("c"), frm_->iCaja}, {QStringLiteral("u"), frm_->iUsuario}})
+                   .toInt() == 0,
+           qPrintable(donde + QStringLiteral(": quedaron filas del ticket abierto")));
+  QVERIFY2(Ticket().Count() == 0 && !EnDevolucion(), qPrintable(donde + QStringLiteral(": la pantalla no quedó con un ticket nuevo")));
+}
+
+// --- The test ----------------------------------------------------------------------------------------------
+
+class TestRecorridoCaja : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup()
+  {
+    rezConsts::bTipoPrecioM = false;
+    rezConsts::bBascula = false;
+    DialogTester::clear();
+    testenv::CierraDemo(folder_);
+  }
+
+  void recorrido()
+  {
+    gAvisos = qInstallMessageHandler(FiltraAvisos);
+    const auto restaura = qScopeGuard([] { qInstallMessageHandler(gAvisos); });
+    TCajero cajero(*folder_, SemillaDelRecorrido());
+    cajero.Prepara();
+    if (QTest::currentTestFailed())
+      return;
+    cajero.Camina(kPasos);
+    qInfo("%s", qPrintable(cajero.Resumen()));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestRecorridoCaja)
+#include "tst_RecorridoCaja.moc"
