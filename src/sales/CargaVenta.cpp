@@ -5,6 +5,7 @@
 // Any other document type loads the lines with their sold quantities. Kit components are never
 // loaded: the kit line stands for them.
 #include "core/dm.h"
+#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -21,16 +22,7 @@ namespace Ventas {
 
 namespace {
 
-// Text without the blanks and control characters at both ends.
-QString Recorta(const QString& s)
-{
-  qsizetype i = 0, j = s.size();
-  while (i < j && s.at(i).unicode() <= 0x20)
-    ++i;
-  while (j > i && s.at(j - 1).unicode() <= 0x20)
-    --j;
-  return s.mid(i, j - i);
-}
+using rezFunc::Recorta;
 
 // The article's taxes as a typed line gets them: the line's amounts and the stored tax rows of
 // the return come from this list.

@@ -10,13 +10,17 @@ namespace fakes {
 
 namespace {
 
+// A tool that is missing or fails stops the test program: an empty text would let every
+// "must not contain" check pass.
 QByteArray run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-    qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return {};
-  }
+  if (!p.waitForStarted(30000))
+    qFatal("%s could not be started (is poppler-utils installed?): %s", qPrintable(program),
+           qPrintable(p.errorString()));
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    qFatal("%s %s failed: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))),
+           p.readAllStandardError().constData());
   return p.readAllStandardOutput();
 }
 

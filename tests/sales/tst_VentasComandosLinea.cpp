@@ -121,11 +121,14 @@ private slots:
   void precioManualEquivalencia()
   {
     const int refresco = testenv::ClaveDe(kRefresco);
-    const QVariant paquete =
-        Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :a AND codigo IS NOT NULL"),
-              {{QStringLiteral("a"), refresco}});
-    if (!paquete.isValid() || paquete.toString().trimmed().isEmpty())
-      QSKIP("the demo pack has no code of its own");
+    // The pack of six gets a code of its own to be scanned by.
+    testenv::Ejecuta(QStringLiteral("UPDATE equivalencias SET codigo = 'PAQ-REFRESCO-6' WHERE articulo = :a "
+                                    "AND unidad_equi = (SELECT clave FROM unidades WHERE nombre = 'PAQUETE')"),
+                     {{QStringLiteral("a"), refresco}});
+    const QVariant paquete = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :a "
+                                                  "AND codigo = 'PAQ-REFRESCO-6'"),
+                                   {{QStringLiteral("a"), refresco}});
+    QVERIFY2(paquete.isValid(), "the demo soft drink is sold by the pack of six");
     const Currency antes =
         dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), refresco}});
     rezConsts::bTipoPrecioM = true;
