@@ -238,8 +238,6 @@ public:
   void MuestraDescuentoCliente();
   // The customer's discount that prices a ticket's lines: its Descuento, none for a return.
   static Currency DescuentoCliente(const TVenta& Venta);
-  // The ticket is a return (its lines give back what was sold, at the sold price and discount).
-  static bool EsTicketDevolucion(const TVenta& Venta);
   // The promotion pass over the ticket, when promotions are on and the ticket is not a return:
   // a return refunds each line the discount it was sold with.
   void AplicaPromociones(TVenta& Venta);

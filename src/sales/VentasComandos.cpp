@@ -659,7 +659,6 @@ void TfrmVentas::mnuBorrarTarjetaClick()
   // The open ticket keeps what the screen now shows: no card and no customer, also after a
   // restart.
   Areas->ActualizaTarjetaCliente(venta);
-  CalculaTotales();
   CodigoFoco();
 }
 

@@ -108,17 +108,15 @@ void TfrmVentas::MuestraDescuentoCliente()
   lblDescuento->setVisible(rDescuento > Currency());
 }
 
-bool TfrmVentas::EsTicketDevolucion(const TVenta& Venta) { return Venta.EsDevolucion(); }
-
 Currency TfrmVentas::DescuentoCliente(const TVenta& Venta)
 {
   // A return gives back what each line was sold at: its lines keep their own discount.
-  return EsTicketDevolucion(Venta) ? Currency() : Currency::fromDouble(Venta.Descuento);
+  return Venta.EsDevolucion() ? Currency() : Currency::fromDouble(Venta.Descuento);
 }
 
 void TfrmVentas::AplicaPromociones(TVenta& Venta)
 {
-  if (Config.bPromociones && !EsTicketDevolucion(Venta))
+  if (Config.bPromociones && !Venta.EsDevolucion())
     Motor->AplicaPromociones(Venta);
 }
 
