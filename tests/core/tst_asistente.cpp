@@ -347,8 +347,10 @@ private Q_SLOTS:
     QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("0"));
     QCOMPARE(baseDeReporte(folder_->file(QStringLiteral("Reportes/Deposito.fr3"))), antes);
 
-    // Once the database takes it, the same button finishes the set-up.
-    ejecuta(QStringLiteral("DROP TRIGGER PRUEBA_CONFIG"));
+    // Once the database takes it, the same button finishes the set-up. (The trigger goes through
+    // the window's own connection: a connection keeps its prepared statements, and those see a
+    // schema change made elsewhere only once prepared again.)
+    w->DMDatos->sqlBase.ExecuteDirect(QStringLiteral("DROP TRIGGER PRUEBA_CONFIG"));
     click(w->NextButton);
     QVERIFY(!w->isVisible());
     QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("1"));

@@ -260,6 +260,76 @@ private Q_SLOTS:
              QStringLiteral("1"));
   }
 
+  // Reads outside a transaction start no transaction of their own (a started and committed
+  // transaction writes the header page synchronously under forced writes), yet each one sees
+  // what other connections committed before it ran; a select that writes still works.
+  void readsStartNoTransactionAndSeeCommittedRows() {
+    auto lector = open();
+    auto escritor = open();
+    auto siguiente = [&] {
+      // The monitoring tables are read in a transaction of their own (their snapshot lasts as
+      // long as the transaction), which is itself one transaction.
+      return testenv::scalar(*lector, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")).toLongLong();
+    };
+    TZQuery q(lector.get());
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*) AS n FROM folios WHERE nombre = :n"));
+    q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("visto"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).AsInteger(), 0);
+    const qint64 antes = siguiente();
+    for (int k = 0; k < 20; ++k) {
+      TZQuery otra(lector.get());
+      otra.SQL.setText(QStringLiteral("SELECT nombre FROM folios WHERE clave = :c"));
+      otra.ParamByName(QStringLiteral("c")).setAsInteger(1);
+      otra.Open();
+      QCOMPARE(otra.FieldByName(QStringLiteral("nombre")).AsString(), QStringLiteral("uno; con punto y coma"));
+    }
+    QCOMPARE(siguiente() - antes, qint64(1));
+
+    escritor->ExecuteDirect(QStringLiteral("INSERT INTO folios (nombre) VALUES ('visto')"));
+    q.Open();
+    QCOMPARE(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+
+    // A selectable procedure that stores rows cannot run read-only: it gets a writing
+    // transaction and its rows are committed.
+    lector->ExecuteDirect(QStringLiteral(
+        "CREATE PROCEDURE guarda_folio (n VARCHAR(30)) RETURNS (clave INTEGER) AS "
+        "BEGIN INSERT INTO folios (nombre) VALUES (:n) RETURNING clave INTO :clave; SUSPEND; END"));
+    TZQuery guarda(lector.get());
+    guarda.SQL.setText(QStringLiteral("SELECT clave FROM guarda_folio(:n)"));
+    guarda.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("desde procedimiento"));
+    guarda.Open();
+    const int clave = guarda.FieldByName(QStringLiteral("clave")).AsInteger();
+    QVERIFY(clave > 0);
+    QCOMPARE(testenv::scalar(*escritor, QStringLiteral("SELECT nombre FROM folios WHERE clave = %1").arg(clave)),
+             QStringLiteral("desde procedimiento"));
+  }
+
+  // Queries built anew with the same text share one prepared statement; a schema change made
+  // through the connection is seen by the next query of the same text.
+  void sameTextSharesItsStatementAndSchemaChangesAreSeen() {
+    auto c = open();
+    auto columnas = [&] {
+      TZQuery q(c.get());
+      q.SQL.setText(QStringLiteral("SELECT * FROM cambia"));
+      q.Open();
+      return q.FieldCount();
+    };
+    c->ExecuteDirect(QStringLiteral("CREATE TABLE cambia (a INTEGER)"));
+    c->ExecuteDirect(QStringLiteral("INSERT INTO cambia (a) VALUES (7)"));
+    for (int k = 0; k < 3; ++k) QCOMPARE(columnas(), 1);
+    c->ExecuteDirect(QStringLiteral("ALTER TABLE cambia ADD b INTEGER"));
+    QCOMPARE(columnas(), 2);
+    {
+      TZQuery ddl(c.get());
+      ddl.SQL.setText(QStringLiteral("ALTER TABLE cambia ADD d INTEGER"));
+      ddl.ExecSQL();
+    }
+    QCOMPARE(columnas(), 3);
+    // Once no query holds it, the table the connection read can be dropped by it.
+    c->ExecuteDirect(QStringLiteral("DROP TABLE cambia"));
+  }
+
   void elevenConnectionsAtOnce() {
     constexpr int kConnections = 11;
     constexpr int kRows = 40;

@@ -119,6 +119,9 @@ void TZConnection::Connect() {
 
 void TZConnection::Disconnect() {
   if (!attachment_) return;
+  // Prepared statements are freed while their attachment is still there.
+  ClearStatementCache();
+  EndReadTransaction();
   if (transaction_) {
     fb::Status st;
     transaction_->rollback(st.get());
@@ -163,6 +166,51 @@ ITransaction* TZConnection::beginTransaction() {
   return tra;
 }
 
+ITransaction* TZConnection::readTransaction() {
+  if (lectura_) return lectura_;
+  if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+  Xpb tpb(IXpbBuilder::TPB);
+  tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
+  fb::Status st;
+  lectura_ = attachment_->startTransaction(st.get(), tpb.length(), tpb.buffer());
+  st.check();
+  return lectura_;
+}
+
+void TZConnection::EndReadTransaction() {
+  if (!lectura_) return;
+  fb::Status st;
+  lectura_->commit(st.get());
+  if (st.failed()) lectura_->release();
+  lectura_ = nullptr;
+}
+
+std::shared_ptr<void> TZConnection::CachedStatement(const QString& sql) {
+  auto it = indiceSentencias_.find(sql);
+  if (it == indiceSentencias_.end()) return {};
+  sentencias_.splice(sentencias_.begin(), sentencias_, it.value());
+  return sentencias_.front().second;
+}
+
+void TZConnection::CacheStatement(const QString& sql, std::shared_ptr<void> statement) {
+  auto it = indiceSentencias_.find(sql);
+  if (it != indiceSentencias_.end()) {
+    sentencias_.erase(it.value());
+    indiceSentencias_.erase(it);
+  }
+  sentencias_.emplace_front(sql, std::move(statement));
+  indiceSentencias_.insert(sql, sentencias_.begin());
+  while (int(sentencias_.size()) > StatementCacheSize) {
+    indiceSentencias_.remove(sentencias_.back().first);
+    sentencias_.pop_back();
+  }
+}
+
+void TZConnection::ClearStatementCache() {
+  indiceSentencias_.clear();
+  sentencias_.clear();
+}
+
 void TZConnection::StartTransaction() {
   CheckThread();
   if (transaction_) throw EZDatabaseError(QStringLiteral("Ya hay una transacción activa"));
@@ -193,6 +241,10 @@ void TZConnection::Rollback() {
 void TZConnection::ExecuteDirect(const QString& sql) {
   CheckThread();
   if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+  // Direct statements are mostly schema changes: statements prepared and reads made before them
+  // may hold the objects they change.
+  ClearStatementCache();
+  EndReadTransaction();
   QByteArray text = sql.toUtf8();
   fb::Status st;
   if (transaction_) {

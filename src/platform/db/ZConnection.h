@@ -3,8 +3,10 @@
 // set the database, connect, and run queries that commit on their own unless a
 // transaction was started with StartTransaction.
 #include "platform/db/ZDbError.h"
+#include <QHash>
 #include <QString>
 #include <atomic>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -57,6 +59,20 @@ public:
   Firebird::ITransaction* transaction() const { return transaction_; }
   // Starts a transaction with the connection's parameters (caller commits or rolls back).
   Firebird::ITransaction* beginTransaction();
+  // Reads outside an explicit transaction share one read-only read-committed transaction that
+  // lives as long as the attachment: each statement sees what is committed when it runs, and a
+  // look-up commits nothing, so it writes no page. Started on first use.
+  Firebird::ITransaction* readTransaction();
+  // Ends the read transaction (the next read starts another): a schema change cannot drop or
+  // rebuild what an open transaction of the connection has read.
+  void EndReadTransaction();
+  // Statements prepared on this attachment, by their engine SQL text, so a routine that builds
+  // its queries anew on every call prepares each statement once per connection. The most
+  // recently used ones are kept; a schema change (ClearStatementCache) drops them all.
+  std::shared_ptr<void> CachedStatement(const QString& sql);
+  void CacheStatement(const QString& sql, std::shared_ptr<void> statement);
+  void ClearStatementCache();
+  static constexpr int StatementCacheSize = 160;
   // Bumped on every disconnect, so queries drop statements prepared on an older attachment.
   unsigned generation() const { return generation_; }
   // Alive while the current attachment is; prepared statements hold a weak reference.
@@ -65,6 +81,10 @@ public:
 private:
   Firebird::IAttachment* attachment_ = nullptr;
   Firebird::ITransaction* transaction_ = nullptr;
+  Firebird::ITransaction* lectura_ = nullptr;
+  using Sentencia = std::pair<QString, std::shared_ptr<void>>;
+  std::list<Sentencia> sentencias_;  // most recently used first
+  QHash<QString, std::list<Sentencia>::iterator> indiceSentencias_;
   mutable std::atomic<std::thread::id> owner_{};
   unsigned generation_ = 0;
   std::shared_ptr<void> token_;

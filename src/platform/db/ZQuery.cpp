@@ -295,6 +295,10 @@ struct TZQuery::Prepared {
   unsigned type = 0;
   IMessageMetadata* inMeta = nullptr;
   IMessageMetadata* outMeta = nullptr;
+  // A select that must run in a writing transaction of its own: it writes (a selectable
+  // procedure that stores rows), or reads the monitoring tables, whose snapshot lasts as long
+  // as the transaction that first reads them.
+  bool escritura = false;
 
   ~Prepared() {
     if (inMeta) inMeta->release();
@@ -621,22 +625,22 @@ private:
 }  // namespace
 
 void TZQuery::prepare() {
-  // Statements outlive transactions; one prepared per SQL text and attachment.
-  if (prepared_ && !prepared_->token.expired() && prepared_->token.lock() == Connection->attachmentToken().lock()) return;
+  // Statements outlive transactions; one prepared per SQL text and attachment, shared through
+  // the connection's cache by every query that runs the same text.
+  auto vigente = [this](const std::shared_ptr<Prepared>& p) {
+    return p && !p->token.expired() && p->token.lock() == Connection->attachmentToken().lock();
+  };
+  if (vigente(prepared_)) return;
+  prepared_ = std::static_pointer_cast<Prepared>(Connection->CachedStatement(engineSql_));
+  if (vigente(prepared_)) return;
   prepared_.reset();
-  auto p = std::make_unique<Prepared>();
+  auto p = std::make_shared<Prepared>();
   fb::Status st;
   QByteArray text = engineSql_.toUtf8();
   ITransaction* tra = Connection->transaction();
-  bool own = !tra;
-  if (own) tra = Connection->beginTransaction();
+  if (!tra) tra = Connection->readTransaction();
   p->stmt = Connection->attachment()->prepare(st.get(), tra, 0, text.constData(), SQL_DIALECT_V6,
                                               IStatement::PREPARE_PREFETCH_METADATA);
-  if (own) {
-    fb::Status st2;
-    tra->commit(st2.get());
-    if (st2.failed()) tra->release();
-  }
   st.check();
   p->token = Connection->attachmentToken();
   p->type = p->stmt->getType(st.get());
@@ -645,7 +649,15 @@ void TZQuery::prepare() {
   st.check();
   p->outMeta = p->stmt->getOutputMetadata(st.get());
   st.check();
+  p->escritura = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
   prepared_ = std::move(p);
+  if (prepared_->type == isc_info_sql_stmt_ddl) {
+    // A schema change: statements prepared and reads made before it may hold what it changes.
+    Connection->ClearStatementCache();
+    if (!Connection->transaction()) Connection->EndReadTransaction();
+  } else {
+    Connection->CacheStatement(engineSql_, prepared_);
+  }
 }
 
 void TZQuery::run(bool wantRows) {
@@ -662,8 +674,28 @@ void TZQuery::run(bool wantRows) {
   rowsAffected_ = 0;
   prepare();
 
+  const unsigned type = prepared_->type;
+  // A plain read outside an explicit transaction runs in the connection's read-only transaction
+  // and commits nothing; everything else commits on its own as before.
+  const bool lectura = !Connection->transaction() && type == isc_info_sql_stmt_select && !prepared_->escritura;
+  if (!lectura) {
+    execute(wantRows, false);
+    return;
+  }
+  try {
+    execute(wantRows, true);
+  } catch (const EZDatabaseError& e) {
+    if (e.ErrorCode() != isc_read_only_trans) throw;
+    // The select writes after all (a procedure that stores rows): from now on it runs in a
+    // writing transaction of its own.
+    prepared_->escritura = true;
+    execute(wantRows, false);
+  }
+}
+
+void TZQuery::execute(bool wantRows, bool lectura) {
   IAttachment* att = Connection->attachment();
-  ITransaction* tra = Connection->transaction();
+  ITransaction* tra = lectura ? Connection->readTransaction() : Connection->transaction();
   const bool own = !tra;
   if (own) tra = Connection->beginTransaction();
   fb::Status st;

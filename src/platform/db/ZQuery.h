@@ -187,9 +187,10 @@ private:
   void sqlChanged();
   void prepare();
   void run(bool wantRows);
+  void execute(bool wantRows, bool lectura);
   void moveTo(int index);
 
-  std::unique_ptr<Prepared> prepared_;
+  std::shared_ptr<Prepared> prepared_;  // shared with the connection's statement cache
   std::vector<std::unique_ptr<TZParam>> params_;
   std::vector<int> paramOrder_;  // parameter index for each '?' in the engine's SQL
   QString engineSql_;
