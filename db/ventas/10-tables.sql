@@ -352,6 +352,15 @@ CREATE TABLE ARTFALTANTES (
 
 -- ---------------------------------------------------------------- settings
 
+-- The schema version of this database, one row. At start-up the program compares it with
+-- the version it works with (core/EsquemaBase): a database without the row or with an older
+-- version is brought up to date, a newer one is refused. Raise it with every schema change
+-- and teach the start-up upgrade the change.
+CREATE TABLE VERSIONESQUEMA (
+  VERSION INTEGER NOT NULL
+);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (1);
+
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
 -- LOGGING) are added by 40-optional.sql.

@@ -5,6 +5,7 @@
 #include "catalogue/sat/Datos.h"
 #include "catalogue/sat/Nombres.h"
 #include "core/AsistenteUnit.h"
+#include "core/EsquemaBase.h"
 #include "app/MainForm.h"
 #include "core/dm.h"
 #include "core/dmImagesPromo.h"
@@ -106,6 +107,13 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   if (!dm::ConectaBaseDatos()) {
     ui::MessageDlg(QStringLiteral("No se pudo conectar con la base de datos, comuníquese con Soporte Técnico."),
                    ui::mtError, ui::mbOK);
+    codigoSalida = 1;
+    return nullptr;
+  }
+  // Before anything reads the database: an older schema is brought up to date, a newer one
+  // (or a failed upgrade) ends the program after saying why.
+  if (!EsquemaBase::VerificaEsquema(dm::dmDatos->sqlBase)) {
+    dm::dmDatos->DesconectaInter();
     codigoSalida = 1;
     return nullptr;
   }

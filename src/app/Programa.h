@@ -42,9 +42,10 @@ private:
 bool VerificaInstanciaUnica(TInstanciaUnica& instancia);
 
 // From the application title to the login: the log, the first-run gate, the main database
-// and the data modules, the main window and its AfterFormCreate. The main window ready to
-// show, or null when the program ends here, with codigoSalida the process's exit code (0
-// after a cancelled first run or a refused login, 1 when the database cannot be opened).
+// and its schema check (core/EsquemaBase), the data modules, the main window and its
+// AfterFormCreate. The main window ready to show, or null when the program ends here, with
+// codigoSalida the process's exit code (0 after a cancelled first run or a refused login, 1
+// when the database cannot be opened, is of a newer schema or cannot be upgraded).
 MainForm::TfrmMainForm* Inicia(int& codigoSalida);
 
 // After the message loop (and on every early end): frees the data modules and runs the

@@ -1,0 +1,404 @@
+#include "core/EsquemaBase.h"
+
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZConnection.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace EsquemaBase {
+
+namespace {
+
+using db::TSql;
+using db::TZConnection;
+
+TGanchoPaso gGancho;
+
+void Paso(const QString& nombre)
+{
+  if (gGancho)
+    gGancho(nombre);
+}
+
+// --- what the schema of this program has beyond an older database -------------------------
+
+const char* const kTablaVersion = "CREATE TABLE VERSIONESQUEMA (\n"
+                                  "  VERSION INTEGER NOT NULL\n"
+                                  ")";
+
+const char* const kTablaFolios = "CREATE TABLE FOLIOS (\n"
+                                 "  TIPO   VARCHAR(1) NOT NULL,\n"
+                                 "  CAJA   INTEGER NOT NULL,\n"
+                                 "  NUMERO INTEGER DEFAULT 0 NOT NULL,\n"
+                                 "  CONSTRAINT PK_FOLIOS PRIMARY KEY (TIPO, CAJA)\n"
+                                 ")";
+
+// The look-ups of every window and of the cash cut; an index of a table the database lacks
+// (the optional ARTICULOS_REZ) is skipped.
+const char* const kIndices[] = {
+    "CREATE INDEX IX_ARTICULOS_DESC_LARGA ON ARTICULOS (DESC_LARGA)",
+    "CREATE INDEX IX_CODIGOS_CODIGO ON CODIGOS (CODIGO)",
+    "CREATE INDEX IX_CODIGOS_ARTICULO ON CODIGOS (ARTICULO)",
+    "CREATE INDEX IX_PRECIOS_ARTICULO ON PRECIOS (ARTICULO, UNIDAD)",
+    "CREATE INDEX IX_JUEGOS_CLAVE ON JUEGOS (CLAVE)",
+    "CREATE INDEX IX_ARTICULOSIMPUESTOS_ART ON ARTICULOSIMPUESTOS (ARTICULO)",
+    "CREATE INDEX IX_ARTICULO_PROVEEDORES_ART ON ARTICULO_PROVEEDORES (ARTICULO)",
+    "CREATE INDEX IX_ALMACEN_EXISTENCIA_ART ON ALMACEN_EXISTENCIA (CVEARTICULO, CVEALMACEN)",
+    "CREATE INDEX IX_EQUIVALENCIAS_ART ON EQUIVALENCIAS (ARTICULO, UNIDAD_EQUI)",
+    "CREATE INDEX IX_EQUIVALENCIAS_CODIGO ON EQUIVALENCIAS (CODIGO)",
+    "CREATE INDEX IX_MULTIPRECIOS_ART ON MULTIPRECIOS (ARTICULO, UNIDAD)",
+    "CREATE INDEX IX_MULTIPRECIOSDET_MP ON MULTIPRECIOSDET (MULTIPRECIO)",
+    "CREATE INDEX IX_PROMOCIONESDET_PROM ON PROMOCIONESDET (PROMOCION)",
+    "CREATE INDEX IX_PROMOCIONESDET_ART ON PROMOCIONESDET (ARTICULO)",
+    "CREATE INDEX IX_DESCUENTOS_ARTICULO ON DESCUENTOS (ARTICULO)",
+    "CREATE INDEX IX_DESCUENTOS_DEPARTAMENTO ON DESCUENTOS (DEPARTAMENTO)",
+    "CREATE INDEX IX_DESCUENTOS_CATEGORIA ON DESCUENTOS (CATEGORIA)",
+    "CREATE DESCENDING INDEX IX_DESCUENTOS_TOTAL ON DESCUENTOS (TOTAL)",
+    "CREATE INDEX IX_USUARIOS_LOGIN ON USUARIOS (LOGIN)",
+    "CREATE INDEX IX_PERMISOS_USUARIO ON PERMISOS (USUARIO)",
+    "CREATE INDEX IX_PRIVILEGIOS_USUARIO ON PRIVILEGIOS (USUARIO, CLAVE)",
+    "CREATE INDEX IX_CLIENTES_NOMBRE ON CLIENTES (NOMBRE)",
+    "CREATE INDEX IX_PUNTOS_IDCARD ON PUNTOS (IDCARD)",
+    "CREATE INDEX IX_SALDOSCLIENTES_FH ON SALDOSCLIENTES (FECHAHORA)",
+    "CREATE INDEX IX_VENTAS_CAJA_FECHAHORA ON VENTAS (CAJA, FECHAHORA)",
+    "CREATE INDEX IX_VENTAS_FECHA ON VENTAS (FECHA)",
+    "CREATE INDEX IX_VENTAS_FECHAHORA ON VENTAS (FECHAHORA)",
+    "CREATE INDEX IX_VENTASDET_VENTA ON VENTASDET (VENTA, ORDEN)",
+    "CREATE INDEX IX_VENTASDET_ARTICULO ON VENTASDET (ARTICULO)",
+    "CREATE INDEX IX_VENTASDETIMPUESTOS_VENTA ON VENTASDETIMPUESTOS (VENTA)",
+    "CREATE INDEX IX_COMPROBANTES_VENTA ON COMPROBANTES (VENTA)",
+    "CREATE INDEX IX_COMPROBANTES_TIPO_NUMERO ON COMPROBANTES (TIPO, NUMERO)",
+    "CREATE INDEX IX_COMPROBANTES_FECHA ON COMPROBANTES (FECHA)",
+    "CREATE INDEX IX_COMPROBANTES_VENTA_TIPO ON COMPROBANTES (VENTA, TIPO)",
+    "CREATE INDEX IX_VENTASPAGO_VENTA ON VENTASPAGO (VENTA)",
+    "CREATE INDEX IX_CONTROLDOLARES_VENTA ON CONTROLDOLARES (VENTA)",
+    "CREATE INDEX IX_XCOBRAR_CLIENTE ON XCOBRAR (CLIENTE)",
+    "CREATE INDEX IX_XCOBRAR_VENTA ON XCOBRAR (VENTA)",
+    "CREATE INDEX IX_XCOBRARPAGOS_FH ON XCOBRARPAGOS (FECHAHORA)",
+    "CREATE INDEX IX_APARTADOS_VENTA ON APARTADOS (VENTA)",
+    "CREATE INDEX IX_APARTADOSABONOGENERAL_FH ON APARTADOSABONOGENERAL (FECHAHORA)",
+    "CREATE INDEX IX_VENTASAREAS_TICKET ON VENTASAREAS (CAJA, USUARIO, TICKET)",
+    "CREATE INDEX IX_FACTURAS_VENTA ON FACTURAS (VENTA)",
+    "CREATE INDEX IX_HISTORIALEXISTENCIA_FH ON HISTORIALEXISTENCIA (FECHA, HORA, ID)",
+    "CREATE INDEX IX_HISTORIALEXISTENCIADET_H ON HISTORIALEXISTENCIADET (HISTORIAL)",
+    "CREATE INDEX IX_ENTRADAEFECTIVO_FH ON ENTRADAEFECTIVO (FECHAHORA)",
+    "CREATE INDEX IX_RETIROS_FH ON RETIROS (FECHAHORA)",
+    "CREATE INDEX IX_RETIROSTARJETA_FH ON RETIROSTARJETA (FECHAHORA)",
+    "CREATE INDEX IX_COMPRAS_FH ON COMPRAS (FECHAHORA)",
+    "CREATE INDEX IX_COMPRASDET_COMPRA ON COMPRASDET (COMPRA)",
+    "CREATE INDEX IX_COMPRASDET_ARTICULO ON COMPRASDET (ARTICULO)",
+    "CREATE INDEX IX_XPAGARPAGOS_FH ON XPAGARPAGOS (FECHAHORA)",
+    "CREATE INDEX IX_COMPRASBACKUPDET_TICKET ON COMPRASBACKUPDET (CAJA, USUARIO, TICKET)",
+    "CREATE INDEX IX_INVENTARIOBACKUP_INV ON INVENTARIOBACKUP (INVENTARIO)",
+    "CREATE INDEX IX_INVENTDET_INV ON INVENTDET (INVENTARIO)",
+    "CREATE INDEX IX_TAECELRECARGAS_FECHALOCAL ON TAECELRECARGAS (FECHALOCAL)",
+    "CREATE INDEX IX_TAECELRECARGAS_TRANSID ON TAECELRECARGAS (TRANSID)",
+    "CREATE INDEX IX_TAECELPRODUCTOS_CODIGO ON TAECELPRODUCTOS (CODIGO)",
+    "CREATE INDEX IX_ARTICULOS_REZ_CODIGO ON ARTICULOS_REZ (CODIGO)",
+};
+
+// Rows whose FechaHora the cash cut reads but some inserts leave out: date plus time.
+const char* const kTablasFechaHora[] = {"APARTADOSABONOGENERAL", "ENTRADAEFECTIVO", "RETIROSTARJETA",
+                                        "XCOBRARPAGOS",          "XPAGARPAGOS",     "SALDOSCLIENTES"};
+
+QString DisparadorFechaHora(const QString& tabla)
+{
+  return QStringLiteral("CREATE TRIGGER %1_FECHAHORA FOR %1\n"
+                        "ACTIVE BEFORE INSERT POSITION 1\n"
+                        "AS\n"
+                        "BEGIN\n"
+                        "  IF (NEW.FECHAHORA IS NULL AND NEW.FECHA IS NOT NULL) THEN\n"
+                        "    NEW.FECHAHORA = NEW.FECHA + COALESCE(NEW.HORA, TIME '00:00:00');\n"
+                        "END")
+      .arg(tabla);
+}
+
+// The stock return of a re-saved order skips kits and non-stocked articles by the stock row's
+// TIPO; a new stock row takes its article's type.
+const char* const kDisparadorTipo = "CREATE TRIGGER ALMACEN_EXISTENCIA_TIPO FOR ALMACEN_EXISTENCIA\n"
+                                    "ACTIVE BEFORE INSERT POSITION 0\n"
+                                    "AS\n"
+                                    "BEGIN\n"
+                                    "  IF (NEW.TIPO IS NULL) THEN\n"
+                                    "    NEW.TIPO = (SELECT A.TIPO FROM ARTICULOS A WHERE A.CLAVE = NEW.CVEARTICULO);\n"
+                                    "END";
+
+// Duplicate stock rows of one warehouse and article become one: the first stored row keeps
+// its location, minimum, maximum and flags and takes the sum of the group's stock.
+const char* const kUneExistencias =
+    "EXECUTE BLOCK AS\n"
+    "  DECLARE alm TYPE OF COLUMN ALMACEN_EXISTENCIA.CVEALMACEN;\n"
+    "  DECLARE art TYPE OF COLUMN ALMACEN_EXISTENCIA.CVEARTICULO;\n"
+    "  DECLARE suma TYPE OF COLUMN ALMACEN_EXISTENCIA.EXISTENCIA;\n"
+    "  DECLARE llave CHAR(8) CHARACTER SET OCTETS;\n"
+    "BEGIN\n"
+    "  FOR SELECT CVEALMACEN, CVEARTICULO, SUM(EXISTENCIA) FROM ALMACEN_EXISTENCIA\n"
+    "      WHERE CVEALMACEN IS NOT NULL AND CVEARTICULO IS NOT NULL\n"
+    "      GROUP BY CVEALMACEN, CVEARTICULO HAVING COUNT(*) > 1\n"
+    "      INTO :alm, :art, :suma DO\n"
+    "  BEGIN\n"
+    "    SELECT FIRST 1 RDB$DB_KEY FROM ALMACEN_EXISTENCIA\n"
+    "      WHERE CVEALMACEN = :alm AND CVEARTICULO = :art ORDER BY RDB$DB_KEY INTO :llave;\n"
+    "    DELETE FROM ALMACEN_EXISTENCIA\n"
+    "      WHERE CVEALMACEN = :alm AND CVEARTICULO = :art AND RDB$DB_KEY <> :llave;\n"
+    "    UPDATE ALMACEN_EXISTENCIA SET EXISTENCIA = :suma WHERE RDB$DB_KEY = :llave;\n"
+    "  END\n"
+    "END";
+
+// --- look-ups in the system tables ---------------------------------------------------------
+
+bool Existe(TZConnection& conn, const QString& sql, const QString& nombre, const QString& otro = {})
+{
+  TSql s(conn, sql);
+  s.p(QStringLiteral("nombre"), nombre);
+  if (!otro.isNull())
+    s.p(QStringLiteral("otro"), otro);
+  return s.Escalar().isValid();
+}
+
+bool ExisteTabla(TZConnection& conn, const QString& tabla)
+{
+  return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :nombre"), tabla);
+}
+
+bool ExisteColumna(TZConnection& conn, const QString& tabla, const QString& columna)
+{
+  return Existe(conn,
+                QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :nombre "
+                               "AND RDB$FIELD_NAME = :otro"),
+                tabla, columna);
+}
+
+bool ExisteIndice(TZConnection& conn, const QString& indice)
+{
+  return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nombre"), indice);
+}
+
+bool ExisteRestriccion(TZConnection& conn, const QString& restriccion)
+{
+  return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :nombre"),
+                restriccion);
+}
+
+bool ExisteDisparador(TZConnection& conn, const QString& disparador)
+{
+  return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nombre"), disparador);
+}
+
+// --- the two transactions ------------------------------------------------------------------
+
+// What the first transaction created, to drop again when the second fails.
+struct TCreados {
+  bool tablaVersion = false;
+  bool tablaFolios = false;
+  bool columnaPedido = false;
+  bool Alguno() const { return tablaVersion || tablaFolios || columnaPedido; }
+};
+
+// The new, empty objects that the second transaction fills. One transaction: on a failure
+// none of them stays.
+TCreados CreaObjetos(TZConnection& conn)
+{
+  TCreados creados;
+  db::TTransaccion tr(conn);
+  Paso(QStringLiteral("tabla VERSIONESQUEMA"));
+  if (!ExisteTabla(conn, QStringLiteral("VERSIONESQUEMA"))) {
+    conn.ExecuteDirect(QLatin1String(kTablaVersion));
+    creados.tablaVersion = true;
+  }
+  Paso(QStringLiteral("tabla FOLIOS"));
+  if (!ExisteTabla(conn, QStringLiteral("FOLIOS"))) {
+    conn.ExecuteDirect(QLatin1String(kTablaFolios));
+    creados.tablaFolios = true;
+  }
+  // The order (ventas.clave of a PEDIDO) that a sale delivered; null for every other sale.
+  Paso(QStringLiteral("columna VENTAS.PEDIDO"));
+  if (!ExisteColumna(conn, QStringLiteral("VENTAS"), QStringLiteral("PEDIDO"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS ADD PEDIDO INTEGER"));
+    creados.columnaPedido = true;
+  }
+  Paso(QStringLiteral("confirmar objetos"));
+  tr.Commit();
+  return creados;
+}
+
+// Puts back what CreaObjetos made, after the second transaction was rolled back.
+void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
+{
+  if (!creados.Alguno())
+    return;
+  db::TTransaccion tr(conn);
+  if (creados.columnaPedido)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP PEDIDO"));
+  if (creados.tablaFolios)
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE FOLIOS"));
+  if (creados.tablaVersion)
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE VERSIONESQUEMA"));
+  tr.Commit();
+}
+
+// Everything else, and the version record last, in one transaction.
+void CompletaEsquema(TZConnection& conn)
+{
+  db::TTransaccion tr(conn);
+
+  // The unique stock key needs one row per warehouse and article first.
+  Paso(QStringLiteral("existencias duplicadas"));
+  if (!ExisteRestriccion(conn, QStringLiteral("UQ_ALMACEN_EXISTENCIA"))) {
+    const int grupos = TSql(conn, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS UNO FROM ALMACEN_EXISTENCIA "
+                                                 "WHERE CVEALMACEN IS NOT NULL AND CVEARTICULO IS NOT NULL "
+                                                 "GROUP BY CVEALMACEN, CVEARTICULO HAVING COUNT(*) > 1)"))
+                           .Escalar()
+                           .toInt();
+    if (grupos > 0) {
+      conn.ExecuteDirect(QLatin1String(kUneExistencias));
+      synlog::Log(synlog::sllInfo,
+                  QStringLiteral("Esquema: %1 existencias repetidas (almacén, artículo) unidas en una fila").arg(grupos));
+    }
+    Paso(QStringLiteral("llave UQ_ALMACEN_EXISTENCIA"));
+    // Two registers that create the same missing row at once end with one row.
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE ALMACEN_EXISTENCIA ADD CONSTRAINT UQ_ALMACEN_EXISTENCIA "
+                                      "UNIQUE (CVEALMACEN, CVEARTICULO)"));
+  }
+
+  static const QRegularExpression reIndice(QStringLiteral("INDEX (\\w+) ON (\\w+)"));
+  for (const char* ddl : kIndices) {
+    const QString sql = QLatin1String(ddl);
+    const auto m = reIndice.match(sql);
+    const QString indice = m.captured(1);
+    Paso(QStringLiteral("índice ") + indice);
+    if (!ExisteIndice(conn, indice) && ExisteTabla(conn, m.captured(2)))
+      conn.ExecuteDirect(sql);
+  }
+
+  for (const char* tabla : kTablasFechaHora) {
+    const QString t = QLatin1String(tabla);
+    Paso(QStringLiteral("fecha y hora de ") + t);
+    if (!ExisteDisparador(conn, t + QStringLiteral("_FECHAHORA")))
+      conn.ExecuteDirect(DisparadorFechaHora(t));
+    // Rows stored without it join the cash cut of their own time.
+    TSql(conn, QStringLiteral("UPDATE %1 SET FECHAHORA = FECHA + COALESCE(HORA, TIME '00:00:00') "
+                              "WHERE FECHAHORA IS NULL AND FECHA IS NOT NULL")
+                   .arg(t))
+        .Ejecuta();
+  }
+
+  Paso(QStringLiteral("tipo de las existencias"));
+  if (!ExisteDisparador(conn, QStringLiteral("ALMACEN_EXISTENCIA_TIPO")))
+    conn.ExecuteDirect(QLatin1String(kDisparadorTipo));
+  TSql(conn, QStringLiteral("UPDATE ALMACEN_EXISTENCIA ae SET ae.TIPO = "
+                            "(SELECT a.TIPO FROM ARTICULOS a WHERE a.CLAVE = ae.CVEARTICULO) WHERE ae.TIPO IS NULL"))
+      .Ejecuta();
+
+  // The numberings drawn through FOLIOS (every letter but T and F, which have their number
+  // sources), per register and shared by every register (-1), start at the highest stored
+  // number; a row already there is only ever raised.
+  Paso(QStringLiteral("folios"));
+  TSql(conn, QStringLiteral("INSERT INTO FOLIOS (TIPO, CAJA, NUMERO) "
+                            "SELECT c.TIPO, c.CAJA, MAX(c.NUMERO) FROM COMPROBANTES c "
+                            "WHERE c.TIPO NOT IN ('T', 'F') AND c.CAJA IS NOT NULL AND c.CAJA <> -1 "
+                            "AND c.NUMERO IS NOT NULL "
+                            "AND NOT EXISTS (SELECT 1 FROM FOLIOS f WHERE f.TIPO = c.TIPO AND f.CAJA = c.CAJA) "
+                            "GROUP BY c.TIPO, c.CAJA"))
+      .Ejecuta();
+  TSql(conn, QStringLiteral("INSERT INTO FOLIOS (TIPO, CAJA, NUMERO) "
+                            "SELECT c.TIPO, -1, MAX(c.NUMERO) FROM COMPROBANTES c "
+                            "WHERE c.TIPO NOT IN ('T', 'F') AND c.NUMERO IS NOT NULL "
+                            "AND NOT EXISTS (SELECT 1 FROM FOLIOS f WHERE f.TIPO = c.TIPO AND f.CAJA = -1) "
+                            "GROUP BY c.TIPO"))
+      .Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE FOLIOS f SET f.NUMERO = (SELECT MAX(c.NUMERO) FROM COMPROBANTES c "
+                            "WHERE c.TIPO = f.TIPO AND (f.CAJA = -1 OR c.CAJA = f.CAJA)) "
+                            "WHERE f.NUMERO < (SELECT MAX(c.NUMERO) FROM COMPROBANTES c "
+                            "WHERE c.TIPO = f.TIPO AND (f.CAJA = -1 OR c.CAJA = f.CAJA))"))
+      .Ejecuta();
+
+  Paso(QStringLiteral("versión"));
+  TSql(conn, QStringLiteral("DELETE FROM VERSIONESQUEMA")).Ejecuta();
+  TSql(conn, QStringLiteral("INSERT INTO VERSIONESQUEMA (VERSION) VALUES (:version)"))
+      .p(QStringLiteral("version"), kVersionEsquema)
+      .Ejecuta();
+
+  Paso(QStringLiteral("confirmar"));
+  tr.Commit();
+}
+
+} // namespace
+
+void AsignaGanchoPaso(TGanchoPaso gancho) { gGancho = std::move(gancho); }
+
+int VersionBase(TZConnection& conn)
+{
+  // The version table is looked for only when reading it fails, so an up-to-date database
+  // answers in this one query.
+  try {
+    return TSql(conn, QStringLiteral("SELECT MAX(VERSION) FROM VERSIONESQUEMA")).Escalar().toInt();
+  } catch (const db::EZDatabaseError&) {
+    if (ExisteTabla(conn, QStringLiteral("VERSIONESQUEMA")))
+      throw;
+    return 0;
+  }
+}
+
+TResultadoEsquema ActualizaEsquema(TZConnection& conn)
+{
+  const int version = VersionBase(conn);
+  if (version == kVersionEsquema)
+    return TResultadoEsquema::Vigente;
+  if (version > kVersionEsquema)
+    return TResultadoEsquema::MasNueva;
+
+  synlog::Log(synlog::sllInfo,
+              QStringLiteral("Esquema: actualizando la base de datos de la versión %1 a la %2").arg(version).arg(kVersionEsquema));
+  const TCreados creados = CreaObjetos(conn);
+  try {
+    CompletaEsquema(conn);
+  } catch (...) {
+    // The second transaction is rolled back already (its guard); the empty objects of the
+    // first go too. When even that fails, the next start finds them and goes on from there.
+    try {
+      DeshaceObjetos(conn, creados);
+    } catch (const db::EZDatabaseError& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Esquema: no se quitaron los objetos nuevos: ") + e.Message());
+    }
+    throw;
+  }
+  synlog::Log(synlog::sllInfo, QStringLiteral("Esquema: base de datos en la versión %1").arg(kVersionEsquema));
+  return TResultadoEsquema::Actualizada;
+}
+
+bool VerificaEsquema(TZConnection& conn)
+{
+  try {
+    if (ActualizaEsquema(conn) != TResultadoEsquema::MasNueva)
+      return true;
+    const int version = VersionBase(conn);
+    synlog::Log(synlog::sllError, QStringLiteral("Esquema: la base de datos está en la versión %1, el programa en la %2")
+                                      .arg(version)
+                                      .arg(kVersionEsquema));
+    ui::MessageDlg(QStringLiteral("La base de datos es de una versión más reciente del sistema (versión %1 del "
+                                  "esquema; este programa trabaja con la versión %2). Instale la versión más "
+                                  "reciente de Tolvar Punto de Venta para usarla; la base de datos no se modificó.")
+                       .arg(version)
+                       .arg(kVersionEsquema),
+                   ui::mtError, ui::mbOK);
+    return false;
+  } catch (const std::exception& e) {
+    const QString mensaje = dynamic_cast<const db::EZDatabaseError*>(&e)
+                                ? static_cast<const db::EZDatabaseError&>(e).Message()
+                                : QString::fromLocal8Bit(e.what());
+    synlog::Log(synlog::sllError, QStringLiteral("Esquema: no se pudo actualizar la base de datos: ") + mensaje);
+    ui::MessageDlg(QStringLiteral("No se pudo actualizar la base de datos a la versión %1 del esquema; la base de "
+                                  "datos quedó como estaba. Comuníquese con Soporte Técnico.\n\n%2")
+                       .arg(kVersionEsquema)
+                       .arg(mensaje),
+                   ui::mtError, ui::mbOK);
+    return false;
+  }
+}
+
+} // namespace EsquemaBase

@@ -1,0 +1,262 @@
+// The schema check at start-up: a fresh database is current; an older shop database is
+// brought to the schema of db/ (stock rows merged, FOLIOS from the stored numbers, the new
+// column, keys, indexes and triggers) and is then current and unchanged by a second check; an
+// upgrade that fails at any step leaves the database as it was; a newer database is refused
+// with its message and not written.
+#include "core/EsquemaBase.h"
+
+#include "support/BaseAnterior.h"
+#include "support/TestEnv.h"
+
+#include "ProgramFolder.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaGuardado.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using db::TSql;
+using db::TZConnection;
+using EsquemaBase::TResultadoEsquema;
+
+namespace {
+
+QString Escalar(TZConnection& conn, const QString& sql) { return testenv::scalar(conn, sql); }
+
+// The first items where two snapshots differ, for the failure message.
+QString Diferencias(const QStringList& a, const QStringList& b)
+{
+  QStringList solo;
+  const QSet<QString> sa(a.begin(), a.end()), sb(b.begin(), b.end());
+  for (const QString& s : a)
+    if (!sb.contains(s))
+      solo << QStringLiteral("- ") + s.left(200);
+  for (const QString& s : b)
+    if (!sa.contains(s))
+      solo << QStringLiteral("+ ") + s.left(200);
+  return solo.mid(0, 12).join(QLatin1Char('\n'));
+}
+
+#define COMPARA_INSTANTANEAS(antes, despues) \
+  QVERIFY2((antes) == (despues), qPrintable(Diferencias(antes, despues)))
+
+// The schema a fresh database gets from db/ (without the optional objects, which an older
+// database does not have either).
+QStringList EsquemaNuevo()
+{
+  static QStringList esquema = [] {
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("ventas.fdb"));
+    setup::CreateDatabaseFromScripts(archivo, setup::VentasScripts(setup::defaultSourceDir(), false), false);
+    TZConnection conn;
+    conn.Database = archivo;
+    conn.Connect();
+    return testenv::Instantanea(conn, false);
+  }();
+  return esquema;
+}
+
+struct FallaInyectada : std::runtime_error {
+  FallaInyectada() : std::runtime_error("falla inyectada") {}
+};
+
+} // namespace
+
+class tst_esquemabase : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { ui::DialogTester::clear(); }
+  void cleanup() { EsquemaBase::AsignaGanchoPaso({}); }
+
+  void unaBaseNuevaEstaVigente()
+  {
+    testenv::ProgramFolder carpeta(QStringLiteral("blank"));
+    auto conn = carpeta.connect();
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    const QStringList antes = testenv::Instantanea(*conn, true);
+    QVERIFY(EsquemaBase::VerificaEsquema(*conn));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+    COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
+  }
+
+  void unaBaseAnteriorQuedaConElEsquemaNuevo()
+  {
+    testenv::ProgramFolder carpeta;
+    testenv::PonBaseAnterior(carpeta);
+    auto conn = carpeta.connect();
+    QCOMPARE(EsquemaBase::VersionBase(*conn), 0);
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(EsquemaNuevo(), testenv::Instantanea(*conn, false));
+
+    // A second start finds it current and changes nothing.
+    const QStringList actualizada = testenv::Instantanea(*conn, true);
+    conn->Disconnect();
+    conn->Connect();
+    QVERIFY(EsquemaBase::VerificaEsquema(*conn));
+    QVERIFY(ui::DialogTester::records().isEmpty());
+    COMPARA_INSTANTANEAS(actualizada, testenv::Instantanea(*conn, true));
+  }
+
+  // A database an earlier build of this program made has every object but the version
+  // record: the upgrade only records the version.
+  void unaBaseSinVersionConLoDemasSoloAnotaLaVersion()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList completa = testenv::Instantanea(*conn, true);
+    conn->ExecuteDirect(QStringLiteral("DROP TABLE VERSIONESQUEMA"));
+    QCOMPARE(EsquemaBase::VersionBase(*conn), 0);
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    COMPARA_INSTANTANEAS(completa, testenv::Instantanea(*conn, true));
+  }
+
+  void losDatosQuedanComoElProgramaLosUsa()
+  {
+    testenv::ProgramFolder carpeta;
+    testenv::PonBaseAnterior(carpeta);
+    auto conn = carpeta.connect();
+    const int ventas = Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    const testenv::DatosBaseAnterior& d = testenv::BaseAnterior();
+
+    // The pencil's three stock rows are one, with their stock added and its first row's minimum.
+    TSql filas(*conn, QStringLiteral("SELECT existencia, minimo, tipo FROM almacen_existencia "
+                                     "WHERE cvealmacen = 1 AND cvearticulo = :a"));
+    db::TZQuery& q = filas.p(QStringLiteral("a"), d.articuloLapiz).Abre();
+    QCOMPARE(q.RecordCount(), 1);
+    QCOMPARE(q.Fields(0).AsCurrency(), d.existenciaLapiz);
+    QCOMPARE(q.Fields(1).AsCurrency(), d.minimoLapiz);
+    QCOMPARE(q.Fields(2).AsInteger(), 3);
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE tipo IS NULL")),
+             QStringLiteral("0"));
+    // A second row for the same warehouse and article is refused from now on.
+    QVERIFY_THROWS_EXCEPTION(db::EZDatabaseError,
+                             TSql(*conn, QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, "
+                                                        "existencia) VALUES (1, :a, 1)"))
+                                 .p(QStringLiteral("a"), d.articuloLapiz)
+                                 .Ejecuta());
+
+    // The numberings drawn through FOLIOS start at the stored numbers, per register and shared.
+    QStringList folios;
+    TSql leeFolios(*conn, QStringLiteral("SELECT tipo, caja, numero FROM folios ORDER BY tipo, caja"));
+    for (db::TZQuery& f = leeFolios.Abre(); !f.Eof(); f.Next())
+      folios << QStringLiteral("%1 %2 %3").arg(f.Fields(0).AsString()).arg(f.Fields(1).AsInteger()).arg(f.Fields(2).AsInteger());
+    QCOMPARE(folios, QStringList({QStringLiteral("N -1 9"), QStringLiteral("N 1 7"), QStringLiteral("N 2 9")}));
+
+    // Stored sales are untouched and name no order; a payment gets its time stamp.
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt(), ventas);
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido IS NOT NULL")), QStringLiteral("0"));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT CAST(fechahora AS VARCHAR(30)) FROM xcobrarpagos")),
+             QStringLiteral("2024-03-01 10:30:00.0000"));
+  }
+
+  void vendeConLosNumerosSiguientes()
+  {
+    testenv::ProgramFolder carpeta;
+    testenv::PonBaseAnterior(carpeta);
+    auto conn = carpeta.connect();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    db::TTransaccion tr(*conn);
+    QCOMPARE(VentaGuardado::SiguienteFolio(*conn, QStringLiteral("N"), 1), 8);
+    QCOMPARE(VentaGuardado::SiguienteFolio(*conn, QStringLiteral("N"), 2), 10);
+    QCOMPARE(VentaGuardado::SiguienteFolio(*conn, QStringLiteral("N"), VentaGuardado::kCajaGlobal), 10);
+    QCOMPARE(TSql(*conn, QStringLiteral("INSERT INTO ComprobanteTicket (fecha, hora, caja) VALUES "
+                                        "(CURRENT_DATE, CURRENT_TIME, 1) RETURNING clave"))
+                 .Abre()
+                 .Fields(0)
+                 .AsInteger(),
+             testenv::BaseAnterior().ultimoTicket + 1);
+  }
+
+  void unFalloDejaLaBaseComoEstaba_data()
+  {
+    QTest::addColumn<QString>("paso");
+    for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO", "confirmar objetos",
+                             "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
+                             "fecha y hora de XCOBRARPAGOS", "tipo de las existencias", "folios", "versión",
+                             "confirmar"})
+      QTest::newRow(paso) << QString::fromUtf8(paso);
+  }
+
+  void unFalloDejaLaBaseComoEstaba()
+  {
+    QFETCH(QString, paso);
+    testenv::ProgramFolder carpeta;
+    testenv::PonBaseAnterior(carpeta);
+    auto conn = carpeta.connect();
+    const QStringList antes = testenv::Instantanea(*conn, true);
+    bool alcanzado = false;
+    EsquemaBase::AsignaGanchoPaso([&](const QString& p) {
+      if (p == paso) {
+        alcanzado = true;
+        throw FallaInyectada();
+      }
+    });
+    QVERIFY_THROWS_EXCEPTION(FallaInyectada, EsquemaBase::ActualizaEsquema(*conn));
+    QVERIFY(alcanzado);
+    QVERIFY(!conn->InTransaction());
+    COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
+    conn->Disconnect();
+    conn->Connect();
+    COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
+
+    // The next start upgrades it.
+    EsquemaBase::AsignaGanchoPaso({});
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    COMPARA_INSTANTANEAS(EsquemaNuevo(), testenv::Instantanea(*conn, false));
+  }
+
+  // The engine refusing a step (here the unique stock key, with a duplicate row made where the
+  // merge has already run) rolls back as an injected failure does, and the start-up says why.
+  void unErrorDeLaBaseSeExplica()
+  {
+    testenv::ProgramFolder carpeta;
+    testenv::PonBaseAnterior(carpeta);
+    auto conn = carpeta.connect();
+    const QStringList antes = testenv::Instantanea(*conn, true);
+    const int articulo = testenv::BaseAnterior().articuloLapiz;
+    EsquemaBase::AsignaGanchoPaso([&](const QString& p) {
+      if (p == QLatin1String("llave UQ_ALMACEN_EXISTENCIA"))
+        TSql(*conn, QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) "
+                                   "VALUES (1, :a, 1)"))
+            .p(QStringLiteral("a"), articulo)
+            .Ejecuta();
+    });
+    QVERIFY(!EsquemaBase::VerificaEsquema(*conn));
+    const ui::DialogRecord r = ui::DialogTester::last();
+    QCOMPARE(r.kind, ui::DialogKind::MessageDlg);
+    QCOMPARE(r.dlgType, ui::mtError);
+    QVERIFY2(r.text.startsWith(QStringLiteral("No se pudo actualizar la base de datos a la versión 1 del esquema; "
+                                              "la base de datos quedó como estaba.")),
+             qPrintable(r.text));
+    QVERIFY2(r.text.contains(QStringLiteral("UQ_ALMACEN_EXISTENCIA")), qPrintable(r.text));
+    COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
+  }
+
+  void unaBaseMasNuevaSeRechazaSinEscribir()
+  {
+    testenv::ProgramFolder carpeta(QStringLiteral("blank"));
+    auto conn = carpeta.connect();
+    TSql(*conn, QStringLiteral("UPDATE versionesquema SET version = :v"))
+        .p(QStringLiteral("v"), EsquemaBase::kVersionEsquema + 1)
+        .Ejecuta();
+    const QStringList antes = testenv::Instantanea(*conn, true);
+    QVERIFY(!EsquemaBase::VerificaEsquema(*conn));
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.at(0).dlgType, ui::mtError);
+    QCOMPARE(r.at(0).text,
+             QStringLiteral("La base de datos es de una versión más reciente del sistema (versión 2 del esquema; "
+                            "este programa trabaja con la versión 1). Instale la versión más reciente de Tolvar "
+                            "Punto de Venta para usarla; la base de datos no se modificó."));
+    COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_esquemabase)
+#include "tst_esquemabase.moc"
