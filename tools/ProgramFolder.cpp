@@ -19,6 +19,13 @@ QString defaultSourceDir() {
 #endif
 }
 
+FolderOptions DemoFolderOptions() {
+  FolderOptions options;
+  options.demoData = true;
+  options.pdfPrinter = true;
+  return options;
+}
+
 QStringList VentasScripts(const QString& sourceDir, bool optionalSchema) {
   QDir dir(sourceDir + QStringLiteral("/db/ventas"));
   QStringList out;
@@ -62,7 +69,7 @@ QStringList filesIn(const QString& dir) {
   return out;
 }
 
-void writeConfigIni(const QString& folder, bool configured, const QStringList& plantillas) {
+void writeConfigIni(const QString& folder, bool configured, bool pdfPrinter, const QStringList& plantillas) {
   // The workstation settings a fresh installation starts with; the first-run wizard and the
   // settings window write the rest. The demo shop is already set up: it sells from its one
   // warehouse at cash box 1, with named price levels.
@@ -72,12 +79,21 @@ void writeConfigIni(const QString& folder, bool configured, const QStringList& p
   out << "[Config]\r\n"
       << "StartUp=" << (configured ? "1" : "0") << "\r\n"
       << "SkinName=Office 2007 Blue\r\n";
-  // No printer on a demo machine: documents are not printed until one is set up.
-  if (configured)
-    out << "Caja=1\r\n" << "Almacen=TIENDA\r\n" << "TipoPrinter=tpPrnNone\r\n" << "TipoPrinterNotas=tpPrnNone\r\n";
+  if (configured) out << "Caja=1\r\n" << "Almacen=TIENDA\r\n";
+  if (configured && pdfPrinter) {
+    // Every machine has the "PDF" printer: the demo till prints its tickets, documents and
+    // notes as files in Impresiones/ until a real printer is named here.
+    out << "TipoPrinter=tpPrnWindows\r\n" << "TipoPrinterDocumentos=tpPrnWindows\r\n"
+        << "TipoPrinterNotas=tpPrnWindows\r\n" << "PrinterTicketName=PDF\r\n" << "PrinterNameDocumentos=PDF\r\n"
+        << "PrinterNameNotas=PDF\r\n" << "PrintMode=0\r\n";
+  } else if (configured) {
+    // Printing off: documents are not printed until a printer is set up.
+    out << "TipoPrinter=tpPrnNone\r\n" << "TipoPrinterNotas=tpPrnNone\r\n";
+  }
   out << "\r\n[BaseDato]\r\n"
       << "Servidor=localhost\r\n"
-      << "Base=" << QDir::cleanPath(folder + QStringLiteral("/base/ventas.fdb")) << "\r\n"
+      // Absolute, so the program finds its database whatever folder it is started from.
+      << "Base=" << QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("base/ventas.fdb"))) << "\r\n"
       << "Conexion=Local\r\n"
       << "\r\n[Reportes]\r\n"
       << "DirReportes=Reportes/\r\n";
@@ -87,6 +103,11 @@ void writeConfigIni(const QString& folder, bool configured, const QStringList& p
   out << "CopiasTicket=1\r\n"
       << "CopiasRecarga=1\r\n"
       << "CopiasAbonoApartados=1\r\n";
+  if (configured && pdfPrinter) {
+    // The print switch on and no question: a paid ticket prints at once.
+    out << "\r\n[Ventas]\r\n" << "EnablePrint=S\r\n"
+        << "\r\n[Extra]\r\n" << "ExVShowDlgPrintTicket=0\r\n";
+  }
   if (configured) {
     out << "\r\n[CaptionPrecios]\r\n"
         << "CaptionPrecio2=Mayoreo\r\n" << "Precio2Active=1\r\n"
@@ -120,7 +141,7 @@ void CreateProgramFolder(const QString& folder, const FolderOptions& options) {
   copyTree(src + QStringLiteral("/Reportes"), folder + QStringLiteral("/Reportes"));
   const QStringList plantillas =
       QDir(src + QStringLiteral("/Reportes")).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
-  writeConfigIni(folder, options.demoData, plantillas);
+  writeConfigIni(folder, options.demoData, options.pdfPrinter, plantillas);
 }
 
 } // namespace setup

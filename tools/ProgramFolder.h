@@ -15,10 +15,17 @@ struct FolderOptions {
   bool demoData = false;         // a configured shop with articles, customers and stock
   bool optionalSchema = true;    // the optional columns and tables the program probes for
   bool forcedWrites = true;      // off only for throw-away copies (tests, benchmarks)
+  // Tickets, documents and notes go to the "PDF" printer (files in Impresiones/) with
+  // printing on and no question before a ticket: the demo folder of tolvar-mkfolder --demo
+  // and scripts/run.sh. The test templates keep printing off.
+  bool pdfPrinter = false;
   QString sourceDir;             // the checkout (db/ and Reportes/); empty = compiled-in path
 };
 
 QString defaultSourceDir();
+
+// The folder tolvar-mkfolder --demo makes: the demo shop, printing to the "PDF" printer.
+FolderOptions DemoFolderOptions();
 
 // The scripts of the main database, in order.
 QStringList VentasScripts(const QString& sourceDir, bool optionalSchema);

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     setup::FolderOptions options;
-    options.demoData = args.contains(QStringLiteral("--demo"));
+    if (args.contains(QStringLiteral("--demo"))) options = setup::DemoFolderOptions();
     options.optionalSchema = !args.contains(QStringLiteral("--no-optional"));
     setup::CreateProgramFolder(args[0], options);
     std::printf("program folder ready in %s (%lld ms)\n", qPrintable(args[0]), timer.elapsed());

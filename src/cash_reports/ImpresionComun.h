@@ -35,6 +35,8 @@
 //  9. The copy and the report object go on every path, exceptions included.
 // The engine's own failures (template that does not load, query or expression that fails,
 // printer missing) print nothing and show nothing; Resultado() and Error() tell what happened.
+// The one exception is the "PDF" printer: a job it could not write as a file is told
+// (report::TfrxReport::Print), since the cashier goes looking for the file.
 #include "platform/money/Currency.h"
 
 #include <QString>

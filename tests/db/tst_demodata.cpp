@@ -403,7 +403,8 @@ private Q_SLOTS:
   }
 
   // Every printout finds its template through config.ini: the key names a shipped file that
-  // the engine reads. A demo machine has no printer, for tickets nor for notes.
+  // the engine reads. The test templates' demo shop prints nothing, tickets nor notes (the
+  // folder of tolvar-mkfolder --demo prints to "PDF": app/tst_demoImprimePdf).
   void printSettingsNameShippedTemplates_data() {
     QTest::addColumn<QString>("llave");
     for (const char* k : {"TicketVenta", "Nota", "Cotizacion", "Devolucion", "Apartado", "NumerosSerie",

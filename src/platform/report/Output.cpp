@@ -1,11 +1,20 @@
 #include "platform/report/Output.h"
 
+#include "platform/os/Paths.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUrl>
 #include <mutex>
 
 namespace report {
@@ -76,7 +85,98 @@ bool ExportToPdf(const TfrxPreviewPages& pages, const QString& fileName, const Q
   return true;
 }
 
+// --- The PDF printer ---------------------------------------------------------------
+
+bool IsPdfPrinter(const QString& name) { return name.trimmed().compare(kPdfPrinterName, Qt::CaseInsensitive) == 0; }
+
+QString PdfPrinterFolder() { return os::programPath(QStringLiteral("Impresiones/")); }
+
+QStringList PrinterNames() {
+  QStringList names{kPdfPrinterName};
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    if (!IsPdfPrinter(name)) names << name;
+  return names;
+}
+
+QString PdfJobFileName(const QString& documentName) {
+  static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
+  QString name;
+  for (const QChar c : documentName) name += (c.unicode() < 0x20 || kForbidden.contains(c)) ? QLatin1Char('_') : c;
+  name = name.simplified();
+  // No hidden files and no "." or ".." in the folder.
+  while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+  if (name.size() > 80) name = name.left(80).trimmed();
+  return name.isEmpty() ? QStringLiteral("impresion") : name;
+}
+
+QString WritePdfJob(const TfrxPreviewPages& pages, const TPrintJob& job, const QString& folder, const QDateTime& when,
+                    QString* error) {
+  auto failed = [error](const QString& why) {
+    if (error) *error = why;
+    return QString();
+  };
+  if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+    return failed(QStringLiteral("no se pudo crear la carpeta \"%1\"").arg(QDir::cleanPath(folder)));
+  const QString stem = QDir(folder).filePath(when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') +
+                                             PdfJobFileName(job.DocumentName));
+  // Creating the file with NewOnly reserves its name: two jobs never get the same one.
+  QFile file;
+  for (int n = 1;; ++n) {
+    file.setFileName(n == 1 ? stem + QStringLiteral(".pdf") : QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+    if (!file.exists() || n >= 10000)
+      return failed(QStringLiteral("no se pudo crear el archivo \"%1\": %2").arg(file.fileName(), file.errorString()));
+  }
+  QString why;
+  bool ok = false;
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Tolvar Punto de Venta"));
+    writer.setTitle(job.DocumentName);
+    ok = paintPages(pages, writer, std::max(1, job.Copies), &why);
+  }
+  file.close();
+  if (ok && file.error() != QFileDevice::NoError) {
+    ok = false;
+    why = file.errorString();
+  }
+  if (!ok) {
+    file.remove();
+    return failed(QStringLiteral("no se pudo escribir el archivo \"%1\": %2").arg(file.fileName(), why));
+  }
+  return file.fileName();
+}
+
+bool HasDesktopSession() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const QString platform = QGuiApplication::platformName();
+  if (platform.isEmpty() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+    return false;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void OpenWithViewer(const QString& fileName) {
+  if (!HasDesktopSession()) return;
+  // From the main thread's loop, whatever thread printed; the viewer is started detached.
+  const QUrl url = QUrl::fromLocalFile(fileName);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+}
+
+QString PdfFailureMessage(const QString& documentName, const QString& why) {
+  const QString document = documentName.trimmed().isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(documentName.trimmed());
+  return QStringLiteral("La impresora \"PDF\" no pudo guardar la impresión%1: %2.").arg(document, why);
+}
+
+// --- The system printers ------------------------------------------------------------------
+
 bool TSystemPrinterSink::Print(const TfrxPreviewPages& pages, const TPrintJob& job, QString* error) {
+  if (IsPdfPrinter(job.PrinterName)) {
+    const QString file = WritePdfJob(pages, job, PdfPrinterFolder(), QDateTime::currentDateTime(), error);
+    if (file.isEmpty()) return false;
+    OpenWithViewer(file);
+    return true;
+  }
   std::lock_guard<std::mutex> lock(printMutex());
   QPrinter printer(QPrinter::HighResolution);
   const bool byName = !job.PrinterName.isEmpty() && job.PrinterName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0;

@@ -123,7 +123,15 @@ bool TfrxReport::Print() {
   QString why;
   if (!PrinterSink()->Print(pages_, job, &why)) {
     const QString printer = job.PrinterName.isEmpty() ? QStringLiteral("predeterminada") : job.PrinterName;
-    return fail(EReportError(templateName(), printer, QStringLiteral("no se pudo imprimir: %1").arg(why)));
+    const EReportError e(templateName(), printer, QStringLiteral("no se pudo imprimir: %1").arg(why));
+    if (IsPdfPrinter(job.PrinterName)) {
+      // Whoever prints to the PDF printer looks for a file afterwards: that it was not
+      // written is told once, also when the report runs silent (as the print jobs do).
+      lastError_ = e;
+      ui::MessageBox(PdfFailureMessage(job.DocumentName, why), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      return false;
+    }
+    return fail(e);
   }
   return true;
 }
