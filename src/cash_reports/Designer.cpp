@@ -4,6 +4,7 @@
 #include "cash_reports/DesignerDialogos.h"
 #include "cash_reports/DesignerInspector.h"
 #include "core/Modulos.h"
+#include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/Preview.h"
@@ -54,6 +55,25 @@ const QString kTituloEditor = QStringLiteral("Editor de reportes de Tolvar");
 // The zoom box's two modes, entries 7 and 8 after the six percentages.
 const QString kAnchoPagina = QStringLiteral("Ancho de página");
 const QString kPaginaCompleta = QStringLiteral("Página completa");
+
+// The connection the preview reads through: the program's own, as every print job hands the
+// engine, when each database node of the template names the program's database (the shipped
+// templates and new ones say "localhost:base/ventas.fdb", the program folder's file). A
+// template that names another database, by its path or on a server, reads its own.
+db::TZConnection* ConexionVistaPrevia(const report::TfrxTemplate& plantilla)
+{
+  if (!dm::dmDatos || !dm::dmDatos->sqlBase.Connected())
+    return nullptr;
+  const QString delPrograma = QFileInfo(dm::dmDatos->sqlBase.Database).canonicalFilePath();
+  if (delPrograma.isEmpty())
+    return nullptr;
+  for (const report::TfrxDatabase& base : plantilla.Databases) {
+    const report::TDatabaseLocation donde = report::ParseDatabaseName(base.DatabaseName);
+    if (!donde.Local || QFileInfo(donde.Path).canonicalFilePath() != delPrograma)
+      return nullptr;
+  }
+  return &dm::dmDatos->sqlBase;
+}
 
 QAction* Accion(QObject* parent, const char* nombre, const QString& texto, const QKeySequence& atajo = {})
 {
@@ -1289,8 +1309,11 @@ void TfrmDesigner::PreparaVistaPrevia()
   RightMenu->clear();
   frxReport1.Clear();
   frxReport1.PrintOptions.ShowDialog = true;
-  if (frxReport1.LoadFromBytes(FDocumento->Bytes(), FDocumento->Archivo()))
+  frxReport1.Connection = nullptr;
+  if (frxReport1.LoadFromBytes(FDocumento->Bytes(), FDocumento->Archivo())) {
+    frxReport1.Connection = ConexionVistaPrevia(*frxReport1.Template());
     frxReport1.PrepareReport();
+  }
   const bool hay = frxReport1.PreviewPages().Count() > 0;
   for (QAction* a : {PrintB, SaveB, ExportB, PdfB, FindB, FirstB, PriorB, NextB, LastB})
     a->setEnabled(hay);

@@ -16,6 +16,7 @@
 #include "core/rezConsts.h"
 #include "fakes/PdfTools.h"
 #include "fakes/Teclado.h"
+#include "platform/db/ZQuery.h"
 #include "platform/report/Preview.h"
 #include "platform/report/design/Documento.h"
 #include "platform/report/design/Lienzo.h"
@@ -139,14 +140,15 @@ private Q_SLOTS:
   {
     carpeta_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
     rezConsts::InicializaGlobales();
-    // Templates name their database relative to the program folder, where the program runs.
+    // The working folder is left where the test was started: not the program folder.
     cwd_ = QDir::currentPath();
-    QDir::setCurrent(carpeta_->path());
     DialogTester::clear();
   }
   void cleanup()
   {
     frm_.reset();
+    delete dm::dmDatos;   // the program's connection, when a test opened it
+    dm::dmDatos = nullptr;
     QCOMPARE(DialogTester::pendingModals(), 0);
     DialogTester::clear();
     QDir::setCurrent(cwd_);
@@ -439,6 +441,90 @@ private Q_SLOTS:
     QCOMPARE(f->Documento()->Bytes(), antes);
     QVERIFY(!f->Documento()->Modificado());
     QCOMPARE(DialogTester::records().size(), 4);   // the file dialog and the two searches
+  }
+
+  // "Vista previa" shows the data of the program's database wherever the program was started
+  // from (scripts/run.sh starts it from the checkout). A shipped template, which names the
+  // program folder's database relatively, reads through the program's connection, as every
+  // print does; with no program connection open it still finds the program folder's file.
+  // A template naming another database by its full path reads that one through its own.
+  void vistaPreviaFueraDeLaCarpeta_data()
+  {
+    QTest::addColumn<bool>("otraBase");
+    QTest::addColumn<bool>("conectado");
+    QTest::newRow("plantilla enviada") << false << true;
+    QTest::newRow("sin conexión del programa") << false << false;
+    QTest::newRow("otra base por su ruta") << true << true;
+  }
+  void vistaPreviaFueraDeLaCarpeta()
+  {
+    QFETCH(bool, otraBase);
+    QFETCH(bool, conectado);
+    ui::DialogTestScope dialogos;
+    const QString soloEnLaCopia = QStringLiteral("SOLO EN LA COPIA");
+    QString plantilla = QStringLiteral("Departamentos.fr3");
+    QString relativa = QStringLiteral("base/ventas.fdb");
+    if (otraBase) {
+      // A copy of the shop's database with one department more, and the template pointed at
+      // it by its full path.
+      relativa = QStringLiteral("otra/ventas.fdb");
+      QVERIFY(QDir().mkpath(carpeta_->file(QStringLiteral("otra"))));
+      QVERIFY(QFile::copy(carpeta_->ventas(), carpeta_->file(relativa)));
+      {
+        auto copia = carpeta_->connect(relativa);
+        db::TZQuery q(copia.get());
+        q.SQL.setText(QStringLiteral("INSERT INTO departamentos (nombre) VALUES (:n)"));
+        q.ParamByName(QStringLiteral("n")).setAsString(soloEnLaCopia);
+        q.ExecSQL();
+      }
+      QFile enviada(reporte(plantilla));
+      QVERIFY(enviada.open(QIODevice::ReadOnly));
+      QByteArray xml = enviada.readAll();
+      const QByteArray relativo = "DatabaseName=\"localhost:base/ventas.fdb\"";
+      QVERIFY(xml.contains(relativo));
+      xml.replace(relativo, "DatabaseName=\"localhost:" + carpeta_->file(relativa).toUtf8() + '"');
+      plantilla = QStringLiteral("DepartamentosOtraBase.fr3");
+      QFile propia(reporte(plantilla));
+      QVERIFY(propia.open(QIODevice::WriteOnly));
+      propia.write(xml);
+    }
+    if (conectado)
+      QVERIFY(dm::ConectaBaseDatos());
+    // What the preview must list: every department of the database the template names.
+    QStringList esperados;
+    {
+      auto conn = carpeta_->connect(relativa);
+      db::TZQuery q(conn.get());
+      q.SQL.setText(QStringLiteral("SELECT nombre FROM departamentos"));
+      q.Open();
+      for (; !q.Eof(); q.Next())
+        esperados << q.FieldByName(QStringLiteral("nombre")).AsString();
+    }
+    QVERIFY(esperados.size() > 2);
+    QCOMPARE(esperados.contains(soloEnLaCopia), otraBase);
+
+    // Started from another folder, where "base/ventas.fdb" is nothing.
+    QTemporaryDir otraCarpeta;
+    QVERIFY(QDir::setCurrent(otraCarpeta.path()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("base/ventas.fdb")));
+    TfrmDesigner* f = abre(plantilla);
+    QVERIFY(f);
+    QTabBar* pestanas = f->PageControl1->tabBar();
+    QCOMPARE(pestanas->tabText(1), QStringLiteral("Vista previa"));
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+
+    QVERIFY2(DialogTester::records().size() == 1, qPrintable(DialogTester::last().text));   // the file dialog only
+    QVERIFY(f->frxReport1.PreviewPages().Count() > 0);
+    QVERIFY(f->PrintB->isEnabled());
+    db::TZConnection* delPrograma = conectado ? &dm::dmDatos->sqlBase : nullptr;
+    QVERIFY(f->frxReport1.Connection == (otraBase ? nullptr : delPrograma));
+    QString texto;
+    for (int i = 0; i < f->frxReport1.PreviewPages().Count(); ++i)
+      texto += f->frxReport1.PreviewPages().PageText(i) + QLatin1Char('\n');
+    for (const QString& nombre : esperados)
+      QVERIFY2(texto.contains(nombre), qPrintable(nombre));
+    QCOMPARE(texto.contains(soloEnLaCopia), otraBase);
   }
 
   // A prepared report saved from the preview opens back in it.

@@ -9,6 +9,7 @@
 // The same executable is the register: started with "--caja N PORT DATABASE PASSWORD FOLDER MS"
 // it connects to the server, writes FOLDER/listo.N, waits for FOLDER/empieza, saves sales for
 // MS milliseconds and writes what it saved to FOLDER/caja.N.
+#include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 #include "support/TicketFixture.h"
 
@@ -24,8 +25,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -62,11 +61,7 @@ void configura(ConfigVentas::TConfigVentas& config) {
 }
 
 void conectaServidor(db::TZConnection& conn, int puerto, const QString& base, const QString& clave) {
-  conn.HostName = QStringLiteral("127.0.0.1");
-  conn.Port = puerto;
-  conn.Database = base;
-  conn.User = QStringLiteral("SYSDBA");
-  conn.Password = clave;
+  testenv::AsignaServidorFirebird(conn, puerto, base, clave);
   conn.Connect();
 }
 
@@ -168,92 +163,6 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
   return 0;
 }
 
-// A private Firebird server: its own root folder with the engine, configuration and security
-// database, on a loopback port; stopped (by its process id) when the object goes.
-class ServidorFirebird {
-public:
-  ~ServidorFirebird() { detiene(); }
-
-  QString raiz() const { return dir_.path(); }
-  int puerto() const { return puerto_; }
-
-  // Empty on success, else what failed.
-  QString inicia(const QString& clave) {
-    if (!dir_.isValid()) return QStringLiteral("no temporary folder");
-    const QString r = dir_.path();
-    QString error = ejecuta(QStringLiteral("cp"), {QStringLiteral("-rL"), QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/."), r + QLatin1Char('/')});
-    if (!error.isEmpty()) return error;
-    if (!QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), r + QStringLiteral("/security3.fdb")))
-      return QStringLiteral("cannot copy the security database");
-    QFile::setPermissions(r + QStringLiteral("/security3.fdb"), QFile::ReadOwner | QFile::WriteOwner);
-    escribe(r + QStringLiteral("/databases.conf"),
-            QStringLiteral("security.db = %1/security3.fdb\n{\n  RemoteAccess = false\n}\n").arg(r));
-    {
-      QTcpServer libre;
-      if (!libre.listen(QHostAddress::LocalHost, 0)) return QStringLiteral("no free port");
-      puerto_ = libre.serverPort();
-    }
-    QFile conf(r + QStringLiteral("/firebird.conf"));
-    if (!conf.open(QIODevice::Append)) return QStringLiteral("cannot write firebird.conf");
-    conf.write(QStringLiteral("\nRemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n")
-                   .arg(puerto_)
-                   .toUtf8());
-    conf.close();
-    QDir().mkpath(r + QStringLiteral("/lock"));
-
-    escribe(r + QStringLiteral("/clave.sql"),
-            QStringLiteral("create or alter user SYSDBA password '%1';\ncommit;\n").arg(clave));
-    error = ejecuta(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                QStringLiteral("-i"), r + QStringLiteral("/clave.sql"),
-                                                r + QStringLiteral("/security3.fdb")});
-    if (!error.isEmpty()) return error;
-
-    servidor_.setProcessEnvironment(entorno());
-    servidor_.setProcessChannelMode(QProcess::ForwardedChannels);
-    servidor_.start(QStringLiteral("/usr/sbin/firebird"), {});
-    if (!servidor_.waitForStarted(10000)) return QStringLiteral("the server did not start");
-    QElapsedTimer reloj;
-    reloj.start();
-    while (reloj.elapsed() < 20000) {
-      if (servidor_.state() != QProcess::Running) return QStringLiteral("the server ended at start-up");
-      QTcpSocket s;
-      s.connectToHost(QHostAddress::LocalHost, quint16(puerto_));
-      if (s.waitForConnected(200)) return {};
-      QThread::msleep(50);
-    }
-    return QStringLiteral("the server does not answer on its port");
-  }
-
-  void detiene() {
-    if (servidor_.state() == QProcess::NotRunning) return;
-    servidor_.terminate();  // SIGTERM to its pid
-    if (!servidor_.waitForFinished(10000)) {
-      servidor_.kill();
-      servidor_.waitForFinished(5000);
-    }
-  }
-
-private:
-  QProcessEnvironment entorno() const {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("FIREBIRD"), dir_.path());
-    e.insert(QStringLiteral("FIREBIRD_LOCK"), dir_.path() + QStringLiteral("/lock"));
-    return e;
-  }
-  QString ejecuta(const QString& programa, const QStringList& args) const {
-    QProcess p;
-    p.setProcessEnvironment(entorno());
-    p.start(programa, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-      return programa + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
-    return {};
-  }
-
-  QTemporaryDir dir_;
-  QProcess servidor_;
-  int puerto_ = 0;
-};
-
 // The registers' processes, killed by their ids if the test leaves early.
 struct Cajas {
   std::vector<std::unique_ptr<QProcess>> procesos;
@@ -310,19 +219,17 @@ class tst_variasCajas : public QObject {
 
 private Q_SLOTS:
   void diezCajasEnUnServidor() {
-    if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")))
-      QFAIL("the Firebird server (package firebird3.0-server) is not installed: run scripts/setup.sh");
     testenv::ProgramFolder carpeta;
     const QString clave = QString::fromLatin1(kClave);
-    ServidorFirebird servidor;
-    const QString error = servidor.inicia(clave);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QString base = servidor.raiz() + QStringLiteral("/ventas.fdb");
+    testenv::ServidorFirebird servidor(clave);
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");
     QVERIFY(QFile::copy(carpeta.ventas(), base));
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
 
     db::TZConnection conn;
-    conectaServidor(conn, servidor.puerto(), base, clave);
+    conectaServidor(conn, servidor.Puerto(), base, clave);
     const int tienda = almacenTienda(conn);
     const int ventaInicial = cuenta(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
     std::map<int, Currency> stockInicial;
@@ -341,7 +248,7 @@ private Q_SLOTS:
       auto p = std::make_unique<QProcess>();
       p->setProcessChannelMode(QProcess::ForwardedChannels);
       p->start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--caja"), QString::number(caja), QString::number(servidor.puerto()), base, clave,
+               {QStringLiteral("--caja"), QString::number(caja), QString::number(servidor.Puerto()), base, clave,
                 trabajo.path(), QString::number(kMsPorCaja)});
       QVERIFY(p->waitForStarted());
       cajas.procesos.push_back(std::move(p));

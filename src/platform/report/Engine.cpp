@@ -144,6 +144,38 @@ bool isLocalHost(const QString& host) {
          h == QHostInfo::localHostName().toLower();
 }
 
+} // namespace
+
+TDatabaseLocation ParseDatabaseName(const QString& databaseName) {
+  const QString text = databaseName.trimmed();
+  TDatabaseLocation where;
+  where.Path = text;
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  const bool drive = colon == 1 && text.size() > 2 && (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
+  if (colon >= 0 && !drive) {
+    where.Host = text.left(colon).trimmed();
+    where.Path = text.mid(colon + 1).trimmed();
+  }
+  if (where.Host.contains(QLatin1Char('/'))) {
+    where.Port = where.Host.section(QLatin1Char('/'), 1).toInt();
+    where.Host = where.Host.section(QLatin1Char('/'), 0, 0);
+  }
+  where.Local = isLocalHost(where.Host);
+  // A file of this machine named relative to the program ("localhost:base/ventas.fdb", as the
+  // templates ship) is the program folder's, wherever the program was started from. A name
+  // that is no file there stays as written: a local server may know it as an alias.
+  if (where.Local && !where.Path.isEmpty()) {
+    QString file = where.Path;
+    file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool windowsDrive = file.size() > 2 && file[1] == QLatin1Char(':') && file[2] == QLatin1Char('/');
+    if (QDir::isRelativePath(file) && !windowsDrive && QFileInfo::exists(os::programPath(file)))
+      where.Path = os::programPath(file);
+  }
+  return where;
+}
+
+namespace {
+
 Value fieldValue(db::TZField& f) {
   if (f.IsNull()) return {};
   switch (f.SqlType() & ~1) {
@@ -410,24 +442,15 @@ private:
 
     const QString text = def->DatabaseName.trimmed();
     if (text.isEmpty()) failObject(def->Name, QStringLiteral("no se indicó la base de datos (DatabaseName)"));
-    QString host, path = text;
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    const bool drive = colon == 1 && text.size() > 2 && (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
-    if (colon >= 0 && !drive) {
-      host = text.left(colon).trimmed();
-      path = text.mid(colon + 1).trimmed();
-    }
-    int port = 0;
-    if (host.contains(QLatin1Char('/'))) {
-      port = host.section(QLatin1Char('/'), 1).toInt();
-      host = host.section(QLatin1Char('/'), 0, 0);
-    }
+    const TDatabaseLocation where = ParseDatabaseName(text);
+    const QString& host = where.Host;
+    const QString& path = where.Path;
     auto attempt = [&](bool embedded) -> std::unique_ptr<db::TZConnection> {
       auto c = std::make_unique<db::TZConnection>();
       c->Database = path;
       if (!embedded) {
         c->HostName = host;
-        c->Port = port;
+        c->Port = where.Port;
       }
       c->User = def->User.isEmpty() ? QStringLiteral("SYSDBA") : def->User;
       c->Password = def->Password;
@@ -436,7 +459,7 @@ private:
     };
     // The program works embedded on its own folder; a local server name with a file that is
     // here opens the same file in-process, and only then goes to the server.
-    const bool local = isLocalHost(host) && QFileInfo::exists(path);
+    const bool local = where.Local && QFileInfo::exists(path);
     try {
       if (local) {
         try {

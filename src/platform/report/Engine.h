@@ -38,12 +38,24 @@ private:
 // Quotes a text as a literal of the template language: ABC -> 'ABC', O'Brien -> 'O''Brien'.
 QString QuotedStr(const QString& text);
 
+// Where a template's database node (DatabaseName) points: "server:path", "server/port:path"
+// or a bare path ("C:\..." is a path). A relative path of this machine that names a file of
+// the program folder is that file, as every relative path of the program is.
+struct TDatabaseLocation {
+  QString Host;        // as written; empty when none is named
+  int Port = 0;        // 0: the default
+  QString Path;
+  bool Local = true;   // no server, or one naming this machine
+};
+TDatabaseLocation ParseDatabaseName(const QString& databaseName);
+
 struct TPrepareOptions {
   const TfrxTemplate* Template = nullptr;
   QString TemplateName;                   // how messages name the template
   QString TemplateFolder;                 // where relative picture files are looked up
   const TfrxVariables* Variables = nullptr;
-  // When set, every query runs on this connection instead of the template's database.
+  // When set, every query runs on this connection instead of the template's database;
+  // otherwise each database node opens its own (ParseDatabaseName).
   db::TZConnection* Connection = nullptr;
 };
 

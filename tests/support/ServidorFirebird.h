@@ -1,0 +1,72 @@
+#pragma once
+// A Firebird server of the test's own, as several registers share one in a shop: the
+// installed server program on a free loopback port, with its own root folder (a copy of the
+// installed engine's folder, configuration and security database) and a SYSDBA password of
+// the test's own. Never the machine's own service nor anything under /etc.
+//
+//   testenv::ServidorFirebird servidor(QStringLiteral("clave"));
+//   QString error;
+//   QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+//   const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");   // copy one there
+//   db::TZConnection conn;
+//   servidor.Asigna(conn, base);  conn.Connect();
+//   // a report template: DatabaseName = servidor.Conexion(base)
+// While the server has a database open, no in-process connection may open the same file.
+// The server is stopped by its process id when the object goes.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace db {
+class TZConnection;
+}
+
+namespace testenv {
+
+// Where this machine's Firebird 3 installation keeps what a private server needs, found at
+// run time (fb_config, the loaded client library, the usual library folders).
+struct InstalacionFirebird {
+  QString Motor;       // the engine's folder: plugins/libEngine12.so, firebird.msg, firebird.conf
+  QString Servidor;    // the server program
+  QString Seguridad;   // the security database security3.fdb
+  QString Isql;        // the isql tool
+  // What was not found, for the test's failure message; empty when everything was.
+  QString Falta() const;
+};
+InstalacionFirebird BuscaFirebird();
+
+// Points conn at a database of a server on this machine's loopback port, as SYSDBA.
+void AsignaServidorFirebird(db::TZConnection& conn, int puerto, const QString& base, const QString& clave);
+
+class ServidorFirebird {
+public:
+  explicit ServidorFirebird(const QString& clave);
+  ~ServidorFirebird();   // Detiene
+  ServidorFirebird(const ServidorFirebird&) = delete;
+  ServidorFirebird& operator=(const ServidorFirebird&) = delete;
+
+  // Builds the root folder, gives SYSDBA the password, starts the server and waits until its
+  // port answers. False with the reason in *error when any step failed.
+  bool Inicia(QString* error);
+  // SIGTERM to the server's pid (SIGKILL when it does not end).
+  void Detiene();
+
+  QString Raiz() const { return dir_.path(); }
+  int Puerto() const { return puerto_; }
+  QString Clave() const { return clave_; }
+  // The connection text of a database of this server, as a template's DatabaseName or the
+  // settings name one: "127.0.0.1/PORT:/absolute/path.fdb".
+  QString Conexion(const QString& base) const;
+  void Asigna(db::TZConnection& conn, const QString& base) const;
+
+private:
+  QProcessEnvironment Entorno() const;
+  bool Ejecuta(const QString& programa, const QStringList& args, QString* error) const;
+
+  QTemporaryDir dir_;
+  QString clave_;
+  QProcess servidor_;
+  int puerto_ = 0;
+};
+
+} // namespace testenv
