@@ -1,25 +1,45 @@
 // A day's cash cut on a shop with a year of sales (support/TiendaAnual): BM_CorteDelDia starts
 // the fifteen item threads of the cut (CorteItems) for one day of one cash box, or of every box
 // (argument 0), and waits for all of them, over several repetitions (mean and median). The
-// threads share a pool of ten connections, as in the program. Target: under half a second.
+// threads share a pool of ten connections, as in the program, on the database as the program
+// creates it: forced writes on (each statement commits, and a commit writes to disk at once).
+// Target: under half a second.
 //
-//   build/bench/bench_cortecaja
-//   TOLVAR_BENCH_VENTAS=30000 build/bench/bench_cortecaja   (a smaller shop)
+//   build-release/bench/bench_cortecaja
+//   TOLVAR_BENCH_VENTAS=30000 build-release/bench/bench_cortecaja   (a smaller shop)
 #include "support/TiendaAnual.h"
 
 #include "cash_reports/CorteItems.h"
 #include "core/FixedConnPool.h"
 #include "core/rezConsts.h"
+#include "platform/db/Sql.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using bench::Tienda;
 
+// The shop is generated with forced writes off, for speed; the program's database has them
+// on. Firebird's gfix turns them on while the shop's connection is closed.
+void EscriturasForzadas(bench::TiendaAnual& t) {
+  static bool hecho = false;
+  if (hecho) return;
+  hecho = true;
+  t.conn.Disconnect();
+  QProcess gfix;
+  gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-write"),
+                                      QStringLiteral("sync"), t.conn.Database});
+  if (!gfix.waitForFinished(60000) || gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
+    qFatal("gfix -write sync failed: %s", gfix.readAllStandardError().constData());
+  t.conn.Connect();
+}
+
 // The worker-connection pool of the program, on the shop's database.
 void AbrePool() {
+  EscriturasForzadas(Tienda());
   if (!rezConsts::PoolConexiones)
     rezConsts::PoolConexiones =
         new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, rezConsts::kPoolTimeoutMs, 5);
@@ -38,6 +58,8 @@ void BM_CorteDelDia(benchmark::State& state) {
   }
   state.counters["ventas_efectivo"] = r[CorteItems::icVentasTotales].Total.toDouble();
   state.counters["ventas_tarjeta"] = r[CorteItems::icVentasTarjetaCredito].Total.toDouble();
+  state.counters["forced_writes"] =
+      db::TSql(t.conn, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).Escalar().toInt();
   if (r[CorteItems::icVentasTotales].Total.isZero()) state.SkipWithError("the day had no cash sale");
 }
 BENCHMARK(BM_CorteDelDia)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(8)

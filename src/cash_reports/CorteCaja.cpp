@@ -96,6 +96,9 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   SpTBXButton1 = new QPushButton(QStringLiteral("Previsualizar corte"));
   SpTBXButton1->setObjectName(QStringLiteral("SpTBXButton1"));
   auto* barra = new QHBoxLayout;
+  // Enter presses a focused button as Space does.
+  for (QPushButton* b : {btnDoCorteZ, btnPrintCorte, SpTBXButton1})
+    b->setAutoDefault(true);
   barra->addWidget(btnDoCorteZ);
   barra->addWidget(btnPrintCorte);
   barra->addWidget(SpTBXButton1);
@@ -186,6 +189,7 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   dtInicio->setCalendarPopup(true);
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"));
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  btnCancelar->setAutoDefault(true);
   barraFecha->addWidget(new QLabel(QStringLiteral("Fecha:")));
   barraFecha->addWidget(dtInicio);
   barraFecha->addWidget(btnCancelar);
@@ -365,6 +369,9 @@ void TfrmCorteCaja::GuardaCorte()
     rezFunc::MuestraErrorAplicacion(e, kCaption);
     return;
   }
+  // The count belongs to the cut just stored; the next cut starts from an empty one. The
+  // difference stays on screen.
+  grpBilletes->Limpia();
   if (EnableCajon)
     rezFunc::ProtegeAccion([] { rezFunc::AbreCajonDinero(); });
   rezFunc::ProtegeAccion([this] { LoadCortes(); });
@@ -552,7 +559,7 @@ void TfrmCorteCaja::btnPrintCorteClick(bool Preview)
     return;
   }
   synlog::Log(synlog::sllInfo, QStringLiteral("El nombre de usuario es: ") + aUsuario);
-  CorteLote::ImprimeCorte(dtFechaInicial, dtFechaFinal, aUsuario, Montos, Preview, iCaja);
+  CorteLote::ImprimeCorte(dtFechaInicial, dtFechaFinal, aUsuario, Montos, Dolares, Preview, iCaja);
 }
 
 // --- Menu ----------------------------------------------------------------------------------

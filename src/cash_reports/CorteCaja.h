@@ -5,7 +5,9 @@
 // and coins, stores the cut and the count together and opens the drawer. The same window
 // lists the cuts stored on a day ("Cortes del Día:"); selecting one recomputes it over its
 // own window and shows its stored count, and "Imprimir corte" / "Previsualizar corte" print
-// the computation shown.
+// the computation shown. The screen's "Total:", the stored system amount and the printed
+// cut's total are one figure (CorteRegistros::TMontosCorte); a stored cut takes its count
+// with it, so the next cut starts from an empty one.
 //
 // A cut some of whose items ended without a result is neither stored nor shown as good: the
 // cashier is told which items failed and may run it again. While a batch runs the tab does

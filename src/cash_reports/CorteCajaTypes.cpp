@@ -17,6 +17,19 @@ QString TextoImporte(double importe) { return ui::CurrencyString() + QString::as
 
 QString TextoImporte(Currency importe) { return TextoImporte(importe.toDouble()); }
 
+QDateTime FechaCero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+
+bool EsFechaCero(const QDateTime& fecha)
+{
+  // Compared by its parts: a date that old has no reliable offset from UTC.
+  return fecha.date() == QDate(1899, 12, 30) && fecha.time() == QTime(0, 0, 0);
+}
+
+QString TextoInicioCorte(const QDateTime& fecha)
+{
+  return EsFechaCero(fecha) ? kSinCorteAnterior : ui::FormatDateTime(kFormatoFecha, fecha);
+}
+
 QString TClienteItem::Columna(int columna) const
 {
   switch (columna) {
@@ -74,7 +87,7 @@ QString TCorteItem::Columna(int columna) const
 {
   switch (columna) {
   case 0: return FCaja;
-  case 1: return ui::FormatDateTime(kFormatoFecha, FFechaInicial);
+  case 1: return TextoInicioCorte(FFechaInicial);
   case 2: return ui::FormatDateTime(kFormatoFecha, FFechaFinal);
   case 3: return FUsuario;
   default: return {};

@@ -18,6 +18,15 @@ namespace CorteCajaTypes {
 QString TextoImporte(money::Currency importe);
 QString TextoImporte(double importe);
 
+// The zero date-time (30/12/1899 00:00:00): the start of a cash box's first cut, which has no
+// earlier cut to start from.
+QDateTime FechaCero();
+bool EsFechaCero(const QDateTime& fecha);
+// How the start of a cut is shown and printed: "dd/mm/yyyy hh:nn:ss", or kSinCorteAnterior
+// for the zero date-time.
+inline const QString kSinCorteAnterior = QStringLiteral("Sin corte anterior");
+QString TextoInicioCorte(const QDateTime& fecha);
+
 // A row of a list: the text of each of its columns.
 class TRenglonCorte {
 public:
@@ -132,7 +141,8 @@ public:
   void setFechaInicial(const QDateTime& v) { FFechaInicial = v; }
   QDateTime Fecha() const { return FFecha; }
   void setFecha(const QDateTime& v) { FFecha = v; }
-  // "Caja", "Fecha Inicial", "Fecha Final", "Usuario"; dates as "dd/mm/yyyy hh:nn:ss".
+  // "Caja", "Fecha Inicial", "Fecha Final", "Usuario"; dates as "dd/mm/yyyy hh:nn:ss" (the
+  // start of a box's first cut as kSinCorteAnterior).
   QString Columna(int columna) const override;
 
 private:

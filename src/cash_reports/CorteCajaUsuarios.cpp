@@ -49,6 +49,8 @@ TfrmCorteCajaUsuarios::TfrmCorteCajaUsuarios(QWidget* parent) : QWidget(parent)
   grpBilletes = new ConteoBilletes::TConteoBilletes(this);
   btnImprimirCorte = new QPushButton(QStringLiteral("Imprimir Corte"));
   btnImprimirCorte->setObjectName(QStringLiteral("btnImprimirCorte"));
+  // Enter presses the focused button as Space does.
+  btnImprimirCorte->setAutoDefault(true);
 
   auto* cuerpo = new QHBoxLayout;
   auto* columna = new QVBoxLayout;
@@ -174,9 +176,9 @@ void TfrmCorteCajaUsuarios::SaveDataCorte()
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
+  // The same figures as the end-of-day cut shows for this window, card cash-outs included:
+  // the next cut starts after this one, so what this one leaves out is never counted.
   Montos = CorteRegistros::TMontosCorte::DeResultados(Lote->Resultados);
-  // The shift cut leaves the card cash-outs to the end-of-day cut.
-  Montos.RetirosEfectivoTarjeta = {};
   try {
     CorteRegistros::GuardaCorte(dm::dmDatos->sqlBase, dtFechaInicial, dtFechaFinal, rezConsts::iUsuarioActual, iCaja,
                                 rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo());
@@ -185,7 +187,10 @@ void TfrmCorteCajaUsuarios::SaveDataCorte()
     rezFunc::MuestraErrorAplicacion(e, CorteLote::kTituloCorte);
     return;
   }
-  CorteLote::ImprimeCorte(dtFechaInicial, dtFechaFinal, rezConsts::sNombreUsuarioActual, Montos, false, iCaja);
+  // The count belongs to the cut just stored; the next shift starts from an empty one.
+  grpBilletes->Limpia();
+  CorteLote::ImprimeCorte(dtFechaInicial, dtFechaFinal, rezConsts::sNombreUsuarioActual, Montos,
+                          Lote->Resultados[CorteItems::icDolares].Total, false, iCaja);
   SystemStates.remove(stDoCorteZ);
 }
 

@@ -2,7 +2,9 @@
 // The shift cash cut ("Corte de Caja" tab of a cashier without the end-of-day privilege): the
 // cashier counts notes and coins, and "Imprimir Corte" sums the configured cash box's
 // movements since its last stored cut with the fifteen item threads, stores the cut and
-// the count together and prints the cut. No amount is shown on screen.
+// the count together and prints the cut. No amount is shown on screen; the stored system
+// amount and the printed total are the end-of-day cut's figure (CorteRegistros::TMontosCorte),
+// and the count boxes are emptied once the cut is stored.
 //
 // A cut some of whose items ended without a result is neither stored nor printed: the
 // cashier is told which items failed and may press the button again. While a batch runs

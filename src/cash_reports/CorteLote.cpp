@@ -7,6 +7,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Posicion.h"
 
 #include <QCoreApplication>
@@ -61,13 +62,18 @@ TConfigCorte LeeConfig(QWidget* ventana)
 }
 
 void ImprimeCorte(const QDateTime& FechaInicial, const QDateTime& FechaFinal, const QString& Usuario,
-                  const CorteRegistros::TMontosCorte& m, bool Preview, int Caja)
+                  const CorteRegistros::TMontosCorte& m, money::Currency Dolares, bool Preview, int Caja)
 {
   rezFunc::ProtegeAccion([&] {
     ReimprimirImpresion::TImpresionesReimprimir imp;
-    imp.ImprimeCorte(FechaInicial, FechaFinal, Usuario, m.CantidadInicial, m.CantidadAdicional, m.AbonoClientes,
-                     m.AbonosTarjeta, m.EfectivoVentas, m.PagosTarjeta, m.RetirosEfectivo, m.PagosProveedores,
-                     m.PagosGastos, m.Devoluciones, m.RecargaEfectivo, m.RecargaTarjeta, Preview, 0, Caja);
+    const ImpresionComun::TResultado r = imp.ImprimeCorte(
+        FechaInicial, FechaFinal, Usuario, ReimprimirImpresion::TImportesCorte::De(m, Dolares), Preview, 0, Caja);
+    // A missing template or printer has said so already; a template that does not load or
+    // prepare, or a printer that refuses the job, says nothing by itself.
+    using ImpresionComun::TResultado;
+    if (r == TResultado::SinCopia || r == TResultado::NoCargado || r == TResultado::NoPreparado ||
+        r == TResultado::SinSalida)
+      ui::MessageBox(Preview ? kSinVistaCorte : kSinImpresionCorte, kTituloCorte, ui::MB_OK | ui::MB_ICONERROR);
   });
 }
 

@@ -52,9 +52,13 @@ struct TConfigCorte {
 };
 TConfigCorte LeeConfig(QWidget* ventana);
 
-// The cut printed or previewed with the amounts the windows show.
+// The cut printed or previewed with the amounts and totals the windows show. A template that
+// does not load or prepare, or a print that fails, is told (caption kTituloCorte).
+inline const QString kSinImpresionCorte =
+    QStringLiteral("No se pudo imprimir el corte: revise la plantilla de Corte y la impresora.");
+inline const QString kSinVistaCorte = QStringLiteral("No se pudo mostrar el corte: revise la plantilla de Corte.");
 void ImprimeCorte(const QDateTime& FechaInicial, const QDateTime& FechaFinal, const QString& Usuario,
-                  const CorteRegistros::TMontosCorte& m, bool Preview, int Caja);
+                  const CorteRegistros::TMontosCorte& m, money::Currency Dolares, bool Preview, int Caja);
 
 class TLoteCorte : public QObject {
 public:

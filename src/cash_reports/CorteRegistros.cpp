@@ -1,5 +1,6 @@
 #include "cash_reports/CorteRegistros.h"
 
+#include "cash_reports/CorteCajaTypes.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
@@ -45,14 +46,7 @@ Currency TMontosCorte::TotalTarjeta() const { return PagosTarjeta + AbonosTarjet
 
 Currency TMontosCorte::CalculaTotalEnCaja() const
 {
-  return TotalEntradas() + (EfectivoVentas - Devoluciones) -
-         (RetirosEfectivo + RetirosEfectivoTarjeta + PagosProveedores + PagosGastos);
-}
-
-Currency TMontosCorte::ImporteSistema() const
-{
-  return CantidadInicial + CantidadAdicional + AbonoClientes + EfectivoVentas + RecargaEfectivo -
-         (RetirosEfectivo + PagosProveedores + PagosGastos + Devoluciones);
+  return TotalEntradas() + EfectivoVentas - TotalSalidas();
 }
 
 Currency TConteo::Total() const
@@ -65,7 +59,7 @@ Currency TConteo::Total() const
 
 Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return ImporteUsuario - ImporteSistema; }
 
-QDateTime FechaCero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
 
 void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                    const QString& Usuario, const QString& Caja)

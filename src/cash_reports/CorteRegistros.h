@@ -39,18 +39,21 @@ struct TMontosCorte {
   // them: Resultados[icDolares].Total.
   static TMontosCorte DeResultados(const CorteItems::TResultadosCorte& Resultados);
 
+  // The cut's figures. The screen, the stored count row and the printed cut all take them
+  // from here, so the three agree to the cent.
+  //
   // Cash in: initial + additional + customer payments + layaway cash + top-ups in cash.
   money::Currency TotalEntradas() const;
   // Cash out: withdrawals + card cash-outs + suppliers + expenses + returns.
   money::Currency TotalSalidas() const;
-  // Card sales + customer payments by card + top-ups by card (layaway card payments apart).
+  // Card sales + customer payments by card + top-ups by card (layaway card payments apart:
+  // the layaway's sale already counts among the card sales).
   money::Currency TotalTarjeta() const;
-  // TotalEntradas + EfectivoVentas − TotalSalidas.
+  // The cash in the drawer: TotalEntradas + EfectivoVentas − TotalSalidas. Card and voucher
+  // sales are shown beside it and not added.
   money::Currency CalculaTotalEnCaja() const;
-  // The cash the system expects: initial + additional + customer payments + cash sales +
-  // top-ups in cash − (withdrawals + suppliers + expenses + returns). Layaway cash and card
-  // cash-outs are not in it.
-  money::Currency ImporteSistema() const;
+  // The cash the system expects (CORTEUSUARIOS.ImporteSistema): the drawer total above.
+  money::Currency ImporteSistema() const { return CalculaTotalEnCaja(); }
 };
 
 // The cashier's count of notes and coins.
@@ -64,7 +67,8 @@ struct TConteo {
 // counted − system; negative when cash is missing.
 money::Currency Diferencia(money::Currency ImporteUsuario, money::Currency ImporteSistema);
 
-// The zero date-time (30/12/1899 00:00:00): the start of a box's first cut.
+// The zero date-time (30/12/1899 00:00:00): the start of a box's first cut
+// (CorteCajaTypes::FechaCero).
 QDateTime FechaCero();
 
 // The cortes row. Usuario and Caja are the user key and the box as decimal texts.

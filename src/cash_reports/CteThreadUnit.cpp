@@ -105,7 +105,7 @@ double TCorteComun::Flotante(db::TZQuery& q, const QString& campo)
   return q.FieldByName(campo).AsFloat();
 }
 
-money::Currency TCorteComun::VentasPorModo(const QString& modo, bool soloActivas)
+money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados)
 {
   db::TZQuery q(&Conexion());
   q.SQL.Add(QStringLiteral("SELECT vp.TIPOPAGO, SUM(Importe) as importe"));
@@ -115,12 +115,10 @@ money::Currency TCorteComun::VentasPorModo(const QString& modo, bool soloActivas
   q.SQL.Add(QStringLiteral("LEFT JOIN comprobantes c ON (v.clave = c.venta)"));
   q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
-  q.SQL.Add(QStringLiteral("AND c.tipo IN (:f, :n, :t, :r)"));
+  q.SQL.Add(apartados ? QStringLiteral("AND c.tipo IN (:f, :n, :t, :r)") : QStringLiteral("AND c.tipo IN (:f, :n, :t)"));
   AgregaCaja(q, QStringLiteral("v.caja"));
-  if (soloActivas) {
-    q.SQL.Add(QStringLiteral("AND c.Estatus = :activa"));
-    q.SQL.Add(QStringLiteral("AND v.Estatus = :activa"));
-  }
+  q.SQL.Add(QStringLiteral("AND c.Estatus = :activa"));
+  q.SQL.Add(QStringLiteral("AND v.Estatus = :activa"));
   q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
   q.SQL.Add(QStringLiteral("group by"));
   q.SQL.Add(QStringLiteral("vp.tipopago"));
@@ -128,9 +126,9 @@ money::Currency TCorteComun::VentasPorModo(const QString& modo, bool soloActivas
   q.ParamByName(QStringLiteral("f")).setAsString(QStringLiteral("F"));
   q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("N"));
   q.ParamByName(QStringLiteral("t")).setAsString(QStringLiteral("T"));
-  q.ParamByName(QStringLiteral("r")).setAsString(QStringLiteral("R"));
-  if (soloActivas)
-    q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
+  if (apartados)
+    q.ParamByName(QStringLiteral("r")).setAsString(QStringLiteral("R"));
+  q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   q.ParamByName(QStringLiteral("modo")).setAsString(modo);
   q.Open();
   // One payment kind per mode is expected; the first group is the sum.

@@ -86,10 +86,11 @@ protected:
   static money::Currency Dinero(db::TZQuery& q, const QString& campo);
   // A number column as a floating value; NULL or no row read as 0.
   static double Flotante(db::TZQuery& q, const QString& campo);
-  // The sales of one payment mode in documents F, N, T and R of the window, first payment
-  // kind's group (items of card, cash and voucher sales); soloActivas adds the status of
-  // the sale and of the document.
-  money::Currency VentasPorModo(const QString& modo, bool soloActivas);
+  // The sales of one payment mode in documents F, N, T and, with apartados, R of the window,
+  // first payment kind's group (items of card, cash and voucher sales). Only active sales and
+  // active documents count: a ticket renumbered or converted to an invoice keeps its old
+  // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
+  money::Currency VentasPorModo(const QString& modo, bool apartados);
   // The withdrawals of a table (seleccion and desde are its SELECT and FROM lines) in the
   // window, ordered by time, each handed back as a TRetiroItem; their sum. anota, when set,
   // gets the query text before it runs.

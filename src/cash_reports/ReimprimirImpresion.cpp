@@ -1,5 +1,6 @@
 #include "cash_reports/ReimprimirImpresion.h"
 
+#include "cash_reports/CorteCajaTypes.h"
 #include "cash_reports/Reportes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -284,13 +285,17 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
                                                 int TipoCorte, int Caja) {
   Q_UNUSED(TipoCorte);
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ImprimeCorte"));
-  if (!EligeImpresora(QStringLiteral("TipoPrinterCorte"))) return TResultado::NoEncontrado;
+  if (!EligeImpresora(QStringLiteral("TipoPrinterCorte")) && !Preview) {
+    ui::MessageBox(MensajeSinImpresoraPrecios(), kTituloImpresora, ui::MB_OK | ui::MB_ICONERROR);
+    return TResultado::NoEncontrado;
+  }
   TPrincipal p(QStringLiteral("Corte"), kSinCorte);
   p.t.Impresora = PrnNameDocumentos;
   p.t.Salida = Preview ? TSalida::Vista : TSalida::Imprime;
   const TImportesCorte im = Importes;
   const QString inicial = Fecha(FechaInicial), final_ = Fecha(FechaFinal);
-  p.t.Variables = [im, inicial, final_, Usuario, Caja](TVariables& v) {
+  const QString inicialShow = CorteCajaTypes::TextoInicioCorte(FechaInicial);
+  p.t.Variables = [im, inicial, inicialShow, final_, Usuario, Caja](TVariables& v) {
     v.Entero(QStringLiteral("Caja"), Caja);
     v.Dinero(QStringLiteral("EfectivoInicial"), im.EfectivoInicial);
     v.Dinero(QStringLiteral("EfectivoAdicional"), im.EfectivoAdicional);
@@ -305,10 +310,19 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
     v.Texto(QStringLiteral("Usuario"), Usuario);
     v.Texto(QStringLiteral("FechaInicial"), inicial);
     v.Texto(QStringLiteral("FechaFinal"), final_);
-    v.Texto(QStringLiteral("FechaInicialShow"), inicial);
+    v.Texto(QStringLiteral("FechaInicialShow"), inicialShow);
     v.Texto(QStringLiteral("FechaFinalShow"), final_);
     v.Dinero(QStringLiteral("RecargasEfectivo"), im.RecargasEfectivo);
     v.Dinero(QStringLiteral("RecargasTarjeta"), im.RecargasTarjeta);
+    v.Dinero(QStringLiteral("AbonoApartadosEfectivo"), im.AbonoApartadosEfectivo);
+    v.Dinero(QStringLiteral("AbonoApartadosTarjeta"), im.AbonoApartadosTarjeta);
+    v.Dinero(QStringLiteral("RetiroEfectivoTarjeta"), im.RetiroEfectivoTarjeta);
+    v.Dinero(QStringLiteral("VentasVales"), im.VentasVales);
+    v.Dinero(QStringLiteral("Dolares"), im.Dolares);
+    v.Dinero(QStringLiteral("TotalEntradas"), im.TotalEntradas);
+    v.Dinero(QStringLiteral("TotalSalidas"), im.TotalSalidas);
+    v.Dinero(QStringLiteral("TotalTarjeta"), im.TotalTarjeta);
+    v.Dinero(QStringLiteral("TotalEnCaja"), im.TotalEnCaja);
   };
   return p.t.Ejecuta();
 }
@@ -321,20 +335,47 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
                                                 money::Currency PagoProveedores, money::Currency Gastos,
                                                 money::Currency Devoluciones, money::Currency RecargasEfectivo,
                                                 money::Currency RecargasTarjeta, bool Preview, int TipoCorte, int Caja) {
+  CorteRegistros::TMontosCorte m;
+  m.CantidadInicial = EfectivoInicial;
+  m.CantidadAdicional = EfectivoAdicional;
+  m.AbonoClientes = AbonoClientesEfectivo;
+  m.AbonosTarjeta = AbonoClientesTarjeta;
+  m.EfectivoVentas = VentasEfectivo;
+  m.PagosTarjeta = VentasTarjeta;
+  m.RetirosEfectivo = RetiroEfectivo;
+  m.PagosProveedores = PagoProveedores;
+  m.PagosGastos = Gastos;
+  m.Devoluciones = Devoluciones;
+  m.RecargaEfectivo = RecargasEfectivo;
+  m.RecargaTarjeta = RecargasTarjeta;
+  return ImprimeCorte(FechaInicial, FechaFinal, Usuario, TImportesCorte::De(m, money::Currency()), Preview, TipoCorte,
+                      Caja);
+}
+
+TImportesCorte TImportesCorte::De(const CorteRegistros::TMontosCorte& m, money::Currency Dolares) {
   TImportesCorte im;
-  im.EfectivoInicial = EfectivoInicial;
-  im.EfectivoAdicional = EfectivoAdicional;
-  im.AbonoClientesEfectivo = AbonoClientesEfectivo;
-  im.AbonoClientesTarjeta = AbonoClientesTarjeta;
-  im.VentasEfectivo = VentasEfectivo;
-  im.VentasTarjeta = VentasTarjeta;
-  im.RetiroEfectivo = RetiroEfectivo;
-  im.PagoProveedores = PagoProveedores;
-  im.Gastos = Gastos;
-  im.Devoluciones = Devoluciones;
-  im.RecargasEfectivo = RecargasEfectivo;
-  im.RecargasTarjeta = RecargasTarjeta;
-  return ImprimeCorte(FechaInicial, FechaFinal, Usuario, im, Preview, TipoCorte, Caja);
+  im.EfectivoInicial = m.CantidadInicial;
+  im.EfectivoAdicional = m.CantidadAdicional;
+  im.AbonoClientesEfectivo = m.AbonoClientes;
+  im.AbonoClientesTarjeta = m.AbonosTarjeta;
+  im.VentasEfectivo = m.EfectivoVentas;
+  im.VentasTarjeta = m.PagosTarjeta;
+  im.RetiroEfectivo = m.RetirosEfectivo;
+  im.PagoProveedores = m.PagosProveedores;
+  im.Gastos = m.PagosGastos;
+  im.Devoluciones = m.Devoluciones;
+  im.RecargasEfectivo = m.RecargaEfectivo;
+  im.RecargasTarjeta = m.RecargaTarjeta;
+  im.AbonoApartadosEfectivo = m.AbonoApartadosEfectivoClientes;
+  im.AbonoApartadosTarjeta = m.AbonoApartadosTarjetaClientes;
+  im.RetiroEfectivoTarjeta = m.RetirosEfectivoTarjeta;
+  im.VentasVales = m.PagosVales;
+  im.Dolares = Dolares;
+  im.TotalEntradas = m.TotalEntradas();
+  im.TotalSalidas = m.TotalSalidas();
+  im.TotalTarjeta = m.TotalTarjeta();
+  im.TotalEnCaja = m.CalculaTotalEnCaja();
+  return im;
 }
 
 TResultado TImpresionesReimprimir::ImprimeTicketCompra(int Compra) {

@@ -12,6 +12,7 @@
 // Everything runs on the main thread, on the data module's connection, through the common
 // print job (ImpresionComun::TTrabajo): each job reads config.ini afresh, makes its own
 // template copy and report object, and binds every value of its lookups.
+#include "cash_reports/CorteRegistros.h"
 #include "cash_reports/ImpresionComun.h"
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"
@@ -54,7 +55,8 @@ inline const QString kTituloImpresora = QStringLiteral("Error de impresora");
 QString MensajeSinImpresoraCodigos(int Eleccion);
 QString MensajeSinImpresoraPrecios();
 
-// The amounts of a cash cut, as the cut windows hand them over.
+// The amounts of a cash cut, as the cut windows hand them over: every line the end-of-day
+// window shows, and its totals as CorteRegistros::TMontosCorte computes them.
 struct TImportesCorte {
   money::Currency EfectivoInicial;
   money::Currency EfectivoAdicional;
@@ -68,6 +70,18 @@ struct TImportesCorte {
   money::Currency Devoluciones;
   money::Currency RecargasEfectivo;
   money::Currency RecargasTarjeta;
+  money::Currency AbonoApartadosEfectivo;
+  money::Currency AbonoApartadosTarjeta;
+  money::Currency RetiroEfectivoTarjeta;
+  money::Currency VentasVales;
+  money::Currency Dolares;
+  money::Currency TotalEntradas;
+  money::Currency TotalSalidas;
+  money::Currency TotalTarjeta;
+  money::Currency TotalEnCaja;
+
+  // The lines and totals of a cut's amounts.
+  static TImportesCorte De(const CorteRegistros::TMontosCorte& Montos, money::Currency Dolares);
 };
 
 class TImpresionesReimprimir {
@@ -95,12 +109,15 @@ public:
   // Caja, Anticipo (cash paid) and Saldo (total − Anticipo), in cents.
   TResultado ImprimeApartado(const QString& sCaja, const QString& sTicket);
 
-  // A cash cut on the printer of [Config] TipoPrinterCorte; a printer kind "none" prints
-  // nothing and says nothing. Preview shows it, otherwise one copy is printed. TipoCorte does
-  // not change the printout.
+  // A cash cut on the printer of [Config] TipoPrinterCorte. Preview shows it (a preview needs
+  // no printer, so a printer kind "none" shows it too), otherwise one copy is printed; with a
+  // printer kind "none" nothing is printed and the cashier is told to configure a printer
+  // (caption kTituloImpresora). The start of a box's first cut prints as "Sin corte
+  // anterior" (FechaInicialShow). TipoCorte does not change the printout.
   TResultado ImprimeCorte(const QDateTime& FechaInicial, const QDateTime& FechaFinal, const QString& Usuario,
                           const TImportesCorte& Importes, bool Preview, int TipoCorte, int Caja);
-  // The same, with the amounts in the order the cut windows list them.
+  // The same, with the amounts in the order the cut windows list them (the other lines 0,
+  // the totals computed from these).
   TResultado ImprimeCorte(const QDateTime& FechaInicial, const QDateTime& FechaFinal, const QString& Usuario,
                           money::Currency EfectivoInicial, money::Currency EfectivoAdicional,
                           money::Currency AbonoClientesEfectivo, money::Currency AbonoClientesTarjeta,

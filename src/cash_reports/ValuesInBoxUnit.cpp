@@ -123,12 +123,15 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
   const Currency devoluciones = Dinero(ventana(s9), "total");
 
   // 10. Cash sales of invoices, notes, tickets and layaways: the first cash payment kind only.
+  // Active sales and active documents only: a renumbered or converted ticket keeps its old
+  // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
   db::TSql s10(c, QStringLiteral("SELECT vp.tipopago, SUM(vp.importe) AS importe FROM ventas v "
                                  "LEFT JOIN ventaspago vp ON (v.clave = vp.venta) "
                                  "LEFT JOIN tipopago tp ON (tp.clave = vp.tipopago) "
                                  "LEFT JOIN comprobantes c ON (v.clave = c.venta) "
                                  "WHERE c.tipo IN ('F', 'N', 'T', 'R') AND v.fecha = :fecha AND v.hora > :ini "
                                  "AND v.hora < :fin AND v.caja = :caja AND tp.modo = 'CONTADO' "
+                                 "AND v.estatus = 'A' AND c.estatus = 'A' "
                                  "GROUP BY vp.tipopago"));
   const Currency ventasEfectivo = Dinero(ventana(s10), "importe");
 

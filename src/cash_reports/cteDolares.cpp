@@ -13,7 +13,10 @@ void TDolares::ExecQuery()
   q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
   AgregaCaja(q, QStringLiteral("v.caja"));
+  // The dollars of a cancelled sale went back with it.
+  q.SQL.Add(QStringLiteral("AND v.estatus = :activa"));
   AsignaVentana(q);
+  q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   q.Open();
   const money::Currency total = Dinero(q, QStringLiteral("importe"));
   q.Close();

@@ -6,7 +6,7 @@ namespace cteVentasTarjetaCredito {
 
 void TVentasTarjetaCredito::ExecQuery()
 {
-  const money::Currency total = VentasPorModo(QStringLiteral("TARJETA"), false);
+  const money::Currency total = VentasPorModo(QStringLiteral("TARJETA"), true);
   Results->Total = total;
   Results->Tarjeta = {};
 }

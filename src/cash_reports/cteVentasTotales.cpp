@@ -6,7 +6,10 @@ namespace cteVentasTotales {
 
 void TVentasTotales::ExecQuery()
 {
-  const money::Currency total = VentasPorModo(QStringLiteral("CONTADO"), true);
+  // A layaway's cash is counted once, with the layaway payments (TAbonosApartados): the
+  // sale save writes the layaway's payment both as its sale's payment and as a layaway
+  // payment.
+  const money::Currency total = VentasPorModo(QStringLiteral("CONTADO"), false);
   Results->Total = total;
   Results->Tarjeta = {};
 }

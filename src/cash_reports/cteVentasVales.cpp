@@ -6,7 +6,7 @@ namespace cteVentasVales {
 
 void TVentasVales::ExecQuery()
 {
-  const money::Currency total = VentasPorModo(QStringLiteral("VALES"), false);
+  const money::Currency total = VentasPorModo(QStringLiteral("VALES"), true);
   Results->Total = total;
   Results->Tarjeta = {};
 }

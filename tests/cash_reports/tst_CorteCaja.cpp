@@ -7,6 +7,7 @@
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
 #include "support/Ventanas.h"
+#include "support/VistaReporte.h"
 
 #include "cash_reports/ConteoBilletes.h"
 #include "cash_reports/CorteCaja.h"
@@ -14,13 +15,17 @@
 #include "cash_reports/CorteCajaUsuarios.h"
 #include "cash_reports/CorteLote.h"
 #include "cash_reports/CteThreadUnit.h"
+#include "cash_reports/Functions.h"
+#include "cash_reports/ReimprimirImpresion.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "fakes/PdfTools.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
 #include "sales/FechaUnit.h"
 
 #include <QComboBox>
@@ -216,9 +221,8 @@ private Q_SLOTS:
     }
     QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1340.50"));
 
-    // Stored: the window since the last cut, and the count against the system amount
-    // 500 + 200.25 + 150.10 + 1000.55 - (300 + 120.40 + 60) = 1370.50, which leaves out the
-    // layaway cash and the card cash-out that the "Total:" above includes.
+    // Stored: the window since the last cut, and the count against the system amount, which
+    // is the "Total:" above: 1361.50 - 1340.50.
     QCOMPARE(filas(QStringLiteral("SELECT caja, usuario, %1, %2, %3 FROM cortes ORDER BY FechaHoraFinal")
                        .arg(hora("FechaHoraInicial"), hora("FechaHoraFinal"), hora("hora"))),
              QStringList({QStringLiteral("1|1|07:00:00|07:00:00|07:00:00"),
@@ -227,8 +231,11 @@ private Q_SLOTS:
                                   "B1, B05 FROM CORTEUSUARIOS")
                        .arg(hora("FechaInicial"), hora("FechaFinal"), texto("ImporteUsuario"), texto("ImporteSistema"),
                             texto("Diferencia"))),
-             QStringList{QStringLiteral("1|07:00:00|20:00:00|1361.5000|1370.5000|-9.0000|1|0|1|1|1|0|1|0|0|0|3")});
-    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-9.00"));
+             QStringList{QStringLiteral("1|07:00:00|20:00:00|1361.5000|1340.5000|21.0000|1|0|1|1|1|0|1|0|0|0|3")});
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("21.00"));
+    // The count went with the stored cut; the difference stays on screen.
+    QCOMPARE(w.grpBilletes->Conteo().Total().toString(), Currency().toString());
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
     QCOMPARE(w.mdlCortes->Count(), 2);
     QVERIFY(sink_->sink().jobs().isEmpty());   // printed from the list only
   }
@@ -280,6 +287,244 @@ private Q_SLOTS:
     testenv::clicFila(w.lstCortes, 1, 0);
     espera(w);
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(m.CalculaTotalEnCaja()));
+  }
+
+  // One figure: the fixture day (a layaway opened in cash, a card cash-out, voucher sales, a
+  // card ticket converted to an invoice, a cancelled sale) counted as $100. The screen's
+  // "Total:", the stored system amount, the printed cut's total and the difference agree,
+  // and the printed cut carries every line the screen shows.
+  void unaSolaCifra() {
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cortes"));
+    testenv::EscribeDiaCorte(conn());
+    db::TSql(conn(), QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                                    "VALUES (:f, :h, :fh, :fh, 1, :caja)"))
+        .p(QStringLiteral("f"), testenv::DiaCorte::Inicio().date()).p(QStringLiteral("h"), testenv::DiaCorte::Inicio().time())
+        .p(QStringLiteral("fh"), testenv::DiaCorte::Inicio()).p(QStringLiteral("caja"), testenv::DiaCorte::kCaja)
+        .Ejecuta();
+    // The shipped template prints the cut, with the functions the program gives templates.
+    Functions::Inicializa();
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/"));
+    CorteLote::Ahora = [] { return testenv::DiaCorte::Fin(); };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(testenv::DiaCorte::Inicio().date());
+    cuenta(w.grpBilletes, {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    respondeCorte(QString::number(testenv::DiaCorte::kCaja));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+
+    const Currency sistema = testenv::DiaCorte::kImporteSistemaCaja;   // 54.25
+    const Currency diferencia = Currency(100) - sistema;
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(sistema));
+    QCOMPARE(filas(QStringLiteral("SELECT %1, %2, %3 FROM CORTEUSUARIOS")
+                       .arg(texto("ImporteUsuario"), texto("ImporteSistema"), texto("Diferencia"))),
+             QStringList{QStringLiteral("100.0000|") + sistema.toSqlText() + QLatin1Char('|') + diferencia.toSqlText()});
+    QCOMPARE(w.txtDiferencia->text(), diferencia.toSqlText().chopped(2));
+
+    QCOMPARE(w.mdlCortes->Count(), 2);
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    // Read as laid out: each label with its amount on one line.
+    const QString pdf = tmp_.filePath(QStringLiteral("corte.pdf"));
+    QVERIFY(testenv::VistaAPdf([&] { testenv::clic(w.SpTBXButton1); }, pdf));
+    const QString impreso = fakes::PdfText(pdf, true).simplified();
+    const auto m = CorteRegistros::TMontosCorte::DeResultados(testenv::DiaCorte::kEsperadoCaja);
+    auto linea = [](const QString& etiqueta, Currency importe) {
+      return etiqueta + QStringLiteral(" $") + ui::FormatFloat(QStringLiteral("#,##0.00"), importe.toDouble());
+    };
+    // Every line of the screen, in the screen's order, each with the screen's amount.
+    const QStringList lineas = {
+        linea(QStringLiteral("Dinero inicial en caja:"), m.CantidadInicial),
+        linea(QStringLiteral("Dinero adicional en caja:"), m.CantidadAdicional),
+        linea(QStringLiteral("Abonos con Tarjeta:"), m.AbonosTarjeta),
+        linea(QStringLiteral("Abono en Efectivo:"), m.AbonoClientes),
+        linea(QStringLiteral("Abonos Apartados (Tarjeta):"), m.AbonoApartadosTarjetaClientes),
+        linea(QStringLiteral("Abonos Apartados (Efectivo):"), m.AbonoApartadosEfectivoClientes),
+        linea(QStringLiteral("Recargas y Serv. (Tarjeta):"), m.RecargaTarjeta),
+        linea(QStringLiteral("Recargas y Serv. (Efectivo):"), m.RecargaEfectivo),
+        linea(QStringLiteral("Total:"), m.TotalEntradas()),
+        linea(QStringLiteral("Devoluciones:"), m.Devoluciones),
+        linea(QStringLiteral("Retiros de efectivo de caja:"), m.RetirosEfectivo),
+        linea(QStringLiteral("Pago a proveedores:"), m.PagosProveedores),
+        linea(QStringLiteral("Gastos:"), m.PagosGastos),
+        linea(QStringLiteral("Retiros con Tarjeta:"), m.RetirosEfectivoTarjeta),
+        linea(QStringLiteral("Total:"), m.TotalSalidas()),
+        linea(QStringLiteral("Entradas de efectivo ( + ):"), m.TotalEntradas()),
+        linea(QStringLiteral("Ventas con Tarjeta ( + ):"), m.TotalTarjeta()),
+        linea(QStringLiteral("Ventas con Vales ( + ):"), m.PagosVales),
+        linea(QStringLiteral("Ventas Totales ( + ):"), m.EfectivoVentas),
+        linea(QStringLiteral("Salidas de efectivo ( - ):"), m.TotalSalidas()),
+        linea(QStringLiteral("Dolares Recibidos (inf.):"), testenv::DiaCorte::kEsperadoCaja[CorteItems::icDolares].Total),
+        linea(QStringLiteral("Total:"), sistema),
+    };
+    qsizetype desde = 0;
+    for (const QString& l : lineas) {
+      const qsizetype p = impreso.indexOf(l, desde);
+      QVERIFY2(p >= 0, qPrintable(l + QStringLiteral(" | ") + impreso));
+      desde = p + l.size();
+    }
+    QVERIFY2(impreso.indexOf(QStringLiteral("Total:"), desde) < 0, qPrintable(impreso));
+  }
+
+  // A second cut of the day starts from an empty count: it stores counted 0 against what came
+  // in after the first one.
+  void segundoCorteSinConteo() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 3});
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
+    for (int i = 1; i <= 11; ++i) QCOMPARE(w.grpBilletes->Caja(i)->text(), QStringLiteral("0"));
+
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("A 20:30:00 25")});
+    CorteLote::Ahora = [] { return hoy("21:00:00"); };
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(filas(QStringLiteral("SELECT %1, %2, %3, %4, B1000, B05 FROM CORTEUSUARIOS ORDER BY FechaFinal")
+                       .arg(hora("FechaInicial"), texto("ImporteUsuario"), texto("ImporteSistema"), texto("Diferencia"))),
+             QStringList({QStringLiteral("07:00:00|1361.5000|1340.5000|21.0000|1|3"),
+                          QStringLiteral("20:00:00|0.0000|25.0000|-25.0000|0|0")}));
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-25.00"));
+  }
+
+  // A box's first cut starts at the zero date-time, which the list shows and the cut prints
+  // as "Sin corte anterior".
+  void primerCorte() {
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cortes"));
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("I 08:00:00 500")});
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT CAST(FechaHoraInicial AS VARCHAR(24)) FROM cortes")),
+             QStringLiteral("1899-12-30 00:00:00.0000"));
+    QCOMPARE(testenv::columna(w.lstCortes, 1), QStringList{CorteCajaTypes::kSinCorteAnterior});
+    testenv::clicFila(w.lstCortes, 0, 0);
+    espera(w);
+    QCOMPARE(w.lblCantidadInicial->text(), CorteCajaTypes::TextoImporte(Currency(500)));
+    testenv::clic(w.btnPrintCorte);
+    const QStringList impreso = impresos();
+    QCOMPARE(impreso.size(), 1);
+    QVERIFY2(impreso.first().contains(QStringLiteral("MUESTRA Sin corte anterior A ") +
+                                      hoy("20:00:00").toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))),
+             qPrintable(impreso.first()));
+  }
+
+  // A printer kind "none": a preview needs no printer and shows; a print says why nothing
+  // printed. The shift cut is stored all the same.
+  void sinImpresora_data() {
+    QTest::addColumn<int>("accion");   // 0 preview of a stored cut, 1 its print, 2 shift cut
+    QTest::newRow("previsualizar corte") << 0;
+    QTest::newRow("imprimir corte") << 1;
+    QTest::newRow("corte de turno") << 2;
+  }
+  void sinImpresora() {
+    QFETCH(int, accion);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnNone"));
+    escribeDia();
+    if (accion == 2) {
+      TfrmCorteCajaUsuarios w;
+      testenv::muestra(&w);
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(w.btnImprimirCorte);
+      espera(w);
+      QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    } else {
+      TfrmCorteCaja w;
+      testenv::muestra(&w);
+      respondeCorte(QStringLiteral("1"));
+      testenv::clic(w.btnDoCorteZ);
+      espera(w);
+      testenv::clicFila(w.lstCortes, 1, 0);
+      espera(w);
+      DialogTester::clear();
+      if (accion == 0) {
+        int paginas = 0;
+        DialogTester::queueModal([&paginas](QDialog& d) {
+          auto* vista = qobject_cast<report::TfrxPreviewForm*>(&d);
+          QVERIFY(vista);
+          paginas = vista->PageCount();
+          d.reject();
+        });
+        testenv::clic(w.SpTBXButton1);
+        QCOMPARE(paginas, 1);
+        QCOMPARE(DialogTester::records().size(), 1);   // the preview only
+        QVERIFY(sink_->sink().jobs().isEmpty());
+        return;
+      }
+      testenv::clic(w.btnPrintCorte);
+    }
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    const auto r = DialogTester::last();
+    QCOMPARE(r.caption, ReimprimirImpresion::kTituloImpresora);
+    QCOMPARE(r.text, QStringLiteral("No se encontró ninguna impresora configurada en el sistema.\r\n"
+                                    "Configure una impresora en el menu Sistema->Configuración->Dispositivos."));
+    QVERIFY(r.flags & ui::MB_ICONERROR);
+  }
+
+  // A template that does not load or prepare: nothing printed or shown, and the cashier told.
+  void plantillaRota_data() {
+    QTest::addColumn<QString>("plantilla");
+    QTest::addColumn<bool>("vista");
+    QTest::newRow("no carga, imprimir") << "Rota.fr3" << false;
+    QTest::newRow("no carga, previsualizar") << "Rota.fr3" << true;
+    QTest::newRow("consulta falla, imprimir") << "ConsultaMala.fr3" << false;
+  }
+  void plantillaRota() {
+    QFETCH(QString, plantilla);
+    QFETCH(bool, vista);
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("Corte"), plantilla);
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    DialogTester::clear();
+    testenv::clic(vista ? w.SpTBXButton1 : w.btnPrintCorte);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, CorteLote::kTituloCorte);
+    QCOMPARE(DialogTester::last().text, vista ? CorteLote::kSinVistaCorte : CorteLote::kSinImpresionCorte);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // "Hacer Corte" and the shift cut's "Imprimir Corte" answer Enter and Return as well as Space.
+  void teclasDelBoton_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<int>("tecla");
+    for (bool turno : {false, true})
+      for (int tecla : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)})
+        QTest::addRow("%s %x", turno ? "turno" : "dia", tecla) << turno << tecla;
+  }
+  void teclasDelBoton() {
+    QFETCH(bool, turno);
+    QFETCH(int, tecla);
+    std::unique_ptr<QWidget> w;
+    QPushButton* boton = nullptr;
+    if (turno) {
+      auto* t = new TfrmCorteCajaUsuarios;
+      boton = t->btnImprimirCorte;
+      w.reset(t);
+    } else {
+      auto* d = new TfrmCorteCaja;
+      boton = d->btnDoCorteZ;
+      w.reset(d);
+    }
+    testenv::muestra(w.get());
+    w->activateWindow();
+    boton->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), boton);
+    DialogTester::queueAnswer(ui::IDNO);
+    QTest::keyClick(boton, Qt::Key(tecla));
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, turno ? QStringLiteral("Impresión de corte") : QStringLiteral("Cargar Monedas"));
   }
 
   void listasDeDetalle() {
@@ -404,7 +649,7 @@ private Q_SLOTS:
     QCOMPARE(w.lblCantidadAdicional->text(), QStringLiteral("$  210.25"));
     QCOMPARE(w.lblTotalEnCaja->text(), QStringLiteral("$ 1350.50"));
     QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
-    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-9.00"));
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("21.00"));
     QCOMPARE(w.lblUsuario->text(), QStringLiteral("ADMINISTRADOR"));
 
     testenv::clic(w.btnPrintCorte);
@@ -449,8 +694,11 @@ private Q_SLOTS:
     DialogTester::queueAnswer(ui::IDYES);
     testenv::clic(w.btnImprimirCorte);
     espera(w);
+    // The count went with the stored cut.
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
 
-    // Movements after the first shift cut, then the second one covers only them.
+    // Movements after the first shift cut, then the second one covers only them, from an
+    // empty count.
     testenv::EscribeMovimientos(conn(), {QStringLiteral("V T 11:00:00 40 1"), QStringLiteral("R 11:30:00 30")});
     CorteLote::Ahora = [] { return hoy("12:00:00"); };
     DialogTester::queueAnswer(ui::IDYES);
@@ -461,7 +709,7 @@ private Q_SLOTS:
                        .arg(hora("FechaInicial"), hora("FechaFinal"), texto("ImporteUsuario"), texto("ImporteSistema"),
                             texto("Diferencia"))),
              QStringList({QStringLiteral("1|07:00:00|10:00:00|600.0000|600.0000|0.0000|1|1"),
-                          QStringLiteral("1|10:00:00|12:00:00|600.0000|10.0000|590.0000|1|1")}));
+                          QStringLiteral("1|10:00:00|12:00:00|0.0000|10.0000|-10.0000|0|0")}));
     QCOMPARE(filas(QStringLiteral("SELECT caja, usuario, %1, %2 FROM cortes ORDER BY FechaHoraFinal")
                        .arg(hora("FechaHoraInicial"), hora("FechaHoraFinal"))),
              QStringList({QStringLiteral("1|1|07:00:00|07:00:00"), QStringLiteral("1|1|07:00:00|10:00:00"),

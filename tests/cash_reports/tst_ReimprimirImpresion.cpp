@@ -348,12 +348,16 @@ private Q_SLOTS:
     TImpresionesReimprimir imp;
     const TResultado r = imp.ImprimeCorte(QDateTime::currentDateTime(), QDateTime::currentDateTime(), "ADMIN",
                                           ReimprimirImpresion::TImportesCorte{}, false, 1, 1);
-    QVERIFY(DialogTester::records().isEmpty());
     if (impresora == QLatin1String("-")) {
+      // Nothing printed, and the cashier is told why.
       QCOMPARE(r, TResultado::NoEncontrado);
       QVERIFY(sink().jobs().isEmpty());
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(DialogTester::last().caption, ReimprimirImpresion::kTituloImpresora);
+      QCOMPARE(DialogTester::last().text, ReimprimirImpresion::MensajeSinImpresoraPrecios());
       return;
     }
+    QVERIFY(DialogTester::records().isEmpty());
     QCOMPARE(r, TResultado::Hecho);
     QCOMPARE(impresoras(), QStringList{impresora});
     QCOMPARE(imp.PrnNameDocumentos, impresora);

@@ -99,9 +99,11 @@ struct Escritor {
     return clave;
   }
 
-  void dolares(int caja, const QDateTime& fh, Currency dolares)
+  void renumera(int venta, const QString& tipo) { RenumeraComprobante(conn, venta, tipo); }
+
+  void dolares(int caja, const QDateTime& fh, Currency dolares, bool cancelada = false)
   {
-    const int v = venta(caja, fh, QStringLiteral("T"), {}, P(1));
+    const int v = venta(caja, fh, QStringLiteral("T"), {}, P(1), cancelada);
     db::TSql(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares) VALUES (:v, :d)"))
         .p(QStringLiteral("v"), v).c(QStringLiteral("d"), dolares).Ejecuta();
   }
@@ -196,9 +198,9 @@ const TResultadosCorte DiaCorte::kEsperadoCaja = Resultados({
     {icPagoProveedores, {P(55000), {}}},
     {icAbonosApartados, {P(5000), P(7000)}},
     {icRetiroEfectivo, {P(30500), {}}},
-    {icVentasTarjetaCredito, {P(26550), {}}},
-    {icVentasTotales, {P(15000), {}}},
-    {icVentasVales, {P(8025), {}}},
+    {icVentasTarjetaCredito, {P(28050), {}}},
+    {icVentasTotales, {P(12000), {}}},
+    {icVentasVales, {P(9225), {}}},
     {icRetiroEfectivoTarjeta, {P(4000), {}}},
     {icRecargas, {P(2000), P(3000)}},
     {icDolares, {P(1000), {}}},
@@ -214,16 +216,29 @@ const TResultadosCorte DiaCorte::kEsperadoTodas = Resultados({
     {icPagoProveedores, {P(61000), {}}},
     {icAbonosApartados, {P(5800), P(7000)}},
     {icRetiroEfectivo, {P(31800), {}}},
-    {icVentasTarjetaCredito, {P(27450), {}}},
-    {icVentasTotales, {P(16700), {}}},
-    {icVentasVales, {P(8425), {}}},
+    {icVentasTarjetaCredito, {P(28950), {}}},
+    {icVentasTotales, {P(13700), {}}},
+    {icVentasVales, {P(9625), {}}},
     {icRetiroEfectivoTarjeta, {P(4600), {}}},
     {icRecargas, {P(2200), P(3000)}},
     {icDolares, {P(1100), {}}},
 });
 
-// 500 + 200 + 120 + 150 + 20 − (305 + 550 + 25 + 35.75)
-const Currency DiaCorte::kImporteSistemaCaja = P(7425);
+// The drawer total: cash in (500 + 200 + 120 + 50 layaway + 20 top-ups) + cash sales 120
+// − cash out (305 + 40 card cash-out + 550 + 25 + 35.75).
+const Currency DiaCorte::kImporteSistemaCaja = P(5425);
+
+void RenumeraComprobante(db::TZConnection& conn, int venta, const QString& tipo)
+{
+  const int numero = db::TSql(conn, QStringLiteral("SELECT COALESCE(MAX(numero), 0) + 1 FROM comprobantes WHERE tipo = :t"))
+                         .p(QStringLiteral("t"), tipo).Escalar().toInt();
+  db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v AND estatus = 'A'"))
+      .p(QStringLiteral("v"), venta).Ejecuta();
+  db::TSql(conn, QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora) "
+                                "SELECT FIRST 1 venta, :t, :n, cliente, fecha, 'A', caja, FechaHora FROM comprobantes "
+                                "WHERE venta = :v"))
+      .p(QStringLiteral("t"), tipo).p(QStringLiteral("n"), numero).p(QStringLiteral("v"), venta).Ejecuta();
+}
 
 DiaCorte EscribeDiaCorte(db::TZConnection& conn)
 {
@@ -275,7 +290,9 @@ DiaCorte EscribeDiaCorte(db::TZConnection& conn)
   e.venta(c1, A(9, 40), QStringLiteral("T"), {{kTarjeta, P(25050)}});
   e.venta(c1, A(9, 50), QStringLiteral("N"), {{kVales, P(8025)}});
   e.venta(c1, A(10, 0), QStringLiteral("F"), {{kCredito, P(30000)}});
-  // A layaway and its down payment in cash, and a later layaway payment by card.
+  // A layaway and its down payment in cash, which the sale save writes both as the
+  // layaway sale's payment and as a layaway payment (counted once, as the latter), and a
+  // later layaway payment by card.
   e.venta(c1, A(10, 10), QStringLiteral("R"), {{kEfectivo, P(5000)}}, P(35000));
   e.abonoApartado(c1, A(10, 10), P(5000), kEfectivo);
   e.abonoApartado(c1, A(10, 20), P(7000), kTarjeta);
@@ -285,8 +302,14 @@ DiaCorte EscribeDiaCorte(db::TZConnection& conn)
   e.retiro(Retiros, c1, A(12, 0), P(30000));
   e.retiro(RetirosTarjeta, c1, A(12, 30), P(4000));
   e.venta(c1, A(13, 0), QStringLiteral("D"), {}, P(3575));
-  // A cancelled sale: its card part still counts among card sales, its cash part nowhere.
+  // A card ticket converted to an invoice, a voucher note and a cash ticket renumbered: each
+  // counts once, by its active document.
+  e.renumera(e.venta(c1, A(11, 10), QStringLiteral("T"), {{kTarjeta, P(3000)}}), QStringLiteral("F"));
+  e.renumera(e.venta(c1, A(11, 20), QStringLiteral("N"), {{kVales, P(1200)}}), QStringLiteral("N"));
+  e.renumera(e.venta(c1, A(11, 30), QStringLiteral("T"), {{kEfectivo, P(2000)}}), QStringLiteral("T"));
+  // A cancelled sale counts nowhere: neither its cash, its card part nor its dollars.
   e.venta(c1, A(13, 30), QStringLiteral("T"), {{kEfectivo, P(9000)}, {kTarjeta, P(1500)}}, {}, true);
+  e.dolares(c1, A(13, 31), P(700), true);
   e.gasto(c1, A(14, 0), P(2500));
   e.compraContado(c1, A(14, 30), P(40000));
   e.pagoProveedor(c1, A(15, 0), P(15000));

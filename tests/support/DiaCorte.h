@@ -41,4 +41,9 @@ struct DiaCorte {
 // Writes the day into the database; the keys and names the rows use.
 DiaCorte EscribeDiaCorte(db::TZConnection& conn);
 
+// A sale's document renumbered, or converted to the document letter tipo, as the reprint
+// window saves it: the active document cancelled and a new active one of the same sale, date
+// and cash box with the next number of its letter.
+void RenumeraComprobante(db::TZConnection& conn, int venta, const QString& tipo);
+
 } // namespace testenv
