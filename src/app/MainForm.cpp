@@ -230,7 +230,10 @@ void TfrmMainForm::CreaMenus()
     a->setCheckable(true);
     a->setData(nombre);
     grpSkins->addAction(a);
-    connect(a, &QAction::triggered, this, [nombre] { Skins::SetSkin(nombre); });
+    connect(a, &QAction::triggered, this, [this, a, nombre] {
+      if (VerificaPermiso(a))
+        Skins::SetSkin(nombre);
+    });
   }
   mnuConfigRecargas = Submenu(mnuSistema, "mnuConfigRecargas", QStringLiteral("Configuración de Recargas y Servicios"));
   mnuRecargasTaecel = Comando(mnuConfigRecargas, "mnuRecargasTaecel", QStringLiteral("Recargas Telefónicas y Servicios"),
@@ -550,12 +553,11 @@ void TfrmMainForm::AsignaEstado(QAction* accion, bool valor)
 
 void TfrmMainForm::AplicaPermisosMenu()
 {
-  db::TSql permisos(dm::dmDatos->sqlBase, QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
-  db::TZQuery& q = permisos.p(QStringLiteral("usuario"), iUsuario).Abre();
+  // Every restricted menu takes a mask, also those without a row (0: hidden).
+  const auto permisos = MenuPermisos::LeePermisos(dm::dmDatos->sqlBase, iUsuario);
   const QList<QMenu*> menus = MenusPrincipales();
-  // The n-th row masks the n-th menu; more rows than menus have nothing to mask.
-  for (int n = 0; !q.Eof() && n < menus.size(); ++n, q.Next()) {
-    const int64_t permiso = q.FieldByName(QStringLiteral("permiso")).AsInt64();
+  for (int n = 0; n < MenuPermisos::kMenusConPermiso && n < menus.size(); ++n) {
+    const int64_t permiso = permisos[size_t(n)];
     QMenu* menu = menus.at(n);
     AsignaEstado(menu->menuAction(), MenuPermisos::MenuPermitido(permiso));
     int indice = 0;
@@ -565,11 +567,11 @@ void TfrmMainForm::AplicaPermisosMenu()
       AsignaEstado(item, MenuPermisos::OpcionPermitida(permiso, indice++));
     }
   }
-  q.Close();
 }
 
 void TfrmMainForm::HabilitaMenus(bool valor)
 {
+  FSinConfiguracion = !valor;
   const QList<QMenu*> menus = MenusPrincipales();
   for (int i = 0; i < menus.size() - 2; ++i) {
     AsignaEstado(menus.at(i)->menuAction(), valor);
@@ -579,6 +581,69 @@ void TfrmMainForm::HabilitaMenus(bool valor)
   }
   if (!valor)
     AsignaEstado(mnuSistema->menuAction(), true);
+}
+
+namespace {
+
+// Whether accion is menu's own item or lies in one of its submenus.
+bool Contiene(const QMenu* menu, const QAction* accion)
+{
+  for (QAction* a : menu->actions())
+    if (a == accion || (a->menu() && Contiene(a->menu(), accion)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool TfrmMainForm::PermiteComando(QAction* accion) const
+{
+  if (!accion)
+    return false;
+  const QList<QMenu*> menus = MenusPrincipales();
+  for (int n = 0; n < menus.size(); ++n) {
+    QMenu* menu = menus.at(n);
+    if (accion == menu->menuAction() || !Contiene(menu, accion))
+      continue;
+    if (n >= MenuPermisos::kMenusConPermiso)
+      return true;  // "&Ayuda" is never restricted
+    if (FSinConfiguracion) {
+      if (menu != mnuSistema)
+        return false;
+      if (accion == mnuConfig)
+        return true;  // the one thing to do before the shop is set up
+    }
+    // The position of the item, or of the submenu holding it, among the menu's items.
+    int indice = 0;
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator() || item->text() == QLatin1String("-"))
+        continue;
+      if (item == accion || (item->menu() && Contiene(item->menu(), accion)))
+        break;
+      ++indice;
+    }
+    const int64_t permiso =
+        MenuPermisos::LeePermisos(dm::dmDatos->sqlBase, rezConsts::iUsuarioActual)[size_t(n)];
+    return MenuPermisos::MenuPermitido(permiso) && MenuPermisos::OpcionPermitida(permiso, indice);
+  }
+  // The tab host's pop-up and the other commands outside the menu bar.
+  return true;
+}
+
+bool TfrmMainForm::VerificaPermiso(QAction* accion)
+{
+  bool permitido = false;
+  // A database failure while reading the permissions refuses the command, after the
+  // application's error box.
+  rezFunc::ProtegeAccion([&] { permitido = PermiteComando(accion); });
+  if (!permitido) {
+    QString opcion = accion ? accion->text() : QString();
+    opcion.remove(QLatin1Char('&'));
+    ui::MessageBox(QStringLiteral("No tiene permiso para usar la opción \"") + opcion +
+                       QStringLiteral("\". Pida al administrador que se la asigne en Usuarios y permisos."),
+                   QStringLiteral("Permisos"), ui::MB_OK | ui::MB_ICONWARNING);
+  }
+  return permitido;
 }
 
 bool TfrmMainForm::VerificaRequisitosVenta()
@@ -656,10 +721,12 @@ void TfrmMainForm::OnChangeVisibilityStatusLabel(bool Visible) { lblUpdateMessag
 // --- Menu commands --------------------------------------------------------------------------------
 // The work windows' commands run what their subsystem registered under the item's name.
 
-void TfrmMainForm::EjecutaComando(QAction* accion)
+void TfrmMainForm::EjecutaComando(QAction* accion, bool bVerificaPermiso)
 {
   const Modulos::TComando* comando = accion ? FRegistro.Busca(accion->objectName()) : nullptr;
   if (!comando)
+    return;
+  if (bVerificaPermiso && !VerificaPermiso(accion))
     return;
   // A command that fails (a database error while a window loads) shows the application's
   // error box and leaves the program running.
@@ -710,6 +777,8 @@ void TfrmMainForm::mnuDepositoEfectivoClick()
 
 void TfrmMainForm::mnuConfigClick()
 {
+  if (!VerificaPermiso(mnuConfig))
+    return;
   if (rezConsts::oBascula)
     BasculaUnit::SuspendeBascula(*rezConsts::oBascula);
 
@@ -732,6 +801,8 @@ void TfrmMainForm::mnuConfigClick()
 
 void TfrmMainForm::SpTBXItem10Click()
 {
+  if (!VerificaPermiso(SpTBXItem10))
+    return;
   db::TSql registro(dm::dmDatos->sqlBase, QStringLiteral("SELECT ReportarCompraUrl FROM TAECELDATOSREGISTRO"));
   db::TZQuery& q = registro.Abre();
   if (q.Eof()) {

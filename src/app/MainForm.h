@@ -203,7 +203,18 @@ public:
 
   // Runs the registered command of a menu item (nothing when none is registered); a
   // command that fails shows the application's error box and the program goes on.
-  void EjecutaComando(QAction* accion);
+  // Unless bVerificaPermiso is false (the touch menu's price list, open to every user) the
+  // logged-in user's permissions are checked first, whatever the menu shows: a refused
+  // command says so and does nothing.
+  void EjecutaComando(QAction* accion, bool bVerificaPermiso = true);
+  // Whether the logged-in user (rezConsts::iUsuarioActual) may run a menu item, read from
+  // table permisos now: the item's top-level menu must be granted and so must its position
+  // in it (a submenu's items follow the submenu's bit). "&Ayuda" and items outside the menu
+  // bar are open to every user; a user without rows gets nothing else. Before the shop is
+  // set up only "&Configuración" and the granted items of "S&istema" run.
+  bool PermiteComando(QAction* accion) const;
+  // PermiteComando, telling the user when it refuses.
+  bool VerificaPermiso(QAction* accion);
   const Modulos::TRegistro& Registro() const { return FRegistro; }
 
   // Whether a command's window exists in this build (the item has a registered command or
@@ -248,6 +259,7 @@ private:
 
   Modulos::TRegistro FRegistro;
   bool FPrimeraVez = true;
+  bool FSinConfiguracion = false;  // HabilitaMenus(false): the shop is not set up yet
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
 };

@@ -64,27 +64,29 @@ TfrmMainTouch::TfrmMainTouch(MainForm::TfrmMainForm* principal, QWidget* parent)
   if (!principal)
     return;
   using MainForm::TfrmMainForm;
+  // Each button runs its menu item's command, under the user's permissions like the menu;
+  // the price list (no item) is open to every user, as long as its window exists.
   const struct {
     QToolButton* boton;
     QAction* item;
-    void (TfrmMainForm::*comando)();
+    QAction* comando;
   } enlaces[] = {
-      {btnModuloVentas, principal->mnuVentas, &TfrmMainForm::mnuVentasClick},
-      {btnModuloCompras, principal->mnuCompras, &TfrmMainForm::mnuComprasClick},
-      {btnArticulos, principal->mnuArticulos, &TfrmMainForm::mnuArticulosClick},
-      {btnConsultaVentas, principal->mnuConsVentas, &TfrmMainForm::mnuConsVentasClick},
-      {btnConsultaCompras, principal->mnuConsCompras, &TfrmMainForm::mnuConsComprasClick},
-      {btnCorte, principal->mnuCorteCaja, &TfrmMainForm::mnuCorteCajaClick},
-      {btnListaPrecios, nullptr, &TfrmMainForm::mnuListaPreciosClick},
+      {btnModuloVentas, principal->mnuVentas, principal->mnuVentas},
+      {btnModuloCompras, principal->mnuCompras, principal->mnuCompras},
+      {btnArticulos, principal->mnuArticulos, principal->mnuArticulos},
+      {btnConsultaVentas, principal->mnuConsVentas, principal->mnuConsVentas},
+      {btnConsultaCompras, principal->mnuConsCompras, principal->mnuConsCompras},
+      {btnCorte, principal->mnuCorteCaja, principal->mnuCorteCaja},
+      {btnListaPrecios, nullptr, principal->mnuListaPrecios},
   };
   QPointer<TfrmMainForm> ventana(principal);
   for (const auto& e : enlaces) {
-    // The price list button ignores the user's permissions, but not whether its window exists.
-    e.boton->setEnabled(e.item ? e.item->isEnabled() : principal->Disponible(principal->mnuListaPrecios));
-    const auto comando = e.comando;
-    connect(e.boton, &QToolButton::clicked, this, [ventana, comando] {
+    e.boton->setEnabled(e.item ? e.item->isEnabled() : principal->Disponible(e.comando));
+    QAction* comando = e.comando;
+    const bool verifica = e.item != nullptr;
+    connect(e.boton, &QToolButton::clicked, this, [ventana, comando, verifica] {
       if (ventana)
-        (ventana.data()->*comando)();
+        ventana->EjecutaComando(comando, verifica);
     });
   }
 }

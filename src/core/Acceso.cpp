@@ -173,8 +173,9 @@ void TfrmAcceso::btnAceptarClick() {
     sUserLogin = cmbUserName->currentText().toUpper();
     db::TZQuery q(&dm::dmDatos->sqlBase);
     Credenciales::TUsuario usuario;
+    bool formaAntigua = false;
     const Credenciales::TResultado resultado =
-        Credenciales::VerificaCredenciales(q, sUserLogin, txtPassword->text(), usuario);
+        Credenciales::VerificaCredenciales(q, sUserLogin, txtPassword->text(), usuario, &formaAntigua);
     if (resultado == Credenciales::crUsuarioNoRegistrado) {
       Error(QStringLiteral("Usuario no registrado"));
       cmbUserName->setFocus();
@@ -191,6 +192,16 @@ void TfrmAcceso::btnAceptarClick() {
     iUserCve = usuario.Clave;
     sUserName = usuario.Nombre;
     bAcceso = true;
+    // A password still stored enciphered becomes a hash now that it is known to be right.
+    if (formaAntigua) {
+      try {
+        Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, usuario.Clave, txtPassword->text());
+      } catch (const std::exception& e) {
+        // The user is who he says; the rewrite is tried again at the next log-in.
+        synlog::Log(synlog::sllWarning,
+                    QStringLiteral("No se pudo actualizar la contraseña de %1: %2").arg(sUserLogin, QString::fromUtf8(e.what())));
+      }
+    }
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
     return;

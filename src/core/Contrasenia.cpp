@@ -1,5 +1,6 @@
 #include "core/Contrasenia.h"
 
+#include "core/Credenciales.h"
 #include "core/Permisos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -114,15 +115,10 @@ void TfrmContrasenia::btnAceptarClick() {
   q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
   q.Open();
   bool correcta = false;
+  int32_t clave = 0;
   if (!q.Eof()) {
-    try {
-      const QString guardada = rezFunc::DescifraTexto(q.FieldByName(QStringLiteral("contra")).AsString().trimmed(),
-                                                      rezFunc::ObtieneLlaveUsuarios())
-                                   .trimmed();
-      correcta = guardada == txtContra->text();
-    } catch (const rezFunc::ETextoCifrado&) {
-      // A stored password that cannot be read matches nothing.
-    }
+    correcta = Credenciales::ContraseniaCorrecta(q.FieldByName(QStringLiteral("contra")).AsString(), txtContra->text());
+    clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
   }
   q.Close();
   if (!correcta && Falla(QStringLiteral("La contraseña no es correcta"), txtContra)) return;
@@ -135,16 +131,8 @@ void TfrmContrasenia::btnAceptarClick() {
       Falla(QStringLiteral("Las contraseñas no coinciden"), txtContraNueva))
     return;
 
-  db::TZQuery m(&dm::dmDatos->sqlBase);
-  m.SQL.Clear();
-  m.SQL.Add(QStringLiteral("UPDATE usuarios SET contra = :contra,"));
-  m.SQL.Add(QStringLiteral("fecha_umov = :fecha_umov"));
-  m.SQL.Add(QStringLiteral("WHERE login = :login"));
-  m.ParamByName(QStringLiteral("contra"))
-      .setAsString(rezFunc::CifraTexto(txtContraNueva->text(), rezFunc::ObtieneLlaveUsuarios()).trimmed());
-  m.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(QDateTime::currentDateTime());
-  m.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
-  m.ExecSQL();
+  // Stored as a salted hash, whatever kind the old one was.
+  Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, clave, txtContraNueva->text());
   ui::MessageBox(QStringLiteral("La contraseña se ha cambiado con éxito"), QStringLiteral("Aviso"),
                  ui::MB_OK | ui::MB_ICONINFORMATION);
   accept();

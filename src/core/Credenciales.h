@@ -1,8 +1,16 @@
 #pragma once
-// The check of a login and a password against table usuarios, shared by the login dialog
-// and the supervisor's authorization. Only an active user (estatus 'A') counts; the stored
-// password is deciphered with the users' key, and one that does not decipher, like an empty
-// one, matches nothing typed, so an empty password never lets anyone in.
+// The check of a login and a password against table usuarios, shared by the login dialog,
+// the supervisor's authorization and the password change, and the one place that knows how
+// usuarios.contra is stored.
+//
+// usuarios.contra holds a salted slow hash of the trimmed password:
+//   "pbkdf2-sha256$<iterations>$<salt, base64>$<PBKDF2-HMAC-SHA256 of the UTF-8 password, base64>"
+// (about 90 characters; the column takes 200). The iteration count travels with the value,
+// so it can be raised later without touching stored ones. A value without that prefix is
+// of the earlier kind, the password enciphered with the users' key (rezFunc::CifraTexto);
+// it is still accepted, and the login and the password change rewrite it as a hash.
+// Only an active user (estatus 'A') counts; a stored value that is empty, damaged or does
+// not decipher matches nothing typed, so an empty password never lets anyone in.
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 
@@ -10,6 +18,24 @@
 #include <cstdint>
 
 namespace Credenciales {
+
+// Iterations of a new hash: about 50 ms on a till's processor at each log-in.
+inline constexpr int kIteracionesContrasenia = 150000;
+
+// The value to store in usuarios.contra for a password (trimmed first, as every reader
+// compares against the trimmed password), with a fresh random salt.
+QString CifraContrasenia(const QString& sContra, int iteraciones = kIteracionesContrasenia);
+
+// Whether sContra, as typed (not trimmed), is the password of the stored value sGuardada,
+// of either kind.
+bool ContraseniaCorrecta(const QString& sGuardada, const QString& sContra);
+
+// Whether the stored value is of the earlier, enciphered kind (anything but a hash).
+bool EsFormaAntigua(const QString& sGuardada);
+
+// Stores the hash of sContra as the password of user iClave on the connection cn (one
+// statement, committing on its own unless the caller has a transaction open).
+void GuardaContrasenia(db::TZConnection& cn, int32_t iClave, const QString& sContra);
 
 enum TResultado {
   crValidas,               // the user is active and the password is the stored one
@@ -28,9 +54,11 @@ struct TUsuario {
 
 // Looks up the active user whose login is sLogin (compared as given: callers pass it in
 // capitals) with the query q, which it leaves closed, and compares sContra with the stored
-// password. A password that does not decipher is logged as a warning. Raises
+// password. A password that does not decipher is logged as a warning. When bFormaAntigua
+// is given it tells whether the stored value was of the earlier kind. Raises
 // db::EZDatabaseError on a database failure.
-TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario);
+TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario,
+                                bool* bFormaAntigua = nullptr);
 
 // The active user with key iClave (the one a finger names), read with the query q, which it
 // leaves closed; false, usuario untouched, when no active user has that key.

@@ -1,5 +1,7 @@
 #include "core/MenuPermisos.h"
 
+#include "platform/db/ZQuery.h"
+
 namespace MenuPermisos {
 
 namespace {
@@ -64,6 +66,19 @@ const std::array<TPermisoMenu, kMenusConPermiso>& PermisosAdministrador() {
   static const std::array<TPermisoMenu, kMenusConPermiso> kAdmin{{
       {0, 16, 65535}, {1, 21, 2097151}, {2, 7, 127}, {3, 13, 8191}, {4, 3, 7}, {5, 10, 1023}}};
   return kAdmin;
+}
+
+std::array<int64_t, kMenusConPermiso> LeePermisos(db::TZConnection& cn, int32_t iUsuario) {
+  std::array<int64_t, kMenusConPermiso> permisos{};
+  db::TZQuery q(&cn);
+  q.SQL.setText(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
+  q.Open();
+  // Rows beyond the restricted menus have nothing to mask.
+  for (size_t n = 0; !q.Eof() && n < permisos.size(); ++n, q.Next())
+    permisos[n] = q.FieldByName(QStringLiteral("permiso")).AsInt64();
+  q.Close();
+  return permisos;
 }
 
 bool OpcionPermitida(int64_t permiso, int indice) {

@@ -17,6 +17,10 @@
 #include <array>
 #include <cstdint>
 
+namespace db {
+class TZConnection;
+}
+
 namespace MenuPermisos {
 
 // One item of a top-level menu that takes a permission bit.
@@ -63,6 +67,11 @@ struct TPermisoMenu {
 
 // The rows the administrator ADMIN is repaired with: every item granted.
 const std::array<TPermisoMenu, kMenusConPermiso>& PermisosAdministrador();
+
+// The masks of a user's rows, one per group in menu-bar order: row n (ordered by menu)
+// gives the n-th mask. A menu without a row gets 0, so a user without rows is granted no
+// restricted menu at all (only what every user has: "&Ayuda").
+std::array<int64_t, kMenusConPermiso> LeePermisos(db::TZConnection& cn, int32_t iUsuario);
 
 // Whether the k-th non-separator item (from 0) of a menu with this mask is granted.
 bool OpcionPermitida(int64_t permiso, int indice);

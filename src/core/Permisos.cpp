@@ -2,6 +2,7 @@
 
 #include "core/Acceso.h"
 #include "core/Autoriza.h"
+#include "core/Credenciales.h"
 #include "core/EnrollUsuariosUnit.h"
 #include "core/MenuPermisos.h"
 #include "core/dm.h"
@@ -51,15 +52,6 @@ void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiter
 using Acceso::MuestraExcepcion;
 
 money::Currency Numero(const QLineEdit* edit) { return ui::StrToCurrDef(edit->text(), money::Currency()); }
-
-QString Descifra(const QString& cifrado) {
-  try {
-    return rezFunc::DescifraTexto(cifrado.trimmed(), rezFunc::ObtieneLlaveUsuarios()).trimmed();
-  } catch (const rezFunc::ETextoCifrado&) {
-    // A damaged stored password shows empty; the administrator types a new one.
-    return QString();
-  }
-}
 
 // Writes the permisos and privilegios rows of one user. Part of a caller's transaction.
 void EscribePermisos(db::TZQuery& q, int clave, const QList<MenuPermisos::TPermisoMenu>& permisos,
@@ -470,9 +462,10 @@ void TfrmPermisos::CargaUsuario() {
   auto campo = [&q](const char* nombre) { return q.FieldByName(QLatin1String(nombre)).AsString().trimmed(); };
   iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
   txtUsuario->setText(campo("login"));
-  const QString contra = Descifra(q.FieldByName(QStringLiteral("contra")).AsString());
-  txtContra->setText(contra);
-  txtRepiteContra->setText(contra);
+  // The stored password is a one-way hash: the boxes stay empty, and left empty when the
+  // user is changed they keep it.
+  txtContra->clear();
+  txtRepiteContra->clear();
   txtNombre->setText(campo("nombre"));
   txtCalle->setText(campo("calle"));
   txtColonia->setText(campo("colonia"));
@@ -669,8 +662,13 @@ void TfrmPermisos::btnGuardarClick() {
   if (login.isEmpty() && FallaValidacion(QStringLiteral("Introduce el nombre de entrada del usuario"), txtUsuario)) return;
   if (txtNombre->text().trimmed().isEmpty() && FallaValidacion(QStringLiteral("Introduce el nombre del usuario"), txtNombre))
     return;
-  if (txtContra->text().isEmpty() && FallaValidacion(QStringLiteral("Introduce la contraseña"), txtContra)) return;
-  if (txtRepiteContra->text().isEmpty() && FallaValidacion(QStringLiteral("Repite la contraseña"), txtRepiteContra)) return;
+  // A user being changed keeps his password when both boxes are left empty.
+  const bool conservaContra = sModo == kModificar && txtContra->text().isEmpty() && txtRepiteContra->text().isEmpty();
+  if (!conservaContra) {
+    if (txtContra->text().isEmpty() && FallaValidacion(QStringLiteral("Introduce la contraseña"), txtContra)) return;
+    if (txtRepiteContra->text().isEmpty() && FallaValidacion(QStringLiteral("Repite la contraseña"), txtRepiteContra))
+      return;
+  }
   if (txtContra->text() != txtRepiteContra->text() &&
       FallaValidacion(QStringLiteral("Las contraseñas no coinciden"), txtContra))
     return;
@@ -698,7 +696,7 @@ void TfrmPermisos::btnGuardarClick() {
     return;
   }
 
-  const QString cifrada = rezFunc::CifraTexto(txtContra->text(), rezFunc::ObtieneLlaveUsuarios()).trimmed();
+  const QString cifrada = conservaContra ? QString() : Credenciales::CifraContrasenia(txtContra->text());
   const QString estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
   const QDateTime ahora = QDateTime::currentDateTime();
 
@@ -725,7 +723,7 @@ void TfrmPermisos::btnGuardarClick() {
       q.SQL.Clear();
       q.SQL.Add(QStringLiteral("UPDATE usuarios SET login = :login,"));
       q.SQL.Add(QStringLiteral("nombre = :nombre,"));
-      q.SQL.Add(QStringLiteral("contra = :contra,"));
+      if (!conservaContra) q.SQL.Add(QStringLiteral("contra = :contra,"));
       q.SQL.Add(QStringLiteral("calle = :calle,"));
       q.SQL.Add(QStringLiteral("colonia = :colonia,"));
       q.SQL.Add(QStringLiteral("localidad = :localidad,"));
@@ -750,7 +748,7 @@ void TfrmPermisos::btnGuardarClick() {
       q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     }
     q.ParamByName(QStringLiteral("login")).setAsString(login);
-    q.ParamByName(QStringLiteral("contra")).setAsString(cifrada);
+    if (!conservaContra) q.ParamByName(QStringLiteral("contra")).setAsString(cifrada);
     texto("nombre", txtNombre);
     texto("calle", txtCalle);
     texto("colonia", txtColonia);
@@ -842,7 +840,7 @@ void TfrmPermisos::btnUpdateRulesClick() {
       q.SQL.Add(QStringLiteral(":login, :contra, :nombre, 0, :fecha_cap, :fecha_umov, 1, 'A') RETURNING clave"));
       q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
       q.ParamByName(QStringLiteral("contra"))
-          .setAsString(rezFunc::CifraTexto(QStringLiteral("quilt"), rezFunc::ObtieneLlaveUsuarios()).trimmed());
+          .setAsString(Credenciales::CifraContrasenia(QStringLiteral("quilt")));
       q.ParamByName(QStringLiteral("nombre")).setAsString(QStringLiteral("ADMINISTRADOR"));
       q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(hoy);
       q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(hoy);

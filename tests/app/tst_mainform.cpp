@@ -166,6 +166,17 @@ public Q_SLOTS:
   void abre(const QUrl&) { ++abiertas; }
 };
 
+// Whether a menu item can be reached: it and every menu above it shown.
+bool Alcanzable(QAction* accion)
+{
+  if (!accion->isVisible())
+    return false;
+  for (QObject* o : accion->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(o))
+      return Alcanzable(menu->menuAction());
+  return true;
+}
+
 void BorraDiferidos() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
@@ -826,6 +837,85 @@ private Q_SLOTS:
     ui::DialogTester::clear();
     accion->trigger();
     QCOMPARE(ui::DialogTester::last().objectName, ventana);
+  }
+
+  // Commands run straight through the dispatch (as a shortcut, the touch menu or a stale
+  // menu would reach them) check the user's permissions there: a user without rows gets
+  // only "Ayuda"; one with rows gets exactly his items; the administrator everything.
+  void comandosBajoPermisos_data()
+  {
+    QTest::addColumn<int>("usuario");          // 1: ADMIN
+    QTest::addColumn<QList<int>>("mascaras");  // the rows of a new user; none for ADMIN
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("ventana");      // what the command shows when it runs
+    QTest::addColumn<bool>("corre");
+    const QList<int> sinFilas;
+    const QList<int> algunas = {0, 0, 0, 0, 1, 16};  // Cambiar contraseña; Herramientas
+    struct Comando {
+      const char* item;
+      const char* ventana;
+    };
+    const Comando comandos[] = {
+        {"Permisos1", "frmPermisos"},
+        {"mnuCambiaPassword", "frmContrasenia"},
+        {"mnuDepositoEfectivo", "frmCantidadComent"},
+        {"SpTBXItem10", "El servicio no se encuentra configurado."},
+        {"mnuAcercade", "frmAcercaDe"},
+    };
+    for (const Comando& c : comandos) {
+      const QString item = QLatin1String(c.item);
+      const QString ventana = QString::fromUtf8(c.ventana);
+      QTest::addRow("sin filas: %s", c.item) << 51 << sinFilas << item << ventana << (item == "mnuAcercade");
+      QTest::addRow("algunas filas: %s", c.item)
+          << 52 << algunas << item << ventana
+          << (item == "Permisos1" || item == "mnuCambiaPassword" || item == "mnuAcercade");
+      QTest::addRow("administrador: %s", c.item) << 1 << sinFilas << item << ventana << true;
+    }
+  }
+  void comandosBajoPermisos()
+  {
+    QFETCH(int, usuario);
+    QFETCH(QList<int>, mascaras);
+    QFETCH(QString, item);
+    QFETCH(QString, ventana);
+    QFETCH(bool, corre);
+    Entorno e;
+    if (usuario != 1)
+      CreaUsuario(e, usuario, mascaras);
+    TfrmMainForm* f = e.muestra(usuario);
+    auto* accion = f->findChild<QAction*>(item);
+    QVERIFY(accion);
+    // What the menu shows agrees with what the dispatch allows.
+    QCOMPARE(Alcanzable(accion), corre);
+    QCOMPARE(f->PermiteComando(accion), corre);
+    ui::DialogTester::clear();
+    if (item == QLatin1String("SpTBXItem10"))
+      f->SpTBXItem10Click();
+    else
+      f->EjecutaComando(accion);
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QCOMPARE(r.size(), 1);
+    if (corre) {
+      QVERIFY2(r.at(0).objectName == ventana || r.at(0).text == ventana, qPrintable(r.at(0).text));
+    } else {
+      QCOMPARE(r.at(0).caption, QStringLiteral("Permisos"));
+      QVERIFY2(r.at(0).text.startsWith(QStringLiteral("No tiene permiso para usar la opción \"")), qPrintable(r.at(0).text));
+    }
+  }
+
+  // Before the shop is set up only "Configuración" runs, whatever the rows say, and the
+  // items of "Sistema" the user holds.
+  void primeraVezSoloConfiguracion()
+  {
+    Entorno e;
+    e.sql(QStringLiteral("DELETE FROM config"));
+    CreaUsuario(e, 53, {0, 0, 0, 0, 1, 16});
+    TfrmMainForm* f = e.muestra(53);
+    QVERIFY(f->PermiteComando(f->mnuConfig));
+    QVERIFY(f->PermiteComando(f->Permisos1));
+    QVERIFY(!f->PermiteComando(f->mnuCambiaPassword));
+    QVERIFY(!f->PermiteComando(f->mnuEmpresa));
+    QVERIFY(f->PermiteComando(f->mnuAcercade));
   }
 
   void corregirConexionLocal()

@@ -45,6 +45,9 @@ private Q_SLOTS:
     rezConsts::Inicializacion();
     QVERIFY(dm::ConectaBaseDatos());
     testenv::AltaCajera();
+    // The cashier may use "Corte de caja" (Módulos, third item); C01 is what she lacks.
+    dm::dmDatos->sqlBase.ExecuteDirect(
+        QStringLiteral("INSERT INTO permisos (usuario, menu, opciones, permiso) VALUES (2, 0, 6, 4)"));
     rezConsts::iUsuarioActual = usuario;
     {
       auto f = std::make_unique<TfrmMainForm>();

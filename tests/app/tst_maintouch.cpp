@@ -104,6 +104,42 @@ private Q_SLOTS:
     }
     Programa::Termina();
   }
+
+  // A user without permission rows: the price list opens from here for him, while a
+  // module button run anyway (a stale state) is refused by the dispatch, with a word.
+  void sinPermisosSoloListaDePrecios()
+  {
+    testenv::ProgramFolder carpeta;
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    dm::dmDatos->sqlBase.ExecuteDirect(
+        QStringLiteral("INSERT INTO usuarios (clave, login, nombre, tipousuario, estatus) VALUES (61, 'NUEVO', 'NUEVO', 2, 'A')"));
+    rezConsts::iUsuarioActual = 61;
+    {
+      auto principal = std::make_unique<MainForm::TfrmMainForm>();
+      principal->resize(1200, 800);
+      principal->show();
+      principal->AbreMenuTouch();
+      auto* touch = principal->BuscaModulo<TfrmMainTouch>();
+      QVERIFY(touch);
+      QVERIFY(!touch->btnCorte->isEnabled());
+      ui::DialogTester::clear();
+      touch->btnCorte->setEnabled(true);
+      touch->btnCorte->click();
+      QCOMPARE(ui::DialogTester::records().size(), 1);
+      QCOMPARE(ui::DialogTester::last().caption, QStringLiteral("Permisos"));
+      QCOMPARE(ui::DialogTester::last().text,
+               QStringLiteral("No tiene permiso para usar la opción \"Corte de caja\". Pida al administrador que se la "
+                              "asigne en Usuarios y permisos."));
+      QCOMPARE(principal->TaskBar->GetFormCount(), 1);  // the touch menu alone
+      QVERIFY(touch->btnListaPrecios->isEnabled());
+      touch->btnListaPrecios->click();
+      QCOMPARE(principal->TaskBar->GetFormCount(), 2);
+      QCOMPARE(principal->TaskBar->GetActiveForm()->objectName(), QStringLiteral("frmListaPrecios"));
+      QCOMPARE(ui::DialogTester::pendingModals(), 0);
+    }
+    Programa::Termina();
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_maintouch)

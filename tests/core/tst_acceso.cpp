@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "core/Acceso.h"
+#include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -149,6 +150,63 @@ private Q_SLOTS:
     QCOMPARE(dlg.GetUserLogin(), login);
     QCOMPARE(dlg.GetUserName(), nombre);
     QCOMPARE(int(dlg.GetUserType()), tipo);
+  }
+
+  // One log-in attempt through the dialog; whether it was accepted.
+  bool entra(const QString& usuario, const QString& contra) {
+    TfrmAcceso dlg;
+    DialogTester::queueModal([&](QDialog& d) {
+      fakes::Teclea(dlg.cmbUserName->lineEdit(), usuario);
+      fakes::Teclea(dlg.txtPassword, contra);
+      QTest::keyClick(dlg.txtPassword, Qt::Key_Return);
+      if (d.isVisible()) dlg.btnCancelar->click();
+    });
+    ui::ExecModal(dlg);
+    return dlg.AccesoConcedido();
+  }
+  QString contraDe(int clave) {
+    return testenv::scalar(conn(), QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(clave));
+  }
+
+  // A password stored enciphered (the earlier kind) logs in once and is a salted hash from
+  // then on; a refused attempt leaves the stored value alone.
+  void storedPasswordKinds_data() {
+    QTest::addColumn<bool>("hash");       // stored as a hash beforehand
+    QTest::addColumn<QString>("contra");  // typed
+    QTest::addColumn<bool>("acepta");
+    QTest::newRow("enciphered, right") << false << "secreto" << true;
+    QTest::newRow("enciphered, wrong") << false << "secret0" << false;
+    QTest::newRow("hashed, right") << true << "secreto" << true;
+    QTest::newRow("hashed, wrong") << true << "Secreto" << false;
+    QTest::newRow("hashed, trailing blank") << true << "secreto " << false;
+    QTest::newRow("hashed, empty") << true << "" << false;
+  }
+  void storedPasswordKinds() {
+    QFETCH(bool, hash);
+    QFETCH(QString, contra);
+    QFETCH(bool, acepta);
+    if (hash)
+      conn().ExecuteDirect(QStringLiteral("UPDATE usuarios SET contra = '%1' WHERE clave = 2")
+                               .arg(Credenciales::CifraContrasenia(QStringLiteral("secreto"))));
+    const QString antes = contraDe(2);
+    QCOMPARE(Credenciales::EsFormaAntigua(antes), !hash);
+
+    QCOMPARE(entra(QStringLiteral("ana"), contra), acepta);
+    const QString despues = contraDe(2);
+    if (!acepta || hash) {
+      QCOMPARE(despues, antes);
+      return;
+    }
+    // The enciphered value is gone: a hash that no key turns back into the password.
+    QVERIFY(!Credenciales::EsFormaAntigua(despues));
+    QVERIFY(!despues.contains(QStringLiteral("secreto")));
+    QVERIFY_THROWS_EXCEPTION(rezFunc::ETextoCifrado, rezFunc::DescifraTexto(despues, rezFunc::ObtieneLlaveUsuarios()));
+    QVERIFY(despues.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    QVERIFY(despues.length() <= 200);  // usuarios.contra
+    // The same password still opens, from the hash, and a wrong one still does not.
+    QVERIFY(entra(QStringLiteral("ana"), QStringLiteral("secreto")));
+    QCOMPARE(contraDe(2), despues);
+    QVERIFY(!entra(QStringLiteral("ana"), QStringLiteral("secret0")));
   }
 
   void retriesWithoutLimit() {

@@ -5,6 +5,7 @@
 
 #include "core/Acceso.h"
 #include "core/Autoriza.h"
+#include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -242,6 +243,47 @@ private Q_SLOTS:
     QCOMPARE(dlg.GetUsuarioAutoriza(), 3);
     QCOMPARE(bitacoraBytes().count("\r\n"), 1);
     QVERIFY(bitacoraBytes().contains(cp1252("Usuario: María Peña")));
+  }
+
+  // The supervisor's password is checked against a salted hash as against the enciphered
+  // kind; an authorization never rewrites the stored value (the log-in does).
+  void supervisorPasswordKinds_data() {
+    QTest::addColumn<bool>("hash");
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<bool>("concede");
+    QTest::newRow("hashed, right") << true << "señora" << true;
+    QTest::newRow("hashed, wrong") << true << "senora" << false;
+    QTest::newRow("hashed, trailing blank") << true << "señora " << false;
+    QTest::newRow("enciphered, right") << false << "señora" << true;
+    QTest::newRow("enciphered, wrong") << false << "Señora" << false;
+  }
+  void supervisorPasswordKinds() {
+    QFETCH(bool, hash);
+    QFETCH(QString, contra);
+    QFETCH(bool, concede);
+    if (hash) {
+      db::TZQuery q(&conn());
+      q.SQL.setText(QStringLiteral("UPDATE usuarios SET contra = :c WHERE clave = 3"));
+      q.ParamByName(QStringLiteral("c")).setAsString(Credenciales::CifraContrasenia(QStringLiteral("señora")));
+      q.ExecSQL();
+    }
+    const QString antes = testenv::scalar(conn(), QStringLiteral("SELECT contra FROM usuarios WHERE clave = 3"));
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<TfrmAutoriza&>(d);
+      fakes::Teclea(dlg.cmbUserName->lineEdit(), QStringLiteral("jefa"));
+      fakes::Teclea(dlg.txtContra, contra);
+      dlg.btnAceptar->click();
+      if (!concede) {
+        QVERIFY(d.isVisible());
+        QCOMPARE(DialogTester::last().text, QStringLiteral("Contraseña o nombre de usuario incorrecto"));
+        dlg.btnCancelar->click();
+      }
+    });
+    int32_t quien = 0;
+    QCOMPARE(Autoriza::SolicitaAutorizacion(nullptr, 2, QStringLiteral("V04"), QString(), false, &quien), concede);
+    QCOMPARE(quien, concede ? 3 : 0);
+    QCOMPARE(QFile::exists(bitacora()), concede);
+    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT contra FROM usuarios WHERE clave = 3")), antes);
   }
 
   void cancelGrantsNothing() {

@@ -3,6 +3,7 @@
 #include "support/TestEnv.h"
 
 #include "core/Contrasenia.h"
+#include "core/Credenciales.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
@@ -105,7 +106,10 @@ private Q_SLOTS:
       QCOMPARE(shown.caption, QStringLiteral("Aviso"));
       QCOMPARE(dlg->result(), int(QDialog::Accepted));
       QVERIFY(!dlg->isVisible());
-      QCOMPARE(descifra(contraDe(QStringLiteral("ANA"))), nueva);
+      // Stored as a salted hash of the new password, no longer enciphered.
+      QVERIFY(!Credenciales::EsFormaAntigua(contraDe(QStringLiteral("ANA"))));
+      QVERIFY(Credenciales::ContraseniaCorrecta(contraDe(QStringLiteral("ANA")), nueva));
+      QVERIFY(!Credenciales::ContraseniaCorrecta(contraDe(QStringLiteral("ANA")), QStringLiteral("Actual1")));
       QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT IIF(fecha_umov >= DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP), 'ahora', 'no') FROM usuarios WHERE login = 'ANA'")),
                QStringLiteral("ahora"));
     } else {
@@ -186,7 +190,27 @@ private Q_SLOTS:
     });
     Contrasenia::CambiaContrasenia(nullptr, QStringLiteral("ANA"));
     QCOMPARE(DialogTester::pendingModals(), 0);
-    QCOMPARE(descifra(contraDe(QStringLiteral("ANA"))), QStringLiteral("cambio9"));
+    QVERIFY(Credenciales::ContraseniaCorrecta(contraDe(QStringLiteral("ANA")), QStringLiteral("cambio9")));
+  }
+
+  // A password already stored as a hash is checked against it, and a change stores a new
+  // hash with a salt of its own.
+  void changeFromAHashedPassword() {
+    const QString antes = Credenciales::CifraContrasenia(QStringLiteral("Hash123"));
+    conn_->ExecuteDirect(QStringLiteral("UPDATE usuarios SET contra = '%1' WHERE login = 'ANA'").arg(antes));
+    for (const QString& actual : {QStringLiteral("Hash12"), QStringLiteral("Hash123")}) {
+      auto dlg = abre(QStringLiteral("ANA"));
+      teclea(dlg->txtContra, actual);
+      teclea(dlg->txtContraNueva, QStringLiteral("Hash123"));
+      teclea(dlg->txtContraRepite, QStringLiteral("Hash123"));
+      QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
+    }
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::records().at(0).text, QStringLiteral("La contraseña no es correcta"));
+    QCOMPARE(DialogTester::records().at(1).text, QStringLiteral("La contraseña se ha cambiado con éxito"));
+    const QString despues = contraDe(QStringLiteral("ANA"));
+    QVERIFY(despues != antes);
+    QVERIFY(Credenciales::ContraseniaCorrecta(despues, QStringLiteral("Hash123")));
   }
 };
 

@@ -84,6 +84,43 @@ private Q_SLOTS:
     QVERIFY(!q.Active());
   }
 
+  // The stored hash: salted (the same password twice gives two values), its iteration
+  // count kept in the value and honoured when checking, and damaged values matching nothing.
+  void hashGuardado() {
+    const QString a = Credenciales::CifraContrasenia(QStringLiteral("señora"));
+    const QString b = Credenciales::CifraContrasenia(QStringLiteral("señora"));
+    QVERIFY(a != b);
+    QVERIFY(a.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(Credenciales::kIteracionesContrasenia)));
+    QVERIFY(Credenciales::ContraseniaCorrecta(a, QStringLiteral("señora")));
+    QVERIFY(Credenciales::ContraseniaCorrecta(b, QStringLiteral("señora")));
+    QVERIFY(!Credenciales::ContraseniaCorrecta(a, QStringLiteral("senora")));
+    // Stored trimmed, compared as typed.
+    const QString c = Credenciales::CifraContrasenia(QStringLiteral(" clave "), 1000);
+    QVERIFY(c.startsWith(QStringLiteral("pbkdf2-sha256$1000$")));
+    QVERIFY(Credenciales::ContraseniaCorrecta(c, QStringLiteral("clave")));
+    QVERIFY(!Credenciales::ContraseniaCorrecta(c, QStringLiteral(" clave ")));
+  }
+
+  void hashDaniado_data() {
+    QTest::addColumn<QString>("guardada");
+    const QString bueno = Credenciales::CifraContrasenia(QStringLiteral("x"), 1000);
+    const QStringList p = bueno.split(QLatin1Char('$'));
+    QTest::newRow("otro algoritmo") << QStringList{QStringLiteral("pbkdf2-md5"), p[1], p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("sin resumen") << QStringList{p[0], p[1], p[2]}.join(QLatin1Char('$'));
+    QTest::newRow("resumen vacío") << QStringList{p[0], p[1], p[2], QString()}.join(QLatin1Char('$'));
+    QTest::newRow("sin sal") << QStringList{p[0], p[1], QString(), p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("iteraciones 0") << QStringList{p[0], QStringLiteral("0"), p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("iteraciones negativas") << QStringList{p[0], QStringLiteral("-5"), p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("iteraciones desmedidas") << QStringList{p[0], QStringLiteral("2000000000"), p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("iteraciones no numéricas") << QStringList{p[0], QStringLiteral("mil"), p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("otras iteraciones") << QStringList{p[0], QStringLiteral("1001"), p[2], p[3]}.join(QLatin1Char('$'));
+    QTest::newRow("resumen truncado") << QStringList{p[0], p[1], p[2], p[3].left(8)}.join(QLatin1Char('$'));
+  }
+  void hashDaniado() {
+    QFETCH(QString, guardada);
+    QVERIFY(!Credenciales::ContraseniaCorrecta(guardada, QStringLiteral("x")));
+  }
+
   void usuarioActivo_data() {
     QTest::addColumn<int>("clave");
     QTest::addColumn<bool>("activo");

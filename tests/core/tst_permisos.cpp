@@ -5,6 +5,7 @@
 
 #include "core/Acceso.h"
 #include "core/Autoriza.h"
+#include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/MenuPermisos.h"
 #include "core/Permisos.h"
@@ -51,6 +52,10 @@ struct FilaPermiso {
 
 QString cifra(const QString& texto) { return rezFunc::CifraTexto(texto, rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
 QString descifra(const QString& texto) { return rezFunc::DescifraTexto(texto.trimmed(), rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
+// Whether a stored password is a salted hash of contra.
+bool esHashDe(const QString& guardada, const QString& contra) {
+  return !Credenciales::EsFormaAntigua(guardada) && Credenciales::ContraseniaCorrecta(guardada, contra);
+}
 
 // The 74 privilege codes a user can be granted, in their fixed order.
 const QStringList kCodigos = QStringLiteral(
@@ -283,7 +288,7 @@ private Q_SLOTS:
     const int admin = claveDe(QStringLiteral("ADMIN"));
     QVERIFY(admin > 0);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), QStringLiteral("1"));
-    QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(admin))), QStringLiteral("quilt"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("quilt")));
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("ADMINISTRADOR"));
     QCOMPARE(valor(QStringLiteral("SELECT tipousuario || estatus FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("1A"));
     QCOMPARE(valor(QStringLiteral("SELECT IIF(fecha_cap = CAST(CURRENT_DATE AS TIMESTAMP) AND fecha_umov = fecha_cap, 'hoy', 'no') "
@@ -378,7 +383,7 @@ private Q_SLOTS:
     QVERIFY(juan > 0);
     QCOMPARE(dlg->ClaveUsuario(), juan);
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(juan)), QStringLiteral("JUAN PÉREZ O'BRIEN"));
-    QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(juan))), QStringLiteral("Clave7"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(juan)), QStringLiteral("Clave7")));
     QCOMPARE(valor(QStringLiteral("SELECT calle || '|' || cp || '|' || tipousuario || '|' || estatus FROM usuarios WHERE clave = %1").arg(juan)),
              QStringLiteral("AV. JUÁREZ 10|44100|2|A"));
     QCOMPARE(valor(QStringLiteral("SELECT descuento || '|' || comision || '|' || sueldodiario FROM usuarios WHERE clave = %1").arg(juan)),
@@ -399,7 +404,9 @@ private Q_SLOTS:
     auto dlg = abre();
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
     QCOMPARE(dlg->ClaveUsuario(), ana);
-    QCOMPARE(dlg->txtContra->text(), QStringLiteral("viejo1"));
+    // The stored password never comes back as text.
+    QCOMPARE(dlg->txtContra->text(), QString());
+    QCOMPARE(dlg->txtRepiteContra->text(), QString());
     QCOMPARE(otorgados(*dlg), (QStringList{"V01", "V02"}));
     click(dlg->btnModificar);
     QCOMPARE(dlg->windowTitle(), QStringLiteral("Permisos - Modificar"));
@@ -420,9 +427,49 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LÓPEZ|I"));
     QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 3}, {1, 8, 1}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
     QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V02")});
+    // Both password boxes left empty: the password is kept.
+    QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana))), QStringLiteral("viejo1"));
     // An inactive user stays in the list and loads as such.
     selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
     QCOMPARE(dlg->cmbEstatus->currentText(), QStringLiteral("INACTIVO"));
+  }
+
+  // A user being changed: the password boxes come empty; left so, the password stays.
+  void modifyPassword_data() {
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<QString>("repite");
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::addColumn<QString>("guardada");  // the password stored afterwards
+    QTest::newRow("both empty keep it") << "" << "" << "" << "viejo1";
+    QTest::newRow("a new one") << "nueva9" << "nueva9" << "" << "nueva9";
+    QTest::newRow("only the repetition") << "" << "nueva9" << "Introduce la contraseña" << "viejo1";
+    QTest::newRow("only the password") << "nueva9" << "" << "Repite la contraseña" << "viejo1";
+    QTest::newRow("different") << "nueva9" << "nueva8" << "Las contraseñas no coinciden" << "viejo1";
+  }
+  void modifyPassword() {
+    QFETCH(QString, contra);
+    QFETCH(QString, repite);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, guardada);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtContra, contra);
+    escribe(dlg->txtRepiteContra, repite);
+    click(dlg->btnGuardar);
+    if (mensaje.isEmpty()) {
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    } else {
+      QCOMPARE(DialogTester::last().text, mensaje);
+      QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+    }
+    const QString almacenada = valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana));
+    QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, guardada));
+    // A password typed here is stored as a hash; a kept one is left as it was.
+    QCOMPARE(Credenciales::EsFormaAntigua(almacenada), guardada == QLatin1String("viejo1"));
   }
 
   void saveFailingMidwayKeepsFormerRights() {
@@ -550,7 +597,7 @@ private Q_SLOTS:
     // And it loads back into the window.
     selecciona(dlg->lstUsuarios, QStringLiteral("X'; DROP"));
     QCOMPARE(dlg->txtNombre->text(), QStringLiteral("A' OR '1'='1"));
-    QCOMPARE(dlg->txtContra->text(), QStringLiteral("pQr9"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(clave)), QStringLiteral("pQr9")));
   }
 
   // --- Loading ----------------------------------------------------------------------------------
