@@ -1,6 +1,8 @@
 // The article picker as a cashier uses it from the sales screen: a description typed there
-// opens the picker with that search, among 100 000 articles with their codes and stock rows.
+// opens the picker with that search, among 100 000 articles with their codes and stock rows,
+// on a database as the program creates it (forced writes on).
 #include "ProgramFolder.h"
+#include "support/EscriturasForzadas.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/IndiceDescripciones.h"
 #include "core/dm.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -85,6 +88,8 @@ struct Shop {
     }
     conn.Commit();
     conn.Disconnect();
+    // Loaded without forced writes; they are on before anything is timed.
+    bench::ActivaEscriturasForzadas(path);
 
     dm::dmDatos = new dm::TdmDatos;
     if (!dm::dmDatos->ConectaInter(QString(), path, QString(), QStringLiteral("SYSDBA"), QString()))
@@ -126,17 +131,25 @@ void BM_Picker_OpenWithDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_OpenWithDescription)->Unit(benchmark::kMillisecond);
 
+// The most articles a description search lists; past it the picker says the list is cut.
+constexpr int kListados = 300;
+
 // "Buscar" on an open picker: one description (exact) or its words in any order (tokens).
-void searchDescription(benchmark::State& state, const QString& texto, bool tokens, int esperados) {
+// encontrados: how many articles hold the words; the picker lists at most kListados of them.
+void searchDescription(benchmark::State& state, const QString& texto, bool tokens, int encontrados) {
   shop();
   ArticuloBusq::TfrmArticuloBusq dlg;
   dlg.sArticulo = texto;
   dlg.show();
   dlg.rgTipoBusquedaItems->button(tokens ? 1 : 0)->setChecked(true);
+  const bool recortada = encontrados > kListados;
   for (auto _ : state) {
     dlg.btnBuscarClick();
-    if (dlg.Articulos().Count() != esperados) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != std::min(encontrados, kListados) || dlg.lblRecortada->isHidden() == recortada)
+      state.SkipWithError("unexpected result");
   }
+  state.counters["listados"] = dlg.Articulos().Count();
+  state.counters["encontrados"] = encontrados;
   dlg.hide();
 }
 void BM_Picker_SearchExact(benchmark::State& state) { searchDescription(state, QStringLiteral("NUMERO 4242"), false, 11); }
@@ -155,7 +168,7 @@ void BM_Picker_SearchExactWithoutIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchExactWithoutIndex)->Unit(benchmark::kMillisecond);
 
-// Words that hundreds of articles hold: the index hands the engine a long list of keys.
+// Words that hundreds of articles hold (841): the list is cut to its first 300 and says so.
 void BM_Picker_SearchManyCandidates(benchmark::State& state) {
   shop();
   static const int esperados = conTodas({QStringLiteral("SAL"), QStringLiteral("PERLA"), QStringLiteral("5")});  // 841
@@ -163,8 +176,8 @@ void BM_Picker_SearchManyCandidates(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchManyCandidates)->Unit(benchmark::kMillisecond);
 
-// More articles than the key list takes (1 250): the engine reads every article, as without
-// the index.
+// Words that 1 250 articles hold, more than the engine could take as a list of keys: cut the
+// same way, still without the engine reading every article.
 void BM_Picker_SearchTooManyCandidates(benchmark::State& state) {
   shop();
   static const int esperados = conTodas({QStringLiteral("CAFE"), QStringLiteral("FARO")});

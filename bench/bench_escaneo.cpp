@@ -1,8 +1,13 @@
 // A scan at the sales screen, from the code in the box to the priced line on the grid: code
 // resolution (equivalence, article of the working warehouse, units, taxes), pricing, the
-// open-ticket row written and the grid row, among 100 000 articles of the demo shop's folder.
-// Besides the mean, the counter "mediana_ms" gives the median time of one scan.
+// open-ticket row written and the grid row painted, among 100 000 articles of the demo shop's
+// folder, on a database as the program creates it (forced writes on).
+// BM_Escaneo/renglon:N times the scan that adds the N-th line of a ticket (1st, 30th, 100th):
+// a scan must cost the same however long the ticket already is. Besides the mean, the counters
+// give the median time of one scan ("mediana_ms") and the mean of its two halves: the code
+// resolved into a stored, priced line ("codigo_ms") and the grid painting it ("rejilla_ms").
 #include "ProgramFolder.h"
+#include "support/EscriturasForzadas.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -30,8 +35,6 @@ using money::Currency;
 namespace {
 
 constexpr int kArticles = 100000;
-// Lines on the ticket before it is started again, as a long sale would have.
-constexpr int kRenglonesPorTicket = 40;
 
 QString codigo(int i) { return QStringLiteral("779%1").arg(i, 10, 10, QLatin1Char('0')); }
 
@@ -41,6 +44,7 @@ struct Shop {
   Shop() {
     setup::FolderOptions opciones;
     opciones.demoData = true;
+    // Loaded without forced writes; they are on before anything is timed.
     opciones.forcedWrites = false;
     setup::CreateProgramFolder(dir.path(), opciones);
     os::setProgramFolder(dir.path());
@@ -80,6 +84,7 @@ struct Shop {
                            .arg(iva)
                            .arg(ieps));
     conn.Disconnect();
+    bench::ActivaEscriturasForzadas(dir.filePath(QStringLiteral("base/ventas.fdb")));
 
     if (!dm::ConectaBaseDatos())
       qFatal("cannot open the benchmark database");
@@ -116,33 +121,75 @@ void empiezaTicket(Ventas::TfrmVentas& frm) {
   frm.CalculaTotales();
 }
 
+// The next code of the run: spread over the table, never the same article twice in a ticket.
+QString siguienteCodigo() {
+  static uint64_t n = 0;
+  return codigo(int((n++ * 7919u) % kArticles));
+}
+
+// What the program's event loop does once a handler returns: posted events, painting, and the
+// objects left for deletion. The benchmark runs outside any event loop, where
+// processEvents alone would keep re-posting the deletions and let them pile up scan after scan.
+void procesaEventos() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+VentasTypes::TArticuloItem* escanea(Ventas::TfrmVentas& frm) {
+  frm.txtCodigo->setText(siguienteCodigo());
+  procesaEventos();
+  VentasTypes::TArticuloItem* r = frm.AgregaArticulo();
+  procesaEventos();   // the grid row is painted
+  return r;
+}
+
 void BM_Escaneo(benchmark::State& state) {
   shop();
   ui::DialogTester::setEnabled(true);   // any warning answers itself
+  const int renglon = int(state.range(0));
   auto frm = pantalla();
   std::vector<double> tiempos;
-  int n = 0;
+  double codigo = 0, rejilla = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (frm->CurrentTicket->Count() >= kRenglonesPorTicket)
+    // The ticket holds the lines before this one: built once, untimed.
+    if (frm->CurrentTicket->Count() != renglon - 1) {
       empiezaTicket(*frm);
-    frm->txtCodigo->setText(codigo(int((uint64_t(n++) * 7919u) % kArticles)));
-    QApplication::processEvents();
+      while (frm->CurrentTicket->Count() < renglon - 1)
+        if (!escanea(*frm)) {
+          state.SkipWithError("a code was not added");
+          break;
+        }
+    }
+    frm->txtCodigo->setText(siguienteCodigo());
+    procesaEventos();
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
     VentasTypes::TArticuloItem* r = frm->AgregaArticulo();
-    QApplication::processEvents();   // the grid row is painted
-    tiempos.push_back(double(t.nsecsElapsed()) / 1e6);
-    if (!r)
-      state.SkipWithError("the code was not added");
+    const qint64 resuelto = t.nsecsElapsed();
+    procesaEventos();   // the grid row is painted
+    const qint64 pintado = t.nsecsElapsed();
+    tiempos.push_back(double(pintado) / 1e6);
+    codigo += double(resuelto) / 1e6;
+    rejilla += double(pintado - resuelto) / 1e6;
+    state.PauseTiming();
+    if (!r || frm->CurrentTicket->Count() != renglon)
+      state.SkipWithError("the code was not added as a new line");
+    else
+      frm->EliminaArticulo(r, false);   // back to the lines before it, untimed
+    procesaEventos();
+    state.ResumeTiming();
   }
   empiezaTicket(*frm);
   std::sort(tiempos.begin(), tiempos.end());
-  if (!tiempos.empty())
+  if (!tiempos.empty()) {
     state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
+    state.counters["codigo_ms"] = codigo / double(tiempos.size());
+    state.counters["rejilla_ms"] = rejilla / double(tiempos.size());
+  }
 }
-BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

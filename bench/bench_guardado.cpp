@@ -2,7 +2,8 @@
 // on the same database (the demo shop in a temporary program folder, embedded engine):
 //   BM_VentaContado  a 5-line cash TICKET through VentaGuardado::GuardaDatos, committed;
 //   BM_InsertaFila   one bare row inserted and committed in a transaction of its own.
-// The argument is forced writes (1: on, what a till pays; 0: off, the engine's own work).
+// The argument is forced writes (1: on, what a till pays; 0: off, the engine's own work); the
+// figures with them off carry the label "escrituras forzadas: no" and are no till's figure.
 // BM_VentaContado's counters "paso_N_ms" give the mean time up to step N of the save and
 // "commit_ms" the commit, to show where the time goes; run both and compare the means.
 #include "ProgramFolder.h"
@@ -132,8 +133,14 @@ void llenaTicket(const Tienda& t, VentasTypes::TVenta& v) {
   v.SubTotal();
 }
 
+// Says beside a figure taken with forced writes off that it is not what a till pays.
+void Etiqueta(benchmark::State& state) {
+  if (state.range(0) == 0) state.SetLabel("escrituras forzadas: no");
+}
+
 void BM_VentaContado(benchmark::State& state) {
   Tienda& t = tienda(state.range(0) != 0);
+  Etiqueta(state);
   ConfigVentas::TConfigVentas config;
   config.NotaGlobal = config.AjusteGlobal = config.CotizacionGlobal = config.DevolucionGlobal = config.PedidoGlobal =
       QStringLiteral("S");
@@ -181,10 +188,11 @@ void BM_VentaContado(benchmark::State& state) {
   for (const auto& [paso, ms] : pasos) state.counters[QStringLiteral("paso_%1_ms").arg(paso, 2, 10, QLatin1Char('0')).toStdString()] = ms / n;
   state.counters["commit_ms"] = commit / n;
 }
-BENCHMARK(BM_VentaContado)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_VentaContado)->ArgName("escrituras_forzadas")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_InsertaFila(benchmark::State& state) {
   Tienda& t = tienda(state.range(0) != 0);
+  Etiqueta(state);
   int i = 0;
   for (auto _ : state) {
     t.conn.StartTransaction();
@@ -197,7 +205,7 @@ void BM_InsertaFila(benchmark::State& state) {
     ++i;
   }
 }
-BENCHMARK(BM_InsertaFila)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_InsertaFila)->ArgName("escrituras_forzadas")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 

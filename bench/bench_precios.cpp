@@ -3,6 +3,7 @@
 // line price, its taxes (IVA 16 % and IEPS 8 % included in the price) and the ticket totals
 // with the ticket-total discount.
 #include "ProgramFolder.h"
+#include "support/EscriturasForzadas.h"
 #include "core/dm.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
@@ -131,6 +132,8 @@ struct Shop {
     exec(QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (500, 5, CURRENT_DATE - 10, CURRENT_DATE + 10)"));
     exec(QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (1000, 10, CURRENT_DATE - 10, CURRENT_DATE + 10)"));
     conn.Commit();
+    // Loaded without forced writes; they are on before anything is timed.
+    bench::ActivaEscriturasForzadas(path);
   }
 };
 

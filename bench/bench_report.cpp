@@ -2,6 +2,7 @@
 // PDF, on letter-size sheets (a sales listing) and on one 80 mm roll (a long ticket).
 // The goal is under a second for either.
 #include "platform/db/SqlScript.h"
+#include "support/EscriturasForzadas.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/report/Output.h"
@@ -85,6 +86,8 @@ struct Data {
       ins.ExecSQL();
     }
     conn.Commit();
+    // Loaded without forced writes; they are on before anything is timed.
+    bench::ActivaEscriturasForzadas(path);
   }
 };
 

@@ -1,5 +1,7 @@
 #include "TiendaAnual.h"
 
+#include "EscriturasForzadas.h"
+
 #include "ProgramFolder.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
@@ -15,6 +17,7 @@ namespace bench {
 TiendaAnual::TiendaAnual() {
   setup::FolderOptions opciones;
   opciones.demoData = true;
+  // The year of sales is written without forced writes; they are on before anything is timed.
   opciones.forcedWrites = false;
   setup::CreateProgramFolder(dir.path(), opciones);
   os::setProgramFolder(dir.path());
@@ -22,6 +25,7 @@ TiendaAnual::TiendaAnual() {
   conn.Connect();
   total = qEnvironmentVariableIsSet("TOLVAR_BENCH_VENTAS") ? qEnvironmentVariableIntValue("TOLVAR_BENCH_VENTAS") : 300000;
   Genera();
+  ActivaEscriturasForzadas(conn.Database);
 }
 
 // The articles the lines take, numbered from 0 for the block's look-up.

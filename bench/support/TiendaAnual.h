@@ -3,7 +3,8 @@
 // documents and payments) spread over the last 365 days, about 822 a day on three cash boxes,
 // written by the database itself (one EXECUTE BLOCK per day, a commit every 30 days); the time
 // the generation takes is printed. TOLVAR_BENCH_VENTAS sets another number of sales.
-// The program folder is set to the copy.
+// The program folder is set to the copy; its database has forced writes on, as the program
+// creates it, once the sales are written.
 #include "platform/db/ZConnection.h"
 
 #include <QDate>

@@ -46,10 +46,12 @@ namespace {
 
 const QString kSeccion = QStringLiteral("ArticuloBusq");
 const QString kFormato = QStringLiteral("#,##0.00");
-// Up to this many keys from the description index go to the engine as a list; more, and the
-// engine reads every article itself. The list becomes rows through a recursive CTE, which the
-// engine takes to at most 1024 levels.
-constexpr int kMaxCandidatos = 1000;
+// A description search lists at most this many of the articles that hold its words (the lowest
+// keys, which the description index names without the engine reading every article); the
+// dialog says so when there were more. It keeps the search quick however common the words
+// are, and no one reads a longer list at a till. The keys go to the engine as a list, which
+// becomes rows through a recursive CTE that the engine takes to at most 1024 levels.
+constexpr int kMaxCandidatos = 300;
 // The list is one parameter of right-aligned keys of this width, cut by position. An IN list
 // of literals would cost the engine a pass over the whole list for every row it reads, and as
 // much again to prepare each new statement.
@@ -273,9 +275,16 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   nombre(txtRegistros, "txtRegistros");
   txtRegistros->setReadOnly(true);
   txtRegistros->setFocusPolicy(Qt::NoFocus);
+  // Said when a search lists only part of what it found.
+  lblRecortada = new QLabel(grpArticulos);
+  nombre(lblRecortada, "lblRecortada");
+  lblRecortada->setWordWrap(true);
+  lblRecortada->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold;"));
+  lblRecortada->setVisible(false);
   auto* pie = new QHBoxLayout;
   pie->addWidget(new QLabel(QStringLiteral("Registros:"), grpArticulos));
   pie->addWidget(txtRegistros);
+  pie->addWidget(lblRecortada, 1);
   pie->addStretch();
   const std::pair<const char*, int> leyendas[] = {{"A granel", 0}, {"Juego", 1}, {"No inventariable", 2}, {"Normal", 3}};
   for (const auto& [texto, tipo] : leyendas) {
@@ -554,7 +563,14 @@ void TfrmArticuloBusq::btnBuscarClick() {
   if (chkDescrip->isChecked() && !descripcion.isEmpty())
     palabras = rgTipoBusquedaItems->checkedId() == 1 ? SeparaPalabras(descripcion) : QStringList{descripcion};
   std::optional<std::vector<int>> candidatos;
-  if (!palabras.isEmpty()) candidatos = IndiceDescripciones::Candidatos(dm::dmDatos->sqlBase, palabras, kMaxCandidatos);
+  bool recortada = false;
+  if (!palabras.isEmpty()) {
+    if (auto c = IndiceDescripciones::CandidatosHasta(dm::dmDatos->sqlBase, palabras, kMaxCandidatos)) {
+      candidatos = std::move(c->Claves);
+      recortada = c->Recortados;
+    }
+  }
+  MuestraRecorte(recortada);
   if (candidatos && candidatos->empty()) {
     // No article holds the words: the engine would read them all only to say the same.
     txtRegistros->setText(QStringLiteral("0"));
@@ -700,6 +716,14 @@ void TfrmArticuloBusq::btnBuscarClick() {
   txtRegistros->setText(QString::number(ArticulosManager.Count()));
   MuestraArticulos();
   q.Close();
+}
+
+void TfrmArticuloBusq::MuestraRecorte(bool Recortada) {
+  lblRecortada->setText(Recortada ? QStringLiteral("Se muestran solo los primeros %1 artículos con esa descripción; "
+                                                   "escriba más palabras o use los filtros para acotar la búsqueda.")
+                                        .arg(kMaxCandidatos)
+                                  : QString());
+  lblRecortada->setVisible(Recortada);
 }
 
 void TfrmArticuloBusq::MuestraArticulos() {

@@ -169,6 +169,8 @@ public:
   QGroupBox* rgTipoBusqueda = nullptr;
   QButtonGroup* rgTipoBusquedaItems = nullptr;
   QLineEdit* txtRegistros = nullptr;
+  // Shown, with its reason, when a description search lists only part of the articles found.
+  QLabel* lblRecortada = nullptr;
   QPushButton* btnBuscar = nullptr;
   QPushButton* btnSeleccionar = nullptr;
   QPushButton* btnLimpiar = nullptr;
@@ -193,6 +195,8 @@ private:
   void CargaProveedoresAlmacenes();
   void LimpiaFiltros();
   void MuestraArticulos();
+  // Shows or hides the notice that the list is cut.
+  void MuestraRecorte(bool Recortada);
   void EnfocaArticulo();
   void MuestraImagen();
   // Words of the description for the token search; shows the lexer's stop message.

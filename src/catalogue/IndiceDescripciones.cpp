@@ -88,8 +88,10 @@ const char* Halla(const char* desde, size_t largo, const std::string& aguja) {
 
 class TIndice {
 public:
+  // Without Recorta, more than limite keys is no answer; with it, the lowest limite keys and
+  // *Recorta set to whether there were more.
   std::optional<std::vector<int>> Candidatos(db::TZConnection& conexion, const std::vector<std::string>& agujas,
-                                             size_t limite) {
+                                             size_t limite, bool* Recorta = nullptr) {
     std::lock_guard<std::mutex> cerrojo(mutex_);
     try {
       Actualiza(conexion);
@@ -99,7 +101,7 @@ public:
       cargado_ = false;
       return std::nullopt;
     }
-    return Busca(agujas, limite);
+    return Busca(agujas, limite, Recorta);
   }
 
 private:
@@ -216,7 +218,7 @@ private:
 
   // One pass of the longest word over the whole text; the other words only over the
   // descriptions it hit.
-  std::optional<std::vector<int>> Busca(const std::vector<std::string>& agujas, size_t limite) const {
+  std::optional<std::vector<int>> Busca(const std::vector<std::string>& agujas, size_t limite, bool* Recorta) const {
     std::vector<int> claves;
     const char* base = texto_.data();
     const size_t total = texto_.size();
@@ -233,11 +235,15 @@ private:
             return Halla(desc.data(), desc.size(), a) != nullptr;
           })) {
         claves.push_back(tramos_[i].clave);
-        if (claves.size() > limite) return std::nullopt;
+        if (!Recorta && claves.size() > limite) return std::nullopt;
       }
       pos = size_t(desc.data() - base) + desc.size() + 1;
     }
     std::sort(claves.begin(), claves.end());
+    if (Recorta) {
+      *Recorta = claves.size() > limite;
+      if (*Recorta) claves.resize(limite);
+    }
     return claves;
   }
 
@@ -263,15 +269,33 @@ TIndice& IndiceDe(const QString& base) {
   return *i;
 }
 
-} // namespace
-
-std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite) {
+// The words the copy can test, or none when it cannot answer (see Candidatos).
+std::optional<std::vector<std::string>> AgujasPara(db::TZConnection& Conexion, const QStringList& Palabras, int Limite) {
   if (!habilitado || Limite < 0) return std::nullopt;
   // Inside a caller's transaction the engine keeps showing the counters of its start.
   if (!Conexion.Connected() || Conexion.InTransaction()) return std::nullopt;
-  const std::vector<std::string> agujas = Agujas(Palabras);
+  std::vector<std::string> agujas = Agujas(Palabras);
   if (agujas.empty()) return std::nullopt;
-  return IndiceDe(Conexion.ConnectionString()).Candidatos(Conexion, agujas, size_t(Limite));
+  return agujas;
+}
+
+} // namespace
+
+std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite) {
+  const std::optional<std::vector<std::string>> agujas = AgujasPara(Conexion, Palabras, Limite);
+  if (!agujas) return std::nullopt;
+  return IndiceDe(Conexion.ConnectionString()).Candidatos(Conexion, *agujas, size_t(Limite));
+}
+
+std::optional<TCandidatos> CandidatosHasta(db::TZConnection& Conexion, const QStringList& Palabras, int Limite) {
+  const std::optional<std::vector<std::string>> agujas = AgujasPara(Conexion, Palabras, Limite);
+  if (!agujas) return std::nullopt;
+  TCandidatos r;
+  std::optional<std::vector<int>> claves =
+      IndiceDe(Conexion.ConnectionString()).Candidatos(Conexion, *agujas, size_t(Limite), &r.Recortados);
+  if (!claves) return std::nullopt;
+  r.Claves = std::move(*claves);
+  return r;
 }
 
 void SetHabilitado(bool Value) { habilitado = Value; }

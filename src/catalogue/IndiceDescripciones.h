@@ -36,7 +36,16 @@ namespace IndiceDescripciones {
 // the database alone, as it would without the copy.
 std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite);
 
-// Off, Candidatos never answers (searches go to the database alone). On from the start.
+// The same search for a list that shows a limited number of articles: the Limite lowest keys
+// of the articles that hold every word, and whether more articles hold them. No answer in the
+// same cases as Candidatos, except that more keys than Limite is an answer here.
+struct TCandidatos {
+  std::vector<int> Claves;
+  bool Recortados = false;
+};
+std::optional<TCandidatos> CandidatosHasta(db::TZConnection& Conexion, const QStringList& Palabras, int Limite);
+
+// Off, Candidatos and CandidatosHasta never answer (searches go to the database alone). On from the start.
 void SetHabilitado(bool Value);
 bool Habilitado();
 

@@ -227,7 +227,7 @@ void TfrmVentas::CreaControles()
   BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
   BlinkTimer->setInterval(1000);
   connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTimerTimer(); });
-  lstArticulos = new QTreeView(this);
+  lstArticulos = new VentasRejilla::TRejillaRenglones(this);
   lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
   lstArticulos->setRootIsDecorated(false);
   lstArticulos->setUniformRowHeights(true);

@@ -138,8 +138,11 @@ void TfrmVentas::CargaPersonalizacion() {
       *AnchoGuardado(SaveConfig, i) = h->sectionSize(kPrimeraColumna + i);
       *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
     }
-    if (Modelo)
-      emit Modelo->headerDataChanged(Qt::Horizontal, 0, kTotalColumnas - 1);
+    if (Modelo) {
+      // New captions, and new column colours on the rows already shown.
+      Modelo->RepintaEncabezado();
+      Modelo->RepintaTodo();
+    }
 
     // The action bar.
     const int alto = EnteroTexto(ini, QStringLiteral("btnAlto"), QStringLiteral("33"));

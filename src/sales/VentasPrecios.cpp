@@ -131,8 +131,9 @@ void TfrmVentas::CalculaTotales()
     rIva = t.rIva;
     rIeps = t.rIeps;
     rTotal = t.rTotal;
-    // The ticket-total discount may have changed every line's price.
-    Modelo->RepintaTodo();
+    // The ticket-total discount may have changed any line's price: the rows whose values
+    // changed are painted again.
+    Modelo->Sincroniza();
   }
   txtTotal->setText(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), rTotal));
   lblCount->setText(QString::number(CurrentTicket ? CurrentTicket->CountArticulos() : 0));

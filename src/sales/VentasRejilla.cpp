@@ -13,11 +13,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -26,6 +28,7 @@
 namespace VentasRejilla {
 
 using VentasTypes::TArticuloItem;
+using VentasTypes::TVenta;
 
 // The line a weight was asked for travels with the screen as a property: the scale answers
 // later, and the answer must reach that line only while it is still in the shown ticket.
@@ -82,18 +85,25 @@ TModeloRenglones::TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista)
 
 int TModeloRenglones::rowCount(const QModelIndex& parent) const
 {
-  if (parent.isValid() || !FVentas->CurrentTicket)
-    return 0;
-  return FVentas->CurrentTicket->Count();
+  return parent.isValid() ? 0 : int(FFilas.size());
 }
 
 int TModeloRenglones::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
 
 TArticuloItem* TModeloRenglones::Renglon(int Fila) const
 {
-  if (!FVentas->CurrentTicket || Fila < 0 || Fila >= FVentas->CurrentTicket->Count())
+  const TVenta* venta = FVentas->CurrentTicket;
+  if (!venta || Fila < 0 || Fila >= int(FFilas.size()))
     return nullptr;
-  return FVentas->CurrentTicket->Items(Fila);
+  const quint64 id = FFilas[size_t(Fila)].Id;
+  // Between a change of the ticket and the next Sincroniza the line may sit elsewhere or be
+  // gone; a row never shows another line's values.
+  if (Fila < venta->Count() && venta->Items(Fila)->Id == id)
+    return venta->Items(Fila);
+  for (const auto& r : venta->List())
+    if (r->Id == id)
+      return r.get();
+  return nullptr;
 }
 
 QVariant TModeloRenglones::data(const QModelIndex& index, int role) const
@@ -117,8 +127,7 @@ QVariant TModeloRenglones::data(const QModelIndex& index, int role) const
       return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
   case Qt::BackgroundRole: {
-    if (FVentas->SystemStates.Contains(Ventas::stMostrarArticulosSat) && rezConsts::bMostrarArticulosSAT &&
-        r->SatStates.Contains(FVentas->ArticuloRequerimientoSat))
+    if (FaltaSat(*r))
       return ColorFaltaSat();
     if (col < FVentas->ColoresColumnas.size() && FVentas->ColoresColumnas.at(col).isValid())
       return FVentas->ColoresColumnas.at(col);
@@ -138,22 +147,229 @@ QVariant TModeloRenglones::headerData(int section, Qt::Orientation orientation, 
   return CaptionsPorOmision().at(section);
 }
 
-void TModeloRenglones::Reinicia()
+bool TModeloRenglones::TFila::MismosValores(const TFila& o) const
 {
-  beginResetModel();
-  endResetModel();
+  return Cantidad == o.Cantidad && Precio == o.Precio && Descuento == o.Descuento && PrecioNeto == o.PrecioNeto &&
+         Importe == o.Importe && Existencia == o.Existencia && FaltaSat == o.FaltaSat && Codigo == o.Codigo &&
+         Articulo == o.Articulo && Unidad == o.Unidad;
 }
 
-void TModeloRenglones::RepintaFila(int Fila)
+TModeloRenglones::TFila TModeloRenglones::FilaDe(const TArticuloItem& r) const
 {
-  if (Fila >= 0 && Fila < rowCount())
-    emit dataChanged(index(Fila, 0), index(Fila, columnCount() - 1));
+  TFila f;
+  f.Id = r.Id;
+  f.Codigo = r.IsEquivalencia ? r.CodigoEq : r.Codigo;
+  f.Articulo = r.Articulo;
+  f.Unidad = r.NombreUnidad;
+  f.Cantidad = r.Cantidad;
+  f.Precio = r.Precio;
+  f.Descuento = r.Descuento;
+  f.PrecioNeto = r.PrecioNeto;
+  f.Importe = r.Importe;
+  f.Existencia = r.Existencia;
+  f.FaltaSat = FaltaSat(r);
+  return f;
+}
+
+bool TModeloRenglones::FaltaSat(const TArticuloItem& r) const
+{
+  return FVentas->SystemStates.Contains(Ventas::stMostrarArticulosSat) && rezConsts::bMostrarArticulosSAT &&
+         r.SatStates.Contains(FVentas->ArticuloRequerimientoSat);
+}
+
+void TModeloRenglones::AvisaCambios(int Desde, int Hasta)
+{
+  if (Desde <= Hasta)
+    emit dataChanged(index(Desde, 0), index(Hasta, colCount - 1));
+}
+
+void TModeloRenglones::Sincroniza()
+{
+  static const std::vector<std::unique_ptr<TArticuloItem>> ninguna;
+  const auto& lineas = FVentas->CurrentTicket ? FVentas->CurrentTicket->List() : ninguna;
+  const size_t antes = FFilas.size();
+  const size_t ahora = lineas.size();
+
+  // The rows that still show the same lines at the start and at the end of the ticket.
+  size_t inicio = 0;
+  while (inicio < antes && inicio < ahora && FFilas[inicio].Id == lineas[inicio]->Id)
+    ++inicio;
+  size_t fin = 0;
+  while (fin < antes - inicio && fin < ahora - inicio && FFilas[antes - 1 - fin].Id == lineas[ahora - 1 - fin]->Id)
+    ++fin;
+
+  if (inicio == 0 && fin == 0 && antes > 0 && ahora > 0) {
+    // Another ticket: no row stays.
+    beginResetModel();
+    FFilas.clear();
+    for (const auto& r : lineas)
+      FFilas.push_back(FilaDe(*r));
+    endResetModel();
+    return;
+  }
+
+  // Rows in between: the old ones go, the new ones come.
+  if (antes - fin > inicio) {
+    beginRemoveRows(QModelIndex(), int(inicio), int(antes - fin - 1));
+    FFilas.erase(FFilas.begin() + std::ptrdiff_t(inicio), FFilas.begin() + std::ptrdiff_t(antes - fin));
+    endRemoveRows();
+  }
+  if (ahora - fin > inicio) {
+    beginInsertRows(QModelIndex(), int(inicio), int(ahora - fin - 1));
+    std::vector<TFila> nuevas;
+    for (size_t i = inicio; i < ahora - fin; ++i)
+      nuevas.push_back(FilaDe(*lineas[i]));
+    FFilas.insert(FFilas.begin() + std::ptrdiff_t(inicio), nuevas.begin(), nuevas.end());
+    endInsertRows();
+  }
+
+  // The rows kept whose values changed (pricing may touch other lines: promotions, the
+  // ticket-total discount), told in runs of neighbouring rows.
+  int desde = -1;
+  for (size_t i = 0; i < ahora; ++i) {
+    const bool kept = i < inicio || i >= ahora - fin;
+    bool cambio = false;
+    if (kept) {
+      TFila f = FilaDe(*lineas[i]);
+      if (!f.MismosValores(FFilas[i])) {
+        FFilas[i] = std::move(f);
+        cambio = true;
+      }
+    }
+    if (cambio && desde < 0)
+      desde = int(i);
+    if (!cambio && desde >= 0) {
+      AvisaCambios(desde, int(i) - 1);
+      desde = -1;
+    }
+  }
+  if (desde >= 0)
+    AvisaCambios(desde, int(ahora) - 1);
 }
 
 void TModeloRenglones::RepintaTodo()
 {
-  if (rowCount() > 0)
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  Sincroniza();
+  for (size_t i = 0; i < FFilas.size(); ++i)
+    if (const TArticuloItem* r = Renglon(int(i)))
+      FFilas[i] = FilaDe(*r);
+  AvisaCambios(0, rowCount() - 1);
+}
+
+void TModeloRenglones::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal, 0, colCount - 1); }
+
+// --- The view ------------------------------------------------------------------------------
+
+TRejillaRenglones::TRejillaRenglones(QWidget* parent) : QTreeView(parent)
+{
+  verticalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:vertical { background: palette(midlight); width: 16px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; margin: 1px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+}
+
+QRect TRejillaRenglones::FranjaFilas(int Fila, int Hasta) const
+{
+  if (!model() || Fila < 0 || Fila >= model()->rowCount())
+    return {};
+  // Any shown column gives the row's place.
+  int col = 0;
+  while (col < model()->columnCount() && isColumnHidden(col))
+    ++col;
+  const QRect arriba = visualRect(model()->index(Fila, col));
+  if (!arriba.isValid())
+    return {};
+  int abajo = viewport()->height();
+  if (Hasta >= Fila) {
+    const QRect ultima = visualRect(model()->index(Hasta, col));
+    if (ultima.isValid())
+      abajo = ultima.bottom() + 1;
+  }
+  return QRect(0, arriba.top(), viewport()->width(), qMax(0, abajo - arriba.top()));
+}
+
+void TRejillaRenglones::AjustaColumnas(int Desde, int Hasta)
+{
+  if (!model() || Desde < 0 || Hasta < Desde)
+    return;
+  QHeaderView* h = header();
+  for (int col = colCodigo; col < model()->columnCount(); ++col) {
+    if (col == colArticulo || h->isSectionHidden(col))
+      continue;
+    int ancho = 0;
+    for (int fila = Desde; fila <= Hasta; ++fila)
+      ancho = qMax(ancho, sizeHintForIndex(model()->index(fila, col)).width());
+    if (ancho > h->sectionSize(col))
+      h->resizeSection(col, ancho);
+  }
+}
+
+void TRejillaRenglones::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+  if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // The base view repaints the whole grid for more than one cell; the rows told are enough.
+  QTreeView::dataChanged(topLeft, topLeft, roles);
+  AjustaColumnas(topLeft.row(), bottomRight.row());
+  viewport()->update(FranjaFilas(topLeft.row(), bottomRight.row()));
+}
+
+void TRejillaRenglones::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+  if (!parent.isValid()) {
+    // Added after every other row: nothing below them moves.
+    if (end + 1 < model()->rowCount())
+      FSoloAlFinal = false;
+    FDesdeFila = FDesdeFila < 0 ? start : qMin(FDesdeFila, start);
+  }
+  QTreeView::rowsInserted(parent, start, end);
+  if (!parent.isValid())
+    AjustaColumnas(start, end);
+}
+
+void TRejillaRenglones::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+  if (!parent.isValid()) {
+    FSoloAlFinal = false;
+    FDesdeFila = FDesdeFila < 0 ? start : qMin(FDesdeFila, start);
+  }
+  QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TRejillaRenglones::reset()
+{
+  // A new set of rows: everything is laid out and painted, and the columns fit all of them.
+  FDesdeFila = -1;
+  FSoloAlFinal = true;
+  QTreeView::reset();
+  if (model() && model()->rowCount() > 0)
+    AjustaColumnas(0, model()->rowCount() - 1);
+}
+
+void TRejillaRenglones::doItemsLayout()
+{
+  const int desde = FDesdeFila;
+  const bool soloAlFinal = FSoloAlFinal;
+  FDesdeFila = -1;
+  FSoloAlFinal = true;
+  QWidget* v = viewport();
+  if (desde < 0 || !v->updatesEnabled()) {
+    QTreeView::doItemsLayout();
+    return;
+  }
+  // The item layout ends by repainting the whole viewport; only the rows from the first
+  // inserted or removed one down have moved. The attribute, unlike setUpdatesEnabled, drops
+  // that repaint without asking for another when it is cleared.
+  v->setAttribute(Qt::WA_UpdatesDisabled, true);
+  QTreeView::doItemsLayout();
+  v->setAttribute(Qt::WA_UpdatesDisabled, false);
+  const int filas = model() ? model()->rowCount() : 0;
+  const QRect franja = FranjaFilas(qMin(desde, filas - 1), soloAlFinal ? filas - 1 : -1);
+  // With no row left at or after it, what was below the last row is cleared.
+  v->update(franja.isValid() ? franja : v->rect());
 }
 
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
@@ -161,8 +377,6 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
   Ventas.RQPeso = true;
   Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
 }
-
-void TModeloRenglones::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal, 0, colCount - 1); }
 
 } // namespace VentasRejilla
 
@@ -220,7 +434,7 @@ void VaciaAcciones(QWidget* w)
 
 } // namespace
 
-void TfrmVentas::RefrescaLista() { Modelo->Reinicia(); }
+void TfrmVentas::RefrescaLista() { Modelo->Sincroniza(); }
 
 void TfrmVentas::SeleccionaRenglon()
 {
@@ -237,8 +451,10 @@ void TfrmVentas::SeleccionaRenglon()
 
 void TfrmVentas::RepintaRenglon(const TArticuloItem* Renglon)
 {
-  if (CurrentTicket && Renglon)
-    Modelo->RepintaFila(CurrentTicket->IndexOf(Renglon));
+  // Whatever changed with the line (and with the others: pricing one may touch them) is
+  // painted again, and nothing else.
+  if (Renglon)
+    Modelo->Sincroniza();
 }
 
 void TfrmVentas::lstArticulosChange()

@@ -2,6 +2,12 @@
 // The ticket grid of the sales screen: a table model over the lines of the screen's current
 // ticket, one row per line in ticket order, texts computed when asked.
 //
+// A scan must cost the same on the first line as on the hundredth, so the grid follows the
+// ticket row by row: the model remembers which line each row shows and what it showed, and
+// Sincroniza tells the view only the rows inserted, removed or changed since (never a reset for
+// a line). The view paints again only those rows, and widens a column when a row it is told
+// about does not fit, without measuring the others.
+//
 // Columns 0 and 1 are narrow and empty; 2 to 10 show the code, article, quantity, unit, unit
 // price, discount, net price, amount and stock. Captions and column colours come from the
 // screen's personalisation (CaptionsColumnas, ColoresColumnas); a line missing the CFDI data
@@ -9,8 +15,11 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStringList>
+#include <QTreeView>
 
-class QTreeView;
+#include <vector>
+
+#include "platform/money/Currency.h"
 
 namespace VentasTypes {
 class TArticuloItem;
@@ -62,21 +71,72 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The line of a row, or null.
+  // The line a row shows, or null when that line has left the ticket since the last Sincroniza.
   VentasTypes::TArticuloItem* Renglon(int Fila) const;
 
-  // The rows follow the current ticket again (RefrescaLista).
-  void Reinicia();
-  // One row's cells are painted again.
-  void RepintaFila(int Fila);
-  // Every row's cells are painted again (the rows stay).
+  // The rows follow the current ticket again (RefrescaLista): the lines added, removed or
+  // changed since the last call become row inserts, removals and changes; only another
+  // ticket, whose lines share no row with the one shown, resets the model.
+  void Sincroniza();
+  // Every row's cells are painted again (the rows stay), whether their values changed or not:
+  // for what a row's values do not show, such as the screen's missing-CFDI colouring.
   void RepintaTodo();
   // The captions were personalised again.
   void RepintaEncabezado();
 
 private:
+  // What a row shows: the line it belongs to and the values its cells and colour come from.
+  struct TFila {
+    quint64 Id = 0;
+    QString Codigo, Articulo, Unidad;
+    money::Currency Cantidad, Precio, Descuento, PrecioNeto, Importe, Existencia;
+    bool FaltaSat = false;
+    bool MismosValores(const TFila& o) const;
+  };
+  TFila FilaDe(const VentasTypes::TArticuloItem& Renglon) const;
+  // The line is painted in the missing-CFDI colour while the screen shows those checks.
+  bool FaltaSat(const VentasTypes::TArticuloItem& Renglon) const;
+  void AvisaCambios(int Desde, int Hasta);
+
   Ventas::TfrmVentas* FVentas;
   QTreeView* FVista;
+  std::vector<TFila> FFilas;
+};
+
+// The view of the ticket grid. A change of one row paints that row's strip; rows appended paint
+// only themselves, rows inserted before others or removed paint from the first of them down
+// (not the whole grid, which Qt's item layout would otherwise repaint after every insert). A
+// column whose new or changed cell does not fit is widened to fit it, except the article
+// description, which keeps the width given to it and is shown elided; the columns are never
+// measured over every row for a line. The vertical scroll bar is drawn flat in the palette's
+// colours: it changes with every line once the ticket fills the grid, and the style's shaded
+// bar costs as much to paint as the rows themselves.
+class TRejillaRenglones : public QTreeView {
+  Q_OBJECT
+
+public:
+  explicit TRejillaRenglones(QWidget* parent = nullptr);
+
+  void doItemsLayout() override;
+  void reset() override;
+
+protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
+  void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
+private:
+  // Widens the columns that the rows Desde..Hasta do not fit in.
+  void AjustaColumnas(int Desde, int Hasta);
+  // The strip of the viewport from the top of row Fila down to the bottom (Hasta = -1) or
+  // to the bottom of row Hasta.
+  QRect FranjaFilas(int Fila, int Hasta) const;
+
+  // The first row whose place changed since the last item layout, -1 for none, and whether
+  // every change since was rows added after the last one (nothing below them moved).
+  int FDesdeFila = -1;
+  bool FSoloAlFinal = true;
 };
 
 } // namespace VentasRejilla

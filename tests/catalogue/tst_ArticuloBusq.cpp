@@ -308,6 +308,59 @@ private Q_SLOTS:
     QVERIFY(DialogTester::records().size() == 1);
   }
 
+  // Words that more articles hold than the list takes: the list shows the first 300 (lowest
+  // keys, in the order chosen) and the dialog says it is cut; a narrower search lists whole again.
+  void tooManyArticlesCutTheListAndSaySo_data() {
+    QTest::addColumn<int>("cuantos");       // articles of our own that hold the words
+    QTest::addColumn<bool>("tokens");
+    QTest::addColumn<int>("listados");
+    QTest::newRow("more than the list takes") << 305 << false << 300;
+    QTest::newRow("more, searched by tokens") << 305 << true << 300;
+    QTest::newRow("exactly what the list takes") << 300 << false << 300;
+    QTest::newRow("fewer") << 20 << true << 20;
+  }
+  void tooManyArticlesCutTheListAndSaySo() {
+    QFETCH(int, cuantos);
+    QFETCH(bool, tokens);
+    QFETCH(int, listados);
+    const int tienda = clave(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = ?"), QStringLiteral("TIENDA"));
+    // One block run as written (its ":" names the block's own variables).
+    conn_->ExecuteDirect(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE a INTEGER; BEGIN "
+                           "WHILE (i < %1) DO BEGIN "
+                           "INSERT INTO articulos (desc_corta, desc_larga, precio1, tipo, estatus, categoria, departamento, iva) "
+                           "VALUES ('ZZ', 'ZZ MUCHOS ARTICULOS ' || LPAD(:i, 4, '0'), 10, 3, 'A', 1, 1, 16) RETURNING clave INTO :a; "
+                           "INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, 'MU' || LPAD(:i, 4, '0'), 'P'); "
+                           "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (%2, :a, 3); "
+                           "i = i + 1; END END")
+                .arg(cuantos)
+                .arg(tienda));
+    TfrmArticuloBusq dlg;
+    dlg.sArticulo = QStringLiteral("ARTICULOS MUCHOS");
+    abre(dlg, [&](TfrmArticuloBusq& d) {
+      d.rgTipoBusquedaItems->button(tokens ? 1 : 0)->setChecked(true);
+      d.txtDescripBusq->setText(tokens ? QStringLiteral("ARTICULOS MUCHOS") : QStringLiteral("MUCHOS ARTICULOS"));
+      d.rdgOrdenItems->button(2)->setChecked(true);   // by description
+      d.btnBuscar->click();
+      QCOMPARE(d.Articulos().Count(), listados);
+      QCOMPARE(d.txtRegistros->text(), QString::number(listados));
+      const bool recortada = cuantos > listados;
+      QCOMPARE(!d.lblRecortada->isHidden(), recortada);
+      if (recortada) {
+        QCOMPARE(d.lblRecortada->text(), QStringLiteral("Se muestran solo los primeros 300 artículos con esa descripción; "
+                                                        "escriba más palabras o use los filtros para acotar la búsqueda."));
+        // The first ones by key, shown in the order chosen.
+        QCOMPARE(d.Articulos().Items(0)->Codigo(), QStringLiteral("MU0000"));
+        QCOMPARE(d.Articulos().Items(299)->Codigo(), QStringLiteral("MU0299"));
+      }
+      // A narrower search lists everything it finds, and the notice goes.
+      d.txtDescripBusq->setText(QStringLiteral("ARTICULOS 000"));
+      d.rgTipoBusquedaItems->button(0)->setChecked(true);
+      d.btnBuscar->click();
+      QCOMPARE(d.Articulos().Count(), 10);
+      QVERIFY(d.lblRecortada->isHidden());
+    });
+  }
+
   void changesAfterTheIndexWasLoaded() {
     TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("ZZ CAMISA");

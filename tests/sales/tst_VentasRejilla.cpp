@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QSet>
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,42 @@ QString celda(Ventas::TfrmVentas& frm, int fila, int col)
 {
   return frm.Modelo->index(fila, col).data().toString();
 }
+
+// What the grid's model tells its view, in order: "reset", "layout", "insert a-b",
+// "remove a-b", "change a-b" (rows).
+struct Avisos : QObject {
+  QStringList lista;
+  explicit Avisos(QAbstractItemModel* m)
+  {
+    auto rango = [this](const char* que, int a, int b) { lista << QStringLiteral("%1 %2-%3").arg(QLatin1String(que)).arg(a).arg(b); };
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { lista << QStringLiteral("reset"); });
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { lista << QStringLiteral("layout"); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [rango](const QModelIndex&, int a, int b) { rango("insert", a, b); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this, [rango](const QModelIndex&, int a, int b) { rango("remove", a, b); });
+    connect(m, &QAbstractItemModel::dataChanged, this,
+            [rango](const QModelIndex& a, const QModelIndex& b) { rango("change", a.row(), b.row()); });
+  }
+  // The notices that move rows, and the rows the changes touched.
+  QStringList estructura() const
+  {
+    QStringList r;
+    for (const QString& a : lista)
+      if (!a.startsWith(QLatin1String("change")))
+        r << a;
+    return r;
+  }
+  QSet<int> cambiadas() const
+  {
+    QSet<int> r;
+    for (const QString& a : lista)
+      if (a.startsWith(QLatin1String("change"))) {
+        const QStringList de = a.mid(7).split(QLatin1Char('-'));
+        for (int i = de[0].toInt(); i <= de[1].toInt(); ++i)
+          r << i;
+      }
+    return r;
+  }
+};
 
 QStringList textosAcciones(const QList<QAction*>& acciones)
 {
@@ -133,6 +171,109 @@ private slots:
     r->IsEquivalencia = true;
     r->CodigoEq = QStringLiteral("CAJA-1");
     QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), QStringLiteral("CAJA-1"));
+  }
+
+  // A scan, a changed line and a deleted line reach the grid as that row inserted, changed
+  // or removed: never a reset or a new layout of every row, so a line costs the same on a
+  // long ticket as on a short one.
+  void laRejillaSigueAlTicketFilaPorFila_data()
+  {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QStringList>("estructura");
+    QTest::addColumn<QList<int>>("cambiadas");   // the rows that may be painted again
+    QTest::newRow("escanear") << "escanear" << QStringList{"insert 3-3"} << QList<int>{3};
+    QTest::newRow("cambiar cantidad") << "cantidad" << QStringList{} << QList<int>{1};
+    QTest::newRow("eliminar") << "eliminar" << QStringList{"remove 1-1"} << QList<int>{};
+    QTest::newRow("escanear otra vez el mismo") << "repetir" << QStringList{} << QList<int>{0};
+  }
+
+  void laRejillaSigueAlTicketFilaPorFila()
+  {
+    QFETCH(QString, accion);
+    QFETCH(QStringList, estructura);
+    QFETCH(QList<int>, cambiadas);
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("S"));
+    auto frm = testenv::AbreVentas();
+    const QStringList patrones = {QStringLiteral("CERVEZA CLARA%"), QStringLiteral("CERVEZA OSCURA%"),
+                                  QStringLiteral("ATUN%")};
+    QList<TArticuloItem*> lineas;
+    for (const QString& p : patrones)
+      lineas << testenv::AgregaRenglon(*frm, testenv::CodigoDe(p));
+    QVERIFY(!lineas.contains(nullptr));
+    const QString otro = testenv::CodigoDe(QStringLiteral("REFRESCO%"));
+    QVERIFY(!otro.isEmpty());
+    QCoreApplication::processEvents();
+
+    Avisos avisos(frm->Modelo);
+    if (accion == QLatin1String("escanear")) {
+      frm->txtCodigo->setText(otro);
+      QVERIFY(frm->AgregaArticulo());
+    } else if (accion == QLatin1String("cantidad")) {
+      lineas[1]->Cantidad = c("4");
+      frm->PreciaRenglon(*lineas[1]);
+    } else if (accion == QLatin1String("eliminar")) {
+      frm->EliminaArticulo(lineas[1], false);
+    } else {
+      frm->txtCodigo->setText(lineas[0]->Codigo);
+      QCOMPARE(frm->AgregaArticulo(), lineas[0]);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(avisos.estructura(), estructura);
+    for (int fila : avisos.cambiadas())
+      QVERIFY2(cambiadas.contains(fila), qPrintable(avisos.lista.join(QLatin1String(", "))));
+    for (int fila : cambiadas)
+      QVERIFY2(avisos.cambiadas().contains(fila) || !estructura.isEmpty(), qPrintable(avisos.lista.join(QLatin1String(", "))));
+    // Every row shows its own line, in ticket order.
+    QCOMPARE(frm->Modelo->rowCount(), frm->CurrentTicket->Count());
+    for (int fila = 0; fila < frm->CurrentTicket->Count(); ++fila) {
+      const TArticuloItem* r = frm->CurrentTicket->Items(fila);
+      QCOMPARE(frm->Modelo->Renglon(fila), r);
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colCodigo), r->Codigo);
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colCantidad), ui::FormatCurr(QStringLiteral("#,##0.00"), r->Cantidad));
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colImporte), ui::FormatCurr(QStringLiteral("#,##0.00"), r->Importe));
+    }
+  }
+
+  // Between a change of the ticket and the grid following it, a row shows its own line or
+  // nothing, never the line that moved into its place.
+  void unaFilaNoMuestraOtroRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* primera = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* segunda = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    QVERIFY(primera && segunda);
+    const QString codigoSegunda = segunda->Codigo;
+    frm->CurrentTicket->Remove(primera);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), QString());
+    QCOMPARE(celda(*frm, 1, VentasRejilla::colCodigo), codigoSegunda);
+    frm->RefrescaLista();
+    QCOMPARE(frm->Modelo->rowCount(), 1);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), codigoSegunda);
+  }
+
+  // A column too narrow for a new line's text is widened for it; the description keeps its width.
+  void columnaSeEnsanchaParaUnRenglonMasAncho()
+  {
+    auto frm = testenv::AbreVentas();
+    QHeaderView* h = frm->lstArticulos->header();
+    h->resizeSection(VentasRejilla::colCodigo, 20);
+    h->resizeSection(VentasRejilla::colImporte, 20);
+    h->resizeSection(VentasRejilla::colArticulo, 40);
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    QVERIFY(r);
+    r->IsEquivalencia = true;
+    r->CodigoEq = QStringLiteral("7501234567890");   // 13 digits
+    frm->PreciaRenglon(*r);
+    const QFontMetrics fm(frm->lstArticulos->font());
+    QVERIFY(h->sectionSize(VentasRejilla::colCodigo) > fm.horizontalAdvance(r->CodigoEq));
+    QVERIFY(h->sectionSize(VentasRejilla::colImporte) > fm.horizontalAdvance(celda(*frm, 0, VentasRejilla::colImporte)));
+    QCOMPARE(h->sectionSize(VentasRejilla::colArticulo), 40);
+    // A narrower line leaves the widths as they are.
+    const int ancho = h->sectionSize(VentasRejilla::colCodigo);
+    r->CodigoEq = QStringLiteral("1");
+    frm->PreciaRenglon(*r);
+    QCOMPARE(h->sectionSize(VentasRejilla::colCodigo), ancho);
   }
 
   void encabezadosYColores()
