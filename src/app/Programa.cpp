@@ -11,17 +11,23 @@
 #include "core/dmImagesPromo.h"
 #include "core/dmLogUnit.h"
 #include "core/rezConsts.h"
+#include "platform/db/ZDbError.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <QLockFile>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Programa {
 
@@ -47,6 +53,40 @@ void ContinuaTerminacion(int intentos)
 }
 
 } // namespace
+
+bool ArchivoBaseDanado(const QString& archivo)
+{
+  QFile f(archivo);
+  if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    return false;   // a missing file is the connection's failure, said as such
+  // Page 0 is the header: its type (1), the page size and the on-disk structure version.
+  const QByteArray cabecera = f.read(20);
+  if (cabecera.size() < 20 || cabecera.at(0) != 1)
+    return true;
+  const quint32 pagina = qFromLittleEndian<quint16>(cabecera.constData() + 16);
+  if (pagina < 1024 || pagina > 65536 || (pagina & (pagina - 1)) != 0)
+    return true;
+  // Page 1 is the first page inventory: its type (2) and how many pages of its range are in use.
+  if (!f.seek(pagina))
+    return true;
+  const QByteArray inventario = f.read(28);
+  if (inventario.size() < 28 || inventario.at(0) != 2)
+    return true;
+  const quint64 usadas = qFromLittleEndian<quint32>(inventario.constData() + 24);
+  const quint64 porInventario = quint64(pagina - 28) * 8;
+  return quint64(f.size()) < std::min(usadas, porInventario) * pagina;
+}
+
+void BaseDanada(const QString& archivo, const QString& detalle)
+{
+  QString texto = QStringLiteral("La base de datos %1 está dañada o incompleta; el programa no puede usarla.\n"
+                                 "Restaure un respaldo o comuníquese con Soporte Técnico.")
+                      .arg(QDir::toNativeSeparators(archivo));
+  if (!detalle.isEmpty())
+    texto += QStringLiteral("\n\n") + detalle;
+  synlog::Log(synlog::sllError, texto);
+  ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
 
 void SolicitaTerminacion(int senal)
 {
@@ -102,6 +142,13 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   if (!AsistenteUnit::VerificaPrimerInicio())
     return nullptr;
 
+  // A damaged file is never opened: the engine would write to it on attaching.
+  const QString archivoBase = os::programPath(QStringLiteral("base/ventas.fdb"));
+  if (ArchivoBaseDanado(archivoBase)) {
+    BaseDanada(archivoBase, QString());
+    codigoSalida = 1;
+    return nullptr;
+  }
   if (!dm::dmDatos)
     dm::dmDatos = new dm::TdmDatos(QCoreApplication::instance());
   if (!dm::ConectaBaseDatos()) {
@@ -112,7 +159,14 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   }
   // Before anything reads the database: an older schema is brought up to date, a newer one
   // (or a failed upgrade) ends the program after saying why.
-  if (!EsquemaBase::VerificaEsquema(dm::dmDatos->sqlBase)) {
+  bool esquema = false;
+  try {
+    esquema = EsquemaBase::VerificaEsquema(dm::dmDatos->sqlBase);
+  } catch (const db::EZDatabaseError& e) {
+    // Damage the file check cannot see (pages that read but hold garbage).
+    BaseDanada(dm::dmDatos->sqlBase.Database, e.Message());
+  }
+  if (!esquema) {
     dm::dmDatos->DesconectaInter();
     codigoSalida = 1;
     return nullptr;

@@ -41,11 +41,18 @@ private:
 // ejecutando" (caption "Información"), when another copy already runs.
 bool VerificaInstanciaUnica(TInstanciaUnica& instancia);
 
+// Whether the database file is plainly damaged, judged from its own header and first page
+// inventory without opening it: not a database, or shorter than the pages it says are in use
+// (a file cut short). False for a missing file.
+bool ArchivoBaseDanado(const QString& archivo);
+// The error box that names a damaged database file (and the engine's text when there is one).
+void BaseDanada(const QString& archivo, const QString& detalle);
+
 // From the application title to the login: the log, the first-run gate, the main database
 // and its schema check (core/EsquemaBase), the data modules, the main window and its
 // AfterFormCreate. The main window ready to show, or null when the program ends here, with
 // codigoSalida the process's exit code (0 after a cancelled first run or a refused login, 1
-// when the database cannot be opened, is of a newer schema or cannot be upgraded).
+// when the database cannot be opened, is damaged, is of a newer schema or cannot be upgraded).
 MainForm::TfrmMainForm* Inicia(int& codigoSalida);
 
 // After the message loop (and on every early end): frees the data modules and runs the

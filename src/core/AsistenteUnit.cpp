@@ -389,15 +389,30 @@ void TfrmAsistenteInicial::EntraVentas() {
   q.SQL.setText(QStringLiteral("SELECT rfc, nombre FROM empresa"));
   q.Open();
   const bool hayEmpresa = !q.Eof();
+  const QString guardado = hayEmpresa ? q.FieldByName(QStringLiteral("nombre")).AsString().trimmed() : QString();
   q.Close();
-  if (!hayEmpresa) {
-    q.SQL.setText(QStringLiteral("INSERT INTO empresa (nombre, fecha) VALUES(:nombre, :fecha)"));
-    q.ParamByName(QStringLiteral("fecha")).setAsDateTime(QDateTime::currentDateTime());
-  } else {
-    q.SQL.setText(QStringLiteral("UPDATE empresa SET nombre = :nombre"));
+  // A database that already holds the shop's company keeps its name unless the user says to
+  // replace it: the wizard also runs over a working database when config.ini was lost.
+  bool escribe = true;
+  if (hayEmpresa && !guardado.isEmpty() && guardado != nombre && guardado != FNombreEscrito) {
+    escribe = !nombre.isEmpty() &&
+              ui::MessageBox(QStringLiteral("La base de datos ya tiene los datos de la empresa \"%1\".\n"
+                                            "¿Desea reemplazar su nombre por \"%2\"?")
+                                 .arg(guardado, nombre),
+                             QStringLiteral("Datos generales"), ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES;
+    if (!escribe) txtNombreComercio->setText(guardado);
   }
-  q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
-  q.ExecSQL();
+  if (escribe) {
+    if (!hayEmpresa) {
+      q.SQL.setText(QStringLiteral("INSERT INTO empresa (nombre, fecha) VALUES(:nombre, :fecha)"));
+      q.ParamByName(QStringLiteral("fecha")).setAsDateTime(QDateTime::currentDateTime());
+    } else {
+      q.SQL.setText(QStringLiteral("UPDATE empresa SET nombre = :nombre"));
+    }
+    q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
+    q.ExecSQL();
+    FNombreEscrito = nombre;
+  }
 
   q.SQL.setText(QStringLiteral("SELECT comprobantedef, pagodef, precio FROM config"));
   q.Open();
@@ -526,11 +541,26 @@ void TfrmAsistenteInicial::ActualizaReportes() {
 
 // --- The gate ----------------------------------------------------------------------------------
 
+bool ConfiguracionLegible() {
+  bool ok = false;
+  ini::TIniFile(rezConsts::ArchivoConfiguracion())
+      .ReadString(QStringLiteral("Config"), QStringLiteral("StartUp"), QString())
+      .toInt(&ok);
+  return ok;
+}
+
 bool VerificaPrimerInicio() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("VerificaPrimerInicio"));
   const QString isServidor =
       ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Config"), QStringLiteral("IsServidor"), QStringLiteral("N"));
   if (ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadBool(QStringLiteral("Config"), QStringLiteral("StartUp"), false)) return true;
+  // Every installed config.ini says whether the set-up was done; one that does not say it
+  // is missing, empty or garbled, and the user is told before the wizard asks again.
+  if (!ConfiguracionLegible())
+    ui::MessageBox(QStringLiteral("El archivo de configuración %1 no existe o está dañado.\n"
+                                  "Se abrirá el asistente de configuración inicial.")
+                       .arg(QDir::toNativeSeparators(rezConsts::ArchivoConfiguracion())),
+                   QStringLiteral("Configuración inicial"), ui::MB_OK | ui::MB_ICONWARNING);
 
   auto asistente = std::make_unique<TfrmAsistenteInicial>(nullptr);
   frmAsistenteInicial = asistente.get();

@@ -49,6 +49,10 @@ private:
   int FEspera;
 };
 
+// Whether config.ini says, as every installed one does, whether the set-up was done
+// ([Config] StartUp as a number); false when the file is missing, empty or garbled.
+bool ConfiguracionLegible();
+
 // The machines a search probes for the text typed as server: that name, or this machine.
 QStringList CandidatosServidor(const QString& sServidor);
 // Whether a TCP connection to host:puerto is accepted within msEspera.
@@ -118,6 +122,7 @@ private:
   void ActualizaReportes();
 
   std::unique_ptr<TBuscaServidores> FBusqueda;
+  QString FNombreEscrito;   // the business name this wizard stored, if it stored one
 };
 
 // The wizard while it is shown (null otherwise).

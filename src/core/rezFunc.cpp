@@ -533,6 +533,14 @@ QString Recorta(const QString& texto) {
   return texto.mid(b, e - b);
 }
 
+// The engine counts characters, not UTF-16 units: a letter beyond the basic plane is one.
+bool CabeEnColumna(const QString& texto, int caracteres) {
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < texto.size(); ++i)
+    if (!texto.at(i).isLowSurrogate()) ++n;
+  return n <= caracteres;
+}
+
 QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString BoolATexto(bool valor) { return valor ? QStringLiteral("True") : QStringLiteral("False"); }

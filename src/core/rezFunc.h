@@ -153,6 +153,10 @@ void QuitaComillasEdit(QLineEdit* edit);
 // The text without the spaces and control characters (code 32 and below) at either end,
 // as the CHAR columns and the typed texts are compared.
 QString Recorta(const QString& texto);
+// Whether a typed or scanned text fits a column of that many characters. A longer text can
+// equal nothing stored there, and the engine refuses it as a parameter of that column, so a
+// look-up by such a text finds nothing without asking.
+bool CabeEnColumna(const QString& texto, int caracteres);
 // A new GUID as the catalogue rows keep it: upper case, between braces.
 QString NuevoGuid();
 QString BoolATexto(bool valor);                          // "True" / "False"

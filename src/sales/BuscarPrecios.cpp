@@ -210,6 +210,12 @@ void TfrmBuscarPrecios::MuestraError() {
 void TfrmBuscarPrecios::BuscaPrecio() {
   const QString codigo = txtCodigo->text();
   db::TZConnection& conn = dm::dmDatos->sqlBase;
+  // Longer than the code columns (20, as a 2D or GS1 scan gives): no article has it.
+  if (!rezFunc::CabeEnColumna(codigo, 20)) {
+    MuestraError();
+    txtCodigo->selectAll();
+    return;
+  }
 
   // An equivalence code stands for its article in another unit: that unit is priced, and the
   // article is found by one of its own codes.

@@ -31,11 +31,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTime>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace Ventas {
 
@@ -45,6 +48,14 @@ using money::RoundingMode;
 
 const QString kDevolucion = QStringLiteral("DEVOLUCION");
 const QString kErrorCantidad = QStringLiteral("Error en Cantidad");
+const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
+
+// Lengths of the columns the typed code is compared with: CODIGOS.CODIGO and
+// EQUIVALENCIAS.CODIGO; CLIENTES.CREDENCIAL and PUNTOS.IDCARD; TAECELPRODUCTOS.CODIGO.
+// Scanners of 2D and GS1 symbols give longer texts, which name nothing stored.
+constexpr int kLargoCodigo = 20;
+constexpr int kLargoCredencial = 30;
+constexpr int kLargoCodigoRecarga = 50;
 
 // The statements of the code entry, prepared once for the life of the screen.
 class TConsultasCodigo : public QObject {
@@ -104,6 +115,25 @@ void SuenaError(const ConfigVentas::TConfigVentas& Config)
 // A number the cashier typed: "." is the decimal separator whatever the machine's locale.
 std::optional<Currency> LeeNumero(const QString& texto) { return Currency::parse(texto.trimmed()); }
 
+// Digits with an optional sign and decimals: a number, though maybe one
+// too large for an amount.
+bool EsNumeroEscrito(const QString& texto)
+{
+  static const QRegularExpression numero(QStringLiteral("^[-+]?[0-9]+(\\.[0-9]*)?$"));
+  return numero.match(texto.trimmed()).hasMatch();
+}
+
+// Whether a line of that price and quantity has an amount the ticket can hold.
+bool CabeImporte(Currency precio, Currency cantidad)
+{
+  try {
+    (void)(precio * cantidad);
+    return true;
+  } catch (const std::overflow_error&) {
+    return false;
+  }
+}
+
 // A value of the number prompt: typed decimals come back exactly.
 Currency DeDoble(double v) { return Currency::fromDouble(v, RoundingMode::Nearest); }
 
@@ -131,6 +161,8 @@ struct TArticuloEncontrado {
 // chooses to read every article or stock row of the warehouse, whatever its statistics say.
 std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& codigo)
 {
+  if (!rezFunc::CabeEnColumna(codigo, kLargoCodigo))
+    return std::nullopt;
   db::TZQuery& c = Consultas(f).Consulta(QStringLiteral("SELECT FIRST 1 articulo FROM codigos WHERE codigo = :codigo"));
   c.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   c.Open();
@@ -191,6 +223,8 @@ struct TEquivalenciaEncontrada {
 
 std::optional<TEquivalenciaEncontrada> BuscaEquivalencia(TfrmVentas& f, const QString& codigo)
 {
+  if (!rezFunc::CabeEnColumna(codigo, kLargoCodigo))
+    return std::nullopt;
   db::TZQuery& q = Consultas(f).Consulta(QStringLiteral(
       "select e.ARTICULO, e.CANTIDAD_EQUI, e.CODIGO, e.UNIDAD_BASE, e.UNIDAD_EQUI, c.Codigo as cveArticulo, "
       "u.nombre as nombreUnidad "
@@ -424,7 +458,16 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
         txtCodigo->setFocus();
       }
     }
+    // A quantity beyond what the quantity prompt takes would overflow the line's amount.
+    auto rechazaCantidad = [this]() -> TArticuloItem* {
+      ReproduceError();
+      ui::MessageBox(kCantidadIncorrecta, kErrorCantidad, ui::MB_OK | ui::MB_ICONERROR);
+      txtCodigo->selectAll();
+      return nullptr;
+    };
     const std::optional<Currency> leida = LeeNumero(textoCantidad);
+    if (!leida && !codigo.isEmpty() && EsNumeroEscrito(textoCantidad))
+      return rechazaCantidad();   // digits too many for any amount
     if (!leida || codigo.isEmpty()) {
       ReproduceError();
       return nullptr;
@@ -438,9 +481,12 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     }
     if (cantidad.isZero())
       cantidad = Currency(1);
+    if (estrella >= 0 && std::abs(cantidad.toDouble()) > Cantidad::CantidadMaxima())
+      return rechazaCantidad();
 
     // Top-up products go to the top-up window.
-    if (rezConsts::bIsRecargasEnabled && Consultas(*this).TieneRecargas()) {
+    if (rezConsts::bIsRecargasEnabled && rezFunc::CabeEnColumna(codigo, kLargoCodigoRecarga) &&
+        Consultas(*this).TieneRecargas()) {
       db::TZQuery& q = Consultas(*this).Consulta(QStringLiteral(
           "SELECT tp.BolsaId, tp.CarrierId, tp.Codigo, tp.Monto, tp.CategoriaID FROM TaecelProductos tp "
           "WHERE codigo = :codigo"));
@@ -522,6 +568,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     const int unidad = equivalencia ? equivalencia->Unidad : a.Unidad;
     if (!Renglon && Config.bAgrupar && a.Tipo != 0) {
       if (TArticuloItem* existente = BuscaRenglon(a.Clave, unidad)) {
+        if (!CabeImporte(existente->Precio, existente->Cantidad + cantidad))
+          return rechazaCantidad();
         SumaRenglon(existente, cantidad);
         return existente;
       }
@@ -539,6 +587,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     if (servicio)
       precio = rezConsts::cComisionTarjeta * rTotal / Currency(100);
     precio = precio.roundTo(2);
+    if (!CabeImporte(precio, cantidad))
+      return rechazaCantidad();
 
     bool excluido = false;
     if (Config.EnablePuntosPromocion) {
@@ -668,6 +718,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
 
 bool TfrmVentas::EsTarjetaCliente(const QString& Codigo) const
 {
+  if (!rezFunc::CabeEnColumna(Codigo, kLargoCredencial))
+    return false;
   auto regla = [&Codigo](const QString& prefijo, const QString& desde, const QString& hasta, bool& aplica) {
     aplica = false;
     if (prefijo.isEmpty() || Codigo.left(prefijo.size()) != prefijo)
@@ -727,7 +779,7 @@ void TfrmVentas::SumaRenglon(TArticuloItem* Renglon, Currency Cantidad)
 
 bool TfrmVentas::BuscaCredencial(const QString& Credencial)
 {
-  if (!CurrentTicket)
+  if (!CurrentTicket || !rezFunc::CabeEnColumna(Credencial, kLargoCredencial))
     return false;
   db::TSql sel(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave, nombre, descuento, precio, vencimcreden, "
                                                     "limitecredito FROM clientes WHERE credencial = :credencial"));

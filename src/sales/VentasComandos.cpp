@@ -78,6 +78,17 @@ void TfrmVentas::Comentarios1Click()
   CodigoFoco();
 }
 
+namespace {
+
+// A line is never sold at 0 or below by a price change: the cashier is told why the price stays.
+void PrecioNoValido()
+{
+  ui::MessageBox(QStringLiteral("El precio debe ser mayor que cero; el artículo conserva su precio."),
+                 QStringLiteral("Cambiar precio"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+} // namespace
+
 void TfrmVentas::mnuPrecioClick()
 {
   TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
@@ -103,6 +114,8 @@ void TfrmVentas::mnuPrecioClick()
           PreciaRenglon(*r);
           if (dlg.UpdateStatus())
             GuardaPrecioCatalogo(*r, precio);
+        } else {
+          PrecioNoValido();
         }
       }
     } else if (rezConsts::bTipoPrecioL) {
@@ -110,9 +123,13 @@ void TfrmVentas::mnuPrecioClick()
       dlg.FindPrecio(r->Clave);
       dlg.Listar();
       dlg.SetActivePrice(NivelSeleccionado() - 1);
-      if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.GetPrecio() > Currency()) {
-        VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
-        PreciaRenglon(*r);
+      if (ui::ExecModal(dlg) == QDialog::Accepted) {
+        if (dlg.GetPrecio() > Currency()) {
+          VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
+          PreciaRenglon(*r);
+        } else {
+          PrecioNoValido();
+        }
       }
     }
   } else {

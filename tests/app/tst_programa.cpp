@@ -144,6 +144,50 @@ private Q_SLOTS:
     QVERIFY(!MainForm::frmMainForm);
   }
 
+  // A damaged database file (cut in half): a message that names the file, an exit code that
+  // says so, and the file exactly as it was.
+  void baseDanada_data()
+  {
+    QTest::addColumn<QString>("dano");
+    QTest::newRow("cortada a la mitad") << "mitad";
+    QTest::newRow("solo la cabecera") << "cabecera";
+    QTest::newRow("vacia") << "vacia";
+    QTest::newRow("otro archivo") << "basura";
+  }
+  void baseDanada()
+  {
+    QFETCH(QString, dano);
+    testenv::ProgramFolder carpeta;
+    QFile archivo(carpeta.ventas());
+    QVERIFY(archivo.open(QIODevice::ReadWrite));
+    if (dano == QLatin1String("mitad"))
+      QVERIFY(archivo.resize(archivo.size() / 2));
+    else if (dano == QLatin1String("cabecera"))
+      QVERIFY(archivo.resize(8192));
+    else if (dano == QLatin1String("vacia"))
+      QVERIFY(archivo.resize(0));
+    else {
+      QVERIFY(archivo.resize(0));
+      archivo.write(QByteArray(300000, 'x').prepend("%PDF-1.4\n"));
+    }
+    archivo.close();
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const QByteArray antes = archivo.readAll();
+    archivo.close();
+
+    Arranque a;
+    QVERIFY(!a.inicia());
+    QVERIFY(a.codigo != 0);
+    QVERIFY(!MainForm::frmMainForm);
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QVERIFY(!r.isEmpty());
+    QVERIFY2(r.first().text.contains(QDir::toNativeSeparators(carpeta.ventas())), qPrintable(r.first().text));
+    for (const ui::DialogRecord& d : r)
+      QVERIFY2(d.objectName != QStringLiteral("frmAcceso"), "no login over a damaged database");
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QVERIFY(archivo.readAll() == antes);
+  }
+
   void loginCanceladoTerminaConCero()
   {
     testenv::ProgramFolder carpeta;

@@ -167,6 +167,74 @@ private Q_SLOTS:
     QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), startUpDespues);
   }
 
+  // A config.ini that does not say whether the set-up was done (missing, empty, garbled) is
+  // named to the user before the wizard opens; one that says "not yet" opens it silently.
+  void configIniIlegible_data() {
+    QTest::addColumn<QByteArray>("contenido");   // "<ninguno>": no file at all
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("sin archivo") << QByteArray("<ninguno>") << true;
+    QTest::newRow("vacio") << QByteArray() << true;
+    QTest::newRow("basura") << QByteArray("\x89PNG\r\n\x1a\n\x00\x00[Con\xff\xfe=\x01\x02", 19) << true;
+    QTest::newRow("cortado") << QByteArray("[Config]\r\nStar") << true;
+    QTest::newRow("aun sin configurar") << QByteArray("[Config]\r\nStartUp=0\r\n") << false;
+  }
+  void configIniIlegible() {
+    QFETCH(QByteArray, contenido);
+    QFETCH(bool, aviso);
+    QFile::remove(configIni());
+    if (contenido != "<ninguno>") {
+      QFile f(configIni());
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(contenido);
+    }
+    DialogTester::queueModalResult(QDialog::Rejected);   // the wizard, cancelled
+    QVERIFY(!AsistenteUnit::VerificaPrimerInicio());
+    const QList<ui::DialogRecord> r = DialogTester::records();
+    QCOMPARE(r.size(), aviso ? 2 : 1);
+    QCOMPARE(r.last().objectName, QStringLiteral("frmAsistenteInicial"));
+    if (aviso) {
+      QCOMPARE(r.first().caption, QStringLiteral("Configuración inicial"));
+      QCOMPARE(r.first().text, QStringLiteral("El archivo de configuración %1 no existe o está dañado.\n"
+                                              "Se abrirá el asistente de configuración inicial.")
+                                   .arg(QDir::toNativeSeparators(configIni())));
+    }
+  }
+
+  // The wizard run over a database that already holds the shop's company (config.ini lost):
+  // its name is replaced only when the user says so, and nothing else of it changes.
+  void empresaGuardadaSoloSiSeConfirma_data() {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("respuesta");   // 0: no question expected
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("reemplaza") << "MI TIENDA" << int(ui::IDYES) << "MI TIENDA";
+    QTest::newRow("conserva") << "MI TIENDA" << int(ui::IDNO) << "ABARROTES LA ESPERANZA";
+    QTest::newRow("sin nombre") << "" << 0 << "ABARROTES LA ESPERANZA";
+    QTest::newRow("el mismo") << "ABARROTES LA ESPERANZA" << 0 << "ABARROTES LA ESPERANZA";
+  }
+  void empresaGuardadaSoloSiSeConfirma() {
+    QFETCH(QString, tecleado);
+    QFETCH(int, respuesta);
+    QFETCH(QString, queda);
+    ejecuta(QStringLiteral("DELETE FROM empresa"));
+    ejecuta(QStringLiteral("INSERT INTO empresa (nombre, rfc, fecha) VALUES "
+                           "('ABARROTES LA ESPERANZA', 'EAS010101AB1', CURRENT_TIMESTAMP)"));
+    if (respuesta) DialogTester::queueAnswer(respuesta);
+    auto w = abre();
+    recorre(*w, tecleado);
+    click(w->NextButton);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QStringList preguntas;
+    for (const ui::DialogRecord& r : DialogTester::records())
+      if (r.caption == QLatin1String("Datos generales")) preguntas << r.text;
+    QCOMPARE(preguntas.size(), respuesta ? 1 : 0);
+    if (respuesta)
+      QCOMPARE(preguntas.first(), QStringLiteral("La base de datos ya tiene los datos de la empresa \"ABARROTES LA "
+                                                 "ESPERANZA\".\n¿Desea reemplazar su nombre por \"MI TIENDA\"?"));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), queda);
+    QCOMPARE(valor(QStringLiteral("SELECT rfc FROM empresa")), QStringLiteral("EAS010101AB1"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM empresa")), QStringLiteral("1"));
+  }
+
   // --- The pages --------------------------------------------------------------------------
 
   void pagesForwardAndBack() {

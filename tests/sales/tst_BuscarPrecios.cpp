@@ -170,6 +170,9 @@ private Q_SLOTS:
     QTest::newRow("comillas dobles") << "\"9101\"" << "" << "" << "ERROR" << "ERROR" << QStringList{};
     QTest::newRow("desconocido") << "7777777777777" << "" << "" << "ERROR" << "ERROR" << QStringList{};
     QTest::newRow("solo blancos") << "   " << "" << "" << "ERROR" << "ERROR" << QStringList{};
+    // Longer than the code columns (20): unknown, never an error of the engine.
+    QTest::newRow("21 caracteres") << QString(21, QLatin1Char('7')) << "" << "" << "ERROR" << "ERROR" << QStringList{};
+    QTest::newRow("GS1") << "]d201075010000000171725123110LOTE4521" << "" << "" << "ERROR" << "ERROR" << QStringList{};
     QTest::newRow("artículo inactivo") << "<LECHE EN POLVO LA PRADERA 360 G>" << "" << "" << "ERROR" << "ERROR" << QStringList{};
     QTest::newRow("concepto de gasto") << "<LECHE EVAPORADA VACA FELIZ 360 G>" << "" << "" << "ERROR" << "ERROR" << QStringList{};
     QTest::newRow("sin precio en su unidad") << "<LECHE CONDENSADA VACA FELIZ 387 G>" << "LECHE CONDENSADA VACA FELIZ 387 G"

@@ -217,6 +217,15 @@ private slots:
                                            "contener fracciones.";
     QTest::newRow("fraccion de granel") << "1.5*" << kArroz << true << "1.5" << 0 << "";
     QTest::newRow("coma no es decimal") << "1,5*" << kArroz << false << "" << 1 << "";
+    QTest::newRow("basura") << "3x*" << kAtun << false << "" << 1 << "";
+    // Beyond [Config] CantidadMaxima (10,000,000): the line's amount could not be held.
+    QTest::newRow("mayor que la maxima") << "10000001*" << kAtun << false << "" << 1
+                                         << "Error en Cantidad: La cantidad es Incorrecta!!!";
+    QTest::newRow("desborda el importe") << "100000000000000*" << kAtun << false << "" << 1
+                                         << "Error en Cantidad: La cantidad es Incorrecta!!!";
+    QTest::newRow("no cabe en un importe") << "99999999999999999999*" << kAtun << false << "" << 1
+                                           << "Error en Cantidad: La cantidad es Incorrecta!!!";
+    QTest::newRow("la maxima") << "10000000*" << kAtun << true << "10000000" << 0 << "";
   }
 
   void prefijoDeCantidad()
@@ -249,6 +258,23 @@ private slots:
     QVERIFY(frm->txtCodigo->text().isEmpty());
     verificaOrden(*frm);
     QCOMPARE(filas(*frm).at(0).precio, l->Precio);
+  }
+
+  // A price so high that even an allowed quantity overflows the amount: refused, nothing added;
+  // and the same merged into an existing line leaves that line as it was.
+  void importeQueDesborda()
+  {
+    ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 900000000000 WHERE clave = :a"),
+            {{QStringLiteral("a"), claveDe(kAtun)}});
+    ini(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("S"));
+    auto frm = abre();
+    testenv::Escanea(*frm, codigoDe(kAtun));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    testenv::Escanea(*frm, QStringLiteral("5000*") + codigoDe(kAtun));
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error en Cantidad: La cantidad es Incorrecta!!!")});
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(1));
+    verificaOrden(*frm);
   }
 
   // "3*" and a code give a priced line of 3 and its row, with the ticket total.
@@ -490,6 +516,63 @@ private slots:
     QVERIFY(frm->txtCodigo->text().isEmpty());
     QCOMPARE(filas(*frm).size(), 1);
     QVERIFY(!frm->SystemStates.Contains(Ventas::stFindingCode));
+  }
+
+  // A code longer than the code columns (2D and GS1 scans) is an unknown code, never an error
+  // of the engine; a code as long as the column is found.
+  void codigoLargo_data()
+  {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<bool>("guardado");   // stored as a code of the article first
+    QTest::addColumn<bool>("encontrado");
+    QTest::newRow("20 guardado") << QString(20, QLatin1Char('7')) << true << true;
+    QTest::newRow("20 desconocido") << QString(20, QLatin1Char('8')) << false << false;
+    QTest::newRow("21") << QString(21, QLatin1Char('7')) << false << false;
+    QTest::newRow("40") << QString(40, QLatin1Char('7')) << false << false;
+    QTest::newRow("GS1") << QStringLiteral("]d201075010000000171725123110LOTE4521") << false << false;
+    QTest::newRow("GS1 con prefijo de cantidad") << QStringLiteral("2*(01)07501000000017(17)251231") << false << false;
+    QTest::newRow("21 acentuado") << QStringLiteral("ÁRBOL") + QString(16, QLatin1Char('7')) << false << false;
+  }
+
+  void codigoLargo()
+  {
+    QFETCH(QString, codigo);
+    QFETCH(bool, guardado);
+    QFETCH(bool, encontrado);
+    if (guardado)
+      ejecuta(QStringLiteral("INSERT INTO codigos (articulo, codigo) VALUES (:a, :c)"),
+              {{QStringLiteral("a"), claveDe(kAtun)}, {QStringLiteral("c"), codigo}});
+    auto frm = abre();
+    if (!encontrado)
+      DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Escanea(*frm, codigo);
+    if (encontrado) {
+      QCOMPARE(mensajes(), QStringList());
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      QCOMPARE(frm->CurrentTicket->Items(0)->Clave, claveDe(kAtun));
+      return;
+    }
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(filas(*frm).size(), 0);
+    QVERIFY(!frm->SystemStates.Contains(Ventas::stFindingCode));
+  }
+
+  // With loyalty cards and top-ups on, a long code is neither a card nor a top-up product.
+  void codigoLargoConTarjetasYRecargas()
+  {
+    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
+    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QString(48, QLatin1Char('9')));
+    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
+    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    rezConsts::bIsRecargasEnabled = true;
+    const int tarjetas = valor(QStringLiteral("SELECT COUNT(*) FROM puntos")).toInt();
+    auto frm = abre();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Escanea(*frm, QString(48, QLatin1Char('9')) + QStringLiteral("150"));
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM puntos")).toInt(), tarjetas);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
 
   void noSeEncuentran_data()

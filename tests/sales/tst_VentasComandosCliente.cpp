@@ -153,6 +153,9 @@ private slots:
     QTest::addColumn<bool>("encontrada");
     QTest::newRow("del socio") << "SOCIO0001" << true;
     QTest::newRow("desconocida") << "NADIE" << false;
+    // Longer than the credential column (30): not found, never an error of the engine.
+    QTest::newRow("31 caracteres") << QString(31, QLatin1Char('S')) << false;
+    QTest::newRow("GS1") << "]d201075010000000171725123110LOTE4521" << false;
   }
   void credencial()
   {

@@ -164,6 +164,51 @@ private slots:
     QCOMPARE(dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), atun}}), antes);
   }
 
+  // F3 with a price of 0 or below: the line keeps its price and the cashier is told why, by
+  // hand or from a price level that has no price.
+  void precioNoPositivo_data()
+  {
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("precio");
+    QTest::newRow("a mano 0") << true << "0";
+    QTest::newRow("a mano negativo") << true << "-5";
+    QTest::newRow("nivel en 0") << false << "0";
+    QTest::newRow("nivel negativo") << false << "-1";
+  }
+  void precioNoPositivo()
+  {
+    QFETCH(bool, manual);
+    QFETCH(QString, precio);
+    rezConsts::bTipoPrecioM = manual;
+    rezConsts::bTipoPrecioL = !manual;
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo(kAtun));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    const Currency antes = r->Precio;
+    if (manual) {
+      testenv::TecleaNumero(precio, true);
+    } else {
+      testenv::Ejecuta(QStringLiteral("UPDATE articulos SET precio2 = ") + precio + QStringLiteral(" WHERE clave = :c"),
+                       {{QStringLiteral("c"), testenv::ClaveDe(kAtun)}});
+      DialogTester::queueModal([](QDialog& d) {
+        auto& dlg = static_cast<CambiarMultiprecio::TfrmCambiarMultiprecio&>(d);
+        dlg.lstPrecios->setCurrentItem(dlg.lstPrecios->topLevelItem(1));
+        QTest::keyClick(dlg.lstPrecios, Qt::Key_Return);
+      });
+    }
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::Mensajes(),
+             QStringList{QStringLiteral("Cambiar precio: El precio debe ser mayor que cero; el artículo conserva su precio.")});
+    QCOMPARE(r->Precio, antes);
+    QCOMPARE(dinero(QStringLiteral("SELECT precio FROM ventasareas WHERE ticket = :t AND caja = :c AND usuario = :u"),
+                    {{QStringLiteral("t"), frm->CurrentTicket->Ticket},
+                     {QStringLiteral("c"), frm->iCaja},
+                     {QStringLiteral("u"), frm->iUsuario}}),
+             antes);
+  }
+
   // By price levels: the chooser lists the article's prices; an inactive level stays open
   // with its message, the first level is taken with Enter.
   void precioPorNivel()
