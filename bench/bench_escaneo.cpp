@@ -150,6 +150,8 @@ void BM_Escaneo(benchmark::State& state) {
   auto frm = pantalla();
   std::vector<double> tiempos;
   double codigo = 0, rejilla = 0;
+  bench::ConteoPaginas paginas(dm::dmDatos->sqlBase);
+  qint64 paginasEscaneo = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The ticket holds the lines before this one: built once, untimed.
@@ -163,6 +165,7 @@ void BM_Escaneo(benchmark::State& state) {
     }
     frm->txtCodigo->setText(siguienteCodigo());
     procesaEventos();
+    const qint64 antes = bench::PaginasEscritas(dm::dmDatos->sqlBase);
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
@@ -170,6 +173,9 @@ void BM_Escaneo(benchmark::State& state) {
     const qint64 resuelto = t.nsecsElapsed();
     procesaEventos();   // the grid row is painted
     const qint64 pintado = t.nsecsElapsed();
+    state.PauseTiming();
+    paginasEscaneo += bench::PaginasEscritas(dm::dmDatos->sqlBase) - antes;
+    state.ResumeTiming();
     tiempos.push_back(double(pintado) / 1e6);
     codigo += double(resuelto) / 1e6;
     rejilla += double(pintado - resuelto) / 1e6;
@@ -187,6 +193,11 @@ void BM_Escaneo(benchmark::State& state) {
     state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
     state.counters["codigo_ms"] = codigo / double(tiempos.size());
     state.counters["rejilla_ms"] = rejilla / double(tiempos.size());
+    // Pages written per scan (the open ticket's line is stored as it is added), net of the
+    // probe's own transaction.
+    state.counters["paginas_escaneo"] =
+        double(std::max<qint64>(0, paginasEscaneo - qint64(tiempos.size()) * paginas.Propias())) /
+        double(tiempos.size());
   }
 }
 BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -7,6 +7,7 @@
 // BM_VentaContado's counters "paso_N_ms" give the mean time up to step N of the save and
 // "commit_ms" the commit, to show where the time goes; run both and compare the means.
 #include "ProgramFolder.h"
+#include "support/EscriturasForzadas.h"
 #include "catalogue/Cfdi.Classes.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
@@ -152,6 +153,8 @@ void BM_VentaContado(benchmark::State& state) {
   QElapsedTimer reloj;
   qint64 marca = 0;
   int ultimoPaso = 0;
+  bench::ConteoPaginas paginas(t.conn);
+  paginas.Empieza();
   for (auto _ : state) {
     state.PauseTiming();
     VentasTypes::TVenta v;
@@ -187,6 +190,7 @@ void BM_VentaContado(benchmark::State& state) {
   const double n = double(state.iterations());
   for (const auto& [paso, ms] : pasos) state.counters[QStringLiteral("paso_%1_ms").arg(paso, 2, 10, QLatin1Char('0')).toStdString()] = ms / n;
   state.counters["commit_ms"] = commit / n;
+  state.counters["paginas_venta"] = paginas.PorOperacion(state.iterations());
 }
 BENCHMARK(BM_VentaContado)->ArgName("escrituras_forzadas")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -194,6 +198,8 @@ void BM_InsertaFila(benchmark::State& state) {
   Tienda& t = tienda(state.range(0) != 0);
   Etiqueta(state);
   int i = 0;
+  bench::ConteoPaginas paginas(t.conn);
+  paginas.Empieza();
   for (auto _ : state) {
     t.conn.StartTransaction();
     db::TSql(t.conn, QStringLiteral("INSERT INTO bench_fila (id, monto, texto) VALUES (:i, :m, :t)"))
@@ -204,6 +210,7 @@ void BM_InsertaFila(benchmark::State& state) {
     t.conn.Commit();
     ++i;
   }
+  state.counters["paginas_fila"] = paginas.PorOperacion(state.iterations());
 }
 BENCHMARK(BM_InsertaFila)->ArgName("escrituras_forzadas")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(300);
 

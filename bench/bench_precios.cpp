@@ -182,6 +182,8 @@ void benchLinea(benchmark::State& state, int primero, int paso) {
   motor.AutoPrecio = motor.bPromociones = motor.MsgBajoInventario = true;
   motor.cveAlmacenTrabajo = 1;
   int n = 0;
+  bench::ConteoPaginas paginas(s.conn);
+  paginas.Empieza();
   for (auto _ : state) {
     state.PauseTiming();
     VentasTypes::TVenta v;
@@ -190,6 +192,8 @@ void benchLinea(benchmark::State& state, int primero, int paso) {
     state.ResumeTiming();
     precia(motor, v, *l);
   }
+  // A priced line only reads: it should write no page.
+  state.counters["paginas_linea"] = paginas.PorOperacion(state.iterations());
 }
 
 // An article with a promotion of its own and its category's and department's (its tiers

@@ -5,6 +5,7 @@
 #include "platform/db/ZConnection.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QtGlobal>
 
 namespace bench {
@@ -36,6 +37,25 @@ bool EscriturasForzadas(const QString& Ruta) {
   const bool si = db::TSql(conn, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).Escalar().toInt() == 1;
   conn.Disconnect();
   return si;
+}
+
+qint64 PaginasEscritas(db::TZConnection& conn) {
+  return db::TSql(conn, QStringLiteral("SELECT io.MON$PAGE_WRITES FROM MON$DATABASE d "
+                                       "JOIN MON$IO_STATS io ON io.MON$STAT_ID = d.MON$STAT_ID"))
+      .Escalar()
+      .toLongLong();
+}
+
+ConteoPaginas::ConteoPaginas(db::TZConnection& conn) : conn_(conn) {
+  const qint64 a = PaginasEscritas(conn_);
+  propias_ = PaginasEscritas(conn_) - a;
+}
+
+void ConteoPaginas::Empieza() { inicio_ = PaginasEscritas(conn_); }
+
+double ConteoPaginas::PorOperacion(qint64 operaciones) const {
+  const qint64 escritas = PaginasEscritas(conn_) - inicio_ - propias_;
+  return operaciones > 0 ? double(std::max<qint64>(0, escritas)) / double(operaciones) : 0.0;
 }
 
 }  // namespace bench
