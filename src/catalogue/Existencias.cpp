@@ -17,16 +17,17 @@ bool EsDuplicado(const db::EZDatabaseError& e) {
   return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
 }
 
-// UPDATE of the row; the number of rows changed (0 or 1).
-int Actualiza(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
-  return TSql(conn, suma ? QStringLiteral("UPDATE almacen_existencia SET existencia = existencia + :valor\n"
-                                          "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen")
-                         : QStringLiteral("UPDATE almacen_existencia SET existencia = :valor\n"
-                                          "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen"))
-      .c(QStringLiteral("valor"), valor)
-      .p(QStringLiteral("articulo"), articulo)
-      .p(QStringLiteral("almacen"), almacen)
-      .Ejecuta();
+// UPDATE of the row: the stock it leaves, read back by the update itself; nothing without a row.
+std::optional<Currency> Actualiza(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
+  TSql upd(conn, suma ? QStringLiteral("UPDATE almacen_existencia SET existencia = existencia + :valor\n"
+                                       "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen\n"
+                                       "RETURNING existencia")
+                      : QStringLiteral("UPDATE almacen_existencia SET existencia = :valor\n"
+                                       "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen\n"
+                                       "RETURNING existencia"));
+  upd.c(QStringLiteral("valor"), valor).p(QStringLiteral("articulo"), articulo).p(QStringLiteral("almacen"), almacen);
+  if (upd.Ejecuta() == 0) return std::nullopt;
+  return upd.q.Fields(0).AsCurrency();
 }
 
 // The missing row, holding valor. False when another connection created it first.
@@ -59,19 +60,29 @@ bool Crea(db::TZConnection& conn, int almacen, int articulo, Currency valor) {
   }
 }
 
-void Mueve(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
-  if (Actualiza(conn, suma, almacen, articulo, valor) > 0) return;
-  if (Crea(conn, almacen, articulo, valor)) return;
+// The stock the movement leaves.
+Currency Mueve(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {
+  if (auto despues = Actualiza(conn, suma, almacen, articulo, valor)) return *despues;
+  if (Crea(conn, almacen, articulo, valor)) return valor;
   // Another connection created the row between our update and our insert: it is committed
   // now (our insert waited for it), so the update finds it.
-  if (Actualiza(conn, suma, almacen, articulo, valor) == 0)
-    throw EExistenciaError(QStringLiteral("No se pudo actualizar la existencia del artículo %1").arg(articulo));
+  if (auto despues = Actualiza(conn, suma, almacen, articulo, valor)) return *despues;
+  throw EExistenciaError(QStringLiteral("No se pudo actualizar la existencia del artículo %1").arg(articulo));
 }
 
 } // namespace
 
-void Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad) {
-  Mueve(conn, true, cveAlmacen, cveArticulo, Cantidad);
+money::Currency Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad) {
+  return Mueve(conn, true, cveAlmacen, cveArticulo, Cantidad);
+}
+
+std::optional<money::Currency> Bloquea(db::TZConnection& conn, int cveAlmacen, int cveArticulo) {
+  TSql upd(conn, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia\n"
+                                "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen\n"
+                                "RETURNING existencia"));
+  upd.p(QStringLiteral("articulo"), cveArticulo).p(QStringLiteral("almacen"), cveAlmacen);
+  if (upd.Ejecuta() == 0) return std::nullopt;
+  return upd.q.Fields(0).AsCurrency();
 }
 
 void Fija(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Existencia) {

@@ -16,6 +16,8 @@
 #include "platform/db/ZDbError.h"
 #include "platform/money/Currency.h"
 
+#include <optional>
+
 namespace Existencias {
 
 // The stock cannot be moved: the article or the warehouse does not exist.
@@ -24,11 +26,19 @@ public:
   explicit EExistenciaError(const QString& message) : db::EZDatabaseError(message) {}
 };
 
-// Adds Cantidad (negative to take out) to the stock of the article in the warehouse.
-void Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad);
+// Adds Cantidad (negative to take out) to the stock of the article in the warehouse. The
+// stock after the movement, as the update itself returns it under its row lock.
+money::Currency Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad);
 
 // Sets the stock of the article in the warehouse to Existencia.
 void Fija(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Existencia);
+
+// Locks the stock row of the article in the warehouse for the caller's transaction (an update
+// that changes nothing) and gives the stock under that lock: no other transaction can move it
+// until the caller commits or rolls back. A row another transaction holds is waited for (the
+// connection's lock time-out); when that one commits, the engine reports an update conflict
+// and the caller's transaction must start again. Nothing when the warehouse has no row.
+std::optional<money::Currency> Bloquea(db::TZConnection& conn, int cveAlmacen, int cveArticulo);
 
 // The stock of the article in the warehouse; 0 when it has no row there.
 money::Currency Existencia(db::TZConnection& conn, int cveAlmacen, int cveArticulo);

@@ -127,6 +127,8 @@ bool TConnectionModule::ConectaInter(const QString& sServer, const QString& sDat
 }
 
 bool TConnectionModule::ActivaConex() {
+  // A shop whose main database is on a server: the workers read the same one.
+  if (dm::AsignaBasePrincipal(sqlBase)) return true;
   const QString archivo = rezFunc::ObtieneArchivoBD();
   if (archivo.isEmpty()) return false;
   return ConectaInter(rezFunc::ObtieneServidorBD(), os::programPath(archivo), rezFunc::ObtieneContraBD(),

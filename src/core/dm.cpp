@@ -1,11 +1,15 @@
 #include "core/dm.h"
 
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
+
+#include <mutex>
 
 namespace dm {
 
@@ -20,15 +24,22 @@ TdmDatos::~TdmDatos() {
 
 bool TdmDatos::ConectaInter(const QString& sServer, const QString& sDatabase, const QString& sPass,
                             const QString& sUser, const QString& sPuerto) {
-  Q_UNUSED(sServer);
-  Q_UNUSED(sPuerto);
   try {
     sqlBase.Disconnect();
     sqlBase.Database = sDatabase;
-    sqlBase.HostName.clear();
+    QString host = sServer.trimmed();
+    QString puerto = sPuerto.trimmed();
+    const int barra = host.indexOf(QLatin1Char('/'));
+    if (barra >= 0) {
+      puerto = host.mid(barra + 1);
+      host = host.left(barra);
+    }
+    sqlBase.HostName = host;
+    bool ok = false;
+    const int numero = puerto.toInt(&ok);
+    sqlBase.Port = host.isEmpty() || !ok ? 0 : numero;
     sqlBase.User = sUser;
     sqlBase.Password = sPass;
-    sqlBase.Port = 0;
     sqlBase.Connect();
     return true;
   } catch (const db::EZDatabaseError&) {
@@ -43,14 +54,75 @@ void TdmDatos::DesconectaInter() {
   }
 }
 
+TBaseDatos LeeBaseDatos() {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString seccion = QStringLiteral("BaseDato");
+  TBaseDatos b;
+  b.Servidor = f.ReadString(seccion, QStringLiteral("Servidor"), QString()).trimmed();
+  b.Remota = f.ReadString(seccion, QStringLiteral("Conexion"), QString()) == QLatin1String("Remota") &&
+             !b.Servidor.isEmpty();
+  b.Puerto = f.ReadString(seccion, QStringLiteral("Puerto"), QString()).trimmed();
+  b.Base = f.ReadString(seccion, QStringLiteral("Base"), QString()).trimmed();
+  b.Usuario = f.ReadString(seccion, QStringLiteral("Usuario"), QString()).trimmed();
+  const QString cifrada = f.ReadString(seccion, QStringLiteral("Contra"), QString());
+  if (!cifrada.isEmpty()) {
+    try {
+      b.Contra = rezFunc::DescifraTexto(cifrada, rezFunc::ObtieneLlaveConexion());
+    } catch (const std::exception&) {
+      b.Contra.clear();  // the connect then fails and says so
+    }
+  }
+  return b;
+}
+
+namespace {
+
+// The server the main connection reached, for the worker threads' connections (which read it
+// from their own threads); empty HostName while the main database is local.
+struct TDestino {
+  QString Database, HostName, User, Password;
+  int Port = 0;
+};
+std::mutex mutexDestino;
+TDestino destino;
+
+void AnotaDestino(const db::TZConnection& c) {
+  std::lock_guard lk(mutexDestino);
+  destino = {c.Database, c.HostName, c.User, c.Password, c.Port};
+}
+
+} // namespace
+
+bool AsignaBasePrincipal(db::TZConnection& connection) {
+  std::lock_guard lk(mutexDestino);
+  if (destino.HostName.isEmpty()) return false;
+  connection.Database = destino.Database;
+  connection.HostName = destino.HostName;
+  connection.Port = destino.Port;
+  connection.User = destino.User;
+  connection.Password = destino.Password;
+  return true;
+}
+
 bool ConectaBaseDatos() {
   if (!dmDatos) dmDatos = new TdmDatos(QCoreApplication::instance());
-  const QString servidor = rezFunc::ObtieneServidorBD();
-  const QString usuario = rezFunc::ObtieneUsuarioBD();
-  const QString contra = rezFunc::ObtieneContraBD();
-  const QString puerto = rezFunc::ObtienePuertoBD();
-  const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
-  if (dmDatos->ConectaInter(servidor, base, contra, usuario, puerto)) return true;
+  const TBaseDatos remota = LeeBaseDatos();
+  bool conectada = false;
+  if (remota.Remota) {
+    conectada = dmDatos->ConectaInter(remota.Servidor, remota.Base, remota.Contra, remota.Usuario, remota.Puerto);
+  } else {
+    // The stored server name names this machine: the file is opened in-process.
+    const QString usuario = rezFunc::ObtieneUsuarioBD();
+    const QString contra = rezFunc::ObtieneContraBD();
+    const QString puerto = rezFunc::ObtienePuertoBD();
+    const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
+    conectada = dmDatos->ConectaInter(QString(), base, contra, usuario, puerto);
+  }
+  if (conectada) {
+    AnotaDestino(dmDatos->sqlBase);
+    return true;
+  }
+  AnotaDestino(db::TZConnection());
   ui::MessageBox(QStringLiteral("No se puede conectar con la base de datos"), QStringLiteral("Error"),
                  ui::MB_OK | ui::MB_ICONERROR);
   return false;

@@ -17,9 +17,10 @@ public:
   // Disconnects.
   ~TdmDatos() override;
 
-  // Opens sDatabase as a file of this machine with the given user and password; the server
-  // and port are not used: the main database is always opened in-process.
-  // False when the connect fails. An open connection is closed first.
+  // Opens sDatabase with the given user and password: with sServer empty as a file of this
+  // machine, in-process; otherwise on the Firebird server sServer ("host" or "host/port"; a
+  // port in sPuerto when the name has none), where sDatabase is the file's path or alias on
+  // that server. False when the connect fails. An open connection is closed first.
   bool ConectaInter(const QString& sServer, const QString& sDatabase, const QString& sPass, const QString& sUser,
                     const QString& sPuerto);
   void DesconectaInter();
@@ -49,10 +50,28 @@ public:
 // Created by the program entry (owner the application) and alive to the end of the process.
 extern TdmDatos* dmDatos;
 
-// The start-up connection: the stored server, user, password and port, and the program
-// folder's base/ventas.fdb. On failure the box "No se puede conectar con la base de datos"
-// (caption "Error") and false. Creates dmDatos when the program entry has not yet.
+// The start-up connection. Locally (the usual case): the stored user, password and port, and
+// the program folder's base/ventas.fdb, opened in-process. When config.ini [BaseDato] says
+// Conexion=Remota and names a Servidor, the main database is on that Firebird server, so that
+// several registers share it: Base is its path on the server, Usuario and Contra (as the
+// "Base de datos" dialog stores it) the account, and the port comes with the server name
+// ("host/port") or from [BaseDato] Puerto (Firebird's 3050 without either). The worker
+// connections follow the main one (AsignaBasePrincipal). On failure the box "No se puede
+// conectar con la base de datos" (caption "Error") and false. Creates dmDatos when the program
+// entry has not yet.
 bool ConectaBaseDatos();
+
+// What [BaseDato] of config.ini says of the main database.
+struct TBaseDatos {
+  bool Remota = false;   // Conexion=Remota with a Servidor
+  QString Servidor, Puerto, Base, Usuario, Contra;
+};
+TBaseDatos LeeBaseDatos();
+
+// Points a worker connection at the main database as ConectaBaseDatos reached it (server,
+// path, account); false when the main connection is local, and the caller opens the local
+// file as before.
+bool AsignaBasePrincipal(db::TZConnection& connection);
 
 // Points a connection at sServer. This machine's databases ("localhost", "127.0.0.1", "::1",
 // the machine's own name or no name) are opened in-process, as the main connection opens

@@ -1,6 +1,7 @@
 // The main data module, the picture data module and the two connection dialogs, against a
 // program folder: which file is opened, what is shown when it cannot be, and what the
 // dialogs keep in config.ini.
+#include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
 #include "core/BaseDato.h"
@@ -37,6 +38,7 @@ class TestDm : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::ServidorFirebird> servidor_;  // started by the first test that needs it
 
   QString configIni() const { return folder_->file(QStringLiteral("config.ini")); }
   ini::TIniFile ini() const { return ini::TIniFile(configIni()); }
@@ -87,6 +89,71 @@ private Q_SLOTS:
     QCOMPARE(dm::dmDatos->sqlBase.Database, other.ventas());
     QVERIFY(testenv::scalar(dm::dmDatos->sqlBase, QStringLiteral("SELECT 1 FROM RDB$DATABASE")) == QStringLiteral("1"));
     delete dm::dmDatos;
+  }
+
+  // [BaseDato] Conexion=Remota: the main database is the one on the named server (the program
+  // folder's own file is not even there), and the worker connections follow it; "Local"
+  // keeps the in-process file whatever server the section names.
+  void conectaBaseDatosRemota_data() {
+    QTest::addColumn<QString>("conexion");
+    QTest::addColumn<QString>("servidor");  // %1: the server's port
+    QTest::addColumn<QString>("puerto");
+    QTest::addColumn<bool>("claveBuena");
+    QTest::addColumn<bool>("remota");       // connected to the server
+    QTest::newRow("servidor/puerto") << "Remota" << "127.0.0.1/%1" << "" << true << true;
+    QTest::newRow("puerto aparte") << "Remota" << "127.0.0.1" << "%1" << true << true;
+    QTest::newRow("contraseña equivocada") << "Remota" << "127.0.0.1/%1" << "" << false << false;
+    QTest::newRow("local") << "Local" << "127.0.0.1/%1" << "" << true << false;
+  }
+  void conectaBaseDatosRemota() {
+    QFETCH(QString, conexion);
+    QFETCH(QString, servidor);
+    QFETCH(QString, puerto);
+    QFETCH(bool, claveBuena);
+    QFETCH(bool, remota);
+    if (!servidor_) {
+      servidor_ = std::make_unique<testenv::ServidorFirebird>(QStringLiteral("clave-dm"));
+      QString error;
+      QVERIFY2(servidor_->Inicia(&error), qPrintable(error));
+    }
+    static int serie = 0;
+    const QString base = servidor_->Raiz() + QStringLiteral("/ventas%1.fdb").arg(++serie);
+    QVERIFY(QFile::copy(folder_->ventas(), base));
+    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+    if (conexion == QLatin1String("Remota")) QVERIFY(QFile::remove(folder_->ventas()));
+    const QString p = QString::number(servidor_->Puerto());
+    write(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), conexion);
+    write(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QString(servidor).replace(QLatin1String("%1"), p));
+    if (!puerto.isEmpty()) write(QStringLiteral("BaseDato"), QStringLiteral("Puerto"), QString(puerto).replace(QLatin1String("%1"), p));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Base"), base);
+    write(QStringLiteral("BaseDato"), QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Contra"), cifra(claveBuena ? servidor_->Clave() : QStringLiteral("otra")));
+
+    const bool conectada = dm::ConectaBaseDatos();
+    QCOMPARE(conectada, remota || conexion == QLatin1String("Local"));
+    if (!conectada) {
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(DialogTester::records()[0].text, QStringLiteral("No se puede conectar con la base de datos"));
+      return;
+    }
+    QVERIFY(DialogTester::records().isEmpty());
+    const QString archivo = testenv::scalar(dm::dmDatos->sqlBase, QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"));
+    db::TZConnection trabajador;
+    QCOMPARE(dm::AsignaBasePrincipal(trabajador), remota);
+    if (!remota) {
+      QCOMPARE(archivo, QFileInfo(folder_->ventas()).canonicalFilePath());
+      QVERIFY(dm::dmDatos->sqlBase.HostName.isEmpty());
+      return;
+    }
+    QCOMPARE(archivo, QFileInfo(base).canonicalFilePath());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(dm::dmDatos->sqlBase.Port, servidor_->Puerto());
+    trabajador.Connect();
+    QCOMPARE(testenv::scalar(trabajador, QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")), archivo);
+    trabajador.Disconnect();
+    dm::dmDatos->DesconectaInter();
+    // Back to local for the tests after this one.
+    write(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
   }
 
   void localServerNamesOpenInProcess_data() {

@@ -632,8 +632,15 @@ private Q_SLOTS:
     db::TTransaccion tr(conn());
     const TGuardado ga = guarda(a, pagos, pa);  // joins the open transaction: not committed yet
     const int ventas0 = cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas"));
-    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EConflictoFolio,
-                             VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb));
+    try {
+      VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
+      QFAIL("the second register's save went through");
+    } catch (const VentaGuardado::EVentaOcupada& e) {
+      // The cashier reads why in Spanish, not the engine's text.
+      QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("No se pudo guardar la venta: otras cajas")),
+               e.what());
+      QVERIFY(!e.Causa.isEmpty());
+    }
     QVERIFY(b.Venta.isEmpty());
     tr.Commit();
     QCOMPARE(valorEn(*otra, QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt(), ventas0);
@@ -681,6 +688,71 @@ private Q_SLOTS:
     QCOMPARE(error, QString());
     QCOMPARE(ga.sNumComp.toInt(), base + 1);
     QCOMPARE(numeroB.toInt(), base + 2);
+    // The stock history of the two sales adds up: each one's before less what it moved is its
+    // after, and the register that waited starts from the stock the first one left.
+    auto fase = [&](int venta, rezConsts::TStatusEvent modulo) {
+      return dinero(QStringLiteral("SELECT d.existencia * d.cantidadequi FROM historialexistenciadet d JOIN "
+                                   "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 AND "
+                                   "d.modulo = :p1"),
+                    {venta, int(modulo)});
+    };
+    const int ventaB = cuenta(QStringLiteral("SELECT venta FROM comprobantes WHERE tipo = 'N' AND numero = :p0"),
+                              {base + 2});
+    for (int venta : {ga.Venta.toInt(), ventaB})
+      QCOMPARE(fase(venta, rezConsts::seBeforeChange) - fase(venta, rezConsts::seOnChange),
+               fase(venta, rezConsts::seAfterChange));
+    QCOMPARE(fase(ventaB, rezConsts::seBeforeChange), fase(ga.Venta.toInt(), rezConsts::seAfterChange));
+  }
+
+  // Another register sells the same article while this save runs. Before this save reaches
+  // its lines, the other sale goes through and this save's history starts from the stock it
+  // left; once this save has moved the stock, the row is its own until it commits (the other
+  // register waits; here, not waiting, it is refused). Either way before - moved = after.
+  void historialBajoBloqueo_data() {
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<bool>("otraGuarda");
+    QTest::newRow("antes de las lineas") << 2 << true;
+    QTest::newRow("con la existencia movida") << 7 << false;
+  }
+  void historialBajoBloqueo() {
+    QFETCH(int, paso);
+    QFETCH(bool, otraGuarda);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 0;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    TVenta a;
+    llena(conn(), a, QStringLiteral("TICKET"), "10", "2");
+    TParametros pa = parametrosDe(a, tienda_);
+    QString otraVenta, otraError;
+    pa.DespuesDePaso = [&](int n) {
+      if (n != paso) return;
+      TVenta b;
+      llena(*otra, b, QStringLiteral("TICKET"), "10", "3");
+      TParametros pb = parametrosDe(b, tienda_, 2);
+      pb.Intentos = 1;
+      try {
+        VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
+        otraVenta = b.Venta;
+      } catch (const VentaGuardado::EVentaOcupada& e) {
+        otraError = QString::fromUtf8(e.what());
+      }
+    };
+    const TGuardado g = guarda(a, pagos, pa);
+    QCOMPARE(!otraVenta.isEmpty(), otraGuarda);
+    QCOMPARE(otraError.isEmpty(), otraGuarda);
+    auto fase = [&](const QString& venta, rezConsts::TStatusEvent modulo) {
+      return dinero(QStringLiteral("SELECT d.existencia * d.cantidadequi FROM historialexistenciadet d JOIN "
+                                   "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 AND "
+                                   "d.modulo = :p1"),
+                    {venta.toInt(), int(modulo)});
+    };
+    QCOMPARE(fase(g.Venta, rezConsts::seBeforeChange) - fase(g.Venta, rezConsts::seOnChange),
+             fase(g.Venta, rezConsts::seAfterChange));
+    if (otraGuarda) QCOMPARE(fase(g.Venta, rezConsts::seBeforeChange), fase(otraVenta, rezConsts::seAfterChange));
+    QCOMPARE(fase(g.Venta, rezConsts::seAfterChange),
+             dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {articulo(kLapiz), tienda_}));
   }
 
   // Two registers saving notes at the same moment, each on its own connection and thread,
@@ -742,7 +814,7 @@ private Q_SLOTS:
   // ticket's rows in place; the ticket keeps its own values.
   void fallaEnUnPaso_data() {
     QTest::addColumn<int>("paso");
-    for (int paso : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+    for (int paso : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
       QTest::newRow(qPrintable(QStringLiteral("paso %1").arg(paso))) << paso;
   }
   void fallaEnUnPaso() {

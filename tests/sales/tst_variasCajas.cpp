@@ -2,19 +2,25 @@
 // server on a free loopback port (its own root folder, configuration and SYSDBA password), puts
 // a copy of the demo shop's database there, and runs ten processes, each one a caja saving
 // tickets, notes numbered over every caja and orders numbered per caja for a few seconds.
-// Afterwards no numbering holds a number twice (nor a gap), the stock is the starting stock
-// less what the registers say they sold, every sale has all its rows, and the sales per
-// second of the whole shop are printed.
+// The registers save with the program's own settings (lock time-out, retries). Afterwards no
+// save failed, no numbering holds a number twice (nor a gap), the stock is the starting stock
+// less what the registers say they sold, every sale has all its rows, the stock history adds
+// up (every sale's before less what it moved is its after, and each article's sales chain from
+// the starting stock to the final one), and the sales per second of the whole shop and the
+// longest save are printed. A failure says why: the register's first error with its time,
+// and the server's port, state and log.
 //
 // The same executable is the register: started with "--caja N PORT DATABASE PASSWORD FOLDER MS"
 // it connects to the server, writes FOLDER/listo.N, waits for FOLDER/empieza, saves sales for
 // MS milliseconds and writes what it saved to FOLDER/caja.N.
+#include "support/HistorialVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 #include "support/TicketFixture.h"
 
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
+#include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
@@ -30,6 +36,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -104,6 +111,7 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     std::map<int, Currency> vendido;
     int fallas = 0;
     qint64 msGuardando = 0;
+    qint64 maximo = 0;  // the longest save, ms
     int intentos = 0;  // runs of the save, a run again after a conflict included
     QString primerError;
     QElapsedTimer reloj;
@@ -127,9 +135,8 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
       p.rIva = t.rIva;
       p.rIeps = t.rIeps;
       p.rTotal = t.rTotal;
-      p.Intentos = 100;
       p.DespuesDePaso = [&intentos](int paso) {
-        if (paso == 1) ++intentos;
+        if (paso == 0) ++intentos;
       };
       PagoTypes::TPagosManager pagos;
       PagoTypes::TPagoItem* pago = pagos.Add();
@@ -141,18 +148,19 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
         guardado.start();
         VentaGuardado::GuardaDatos(conn, v, pagos, factura, config, p);
         msGuardando += guardado.elapsed();
+        maximo = std::max(maximo, guardado.elapsed());
         ++porTipo[v.Comprobante];
         for (int j = 0; j < int(claves.size()); ++j) vendido[claves[size_t(j)]] += cantidadDe(i, j);
       } catch (const std::exception& e) {
         if (conn.InTransaction()) conn.Rollback();
-        if (fallas++ == 0) primerError = QString::fromUtf8(e.what());
+        if (fallas++ == 0) primerError = QStringLiteral("at %1 ms: %2").arg(reloj.elapsed()).arg(QString::fromUtf8(e.what()));
       }
     }
     const qint64 transcurrido = reloj.elapsed();
     for (const auto& [tipo, n] : porTipo) out << "tipo " << tipo << ' ' << n << '\n';
     for (const auto& [articulo, cantidad] : vendido) out << "articulo " << articulo << ' ' << cantidad.toString() << '\n';
     out << "fallas " << fallas << '\n' << "intentos " << intentos << '\n' << "ms " << transcurrido << '\n'
-        << "guardando " << msGuardando << '\n';
+        << "guardando " << msGuardando << '\n' << "maximo " << maximo << '\n';
     if (!primerError.isEmpty()) out << "error " << primerError.simplified() << '\n';
     conn.Disconnect();
   } catch (const std::exception& e) {
@@ -181,7 +189,7 @@ struct Resultado {
   std::map<int, Currency> vendido;
   int fallas = 0;
   int intentos = 0;
-  qint64 ms = 0, guardando = 0;
+  qint64 ms = 0, guardando = 0, maximo = 0;
   QString error;
 };
 
@@ -201,6 +209,7 @@ Resultado leeResultado(const QString& archivo) {
     else if (c[0] == QLatin1String("intentos")) r.intentos = c[1].toInt();
     else if (c[0] == QLatin1String("guardando")) r.guardando = c[1].toLongLong();
     else if (c[0] == QLatin1String("ms")) r.ms = c[1].toLongLong();
+    else if (c[0] == QLatin1String("maximo")) r.maximo = c[1].toLongLong();
     else if (c[0] == QLatin1String("error")) r.error = linea.mid(6);
   }
   return r;
@@ -260,10 +269,20 @@ private Q_SLOTS:
           return false;
       return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listas(), 30000);
+    QElapsedTimer reloj;
+    reloj.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(listas(), qPrintable(QStringLiteral("the registers were not ready after %1 ms\n%2")
+                                                       .arg(reloj.elapsed())
+                                                       .arg(servidor.Diagnostico())),
+                              30000);
+    const qint64 listasEn = reloj.elapsed();
     escribe(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
     for (auto& p : cajas.procesos) {
-      QVERIFY2(p->waitForFinished(kMsPorCaja + 30000), "a register did not finish");
+      QVERIFY2(p->waitForFinished(kMsPorCaja + 30000),
+               qPrintable(QStringLiteral("a register did not finish after %1 ms (ready after %2 ms)\n%3")
+                              .arg(reloj.elapsed())
+                              .arg(listasEn)
+                              .arg(servidor.Diagnostico())));
       QCOMPARE(p->exitCode(), 0);
     }
 
@@ -273,10 +292,16 @@ private Q_SLOTS:
     double ventasPorSegundo = 0;
     int total = 0;
     int intentos = 0;
-    qint64 guardando = 0;
+    qint64 guardando = 0, maximo = 0;
     for (int caja = 1; caja <= kCajas; ++caja) {
       const Resultado r = leeResultado(trabajo.filePath(QStringLiteral("caja.%1").arg(caja)));
-      QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("caja %1: %2 saves failed: %3").arg(caja).arg(r.fallas).arg(r.error)));
+      QVERIFY2(r.fallas == 0, qPrintable(QStringLiteral("caja %1: %2 saves failed in %3 ms, the first %4\n%5")
+                                             .arg(caja)
+                                             .arg(r.fallas)
+                                             .arg(r.ms)
+                                             .arg(r.error)
+                                             .arg(servidor.Diagnostico())));
+      maximo = std::max(maximo, r.maximo);
       int suyas = 0;
       for (const auto& [tipo, n] : r.porTipo) {
         porTipo[tipo] += n;
@@ -291,10 +316,10 @@ private Q_SLOTS:
     }
     qInfo("%d registers on one server: %d sales in %.1f s each, %.1f sales per second in all (tickets %d, notes %d, "
           "orders %d); %d runs of the save again after a conflict; "
-          "%.1f ms per save",
+          "%.1f ms per save, the longest %lld ms",
           kCajas, total, kMsPorCaja / 1000.0, ventasPorSegundo, porTipo[QStringLiteral("TICKET")],
           porTipo[QStringLiteral("NOTA")], porTipo[QStringLiteral("PEDIDO")], intentos - total,
-          total > 0 ? double(guardando) / total : 0.0);
+          total > 0 ? double(guardando) / total : 0.0, qlonglong(maximo));
 
     // Every sale saved is in the database, whole.
     QCOMPARE(cuenta(conn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :m"), ventaInicial), total);
@@ -349,6 +374,16 @@ private Q_SLOTS:
     // The stock is what it was less what was sold.
     for (const auto& [art, inicial] : stockInicial)
       QCOMPARE(Existencias::Existencia(conn, tienda, art), inicial - vendido[art]);
+
+    // The stock history adds up, row by row and from one sale to the next.
+    std::map<int, Currency> stockFinal;
+    for (const auto& [art, inicial] : stockInicial) stockFinal[art] = Existencias::Existencia(conn, tienda, art);
+    int historias = 0;
+    const QStringList descuadres = testenv::DescuadresHistorial(conn, ventaInicial, stockInicial, stockFinal, &historias);
+    QCOMPARE(historias, total * int(kArticulos.size()));
+    QVERIFY2(descuadres.isEmpty(), qPrintable(QStringLiteral("%1 history mismatches, the first: %2")
+                                                  .arg(descuadres.size())
+                                                  .arg(descuadres.mid(0, 5).join(QStringLiteral("; ")))));
     conn.Disconnect();
   }
 };

@@ -15,6 +15,9 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace testenv {
 
@@ -190,11 +193,15 @@ bool ServidorFirebird::Inicia(QString* error) {
   QFile::setPermissions(seguridad, QFile::ReadOwner | QFile::WriteOwner);
   Escribe(r + QStringLiteral("/databases.conf"),
           QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n").arg(seguridad));
-  puerto_ = PuertoLibre();
-  if (puerto_ <= 0) return falla(QStringLiteral("no free port"));
-  Escribe(r + QStringLiteral("/firebird.conf"),
-          QStringLiteral("\nRemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n").arg(puerto_),
-          QIODevice::Append);
+  QFile conf(r + QStringLiteral("/firebird.conf"));
+  if (!conf.open(QIODevice::ReadOnly)) return falla(QStringLiteral("cannot read the copied firebird.conf"));
+  // The copied security database serves everything: the password below, the server's log-ins
+  // and the engine's mapping look-ups. Left to its default, the engine opens the machine's own
+  // security database, and two private servers starting at once collide on it.
+  const QString confInstalada =
+      QString::fromUtf8(conf.readAll()) + QStringLiteral("\nSecurityDatabase = %1\n").arg(seguridad);
+  conf.close();
+  Escribe(r + QStringLiteral("/firebird.conf"), confInstalada);
   QDir().mkpath(r + QStringLiteral("/lock"));
 
   // SYSDBA's password, through the embedded engine of the copied root before the server runs.
@@ -205,21 +212,99 @@ bool ServidorFirebird::Inicia(QString* error) {
                error))
     return false;
 
+  // The port is free when chosen, but any other program may bind it before the server does.
+  QString motivo;
+  for (int intento = 0; intento < 5; ++intento) {
+    puerto_ = PuertoLibre();
+    if (puerto_ <= 0) return falla(QStringLiteral("no free port"));
+    Escribe(r + QStringLiteral("/firebird.conf"),
+            confInstalada + QStringLiteral("\nRemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nServerMode = Super\n")
+                                .arg(puerto_));
+    if (Arranca(fb.Servidor, &motivo)) return true;
+    Detiene();
+    if (motivo.startsWith(QLatin1String("fatal:"))) break;
+  }
+  return falla(motivo + QLatin1Char('\n') + Diagnostico());
+}
+
+namespace {
+
+// The inode of the socket listening on 127.0.0.1:puerto, from the kernel's table; 0 when none.
+quint64 SocketQueEscucha(int puerto) {
+  QFile f(QStringLiteral("/proc/net/tcp"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QString local = QStringLiteral("0100007F:%1").arg(puerto, 4, 16, QLatin1Char('0')).toUpper();
+  for (const QByteArray& linea : f.readAll().split('\n')) {
+    const QList<QByteArray> c = linea.simplified().split(' ');
+    // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+    if (c.size() > 9 && QString::fromLatin1(c[1]).toUpper() == local && c[3] == "0A") return c[9].toULongLong();
+  }
+  return 0;
+}
+
+// Whether process pid holds socket inode.
+bool TieneSocket(qint64 pid, quint64 inode) {
+  const QString buscado = QStringLiteral("socket:[%1]").arg(inode);
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& nombre : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char destino[64] = {};
+    const QByteArray ruta = QFile::encodeName(fds.filePath(nombre));
+    const ssize_t n = ::readlink(ruta.constData(), destino, sizeof destino - 1);
+    if (n > 0 && QLatin1String(destino, int(n)) == buscado) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool ServidorFirebird::Arranca(const QString& programa, QString* error) {
+  ++arranques_;
+  reloj_.start();
   servidor_.setProcessEnvironment(Entorno());
   servidor_.setProcessChannelMode(QProcess::ForwardedChannels);
-  servidor_.start(fb.Servidor, {});
-  if (!servidor_.waitForStarted(10000)) return falla(QStringLiteral("the server did not start: ") + servidor_.errorString());
-  QElapsedTimer reloj;
-  reloj.start();
-  while (reloj.elapsed() < 20000) {
-    if (servidor_.state() != QProcess::Running) return falla(QStringLiteral("the server ended at start-up"));
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(puerto_));
-    if (s.waitForConnected(200)) return true;
-    QThread::msleep(50);
+  servidor_.start(programa, {});
+  if (!servidor_.waitForStarted(10000)) {
+    *error = QStringLiteral("fatal: the server did not start: ") + servidor_.errorString();
+    return false;
   }
-  Detiene();
-  return falla(QStringLiteral("the server does not answer on port %1").arg(puerto_));
+  while (reloj_.elapsed() < 20000) {
+    if (servidor_.state() != QProcess::Running) {
+      // Most often it could not bind its port (see the log's tail).
+      *error = QStringLiteral("the server ended at start-up on port %1").arg(puerto_);
+      return false;
+    }
+    if (const quint64 inode = SocketQueEscucha(puerto_)) {
+      if (TieneSocket(servidor_.processId(), inode)) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(puerto_));
+        if (s.waitForConnected(1000)) return true;
+      } else if (reloj_.elapsed() > 3000) {
+        *error = QStringLiteral("another program listens on port %1").arg(puerto_);
+        return false;
+      }
+    }
+    QThread::msleep(20);
+  }
+  *error = QStringLiteral("the server does not answer on port %1 after %2 ms").arg(puerto_).arg(reloj_.elapsed());
+  return false;
+}
+
+QString ServidorFirebird::Diagnostico() const {
+  QString d = QStringLiteral("Firebird server: port %1, pid %2, %3, started %4 time(s), %5 ms since the last start")
+                  .arg(puerto_)
+                  .arg(servidor_.processId())
+                  .arg(servidor_.state() == QProcess::Running ? QStringLiteral("running")
+                                                             : QStringLiteral("not running (exit code %1)").arg(servidor_.exitCode()))
+                  .arg(arranques_)
+                  .arg(reloj_.isValid() ? reloj_.elapsed() : -1);
+  QFile log(dir_.path() + QStringLiteral("/firebird.log"));
+  if (log.open(QIODevice::ReadOnly)) {
+    const QStringList lineas = QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'));
+    d += QStringLiteral("\nfirebird.log (last lines):\n") + lineas.mid(std::max(0, int(lineas.size()) - 30)).join(QLatin1Char('\n'));
+  } else {
+    d += QStringLiteral("\nno firebird.log");
+  }
+  return d;
 }
 
 void ServidorFirebird::Detiene() {

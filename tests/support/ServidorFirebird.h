@@ -13,6 +13,7 @@
 //   // a report template: DatabaseName = servidor.Conexion(base)
 // While the server has a database open, no in-process connection may open the same file.
 // The server is stopped by its process id when the object goes.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -46,8 +47,14 @@ public:
   ServidorFirebird& operator=(const ServidorFirebird&) = delete;
 
   // Builds the root folder, gives SYSDBA the password, starts the server and waits until its
-  // port answers. False with the reason in *error when any step failed.
+  // port answers from the server's own listening socket. A free port is chosen just before the
+  // start; should another program take it first (the server cannot bind, or someone else
+  // answers there), the server is stopped and started again on another port, a few times.
+  // False with the reason and Diagnostico() in *error when any step failed.
   bool Inicia(QString* error);
+  // For a failing test's message: the port, the server's pid and state, how long it has run,
+  // how many starts it took, and the tail of its firebird.log.
+  QString Diagnostico() const;
   // SIGTERM to the server's pid (SIGKILL when it does not end).
   void Detiene();
 
@@ -63,10 +70,15 @@ private:
   QProcessEnvironment Entorno() const;
   bool Ejecuta(const QString& programa, const QStringList& args, QString* error) const;
 
+  // Starts the server on puerto_ and waits for its own socket; false when the port was taken.
+  bool Arranca(const QString& programa, QString* error);
+
   QTemporaryDir dir_;
   QString clave_;
   QProcess servidor_;
   int puerto_ = 0;
+  int arranques_ = 0;
+  QElapsedTimer reloj_;
 };
 
 } // namespace testenv

@@ -74,7 +74,8 @@ Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion)
   return (!Devolucion && c.isZero()) ? Currency(1) : c;
 }
 
-void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen) {
+void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen,
+                        std::map<int, Currency>* Despues) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDetalleVenta;"));
   const money::RoundingMode modo = money::threadRoundingMode();
   const int venta = Venta.Venta.toInt();
@@ -153,8 +154,11 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
 
     if (!mueveExistencia) continue;
     // A return never becomes the article's last sale.
-    if (l.Tipo != 1 && l.Tipo != 2)
-      Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
+    if (l.Tipo != 1 && l.Tipo != 2) {
+      const Currency despues =
+          Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
+      if (Despues) (*Despues)[l.Clave] = despues;
+    }
     if (!devolucion) ActualizaUltVenta(conn, l.Clave, venta);
 
     if (l.Tipo == 1) {
@@ -174,7 +178,8 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
       int k = 0;
       for (const Componente& c : componentes) {
         const Currency cantidad = l.Cantidad.multiply(c.cantidad, modo);
-        Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
+        const Currency despues = Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
+        if (Despues) (*Despues)[c.articulo] = despues;
         // Price and taxes stay on the kit line, so sums over a sale's rows count them once.
         TSql(conn, QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, "
                                   "descuento, devolucion, cantidad_cnt)\n"

@@ -18,6 +18,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <map>
 
 namespace VentasTypes {
 class TVenta;
@@ -29,8 +30,10 @@ namespace VentaDetalle {
 // apartadosdet rows of a layaway, the returned lines of a return, and the stock of the
 // warehouse cveAlmacen: a sale takes it out, a return puts it back, a quotation and the sale
 // that delivers an order (ClavePedido set, any type but PEDIDO) leave it. A stock row missing
-// in the warehouse is created. Venta.Venta holds the key of the stored sale.
-void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen);
+// in the warehouse is created. Venta.Venta holds the key of the stored sale. When Despues is
+// given, it receives the stock each movement left, per article, as the stock update returned it.
+void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen,
+                        std::map<int, money::Currency>* Despues = nullptr);
 
 // One VentasDetImpuestos row per tax of every line; a return line of quantity 0 (which stores
 // no line) and a line without taxes write none.

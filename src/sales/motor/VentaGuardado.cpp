@@ -2,6 +2,7 @@
 
 #include "catalogue/Cfdi.Classes.h"
 #include "core/rezConsts.h"
+#include "catalogue/Existencias.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
@@ -12,8 +13,12 @@
 #include "sales/motor/VentasLogHistory.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace VentaGuardado {
 
@@ -38,12 +43,13 @@ const QString kApartado = QStringLiteral("APARTADO");
 constexpr long kDeadlock = 335544336;        // deadlock / update conflicts with concurrent update
 constexpr long kLockConflict = 335544345;    // lock conflict on no wait transaction
 constexpr long kUpdateConflict = 335544451;  // update conflicts with concurrent update
+constexpr long kLockTimeout = 335544510;     // lock time-out on wait transaction
 constexpr long kUniqueKeyViolation = 335544665;
 constexpr long kNoDup = 335544349;
 
 bool EsConflicto(const db::EZDatabaseError& e) {
   return e.ErrorCode() == kDeadlock || e.ErrorCode() == kLockConflict || e.ErrorCode() == kUpdateConflict ||
-         e.Message().contains(QLatin1String("update conflicts with concurrent update"));
+         e.ErrorCode() == kLockTimeout || e.Message().contains(QLatin1String("update conflicts with concurrent update"));
 }
 bool EsDuplicado(const db::EZDatabaseError& e) {
   return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
@@ -588,12 +594,51 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
   }
 }
 
+namespace {
+
+// The rows every register's save of the same articles changes, locked together before the
+// lines and always in the same order (stock rows by article, then the articles whose last
+// sale is written without a stock row of theirs), so two saves never hold one row each and
+// wait for the other's: the second save waits for the first here and, when the first
+// commits, runs again. The stock under each lock is the "before" of the stock history.
+std::map<int, Currency> BloqueaFilas(db::TZConnection& conn, const TVenta& Venta, int almacen) {
+  std::map<int, Currency> existencias;
+  const bool devolucion = Venta.Comprobante == kDevolucion;
+  const bool mueve = Venta.Comprobante != kCotizacion && (Venta.ClavePedido.trimmed().isEmpty() || Venta.Comprobante == kPedido);
+  if (!mueve) return existencias;
+  std::set<int> stock, ultimaVenta;
+  for (const auto& l : Venta.List()) {
+    if (devolucion && l->Cantidad.isZero()) continue;
+    if (l->Tipo != 1 && l->Tipo != 2) stock.insert(l->Clave);
+    if (!devolucion) ultimaVenta.insert(l->Clave);
+    if (l->Tipo == 1) {
+      TSql comp(conn, QStringLiteral("SELECT j.articulo FROM juegos j WHERE j.clave = :kit"));
+      comp.p(QStringLiteral("kit"), l->Clave);
+      for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next()) stock.insert(q.Fields(0).AsInteger());
+    }
+  }
+  for (int articulo : stock)
+    if (const auto e = Existencias::Bloquea(conn, almacen, articulo)) {
+      existencias[articulo] = *e;
+      ultimaVenta.erase(articulo);  // its stock row's lock already queues the saves of it
+    }
+  for (int articulo : ultimaVenta)
+    TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
+        .p(QStringLiteral("clave"), articulo)
+        .Escalar();
+  return existencias;
+}
+
+} // namespace
+
 TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
                       const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
                       const TParametros& P) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDatos;"));
   const TEstadoVenta inicial(Venta);
   const int almacen = P.cveAlmacenTrabajo;
+  QElapsedTimer reloj;
+  reloj.start();
   for (int intento = 1;; ++intento) {
     db::TTransaccion tr(conn);
     try {
@@ -601,14 +646,13 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
       auto paso = [&](int n) {
         if (P.DespuesDePaso) P.DespuesDePaso(n);
       };
-      // 1. Stock history: header and the stock before the sale.
+      paso(0);  // a run of the save begins
+      // 1. Stock history: the header (its before snapshot is written under the stock locks, below).
       TVenta VentaLog;
       VentaLog.Assign(&Venta);
       VentasLogHistory::TMonitorLog MonitorLog(conn);
       MonitorLog.GenerateLogID(rezConsts::eVenta, almacen);
       const QDateTime ahora = QDateTime::currentDateTime();
-      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
-                                 HoraTexto(ahora.time()), FechaTexto(ahora.date()));
       paso(1);
       // 2. Header.
       GuardaVenta(conn, Venta, Pagos, P, g);
@@ -620,18 +664,12 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
                                  HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
       MonitorLog.UpdateHistoryMovto(Venta.Venta.toInt());
       paso(4);
-      // 5. Document and number.
-      GuardaComprobante(conn, Venta, Config, P, g);
-      paso(5);
       // 6. Payments.
       if (Factura.IsPagoCredito())
         GuardaCredito(conn, Venta, Pagos, Factura, P, g);
       else
         GuardaPagos(conn, Venta, Pagos, P, g);
       paso(6);
-      // 7. Lines and stock.
-      VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen);
-      paso(7);
       // 8. The order the sale delivers.
       CambiarEstatusPedido(conn, Venta);
       paso(8);
@@ -641,14 +679,6 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
       // 10. Line taxes.
       VentaDetalle::GuardaImpuestos(conn, Venta);
       paso(10);
-      // 11. Points and electronic money.
-      GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
-      paso(11);
-      // The stock as this sale left it, before any other register's sale can change it.
-      const QDateTime despues = QDateTime::currentDateTime();
-      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
-                                 HoraTexto(despues.time()), FechaTexto(despues.date()));
-      paso(12);
       // The open ticket is saved: its rows go with the same commit.
       TSql(conn, QStringLiteral("DELETE FROM ventasareas WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario"))
           .p(QStringLiteral("ticket"), Venta.Ticket)
@@ -656,25 +686,59 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
           .p(QStringLiteral("usuario"), P.iUsuario)
           .Ejecuta();
       paso(13);
+      // What other registers' saves contend for comes last, so registers overlap in everything
+      // above and hold these rows only for the few statements to the commit. Nothing outside
+      // the transaction sees the order of its statements.
+      // The stock rows (and articles) the lines move, locked in article order, and the stock
+      // before this sale as the locks return it: the history's before snapshot.
+      const std::map<int, Currency> antes = BloqueaFilas(conn, Venta, almacen);
+      std::map<int, Currency> despues = antes;
+      MonitorLog.UsaExistencias(&antes);
+      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
+                                 HoraTexto(ahora.time()), FechaTexto(ahora.date()));
+      // 7. Lines and stock.
+      VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, &despues);
+      paso(7);
+      // The stock as this sale's movements left it, as the stock updates returned it.
+      MonitorLog.UsaExistencias(&despues);
+      const QDateTime final = QDateTime::currentDateTime();
+      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
+                                 HoraTexto(final.time()), FechaTexto(final.date()));
+      paso(12);
+      // 5. Document and number (the numbering's counter row is the other shared row).
+      GuardaComprobante(conn, Venta, Config, P, g);
+      paso(5);
+      // 11. Points and electronic money (they carry the document number).
+      GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
+      paso(11);
       tr.Commit();
       return g;
     } catch (const EConflictoFolio& e) {
       inicial.Restaura(Venta);
-      if (!tr.Propia() || intento >= P.Intentos) throw;
+      if (!tr.Propia()) throw;
+      if (intento >= P.Intentos || reloj.elapsed() >= P.MsMaximo) throw EVentaOcupada(e.what());
       synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + QString::fromUtf8(e.what()));
     } catch (const db::EZDatabaseError& e) {
       inicial.Restaura(Venta);
       // A row another register's sale changed meanwhile (stock, customer, card): the whole
       // save runs again over the committed data.
-      if (!EsConflicto(e) || !tr.Propia() || intento >= P.Intentos) throw;
+      if (!EsConflicto(e) || !tr.Propia()) throw;
+      if (intento >= P.Intentos || reloj.elapsed() >= P.MsMaximo) throw EVentaOcupada(e.what());
       synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + e.Message());
     } catch (...) {
       inicial.Restaura(Venta);
       throw;
     }
-    // tr rolls back here; a short pause lets the other register finish.
-    QThread::msleep(20 * intento);
+    // tr rolls back here. The register that held the rows has just committed; a short pause
+    // of random length keeps the registers that waited with this one from meeting again.
+    QThread::msleep(QRandomGenerator::global()->bounded(1u, 5u + 5u * unsigned(std::min(intento, 6))));
   }
 }
+
+EVentaOcupada::EVentaOcupada(const std::string& causa)
+    : std::runtime_error(
+          "No se pudo guardar la venta: otras cajas están guardando al mismo tiempo ventas de los mismos "
+          "artículos o del mismo folio. La venta sigue en pantalla; cóbrela de nuevo."),
+      Causa(QString::fromStdString(causa)) {}
 
 } // namespace VentaGuardado

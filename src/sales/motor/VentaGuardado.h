@@ -55,6 +55,15 @@ public:
   explicit EConflictoFolio(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The save met other registers' saves of the same rows more times than it tries (or for longer
+// than it waits) and was rolled back: nothing of the sale is stored. what() is the cashier's
+// message; Causa the engine's last answer, for the log.
+class EVentaOcupada : public std::runtime_error {
+public:
+  explicit EVentaOcupada(const std::string& causa);
+  QString Causa;
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;
@@ -64,10 +73,13 @@ struct TParametros {
   Currency rSubtotal, rIva, rIeps, rTotal, rRedondeo;
   Currency rCambio;            // change handed back; AJUSTE, COTIZACION, DEVOLUCION, PEDIDO store 0
   QString sTarjeta;            // card number typed in the card box, for a card without a puntos row
-  // How many times GuardaDatos runs the save when the numbering conflicts.
-  int Intentos = 5;
+  // How many times GuardaDatos runs the save when another register's save holds or changed
+  // one of its rows (numbering, stock, customer, card), and for how long at most; each run
+  // waits for a held row up to the connection's LockTimeout. Then EVentaOcupada.
+  int Intentos = 100;
+  int MsMaximo = 30000;
   // Called by GuardaDatos after each numbered step, inside the transaction (tests make a
-  // step fail with it).
+  // step fail with it); with 0 when a run of the save begins (again after a conflict).
   std::function<void(int Paso)> DespuesDePaso;
 };
 
@@ -136,12 +148,19 @@ void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, con
 void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                     const TGuardado& g);
 
-// The whole save in one transaction (joined when the connection already has one), run again
-// on EConflictoFolio up to P.Intentos times: stock-history header and before snapshot,
-// header, return event, on-change snapshot and link, document, payments or credit, lines and
-// stock, order status, balance in favour, line taxes, points, after snapshot, and the
-// ticket's open-ticket rows deleted. Venta.Venta, Cliente and CveApartado are set as the
-// steps leave them; on failure the ticket is as it came.
+// The whole save in one transaction (joined when the connection already has one). Before the
+// lines it locks the stock rows it will move (and the articles whose last sale it writes), in
+// article order, waiting for other registers' saves of them, and writes the before snapshot
+// from the stock the locks return; on a conflict or deadlock with another
+// register (EConflictoFolio, update conflict, lock time-out) it rolls back and runs again
+// after a short random pause, up to P.Intentos times within P.MsMaximo, then EVentaOcupada.
+// The steps, in the order they run: stock-history header, header, return event, on-change
+// snapshot and link, payments or credit, order status, balance in favour, line taxes, the
+// ticket's open-ticket rows deleted; then what other registers contend for, held only to the
+// commit: the stock locks and the before snapshot, lines and stock, after snapshot, document
+// and number, points (DespuesDePaso gets their numbers in this order: 0, 1, 2, 4, 6, 8, 9,
+// 10, 13, 7, 12, 5, 11). Venta.Venta, Cliente and CveApartado are set as the steps leave them; on
+// failure the ticket is as it came.
 TGuardado GuardaDatos(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
                       const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
                       const TParametros& P);

@@ -108,6 +108,16 @@ void TMonitorLog::SaveHistoryVenta() {
       InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad, CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
       continue;
     }
+    if (FExistencias) {
+      const auto e = FExistencias->find(l->Clave);
+      if (e != FExistencias->end()) {
+        const QVariant unidad = Sentencia(FConn, QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+                                    .p(QStringLiteral("articulo"), l->Clave)
+                                    .Escalar();
+        InsertaDetalle(l->Clave, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), l->Orden);
+        continue;
+      }
+    }
     // The stock of the article in the warehouse, in its base unit; none without a stock row.
     TSql s = Sentencia(FConn, QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
                                              "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"

@@ -16,8 +16,11 @@
 //   ... the lines and the stock movement ...
 //   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seAfterChange, rezConsts::eVenta, hora, fecha);
 //
-// The "after" snapshot is taken before the transaction commits, so it holds the stock exactly
-// as this sale left it, whatever other registers sell meanwhile. A return keeps eVenta in its
+// The save locks the stock rows it will move before the first snapshot and hands the logger
+// the stock as the lock returned it (UsaExistencias), then the stock each movement returned: the
+// "before" and "after" rows of those articles are then exactly the stock before and after this
+// sale, whatever other registers sell meanwhile (before - moved = after per article, and the
+// next sale of the article starts from this one's after). A return keeps eVenta in its
 // detail rows while its header says eDevolucion (UpdateEvent changes the header only).
 //
 // A cancellation (eCancelarVenta with the stored sale's key as Documento) builds its rows from
@@ -30,6 +33,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 
 namespace VentasTypes {
 class TVenta;
@@ -55,6 +59,10 @@ public:
   // Venta is not owned; it may be null for eCancelarVenta.
   void SaveHistoryData(const VentasTypes::TVenta* Venta, int cveAlmacen, int Documento, TStatusEvent StatusEvent,
                        TModuloEvent Evento, const QString& Hora, const QString& Fecha);
+  // The stock of the articles whose rows the caller holds locked (article → stock in base
+  // units, as the lock or the movement returned it): the before and after rows of those
+  // articles take it from here instead of reading the table. Not owned; null reads the table.
+  void UsaExistencias(const std::map<int, money::Currency>* Existencias) { FExistencias = Existencias; }
   // The event of the current header.
   void UpdateEvent(TModuloEvent Evento);
   // Links the current header to the document (the sale key).
@@ -82,6 +90,7 @@ private:
   TModuloEvent FEvento = rezConsts::eVenta;
   TStatusEvent FStatusEvent = rezConsts::seBeforeChange;
   int FDocumento = 0;
+  const std::map<int, money::Currency>* FExistencias = nullptr;
 };
 
 } // namespace VentasLogHistory
