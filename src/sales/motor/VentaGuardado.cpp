@@ -601,6 +601,8 @@ namespace {
 // sale is written without a stock row of theirs), so two saves never hold one row each and
 // wait for the other's: the second save waits for the first here and, when the first
 // commits, runs again. The stock under each lock is the "before" of the stock history.
+constexpr int kEsperasBloqueo = 50;
+
 std::map<int, Currency> BloqueaFilas(db::TZConnection& conn, const TVenta& Venta, int almacen) {
   std::map<int, Currency> existencias;
   const bool devolucion = Venta.Comprobante == kDevolucion;
@@ -617,15 +619,31 @@ std::map<int, Currency> BloqueaFilas(db::TZConnection& conn, const TVenta& Venta
       for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next()) stock.insert(q.Fields(0).AsInteger());
     }
   }
+  // A lock waits for the register holding the row; when that one commits, the engine fails the
+  // waiting statement with an update conflict. Nothing of this save has touched a contended row
+  // yet, so the statement alone runs again, over the row as just committed, and the rest of the
+  // transaction stands (rerunning the whole save for it would redo all its work per register
+  // queued ahead). A conflict that persists still fails the statement and reruns the save.
+  auto conEspera = [](auto&& bloquea) {
+    for (int vez = 1;; ++vez) {
+      try {
+        return bloquea();
+      } catch (const db::EZDatabaseError& e) {
+        if (!EsConflicto(e) || vez >= kEsperasBloqueo) throw;
+      }
+    }
+  };
   for (int articulo : stock)
-    if (const auto e = Existencias::Bloquea(conn, almacen, articulo)) {
+    if (const auto e = conEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); })) {
       existencias[articulo] = *e;
       ultimaVenta.erase(articulo);  // its stock row's lock already queues the saves of it
     }
   for (int articulo : ultimaVenta)
-    TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
-        .p(QStringLiteral("clave"), articulo)
-        .Escalar();
+    conEspera([&] {
+      return TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
+          .p(QStringLiteral("clave"), articulo)
+          .Escalar();
+    });
   return existencias;
 }
 
