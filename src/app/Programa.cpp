@@ -142,9 +142,10 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   if (!AsistenteUnit::VerificaPrimerInicio())
     return nullptr;
 
-  // A damaged file is never opened: the engine would write to it on attaching.
+  // A damaged file is never opened: the engine would write to it on attaching. (A register
+  // whose database is on a server does not use the program folder's file.)
   const QString archivoBase = os::programPath(QStringLiteral("base/ventas.fdb"));
-  if (ArchivoBaseDanado(archivoBase)) {
+  if (!dm::LeeBaseDatos().Remota && ArchivoBaseDanado(archivoBase)) {
     BaseDanada(archivoBase, QString());
     codigoSalida = 1;
     return nullptr;

@@ -188,6 +188,30 @@ private Q_SLOTS:
     QVERIFY(archivo.readAll() == antes);
   }
 
+  // A register whose database is on a server never looks at a leftover local file: a damaged
+  // one does not stop it (here the server cannot be reached, and that is what it says).
+  void baseRemotaNoMiraElArchivoLocal()
+  {
+    testenv::ProgramFolder carpeta;
+    QFile archivo(carpeta.ventas());
+    QVERIFY(archivo.open(QIODevice::ReadWrite));
+    QVERIFY(archivo.resize(archivo.size() / 2));
+    archivo.close();
+    {
+      ini::TIniFile ini(carpeta.file(QStringLiteral("config.ini")));
+      ini.WriteString(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Remota"));
+      ini.WriteString(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/1"));
+      ini.WriteString(QStringLiteral("BaseDato"), QStringLiteral("Base"), QStringLiteral("/srv/tienda/ventas.fdb"));
+    }
+    Arranque a;
+    QVERIFY(!a.inicia());
+    QVERIFY(a.codigo != 0);
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QVERIFY(!r.isEmpty());
+    for (const ui::DialogRecord& d : r)
+      QVERIFY2(!d.text.contains(QDir::toNativeSeparators(carpeta.ventas())), qPrintable(d.text));
+  }
+
   void loginCanceladoTerminaConCero()
   {
     testenv::ProgramFolder carpeta;
