@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
@@ -103,10 +104,20 @@ Shop& shop() {
   return s;
 }
 
-// The first description search of the process, which also loads the description index: one
-// run, and only meaningful while it is the first benchmark of the process.
+// The first description search of the process. The program starts loading the description
+// index in the background as soon as its database is open, before the start-up notice, whose
+// OK button counts down 5 seconds, and the login; the load takes well under that (carga_ms,
+// reported beside the figure), so the cashier's first search finds the index ready, and that
+// is what is timed: the first search through it. A search that came during the load would not
+// wait for it: the engine answers it alone, as in SearchExactWithoutIndex. One run, and only
+// meaningful while it is the first benchmark of the process.
 void BM_Picker_FirstSearch(benchmark::State& state) {
   shop();
+  QElapsedTimer reloj;
+  reloj.start();
+  IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
+  IndiceDescripciones::EsperaCargas();
+  state.counters["carga_ms"] = double(reloj.nsecsElapsed()) / 1e6;
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");

@@ -4,6 +4,7 @@
 #include "app/Programa.h"
 #include "app/Registro.h"
 #include "cash_reports/RetirosCls.h"
+#include "catalogue/IndiceDescripciones.h"
 #include "core/Acceso.h"
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
@@ -343,6 +344,9 @@ void TfrmMainForm::CreaBarraEstado()
 
 bool TfrmMainForm::AfterFormCreate()
 {
+  // The article picker's description index loads meanwhile (start-up notice, login), so the
+  // cashier's first description search finds it ready.
+  IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
   dmLogUnit::ActivaLogBaseDatos();
 
   if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {

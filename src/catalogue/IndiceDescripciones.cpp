@@ -13,7 +13,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <condition_variable>
 
 namespace IndiceDescripciones {
 
@@ -86,6 +88,16 @@ const char* Halla(const char* desde, size_t largo, const std::string& aguja) {
   return static_cast<const char*>(memmem(desde, largo, aguja.data(), aguja.size()));
 }
 
+// Background loads hold their finished copy here while paused (see PausaCargas).
+std::mutex pausaMutex;
+std::condition_variable pausaCambio;
+bool pausa = false;
+
+void EsperaPausa() {
+  std::unique_lock<std::mutex> cerrojo(pausaMutex);
+  pausaCambio.wait(cerrojo, [] { return !pausa; });
+}
+
 class TIndice {
 public:
   // Without Recorta, more than limite keys is no answer; with it, the lowest limite keys and
@@ -93,6 +105,9 @@ public:
   std::optional<std::vector<int>> Candidatos(db::TZConnection& conexion, const std::vector<std::string>& agujas,
                                              size_t limite, bool* Recorta = nullptr) {
     std::lock_guard<std::mutex> cerrojo(mutex_);
+    // While a load runs in the background the copy has nothing to tell yet, and loading it here
+    // as well would make the user wait for the whole table: the database answers alone.
+    if (!cargado_ && cargando_) return std::nullopt;
     try {
       Actualiza(conexion);
     } catch (const db::EZDatabaseError&) {
@@ -102,6 +117,66 @@ public:
       return std::nullopt;
     }
     return Busca(agujas, limite, Recorta);
+  }
+
+  // Loads the whole copy through conexion, a connection of its own of the calling thread,
+  // without holding the copy: searches meanwhile get no answer (see Candidatos). The copy is
+  // then kept as if loaded through the connection whose attachment is principal: the engine's
+  // counters run on unchanged while that attachment lives, and it lived from before the
+  // counters were read (its key was taken first) to after the rows were (it is looked up
+  // last; attachment keys are never given twice). False when the copy was not taken.
+  // Only after Reserva said yes.
+  bool CargaAparte(db::TZConnection& conexion, qint64 principal) {
+    bool tomada = false;
+    try {
+      TIndice nuevo;
+      nuevo.CargaCompleta(conexion);
+      db::TZQuery q(&conexion);
+      q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :principal"));
+      q.ParamByName(QStringLiteral("principal")).setAsInt64(principal);
+      q.Open();
+      const bool viva = q.Fields(0).AsInteger() > 0;
+      q.Close();
+      EsperaPausa();
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      if (viva && !cargado_) {
+        marca_ = nuevo.marca_;
+        marca_.conexion = principal;
+        umbral_ = nuevo.umbral_;
+        maxClave_ = nuevo.maxClave_;
+        texto_ = std::move(nuevo.texto_);
+        tramos_ = std::move(nuevo.tramos_);
+        porClave_ = std::move(nuevo.porClave_);
+        muertos_ = nuevo.muertos_;
+        cargado_ = true;
+        tomada = true;
+      }
+      cargando_ = false;
+    } catch (const db::EZDatabaseError&) {
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      cargando_ = false;  // the first search loads it then, as without the background load
+    }
+    return tomada;
+  }
+
+  // Marks the copy as loading in the background, at once, so no search loads it meanwhile;
+  // false when it is loaded or loading already.
+  bool Reserva() {
+    std::lock_guard<std::mutex> cerrojo(mutex_);
+    if (cargado_ || cargando_) return false;
+    cargando_ = true;
+    return true;
+  }
+
+  // Gives up a reservation whose load never started.
+  void Libera() {
+    std::lock_guard<std::mutex> cerrojo(mutex_);
+    cargando_ = false;
+  }
+
+  bool Cargando() {
+    std::lock_guard<std::mutex> cerrojo(mutex_);
+    return cargando_;
   }
 
 private:
@@ -249,6 +324,7 @@ private:
 
   std::mutex mutex_;
   bool cargado_ = false;
+  bool cargando_ = false;
   TMarca marca_;
   qint64 umbral_ = 0;
   qint64 maxClave_ = 0;
@@ -297,6 +373,84 @@ std::optional<TCandidatos> CandidatosHasta(db::TZConnection& Conexion, const QSt
   r.Claves = std::move(*claves);
   return r;
 }
+
+namespace {
+
+// The background loads under way, joined before the copies they fill go away at exit (this
+// object is made after the map of copies, so it is destroyed before it).
+struct TCargas {
+  std::mutex mutex;
+  std::vector<std::thread> hilos;
+  void Espera() {
+    std::vector<std::thread> h;
+    {
+      std::lock_guard<std::mutex> cerrojo(mutex);
+      h.swap(hilos);
+    }
+    for (std::thread& t : h) t.join();
+  }
+  ~TCargas() {
+    PausaCargas(false);
+    Espera();
+  }
+};
+
+TCargas& Cargas() {
+  static TCargas c;
+  return c;
+}
+
+void CopiaDestino(const db::TZConnection& de, db::TZConnection& a) {
+  a.Database = de.Database;
+  a.HostName = de.HostName;
+  a.Port = de.Port;
+  a.User = de.User;
+  a.Password = de.Password;
+}
+
+} // namespace
+
+void PreparaEnSegundoPlano(db::TZConnection& Conexion) {
+  if (!habilitado || !Conexion.Connected()) return;
+  qint64 principal = 0;
+  try {
+    db::TZQuery q(&Conexion);
+    q.SQL.setText(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    q.Open();
+    principal = q.Fields(0).AsInt64();
+    q.Close();
+  } catch (const db::EZDatabaseError&) {
+    return;  // the first search loads the copy then
+  }
+  TIndice& indice = IndiceDe(Conexion.ConnectionString());
+  TCargas& cargas = Cargas();
+  if (!indice.Reserva()) return;
+  auto destino = std::make_shared<db::TZConnection>();
+  CopiaDestino(Conexion, *destino);
+  std::lock_guard<std::mutex> cerrojo(cargas.mutex);
+  cargas.hilos.emplace_back([&indice, destino, principal] {
+    try {
+      destino->Connect();
+    } catch (const db::EZDatabaseError&) {
+      indice.Libera();  // not loaded: the first search loads the copy itself
+      return;
+    }
+    indice.CargaAparte(*destino, principal);
+    destino->Disconnect();
+  });
+}
+
+void EsperaCargas() { Cargas().Espera(); }
+
+void PausaCargas(bool Value) {
+  {
+    std::lock_guard<std::mutex> cerrojo(pausaMutex);
+    pausa = Value;
+  }
+  pausaCambio.notify_all();
+}
+
+bool Cargando(const db::TZConnection& Conexion) { return IndiceDe(Conexion.ConnectionString()).Cargando(); }
 
 void SetHabilitado(bool Value) { habilitado = Value; }
 

@@ -45,6 +45,19 @@ struct TCandidatos {
 };
 std::optional<TCandidatos> CandidatosHasta(db::TZConnection& Conexion, const QStringList& Palabras, int Limite);
 
+// Loads the copy of Conexion's database in a thread of its own, on a connection of its own, so
+// that the first search finds it ready; the program calls it once the main database is open.
+// Until it is loaded Candidatos and CandidatosHasta give no answer (the caller asks the
+// database, as without the copy) instead of loading it again and making the user wait.
+void PreparaEnSegundoPlano(db::TZConnection& Conexion);
+// Waits until every load started by PreparaEnSegundoPlano has ended.
+void EsperaCargas();
+// Whether a background load of Conexion's database is under way.
+bool Cargando(const db::TZConnection& Conexion);
+// Paused, a background load keeps what it read to itself until the pause ends, so that a test
+// can search while it is still loading.
+void PausaCargas(bool Value);
+
 // Off, Candidatos and CandidatosHasta never answer (searches go to the database alone). On from the start.
 void SetHabilitado(bool Value);
 bool Habilitado();

@@ -295,6 +295,14 @@ private Q_SLOTS:
       QCOMPARE(codigos(d), esperados);
       QCOMPARE(d.txtRegistros->text(), QString::number(esperados.size()));
       IndiceDescripciones::SetHabilitado(true);
+      // While the index loads in the background (held loading here) the search does not wait
+      // for it and still lists the same rows.
+      IndiceDescripciones::PausaCargas(true);
+      IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
+      QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
+      QCOMPARE(codigos(d), esperados);
+      IndiceDescripciones::PausaCargas(false);
+      IndiceDescripciones::EsperaCargas();
       QTest::mouseClick(d.btnBuscar, Qt::LeftButton);
       QCOMPARE(codigos(d), esperados);
       const qint64 leidas = lecturasSecuenciales();

@@ -83,6 +83,8 @@ private Q_SLOTS:
     IndiceDescripciones::SetHabilitado(true);
   }
   void cleanup() {
+    IndiceDescripciones::PausaCargas(false);
+    IndiceDescripciones::EsperaCargas();
     IndiceDescripciones::SetHabilitado(true);
     otra_.reset();
     conn_.reset();
@@ -135,6 +137,40 @@ private Q_SLOTS:
     conn_->Rollback();
     IndiceDescripciones::SetHabilitado(false);
     QVERIFY(!Candidatos(*conn_, {QStringLiteral("ZZ")}, 1000));
+  }
+
+  // --- Loaded in the background ---------------------------------------------------
+
+  void backgroundLoad() {
+    // Held after reading, so the searches below surely come while it loads.
+    IndiceDescripciones::PausaCargas(true);
+    IndiceDescripciones::PreparaEnSegundoPlano(*conn_);
+    QVERIFY(IndiceDescripciones::Cargando(*conn_));
+    // Meanwhile no answer (the picker asks the engine), and no second load on this thread.
+    QVERIFY(!Candidatos(*conn_, {QStringLiteral("SOLUBLE")}, 1000));
+    // Written while the load runs: seen once it is taken.
+    const int nueva = inserta(*otra_, QStringLiteral("ZZ DURANTE LA CARGA"));
+    ejecuta(*otra_, QStringLiteral("UPDATE articulos SET desc_larga = 'ZZ CAMBIADA EN LA CARGA' WHERE desc_larga = :d"),
+            {QString::fromUtf8(kDescripciones[5])});
+    IndiceDescripciones::PausaCargas(false);
+    IndiceDescripciones::EsperaCargas();
+    QVERIFY(!IndiceDescripciones::Cargando(*conn_));
+    QCOMPARE(indice({QStringLiteral("DURANTE")}), std::vector<int>{nueva});
+    for (const QStringList& p : {QStringList{"CARGA"}, QStringList{"ALGODON"}, QStringList{"SOLUBLE"}, QStringList{"ZZ"}})
+      QCOMPARE(indice(p), motor(p));
+    // And after it, as ever.
+    ejecuta(*otra_, QStringLiteral("UPDATE articulos SET desc_larga = 'ZZ OTRA VEZ' WHERE clave = :c"), {nueva});
+    const int despues = inserta(*otra_, QStringLiteral("ZZ DESPUES DE LA CARGA"));
+    QCOMPARE(indice({QStringLiteral("DURANTE")}), std::vector<int>{});
+    QCOMPARE(indice({QStringLiteral("DESPUES")}), std::vector<int>{despues});
+    QCOMPARE(indice({QStringLiteral("ZZ")}), motor({QStringLiteral("ZZ")}));
+  }
+
+  void backgroundLoadOfALoadedIndexDoesNothing() {
+    QCOMPARE(indice({QStringLiteral("SOLUBLE")}), motor({QStringLiteral("SOLUBLE")}));
+    IndiceDescripciones::PreparaEnSegundoPlano(*conn_);
+    QVERIFY(!IndiceDescripciones::Cargando(*conn_));
+    QCOMPARE(indice({QStringLiteral("SOLUBLE")}), motor({QStringLiteral("SOLUBLE")}));
   }
 
   // --- Changes after the index was loaded -----------------------------------------
