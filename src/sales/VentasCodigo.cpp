@@ -163,25 +163,28 @@ std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& c
 {
   if (!rezFunc::CabeEnColumna(codigo, kLargoCodigo))
     return std::nullopt;
-  db::TZQuery& c = Consultas(f).Consulta(QStringLiteral("SELECT FIRST 1 articulo FROM codigos WHERE codigo = :codigo"));
+  // The code's row holds the article key and the code as stored; the article is then read by
+  // its key alone.
+  db::TZQuery& c =
+      Consultas(f).Consulta(QStringLiteral("SELECT FIRST 1 articulo, codigo FROM codigos WHERE codigo = :codigo"));
   c.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   c.Open();
-  if (c.IsEmpty())
+  if (c.IsEmpty() || c.Fields(0).IsNull())
     return std::nullopt;
   const int clave = c.Fields(0).AsInteger();
+  const QString codigoGuardado = c.Fields(1).AsString().trimmed();
+  c.Close();
   db::TZQuery& q = Consultas(f).Consulta(QStringLiteral(
       "SELECT a.clave, a.desc_larga, a.tipo, a.desc_auto, ae.cantidad_cnt, a.categoria, a.departamento, a.precio1, "
-      "a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom, ae.existencia, a.Use_SN, o.codigo, u.nombre, "
+      "a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom, ae.existencia, a.Use_SN, u.nombre, "
       "u.clave as unidad, a.porcentaje_precio, a.precio_x_porcentaje, a.ClaveSat, a.ClaveObjetoImpuesto "
       "FROM articulos a "
-      "JOIN codigos o ON (o.articulo = a.clave) "
       "JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave) "
       "JOIN unidades u ON (u.clave = a.unidade) "
-      "WHERE a.clave = :clave AND o.codigo = :codigo AND a.estatus = 'A' AND a.tipo <> 4 "
+      "WHERE a.clave = :clave AND a.estatus = 'A' AND a.tipo <> 4 "
       "AND ae.CveAlmacen = :almacen"));
   q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
   q.ParamByName(QStringLiteral("almacen")).setAsInteger(f.Config.cveAlmacenTrabajo);
-  q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
   q.Open();
   if (q.IsEmpty())
     return std::nullopt;
@@ -204,7 +207,7 @@ std::optional<TArticuloEncontrado> BuscaArticulo(TfrmVentas& f, const QString& c
   a.CostoPromedio = campo("costoprom").AsCurrency();
   a.Existencia = campo("existencia").AsCurrency();
   a.UseSN = campo("Use_SN").AsString().trimmed() == QLatin1String("1");
-  a.Codigo = campo("codigo").AsString().trimmed();
+  a.Codigo = codigoGuardado;
   a.NombreUnidad = campo("nombre").AsString().trimmed();
   a.Unidad = campo("unidad").AsInteger();
   a.MargenUtilidad = campo("porcentaje_precio").AsCurrency();

@@ -432,6 +432,30 @@ void VaciaAcciones(QWidget* w)
   }
 }
 
+// Whether the menus and the toolbar already offer the units of the line (none: the toolbar's
+// single "N/A" item and empty menus), in its order and with its names.
+bool MuestraUnidades(const TfrmVentas& f, const TArticuloItem* r)
+{
+  const qsizetype n = r ? r->EqManager().Count() : 0;
+  const QList<QAction*> barra = f.EqToolbar->actions();
+  if (n == 0)
+    return f.UnidadesPopupMenu->isEmpty() && f.mnuEquivalencias->isEmpty() && barra.size() == 1 &&
+           barra.front()->text() == QLatin1String("N/A");
+  if (barra.size() != 2 * n - 1)
+    return false;
+  for (QMenu* menu : {f.UnidadesPopupMenu, f.mnuEquivalencias}) {
+    const QList<QAction*> a = menu->actions();
+    if (a.size() != n)
+      return false;
+    for (qsizetype k = 0; k < n; ++k) {
+      const VentasTypes::TEquivalencia* eq = r->EqManager().Items(int(k));
+      if (a[k]->data() != QVariant(eq->Unidad) || a[k]->text() != eq->Nombre)
+        return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 void TfrmVentas::RefrescaLista() { Modelo->Sincroniza(); }
@@ -459,30 +483,39 @@ void TfrmVentas::RepintaRenglon(const TArticuloItem* Renglon)
 
 void TfrmVentas::lstArticulosChange()
 {
+  const QModelIndex actual = lstArticulos->currentIndex();
+  TArticuloItem* r = actual.isValid() ? Modelo->Renglon(actual.row()) : nullptr;
+  if (r) {
+    CurrentTicket->FocusedItem = r;
+    lblVentasSemana->setText(r->CantidadVendidaSemanal);
+    // A line sold below its cost shows its selection in the warning colour. The palette is
+    // set only when a colour changes: setting it repaints the whole grid and its header.
+    const QColor seleccion = r->Precio >= r->Costo ? SelectionColor : ErrorPrecioColor;
+    QPalette p = lstArticulos->palette();
+    bool cambia = false;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      cambia = cambia || p.color(g, QPalette::Highlight) != seleccion ||
+               p.color(g, QPalette::HighlightedText) != SelectionTextColor;
+      p.setColor(g, QPalette::Highlight, seleccion);
+      p.setColor(g, QPalette::HighlightedText, SelectionTextColor);
+    }
+    if (cambia)
+      lstArticulos->setPalette(p);
+  }
+  // The units on show stay when the line has the same ones (most lines of a ticket are sold
+  // by the piece): rebuilding them re-lays out the toolbar and repaints the window.
+  if (MuestraUnidades(*this, r))
+    return;
   // The items go later: this may run inside the handler of one of them.
   for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
     VaciaAcciones(w);
   EqToolbar->setUpdatesEnabled(false);
   VaciaAcciones(EqToolbar);
   EqToolbar->setUpdatesEnabled(true);
-
-  const QModelIndex actual = lstArticulos->currentIndex();
-  TArticuloItem* r = actual.isValid() ? Modelo->Renglon(actual.row()) : nullptr;
   if (!r) {
     LimpiaEquivalencias();
     return;
   }
-  CurrentTicket->FocusedItem = r;
-  lblVentasSemana->setText(r->CantidadVendidaSemanal);
-
-  // A line sold below its cost shows its selection in the warning colour.
-  QPalette p = lstArticulos->palette();
-  const QColor seleccion = r->Precio >= r->Costo ? SelectionColor : ErrorPrecioColor;
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    p.setColor(g, QPalette::Highlight, seleccion);
-    p.setColor(g, QPalette::HighlightedText, SelectionTextColor);
-  }
-  lstArticulos->setPalette(p);
 
   int k = 0;
   for (const auto& eq : r->EqManager().List()) {

@@ -372,6 +372,54 @@ private slots:
     QVERIFY(frm->mnuEquivalencias->isEmpty());
   }
 
+  // The units offered follow the focused line, also when the line before offered the same
+  // units (the items on show are then kept) and when it offered others.
+  void lasUnidadesSiguenAlRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* lata = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA CERRO%LATA%")));
+    TArticuloItem* oscura = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* otra = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA LA BRAVA%LATA%")));
+    TArticuloItem* vino = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("VINO TINTO%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
+    QCOMPARE(lata->EqManager().Count(), 3);
+    QCOMPARE(otra->EqManager().Count(), 3);
+    QCOMPARE(oscura->EqManager().Count(), 2);
+    QCOMPARE(vino->EqManager().Count(), 1);
+
+    auto ofrece = [&frm](const TArticuloItem* r) {
+      QStringList barra;
+      for (int k = 0; k < r->EqManager().Count(); ++k) {
+        if (k > 0)
+          barra << QStringLiteral("|");
+        barra << r->EqManager().Items(k)->Nombre + QStringLiteral("       Ctrl+%1").arg(k + 1);
+      }
+      QCOMPARE(textosAcciones(frm->EqToolbar->actions()), barra);
+      for (QMenu* menu : {frm->UnidadesPopupMenu, frm->mnuEquivalencias}) {
+        const QList<QAction*> a = menu->actions();
+        QCOMPARE(a.size(), qsizetype(r->EqManager().Count()));
+        for (int k = 0; k < a.size(); ++k) {
+          QCOMPARE(a[k]->text(), r->EqManager().Items(k)->Nombre);
+          QCOMPARE(a[k]->data().toInt(), r->EqManager().Items(k)->Unidad);
+        }
+      }
+    };
+    for (int fila : {0, 1, 2, 3, 0, 2}) {
+      testenv::clicFila(frm->lstArticulos, fila, 3);
+      QCOMPARE(frm->CurrentTicket->FocusedItem, frm->CurrentTicket->Items(fila));
+      ofrece(frm->CurrentTicket->Items(fila));
+    }
+
+    // From one brand's can to the other's the units on show were the same: Ctrl+3 sells the
+    // focused line in the third unit, and leaves the other as it was.
+    const int unidadLata = lata->ClaveUnidad;
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(otra->ClaveUnidad, otra->EqManager().Items(2)->Unidad);
+    QCOMPARE(lata->ClaveUnidad, unidadLata);
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
+  }
+
   void dobleClicEditaElArticulo_data()
   {
     QTest::addColumn<bool>("guarda");
