@@ -152,6 +152,13 @@ void BM_Escaneo(benchmark::State& state) {
   double codigo = 0, rejilla = 0;
   bench::ConteoPaginas paginas(dm::dmDatos->sqlBase);
   qint64 paginasEscaneo = 0;
+  qint64 transaccionesEscaneo = 0;
+  // The next transaction number: each transaction started moves it on by one.
+  auto transacciones = [] {
+    return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"))
+        .Escalar()
+        .toLongLong();
+  };
   for (auto _ : state) {
     state.PauseTiming();
     // The ticket holds the lines before this one: built once, untimed.
@@ -166,6 +173,7 @@ void BM_Escaneo(benchmark::State& state) {
     frm->txtCodigo->setText(siguienteCodigo());
     procesaEventos();
     const qint64 antes = bench::PaginasEscritas(dm::dmDatos->sqlBase);
+    const qint64 trAntes = transacciones();
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
@@ -175,6 +183,8 @@ void BM_Escaneo(benchmark::State& state) {
     const qint64 pintado = t.nsecsElapsed();
     state.PauseTiming();
     paginasEscaneo += bench::PaginasEscritas(dm::dmDatos->sqlBase) - antes;
+    // Less the two probes' own: the page probe just above and this one.
+    transaccionesEscaneo += transacciones() - trAntes - 2;
     state.ResumeTiming();
     tiempos.push_back(double(pintado) / 1e6);
     codigo += double(resuelto) / 1e6;
@@ -198,6 +208,8 @@ void BM_Escaneo(benchmark::State& state) {
     state.counters["paginas_escaneo"] =
         double(std::max<qint64>(0, paginasEscaneo - qint64(tiempos.size()) * paginas.Propias())) /
         double(tiempos.size());
+    // Transactions a scan starts (reads start none; the stored line starts one).
+    state.counters["transacciones_escaneo"] = double(transaccionesEscaneo) / double(tiempos.size());
   }
 }
 BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -152,7 +153,7 @@ void BM_VentaContado(benchmark::State& state) {
   double commit = 0;
   QElapsedTimer reloj;
   qint64 marca = 0;
-  int ultimoPaso = 0;
+  std::set<int> pasosVistos;  // the steps the last save ran
   bench::ConteoPaginas paginas(t.conn);
   paginas.Empieza();
   for (auto _ : state) {
@@ -173,19 +174,24 @@ void BM_VentaContado(benchmark::State& state) {
       const qint64 ahora = reloj.nsecsElapsed();
       pasos[n] += double(ahora - marca) / 1e6;
       marca = ahora;
-      ultimoPaso = n;
+      pasosVistos.insert(n);
     };
     PagoTypes::TPagosManager pagos;
     PagoTypes::TPagoItem* pago = pagos.Add();
     pago->SetClave(1);
     pago->SetModo(PagoTypes::kModoContado);
     pago->SetImporte(tot.rTotal);
+    pasosVistos.clear();
     state.ResumeTiming();
     reloj.start();
     marca = 0;
     VentaGuardado::GuardaDatos(t.conn, v, pagos, factura, config, p);
     commit += double(reloj.nsecsElapsed() - marca) / 1e6;
-    if (ultimoPaso != 13) state.SkipWithError("the save did not run every step");
+    // Steps 0 to 13 but 3 (a return's history), each once per run of the save.
+    if (pasosVistos.size() != 13) {
+      state.SkipWithError("the save did not run every step");
+      break;
+    }
   }
   const double n = double(state.iterations());
   for (const auto& [paso, ms] : pasos) state.counters[QStringLiteral("paso_%1_ms").arg(paso, 2, 10, QLatin1Char('0')).toStdString()] = ms / n;
