@@ -15,6 +15,7 @@
 #include "sales/Ventas.h"
 #include "support/BaseAnterior.h"
 #include "support/PantallaVentas.h"
+#include "support/Arranque.h"
 #include "support/TestEnv.h"
 #include "support/VentasGuardadas.h"
 
@@ -46,21 +47,7 @@ void EntraComoAdmin()
   });
 }
 
-struct Arranque {
-  Arranque() { rezConsts::Inicializacion(); }
-  ~Arranque()
-  {
-    delete principal;
-    Programa::Termina();
-  }
-  MainForm::TfrmMainForm* inicia()
-  {
-    principal = Programa::Inicia(codigo);
-    return principal;
-  }
-  MainForm::TfrmMainForm* principal = nullptr;
-  int codigo = -1;
-};
+using testenv::Arranque;
 
 QString Valor(const QString& sql) { return testenv::scalar(dm::dmDatos->sqlBase, sql); }
 

@@ -10,6 +10,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "support/Arranque.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -49,21 +50,7 @@ void RespondeLogin(const QList<QPair<QString, QString>>& intentos)
 }
 void RespondeLogin(const QString& login, const QString& contra) { RespondeLogin({{login, contra}}); }
 
-struct Arranque {
-  Arranque() { rezConsts::Inicializacion(); }
-  ~Arranque()
-  {
-    delete principal;
-    Programa::Termina();
-  }
-  MainForm::TfrmMainForm* inicia()
-  {
-    principal = Programa::Inicia(codigo);
-    return principal;
-  }
-  MainForm::TfrmMainForm* principal = nullptr;
-  int codigo = -1;
-};
+using testenv::Arranque;
 
 } // namespace
 
