@@ -214,6 +214,37 @@ void BM_Escaneo(benchmark::State& state) {
 }
 BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The stored line of a scan alone: the open-ticket row inserted and committed, with the pages
+// that commit writes ("paginas").
+void BM_RenglonGuardado(benchmark::State& state) {
+  shop();
+  ui::DialogTester::setEnabled(true);
+  auto frm = pantalla();
+  frm->txtCodigo->setText(siguienteCodigo());
+  VentasTypes::TArticuloItem* r = frm->AgregaArticulo();
+  if (!r) {
+    state.SkipWithError("no line");
+    return;
+  }
+  bench::ConteoPaginas paginas(dm::dmDatos->sqlBase);
+  qint64 escritas = 0;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const qint64 antes = bench::PaginasEscritas(dm::dmDatos->sqlBase);
+    state.ResumeTiming();
+    r->Orden = 1000 + n;
+    frm->Areas->GuardaRenglon(*frm->CurrentTicket, *r);
+    state.PauseTiming();
+    escritas += bench::PaginasEscritas(dm::dmDatos->sqlBase) - antes - paginas.Propias();
+    ++n;
+    state.ResumeTiming();
+  }
+  state.counters["paginas"] = double(escritas) / n;
+  empiezaTicket(*frm);
+}
+BENCHMARK(BM_RenglonGuardado)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 }  // namespace
 
 int main(int argc, char** argv) {

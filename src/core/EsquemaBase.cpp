@@ -81,7 +81,6 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_XCOBRARPAGOS_FH ON XCOBRARPAGOS (FECHAHORA)",
     "CREATE INDEX IX_APARTADOS_VENTA ON APARTADOS (VENTA)",
     "CREATE INDEX IX_APARTADOSABONOGENERAL_FH ON APARTADOSABONOGENERAL (FECHAHORA)",
-    "CREATE INDEX IX_VENTASAREAS_TICKET ON VENTASAREAS (CAJA, USUARIO, TICKET)",
     "CREATE INDEX IX_FACTURAS_VENTA ON FACTURAS (VENTA)",
     "CREATE INDEX IX_HISTORIALEXISTENCIA_FH ON HISTORIALEXISTENCIA (FECHA, HORA, ID)",
     "CREATE INDEX IX_HISTORIALEXISTENCIADET_H ON HISTORIALEXISTENCIADET (HISTORIAL)",
@@ -100,6 +99,11 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_TAECELPRODUCTOS_CODIGO ON TAECELPRODUCTOS (CODIGO)",
     "CREATE INDEX IX_ARTICULOS_REZ_CODIGO ON ARTICULOS_REZ (CODIGO)",
 };
+
+// Indexes a database of an earlier version may have and this one drops. The open tickets
+// table holds only the lines of the tickets on screen: reading all of it costs less than
+// keeping an index on a table that takes a row at every scan and loses them all at every sale.
+const char* const kIndicesRetirados[] = {"IX_VENTASAREAS_TICKET"};
 
 // Rows whose FechaHora the cash cut reads but some inserts leave out: date plus time.
 const char* const kTablasFechaHora[] = {"APARTADOSABONOGENERAL", "ENTRADAEFECTIVO", "RETIROSTARJETA",
@@ -273,6 +277,13 @@ void CompletaEsquema(TZConnection& conn)
     Paso(QStringLiteral("índice ") + indice);
     if (!ExisteIndice(conn, indice) && ExisteTabla(conn, m.captured(2)))
       conn.ExecuteDirect(sql);
+  }
+
+  for (const char* retirado : kIndicesRetirados) {
+    const QString indice = QLatin1String(retirado);
+    Paso(QStringLiteral("índice retirado ") + indice);
+    if (ExisteIndice(conn, indice))
+      conn.ExecuteDirect(QStringLiteral("DROP INDEX ") + indice);
   }
 
   for (const char* tabla : kTablasFechaHora) {

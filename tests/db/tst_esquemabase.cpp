@@ -115,6 +115,22 @@ private Q_SLOTS:
     COMPARA_INSTANTANEAS(completa, testenv::Instantanea(*conn, true));
   }
 
+  // A database of version 1 still has the open tickets' index; the upgrade drops it and
+  // leaves the rest as a new database has it.
+  void unaBaseDeLaVersionUnoPierdeElIndiceDeLosTicketsAbiertos()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, true);
+    conn->ExecuteDirect(QStringLiteral("CREATE INDEX IX_VENTASAREAS_TICKET ON VENTASAREAS (CAJA, USUARIO, TICKET)"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 1")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QVERIFY(!db::TSql(*conn, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_VENTASAREAS_TICKET'"))
+                 .Escalar()
+                 .isValid());
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -231,8 +247,9 @@ private Q_SLOTS:
     const ui::DialogRecord r = ui::DialogTester::last();
     QCOMPARE(r.kind, ui::DialogKind::MessageDlg);
     QCOMPARE(r.dlgType, ui::mtError);
-    QVERIFY2(r.text.startsWith(QStringLiteral("No se pudo actualizar la base de datos a la versión 1 del esquema; "
-                                              "la base de datos quedó como estaba.")),
+    QVERIFY2(r.text.startsWith(QStringLiteral("No se pudo actualizar la base de datos a la versión %1 del esquema; "
+                                              "la base de datos quedó como estaba.")
+                                   .arg(EsquemaBase::kVersionEsquema)),
              qPrintable(r.text));
     QVERIFY2(r.text.contains(QStringLiteral("UQ_ALMACEN_EXISTENCIA")), qPrintable(r.text));
     COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
@@ -251,9 +268,11 @@ private Q_SLOTS:
     QCOMPARE(r.size(), 1);
     QCOMPARE(r.at(0).dlgType, ui::mtError);
     QCOMPARE(r.at(0).text,
-             QStringLiteral("La base de datos es de una versión más reciente del sistema (versión 2 del esquema; "
-                            "este programa trabaja con la versión 1). Instale la versión más reciente de Tolvar "
-                            "Punto de Venta para usarla; la base de datos no se modificó."));
+             QStringLiteral("La base de datos es de una versión más reciente del sistema (versión %1 del esquema; "
+                            "este programa trabaja con la versión %2). Instale la versión más reciente de Tolvar "
+                            "Punto de Venta para usarla; la base de datos no se modificó.")
+                 .arg(EsquemaBase::kVersionEsquema + 1)
+                 .arg(EsquemaBase::kVersionEsquema));
     COMPARA_INSTANTANEAS(antes, testenv::Instantanea(*conn, true));
   }
 };

@@ -108,7 +108,8 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    const Currency factor = Factor(conn, l.Clave, l.ClaveUnidad);
+    // Sold in its base unit, one unit is one base unit: nothing to look up.
+    const Currency factor = !l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase ? Currency(1) : Factor(conn, l.Clave, l.ClaveUnidad);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);

@@ -105,13 +105,19 @@ void TMonitorLog::SaveHistoryVenta() {
   for (const auto& l : FVenta->List()) {
     if (FStatusEvent == rezConsts::seOnChange) {
       // The quantity moved, in the unit of the line, with the base units of that unit.
-      InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad, CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
+      // Sold in its base unit, one unit is one base unit: nothing to look up.
+      const bool unidadBase = !l->IsEquivalencia && l->UnidadBase > 0 && l->ClaveUnidad == l->UnidadBase;
+      InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad,
+                     unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
       continue;
     }
     if (FExistencias) {
       const auto e = FExistencias->find(l->Clave);
       if (e != FExistencias->end()) {
-        const QVariant unidad = Sentencia(FConn, QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+        // The line carries its article's base unit; a line without one asks the catalogue.
+        const QVariant unidad =
+            l->UnidadBase > 0 ? QVariant(l->UnidadBase)
+                              : Sentencia(FConn, QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
                                     .p(QStringLiteral("articulo"), l->Clave)
                                     .Escalar();
         InsertaDetalle(l->Clave, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), l->Orden);
