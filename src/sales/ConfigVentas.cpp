@@ -125,17 +125,11 @@ void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
         NivelesCombo << nivel;
       }
     }
-    for (int i = 0; i < kColumnasGrid.size(); ++i) {
-      const int ancho = f.ReadInteger(kCustomVentas, QStringLiteral("wd") + kColumnasGrid[i], 0);
-      const int pos = f.ReadInteger(kCustomVentas, QStringLiteral("pos") + kColumnasGrid[i], -1);
-      int* anchos[] = {&Layout.wdCodigo,   &Layout.wdArticulo,   &Layout.wdCantidad, &Layout.wdUnidad,
-                       &Layout.wdPrecioUnit, &Layout.wdDescuento, &Layout.wdPrecioNeto, &Layout.wdImporte,
-                       &Layout.wdExistencia};
-      int* posiciones[] = {&Layout.posCodigo,   &Layout.posArticulo,   &Layout.posCantidad, &Layout.posUnidad,
-                           &Layout.posPrecioUnit, &Layout.posDescuento, &Layout.posPrecioNeto, &Layout.posImporte,
-                           &Layout.posExistencia};
-      *anchos[i] = ancho;
-      *posiciones[i] = pos;
+    Layout.Anchos.clear();
+    Layout.Posiciones.clear();
+    for (const QString& columna : kColumnasGrid) {
+      Layout.Anchos << f.ReadInteger(kCustomVentas, QStringLiteral("wd") + columna, 0);
+      Layout.Posiciones << f.ReadInteger(kCustomVentas, QStringLiteral("pos") + columna, -1);
     }
   }
 
@@ -181,17 +175,20 @@ void GuardaLayout(ini::TIniFile& Ini, const TSaveConfig& Guardado, bool Barra, b
   Ini.WriteString(kVentas, QStringLiteral("Barra"), Barra ? QStringLiteral("S") : QStringLiteral("N"));
   if (EnablePrint != Guardado.EnablePrint)
     Ini.WriteString(kVentas, QStringLiteral("EnablePrint"), EnablePrint ? QStringLiteral("S") : QStringLiteral("N"));
-  const int anchos[] = {Guardado.wdCodigo,   Guardado.wdArticulo,  Guardado.wdCantidad,
-                        Guardado.wdUnidad,   Guardado.wdPrecioUnit, Guardado.wdDescuento,
-                        Guardado.wdPrecioNeto, Guardado.wdImporte, Guardado.wdExistencia};
-  const int posiciones[] = {Guardado.posCodigo,   Guardado.posArticulo,  Guardado.posCantidad,
-                            Guardado.posUnidad,   Guardado.posPrecioUnit, Guardado.posDescuento,
-                            Guardado.posPrecioNeto, Guardado.posImporte, Guardado.posExistencia};
-  for (int i = 0; i < kColumnasGrid.size(); ++i) {
-    if (i < Anchos.size() && Anchos[i] != anchos[i])
-      Ini.WriteInteger(kCustomVentas, QStringLiteral("wd") + kColumnasGrid[i], Anchos[i]);
-    if (i < Posiciones.size() && (posiciones[i] < 0 || Posiciones[i] != posiciones[i]))
-      Ini.WriteInteger(kCustomVentas, QStringLiteral("pos") + kColumnasGrid[i], Posiciones[i]);
+  QList<TClavesColumna> claves;
+  for (const QString& columna : kColumnasGrid)
+    claves << TClavesColumna{QStringLiteral("wd") + columna, QStringLiteral("pos") + columna};
+  GuardaColumnas(Ini, kCustomVentas, claves, Guardado, Anchos, Posiciones);
+}
+
+void GuardaColumnas(ini::TIniFile& Ini, const QString& Seccion, const QList<TClavesColumna>& Claves,
+                    const TSaveConfig& Guardado, const QList<int>& Anchos, const QList<int>& Posiciones) {
+  for (int i = 0; i < Claves.size(); ++i) {
+    if (i < Anchos.size() && (i >= Guardado.Anchos.size() || Anchos[i] != Guardado.Anchos[i]))
+      Ini.WriteInteger(Seccion, Claves[i].Ancho, Anchos[i]);
+    if (i < Posiciones.size() &&
+        (i >= Guardado.Posiciones.size() || Guardado.Posiciones[i] < 0 || Posiciones[i] != Guardado.Posiciones[i]))
+      Ini.WriteInteger(Seccion, Claves[i].Posicion, Posiciones[i]);
   }
 }
 

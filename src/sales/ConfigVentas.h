@@ -6,6 +6,7 @@
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,15 +21,15 @@ namespace ConfigVentas {
 
 using money::Currency;
 
-// The screen's layout as read when it opened ([Ventas] and [CustomVentas]), so that only the
-// changes are written back.
+// A screen's layout as read when it opened (the action bar, the print switch, and the width
+// and position of each personalised grid column, in the screen's column order), so that only
+// the changes are written back. The sales screen keeps its [Ventas] and [CustomVentas] values
+// here (columns in kColumnasGrid order), the purchase screen its [Compras] and [CustomCompras].
 struct TSaveConfig {
   bool Barra = false;
   bool EnablePrint = false;
-  int wdCodigo = 0, wdArticulo = 0, wdCantidad = 0, wdUnidad = 0, wdPrecioUnit = 0, wdDescuento = 0,
-      wdPrecioNeto = 0, wdImporte = 0, wdExistencia = 0, wdNotas = 0;
-  int posCodigo = -1, posArticulo = -1, posCantidad = -1, posUnidad = -1, posPrecioUnit = -1, posDescuento = -1,
-      posPrecioNeto = -1, posImporte = -1, posExistencia = -1, posNotas = -1;
+  QList<int> Anchos;
+  QList<int> Posiciones;  // below 0: never recorded (written back whatever it is)
 };
 
 // Grid columns 2 to 10 in order, by their key suffix (wd<Nombre>, pos<Nombre>).
@@ -119,5 +120,15 @@ QString ComprobanteDef(const QString& Letra);
 // the recorded one is negative). Anchos and Posiciones follow kColumnasGrid.
 void GuardaLayout(ini::TIniFile& Ini, const TSaveConfig& Guardado, bool Barra, bool EnablePrint,
                   const QList<int>& Anchos, const QList<int>& Posiciones);
+
+// The width and position keys of one personalised grid column.
+struct TClavesColumna {
+  QString Ancho;
+  QString Posicion;
+};
+// Writes under Seccion the width (position) of column i when it differs from the one kept in
+// Guardado, or none was kept; columns past the end of Anchos (Posiciones) are left alone.
+void GuardaColumnas(ini::TIniFile& Ini, const QString& Seccion, const QList<TClavesColumna>& Claves,
+                    const TSaveConfig& Guardado, const QList<int>& Anchos, const QList<int>& Posiciones);
 
 } // namespace ConfigVentas

@@ -1,24 +1,21 @@
 #include "sales/VentasAreas.h"
 
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 
 #include <QVariant>
-#include <functional>
 
 namespace VentasAreas {
 
 namespace {
-
-const QString kDelTicket = QStringLiteral(" WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario");
 
 QVariant NuloSiMenor(int valor) { return valor >= 1 ? QVariant(valor) : QVariant(); }
 QString SN(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 
 } // namespace
 
-TVentasAreas::TVentasAreas(db::TZConnection& Conexion) : FConexion(Conexion) {}
+TVentasAreas::TVentasAreas(db::TZConnection& Conexion)
+    : AreasAbiertas::TAreasAbiertas(Conexion, QStringLiteral("ventasareas")) {}
 
 bool TVentasAreas::TieneComisionTarjeta()
 {
@@ -123,31 +120,12 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
 
 void TVentasAreas::EliminaRenglon(const TVenta& Venta, int Orden)
 {
-  db::TTransaccion tr(FConexion);
-  db::TSql(FConexion, QStringLiteral("DELETE FROM ventasareas WHERE orden = :orden AND ticket = :ticket "
-                                     "AND caja = :caja AND usuario = :usuario"))
-      .p(QStringLiteral("orden"), Orden)
-      .p(QStringLiteral("ticket"), Venta.Ticket)
-      .p(QStringLiteral("caja"), Caja)
-      .p(QStringLiteral("usuario"), Usuario)
-      .Ejecuta();
-  db::TSql(FConexion, QStringLiteral("UPDATE ventasareas SET orden = orden - 1 WHERE orden > :orden "
-                                     "AND ticket = :ticket AND caja = :caja AND usuario = :usuario"))
-      .p(QStringLiteral("orden"), Orden)
-      .p(QStringLiteral("ticket"), Venta.Ticket)
-      .p(QStringLiteral("caja"), Caja)
-      .p(QStringLiteral("usuario"), Usuario)
-      .Ejecuta();
-  tr.Commit();
+  AreasAbiertas::TAreasAbiertas::EliminaRenglon(Venta.Ticket, Orden);
 }
 
 void TVentasAreas::EliminaVentaGuardada(const TVenta& Venta)
 {
-  db::TSql(FConexion, QStringLiteral("DELETE FROM ventasareas") + kDelTicket)
-      .p(QStringLiteral("ticket"), Venta.Ticket)
-      .p(QStringLiteral("caja"), Caja)
-      .p(QStringLiteral("usuario"), Usuario)
-      .Ejecuta();
+  EliminaDocumento(Venta.Ticket);
 }
 
 void TVentasAreas::EliminaDevolucionesPendientes()
@@ -159,46 +137,21 @@ void TVentasAreas::EliminaDevolucionesPendientes()
       .Ejecuta();
 }
 
-QList<int> TVentasAreas::TicketsGuardados()
-{
-  QList<int> r;
-  db::TSql q(FConexion, QStringLiteral("SELECT v.ticket FROM ventasareas v WHERE caja = :caja AND usuario = :usuario "
-                                       "GROUP BY v.ticket"));
-  auto& rs = q.p(QStringLiteral("caja"), Caja).p(QStringLiteral("usuario"), Usuario).Abre();
-  for (; !rs.Eof(); rs.Next())
-    if (!rs.Fields(0).IsNull())
-      r << rs.Fields(0).AsInteger();
-  return r;
-}
-
-namespace {
-
-void ActualizaColumnas(db::TZConnection& conn, const QString& asignaciones, int ticket, int caja, int usuario,
-                       const std::function<void(db::TSql&)>& valores)
-{
-  db::TSql upd(conn, QStringLiteral("UPDATE ventasareas SET ") + asignaciones + kDelTicket);
-  valores(upd);
-  upd.p(QStringLiteral("ticket"), ticket).p(QStringLiteral("caja"), caja).p(QStringLiteral("usuario"), usuario);
-  upd.Ejecuta();
-}
-
-} // namespace
-
 void TVentasAreas::ActualizaCliente(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("cliente = :cliente"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cliente = :cliente"),
                     [&](db::TSql& s) { s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente)); });
 }
 
 void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("cvecard = :cvecard"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cvecard = :cvecard"),
                     [&](db::TSql& s) { s.p(QStringLiteral("cvecard"), Venta.CveIDCard); });
 }
 
 void TVentasAreas::ActualizaTarjetaCliente(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("cvecard = :cvecard, cliente = :cliente"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cvecard = :cvecard, cliente = :cliente"),
                     [&](db::TSql& s) {
                       s.p(QStringLiteral("cvecard"), Venta.CveIDCard)
                           .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
@@ -207,19 +160,19 @@ void TVentasAreas::ActualizaTarjetaCliente(const TVenta& Venta)
 
 void TVentasAreas::ActualizaComprobante(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("comprobante = :comprobante"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("comprobante = :comprobante"),
                     [&](db::TSql& s) { s.p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1)); });
 }
 
 void TVentasAreas::ActualizaVendedor(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("vendedor = :vendedor"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("vendedor = :vendedor"),
                     [&](db::TSql& s) { s.p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor)); });
 }
 
 void TVentasAreas::ActualizaDiasApartado(const TVenta& Venta)
 {
-  ActualizaColumnas(FConexion, QStringLiteral("DaysToApartado = :dias"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("DaysToApartado = :dias"),
                     [&](db::TSql& s) { s.p(QStringLiteral("dias"), Venta.DaysToApartado); });
 }
 
@@ -227,7 +180,7 @@ void TVentasAreas::GuardaPagoTarjeta(const TVenta& Venta, int Valor)
 {
   if (!TieneComisionTarjeta())
     return;
-  ActualizaColumnas(FConexion, QStringLiteral("IsPagoTarjeta = :valor"), Venta.Ticket, Caja, Usuario,
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("IsPagoTarjeta = :valor"),
                     [&](db::TSql& s) { s.p(QStringLiteral("valor"), Valor ? 1 : 0); });
 }
 

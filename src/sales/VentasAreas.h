@@ -7,6 +7,7 @@
 // Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA
 // are looked up once per instance and remembered; where they are missing they are neither
 // written nor read.
+#include "sales/AreasAbiertas.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QList>
@@ -21,12 +22,11 @@ namespace VentasAreas {
 using VentasTypes::TArticuloItem;
 using VentasTypes::TVenta;
 
-class TVentasAreas {
+// Caja, Usuario, TicketsGuardados (ascending) and the row statements every store of open
+// documents shares come from TAreasAbiertas.
+class TVentasAreas : public AreasAbiertas::TAreasAbiertas {
 public:
   explicit TVentasAreas(db::TZConnection& Conexion);
-
-  int Caja = 0;
-  int Usuario = 0;
 
   // The line as a new row (orden = the line's Orden).
   void GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
@@ -38,8 +38,6 @@ public:
   void EliminaVentaGuardada(const TVenta& Venta);
   // Open returns (comprobante D) of this register and user.
   void EliminaDevolucionesPendientes();
-  // The stored ticket numbers of this register and user, in the order the database gives.
-  QList<int> TicketsGuardados();
 
   // Ticket-level columns, written on every row of the ticket.
   void ActualizaCliente(const TVenta& Venta);               // cliente (null below 1)
@@ -54,7 +52,6 @@ public:
   bool TieneComisionTarjeta();
 
 private:
-  db::TZConnection& FConexion;
   std::optional<bool> FComisionTarjeta;
 };
 

@@ -71,16 +71,14 @@ void PonColor(QWidget* w, QPalette::ColorRole rol, const QColor& c) {
   w->setPalette(p);
 }
 
-// The width and position fields of the layout record, by column (Codigo .. Existencia).
+// The width and position of the layout record, by column (Codigo .. Existencia).
 int* AnchoGuardado(ConfigVentas::TSaveConfig& s, int i) {
-  int* campos[] = {&s.wdCodigo,   &s.wdArticulo,  &s.wdCantidad, &s.wdUnidad,    &s.wdPrecioUnit,
-                   &s.wdDescuento, &s.wdPrecioNeto, &s.wdImporte, &s.wdExistencia};
-  return campos[i];
+  while (s.Anchos.size() <= i) s.Anchos << 0;
+  return &s.Anchos[i];
 }
 int* PosicionGuardada(ConfigVentas::TSaveConfig& s, int i) {
-  int* campos[] = {&s.posCodigo,   &s.posArticulo,  &s.posCantidad, &s.posUnidad,    &s.posPrecioUnit,
-                   &s.posDescuento, &s.posPrecioNeto, &s.posImporte, &s.posExistencia};
-  return campos[i];
+  while (s.Posiciones.size() <= i) s.Posiciones << -1;
+  return &s.Posiciones[i];
 }
 
 } // namespace

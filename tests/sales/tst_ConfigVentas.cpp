@@ -118,7 +118,7 @@ private Q_SLOTS:
     auto conn = folder.connect();
     TConfigVentas cfg;
     cfg.CargaConfiguracion(*conn);
-    QCOMPARE(cfg.Layout.wdCodigo, 120);
+    QCOMPARE(cfg.Layout.Anchos.value(0), 120);
     QVERIFY(cfg.Layout.EnablePrint);
 
     // The article column was moved to the front and widened; the rest stayed.

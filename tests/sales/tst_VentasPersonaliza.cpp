@@ -102,8 +102,8 @@ private slots:
     }
     QCOMPARE(anchos, (QList<int>{150, 300, 100, 90, 110, 110, 115, 115, 100}));
     QCOMPARE(posiciones, (QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    QCOMPARE(frm->SaveConfig.wdArticulo, 300);
-    QCOMPARE(frm->SaveConfig.posExistencia, 10);
+    QCOMPARE(frm->SaveConfig.Anchos, anchos);
+    QCOMPARE(frm->SaveConfig.Posiciones, posiciones);
     QCOMPARE(h->font().pointSize(), 12);
     QCOMPARE(h->height(), qMax(24, QFontMetrics(h->font()).height() + 4));
     QCOMPARE(frm->SelectionColor, QColor(Qt::white));
