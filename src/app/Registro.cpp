@@ -17,6 +17,7 @@
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
+#include "purchasing_stock/RegistroCompras.h"
 #include "sales/RegistroVentas.h"
 
 namespace Registro {
@@ -40,6 +41,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   DestinosImpresionVentas::RegistraDestinosVentas();
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
+  RegistroCompras::Registra(registro);
 }
 
 } // namespace Registro

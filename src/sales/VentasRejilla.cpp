@@ -78,132 +78,88 @@ QString TextoCelda(const TArticuloItem& r, int Columna)
   }
 }
 
-TModeloRenglones::TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista)
-    : QAbstractTableModel(Vista), FVentas(Ventas), FVista(Vista)
+// --- Rows of a document --------------------------------------------------------------------
+
+TModeloRejilla::TModeloRejilla(IDocumentoRejilla* Documento, QObject* Padre)
+    : QAbstractTableModel(Padre), FDocumento(Documento)
 {
 }
 
-int TModeloRenglones::rowCount(const QModelIndex& parent) const
+int TModeloRejilla::rowCount(const QModelIndex& parent) const
 {
   return parent.isValid() ? 0 : int(FFilas.size());
 }
 
-int TModeloRenglones::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
-
-TArticuloItem* TModeloRenglones::Renglon(int Fila) const
+int TModeloRejilla::columnCount(const QModelIndex& parent) const
 {
-  const TVenta* venta = FVentas->CurrentTicket;
-  if (!venta || Fila < 0 || Fila >= int(FFilas.size()))
-    return nullptr;
-  const quint64 id = FFilas[size_t(Fila)].Id;
-  // Between a change of the ticket and the next Sincroniza the line may sit elsewhere or be
-  // gone; a row never shows another line's values.
-  if (Fila < venta->Count() && venta->Items(Fila)->Id == id)
-    return venta->Items(Fila);
-  for (const auto& r : venta->List())
-    if (r->Id == id)
-      return r.get();
-  return nullptr;
+  return parent.isValid() || !FDocumento ? 0 : FDocumento->Columnas();
 }
 
-QVariant TModeloRenglones::data(const QModelIndex& index, int role) const
+int TModeloRejilla::Linea(int Fila) const
+{
+  if (!FDocumento || Fila < 0 || Fila >= int(FFilas.size()))
+    return -1;
+  const quint64 id = FFilas[size_t(Fila)].Id;
+  // Between a change of the document and the next Sincroniza the line may sit elsewhere or be
+  // gone; a row never shows another line's values.
+  const int n = FDocumento->Lineas();
+  if (Fila < n && FDocumento->IdLinea(Fila) == id)
+    return Fila;
+  for (int i = 0; i < n; ++i)
+    if (FDocumento->IdLinea(i) == id)
+      return i;
+  return -1;
+}
+
+QVariant TModeloRejilla::data(const QModelIndex& index, int role) const
 {
   if (!index.isValid())
     return {};
-  const TArticuloItem* r = Renglon(index.row());
-  if (!r)
+  const int linea = Linea(index.row());
+  if (linea < 0)
     return {};
-  const int col = index.column();
-  switch (role) {
-  case Qt::DisplayRole:
-    try {
-      return TextoCelda(*r, col);
-    } catch (const std::exception&) {
-      return QString();   // a value that does not format leaves the cell empty
-    }
-  case Qt::TextAlignmentRole:
-    if (col == colCantidad || col == colPrecio || col == colDescuento || col == colPrecioNeto || col == colImporte ||
-        col == colExistencia)
-      return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    return {};
-  case Qt::BackgroundRole: {
-    if (FaltaSat(*r))
-      return ColorFaltaSat();
-    if (col < FVentas->ColoresColumnas.size() && FVentas->ColoresColumnas.at(col).isValid())
-      return FVentas->ColoresColumnas.at(col);
-    return {};
-  }
-  default:
-    return {};
-  }
+  return FDocumento->Dato(linea, index.column(), role);
 }
 
-QVariant TModeloRenglones::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TModeloRejilla::headerData(int section, Qt::Orientation orientation, int role) const
 {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= colCount)
+  if (!FDocumento || orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= FDocumento->Columnas())
     return {};
-  if (section < FVentas->CaptionsColumnas.size())
-    return FVentas->CaptionsColumnas.at(section);
-  return CaptionsPorOmision().at(section);
+  return FDocumento->Titulo(section);
 }
 
-bool TModeloRenglones::TFila::MismosValores(const TFila& o) const
+TModeloRejilla::TFila TModeloRejilla::FilaDe(int Linea) const
 {
-  return Cantidad == o.Cantidad && Precio == o.Precio && Descuento == o.Descuento && PrecioNeto == o.PrecioNeto &&
-         Importe == o.Importe && Existencia == o.Existencia && FaltaSat == o.FaltaSat && Codigo == o.Codigo &&
-         Articulo == o.Articulo && Unidad == o.Unidad;
+  return TFila{FDocumento->IdLinea(Linea), FDocumento->Valores(Linea)};
 }
 
-TModeloRenglones::TFila TModeloRenglones::FilaDe(const TArticuloItem& r) const
-{
-  TFila f;
-  f.Id = r.Id;
-  f.Codigo = r.IsEquivalencia ? r.CodigoEq : r.Codigo;
-  f.Articulo = r.Articulo;
-  f.Unidad = r.NombreUnidad;
-  f.Cantidad = r.Cantidad;
-  f.Precio = r.Precio;
-  f.Descuento = r.Descuento;
-  f.PrecioNeto = r.PrecioNeto;
-  f.Importe = r.Importe;
-  f.Existencia = r.Existencia;
-  f.FaltaSat = FaltaSat(r);
-  return f;
-}
-
-bool TModeloRenglones::FaltaSat(const TArticuloItem& r) const
-{
-  return FVentas->SystemStates.Contains(Ventas::stMostrarArticulosSat) && rezConsts::bMostrarArticulosSAT &&
-         r.SatStates.Contains(FVentas->ArticuloRequerimientoSat);
-}
-
-void TModeloRenglones::AvisaCambios(int Desde, int Hasta)
+void TModeloRejilla::AvisaCambios(int Desde, int Hasta)
 {
   if (Desde <= Hasta)
-    emit dataChanged(index(Desde, 0), index(Hasta, colCount - 1));
+    emit dataChanged(index(Desde, 0), index(Hasta, columnCount() - 1));
 }
 
-void TModeloRenglones::Sincroniza()
+void TModeloRejilla::Sincroniza()
 {
-  static const std::vector<std::unique_ptr<TArticuloItem>> ninguna;
-  const auto& lineas = FVentas->CurrentTicket ? FVentas->CurrentTicket->List() : ninguna;
   const size_t antes = FFilas.size();
-  const size_t ahora = lineas.size();
+  const size_t ahora = FDocumento ? size_t(FDocumento->Lineas()) : 0;
+  auto id = [this](size_t i) { return FDocumento->IdLinea(int(i)); };
 
-  // The rows that still show the same lines at the start and at the end of the ticket.
+  // The rows that still show the same lines at the start and at the end of the document.
   size_t inicio = 0;
-  while (inicio < antes && inicio < ahora && FFilas[inicio].Id == lineas[inicio]->Id)
+  while (inicio < antes && inicio < ahora && FFilas[inicio].Id == id(inicio))
     ++inicio;
   size_t fin = 0;
-  while (fin < antes - inicio && fin < ahora - inicio && FFilas[antes - 1 - fin].Id == lineas[ahora - 1 - fin]->Id)
+  while (fin < antes - inicio && fin < ahora - inicio && FFilas[antes - 1 - fin].Id == id(ahora - 1 - fin))
     ++fin;
 
   if (inicio == 0 && fin == 0 && antes > 0 && ahora > 0) {
-    // Another ticket: no row stays.
+    // Another document: no row stays.
     beginResetModel();
     FFilas.clear();
-    for (const auto& r : lineas)
-      FFilas.push_back(FilaDe(*r));
+    for (size_t i = 0; i < ahora; ++i)
+      FFilas.push_back(FilaDe(int(i)));
     endResetModel();
     return;
   }
@@ -218,7 +174,7 @@ void TModeloRenglones::Sincroniza()
     beginInsertRows(QModelIndex(), int(inicio), int(ahora - fin - 1));
     std::vector<TFila> nuevas;
     for (size_t i = inicio; i < ahora - fin; ++i)
-      nuevas.push_back(FilaDe(*lineas[i]));
+      nuevas.push_back(FilaDe(int(i)));
     FFilas.insert(FFilas.begin() + std::ptrdiff_t(inicio), nuevas.begin(), nuevas.end());
     endInsertRows();
   }
@@ -230,9 +186,9 @@ void TModeloRenglones::Sincroniza()
     const bool kept = i < inicio || i >= ahora - fin;
     bool cambio = false;
     if (kept) {
-      TFila f = FilaDe(*lineas[i]);
-      if (!f.MismosValores(FFilas[i])) {
-        FFilas[i] = std::move(f);
+      QVariantList v = FDocumento->Valores(int(i));
+      if (v != FFilas[i].Valores) {
+        FFilas[i].Valores = std::move(v);
         cambio = true;
       }
     }
@@ -247,16 +203,102 @@ void TModeloRenglones::Sincroniza()
     AvisaCambios(desde, int(ahora) - 1);
 }
 
-void TModeloRenglones::RepintaTodo()
+void TModeloRejilla::RepintaTodo()
 {
   Sincroniza();
-  for (size_t i = 0; i < FFilas.size(); ++i)
-    if (const TArticuloItem* r = Renglon(int(i)))
-      FFilas[i] = FilaDe(*r);
+  for (size_t i = 0; i < FFilas.size(); ++i) {
+    const int linea = Linea(int(i));
+    if (linea >= 0)
+      FFilas[i] = FilaDe(linea);
+  }
   AvisaCambios(0, rowCount() - 1);
 }
 
-void TModeloRenglones::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal, 0, colCount - 1); }
+void TModeloRejilla::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
+
+// --- The till's ticket ---------------------------------------------------------------------
+
+class TModeloRenglones::TTicket : public IDocumentoRejilla {
+public:
+  explicit TTicket(Ventas::TfrmVentas* Ventas) : FVentas(Ventas) {}
+
+  int Columnas() const override { return colCount; }
+  int Lineas() const override { return FVentas->CurrentTicket ? FVentas->CurrentTicket->Count() : 0; }
+  quint64 IdLinea(int Linea) const override { return FVentas->CurrentTicket->Items(Linea)->Id; }
+
+  QVariantList Valores(int Linea) const override
+  {
+    const TArticuloItem& r = *FVentas->CurrentTicket->Items(Linea);
+    return {r.IsEquivalencia ? r.CodigoEq : r.Codigo,
+            r.Articulo,
+            r.NombreUnidad,
+            qint64(r.Cantidad.raw()),
+            qint64(r.Precio.raw()),
+            qint64(r.Descuento.raw()),
+            qint64(r.PrecioNeto.raw()),
+            qint64(r.Importe.raw()),
+            qint64(r.Existencia.raw()),
+            FaltaSat(r)};
+  }
+
+  QVariant Dato(int Linea, int col, int role) const override
+  {
+    const TArticuloItem& r = *FVentas->CurrentTicket->Items(Linea);
+    switch (role) {
+    case Qt::DisplayRole:
+      try {
+        return TextoCelda(r, col);
+      } catch (const std::exception&) {
+        return QString();   // a value that does not format leaves the cell empty
+      }
+    case Qt::TextAlignmentRole:
+      if (col == colCantidad || col == colPrecio || col == colDescuento || col == colPrecioNeto || col == colImporte ||
+          col == colExistencia)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+      return {};
+    case Qt::BackgroundRole: {
+      if (FaltaSat(r))
+        return ColorFaltaSat();
+      if (col < FVentas->ColoresColumnas.size() && FVentas->ColoresColumnas.at(col).isValid())
+        return FVentas->ColoresColumnas.at(col);
+      return {};
+    }
+    default:
+      return {};
+    }
+  }
+
+  QVariant Titulo(int section) const override
+  {
+    if (section < FVentas->CaptionsColumnas.size())
+      return FVentas->CaptionsColumnas.at(section);
+    return CaptionsPorOmision().at(section);
+  }
+
+private:
+  // The line is painted in the missing-CFDI colour while the screen shows those checks.
+  bool FaltaSat(const TArticuloItem& r) const
+  {
+    return FVentas->SystemStates.Contains(Ventas::stMostrarArticulosSat) && rezConsts::bMostrarArticulosSAT &&
+           r.SatStates.Contains(FVentas->ArticuloRequerimientoSat);
+  }
+
+  Ventas::TfrmVentas* FVentas;
+};
+
+TModeloRenglones::TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista)
+    : TModeloRejilla(nullptr, Vista), FTicket(std::make_unique<TTicket>(Ventas)), FVentas(Ventas)
+{
+  FijaDocumento(FTicket.get());
+}
+
+TModeloRenglones::~TModeloRenglones() = default;
+
+TArticuloItem* TModeloRenglones::Renglon(int Fila) const
+{
+  const int linea = Linea(Fila);
+  return linea < 0 ? nullptr : FVentas->CurrentTicket->Items(linea);
+}
 
 // --- The view ------------------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <memory>
 #include <vector>
 
 #include "platform/money/Currency.h"
@@ -60,23 +61,41 @@ QString TextoCelda(const VentasTypes::TArticuloItem& Renglon, int Columna);
 // line once it has left the ticket. Every request for a line's weight goes through here.
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
 
-class TModeloRenglones : public QAbstractTableModel {
+// What a grid of document lines shows: the lines in document order, each known by an Id that
+// stays with the line while it is in the document, and their cells. The till's ticket and a
+// purchase are both shown through one of these by TModeloRejilla and TRejillaRenglones.
+class IDocumentoRejilla {
+public:
+  virtual ~IDocumentoRejilla() = default;
+  virtual int Columnas() const = 0;
+  virtual int Lineas() const = 0;
+  virtual quint64 IdLinea(int Linea) const = 0;
+  // The values a line's cells and colours come from: equal lists paint the same row.
+  virtual QVariantList Valores(int Linea) const = 0;
+  // A cell of a line (display text, alignment, background, ...).
+  virtual QVariant Dato(int Linea, int Columna, int Rol) const = 0;
+  virtual QVariant Titulo(int Columna) const = 0;
+};
+
+// The rows of a document's lines, over an IDocumentoRejilla (not owned).
+class TModeloRejilla : public QAbstractTableModel {
   Q_OBJECT
 
 public:
-  TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista);
+  TModeloRejilla(IDocumentoRejilla* Documento, QObject* Padre);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The line a row shows, or null when that line has left the ticket since the last Sincroniza.
-  VentasTypes::TArticuloItem* Renglon(int Fila) const;
+  // The position in the document of the line a row shows, or -1 when that line has left the
+  // document since the last Sincroniza.
+  int Linea(int Fila) const;
 
-  // The rows follow the current ticket again (RefrescaLista): the lines added, removed or
-  // changed since the last call become row inserts, removals and changes; only another
-  // ticket, whose lines share no row with the one shown, resets the model.
+  // The rows follow the document again (RefrescaLista): the lines added, removed or changed
+  // since the last call become row inserts, removals and changes; only another document,
+  // whose lines share no row with the one shown, resets the model.
   void Sincroniza();
   // Every row's cells are painted again (the rows stay), whether their values changed or not:
   // for what a row's values do not show, such as the screen's missing-CFDI colouring.
@@ -84,23 +103,38 @@ public:
   // The captions were personalised again.
   void RepintaEncabezado();
 
+protected:
+  // For a model that builds its document after the base (null: an empty grid).
+  void FijaDocumento(IDocumentoRejilla* Documento) { FDocumento = Documento; }
+
 private:
-  // What a row shows: the line it belongs to and the values its cells and colour come from.
+  // What a row shows: the line it belongs to and the values its cells come from.
   struct TFila {
     quint64 Id = 0;
-    QString Codigo, Articulo, Unidad;
-    money::Currency Cantidad, Precio, Descuento, PrecioNeto, Importe, Existencia;
-    bool FaltaSat = false;
-    bool MismosValores(const TFila& o) const;
+    QVariantList Valores;
   };
-  TFila FilaDe(const VentasTypes::TArticuloItem& Renglon) const;
-  // The line is painted in the missing-CFDI colour while the screen shows those checks.
-  bool FaltaSat(const VentasTypes::TArticuloItem& Renglon) const;
+  TFila FilaDe(int Linea) const;
   void AvisaCambios(int Desde, int Hasta);
 
-  Ventas::TfrmVentas* FVentas;
-  QTreeView* FVista;
+  IDocumentoRejilla* FDocumento;
   std::vector<TFila> FFilas;
+};
+
+// The till's ticket grid: the rows of the screen's current ticket.
+class TModeloRenglones : public TModeloRejilla {
+  Q_OBJECT
+
+public:
+  TModeloRenglones(Ventas::TfrmVentas* Ventas, QTreeView* Vista);
+  ~TModeloRenglones() override;
+
+  // The line a row shows, or null when that line has left the ticket since the last Sincroniza.
+  VentasTypes::TArticuloItem* Renglon(int Fila) const;
+
+private:
+  class TTicket;
+  std::unique_ptr<TTicket> FTicket;
+  Ventas::TfrmVentas* FVentas;
 };
 
 // The view of the ticket grid. A change of one row paints that row's strip; rows appended paint

@@ -290,13 +290,13 @@ private Q_SLOTS:
   {
     Entorno e;
     TfrmMainForm* f = e.muestra(1);
-    QVERIFY(f->mnuCompras->isVisible());
-    QVERIFY(!f->mnuCompras->isEnabled());
+    QVERIFY(f->mnuMermas->isVisible());
+    QVERIFY(!f->mnuMermas->isEnabled());
     QVERIFY(f->mnuConfig->isEnabled());
     QVERIFY(f->SpTBXItem10->isEnabled());
-    f->MarcaDisponible(f->mnuCompras, true);
+    f->MarcaDisponible(f->mnuMermas, true);
     f->AplicaPermisosMenu();
-    QVERIFY(f->mnuCompras->isEnabled());
+    QVERIFY(f->mnuMermas->isEnabled());
   }
 
   void primeraVezSinConfig()

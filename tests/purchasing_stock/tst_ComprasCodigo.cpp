@@ -1,0 +1,479 @@
+// The purchase screen's line entry, typed as an administrator types: quantity prefixes,
+// equivalence codes, expense documents, the supplier's articles, unknown codes, the same
+// article twice, the cost and quantity prompts, line deletion and a weight from a scale
+// behind a pseudo-terminal. Each line must be on screen exactly when its ComprasBackupDet row is.
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "core/BasculaUnit.h"
+#include "core/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/SerialLink.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/Compras.h"
+#include "purchasing_stock/ComprasTypes.h"
+#include "sales/VentasRejilla.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using money::Currency;
+using ui::DialogTester;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+ini::TIniFile config() { return ini::TIniFile(rezConsts::ArchivoConfiguracion()); }
+
+// "caption: text" of every box shown (not the modal windows).
+QStringList mensajes()
+{
+  QStringList r;
+  for (const ui::DialogRecord& d : DialogTester::records())
+    if (d.kind != ui::DialogKind::Modal)
+      r << d.caption + QStringLiteral(": ") + d.text;
+  return r;
+}
+
+// The stored rows of the current purchase: "orden cantidad costo costounitario importe".
+QStringList filas(Compras::TfrmCompras& frm)
+{
+  db::TSql s(conn(), QStringLiteral("SELECT orden, cantidad, costo, costounitario, importe FROM ComprasBackupDet "
+                                    "WHERE ticket = :t AND caja = :c AND usuario = :u ORDER BY orden"));
+  s.p(QStringLiteral("t"), frm.CurrentCompra->Ticket).p(QStringLiteral("c"), frm.iCaja).p(QStringLiteral("u"), frm.iUsuario);
+  QStringList r;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    r << QStringLiteral("%1 %2 %3 %4 %5")
+             .arg(q.Fields(0).AsInteger())
+             .arg(q.Fields(1).AsCurrency().toSqlText(), q.Fields(2).AsCurrency().toSqlText(),
+                  q.Fields(3).AsCurrency().toSqlText(), q.Fields(4).AsCurrency().toSqlText());
+  return r;
+}
+
+// The lines on screen, as the rows store them.
+QStringList lineas(Compras::TfrmCompras& frm)
+{
+  QStringList r;
+  for (const auto& l : frm.CurrentCompra->List())
+    r << QStringLiteral("%1 %2 %3 %4 %5")
+             .arg(l->Index)
+             .arg(l->Cantidad.toSqlText(), l->Costo.toSqlText(), l->CostoUnitario.toSqlText(), l->Importe.toSqlText());
+  return r;
+}
+
+// The next number prompt: texto typed and accepted; a null texto cancels. With rechazado, a
+// value the prompt refuses is accepted first (its message answered), then the prompt is
+// cancelled.
+void tecleaNumero(const QString& texto, bool rechazado = false)
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+    if (rechazado) {
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("999999999999"));
+      dlg.btnAceptar->click();
+      dlg.reject();
+      return;
+    }
+    if (texto.isNull()) {
+      dlg.reject();
+      return;
+    }
+    dlg.txtCantidad->selectAll();
+    QTest::keyClicks(dlg.txtCantidad, texto);
+    dlg.btnAceptar->click();
+  });
+}
+
+} // namespace
+
+class TestComprasCodigo : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::SerialLink> link_;
+  std::unique_ptr<fakes::FakeScale> scale_;
+  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+
+  void cleanup()
+  {
+    rezConsts::oBascula = nullptr;
+    rezConsts::bBascula = false;
+    QLocale::setDefault(QLocale::c());
+    bascula_.reset();
+    scale_.reset();
+    link_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  // What one typed code adds, with the document type and the article type it meets.
+  void captura_data()
+  {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("tipoArticulo");
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("respuesta");   // to the question asked, 0: none
+    QTest::addColumn<QStringList>("esperadas");   // lines "orden cantidad costo costounitario importe"
+    QTest::addColumn<QString>("caja");    // the code box afterwards
+    QTest::addColumn<QStringList>("textos");
+
+    const QString noExiste = QStringLiteral("Cancelar: El articulo no existe, desea darlo de alta?");
+    QTest::newRow("prefijo 3") << "3*PC-1" << 3 << "MERCANCIA" << "" << 0
+                               << QStringList{"0 3.0000 10.0000 10.0000 30.0000"} << "" << QStringList();
+    QTest::newRow("prefijo 0 suma 1") << "0*PC-1" << 3 << "MERCANCIA" << "" << 0
+                                      << QStringList{"0 1.0000 10.0000 10.0000 10.0000"} << "" << QStringList();
+    QTest::newRow("sin prefijo") << "PC-1" << 3 << "MERCANCIA" << "" << 0
+                                 << QStringList{"0 1.0000 10.0000 10.0000 10.0000"} << "" << QStringList();
+    QTest::newRow("prefijo vacío") << "*PC-1" << 3 << "MERCANCIA" << "" << 0 << QStringList() << "*PC-1"
+                                   << QStringList();
+    QTest::newRow("prefijo x") << "x*PC-1" << 3 << "MERCANCIA" << "" << 0 << QStringList() << "x*PC-1"
+                               << QStringList();
+    QTest::newRow("2.5 con coma regional") << "2.5*PC-1" << 0 << "MERCANCIA" << "de_DE" << 0
+                                           << QStringList{"0 2.5000 10.0000 10.0000 25.0000"} << "" << QStringList();
+    QTest::newRow("caja de 12") << "PC-CAJA" << 3 << "MERCANCIA" << "" << 0
+                                << QStringList{"0 1.0000 120.0000 10.0000 120.0000"} << "" << QStringList();
+    QTest::newRow("gasto en GASTO") << "PC-1" << 4 << "GASTO" << "" << 0
+                                    << QStringList{"0 1.0000 10.0000 10.0000 10.0000"} << "" << QStringList();
+    QTest::newRow("normal en GASTO") << "PC-1" << 3 << "GASTO" << "" << int(ui::IDCANCEL) << QStringList() << ""
+                                     << QStringList{noExiste};
+    QTest::newRow("gasto en MERCANCIA") << "PC-1" << 4 << "MERCANCIA" << "" << int(ui::IDCANCEL) << QStringList()
+                                        << "" << QStringList{noExiste};
+    QTest::newRow("código desconocido") << "NO-EXISTE" << 3 << "MERCANCIA" << "" << int(ui::IDCANCEL)
+                                        << QStringList() << "" << QStringList{noExiste};
+  }
+  void captura()
+  {
+    QFETCH(QString, tecleado);
+    QFETCH(int, tipoArticulo);
+    QFETCH(QString, documento);
+    QFETCH(QString, locale);
+    QFETCH(int, respuesta);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, caja);
+    QFETCH(QStringList, textos);
+    const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), tipoArticulo,
+                                            QStringLiteral("10"));
+    testenv::CajaCompra(art, QStringLiteral("PC-CAJA"), QStringLiteral("12"));
+    if (!locale.isEmpty())
+      QLocale::setDefault(QLocale(locale));
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->TipoDocumento = documento;
+    if (respuesta)
+      DialogTester::queueAnswer(respuesta);
+    testenv::CapturaCompra(*frm, tecleado);
+
+    QCOMPARE(mensajes(), textos);
+    QCOMPARE(lineas(*frm), esperadas);
+    QCOMPARE(filas(*frm), esperadas);
+    QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
+    QCOMPARE(frm->txtCodigo->text(), caja);
+    if (tecleado.startsWith(QLatin1Char('*')))
+      QCOMPARE(frm->txtCodigo->selectedText(), caja);   // selected, ready to be typed over
+    if (tecleado == QStringLiteral("PC-CAJA")) {
+      const auto& l = *frm->CurrentCompra->List().front();
+      QCOMPARE(l.CantidadEqui, c("12"));
+      QVERIFY(l.IsEquivalencia);
+      QCOMPARE(l.NombreUnidad, QStringLiteral("CAJA"));
+      QCOMPARE(l.NombreUnidadBase, QStringLiteral("PIEZA"));
+    }
+  }
+
+  // An unknown code offers the article window in insert mode with that code.
+  void codigoDesconocidoAbreAlta()
+  {
+    auto frm = testenv::AbreCompras();
+    DialogTester::queueAnswer(ui::IDOK);
+    QString modal;
+    DialogTester::queueModalResult([&modal](QDialog& d) {
+      modal = d.objectName();
+      return int(QDialog::Rejected);
+    });
+    testenv::CapturaCompra(*frm, QStringLiteral("NUEVO-77"));
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QVERIFY(!modal.isEmpty());
+    QCOMPARE(frm->CurrentCompra->Count(), 0);
+    QCOMPARE(frm->txtCodigo->text(), QString());
+  }
+
+  // With [Compras] ArtProveedor only the purchase supplier's articles are taken, at the
+  // supplier's cost; any other is refused before anything else is looked up.
+  void articulosDelProveedor_data()
+  {
+    QTest::addColumn<bool>("surtido");
+    QTest::addColumn<QStringList>("textos");
+    QTest::addColumn<int>("lineas");
+    QTest::newRow("del proveedor") << true << QStringList() << 1;
+    QTest::newRow("ajeno") << false
+                           << QStringList{QStringLiteral(
+                                  "Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")}
+                           << 0;
+  }
+  void articulosDelProveedor()
+  {
+    QFETCH(bool, surtido);
+    QFETCH(QStringList, textos);
+    QFETCH(int, lineas);
+    config().WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"), QStringLiteral("1"));
+    const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3,
+                                            QStringLiteral("10"));
+    const int prov = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR COMPRAS"));
+    const int otro = testenv::ProveedorCompra(QStringLiteral("OTRO PROVEEDOR"));
+    testenv::SurteCompra(art, surtido ? prov : otro, QStringLiteral("8.5"));
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->CveProveedor = prov;
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    QCOMPARE(mensajes(), textos);
+    QCOMPARE(frm->CurrentCompra->Count(), lineas);
+    QCOMPARE(frm->txtCodigo->text(), QString());
+    if (lineas)
+      QCOMPARE(frm->CurrentCompra->List().front()->Costo, c("8.5"));
+  }
+
+  // With [Config] FindInCode an unknown text becomes a description search (message 1929):
+  // the article chosen is added with the quantity typed before "*".
+  void busquedaPorDescripcion()
+  {
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("FindInCode"), QStringLiteral("1"));
+    auto frm = testenv::AbreCompras();
+    QString buscado, elegido;
+    DialogTester::queueModal([&](QDialog& dlg) {
+      auto& picker = static_cast<ArticuloBusq::TfrmArticuloBusq&>(dlg);
+      buscado = picker.sArticulo;
+      picker.chkDescrip->setChecked(true);
+      picker.txtDescripBusq->setText(QStringLiteral("LECHE ENTERA VACA FELIZ"));
+      testenv::clic(picker.btnBuscar);
+      picker.lstArticulos->setFocus();
+      picker.lstArticulos->setCurrentIndex(
+          picker.lstArticulos->model()->index(0, ArticuloBusq::TArticulosGridModel::colCodigo));
+      elegido = picker.lstArticulos->currentIndex().data().toString();
+      testenv::clic(picker.btnSeleccionar);
+    });
+    testenv::CapturaCompra(*frm, QStringLiteral("3*leche"));
+    QTRY_COMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(buscado, QStringLiteral("3*leche"));
+    QVERIFY(!elegido.isEmpty());
+    QTRY_COMPARE(frm->CurrentCompra->Count(), 1);
+    QCOMPARE(frm->CurrentCompra->List().front()->Codigo, elegido);
+    QCOMPARE(frm->CurrentCompra->List().front()->Cantidad, c("3"));
+    QCOMPARE(mensajes(), QStringList());
+  }
+
+  // A supplier cost of 0 asks the cost at once; Cancel leaves the line at 0.
+  void costoCeroPideCosto_data()
+  {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("costo");
+    QTest::newRow("25.50") << "25.50" << "25.5000";
+    QTest::newRow("cancelar") << QString() << "10.0000";   // the article's last cost stays
+  }
+  void costoCeroPideCosto()
+  {
+    QFETCH(QString, tecleado);
+    QFETCH(QString, costo);
+    const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3,
+                                            QStringLiteral("10"));
+    const int prov = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR COMPRAS"));
+    testenv::SurteCompra(art, prov, QStringLiteral("0"));
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->CveProveedor = prov;
+    tecleaNumero(tecleado);
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().front().caption, QStringLiteral("Costo"));
+    QCOMPARE(frm->CurrentCompra->List().front()->Costo.toSqlText(), costo);
+    QCOMPARE(filas(*frm), lineas(*frm));
+  }
+
+  // The same article twice asks; No leaves one line, Yes adds a second.
+  void mismoArticuloDosVeces_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<int>("lineas");
+    QTest::newRow("no") << int(ui::IDNO) << 1;
+    QTest::newRow("sí") << int(ui::IDYES) << 2;
+  }
+  void mismoArticuloDosVeces()
+  {
+    QFETCH(int, respuesta);
+    QFETCH(int, lineas);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    DialogTester::queueAnswer(respuesta);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Advertencia: El artículo seleccionado ya se encuentra en la lista.\r\n"
+                                                    "Desea agregarlo nuevamente?")});
+    QCOMPARE(frm->CurrentCompra->Count(), lineas);
+    QCOMPARE(filas(*frm).size(), lineas);
+  }
+
+  // The cost (F5) and quantity (F7) prompts of the selected line: a negative cost or a
+  // quantity of 0 changes nothing, Cancel leaves the line (also after a refused value, when
+  // the prompt holds 1), and an accepted value changes the line and its row, the amount
+  // always net of the line's discount.
+  void prompts_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<bool>("rechazado");
+    QTest::addColumn<QString>("esperada");   // "orden cantidad costo costounitario importe"
+    const QString igual = QStringLiteral("0 4.0000 10.0000 10.0000 36.0000");
+    QTest::newRow("costo 12.5") << int(Qt::Key_F5) << "12.5" << false << "0 4.0000 12.5000 12.5000 45.0000";
+    QTest::newRow("costo 0") << int(Qt::Key_F5) << "0" << false << "0 4.0000 0.0000 0.0000 0.0000";
+    QTest::newRow("costo negativo") << int(Qt::Key_F5) << "-3" << false << igual;
+    QTest::newRow("costo cancelado") << int(Qt::Key_F5) << QString() << false << igual;
+    QTest::newRow("costo rechazado y cancelado") << int(Qt::Key_F5) << QString() << true << igual;
+    QTest::newRow("cantidad 6") << int(Qt::Key_F7) << "6" << false << "0 6.0000 10.0000 10.0000 54.0000";
+    QTest::newRow("cantidad 0") << int(Qt::Key_F7) << "0" << false << igual;
+    QTest::newRow("cantidad cancelada") << int(Qt::Key_F7) << QString() << false << igual;
+    QTest::newRow("cantidad rechazada y cancelada") << int(Qt::Key_F7) << QString() << true << igual;
+  }
+  void prompts()
+  {
+    QFETCH(int, tecla);
+    QFETCH(QString, tecleado);
+    QFETCH(bool, rechazado);
+    QFETCH(QString, esperada);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->Descuento = c("10");   // new lines take the purchase's discount
+    testenv::CapturaCompra(*frm, QStringLiteral("4*PC-1"));
+    DialogTester::clear();
+    tecleaNumero(tecleado, rechazado);
+    testenv::PulsaCompra(*frm, tecla);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(lineas(*frm), QStringList{esperada});
+    QCOMPARE(filas(*frm), QStringList{esperada});
+    QCOMPARE(frm->focusWidget(), static_cast<QWidget*>(frm->txtCodigo));   // back in the code box
+  }
+
+  // Deleting the 2nd of 4 lines deletes its row and renumbers the later ones; Cancel keeps it.
+  void eliminaRenglon_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<QStringList>("cantidades");
+    QTest::newRow("aceptar") << int(ui::IDOK) << QStringList{"1.0000", "3.0000", "4.0000"};
+    QTest::newRow("cancelar") << int(ui::IDCANCEL) << QStringList{"1.0000", "2.0000", "3.0000", "4.0000"};
+  }
+  void eliminaRenglon()
+  {
+    QFETCH(int, respuesta);
+    QFETCH(QStringList, cantidades);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    for (int i = 1; i <= 4; ++i) {
+      if (i > 1)
+        DialogTester::queueAnswer(ui::IDYES);
+      testenv::CapturaCompra(*frm, QString::number(i) + QStringLiteral("*PC-1"));
+    }
+    frm->CurrentCompra->FocusedItem = frm->CurrentCompra->GetItem(1);
+    frm->SeleccionaRenglon();
+    DialogTester::clear();
+    DialogTester::queueAnswer(respuesta);
+    testenv::PulsaCompra(*frm, Qt::Key_F12);
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
+    QStringList enPantalla, guardadas;
+    for (const auto& l : frm->CurrentCompra->List())
+      enPantalla << l->Cantidad.toSqlText();
+    for (const QString& f : filas(*frm))
+      guardadas << f.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(enPantalla, cantidades);
+    QCOMPARE(guardadas, cantidades);
+    QCOMPARE(filas(*frm), lineas(*frm));   // orden 0..n-1 equals every line's Index
+    QCOMPARE(frm->Modelo->rowCount(), cantidades.size());
+  }
+
+  // A line shows only once its row is written, and a change stays only when its row is
+  // rewritten: a failing write shows the error and leaves screen and rows as they were.
+  void escrituraFallida_data()
+  {
+    QTest::addColumn<int>("tecla");        // 0: a new line typed
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QStringList>("esperadas");
+    const QString primera = QStringLiteral("0 2.0000 10.0000 10.0000 20.0000");
+    QTest::newRow("línea nueva") << 0 << "7*PC-1" << QStringList{primera};
+    QTest::newRow("costo") << int(Qt::Key_F5) << "99" << QStringList{primera};
+    QTest::newRow("cantidad") << int(Qt::Key_F7) << "7" << QStringList{primera};
+  }
+  void escrituraFallida()
+  {
+    QFETCH(int, tecla);
+    QFETCH(QString, tecleado);
+    QFETCH(QStringList, esperadas);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA_COMPRAS 'disco lleno'"));
+    conn().ExecuteDirect(QStringLiteral(
+        "CREATE TRIGGER T_PRUEBA_COMPRAS FOR COMPRASBACKUPDET BEFORE INSERT OR UPDATE AS BEGIN "
+        "IF (NEW.CANTIDAD = 7 OR NEW.COSTO = 99) THEN EXCEPTION E_PRUEBA_COMPRAS; END"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
+    DialogTester::clear();
+    if (tecla) {
+      tecleaNumero(tecleado);
+      testenv::PulsaCompra(*frm, tecla);
+    } else {
+      DialogTester::queueAnswer(ui::IDYES);   // the same article again
+      testenv::CapturaCompra(*frm, tecleado);
+    }
+    bool error = false;
+    for (const QString& m : mensajes())
+      error = error || m.contains(QStringLiteral("disco lleno"));
+    QVERIFY2(error, qPrintable(mensajes().join(QLatin1Char('\n'))));
+    QCOMPARE(lineas(*frm), esperadas);
+    QCOMPARE(filas(*frm), esperadas);
+    QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$20.00"));
+  }
+
+  // A bulk article asks the scale; the weight, read with a point whatever the locale, fills
+  // the line and its row.
+  void pesoDeLaBascula()
+  {
+    link_ = std::make_unique<fakes::SerialLink>();
+    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
+    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
+    QVERIFY(scale_->isOpen());
+    scale_->setFrame(QByteArray("  1.250 kg\r"));
+    {
+      ini::TIniFile ini = config();
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
+    }
+    bascula_ = std::make_unique<BasculaUnit::TBascula>();
+    bascula_->LoadConfigValues();
+    QVERIFY(bascula_->Open());
+    rezConsts::oBascula = bascula_.get();
+    rezConsts::bBascula = true;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("ARTICULO A GRANEL"), 0, QStringLiteral("20"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+    QTRY_COMPARE(frm->CurrentCompra->Count() == 1 ? frm->CurrentCompra->List().front()->Cantidad : Currency(),
+                 c("1.25"));
+    QCOMPARE(scale_->polls(), 1);
+    QCOMPARE(lineas(*frm), QStringList{QStringLiteral("0 1.2500 20.0000 20.0000 25.0000")});
+    QCOMPARE(filas(*frm), lineas(*frm));
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$25.00"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestComprasCodigo)
+#include "tst_ComprasCodigo.moc"
