@@ -1,30 +1,28 @@
 // The article picker as a cashier uses it from the sales screen: a description typed there
-// opens the picker with that search, among 100 000 articles with their codes and stock rows,
-// on a database as the program creates it (forced writes on).
-#include "ProgramFolder.h"
-#include "support/EscriturasForzadas.h"
+// opens the picker with that search, among 100 000 articles with their codes, prices, taxes and
+// stock rows, in a bare main database as the program creates it (forced writes on).
+#include "support/Tienda.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/IndiceDescripciones.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
-#include "platform/os/Paths.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
 using db::TZConnection;
 using db::TZQuery;
-using money::Currency;
 
 namespace {
 
@@ -50,50 +48,54 @@ int conTodas(const QStringList& palabras) {
   return n;
 }
 
+// The description of article i in SQL, over the block's :i: the same text as descripcion(i).
+QString descripcionSql() {
+  auto lista = [](const char* const* nombres, int n) {
+    QString r;
+    for (int k = 0; k < n - 1; ++k) r += QStringLiteral("%1, '%2', ").arg(k).arg(QLatin1String(nombres[k]));
+    return r + QStringLiteral("'%1'").arg(QLatin1String(nombres[n - 1]));
+  };
+  return QStringLiteral("DECODE(MOD(:i, 10), %1) || ' ' || DECODE(MOD(:i / 10, 8), %2) || ' ' || "
+                        "(100 + MOD(:i, 7) * 50) || ' G NUMERO ' || :i")
+      .arg(lista(kCosas, 10), lista(kMarcas, 8));
+}
+
+bench::OpcionesTienda opciones() {
+  bench::OpcionesTienda o;
+  o.carpetaDemo = false;
+  o.prefijo = QStringLiteral("750");
+  o.descripcion = descripcionSql();
+  o.precio = QStringLiteral("10 + :i * 0.0001");
+  o.costo = QStringLiteral("8 + :i * 0.0001");
+  o.existencia = QStringLiteral("MOD(:i, 40)");
+  return o;
+}
+
+// A bare database with the 100 000 articles and the data module on it.
 struct Shop {
-  QTemporaryDir dir;
-  QString path;
+  bench::TiendaArticulos tienda{opciones()};
 
   Shop() {
-    os::setProgramFolder(dir.path());
-    path = dir.filePath(QStringLiteral("ventas.fdb"));
-    setup::CreateDatabaseFromScripts(path, setup::VentasScripts(setup::defaultSourceDir(), true), false);
-    TZConnection conn;
-    conn.Database = path;
-    conn.Connect();
-    conn.StartTransaction();
-    TZQuery art(&conn);
-    art.SQL.setText(QStringLiteral(
-        "INSERT INTO articulos (desc_corta, desc_larga, precio1, precio2, ult_costo, costoprom, tipo, estatus, iva, ieps, "
-        "categoria, departamento, unidade, ubicacion, catalogo, marca, modelo, color, talla) "
-        "VALUES (:c, :l, :p, :p, :u, :u, 3, 'A', 16, 0, 1, 1, 2, 1, 1, 1, 1, 1, 1) RETURNING clave"));
-    TZQuery cod(&conn);
-    cod.SQL.setText(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, :c, 'P')"));
-    TZQuery ex(&conn);
-    ex.SQL.setText(QStringLiteral(
-        "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, cantidad_cnt) VALUES (1, :a, 1, :e, 'S')"));
-    for (int i = 0; i < kArticles; ++i) {
-      const QString desc = descripcion(i);
-      art.ParamByName(QStringLiteral("c")).setAsString(desc.left(50));
-      art.ParamByName(QStringLiteral("l")).setAsString(desc);
-      art.ParamByName(QStringLiteral("p")).setAsCurrency(Currency::fromRaw(100000 + i));
-      art.ParamByName(QStringLiteral("u")).setAsCurrency(Currency::fromRaw(80000 + i));
-      art.ExecSQL();
-      const int clave = art.FieldByName(QStringLiteral("clave")).AsInteger();
-      cod.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-      cod.ParamByName(QStringLiteral("c")).setAsString(QStringLiteral("750%1").arg(i, 10, 10, QLatin1Char('0')));
-      cod.ExecSQL();
-      ex.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-      ex.ParamByName(QStringLiteral("e")).setAsInteger(i % 40);
-      ex.ExecSQL();
+    // The counts the searches check come from descripcion(i): the database must hold exactly
+    // those texts.
+    QHash<int, int> numero;
+    for (int i = 0; i < kArticles; ++i) numero.insert(tienda.claves[size_t(i)], i);
+    tienda.conn.Connect();
+    db::TSql s(tienda.conn, QStringLiteral("SELECT clave, desc_larga, desc_corta FROM articulos"));
+    int iguales = 0;
+    for (TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      const int i = numero.value(q.Fields(0).AsInteger(), -1);
+      if (i < 0) continue;
+      const QString d = descripcion(i);
+      if (q.Fields(1).AsString() != d || q.Fields(2).AsString() != d.left(50))
+        qFatal("article %d reads '%s', not '%s'", i, qPrintable(q.Fields(1).AsString()), qPrintable(d));
+      ++iguales;
     }
-    conn.Commit();
-    conn.Disconnect();
-    // Loaded without forced writes; they are on before anything is timed.
-    bench::ActivaEscriturasForzadas(path);
-
+    s.q.Close();
+    tienda.conn.Disconnect();
+    if (iguales != kArticles) qFatal("%d articles of %d", iguales, kArticles);
     dm::dmDatos = new dm::TdmDatos;
-    if (!dm::dmDatos->ConectaInter(QString(), path, QString(), QStringLiteral("SYSDBA"), QString()))
+    if (!dm::dmDatos->ConectaInter(QString(), tienda.ruta, QString(), QStringLiteral("SYSDBA"), QString()))
       qFatal("cannot open the benchmark database");
     rezConsts::bTipoPrecioL = true;
   }
@@ -201,7 +203,7 @@ BENCHMARK(BM_Picker_SearchTooManyCandidates)->Unit(benchmark::kMillisecond);
 void BM_Picker_SearchAfterArticleChange(benchmark::State& state) {
   shop();
   TZConnection otra;
-  otra.Database = shop().path;
+  otra.Database = shop().tienda.ruta;
   otra.Connect();
   TZQuery venta(&otra);
   venta.SQL.setText(QStringLiteral("UPDATE articulos SET ultventa = :v WHERE clave = :c"));
@@ -212,7 +214,7 @@ void BM_Picker_SearchAfterArticleChange(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     venta.ParamByName(QStringLiteral("v")).setAsInteger(++n);
-    venta.ParamByName(QStringLiteral("c")).setAsInteger(1 + (n * 7919) % kArticles);
+    venta.ParamByName(QStringLiteral("c")).setAsInteger(shop().tienda.claves[size_t((n * 7919) % kArticles)]);
     venta.ExecSQL();
     state.ResumeTiming();
     dlg.btnBuscarClick();

@@ -1,11 +1,10 @@
 // Baselines of what a cashier waits on at the database: finding an article by its code
 // among 100 000, and writing rows one commit each against one transaction for all.
-#include "ProgramFolder.h"
+#include "support/Tienda.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using db::TZConnection;
@@ -16,39 +15,25 @@ namespace {
 
 constexpr int kArticles = 100000;
 
-struct Shop {
-  QTemporaryDir dir;
-  QString path;
-  std::unique_ptr<TZConnection> conn;
+bench::OpcionesTienda opciones() {
+  bench::OpcionesTienda o;
+  o.carpetaDemo = false;
+  o.prefijo = QStringLiteral("750");
+  o.descripcionCorta = QStringLiteral("'ARTICULO ' || :i");
+  o.descripcion = QStringLiteral("'ARTICULO DE PRUEBA NUMERO ' || :i");
+  o.precio = QStringLiteral("10 + :i * 0.0001");
+  o.costo = QStringLiteral("8 + :i * 0.0001");
+  o.despues << QStringLiteral("CREATE TABLE bench_rows (id INTEGER, monto NUMERIC(18,4), texto VARCHAR(50))");
+  return o;
+}
 
-  Shop() {
-    path = dir.filePath(QStringLiteral("ventas.fdb"));
-    // Forced writes stay on: the single-commit figures must show what a till pays.
-    setup::CreateDatabaseFromScripts(path, setup::VentasScripts(setup::defaultSourceDir(), true), true);
-    conn = std::make_unique<TZConnection>();
-    conn->Database = path;
-    conn->Connect();
-    conn->ExecuteDirect(QStringLiteral("CREATE TABLE bench_rows (id INTEGER, monto NUMERIC(18,4), texto VARCHAR(50))"));
-    conn->StartTransaction();
-    TZQuery art(conn.get());
-    art.SQL.setText(QStringLiteral(
-        "INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, costoprom, tipo, estatus, iva, ieps) "
-        "VALUES (:c, :l, :p, :u, :u, 3, 'A', 16, 0) RETURNING clave"));
-    TZQuery cod(conn.get());
-    cod.SQL.setText(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, :c, 'P')"));
-    for (int i = 0; i < kArticles; ++i) {
-      const QString code = QStringLiteral("750%1").arg(i, 10, 10, QLatin1Char('0'));
-      art.ParamByName(QStringLiteral("c")).setAsString(QStringLiteral("ARTICULO %1").arg(i));
-      art.ParamByName(QStringLiteral("l")).setAsString(QStringLiteral("ARTICULO DE PRUEBA NUMERO %1").arg(i));
-      art.ParamByName(QStringLiteral("p")).setAsCurrency(Currency::fromRaw(100000 + i));
-      art.ParamByName(QStringLiteral("u")).setAsCurrency(Currency::fromRaw(80000 + i));
-      art.ExecSQL();
-      cod.ParamByName(QStringLiteral("a")).setAsInteger(art.FieldByName(QStringLiteral("clave")).AsInteger());
-      cod.ParamByName(QStringLiteral("c")).setAsString(code);
-      cod.ExecSQL();
-    }
-    conn->Commit();
-  }
+// A bare database with the 100 000 articles and a table of its own for the writes. Forced
+// writes are on: the single-commit figures must show what a till pays.
+struct Shop {
+  bench::TiendaArticulos tienda{opciones()};
+  TZConnection* conn = &tienda.conn;
+
+  Shop() { conn->Connect(); }
 };
 
 Shop& shop() {
@@ -56,7 +41,7 @@ Shop& shop() {
   return s;
 }
 
-QString codeOf(int64_t n) { return QStringLiteral("750%1").arg((n * 7919) % kArticles, 10, 10, QLatin1Char('0')); }
+QString codeOf(int64_t n) { return shop().tienda.Codigo(int((n * 7919) % kArticles)); }
 
 const QString kLookup = QStringLiteral(
     "SELECT a.clave, a.desc_corta, a.precio1, a.iva, a.ieps, a.tipo FROM codigos c "
@@ -64,7 +49,7 @@ const QString kLookup = QStringLiteral(
 
 void BM_LookupByCode_Bound(benchmark::State& state) {
   Shop& s = shop();
-  TZQuery q(s.conn.get());
+  TZQuery q(s.conn);
   q.SQL.setText(kLookup.arg(QStringLiteral(":codigo")));
   int64_t n = 0;
   for (auto _ : state) {
@@ -79,7 +64,7 @@ BENCHMARK(BM_LookupByCode_Bound)->Unit(benchmark::kMicrosecond);
 // The composed-text form: a new statement text per look-up, prepared each time.
 void BM_LookupByCode_ComposedText(benchmark::State& state) {
   Shop& s = shop();
-  TZQuery q(s.conn.get());
+  TZQuery q(s.conn);
   int64_t n = 0;
   for (auto _ : state) {
     q.SQL.setText(kLookup.arg(QLatin1Char('\'') + codeOf(n++) + QLatin1Char('\'')));

@@ -6,14 +6,12 @@
 // a scan must cost the same however long the ticket already is. Besides the mean, the counters
 // give the median time of one scan ("mediana_ms") and the mean of its two halves: the code
 // resolved into a stored, priced line ("codigo_ms") and the grid painting it ("rejilla_ms").
-#include "ProgramFolder.h"
 #include "support/EscriturasForzadas.h"
+#include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
-#include "platform/db/ZQuery.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
 #include "sales/VentasAreas.h"
@@ -22,70 +20,20 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
 
-using db::TZConnection;
-using db::TZQuery;
-using money::Currency;
-
 namespace {
 
 constexpr int kArticles = 100000;
 
-QString codigo(int i) { return QStringLiteral("779%1").arg(i, 10, 10, QLatin1Char('0')); }
-
+// The demo shop's folder with the 100 000 articles, the data module connected to it and the
+// administrator logged in.
 struct Shop {
-  QTemporaryDir dir;
-
+  bench::TiendaArticulos tienda;
   Shop() {
-    setup::FolderOptions opciones;
-    opciones.demoData = true;
-    // Loaded without forced writes; they are on before anything is timed.
-    opciones.forcedWrites = false;
-    setup::CreateProgramFolder(dir.path(), opciones);
-    os::setProgramFolder(dir.path());
-    TZConnection conn;
-    conn.Database = dir.filePath(QStringLiteral("base/ventas.fdb"));
-    conn.Connect();
-    auto clave = [&conn](const QString& sql) { return db::TSql(conn, sql).Escalar().toInt(); };
-    const int pieza = clave(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'PIEZA'"));
-    const int almacen = clave(QStringLiteral("SELECT FIRST 1 clave FROM almacenes WHERE nombre = 'TIENDA'"));
-    const int iva = clave(QStringLiteral("SELECT FIRST 1 clave FROM impuestos WHERE nombre = 'IVA16'"));
-    const int ieps = clave(QStringLiteral("SELECT FIRST 1 clave FROM impuestos WHERE nombre = 'IEPS8'"));
-    // One block on the server: 100 000 articles with their code, price row, two taxes and
-    // stock row, without a round trip per row.
-    conn.ExecuteDirect(QStringLiteral(
-        "EXECUTE BLOCK AS "
-        "DECLARE i INTEGER = 0; DECLARE a INTEGER; DECLARE p NUMERIC(18,4); "
-        "BEGIN "
-        "  WHILE (i < %1) DO BEGIN "
-        "    p = 10 + MOD(i, 400) * 0.05; "
-        "    INSERT INTO articulos (desc_corta, desc_larga, precio1, precio2, precio3, precio4, ult_costo, costoprom, "
-        "      desc_auto, tipo, estatus, iva, ieps, categoria, departamento, unidade, clavesat, claveobjetoimpuesto, "
-        "      precio_x_porcentaje, use_sn) "
-        "    VALUES ('ARTICULO DE PRUEBA ' || :i, 'ARTICULO DE PRUEBA ' || :i, :p, :p, :p, :p, :p * 0.7, :p * 0.7, "
-        "      'S', 3, 'A', 16, 8, 1, 1, %2, '50202306', '02', '0', '0') RETURNING clave INTO :a; "
-        "    INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, '779' || LPAD(:i, 10, '0'), 'P'); "
-        "    INSERT INTO precios (articulo, unidad, precio) VALUES (:a, %2, :p); "
-        "    INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, %4); "
-        "    INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, %5); "
-        "    INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, minimo, maximo, "
-        "      cantidad_cnt) VALUES (%3, :a, 1, 50, 2, 80, 'S'); "
-        "    i = i + 1; "
-        "  END "
-        "END")
-                           .arg(kArticles)
-                           .arg(pieza)
-                           .arg(almacen)
-                           .arg(iva)
-                           .arg(ieps));
-    conn.Disconnect();
-    bench::ActivaEscriturasForzadas(dir.filePath(QStringLiteral("base/ventas.fdb")));
-
     if (!dm::ConectaBaseDatos())
       qFatal("cannot open the benchmark database");
     rezConsts::iUsuarioActual = 1;
@@ -97,6 +45,8 @@ Shop& shop() {
   static Shop s;
   return s;
 }
+
+QString codigo(int i) { return shop().tienda.Codigo(i); }
 
 // The screen with one empty ticket shown.
 std::unique_ptr<Ventas::TfrmVentas> pantalla() {

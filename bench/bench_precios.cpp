@@ -2,22 +2,17 @@
 // articles: quantity tiers, the promotion pass, the volume discount, the stock check, the
 // line price, its taxes (IVA 16 % and IEPS 8 % included in the price) and the ticket totals
 // with the ticket-total discount.
-#include "ProgramFolder.h"
 #include "support/EscriturasForzadas.h"
+#include "support/Tienda.h"
 #include "core/dm.h"
 #include "platform/db/ZConnection.h"
-#include "platform/db/ZQuery.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/motor/MotorPrecios.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 
-using db::TZConnection;
-using db::TZQuery;
 using money::Currency;
 
 namespace {
@@ -27,114 +22,59 @@ constexpr int kArticles = 100000;
 constexpr int kCadaEscala = 10;
 constexpr int kCadaPromocion = 50;
 
-struct Shop {
-  QTemporaryDir dir;
-  QString path;
-  TZConnection conn;
-  std::vector<int> claves;
+bench::OpcionesTienda opciones() {
+  bench::OpcionesTienda o;
+  o.carpetaDemo = false;
+  o.prefijo = QStringLiteral("750");
+  o.descripcion = QStringLiteral("'ARTICULO ' || :i");
+  o.precio = QStringLiteral("10 + :i * 0.0001");
+  o.costo = QStringLiteral(":p");
+  o.categoria = QStringLiteral("1 + MOD(:i, 100)");
+  o.departamento = QStringLiteral("1 + MOD(:i, 20)");
+  o.existencia = QStringLiteral("MOD(:i, 40)");
+  o.unidad = 1;
+  // Quantity tiers for the unit (prices 0, 1 and 2 below the article's), a volume discount
+  // and an article promotion, each on its share of the articles.
+  o.porArticulo = QStringLiteral(
+                      "IF (MOD(:i, %1) = 0) THEN BEGIN "
+                      "  INSERT INTO multiprecios (clave, articulo, unidad) VALUES (:a, :a, 1); "
+                      "  INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (:a, :p, 1, 5, 0); "
+                      "  INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (:a, :p - 1, 6, 10, 1); "
+                      "  INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (:a, :p - 2, 11, 999, 2); "
+                      "END "
+                      "IF (MOD(:i, 100) = 1) THEN "
+                      "  INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, fechaini, fechafin) "
+                      "  VALUES (:a, 2, 5, 0, CURRENT_DATE - 10, CURRENT_DATE + 10); "
+                      "IF (MOD(:i, %2) = 1) THEN BEGIN "
+                      "  INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, fechafin, "
+                      "    horaini, horafin) VALUES (:i, 3, 2, 0, 0, CURRENT_DATE - 10, CURRENT_DATE + 10, '00:00', '23:59'); "
+                      "  INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) VALUES (:i, :a, 1, :p, 2); "
+                      "END ")
+                      .arg(kCadaEscala)
+                      .arg(kCadaPromocion);
+  // A category (7) and a department (9) promotion, and the ticket-total discounts.
+  for (int g : {1, 2})
+    o.despues << QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                                "fechafin, horaini, horafin) VALUES (%1, 3, 2, 0, %2, CURRENT_DATE - 10, CURRENT_DATE + 10, "
+                                "'00:00', '23:59')")
+                     .arg(kArticles + g)
+                     .arg(g)
+              << QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                                "VALUES (%1, %2, 1, 0, 2)")
+                     .arg(kArticles + g)
+                     .arg(g == 1 ? 7 : 9);
+  o.despues << QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (500, 5, CURRENT_DATE - 10, CURRENT_DATE + 10)")
+            << QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (1000, 10, CURRENT_DATE - 10, CURRENT_DATE + 10)");
+  return o;
+}
 
-  Shop() {
-    os::setProgramFolder(dir.path());
-    path = dir.filePath(QStringLiteral("ventas.fdb"));
-    setup::CreateDatabaseFromScripts(path, setup::VentasScripts(setup::defaultSourceDir(), true), false);
-    conn.Database = path;
-    conn.Connect();
-    conn.StartTransaction();
-    auto exec = [&](const QString& sql) {
-      TZQuery q(&conn);
-      q.SQL.setText(sql);
-      q.ExecSQL();
-    };
-    exec(QStringLiteral("INSERT INTO impuestos (clave, nombre, impuesto, tipofactor, clavesat) VALUES (901, 'IVA', 16, 'Tasa', '002')"));
-    exec(QStringLiteral("INSERT INTO impuestos (clave, nombre, impuesto, tipofactor, clavesat) VALUES (902, 'IEPS', 8, 'Tasa', '003')"));
-    TZQuery art(&conn);
-    art.SQL.setText(QStringLiteral(
-        "INSERT INTO articulos (desc_corta, desc_larga, precio1, ult_costo, costoprom, tipo, estatus, iva, ieps, "
-        "categoria, departamento, unidade, minimo) VALUES (:d, :d, :p, :p, :p, 3, 'A', 16, 8, :cat, :dep, 1, 2) "
-        "RETURNING clave"));
-    TZQuery imp(&conn);
-    imp.SQL.setText(QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"));
-    TZQuery ex(&conn);
-    ex.SQL.setText(QStringLiteral(
-        "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia, cantidad_cnt) "
-        "VALUES (1, :a, 1, :e, 'S')"));
-    TZQuery mp(&conn);
-    mp.SQL.setText(QStringLiteral("INSERT INTO multiprecios (clave, articulo, unidad) VALUES (:c, :a, 1)"));
-    TZQuery mpd(&conn);
-    mpd.SQL.setText(QStringLiteral(
-        "INSERT INTO multipreciosdet (multiprecio, precio, minimo, maximo, orden) VALUES (:c, :p, :mn, :mx, :o)"));
-    TZQuery vol(&conn);
-    vol.SQL.setText(QStringLiteral(
-        "INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, fechaini, fechafin) "
-        "VALUES (:a, 2, 5, 0, CURRENT_DATE - 10, CURRENT_DATE + 10)"));
-    TZQuery pro(&conn);
-    pro.SQL.setText(QStringLiteral(
-        "INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, fechafin, horaini, "
-        "horafin) VALUES (:c, 3, 2, 0, :g, CURRENT_DATE - 10, CURRENT_DATE + 10, '00:00', '23:59')"));
-    TZQuery prd(&conn);
-    prd.SQL.setText(QStringLiteral(
-        "INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) VALUES (:c, :a, 1, :p, 2)"));
-    for (int i = 0; i < kArticles; ++i) {
-      const Currency precio = Currency::fromRaw(100000 + i);
-      art.ParamByName(QStringLiteral("d")).setAsString(QStringLiteral("ARTICULO %1").arg(i));
-      art.ParamByName(QStringLiteral("p")).setAsCurrency(precio);
-      art.ParamByName(QStringLiteral("cat")).setAsInteger(1 + i % 100);
-      art.ParamByName(QStringLiteral("dep")).setAsInteger(1 + i % 20);
-      art.ExecSQL();
-      const int clave = art.FieldByName(QStringLiteral("clave")).AsInteger();
-      claves.push_back(clave);
-      for (int impuesto : {901, 902}) {
-        imp.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-        imp.ParamByName(QStringLiteral("i")).setAsInteger(impuesto);
-        imp.ExecSQL();
-      }
-      ex.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-      ex.ParamByName(QStringLiteral("e")).setAsInteger(i % 40);
-      ex.ExecSQL();
-      if (i % kCadaEscala == 0) {
-        mp.ParamByName(QStringLiteral("c")).setAsInteger(clave);
-        mp.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-        mp.ExecSQL();
-        const int tramos[3][3] = {{1, 5, 0}, {6, 10, 1}, {11, 999, 2}};
-        for (int t = 0; t < 3; ++t) {
-          mpd.ParamByName(QStringLiteral("c")).setAsInteger(clave);
-          mpd.ParamByName(QStringLiteral("p")).setAsCurrency(precio - Currency(t));
-          mpd.ParamByName(QStringLiteral("mn")).setAsInteger(tramos[t][0]);
-          mpd.ParamByName(QStringLiteral("mx")).setAsInteger(tramos[t][1]);
-          mpd.ParamByName(QStringLiteral("o")).setAsInteger(tramos[t][2]);
-          mpd.ExecSQL();
-        }
-      }
-      if (i % 100 == 1) {
-        vol.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-        vol.ExecSQL();
-      }
-      if (i % kCadaPromocion == 1) {
-        pro.ParamByName(QStringLiteral("c")).setAsInteger(i);
-        pro.ParamByName(QStringLiteral("g")).setAsInteger(0);
-        pro.ExecSQL();
-        prd.ParamByName(QStringLiteral("c")).setAsInteger(i);
-        prd.ParamByName(QStringLiteral("a")).setAsInteger(clave);
-        prd.ParamByName(QStringLiteral("p")).setAsCurrency(precio);
-        prd.ExecSQL();
-      }
-    }
-    // A category and a department promotion, and the ticket-total discounts.
-    for (int g : {1, 2}) {
-      pro.ParamByName(QStringLiteral("c")).setAsInteger(kArticles + g);
-      pro.ParamByName(QStringLiteral("g")).setAsInteger(g);
-      pro.ExecSQL();
-      prd.ParamByName(QStringLiteral("c")).setAsInteger(kArticles + g);
-      prd.ParamByName(QStringLiteral("a")).setAsInteger(g == 1 ? 7 : 9);
-      prd.ParamByName(QStringLiteral("p")).setAsCurrency(Currency());
-      prd.ExecSQL();
-    }
-    exec(QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (500, 5, CURRENT_DATE - 10, CURRENT_DATE + 10)"));
-    exec(QStringLiteral("INSERT INTO descuentos (total, porcentaje, fechaini, fechafin) VALUES (1000, 10, CURRENT_DATE - 10, CURRENT_DATE + 10)"));
-    conn.Commit();
-    // Loaded without forced writes; they are on before anything is timed.
-    bench::ActivaEscriturasForzadas(path);
-  }
+// A bare database with the 100 000 articles, read on a connection of the bench's own.
+struct Shop {
+  bench::TiendaArticulos tienda{opciones()};
+  db::TZConnection& conn = tienda.conn;
+  const std::vector<int>& claves = tienda.claves;
+
+  Shop() { conn.Connect(); }
 };
 
 Shop& shop() {

@@ -200,7 +200,8 @@ struct TCreados {
   bool tablaVersion = false;
   bool tablaFolios = false;
   bool columnaPedido = false;
-  bool Alguno() const { return tablaVersion || tablaFolios || columnaPedido; }
+  bool columnaCompra = false;
+  bool Alguno() const { return tablaVersion || tablaFolios || columnaPedido || columnaCompra; }
 };
 
 // The new, empty objects that the second transaction fills. One transaction: on a failure
@@ -225,6 +226,13 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS ADD PEDIDO INTEGER"));
     creados.columnaPedido = true;
   }
+  // The stored purchase an open purchase replaces (version 3): a modification survives a
+  // restart; null for the rows of a new purchase.
+  Paso(QStringLiteral("columna COMPRASBACKUPDET.CVECOMPRA"));
+  if (!ExisteColumna(conn, QStringLiteral("COMPRASBACKUPDET"), QStringLiteral("CVECOMPRA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASBACKUPDET ADD CVECOMPRA INTEGER"));
+    creados.columnaCompra = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -236,6 +244,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.columnaCompra)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASBACKUPDET DROP CVECOMPRA"));
   if (creados.columnaPedido)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP PEDIDO"));
   if (creados.tablaFolios)

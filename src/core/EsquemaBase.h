@@ -8,8 +8,8 @@
 //
 // The upgrade runs in two transactions because Firebird does not let a transaction fill a
 // table or column it created itself: the first only creates the new, empty objects (table
-// VERSIONESQUEMA, table FOLIOS, column VENTAS.PEDIDO); the second does everything else and
-// records the version last. When the second fails, it is rolled back and the objects of the
+// VERSIONESQUEMA, table FOLIOS, columns VENTAS.PEDIDO and COMPRASBACKUPDET.CVECOMPRA); the
+// second does everything else and records the version last. When the second fails, it is rolled back and the objects of the
 // first are dropped again, so a failed upgrade leaves the database as it was. Every step
 // looks before it acts, so running it again (or on a database half of whose objects an
 // earlier build of this program already made) only adds what is missing.
@@ -25,7 +25,7 @@ namespace EsquemaBase {
 
 // The schema version of this program; db/ventas/10-tables.sql records the same in a fresh
 // database.
-constexpr int kVersionEsquema = 2;
+constexpr int kVersionEsquema = 3;
 
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);

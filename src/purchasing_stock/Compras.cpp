@@ -341,12 +341,11 @@ void TfrmCompras::CreaMenu()
 
   // The commands of later work (the header, the save, cancellations, discounts, returns,
   // prices, imports, warehouses, customisation) stay in the menu, disabled, until they exist.
-  for (QAction* a : {mnuCancelarCompraActual, mnuAyuda, mnuDocumento, mnuComprobante, mnuDescIndividual,
-                     mnuCancelarCompraAnt, mnuGuardar, mnuCalculadora, mnuDevolucion, mnuDescGeneral,
+  for (QAction* a : {mnuAyuda, mnuComprobante, mnuDescIndividual, mnuCalculadora, mnuDevolucion, mnuDescGeneral,
                      mnuEliminarDescuentos, SolicitarPeso1, mnuCambiarPrecio, mnuImportarTransferencia,
-                     mnuImportarCompra, mnuMultiSelect, mnuAlmacenToSave, mnuPersonalizar})
+                     mnuMultiSelect, mnuAlmacenToSave, mnuPersonalizar})
     a->setEnabled(false);
-  for (int i : {0, 1, 5, 6, 7, 9, 10})   // btn1, btn2, btn6, btn7, btn8, btn10, btn11
+  for (int i : {5, 9, 10})   // btn6, btn10, btn11
     Botones[i]->setEnabled(false);
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
@@ -367,7 +366,18 @@ void TfrmCompras::CreaMenu()
                      static_cast<QObject*>(EliminarArt1)})
     liga(o, [this] { mnuEliminarClick(); });
   liga(mnuNuevaCompra, [this] { mnuNuevaCompraClick(); });
+  // The header, the save and the cancellations. F3 stays without effect (its menu entry is
+  // hidden and disabled): the document type changes through its button only.
+  for (QObject* o : {static_cast<QObject*>(mnuDocumento), static_cast<QObject*>(Botones[0])})
+    liga(o, [this] { mnuDocumentoClick(); });
+  liga(Botones[1], [this] { btn2Click(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCancelarCompraAnt), static_cast<QObject*>(Botones[6])})
+    liga(o, [this] { mnuCancelaAnteriorClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuGuardar), static_cast<QObject*>(Botones[7])})
+    liga(o, [this] { mnuGuardarClick(); });
+  liga(mnuCancelarCompraActual, [this] { mnuCancelaActualClick(); });
   liga(mnuCerrarCompraActiva, [this] { mnuCerrarCompraActivaClick(); });
+  liga(mnuImportarCompra, [this] { mnuImportarFromCompraAnteriorClick(); });
   connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
   connect(btnMenu, &QPushButton::clicked, this,
           [this] { ppmMenu->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });

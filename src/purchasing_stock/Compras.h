@@ -13,6 +13,10 @@
 //                        line deletion, the article picker, description search, scale weight
 //   ComprasTickets.cpp   purchase tabs, reopening stored purchases
 //   ComprasRejilla.cpp   the line grid, the unit and warehouse menus, the article counters
+//   ComprasImportar.cpp  the import of a stored purchase's lines (Ctrl+F5)
+//   ComprasGuardar.cpp   the save (F10) and the cancellation of a stored purchase (F9)
+//   ComprasEncabezado.cpp the header (F2, opening a stored purchase to modify it), the
+//                        document type, discarding the current purchase
 // The purchase model and its arithmetic (line amount, taxes, totals, counters) live in
 // ComprasTypes, the open-purchase rows in ComprasAreas, the settings in ConfigCompras.
 #include "core/VentanaAlojada.h"
@@ -116,6 +120,34 @@ public:
   void TaskBarCloseTab(int Index, bool& Close);
   void mnuCerrarCompraActivaClick();
   void TaskBarTabChange();
+
+  // --- Import from a stored purchase (ComprasImportar.cpp) -------------------------------
+  // Ctrl+F5: the purchase search picks a stored purchase whose lines are appended.
+  void mnuImportarFromCompraAnteriorClick();
+  // Appends copies of the stored purchase's lines (quantities, costs, discounts,
+  // warehouses; warehouse 0 takes the screen's), each written to the open rows first. The
+  // caller refreshes the grid, totals and counters. False when no line was copied.
+  bool RecuperaFromCompraAnterior(int iClaveCompra);
+
+  // --- Save and cancellation (ComprasGuardar.cpp) ----------------------------------------
+  // F10: checks, payment (or the adjustment question), the save in one transaction, then
+  // ticket, drawer, change and an empty tab. A failed save leaves the purchase on screen.
+  void mnuGuardarClick();
+  // False, after its message, when the purchase has no supplier or no document number.
+  bool VerificaDatos();
+  // F9: privilege A06, the header dialog in cancel mode, and the purchase it found cancelled.
+  void mnuCancelaAnteriorClick();
+  // The purchase's open rows deleted and its lines freed (the header stays).
+  void EliminaCompraGuardada();
+
+  // --- Header commands (ComprasEncabezado.cpp) -------------------------------------------
+  // F2: the header dialog; a document the supplier already has opens for modification (A03).
+  void mnuDocumentoClick();
+  // "Comprob - F3": the document type chooser, with the lines that do not fit the new type.
+  void btn2Click();
+  // "Cancelar compra actual": the purchase's lines and open rows discarded.
+  void mnuCancelaActualClick();
+  bool bDescuentoProveedor = false;
 
   // --- Grid (ComprasRejilla.cpp) ---------------------------------------------------------
   void RefrescaLista();

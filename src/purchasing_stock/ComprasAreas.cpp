@@ -27,6 +27,11 @@ QString Campo(db::TZQuery& q, const char* nombre) {
   return rezFunc::Recorta(q.FieldByName(QString::fromLatin1(nombre)).AsString());
 }
 
+// The stored purchase a modification replaces; null for a new purchase.
+QVariant ClaveModificada(const TCompra& Compra) {
+  return Compra.IsModify && Compra.Clave > 0 ? QVariant(Compra.Clave) : QVariant();
+}
+
 } // namespace
 
 TComprasAreas::TComprasAreas(db::TZConnection& Conexion) : AreasAbiertas::TAreasAbiertas(Conexion, kTabla) {}
@@ -40,12 +45,12 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
           "Documento, Usuario, Caja, IsModify, clave, codigo, articulo, cantidad, orden, cantidadtomod, iva, ieps, "
           "costo, costounitario, ultimocosto, tipo, descuento, controlinventario, nombreunidad, unidad, "
           "isequivalencia, unidadbase, nombreunidadbase, cantidadequi, precio, importe, estatus, pxp, porcentaje, "
-          "utilidad, cvealmacentosave, nombrealmacentosave, ticket) VALUES (:cveproveedor, :nombreproveedor, "
+          "utilidad, cvealmacentosave, nombrealmacentosave, ticket, cvecompra) VALUES (:cveproveedor, :nombreproveedor, "
           ":fecha, :fechacaptura, :tipomovimiento, :documento, :usuario, :caja, :ismodify, :clave, :codigo, "
           ":articulo, :cantidad, :orden, :cantidadtomod, :iva, :ieps, :costo, :costounitario, :ultimocosto, :tipo, "
           ":descuento, :controlinventario, :nombreunidad, :unidad, :isequivalencia, :unidadbase, "
           ":nombreunidadbase, :cantidadequi, :precio, :importe, :estatus, :pxp, :porcentaje, :utilidad, "
-          ":cvealmacentosave, :nombrealmacentosave, :ticket)"));
+          ":cvealmacentosave, :nombrealmacentosave, :ticket, :cvecompra)"));
   ins.p(QStringLiteral("cveproveedor"), Compra.CveProveedor)
       .p(QStringLiteral("nombreproveedor"), Texto(Compra.NombreProveedor))
       .p(QStringLiteral("fecha"), Compra.Fecha.date())
@@ -83,7 +88,8 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
       .c(QStringLiteral("utilidad"), Renglon.Utilidad)
       .p(QStringLiteral("cvealmacentosave"), Renglon.cveAlmacenToSave)
       .p(QStringLiteral("nombrealmacentosave"), Texto(Renglon.NombreAlmacenToSave))
-      .p(QStringLiteral("ticket"), Compra.Ticket);
+      .p(QStringLiteral("ticket"), Compra.Ticket)
+      .p(QStringLiteral("cvecompra"), ClaveModificada(Compra));
   ins.Ejecuta();
 }
 
@@ -139,11 +145,18 @@ void TComprasAreas::EliminaCompraGuardada(const TCompra& Compra) {
 
 void TComprasAreas::ActualizaEncabezado(const TCompra& Compra) {
   ActualizaColumnas(Compra.Ticket,
-                    QStringLiteral("cveProveedor = :proveedor, NombreProveedor = :nombre, Documento = :documento"),
+                    QStringLiteral("cveProveedor = :proveedor, NombreProveedor = :nombre, Documento = :documento, "
+                                   "fecha = :fecha, fechacaptura = :fechacaptura, tipomovimiento = :tipo, "
+                                   "IsModify = :ismodify, cveCompra = :cvecompra"),
                     [&](db::TSql& s) {
                       s.p(QStringLiteral("proveedor"), Compra.CveProveedor)
                           .p(QStringLiteral("nombre"), Texto(Compra.NombreProveedor))
-                          .p(QStringLiteral("documento"), Texto(Compra.NombreDocumento));
+                          .p(QStringLiteral("documento"), Texto(Compra.NombreDocumento))
+                          .p(QStringLiteral("fecha"), Compra.Fecha.date())
+                          .p(QStringLiteral("fechacaptura"), Compra.FechaCaptura.date())
+                          .p(QStringLiteral("tipo"), Texto(Compra.TipoDocumento.left(1)))
+                          .p(QStringLiteral("ismodify"), Compra.IsModify ? 1 : 0)
+                          .p(QStringLiteral("cvecompra"), ClaveModificada(Compra));
                     });
 }
 
@@ -163,6 +176,13 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
   if (!q.FieldByName(QStringLiteral("fechacaptura")).IsNull())
     Compra.FechaCaptura = QDateTime(q.FieldByName(QStringLiteral("fechacaptura")).AsDate(), QTime(0, 0));
   Compra.TipoDocumento = Campo(q, "tipomovimiento");
+  // A modification comes back as one: the stored purchase it replaces and that purchase's
+  // capture moment, which the save keeps.
+  const int modificada = q.FieldByName(QStringLiteral("cvecompra")).IsNull()
+                             ? 0
+                             : q.FieldByName(QStringLiteral("cvecompra")).AsInteger();
+  Compra.IsModify = q.FieldByName(QStringLiteral("ismodify")).AsInteger() == 1 && modificada > 0;
+  Compra.Clave = Compra.IsModify ? modificada : 0;
 
   std::vector<int> sinArticulo;   // orden of rows that give no line
   for (; !q.Eof(); q.Next()) {
@@ -223,6 +243,17 @@ bool TComprasAreas::LeeCompra(int Ticket, TCompra& Compra, int cveAlmacen) {
     for (auto it = sinArticulo.rbegin(); it != sinArticulo.rend(); ++it)
       AreasAbiertas::TAreasAbiertas::EliminaRenglon(Ticket, *it);
     tr.Commit();
+  }
+
+  if (Compra.IsModify) {
+    db::TSql cap(FConexion, QStringLiteral("SELECT fecha_cap, hora FROM compras WHERE clave = :clave"));
+    db::TZQuery& c = cap.p(QStringLiteral("clave"), Compra.Clave).Abre();
+    if (!c.Eof()) {
+      if (!c.FieldByName(QStringLiteral("fecha_cap")).IsNull())
+        Compra.FechaCaptura = QDateTime(c.FieldByName(QStringLiteral("fecha_cap")).AsDate(), QTime(0, 0));
+      if (!c.FieldByName(QStringLiteral("hora")).IsNull())
+        Compra.Hora = QDateTime(Compra.FechaCaptura.date(), c.FieldByName(QStringLiteral("hora")).AsTime());
+    }
   }
 
   Compra.FocusedItem = Compra.Count() > 0 ? Compra.List().back().get() : nullptr;

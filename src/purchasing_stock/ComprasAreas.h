@@ -3,7 +3,8 @@
 // an open purchase, keyed by register (caja), user (usuario), purchase key (ticket) and line
 // position (orden = the line's Index), written the moment a line is added or changed and read
 // back when the purchase screen opens, so that open purchases survive a restart. The header
-// values (supplier, dates, document type and number) are repeated on every row.
+// values (supplier, dates, document type and number, the stored purchase a modification
+// replaces) are repeated on every row.
 //
 // Every statement binds its values. A row keeps every column the restore reads, so a purchase
 // read back equals the one that was on screen.
@@ -36,12 +37,16 @@ public:
   void EliminaRenglon(const TCompra& Compra, int Orden);
   // Deletes every row of the purchase (the lines in memory are the caller's).
   void EliminaCompraGuardada(const TCompra& Compra);
-  // cveProveedor, NombreProveedor and Documento of every row of the purchase.
+  // The header of every row of the purchase: supplier key and name, document, document and
+  // capture dates, type letter, and whether it replaces a stored purchase (IsModify, and
+  // Clave in cveCompra; null for a new purchase).
   void ActualizaEncabezado(const TCompra& Compra);
 
   // Reads the purchase's rows, ordered by orden, into Compra. No row: false, Compra unchanged.
   // Otherwise Compra's lines are freed; NombreDocumento, NombreProveedor, CveProveedor, Fecha,
-  // FechaCaptura and TipoDocumento (the stored letter) come from the first row; each row with
+  // FechaCaptura and TipoDocumento (the stored letter) come from the first row; so do IsModify
+  // and Clave (a row with ISMODIFY 1 and the stored purchase's key in cveCompra), and then
+  // FechaCaptura and Hora are that stored purchase's capture date and time. Each row with
   // an article gives a line (Index := its position) with its stored values, its margin, its
   // units with a price (EqManager), its taxes from the catalogue and their rates (IVA, IEPS).
   // A line without a warehouse takes cveAlmacen and that warehouse's name. Rows without an

@@ -205,9 +205,12 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   if (Config.bArtProveedor) {
     std::optional<Currency> costo;
     if (cabe) {
-      db::TSql s(conn, QStringLiteral("SELECT ap.articulo, ap.proveedor, ap.costo FROM ARTICULO_PROVEEDORES ap "
-                                      "WHERE ap.proveedor = :proveedor "
-                                      "AND ap.articulo IN (SELECT articulo FROM codigos WHERE codigo = :codigo)"));
+      // The code's articles come first, through the code index: an IN (subquery) would read
+      // every link of the supplier (or of the whole table) and test each one.
+      db::TSql s(conn, QStringLiteral("SELECT ap.articulo, ap.proveedor, ap.costo "
+                                      "FROM (SELECT DISTINCT articulo FROM codigos WHERE codigo = :codigo) k "
+                                      "JOIN ARTICULO_PROVEEDORES ap ON (ap.articulo = k.articulo) "
+                                      "WHERE ap.proveedor = :proveedor"));
       db::TZQuery& q = s.p(QStringLiteral("proveedor"), CurrentCompra->CveProveedor).p(QStringLiteral("codigo"), codigo).Abre();
       if (!q.Eof())
         costo = Dinero(q, "costo");
@@ -250,15 +253,19 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   std::optional<TArticulo> articulo;
   if (cabe) {
     const QString codigoArticulo = equivalencia ? equivalencia->CodigoArticulo : codigo;
+    // The articles the code names, each once, reached through the code index: written as
+    // a.clave IN (subquery) the engine would read the whole catalogue on every scan.
     QString sql = QStringLiteral("SELECT a.clave, o.codigo, a.desc_larga, a.tipo, a.desc_auto, "
                                  "a.ult_costo, a.cantidad_cnt, a.categoria, a.departamento, "
                                  "a.precio1, a.precio2, a.precio3, a.precio4, "
                                  "a.precio_x_porcentaje, a.porcentaje_precio, "
                                  "u.nombre, u.clave AS unidad, a.estatus "
-                                 "FROM articulos a LEFT JOIN codigos o ON (a.clave = o.articulo) "
+                                 "FROM (SELECT DISTINCT articulo FROM codigos WHERE codigo = :codigo) k "
+                                 "JOIN articulos a ON (a.clave = k.articulo) "
+                                 "LEFT JOIN codigos o ON (a.clave = o.articulo) "
                                  "LEFT JOIN unidades u ON (a.unidade = u.clave) "
-                                 "WHERE a.clave IN (SELECT articulo FROM codigos WHERE codigo = :codigo) ");
-    sql += EsGasto() ? QStringLiteral("AND a.tipo = 4") : QStringLiteral("AND a.tipo <> 4");
+                                 "WHERE ");
+    sql += EsGasto() ? QStringLiteral("a.tipo = 4") : QStringLiteral("a.tipo <> 4");
     db::TSql s(conn, sql);
     db::TZQuery& q = s.p(QStringLiteral("codigo"), codigoArticulo).Abre();
     if (!q.Eof()) {

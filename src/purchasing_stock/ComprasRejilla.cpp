@@ -157,6 +157,14 @@ void TfrmCompras::SeleccionaRenglon()
 
 void TfrmCompras::lstArticulosChange()
 {
+  // The unit items on show stay when the selected line has the same units (the warehouse
+  // submenu does not depend on the line).
+  if (TArticuloItem* r = RenglonActual(); r && r->EqManager().Count() > 0 &&
+      VentasRejilla::MismasUnidades(*eqToolBar, {UnidadesPopupMenu, mnuEquivalencias}, &r->EqManager())) {
+    CurrentCompra->FocusedItem = r;
+    CodigoFoco();
+    return;
+  }
   for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
     VaciaAcciones(w);
   if (auto* previo = UnidadesPopupMenu->findChild<QMenu*>(QStringLiteral("mnuAlmacenes"), Qt::FindDirectChildrenOnly)) {

@@ -420,6 +420,32 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
   Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
 }
 
+bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
+                    const VentasTypes::TEquivalenciasManager* Unidades)
+{
+  const qsizetype n = Unidades ? Unidades->Count() : 0;
+  const QList<QAction*> barra = Barra.actions();
+  if (n == 0) {
+    for (const QMenu* menu : Menus)
+      if (!menu->isEmpty())
+        return false;
+    return barra.size() == 1 && barra.front()->text() == QLatin1String("N/A");
+  }
+  if (barra.size() != 2 * n - 1)
+    return false;
+  for (const QMenu* menu : Menus) {
+    const QList<QAction*> a = menu->actions();
+    if (a.size() < n)
+      return false;
+    for (qsizetype k = 0; k < n; ++k) {
+      const VentasTypes::TEquivalencia* eq = Unidades->Items(int(k));
+      if (a[k]->data() != QVariant(eq->Unidad) || a[k]->text() != eq->Nombre)
+        return false;
+    }
+  }
+  return true;
+}
+
 } // namespace VentasRejilla
 
 namespace Ventas {
@@ -474,30 +500,6 @@ void VaciaAcciones(QWidget* w)
   }
 }
 
-// Whether the menus and the toolbar already offer the units of the line (none: the toolbar's
-// single "N/A" item and empty menus), in its order and with its names.
-bool MuestraUnidades(const TfrmVentas& f, const TArticuloItem* r)
-{
-  const qsizetype n = r ? r->EqManager().Count() : 0;
-  const QList<QAction*> barra = f.EqToolbar->actions();
-  if (n == 0)
-    return f.UnidadesPopupMenu->isEmpty() && f.mnuEquivalencias->isEmpty() && barra.size() == 1 &&
-           barra.front()->text() == QLatin1String("N/A");
-  if (barra.size() != 2 * n - 1)
-    return false;
-  for (QMenu* menu : {f.UnidadesPopupMenu, f.mnuEquivalencias}) {
-    const QList<QAction*> a = menu->actions();
-    if (a.size() != n)
-      return false;
-    for (qsizetype k = 0; k < n; ++k) {
-      const VentasTypes::TEquivalencia* eq = r->EqManager().Items(int(k));
-      if (a[k]->data() != QVariant(eq->Unidad) || a[k]->text() != eq->Nombre)
-        return false;
-    }
-  }
-  return true;
-}
-
 } // namespace
 
 void TfrmVentas::RefrescaLista() { Modelo->Sincroniza(); }
@@ -546,7 +548,7 @@ void TfrmVentas::lstArticulosChange()
   }
   // The units on show stay when the line has the same ones (most lines of a ticket are sold
   // by the piece): rebuilding them re-lays out the toolbar and repaints the window.
-  if (MuestraUnidades(*this, r))
+  if (VentasRejilla::MismasUnidades(*EqToolbar, {UnidadesPopupMenu, mnuEquivalencias}, r ? &r->EqManager() : nullptr))
     return;
   // The items go later: this may run inside the handler of one of them.
   for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,11 @@
 
 namespace VentasTypes {
 class TArticuloItem;
+class TEquivalenciasManager;
 }
+
+class QMenu;
+class QToolBar;
 
 namespace Ventas {
 class TfrmVentas;
@@ -55,6 +60,14 @@ inline QColor ColorFaltaSat() { return QColor(0xF7, 0xA7, 0x99); }
 
 // The text of one cell of a line (empty for columns 0 and 1 and unknown columns).
 QString TextoCelda(const VentasTypes::TArticuloItem& Renglon, int Columna);
+
+// Whether a screen's unit items already offer Unidades (none: the toolbar's single "N/A" item
+// and no unit item in the menus), in its order and with its names: the toolbar holds the units
+// with separators between them, each menu starts with one item per unit. Rebuilding the items
+// re-lays out the toolbar and repaints the window, so a screen keeps them when the newly
+// selected line has the same units (most lines are bought and sold by the piece).
+bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
+                    const VentasTypes::TEquivalenciasManager* Unidades);
 
 // Asks the scale's next weight for the line (RQPeso): the answer goes to that line while it is
 // still in the screen's shown ticket, whichever line the cashier is on by then, and to no

@@ -29,6 +29,7 @@
 #include "sales/VentasAreas.h"
 #include "sales/motor/VentasTypes.h"
 #include "catalogue/Cfdi.Classes.h"
+#include "support/Caida.h"
 #include "support/TestEnv.h"
 #include "support/TicketFixture.h"
 
@@ -47,15 +48,9 @@ using money::Currency;
 namespace {
 
 // Kills of one batch; each round takes a child start-up (about a second on a busy machine),
-// its saves and a check. The kills run as batches 1..4, each a test of its own on its own
-// folder ("--lote N", batch 1 without it), so that they run side by side.
+// its saves and a check. The kills run as batches 1..4 (support/Caida.h), each a test of its
+// own on its own folder, so that they run side by side.
 constexpr int kRondas = 50;
-// Fixed seeds: batch b, round r runs its child with kSemilla + 1000 * b + r; a failure names
-// batch, round and seed, and the same round fails again.
-constexpr unsigned kSemilla = 20261212;
-int lote = 1;
-// The kill comes this many milliseconds (at most) after the child is saving.
-constexpr int kEsperaMaxima = 250;
 
 constexpr int kCaja = 1;
 constexpr int kUsuario = 1;
@@ -77,27 +72,6 @@ Currency Dinero(db::TZConnection& cn, const QString& sql, const QVariantList& ar
 {
   const QVariant v = Valor(cn, sql, args);
   return v.isValid() && !v.isNull() ? *Currency::parse(v.toString()) : Currency();
-}
-
-// Appends a line to the file and waits until it is on disk.
-void Anota(const QString& archivo, const QByteArray& linea)
-{
-  const int fd = ::open(QFile::encodeName(archivo).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd < 0)
-    qFatal("cannot open %s", qPrintable(archivo));
-  if (::write(fd, linea.constData(), size_t(linea.size())) != linea.size())
-    qFatal("cannot write %s", qPrintable(archivo));
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The last start-up step the child finished, so a test waiting on a late child can tell
-// where it stands.
-void Etapa(const QString& carpeta, const char* etapa)
-{
-  QFile f(carpeta + QStringLiteral("/etapa"));
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(QByteArray(etapa) + '\n');
 }
 
 // --- The child: a register paying ticket after ticket ---
@@ -148,12 +122,12 @@ void Paga(std::mt19937& rng, PagoTypes::TPagosManager& pagos, VentaGuardado::TPa
 
 int Guarda(const QString& carpeta, unsigned semilla)
 {
-  Etapa(carpeta, "started");
+  testenv::Etapa(carpeta, "started");
   os::setProgramFolder(carpeta);
   db::TZConnection cn;
   cn.Database = carpeta + QStringLiteral("/base/ventas.fdb");
   cn.Connect();
-  Etapa(carpeta, "attached");
+  testenv::Etapa(carpeta, "attached");
   rezConsts::iUsuarioActual = kUsuario;
   const int antes = QString::fromLatin1(qgetenv("CAIDA_VENTA0")).toInt();
   const int tienda = Valor(cn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")).toInt();
@@ -166,7 +140,7 @@ int Guarda(const QString& carpeta, unsigned semilla)
       .p(QStringLiteral("c"), kCaja)
       .p(QStringLiteral("u"), kUsuario)
       .Ejecuta();
-  Etapa(carpeta, "open ticket dropped");
+  testenv::Etapa(carpeta, "open ticket dropped");
   int ticket = Valor(cn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :p0"), {antes}).toInt();
 
   ConfigVentas::TConfigVentas config;
@@ -183,8 +157,7 @@ int Guarda(const QString& carpeta, unsigned semilla)
   areas.Usuario = kUsuario;
 
   std::mt19937 rng(semilla);
-  Etapa(carpeta, "ready");
-  Anota(carpeta + QStringLiteral("/listo"), "1\n");
+  testenv::Listo(carpeta);
   for (;;) {
     ++ticket;
     VentasTypes::TVenta v;
@@ -216,37 +189,8 @@ int Guarda(const QString& carpeta, unsigned semilla)
     PagoTypes::TPagosManager pagos;
     Paga(rng, pagos, p);
     const VentaGuardado::TGuardado g = VentaGuardado::GuardaDatos(cn, v, pagos, factura, config, p);
-    Anota(carpeta + QStringLiteral("/hechas.txt"), QStringLiteral("%1 %2\n").arg(g.Venta).arg(ticket).toLatin1());
+    testenv::Anota(carpeta + QStringLiteral("/hechas.txt"), QStringLiteral("%1 %2\n").arg(g.Venta).arg(ticket).toLatin1());
   }
-}
-
-// What a child late to start is doing: the stage it wrote and the stacks of its threads.
-QString Diagnostico(qint64 pid, const QString& carpeta)
-{
-  QFile etapa(carpeta + QStringLiteral("/etapa"));
-  QString texto = QStringLiteral("stage reached: ") +
-                  (etapa.open(QIODevice::ReadOnly) ? QString::fromLatin1(etapa.readAll().trimmed())
-                                                   : QStringLiteral("none"));
-  const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-  if (!gdb.isEmpty()) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
-                  QStringLiteral("thread apply all bt")});
-    if (p.waitForFinished(60000))
-      return texto + QStringLiteral("\n") + QString::fromLocal8Bit(p.readAll());
-    p.kill();
-    p.waitForFinished();
-  }
-  const QString proc = QStringLiteral("/proc/%1/task").arg(pid);
-  for (const QString& t : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    for (const char* que : {"wchan", "stack"}) {
-      QFile f(proc + QLatin1Char('/') + t + QLatin1Char('/') + QLatin1String(que));
-      if (f.open(QIODevice::ReadOnly))
-        texto += QStringLiteral("\nthread %1 %2: %3").arg(t, QLatin1String(que), QString::fromLatin1(f.readAll()));
-    }
-  }
-  return texto;
 }
 
 } // namespace
@@ -361,12 +305,7 @@ private Q_SLOTS:
     // automatic sweep there, which keeps the file open after the check detaches, so the next
     // child could not open it ("already opened with engine instance"). This database is
     // never swept automatically.
-    QCOMPARE(QProcess::execute(QStringLiteral("fbsvcmgr"),
-                               {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                QStringLiteral("action_properties"), QStringLiteral("dbname"),
-                                carpeta.path() + QStringLiteral("/base/ventas.fdb"),
-                                QStringLiteral("prp_sweep_interval"), QStringLiteral("0")}),
-             0);
+    QVERIFY(testenv::SinBarrido(carpeta.path() + QStringLiteral("/base/ventas.fdb")));
     {
       auto cn = carpeta.connect();
       venta0_ = Valor(*cn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas")).toInt();
@@ -380,98 +319,26 @@ private Q_SLOTS:
         stock0_[art] = Existencias::Existencia(*cn, tienda_, art);
       }
     }
-    const QString programa = QCoreApplication::applicationFilePath();
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("CAIDA_VENTA0"), QString::number(venta0_));
-    const unsigned base = kSemilla + 1000u * unsigned(lote);
-    std::mt19937 rng(base);
-    QElapsedTimer reloj;
-    reloj.start();
-    int guardadas = 0;
-    qint64 arranques = 0, revisiones = 0, arranqueMaximo = 0;
-    for (int ronda = 0; ronda < kRondas; ++ronda) {
-      const unsigned semilla = base + unsigned(ronda);
-      const int espera = int(rng() % (kEsperaMaxima + 1));
-      const QString donde = QStringLiteral("batch %1, round %2, child seed %3, kill after %4 ms: ")
-                                .arg(lote)
-                                .arg(ronda)
-                                .arg(semilla)
-                                .arg(espera);
-      QFile::remove(carpeta.file(QStringLiteral("listo")));
-      QFile::remove(carpeta.file(QStringLiteral("etapa")));
-      QProcess hijo;
-      hijo.setProcessEnvironment(entorno);
-      hijo.setProcessChannelMode(QProcess::ForwardedChannels);
-      hijo.start(programa, {QStringLiteral("--guarda"), carpeta.path(), QString::number(semilla)});
-      QVERIFY2(hijo.waitForStarted(), qPrintable(donde));
-      QElapsedTimer listo;
-      listo.start();
-      while (!QFile::exists(carpeta.file(QStringLiteral("listo")))) {
-        QVERIFY2(hijo.state() == QProcess::Running, qPrintable(donde + QStringLiteral("the child ended")));
-        // A start takes under a second on a quiet machine and under 6 s with the suite
-        // running beside it on two cores; 30 s means it is stuck, and says where.
-        if (listo.elapsed() >= 30000)
-          QFAIL(qPrintable(donde + QStringLiteral("the child never started saving; ") +
-                           Diagnostico(hijo.processId(), carpeta.path())));
-        hijo.waitForFinished(2);   // also notices a child that ended
-      }
-      arranques += listo.elapsed();
-      arranqueMaximo = std::max(arranqueMaximo, listo.elapsed());
-      QVERIFY2(!hijo.waitForFinished(espera), qPrintable(donde + QStringLiteral("the child stopped saving")));
-      QCOMPARE(::kill(pid_t(hijo.processId()), SIGKILL), 0);
-      QVERIFY(hijo.waitForFinished(10000));
-      QCOMPARE(hijo.exitStatus(), QProcess::CrashExit);
-
-      QElapsedTimer revision;
-      revision.start();
-      auto cn = carpeta.connect();
-      const QString falla = revisa(*cn, carpeta.path());
-      QVERIFY2(falla.isEmpty(), qPrintable(donde + falla));
-      guardadas = Valor(*cn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :p0"), {venta0_}).toInt();
-      cn.reset();
-      revisiones += revision.elapsed();
-    }
-    qInfo("batch %d: %d rounds, %d sales stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
-          lote, kRondas, guardadas, double(reloj.elapsed()) / kRondas, double(arranques) / kRondas, arranqueMaximo,
-          double(revisiones) / kRondas);
-    // The kills fell among the saves, not only before the first of each child.
-    QVERIFY(guardadas >= kRondas / 2);
+    testenv::TCaida caida;
+    caida.Carpeta = carpeta.path();
+    caida.Rondas = kRondas;
+    caida.Entorno.insert(QStringLiteral("CAIDA_VENTA0"), QString::number(venta0_));
+    caida.Revisa = [&](db::TZConnection& cn) { return revisa(cn, carpeta.path()); };
+    caida.Guardados = [&](db::TZConnection& cn) {
+      return Valor(cn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > :p0"), {venta0_}).toInt();
+    };
+    const QString falla = testenv::MataEnRondas(caida);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
   }
 };
 
 int main(int argc, char** argv)
 {
-  // The child needs no windows: a plain application starts sooner.
-  if (argc >= 4 && qstrcmp(argv[1], "--guarda") == 0) {
-    QCoreApplication app(argc, argv);
-    return Guarda(QString::fromLocal8Bit(argv[2]), unsigned(QByteArray(argv[3]).toUInt()));
-  }
-  // "--lote N" picks the batch; QTest sees the other arguments.
-  std::vector<char*> args(argv, argv + argc);
-  for (size_t i = 1; i + 1 < args.size(); ++i) {
-    if (qstrcmp(args[i], "--lote") == 0) {
-      lote = QByteArray(args[i + 1]).toInt();
-      if (lote < 1)
-        qFatal("bad batch %s", args[i + 1]);
-      args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-      break;
-    }
-  }
-  argc = int(args.size());
-  args.push_back(nullptr);
-  argv = args.data();
-  // The engine's lock and shared-memory files of this batch and its children stay apart from
-  // the rest of the test run's: the kills leave engines dead in the middle of their work, and
-  // no other test should meet what they leave, nor this batch what others do.
-  QTemporaryDir bloqueos;
-  if (!bloqueos.isValid())
-    qFatal("cannot create a lock folder");
-  qputenv("FIREBIRD_LOCK", QFile::encodeName(bloqueos.path()));
-  QApplication app(argc, argv);
-  testenv::initTestProcess();
-  tst_caidaVentas tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
+  return testenv::MainCaida(argc, argv, Guarda, [](int argc, char** argv) {
+    tst_caidaVentas tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+  });
 }
 
 #include "tst_caidaVentas.moc"

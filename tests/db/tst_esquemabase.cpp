@@ -131,6 +131,25 @@ private Q_SLOTS:
     COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
   }
 
+  // A database of version 2 keeps its open purchases and gains the column that names the
+  // stored purchase a modification replaces; the rows already there replace none.
+  void unaBaseDeLaVersionDosGanaLaCompraQueSeModifica()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASBACKUPDET DROP CVECOMPRA"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 2")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO COMPRASBACKUPDET (TICKET, CAJA, USUARIO, ORDEN, ARTICULO, ISMODIFY) "
+                                   "VALUES (4, 1, 1, 0, 'LINEA', 0)"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), 3);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT ARTICULO || '/' || COALESCE(CVECOMPRA, 0) FROM COMPRASBACKUPDET")),
+             QStringLiteral("LINEA/0"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -192,7 +211,8 @@ private Q_SLOTS:
   void unFalloDejaLaBaseComoEstaba_data()
   {
     QTest::addColumn<QString>("paso");
-    for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO", "confirmar objetos",
+    for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO",
+                             "columna COMPRASBACKUPDET.CVECOMPRA", "confirmar objetos",
                              "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias", "folios", "versión",
                              "confirmar"})

@@ -4,6 +4,7 @@
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
@@ -13,9 +14,6 @@
 #include "sales/motor/VentasLogHistory.h"
 #include "sales/motor/VentasTypes.h"
 
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QThread>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -39,18 +37,11 @@ const QString kDevolucion = QStringLiteral("DEVOLUCION");
 const QString kPedido = QStringLiteral("PEDIDO");
 const QString kApartado = QStringLiteral("APARTADO");
 
-// The engine's codes of a row another transaction changed or holds.
-constexpr long kDeadlock = 335544336;        // deadlock / update conflicts with concurrent update
-constexpr long kLockConflict = 335544345;    // lock conflict on no wait transaction
-constexpr long kUpdateConflict = 335544451;  // update conflicts with concurrent update
-constexpr long kLockTimeout = 335544510;     // lock time-out on wait transaction
 constexpr long kUniqueKeyViolation = 335544665;
 constexpr long kNoDup = 335544349;
 
-bool EsConflicto(const db::EZDatabaseError& e) {
-  return e.ErrorCode() == kDeadlock || e.ErrorCode() == kLockConflict || e.ErrorCode() == kUpdateConflict ||
-         e.ErrorCode() == kLockTimeout || e.Message().contains(QLatin1String("update conflicts with concurrent update"));
-}
+using db::EsConflicto;
+
 bool EsDuplicado(const db::EZDatabaseError& e) {
   return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
 }
@@ -655,102 +646,91 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDatos;"));
   const TEstadoVenta inicial(Venta);
   const int almacen = P.cveAlmacenTrabajo;
-  QElapsedTimer reloj;
-  reloj.start();
-  for (int intento = 1;; ++intento) {
-    db::TTransaccion tr(conn);
-    try {
-      TGuardado g;
-      auto paso = [&](int n) {
-        if (P.DespuesDePaso) P.DespuesDePaso(n);
-      };
-      paso(0);  // a run of the save begins
-      // 1. Stock history: the header (its before snapshot is written under the stock locks, below).
-      TVenta VentaLog;
-      VentaLog.Assign(&Venta);
-      VentasLogHistory::TMonitorLog MonitorLog(conn);
-      MonitorLog.GenerateLogID(rezConsts::eVenta, almacen);
-      const QDateTime ahora = QDateTime::currentDateTime();
-      paso(1);
-      // 2. Header.
-      GuardaVenta(conn, Venta, Pagos, P, g);
-      paso(2);
-      // 3. A return's history says so.
-      if (Venta.Comprobante == kDevolucion) MonitorLog.UpdateEvent(rezConsts::eDevolucion);
-      // 4. The quantities moved, linked to the sale.
-      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
-                                 HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
-      MonitorLog.UpdateHistoryMovto(Venta.Venta.toInt());
-      paso(4);
-      // 6. Payments.
-      if (Factura.IsPagoCredito())
-        GuardaCredito(conn, Venta, Pagos, Factura, P, g);
-      else
-        GuardaPagos(conn, Venta, Pagos, P, g);
-      paso(6);
-      // 8. The order the sale delivers.
-      CambiarEstatusPedido(conn, Venta);
-      paso(8);
-      // 9. Balance in favour.
-      GuardaSaldoAFavor(conn, Venta, Pagos);
-      paso(9);
-      // 10. Line taxes.
-      VentaDetalle::GuardaImpuestos(conn, Venta);
-      paso(10);
-      // The open ticket is saved: its rows go with the same commit.
-      TSql(conn, QStringLiteral("DELETE FROM ventasareas WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario"))
-          .p(QStringLiteral("ticket"), Venta.Ticket)
-          .p(QStringLiteral("caja"), P.iCaja)
-          .p(QStringLiteral("usuario"), P.iUsuario)
-          .Ejecuta();
-      paso(13);
-      // What other registers' saves contend for comes last, so registers overlap in everything
-      // above and hold these rows only for the few statements to the commit. Nothing outside
-      // the transaction sees the order of its statements.
-      // The stock rows (and articles) the lines move, locked in article order, and the stock
-      // before this sale as the locks return it: the history's before snapshot.
-      const std::map<int, Currency> antes = BloqueaFilas(conn, Venta, almacen);
-      std::map<int, Currency> despues = antes;
-      MonitorLog.UsaExistencias(&antes);
-      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
-                                 HoraTexto(ahora.time()), FechaTexto(ahora.date()));
-      // 7. Lines and stock.
-      VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, &despues);
-      paso(7);
-      // The stock as this sale's movements left it, as the stock updates returned it.
-      MonitorLog.UsaExistencias(&despues);
-      const QDateTime final = QDateTime::currentDateTime();
-      MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
-                                 HoraTexto(final.time()), FechaTexto(final.date()));
-      paso(12);
-      // 5. Document and number (the numbering's counter row is the other shared row).
-      GuardaComprobante(conn, Venta, Config, P, g);
-      paso(5);
-      // 11. Points and electronic money (they carry the document number).
-      GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
-      paso(11);
-      tr.Commit();
-      return g;
-    } catch (const EConflictoFolio& e) {
-      inicial.Restaura(Venta);
-      if (!tr.Propia()) throw;
-      if (intento >= P.Intentos || reloj.elapsed() >= P.MsMaximo) throw EVentaOcupada(e.what());
-      synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + QString::fromUtf8(e.what()));
-    } catch (const db::EZDatabaseError& e) {
-      inicial.Restaura(Venta);
-      // A row another register's sale changed meanwhile (stock, customer, card): the whole
-      // save runs again over the committed data.
-      if (!EsConflicto(e) || !tr.Propia()) throw;
-      if (intento >= P.Intentos || reloj.elapsed() >= P.MsMaximo) throw EVentaOcupada(e.what());
-      synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + e.Message());
-    } catch (...) {
-      inicial.Restaura(Venta);
-      throw;
-    }
-    // tr rolls back here. The register that held the rows has just committed; a short pause
-    // of random length keeps the registers that waited with this one from meeting again.
-    QThread::msleep(QRandomGenerator::global()->bounded(1u, 5u + 5u * unsigned(std::min(intento, 6))));
-  }
+  // A numbering another register drew meanwhile, or a row another register's sale changed
+  // (stock, customer, card): the whole save runs again over the committed data.
+  db::TReintentos r;
+  r.Intentos = P.Intentos;
+  r.MsMaximo = P.MsMaximo;
+  r.EsReintentable = [](const std::exception& e) { return dynamic_cast<const EConflictoFolio*>(&e) != nullptr; };
+  r.AlFallar = [&] { inicial.Restaura(Venta); };
+  r.Agotado = [](const std::string& causa) { throw EVentaOcupada(causa); };
+  r.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("La venta se guarda de nuevo: ") + QString::fromStdString(causa));
+  };
+  TGuardado resultado;
+  db::ConReintentos(conn, r, [&] {
+    TGuardado g;
+    auto paso = [&](int n) {
+      if (P.DespuesDePaso) P.DespuesDePaso(n);
+    };
+    paso(0);  // a run of the save begins
+    // 1. Stock history: the header (its before snapshot is written under the stock locks, below).
+    TVenta VentaLog;
+    VentaLog.Assign(&Venta);
+    VentasLogHistory::TMonitorLog MonitorLog(conn);
+    MonitorLog.GenerateLogID(rezConsts::eVenta, almacen);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    paso(1);
+    // 2. Header.
+    GuardaVenta(conn, Venta, Pagos, P, g);
+    paso(2);
+    // 3. A return's history says so.
+    if (Venta.Comprobante == kDevolucion) MonitorLog.UpdateEvent(rezConsts::eDevolucion);
+    // 4. The quantities moved, linked to the sale.
+    MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
+                               HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
+    MonitorLog.UpdateHistoryMovto(Venta.Venta.toInt());
+    paso(4);
+    // 6. Payments.
+    if (Factura.IsPagoCredito())
+      GuardaCredito(conn, Venta, Pagos, Factura, P, g);
+    else
+      GuardaPagos(conn, Venta, Pagos, P, g);
+    paso(6);
+    // 8. The order the sale delivers.
+    CambiarEstatusPedido(conn, Venta);
+    paso(8);
+    // 9. Balance in favour.
+    GuardaSaldoAFavor(conn, Venta, Pagos);
+    paso(9);
+    // 10. Line taxes.
+    VentaDetalle::GuardaImpuestos(conn, Venta);
+    paso(10);
+    // The open ticket is saved: its rows go with the same commit.
+    TSql(conn, QStringLiteral("DELETE FROM ventasareas WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario"))
+        .p(QStringLiteral("ticket"), Venta.Ticket)
+        .p(QStringLiteral("caja"), P.iCaja)
+        .p(QStringLiteral("usuario"), P.iUsuario)
+        .Ejecuta();
+    paso(13);
+    // What other registers' saves contend for comes last, so registers overlap in everything
+    // above and hold these rows only for the few statements to the commit. Nothing outside
+    // the transaction sees the order of its statements.
+    // The stock rows (and articles) the lines move, locked in article order, and the stock
+    // before this sale as the locks return it: the history's before snapshot.
+    const std::map<int, Currency> antes = BloqueaFilas(conn, Venta, almacen);
+    std::map<int, Currency> despues = antes;
+    MonitorLog.UsaExistencias(&antes);
+    MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
+                               HoraTexto(ahora.time()), FechaTexto(ahora.date()));
+    // 7. Lines and stock.
+    VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, &despues);
+    paso(7);
+    // The stock as this sale's movements left it, as the stock updates returned it.
+    MonitorLog.UsaExistencias(&despues);
+    const QDateTime final = QDateTime::currentDateTime();
+    MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
+                               HoraTexto(final.time()), FechaTexto(final.date()));
+    paso(12);
+    // 5. Document and number (the numbering's counter row is the other shared row).
+    GuardaComprobante(conn, Venta, Config, P, g);
+    paso(5);
+    // 11. Points and electronic money (they carry the document number).
+    GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
+    paso(11);
+    resultado = g;
+  });
+  return resultado;
 }
 
 EVentaOcupada::EVentaOcupada(const std::string& causa)

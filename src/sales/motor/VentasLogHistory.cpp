@@ -16,7 +16,7 @@ using money::Currency;
 namespace {
 
 // A statement on the connection, logged at the info level before it runs.
-TSql Sentencia(db::TZConnection& conn, const QString& sql) {
+TSql SentenciaEn(db::TZConnection& conn, const QString& sql) {
   synlog::Log(synlog::sllInfo, sql);
   return TSql(conn, sql);
 }
@@ -28,11 +28,11 @@ int64_t Contador() {
 
 } // namespace
 
-void TMonitorLog::GenerateLogID(TModuloEvent Evento, int cveAlmacen) {
+void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen) {
   const QDateTime ahora = QDateTime::currentDateTime();
   const QTime hora(ahora.time().hour(), ahora.time().minute(), ahora.time().second());
   X = Contador();
-  TSql ins = Sentencia(FConn, QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento)\n"
+  TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento)\n"
                                              "VALUES(:id, :fecha, :hora, :almacen, :evento)\nRETURNING clave"));
   ins.p(QStringLiteral("id"), qlonglong(X))
       .p(QStringLiteral("fecha"), ahora.date())
@@ -47,34 +47,41 @@ void TMonitorLog::SaveHistoryData(const VentasTypes::TVenta* Venta, int cveAlmac
                                   TStatusEvent StatusEvent, TModuloEvent Evento, const QString& Hora,
                                   const QString& Fecha) {
   FVenta = Venta;
-  FCveAlmacen = cveAlmacen;
-  FFecha = Fecha;
-  FHora = Hora;
-  FEvento = Evento;
-  FStatusEvent = StatusEvent;
-  FDocumento = Documento;
+  Anota(cveAlmacen, Documento, StatusEvent, Evento, Hora, Fecha);
   if (Evento == rezConsts::eVenta)
     SaveHistoryVenta();
   else if (Evento == rezConsts::eCancelarVenta)
     SaveHistoryCancelVenta();
 }
 
-void TMonitorLog::UpdateEvent(TModuloEvent Evento) {
-  Sentencia(FConn, QStringLiteral("UPDATE HistorialExistencia SET Evento = :evento\nWHERE clave = :clave"))
+TSql TMonitorLogBase::Sentencia(const QString& sql) { return SentenciaEn(FConn, sql); }
+
+void TMonitorLogBase::Anota(int cveAlmacen, int Documento, TStatusEvent StatusEvent, TModuloEvent Evento,
+                            const QString& Hora, const QString& Fecha) {
+  FCveAlmacen = cveAlmacen;
+  FFecha = Fecha;
+  FHora = Hora;
+  FEvento = Evento;
+  FStatusEvent = StatusEvent;
+  FDocumento = Documento;
+}
+
+void TMonitorLogBase::UpdateEvent(TModuloEvent Evento) {
+  Sentencia(QStringLiteral("UPDATE HistorialExistencia SET Evento = :evento\nWHERE clave = :clave"))
       .p(QStringLiteral("evento"), int(Evento))
       .p(QStringLiteral("clave"), FCveHistorial)
       .Ejecuta();
 }
 
-void TMonitorLog::UpdateHistoryMovto(int Venta) {
-  Sentencia(FConn, QStringLiteral("UPDATE HistorialExistencia SET cveMovto = :movto\nWHERE clave = :clave"))
-      .p(QStringLiteral("movto"), Venta)
+void TMonitorLogBase::UpdateHistoryMovto(int Documento) {
+  Sentencia(QStringLiteral("UPDATE HistorialExistencia SET cveMovto = :movto\nWHERE clave = :clave"))
+      .p(QStringLiteral("movto"), Documento)
       .p(QStringLiteral("clave"), FCveHistorial)
       .Ejecuta();
 }
 
-Currency TMonitorLog::CantidadEqui(int Articulo, int Unidad, bool CeroEsUno) {
-  const QVariant v = Sentencia(FConn, QStringLiteral("SELECT cantidad_base as cantidad\nFROM equivalencias\n"
+Currency TMonitorLogBase::CantidadEqui(int Articulo, int Unidad, bool CeroEsUno) {
+  const QVariant v = Sentencia(QStringLiteral("SELECT cantidad_base as cantidad\nFROM equivalencias\n"
                                                      "WHERE articulo = :articulo and unidad_equi = :unidad"))
                          .p(QStringLiteral("articulo"), Articulo)
                          .p(QStringLiteral("unidad"), Unidad)
@@ -84,9 +91,9 @@ Currency TMonitorLog::CantidadEqui(int Articulo, int Unidad, bool CeroEsUno) {
   return (CeroEsUno && c.isZero()) ? Currency(1) : c;
 }
 
-void TMonitorLog::InsertaDetalle(int Articulo, const QVariant& Unidad, Currency Existencia, Currency CantidadEqui,
+void TMonitorLogBase::InsertaDetalle(int Articulo, const QVariant& Unidad, Currency Existencia, Currency CantidadEqui,
                                  int Orden) {
-  Sentencia(FConn, QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
+  Sentencia(QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
                                   "Existencia, CantidadEqui, Modulo, Evento, Orden) VALUES(\n"
                                   ":historial, :articulo, :unidad, :existencia, :equi, :modulo, :evento, :orden)"))
       .p(QStringLiteral("historial"), FCveHistorial)
@@ -117,7 +124,7 @@ void TMonitorLog::SaveHistoryVenta() {
         // The line carries its article's base unit; a line without one asks the catalogue.
         const QVariant unidad =
             l->UnidadBase > 0 ? QVariant(l->UnidadBase)
-                              : Sentencia(FConn, QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+                              : Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
                                     .p(QStringLiteral("articulo"), l->Clave)
                                     .Escalar();
         InsertaDetalle(l->Clave, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), l->Orden);
@@ -125,7 +132,7 @@ void TMonitorLog::SaveHistoryVenta() {
       }
     }
     // The stock of the article in the warehouse, in its base unit; none without a stock row.
-    TSql s = Sentencia(FConn, QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
+    TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
                                              "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
                                              "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
     s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), l->Clave);
@@ -140,7 +147,7 @@ void TMonitorLog::SaveHistoryCancelVenta() {
   // Every phase lists the same stored lines in the same order (the stock row of the warehouse
   // is joined, not required), so the n-th before, on-change and after rows are one line.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
-  TSql s = Sentencia(FConn, movimiento
+  TSql s = Sentencia(movimiento
                                 // A sale that delivered an order moved no stock, so its
                                 // cancellation moves none either.
                                 ? QStringLiteral("SELECT v.articulo, CASE WHEN s.pedido IS NULL THEN v.cantidad - "

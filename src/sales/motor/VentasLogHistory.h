@@ -38,21 +38,65 @@
 namespace VentasTypes {
 class TVenta;
 }
+namespace db {
+class TSql;
+}
 
 namespace VentasLogHistory {
 
 using rezConsts::TModuloEvent;
 using rezConsts::TStatusEvent;
 
-class TMonitorLog {
+// What every stock-history logger shares (the sales screen's below, the purchase screen's and
+// the stock windows'): the header row, its link to the document and the detail-row writer.
+// A logger derives from it and writes the rows of its own documents.
+class TMonitorLogBase {
 public:
-  explicit TMonitorLog(db::TZConnection& conn) : FConn(conn) {}
-  TMonitorLog(const TMonitorLog&) = delete;
-  TMonitorLog& operator=(const TMonitorLog&) = delete;
+  explicit TMonitorLogBase(db::TZConnection& conn) : FConn(conn) {}
+  virtual ~TMonitorLogBase() = default;
+  TMonitorLogBase(const TMonitorLogBase&) = delete;
+  TMonitorLogBase& operator=(const TMonitorLogBase&) = delete;
 
   // Starts a new header for the warehouse: the date and time of now and a high-resolution
   // counter value as its ID. Its key comes back from the insert.
   void GenerateLogID(TModuloEvent Evento, int cveAlmacen);
+  // The event of the current header.
+  void UpdateEvent(TModuloEvent Evento);
+  // Links the current header to the document (the sale or purchase key).
+  void UpdateHistoryMovto(int Documento);
+
+  int CveHistorial() const { return FCveHistorial; }
+  int64_t ID() const { return X; }
+
+protected:
+  // One detail row of the current header, with the phase and event of the last snapshot.
+  void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
+                      int Orden);
+  // equivalencias.cantidad_base of the unit; no row gives 1 (and so does a stored 0 when
+  // CeroEsUno).
+  money::Currency CantidadEqui(int Articulo, int Unidad, bool CeroEsUno);
+  // A statement on the logger's connection, logged at the info level before it runs.
+  db::TSql Sentencia(const QString& sql);
+  // Keeps the arguments every snapshot call hands in.
+  void Anota(int cveAlmacen, int Documento, TStatusEvent StatusEvent, TModuloEvent Evento, const QString& Hora,
+             const QString& Fecha);
+
+  db::TZConnection& FConn;
+  int FCveHistorial = 0;
+  int64_t X = 0;
+  int FCveAlmacen = 0;
+  QString FFecha;
+  QString FHora;
+  TModuloEvent FEvento = rezConsts::eVenta;
+  TStatusEvent FStatusEvent = rezConsts::seBeforeChange;
+  int FDocumento = 0;
+};
+
+// The sales screen's logger.
+class TMonitorLog : public TMonitorLogBase {
+public:
+  explicit TMonitorLog(db::TZConnection& conn) : TMonitorLogBase(conn) {}
+
   // Stores its arguments and writes the snapshot rows of the phase for the current header:
   // from the ticket's lines for eVenta, from the stored lines of sale Documento for
   // eCancelarVenta; any other event writes no row. Hora and Fecha are kept, written nowhere.
@@ -63,33 +107,12 @@ public:
   // units, as the lock or the movement returned it): the before and after rows of those
   // articles take it from here instead of reading the table. Not owned; null reads the table.
   void UsaExistencias(const std::map<int, money::Currency>* Existencias) { FExistencias = Existencias; }
-  // The event of the current header.
-  void UpdateEvent(TModuloEvent Evento);
-  // Links the current header to the document (the sale key).
-  void UpdateHistoryMovto(int Venta);
-
-  int CveHistorial() const { return FCveHistorial; }
-  int64_t ID() const { return X; }
 
 private:
   void SaveHistoryVenta();
   void SaveHistoryCancelVenta();
-  void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
-                      int Orden);
-  // equivalencias.cantidad_base of the unit; no row gives 1 (and so does a stored 0 when
-  // CeroEsUno).
-  money::Currency CantidadEqui(int Articulo, int Unidad, bool CeroEsUno);
 
-  db::TZConnection& FConn;
-  int FCveHistorial = 0;
-  int64_t X = 0;
   const VentasTypes::TVenta* FVenta = nullptr;
-  int FCveAlmacen = 0;
-  QString FFecha;
-  QString FHora;
-  TModuloEvent FEvento = rezConsts::eVenta;
-  TStatusEvent FStatusEvent = rezConsts::seBeforeChange;
-  int FDocumento = 0;
   const std::map<int, money::Currency>* FExistencias = nullptr;
 };
 

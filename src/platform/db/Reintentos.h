@@ -1,0 +1,45 @@
+#pragma once
+// A save sequence that runs again when another connection's transaction held or changed one of
+// its rows:
+//
+//   db::TReintentos r;                       // 100 runs within 30 s by default
+//   r.AlFallar = [&] { restore what the run changed in memory; };
+//   r.Agotado = [](const std::string& causa) { throw EMiGuardadoOcupado(causa); };
+//   db::ConReintentos(conn, r, [&] { ... statements on conn ... });
+//
+// Each run gets its own transaction guard (TTransaccion) and is committed when it returns. A
+// run that fails with a conflict (EsConflicto, or what r.EsReintentable accepts) is rolled
+// back and, after a short random pause, runs again over the data as committed meanwhile; any
+// other failure is rolled back and reaches the caller. Inside a transaction the caller
+// already opened, the run joins it and is never rerun: the conflict reaches the caller, whose
+// own retry (if any) reruns the whole sequence.
+#include "platform/db/ZConnection.h"
+#include "platform/db/ZDbError.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace db {
+
+// The engine's answers for a row another transaction changed or holds: update conflict,
+// deadlock, lock conflict, lock time-out.
+bool EsConflicto(const EZDatabaseError& e);
+
+struct TReintentos {
+  int Intentos = 100;    // runs at most
+  int MsMaximo = 30000;  // no new run after this long
+  // Besides EsConflicto: the failures that rerun the sequence (a numbering taken meanwhile).
+  std::function<bool(const std::exception&)> EsReintentable;
+  // After every failed run, rolled back or about to be (restore the caller's memory state).
+  std::function<void()> AlFallar;
+  // When the runs are used up, with the last conflict's text: throw the caller's exception.
+  // Without it the last conflict itself reaches the caller.
+  std::function<void(const std::string& Causa)> Agotado;
+  // Told before a rerun, with the conflict's text (for the log).
+  std::function<void(const std::string& Causa)> AlReintentar;
+};
+
+void ConReintentos(TZConnection& conn, const TReintentos& R, const std::function<void()>& Corrida);
+
+} // namespace db

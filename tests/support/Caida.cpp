@@ -1,0 +1,171 @@
+#include "support/Caida.h"
+
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace testenv {
+
+namespace {
+
+int lote = 1;
+
+// What a child late to start is doing: the stage it wrote and the stacks of its threads.
+QString Diagnostico(qint64 pid, const QString& carpeta) {
+  QFile etapa(carpeta + QStringLiteral("/etapa"));
+  QString texto = QStringLiteral("stage reached: ") +
+                  (etapa.open(QIODevice::ReadOnly) ? QString::fromLatin1(etapa.readAll().trimmed())
+                                                   : QStringLiteral("none"));
+  const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+  if (!gdb.isEmpty()) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                  QStringLiteral("thread apply all bt")});
+    if (p.waitForFinished(60000)) return texto + QStringLiteral("\n") + QString::fromLocal8Bit(p.readAll());
+    p.kill();
+    p.waitForFinished();
+  }
+  const QString proc = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& t : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const char* que : {"wchan", "stack"}) {
+      QFile f(proc + QLatin1Char('/') + t + QLatin1Char('/') + QLatin1String(que));
+      if (f.open(QIODevice::ReadOnly))
+        texto += QStringLiteral("\nthread %1 %2: %3").arg(t, QLatin1String(que), QString::fromLatin1(f.readAll()));
+    }
+  }
+  return texto;
+}
+
+} // namespace
+
+int LoteCaida() { return lote; }
+
+void Anota(const QString& archivo, const QByteArray& linea) {
+  const int fd = ::open(QFile::encodeName(archivo).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) qFatal("cannot open %s", qPrintable(archivo));
+  if (::write(fd, linea.constData(), size_t(linea.size())) != linea.size()) qFatal("cannot write %s", qPrintable(archivo));
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void Etapa(const QString& carpeta, const char* etapa) {
+  QFile f(carpeta + QStringLiteral("/etapa"));
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(QByteArray(etapa) + '\n');
+}
+
+void Listo(const QString& carpeta) {
+  Etapa(carpeta, "ready");
+  Anota(carpeta + QStringLiteral("/listo"), "1\n");
+}
+
+bool SinBarrido(const QString& baseDatos) {
+  return QProcess::execute(QStringLiteral("fbsvcmgr"),
+                           {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                            QStringLiteral("action_properties"), QStringLiteral("dbname"), baseDatos,
+                            QStringLiteral("prp_sweep_interval"), QStringLiteral("0")}) == 0;
+}
+
+QString MataEnRondas(const TCaida& Caida) {
+  const QString programa = QCoreApplication::applicationFilePath();
+  const unsigned base = Caida.Semilla + 1000u * unsigned(lote);
+  std::mt19937 rng(base);
+  QElapsedTimer reloj;
+  reloj.start();
+  int guardados = 0;
+  qint64 arranques = 0, revisiones = 0, arranqueMaximo = 0;
+  const QString listo = Caida.Carpeta + QStringLiteral("/listo");
+  for (int ronda = 0; ronda < Caida.Rondas; ++ronda) {
+    const unsigned semilla = base + unsigned(ronda);
+    const int espera = int(rng() % unsigned(Caida.EsperaMaxima + 1));
+    const QString donde =
+        QStringLiteral("batch %1, round %2, child seed %3, kill after %4 ms: ").arg(lote).arg(ronda).arg(semilla).arg(espera);
+    QFile::remove(listo);
+    QFile::remove(Caida.Carpeta + QStringLiteral("/etapa"));
+    QProcess hijo;
+    hijo.setProcessEnvironment(Caida.Entorno);
+    hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+    hijo.start(programa, {QStringLiteral("--guarda"), Caida.Carpeta, QString::number(semilla)});
+    if (!hijo.waitForStarted()) return donde + QStringLiteral("the child did not start");
+    QElapsedTimer espera0;
+    espera0.start();
+    while (!QFile::exists(listo)) {
+      if (hijo.state() != QProcess::Running) return donde + QStringLiteral("the child ended");
+      // A start takes under a second on a quiet machine and under 6 s with the suite running
+      // beside it on two cores; 30 s means it is stuck, and says where.
+      if (espera0.elapsed() >= 30000)
+        return donde + QStringLiteral("the child never started saving; ") + Diagnostico(hijo.processId(), Caida.Carpeta);
+      hijo.waitForFinished(2);  // also notices a child that ended
+    }
+    arranques += espera0.elapsed();
+    arranqueMaximo = std::max(arranqueMaximo, espera0.elapsed());
+    if (hijo.waitForFinished(espera)) return donde + QStringLiteral("the child stopped saving");
+    if (::kill(pid_t(hijo.processId()), SIGKILL) != 0) return donde + QStringLiteral("kill failed");
+    if (!hijo.waitForFinished(10000)) return donde + QStringLiteral("the killed child did not end");
+    if (hijo.exitStatus() != QProcess::CrashExit) return donde + QStringLiteral("the child was not killed");
+
+    QElapsedTimer revision;
+    revision.start();
+    auto cn = std::make_unique<db::TZConnection>();
+    cn->Database = Caida.Carpeta + QStringLiteral("/base/ventas.fdb");
+    cn->Connect();
+    const QString falla = Caida.Revisa ? Caida.Revisa(*cn) : QString();
+    if (!falla.isEmpty()) return donde + falla;
+    if (Caida.Guardados) guardados = Caida.Guardados(*cn);
+    cn.reset();
+    revisiones += revision.elapsed();
+  }
+  qInfo("batch %d: %d rounds, %d documents stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
+        lote, Caida.Rondas, guardados, double(reloj.elapsed()) / Caida.Rondas, double(arranques) / Caida.Rondas,
+        arranqueMaximo, double(revisiones) / Caida.Rondas);
+  // The kills fell among the saves, not only before the first of each child.
+  if (Caida.Guardados && guardados < Caida.Rondas / 2)
+    return QStringLiteral("only %1 documents stored in %2 rounds").arg(guardados).arg(Caida.Rondas);
+  return {};
+}
+
+int MainCaida(int argc, char** argv, const std::function<int(const QString&, unsigned)>& Hijo,
+              const std::function<int(int, char**)>& Pruebas) {
+  // The child needs no windows: a plain application starts sooner.
+  if (argc >= 4 && qstrcmp(argv[1], "--guarda") == 0) {
+    QCoreApplication app(argc, argv);
+    return Hijo(QString::fromLocal8Bit(argv[2]), unsigned(QByteArray(argv[3]).toUInt()));
+  }
+  // "--lote N" picks the batch; QTest sees the other arguments.
+  std::vector<char*> args(argv, argv + argc);
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (qstrcmp(args[i], "--lote") == 0) {
+      lote = QByteArray(args[i + 1]).toInt();
+      if (lote < 1) qFatal("bad batch %s", args[i + 1]);
+      args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+      break;
+    }
+  }
+  argc = int(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
+  // The engine's lock and shared-memory files of this batch and its children stay apart from
+  // the rest of the test run's: the kills leave engines dead in the middle of their work, and
+  // no other test should meet what they leave, nor this batch what others do.
+  QTemporaryDir bloqueos;
+  if (!bloqueos.isValid()) qFatal("cannot create a lock folder");
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(bloqueos.path()));
+  QApplication app(argc, argv);
+  initTestProcess();
+  return Pruebas(argc, argv);
+}
+
+} // namespace testenv
