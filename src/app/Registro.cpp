@@ -17,7 +17,9 @@
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
+#include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/RegistroCompras.h"
+#include "purchasing_stock/RegistroProveedores.h"
 #include "sales/RegistroVentas.h"
 
 namespace Registro {
@@ -42,6 +44,8 @@ void RegistraModulos(Modulos::TRegistro& registro)
   GanchosConsultaVentas::RegistraGanchosConsulta();
   ComandosVentas::Registra();
   RegistroCompras::Registra(registro);
+  Inventario::Registra(registro);
+  RegistroProveedores::Registra(registro);
 }
 
 } // namespace Registro

@@ -95,6 +95,8 @@ public:
   bool CloseQuery() override { return false; }
 };
 
+// A plain tab with nothing to lose, under the count window's name; the count window itself is
+// tested in tests/purchasing_stock.
 class TfrmInventario : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
 public:

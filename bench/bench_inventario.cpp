@@ -1,0 +1,177 @@
+// The count window where counters wait on it, among the 100 000 articles of the demo shop's
+// folder, on a database as the program creates it (forced writes on).
+//
+// BM_Escaneo times one scanned code into an open count of 5 000 lines: the code resolved
+// (equivalence, article and its stock row in the count's warehouse, units), its
+// InventarioBackup row written and the grid row painted. A scan must not grow with the count.
+// "mediana_ms" is the median scan.
+//
+// BM_CargaCategoria times "Cargar listado de artículos" of a category of 5 000 articles into
+// an empty count: every article captured through the code box with its row.
+#include "support/EscriturasForzadas.h"
+#include "support/Tienda.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/Inventario.h"
+#include "purchasing_stock/InventarioCargaArticulos.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Inventario::TfrmInventario;
+
+constexpr int kArticles = 100000;
+constexpr int kLineas = 5000;
+constexpr int kCategoria = 5000;
+constexpr int kClaveCategoria = 77;
+
+struct Shop {
+  bench::TiendaArticulos tienda;
+  int conteoLleno = 0;
+  int conteoVacio = 0;
+  Shop() {
+    if (!dm::ConectaBaseDatos())
+      qFatal("cannot open the benchmark database");
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::TipoUsuarioActual = rezConsts::tuAdmin;
+    db::TZConnection& c = dm::dmDatos->sqlBase;
+    auto nuevo = [&c](const QString& nombre) {
+      db::TSql ins(c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
+                                     "VALUES (CURRENT_DATE, 'N', 1, :d) RETURNING clave"));
+      ins.p(QStringLiteral("d"), nombre).Ejecuta();
+      return ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    };
+    conteoLleno = nuevo(QStringLiteral("LLENO"));
+    conteoVacio = nuevo(QStringLiteral("VACIO"));
+    // The 5 000 stored lines: articles 0 .. 4 999 in pieces, one row each.
+    db::TSql(c, QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, cantJuego, "
+                               "juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                               "SELECT :inv, 50, a.clave, 1, 0, 'N', '0', a.clave - :desde, 0, 0, a.unidade, 1 "
+                               "FROM articulos a WHERE a.clave >= :desde AND a.clave < :hasta"))
+        .p(QStringLiteral("inv"), conteoLleno)
+        .p(QStringLiteral("desde"), tienda.claves[0])
+        .p(QStringLiteral("hasta"), tienda.claves[0] + kLineas)
+        .Ejecuta();
+    // A category of 5 000 articles (the keys of one load are consecutive).
+    db::TSql(c, QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (:k, 'CATEGORIA CONTEO', 'A')"))
+        .p(QStringLiteral("k"), kClaveCategoria)
+        .Ejecuta();
+    db::TSql(c, QStringLiteral("UPDATE articulos SET categoria = :k WHERE clave BETWEEN :a AND :b"))
+        .p(QStringLiteral("k"), kClaveCategoria)
+        .p(QStringLiteral("a"), tienda.claves[20000])
+        .p(QStringLiteral("b"), tienda.claves[20000 + kCategoria - 1])
+        .Ejecuta();
+  }
+};
+
+Shop& shop() {
+  static Shop s;
+  return s;
+}
+
+void procesaEventos() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window with the count named nombre open.
+std::unique_ptr<TfrmInventario> ventana(const QString& nombre) {
+  auto frm = std::make_unique<TfrmInventario>(nullptr);
+  frm->resize(1366, 700);
+  frm->show();
+  procesaEventos();
+  for (int i = 0; i < frm->InventariosManager.Count(); ++i)
+    if (frm->InventariosManager.Items(i)->Descripcion == nombre)
+      frm->lstInventarios->setCurrentIndex(frm->lstInventarios->model()->index(i, 3));
+  frm->btnSeleccionarClick();
+  procesaEventos();
+  return frm;
+}
+
+void BM_Escaneo(benchmark::State& state) {
+  Shop& s = shop();
+  ui::DialogTester::setEnabled(true);
+  ui::DialogTester::clear();
+  auto frm = ventana(QStringLiteral("LLENO"));
+  if (frm->ArticulosManager.Count() != kLineas) {
+    state.SkipWithError("the count did not open with its 5 000 lines");
+    return;
+  }
+  std::vector<double> tiempos;
+  uint64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // An article outside the count's lines, spread over the table.
+    frm->txtCodigo->setText(s.tienda.Codigo(kLineas + int((n++ * 7919u) % (kArticles - kLineas))));
+    procesaEventos();
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    frm->AgregaArticulo();
+    procesaEventos();
+    tiempos.push_back(double(t.nsecsElapsed()) / 1e6);
+    state.PauseTiming();
+    if (frm->ArticulosManager.Count() != kLineas + 1 || !ui::DialogTester::records().isEmpty()) {
+      state.SkipWithError("the code was not added as a plain new line");
+      break;
+    }
+    // Back to 5 000 lines, untimed.
+    ui::DialogTester::queueAnswer(ui::IDOK);
+    frm->btnDeleteClick();
+    ui::DialogTester::clear();
+    procesaEventos();
+    state.ResumeTiming();
+  }
+  if (!tiempos.empty()) {
+    std::sort(tiempos.begin(), tiempos.end());
+    state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
+  }
+}
+BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_CargaCategoria(benchmark::State& state) {
+  shop();
+  ui::DialogTester::setEnabled(true);
+  ui::DialogTester::clear();
+  auto frm = ventana(QStringLiteral("VACIO"));
+  for (auto _ : state) {
+    ui::DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d);
+      dlg.rgpOrden->button(InventarioCargaArticulos::tdCategoria)->click();
+      dlg.cmbCategorias->setCurrentIndex(dlg.cmbCategorias->findText(QStringLiteral("CATEGORIA CONTEO")));
+      dlg.btnAceptar->click();
+    });
+    frm->mnuListaArticulosClick();
+    procesaEventos();
+  }
+  state.counters["lineas"] = frm->ArticulosManager.Count();
+  if (frm->ArticulosManager.Count() != kCategoria)
+    state.SkipWithError("the category did not load its 5 000 articles");
+}
+BENCHMARK(BM_CargaCategoria)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete dm::dmDatos;
+  return 0;
+}

@@ -1,0 +1,481 @@
+// The count window driven as a counter drives it: count headers (duplicates, warehouses,
+// locations), codes with quantity prefixes and equivalence codes, quantities typed and
+// weighed on a scale behind a pseudo-terminal, removals and the list loads. Each line must be
+// on screen exactly when its InventarioBackup row is stored, at its position.
+#include "support/ConteoFixture.h"
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/BasculaUnit.h"
+#include "core/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/SerialLink.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/Inventario.h"
+#include "purchasing_stock/InventarioCargaArticulos.h"
+#include "purchasing_stock/InventarioModelos.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+
+using money::Currency;
+using ui::DialogTester;
+using Inventario::TfrmInventario;
+
+namespace {
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+QString valor(const QString& sql) { return testenv::scalar(conn(), sql); }
+
+int conteo(const QString& nombre)
+{
+  return db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario WHERE descrip = :d"))
+      .p(QStringLiteral("d"), nombre)
+      .Escalar()
+      .toInt();
+}
+
+int unidad(const QString& nombre)
+{
+  return db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM unidades WHERE nombre = :n"))
+      .p(QStringLiteral("n"), nombre)
+      .Escalar()
+      .toInt();
+}
+
+// The next number prompt: texto accepted; null cancels; with rechazado a refused value first.
+void tecleaNumero(const QString& texto, bool rechazado = false)
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+    if (rechazado) {
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("999999999999"));
+      dlg.btnAceptar->click();
+      dlg.reject();
+      return;
+    }
+    if (texto.isNull()) {
+      dlg.reject();
+      return;
+    }
+    dlg.txtCantidad->selectAll();
+    QTest::keyClicks(dlg.txtCantidad, texto);
+    dlg.btnAceptar->click();
+  });
+}
+
+void enfoca(TfrmInventario& frm, int fila)
+{
+  frm.lstArticulos->setCurrentIndex(frm.ModeloLineas->index(fila, Inventario::clCodigo));
+}
+
+// The load dialog answered with a grouping (its index) and the entry and warehouse named.
+void cargaLista(int grupo, const QString& entrada, const QString& almacen = QStringLiteral("TIENDA"))
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d);
+    dlg.rgpOrden->button(grupo)->click();
+    QComboBox* cajas[] = {dlg.cmbCategorias, dlg.cmbDepartamentos, dlg.cmbProveedor, dlg.cmbUbicacion};
+    if (grupo < 4)
+      cajas[grupo]->setCurrentIndex(cajas[grupo]->findText(entrada));
+    dlg.cmbAlmacen->setCurrentIndex(dlg.cmbAlmacen->findText(almacen));
+    dlg.btnAceptar->click();
+  });
+}
+
+} // namespace
+
+class tst_Inventario : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::SerialLink> link_;
+  std::unique_ptr<fakes::FakeScale> scale_;
+  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+
+  // A count named CONTEO in TIENDA, opened; its key.
+  int abre(TfrmInventario& frm)
+  {
+    testenv::CreaConteo(frm, QStringLiteral("CONTEO"));
+    testenv::AbreConteo(frm, QStringLiteral("CONTEO"));
+    return conteo(QStringLiteral("CONTEO"));
+  }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup()
+  {
+    rezConsts::oBascula = nullptr;
+    rezConsts::bBascula = false;
+    rezConsts::TipoUsuarioActual = rezConsts::tuAdmin;
+    QLocale::setDefault(QLocale::c());
+    bascula_.reset();
+    scale_.reset();
+    link_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  // A second header of the same name, day and warehouse is refused; another warehouse or
+  // another day is stored; an empty name or a warehouse that does not exist store nothing.
+  void encabezados_data()
+  {
+    QTest::addColumn<bool>("ayer");          // the first header dated the day before
+    QTest::addColumn<QString>("nombre");     // of the second header
+    QTest::addColumn<QString>("almacen");
+    QTest::addColumn<int>("guardados");      // headers named ALMACEN 1 or none afterwards
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("duplicado") << false << "ALMACEN 1" << "TIENDA" << 1
+                               << QStringList{"Error: Ya existe un inventario con el mismo nombre, fecha y Almacén"};
+    QTest::newRow("otro almacén") << false << "ALMACEN 1" << "BODEGA" << 2 << QStringList();
+    QTest::newRow("otro día") << true << "ALMACEN 1" << "TIENDA" << 2 << QStringList();
+    QTest::newRow("sin nombre") << false << "" << "TIENDA" << 1
+                                << QStringList{"Error: Introduce una descripción para el inventario"};
+    QTest::newRow("almacén inexistente") << false << "ALMACEN 1" << "NINGUNO" << 1
+                                         << QStringList{"Error: Seleccione el Almacén"};
+  }
+  void encabezados()
+  {
+    QFETCH(bool, ayer);
+    QFETCH(QString, nombre);
+    QFETCH(QString, almacen);
+    QFETCH(int, guardados);
+    QFETCH(QStringList, mensajes);
+    testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    auto frm = testenv::AbreConteos();
+    if (ayer)
+      frm->dtInicio->setDate(QDate::currentDate().addDays(-1));
+    testenv::CreaConteo(*frm, QStringLiteral("ALMACEN 1"));
+    frm->dtInicio->setDate(QDate::currentDate());
+    DialogTester::clear();
+    testenv::CreaConteo(*frm, nombre, almacen);
+    QCOMPARE(testenv::textos(), mensajes);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")).toInt(), guardados);
+    // The list shows today's headers; the refused form stays open.
+    QCOMPARE(frm->txtRegistrosInv->text().toInt(), ayer ? 1 : guardados);
+    QCOMPARE(frm->pnlInventario->isVisible(), !mensajes.isEmpty());
+  }
+
+  // "Ubicación" takes the location's name; "Crear ubicación." adds a new name once.
+  void ubicaciones()
+  {
+    testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    auto frm = testenv::AbreConteos();
+    testenv::clic(frm->btnInsertar);
+    frm->rdgTipoUbicacion->setChecked(true);
+    QVERIFY(frm->cmbUbicacion->isVisible());
+    QVERIFY(!frm->chkCreateUbicacion->isVisible());
+    frm->cmbUbicacion->setCurrentIndex(frm->cmbUbicacion->findText(QStringLiteral("PASILLO 2")));
+    testenv::clic(frm->btnGuardar);
+    QCOMPARE(testenv::columna(frm->lstInventarios, 3), QStringList{QStringLiteral("PASILLO 2")});
+    for (const QString& almacen : {QStringLiteral("TIENDA"), QStringLiteral("BODEGA")}) {
+      testenv::clic(frm->btnInsertar);
+      frm->rdgTipoNombre->setChecked(true);
+      frm->chkCreateUbicacion->setChecked(true);
+      testenv::escribe(frm->txtNombre, QStringLiteral("ZONA NUEVA"));
+      frm->cmbAlmacen->setCurrentText(almacen);
+      testenv::clic(frm->btnGuardar);
+    }
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ubicaciones WHERE nombre = 'ZONA NUEVA'")), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = 'ZONA NUEVA'")), QStringLiteral("2"));
+    QVERIFY(testenv::textos().isEmpty());
+  }
+
+  // Pieces and boxes of one article side by side in one group: both rows show the article's
+  // difference, 3 + 2 x 12 = 27 less the system stock of 10.
+  void piezasYCajas()
+  {
+    const int a = testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("10"));
+    testenv::CajaCompra(a, QStringLiteral("T7501B"), QStringLiteral("12"));
+    const int b = testenv::ArticuloConteo(QStringLiteral("T7502"), QStringLiteral("ARTICULO B"), 3, QStringLiteral("4"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    for (const char* c : {"T7501", "T7502", "T7501B"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    QCOMPARE(frm->GroupsManager.Count(), 2);
+    enfoca(*frm, 0);
+    tecleaNumero(QStringLiteral("3"));
+    testenv::PulsaConteo(*frm, Qt::Key_F7);
+    enfoca(*frm, 1);
+    tecleaNumero(QStringLiteral("2"));
+    testenv::PulsaConteo(*frm, Qt::Key_F7);
+    const int pieza = unidad(QStringLiteral("PIEZA")), caja = unidad(QStringLiteral("CAJA"));
+    const QStringList filas{QStringLiteral("0 %1 %2 3.0000 3.0000").arg(a).arg(pieza),
+                            QStringLiteral("1 %1 %2 2.0000 24.0000").arg(a).arg(caja),
+                            QStringLiteral("2 %1 %2 0.0000 0.0000").arg(b).arg(pieza)};
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    QCOMPARE(testenv::LineasConteo(*frm),
+             QStringList({filas[0] + " | T7501 | ARTICULO A | PIEZA | 10 PIEZA | 3 PIEZA | 17.00",
+                          filas[1] + " | T7501B | ARTICULO A | CAJA | 10 PIEZA | 2 CAJA (24) | 17.00",
+                          filas[2] + " | T7502 | ARTICULO B | PIEZA | 4 PIEZA | 0 PIEZA | -4.00"}));
+    for (const ui::DialogRecord& d : DialogTester::records())
+      QCOMPARE(d.kind, ui::DialogKind::Modal);   // the two prompts, no message
+  }
+
+  // What one typed text adds: a quantity prefix; a prefix that is no number or negative, an
+  // unknown code and an article without stock in the count's warehouse add nothing.
+  void codigos_data()
+  {
+    QTest::addColumn<QStringList>("tecleados");
+    QTest::addColumn<QStringList>("cantidades");   // of the stored rows
+    QTest::addColumn<QString>("caja");             // the code box afterwards
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("prefijo") << QStringList{"2*T7501"} << QStringList{"2.0000"} << "" << QStringList();
+    QTest::newRow("prefijo decimal") << QStringList{"1.5*T7501"} << QStringList{"1.5000"} << "" << QStringList();
+    QTest::newRow("prefijo no numérico") << QStringList{"X*T7501"} << QStringList() << "X*T7501" << QStringList();
+    QTest::newRow("prefijo negativo") << QStringList{"-1*T7501"} << QStringList() << "-1*T7501" << QStringList();
+    QTest::newRow("dos veces") << QStringList{"T7501", "T7501"} << QStringList{"0.0000"} << ""
+                               << QStringList{"Información: El articulo ya se encuentra en la lista"};
+    QTest::newRow("desconocido") << QStringList{"NOEXISTE"} << QStringList() << "" << QStringList();
+    QTest::newRow("sin existencia aquí") << QStringList{"T7509"} << QStringList() << "" << QStringList();
+  }
+  void codigos()
+  {
+    QFETCH(QStringList, tecleados);
+    QFETCH(QStringList, cantidades);
+    QFETCH(QString, caja);
+    QFETCH(QStringList, mensajes);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 0, QStringLiteral("10"));
+    testenv::ArticuloConteo(QStringLiteral("T7509"), QStringLiteral("SOLO EN BODEGA"), 3, QStringLiteral("5"),
+                            QStringLiteral("BODEGA"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    for (const QString& t : tecleados)
+      testenv::Captura(*frm, t);
+    QStringList guardadas;
+    for (const QString& f : testenv::FilasConteo(inv))
+      guardadas << f.section(QLatin1Char(' '), 3, 3);
+    QCOMPARE(guardadas, cantidades);
+    QCOMPARE(frm->ArticulosManager.Count(), cantidades.size());
+    QCOMPARE(frm->txtCodigo->text(), caja);
+    QCOMPARE(testenv::textos(), mensajes);
+  }
+
+  // A seller counts without seeing the system stock or the difference.
+  void vendedor_data()
+  {
+    QTest::addColumn<bool>("vendedor");
+    QTest::newRow("administrador") << false;
+    QTest::newRow("vendedor") << true;
+  }
+  void vendedor()
+  {
+    QFETCH(bool, vendedor);
+    auto frm = testenv::AbreConteos(vendedor);
+    QCOMPARE(frm->lstArticulos->isColumnHidden(Inventario::clExistenciaSistema), vendedor);
+    QCOMPARE(frm->lstArticulos->isColumnHidden(Inventario::clDiferencia), vendedor);
+    QVERIFY(!frm->lstArticulos->isColumnHidden(Inventario::clExistenciaReal));
+  }
+
+  // "Cancelar" leaves the quantity, also after a refused value (the prompt then holds 1).
+  void cantidadCancelada_data()
+  {
+    QTest::addColumn<bool>("rechazado");
+    QTest::newRow("cancelar") << false;
+    QTest::newRow("rechazado y cancelar") << true;
+  }
+  void cantidadCancelada()
+  {
+    QFETCH(bool, rechazado);
+    testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("4*T7501"));
+    tecleaNumero(QString(), rechazado);
+    testenv::PulsaConteo(*frm, Qt::Key_F7);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency(4));
+    QCOMPARE(testenv::FilasConteo(inv).value(0).section(QLatin1Char(' '), 3, 3), QStringLiteral("4.0000"));
+  }
+
+  // Removing the second of three lines: the others at 0 and 1, another count untouched; two
+  // lines of one article and unit under two codes: one removal deletes exactly one row.
+  void eliminar()
+  {
+    const int a = testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("1"));
+    const int b = testenv::ArticuloConteo(QStringLiteral("T7502"), QStringLiteral("ARTICULO B"), 3, QStringLiteral("1"));
+    const int c = testenv::ArticuloConteo(QStringLiteral("T7503"), QStringLiteral("ARTICULO C"), 3, QStringLiteral("1"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, 'T7501X', 'S')"))
+        .p(QStringLiteral("a"), a)
+        .Ejecuta();
+    auto frm = testenv::AbreConteos();
+    testenv::CreaConteo(*frm, QStringLiteral("OTRO"));
+    testenv::AbreConteo(*frm, QStringLiteral("OTRO"));
+    testenv::Captura(*frm, QStringLiteral("T7502"));
+    testenv::Captura(*frm, QStringLiteral("T7503"));
+    const QStringList otro = testenv::FilasConteo(conteo(QStringLiteral("OTRO")));
+    testenv::clic(frm->btnInventarios);
+    const int inv = abre(*frm);
+    for (const char* codigo : {"T7501", "T7502", "T7503"})
+      testenv::Captura(*frm, QString::fromLatin1(codigo));
+    enfoca(*frm, 1);
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::clic(frm->btnDelete);
+    const int pieza = unidad(QStringLiteral("PIEZA"));
+    QCOMPARE(testenv::FilasConteo(inv), QStringList({QStringLiteral("0 %1 %2 0.0000 0.0000").arg(a).arg(pieza),
+                                                     QStringLiteral("1 %1 %2 0.0000 0.0000").arg(c).arg(pieza)}));
+    QCOMPARE(testenv::FilasConteo(conteo(QStringLiteral("OTRO"))), otro);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(1));
+
+    // The same article and unit under its alternate code, beside the first line.
+    testenv::Captura(*frm, QStringLiteral("T7501X"));
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(frm->ArticulosManager.Items(1)->Codigo, QStringLiteral("T7501X"));
+    enfoca(*frm, 0);
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::clic(frm->btnDelete);
+    QCOMPARE(testenv::FilasConteo(inv), QStringList({QStringLiteral("0 %1 %2 0.0000 0.0000").arg(a).arg(pieza),
+                                                     QStringLiteral("1 %1 %2 0.0000 0.0000").arg(c).arg(pieza)}));
+    QCOMPARE(frm->ArticulosManager.Items(0)->Codigo, QStringLiteral("T7501X"));
+    Q_UNUSED(b);
+  }
+
+  // Reopening rebuilds each stored row once, in order, even for an article with two main
+  // codes or none; "Guardar" writes every line back at its own position.
+  void reabrir()
+  {
+    const int a = testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("10"));
+    testenv::CajaCompra(a, QStringLiteral("T7501B"), QStringLiteral("12"));
+    const int b = testenv::ArticuloConteo(QStringLiteral("T7502"), QStringLiteral("ARTICULO B"), 3, QStringLiteral("4"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:a, 'T7502P', 'P')"))
+        .p(QStringLiteral("a"), b)
+        .Ejecuta();
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    for (const char* c : {"5*T7501", "2*T7501B", "3*T7502"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    const QStringList antes = testenv::LineasConteo(*frm);
+    frm.reset();
+    frm = testenv::AbreConteos();
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    QCOMPARE(testenv::LineasConteo(*frm), antes);
+    QCOMPARE(frm->GroupsManager.Count(), 2);
+    QCOMPARE(frm->GroupsManager.FindGroup(a)->CantidadTotal(), Currency(29));
+    const QStringList filas = testenv::FilasConteo(inv);
+    testenv::clic(frm->btnSave);
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+  }
+
+  // The scale: a bulk capture asks "P"; the reading, with a point whatever the locale, sets
+  // the quantity; F7 waits for the scale; Ctrl+P asks again with CR and LF as set; a frame
+  // without a digit changes nothing.
+  void bascula()
+  {
+    link_ = std::make_unique<fakes::SerialLink>();
+    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
+    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
+    QVERIFY(scale_->isOpen());
+    scale_->setFrame(QByteArray("1.250kg\r"));
+    {
+      ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("CRXT"), QStringLiteral("1"));
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("LFXT"), QStringLiteral("1"));
+      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
+    }
+    bascula_ = std::make_unique<BasculaUnit::TBascula>();
+    bascula_->LoadConfigValues();
+    QVERIFY(bascula_->Open());
+    rezConsts::oBascula = bascula_.get();
+    rezConsts::bBascula = true;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    QTRY_COMPARE(frm->ArticulosManager.Count() == 1 ? frm->ArticulosManager.Items(0)->ExistenciaReal : Currency(),
+                 *Currency::parse(QStringLiteral("1.25")));
+    QCOMPARE(scale_->received(), QByteArray("P"));
+    QCOMPARE(testenv::FilasConteo(inv).value(0).section(QLatin1Char(' '), 3), QStringLiteral("1.2500 1.2500"));
+    // F7: nothing, the quantity comes from the scale.
+    testenv::PulsaConteo(*frm, Qt::Key_F7);
+    QCOMPARE(DialogTester::records().size(), 0);
+    // Ctrl+P with a frame that carries no digit.
+    scale_->clear();
+    scale_->setFrame(QByteArray("kg\r"));
+    testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(scale_->received(), QByteArray("P\r\n"));
+    QTest::qWait(300);
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+    QVERIFY(testenv::textos().isEmpty());
+    // The request stays open: the next reading is taken.
+    scale_->write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+  }
+
+  // "Menores ó igual a 0" over another warehouse loads exactly its articles at 0 and -3; a
+  // category loaded twice adds nothing the second time; the dialog comes back as it was left.
+  void cargas()
+  {
+    const int bodega = testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    Q_UNUSED(bodega);
+    QList<int> claves;
+    const char* existencias[] = {"0", "-3", "5"};
+    for (int i = 0; i < 3; ++i) {
+      const QString codigo = QStringLiteral("TCERO%1").arg(i);
+      claves << testenv::ArticuloConteo(codigo, QStringLiteral("CERO %1").arg(i), 3, QStringLiteral("7"));
+      testenv::ExistenciaConteo(claves.last(), QStringLiteral("BODEGA"), QString::fromLatin1(existencias[i]));
+    }
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    cargaLista(4, QString(), QStringLiteral("BODEGA"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QStringList articulos;
+    for (const QString& f : testenv::FilasConteo(inv))
+      articulos << f.section(QLatin1Char(' '), 1, 1) + QLatin1Char(' ') + f.section(QLatin1Char(' '), 3, 3);
+    QCOMPARE(articulos, QStringList({QStringLiteral("%1 0.0000").arg(claves[0]), QStringLiteral("%1 0.0000").arg(claves[1])}));
+    QVERIFY(frm->txtCodigo->isEnabled());
+
+    // A category of two articles, twice.
+    db::TSql(conn(), QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (900, 'CONTEO PRUEBA', 'A')")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET categoria = 900 WHERE clave IN (:a, :b)"))
+        .p(QStringLiteral("a"), claves[1])
+        .p(QStringLiteral("b"), claves[2])
+        .Ejecuta();
+    cargaLista(0, QStringLiteral("CONTEO PRUEBA"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    DialogTester::clear();
+    cargaLista(0, QStringLiteral("CONTEO PRUEBA"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::textos().filter(QStringLiteral("ya se encuentra")).size(), 2);
+
+    // The dialog at its last grouping and position.
+    DialogTester::queueModal([](QDialog& d) {
+      d.move(140, 90);
+      static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d).rgpOrden->button(2)->click();
+      d.reject();
+    });
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    int grupo = -1;
+    QPoint donde;
+    DialogTester::queueModal([&](QDialog& d) {
+      grupo = static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d).rgpOrden->checkedId();
+      donde = d.pos();
+      d.reject();
+    });
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(grupo, 2);
+    QCOMPARE(donde, QPoint(140, 90));
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_Inventario)
+#include "tst_Inventario.moc"
