@@ -42,7 +42,12 @@ void TfrmInvProgress::Init(int count)
 void TfrmInvProgress::Step()
 {
   barAvance->setValue(qMin(barAvance->value() + 1, barAvance->maximum()));
-  QCoreApplication::processEvents();
+  // Painting the windows after every step would cost more than the steps of a long loop: the
+  // pending messages are processed a few times a second, and at the last step.
+  if (!FPintado.isValid() || FPintado.elapsed() >= kMsEntrePintados || barAvance->value() == barAvance->maximum()) {
+    QCoreApplication::processEvents();
+    FPintado.start();
+  }
 }
 
 void TfrmInvProgress::UpdateCaption(const QString& text) { lblCaption->setText(text); }

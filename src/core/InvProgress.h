@@ -2,6 +2,7 @@
 // The progress window long loops show (top-up catalogue load, inventory counts, cash cut):
 // the caller creates it, shows it without waiting, drives it with Init and Step, and frees it.
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -17,8 +18,9 @@ public:
 
   // The bar's maximum becomes count and its position 0.
   void Init(int count);
-  // One more step (never past the maximum), then pending window messages are processed so
-  // the window repaints while the caller's loop runs.
+  // One more step (never past the maximum); pending window messages are processed (the
+  // window repaints) at most every kMsEntrePintados while the caller's loop runs, and at the
+  // last step.
   void Step();
   void UpdateCaption(const QString& text);
   void UpdateTitle(const QString& text);
@@ -26,8 +28,13 @@ public:
   QProgressBar* barAvance;
   QLabel* lblCaption;
 
+  static constexpr int kMsEntrePintados = 100;
+
 protected:
   void showEvent(QShowEvent* event) override;
+
+private:
+  QElapsedTimer FPintado;
 };
 
 } // namespace InvProgress
