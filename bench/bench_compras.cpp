@@ -15,6 +15,7 @@
 // register and user left open reopened (RecuperaComprasGuardadas: three stored purchases of 200
 // lines each, the first one's lines read and shown) and the first tab painted.
 #include "support/EscriturasForzadas.h"
+#include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -77,21 +78,13 @@ QString siguienteCodigo() {
   return shop().tienda.Codigo(int((n++ * 7919u) % kArticles));
 }
 
-// What the program's event loop does once a handler returns: posted events, painting, and the
-// objects left for deletion. The benchmark runs outside any event loop, where
-// processEvents alone would keep re-posting the deletions and let them pile up scan after scan.
-void procesaEventos() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The screen as the menu opens it: built, the stored purchases reopened, shown.
 std::unique_ptr<TfrmCompras> pantalla() {
   auto frm = std::make_unique<TfrmCompras>(nullptr);
   frm->resize(1366, 700);
   frm->RecuperaComprasGuardadas();
   frm->show();
-  procesaEventos();
+  bench::ProcesaEventos();
   return frm;
 }
 
@@ -103,7 +96,7 @@ void empiezaCompra(TfrmCompras& frm) {
   frm.RefrescaLista();
   frm.CalculaTotales();
   frm.CuentaArticulos();
-  procesaEventos();
+  bench::ProcesaEventos();
 }
 
 // What the dialog service showed since the last clear, one line each.
@@ -125,9 +118,9 @@ void falla(benchmark::State& state, const QString& mensaje) {
 ComprasTypes::TArticuloItem* escanea(TfrmCompras& frm) {
   const int antes = frm.CurrentCompra->Count();
   frm.txtCodigo->setText(siguienteCodigo());
-  procesaEventos();
+  bench::ProcesaEventos();
   frm.AgregaArticulo();
-  procesaEventos();   // the grid row is painted
+  bench::ProcesaEventos();   // the grid row is painted
   return frm.CurrentCompra->Count() == antes + 1 ? frm.CurrentCompra->FocusedItem : nullptr;
 }
 
@@ -137,14 +130,7 @@ void eliminaRenglon(TfrmCompras& frm, ComprasTypes::TArticuloItem* r) {
   ui::DialogTester::queueAnswer(ui::IDOK);
   frm.mnuEliminarClick();
   ui::DialogTester::clear();
-  procesaEventos();
-}
-
-qint64 transacciones() {
-  // The next transaction number: each transaction started moves it on by one.
-  return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"))
-      .Escalar()
-      .toLongLong();
+  bench::ProcesaEventos();
 }
 
 void BM_Escaneo(benchmark::State& state) {
@@ -154,11 +140,7 @@ void BM_Escaneo(benchmark::State& state) {
   const int renglon = int(state.range(0));
   auto frm = pantalla();
   empiezaCompra(*frm);
-  std::vector<double> tiempos;
-  double codigo = 0, rejilla = 0;
-  bench::ConteoPaginas paginas(dm::dmDatos->sqlBase);
-  qint64 paginasEscaneo = 0;
-  qint64 transaccionesEscaneo = 0;
+  bench::MedidaEscaneo medida(dm::dmDatos->sqlBase);
   for (auto _ : state) {
     state.PauseTiming();
     // The purchase holds the lines before this one: built once, untimed.
@@ -172,25 +154,8 @@ void BM_Escaneo(benchmark::State& state) {
     }
     ui::DialogTester::clear();
     frm->txtCodigo->setText(siguienteCodigo());
-    procesaEventos();
-    const qint64 antes = bench::PaginasEscritas(dm::dmDatos->sqlBase);
-    const qint64 trAntes = transacciones();
-    state.ResumeTiming();
-    QElapsedTimer t;
-    t.start();
-    frm->AgregaArticulo();
-    const qint64 resuelto = t.nsecsElapsed();
-    procesaEventos();   // the grid row is painted
-    const qint64 pintado = t.nsecsElapsed();
-    state.PauseTiming();
-    paginasEscaneo += bench::PaginasEscritas(dm::dmDatos->sqlBase) - antes;
-    // Less the two probes' own: the page probe just above and this one.
-    transaccionesEscaneo += transacciones() - trAntes - 2;
-    state.ResumeTiming();
-    tiempos.push_back(double(pintado) / 1e6);
-    codigo += double(resuelto) / 1e6;
-    rejilla += double(pintado - resuelto) / 1e6;
-    state.PauseTiming();
+    bench::ProcesaEventos();
+    medida.Mide(state, [&] { frm->AgregaArticulo(); });
     // A prompt or a warning would make this another measure than a plain scan.
     if (!ui::DialogTester::records().isEmpty())
       falla(state, QStringLiteral("the scan showed a dialog: ") + dialogos());
@@ -201,19 +166,9 @@ void BM_Escaneo(benchmark::State& state) {
     state.ResumeTiming();
   }
   empiezaCompra(*frm);
-  std::sort(tiempos.begin(), tiempos.end());
-  if (!tiempos.empty()) {
-    state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
-    state.counters["codigo_ms"] = codigo / double(tiempos.size());
-    state.counters["rejilla_ms"] = rejilla / double(tiempos.size());
-    // Pages written per scan (the line's row is stored as it is added), net of the probe's own
-    // transaction.
-    state.counters["paginas_escaneo"] =
-        double(std::max<qint64>(0, paginasEscaneo - qint64(tiempos.size()) * paginas.Propias())) /
-        double(tiempos.size());
-    // Transactions a scan starts (reads start none; the stored row starts one).
-    state.counters["transacciones_escaneo"] = double(transaccionesEscaneo) / double(tiempos.size());
-  }
+  // Pages: the line's row is stored as it is added. Transactions: reads start none; the
+  // stored row starts one.
+  medida.Publica(state);
 }
 BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -317,7 +272,7 @@ void BM_Apertura(benchmark::State& state) {
     frm->RecuperaComprasGuardadas();
     const qint64 recuperada = t.nsecsElapsed();
     frm->show();
-    procesaEventos();   // the first tab painted
+    bench::ProcesaEventos();   // the first tab painted
     const qint64 mostrada = t.nsecsElapsed();
     state.PauseTiming();
     tiempos.push_back(double(mostrada) / 1e6);
@@ -330,7 +285,7 @@ void BM_Apertura(benchmark::State& state) {
     if (!ui::DialogTester::records().isEmpty())
       falla(state, QStringLiteral("the opening showed a dialog: ") + dialogos());
     frm.reset();
-    procesaEventos();
+    bench::ProcesaEventos();
     state.ResumeTiming();
   }
   if (!tiempos.empty()) {

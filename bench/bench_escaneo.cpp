@@ -7,6 +7,7 @@
 // give the median time of one scan ("mediana_ms") and the mean of its two halves: the code
 // resolved into a stored, priced line ("codigo_ms") and the grid painting it ("rejilla_ms").
 #include "support/EscriturasForzadas.h"
+#include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -18,12 +19,9 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -77,19 +75,11 @@ QString siguienteCodigo() {
   return codigo(int((n++ * 7919u) % kArticles));
 }
 
-// What the program's event loop does once a handler returns: posted events, painting, and the
-// objects left for deletion. The benchmark runs outside any event loop, where
-// processEvents alone would keep re-posting the deletions and let them pile up scan after scan.
-void procesaEventos() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 VentasTypes::TArticuloItem* escanea(Ventas::TfrmVentas& frm) {
   frm.txtCodigo->setText(siguienteCodigo());
-  procesaEventos();
+  bench::ProcesaEventos();
   VentasTypes::TArticuloItem* r = frm.AgregaArticulo();
-  procesaEventos();   // the grid row is painted
+  bench::ProcesaEventos();   // the grid row is painted
   return r;
 }
 
@@ -98,17 +88,7 @@ void BM_Escaneo(benchmark::State& state) {
   ui::DialogTester::setEnabled(true);   // any warning answers itself
   const int renglon = int(state.range(0));
   auto frm = pantalla();
-  std::vector<double> tiempos;
-  double codigo = 0, rejilla = 0;
-  bench::ConteoPaginas paginas(dm::dmDatos->sqlBase);
-  qint64 paginasEscaneo = 0;
-  qint64 transaccionesEscaneo = 0;
-  // The next transaction number: each transaction started moves it on by one.
-  auto transacciones = [] {
-    return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"))
-        .Escalar()
-        .toLongLong();
-  };
+  bench::MedidaEscaneo medida(dm::dmDatos->sqlBase);
   for (auto _ : state) {
     state.PauseTiming();
     // The ticket holds the lines before this one: built once, untimed.
@@ -121,46 +101,20 @@ void BM_Escaneo(benchmark::State& state) {
         }
     }
     frm->txtCodigo->setText(siguienteCodigo());
-    procesaEventos();
-    const qint64 antes = bench::PaginasEscritas(dm::dmDatos->sqlBase);
-    const qint64 trAntes = transacciones();
-    state.ResumeTiming();
-    QElapsedTimer t;
-    t.start();
-    VentasTypes::TArticuloItem* r = frm->AgregaArticulo();
-    const qint64 resuelto = t.nsecsElapsed();
-    procesaEventos();   // the grid row is painted
-    const qint64 pintado = t.nsecsElapsed();
-    state.PauseTiming();
-    paginasEscaneo += bench::PaginasEscritas(dm::dmDatos->sqlBase) - antes;
-    // Less the two probes' own: the page probe just above and this one.
-    transaccionesEscaneo += transacciones() - trAntes - 2;
-    state.ResumeTiming();
-    tiempos.push_back(double(pintado) / 1e6);
-    codigo += double(resuelto) / 1e6;
-    rejilla += double(pintado - resuelto) / 1e6;
-    state.PauseTiming();
+    bench::ProcesaEventos();
+    VentasTypes::TArticuloItem* r = nullptr;
+    medida.Mide(state, [&] { r = frm->AgregaArticulo(); });
     if (!r || frm->CurrentTicket->Count() != renglon)
       state.SkipWithError("the code was not added as a new line");
     else
       frm->EliminaArticulo(r, false);   // back to the lines before it, untimed
-    procesaEventos();
+    bench::ProcesaEventos();
     state.ResumeTiming();
   }
   empiezaTicket(*frm);
-  std::sort(tiempos.begin(), tiempos.end());
-  if (!tiempos.empty()) {
-    state.counters["mediana_ms"] = tiempos[tiempos.size() / 2];
-    state.counters["codigo_ms"] = codigo / double(tiempos.size());
-    state.counters["rejilla_ms"] = rejilla / double(tiempos.size());
-    // Pages written per scan (the open ticket's line is stored as it is added), net of the
-    // probe's own transaction.
-    state.counters["paginas_escaneo"] =
-        double(std::max<qint64>(0, paginasEscaneo - qint64(tiempos.size()) * paginas.Propias())) /
-        double(tiempos.size());
-    // Transactions a scan starts (reads start none; the stored line starts one).
-    state.counters["transacciones_escaneo"] = double(transaccionesEscaneo) / double(tiempos.size());
-  }
+  // Pages: the open ticket's line is stored as it is added. Transactions: reads start none;
+  // the stored line starts one.
+  medida.Publica(state);
 }
 BENCHMARK(BM_Escaneo)->ArgName("renglon")->Arg(1)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(200);
 

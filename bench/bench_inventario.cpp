@@ -9,6 +9,7 @@
 // BM_CargaCategoria times "Cargar listado de artículos" of a category of 5 000 articles into
 // an empty count: every article captured through the code box with its row.
 #include "support/EscriturasForzadas.h"
+#include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -83,22 +84,17 @@ Shop& shop() {
   return s;
 }
 
-void procesaEventos() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The window with the count named nombre open.
 std::unique_ptr<TfrmInventario> ventana(const QString& nombre) {
   auto frm = std::make_unique<TfrmInventario>(nullptr);
   frm->resize(1366, 700);
   frm->show();
-  procesaEventos();
+  bench::ProcesaEventos();
   for (int i = 0; i < frm->InventariosManager.Count(); ++i)
     if (frm->InventariosManager.Items(i)->Descripcion == nombre)
       frm->lstInventarios->setCurrentIndex(frm->lstInventarios->model()->index(i, 3));
   frm->btnSeleccionarClick();
-  procesaEventos();
+  bench::ProcesaEventos();
   return frm;
 }
 
@@ -117,12 +113,12 @@ void BM_Escaneo(benchmark::State& state) {
     state.PauseTiming();
     // An article outside the count's lines, spread over the table.
     frm->txtCodigo->setText(s.tienda.Codigo(kLineas + int((n++ * 7919u) % (kArticles - kLineas))));
-    procesaEventos();
+    bench::ProcesaEventos();
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
     frm->AgregaArticulo();
-    procesaEventos();
+    bench::ProcesaEventos();
     tiempos.push_back(double(t.nsecsElapsed()) / 1e6);
     state.PauseTiming();
     if (frm->ArticulosManager.Count() != kLineas + 1 || !ui::DialogTester::records().isEmpty()) {
@@ -133,7 +129,7 @@ void BM_Escaneo(benchmark::State& state) {
     ui::DialogTester::queueAnswer(ui::IDOK);
     frm->btnDeleteClick();
     ui::DialogTester::clear();
-    procesaEventos();
+    bench::ProcesaEventos();
     state.ResumeTiming();
   }
   if (!tiempos.empty()) {
@@ -156,7 +152,7 @@ void BM_CargaCategoria(benchmark::State& state) {
       dlg.btnAceptar->click();
     });
     frm->mnuListaArticulosClick();
-    procesaEventos();
+    bench::ProcesaEventos();
   }
   state.counters["lineas"] = frm->ArticulosManager.Count();
   if (frm->ArticulosManager.Count() != kCategoria)

@@ -11,7 +11,7 @@ PACKAGES=(
   libqt6sql6 libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird3.0-common
   libssl-dev zlib1g-dev libjpeg-dev
-  libbenchmark-dev libxlsxwriter-dev unzip
+  libbenchmark-dev libxlsxwriter-dev libminizip-dev unzip
   socat xvfb xauth cups-client cups-daemon cups cups-filters fonts-dejavu-core poppler-utils
 )
 

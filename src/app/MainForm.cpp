@@ -175,6 +175,15 @@ void TfrmMainForm::CreaMenus()
                            &TfrmMainForm::mnuInventariosClick, QKeySequence(Qt::CTRL | Qt::Key_I));
   mnuVentas = Comando(mnuModulos, "mnuVentas", QStringLiteral("&Ventas"), &TfrmMainForm::mnuVentasClick,
                       QKeySequence(Qt::CTRL | Qt::Key_T));
+  // Commands appended after the existing entries (stored permission masks number a menu's
+  // items by position); they run what their subsystem registered under their name.
+  auto registrado = [this](QMenu* menu, const char* nombre, const QString& texto) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(QLatin1String(nombre));
+    connect(a, &QAction::triggered, this, [this, a] { EjecutaComando(a); });
+    return a;
+  };
+  registrado(mnuModulos, "mnuFaltantes", QStringLiteral("Artículos faltantes"));
 
   mnuCatalogos = Submenu(nullptr, "mnuCatalogos", QStringLiteral("Ca&tálogos"));
   mnuArticulos = Comando(mnuCatalogos, "mnuArticulos", QStringLiteral("&Artículos"), &TfrmMainForm::mnuArticulosClick,
@@ -189,6 +198,7 @@ void TfrmMainForm::CreaMenus()
   mnuImpuestos = Comando(mnuCatalogos, "mnuImpuestos", QStringLiteral("Impuestos"), &TfrmMainForm::mnuImpuestosClick);
   mnuListaPrecios = Comando(mnuCatalogos, "mnuListaPrecios", QStringLiteral("Lista de Precios"),
                             &TfrmMainForm::mnuListaPreciosClick);
+  registrado(mnuCatalogos, "mnuCuentas", QStringLiteral("Cuentas de servicios"));
 
   mnuReportes = Submenu(nullptr, "mnuReportes", QStringLiteral("&Reportes"));
   mnuRepCompras = Comando(mnuReportes, "mnuRepCompras", QStringLiteral("C&ompras"), &TfrmMainForm::mnuRepComprasClick);

@@ -17,7 +17,11 @@
 #include "catalogue/RegistroCatalogo.h"
 #include "core/Modulos.h"
 #include "core/RegistroCore.h"
+#include "purchasing_stock/ArticulosFaltantes.h"
+#include "purchasing_stock/Cuentas.h"
+#include "purchasing_stock/Gastos.h"
 #include "purchasing_stock/Inventario.h"
+#include "purchasing_stock/Mermas.h"
 #include "purchasing_stock/RegistroCompras.h"
 #include "purchasing_stock/RegistroProveedores.h"
 #include "sales/RegistroVentas.h"
@@ -45,7 +49,11 @@ void RegistraModulos(Modulos::TRegistro& registro)
   ComandosVentas::Registra();
   RegistroCompras::Registra(registro);
   Inventario::Registra(registro);
+  Mermas::Registra(registro);
   RegistroProveedores::Registra(registro);
+  Gastos::Registra(registro);
+  ArticulosFaltantes::Registra(registro);
+  Cuentas::Registra(registro);
 }
 
 } // namespace Registro

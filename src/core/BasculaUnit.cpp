@@ -194,4 +194,13 @@ QString TextoEstadoBascula(bool Activa)
   return Activa ? QStringLiteral("Báscula Activa") : QStringLiteral("Báscula Inactiva");
 }
 
+QString SoloPeso(const QString& Trama)
+{
+  QString r;
+  for (const QChar c : Trama)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+      r += c;
+  return r;
+}
+
 } // namespace BasculaUnit

@@ -94,5 +94,8 @@ bool AbreBascula(TBascula& Bascula);
 void SuspendeBascula(TBascula& Bascula);
 // The status-bar text: "Báscula Activa" / "Báscula Inactiva".
 QString TextoEstadoBascula(bool Activa);
+// The weight in a scale's frame: its digits (0 to 9) and points alone, everything else (units,
+// blanks, signs, frame bytes) dropped: "  1.250 kg\r" -> "1.250".
+QString SoloPeso(const QString& Trama);
 
 } // namespace BasculaUnit

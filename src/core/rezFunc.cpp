@@ -541,6 +541,34 @@ bool CabeEnColumna(const QString& texto, int caracteres) {
   return n <= caracteres;
 }
 
+TCantidadCodigo SeparaCantidad(const QString& Texto, money::Currency SinPrefijo, QLineEdit* Caja) {
+  TCantidadCodigo r;
+  const QString texto = Texto.trimmed();
+  const qsizetype estrella = texto.indexOf(QLatin1Char('*'));
+  if (estrella < 0) {
+    r.Codigo = texto;
+    r.Cantidad = SinPrefijo;
+    return r;
+  }
+  r.Prefijo = true;
+  r.TextoCantidad = texto.left(estrella).trimmed();
+  r.Codigo = texto.mid(estrella + 1).trimmed();
+  if (r.TextoCantidad.isEmpty()) {
+    if (Caja) {
+      Caja->selectAll();
+      Caja->setFocus();
+    }
+    return r;
+  }
+  r.Cantidad = money::Currency::parse(r.TextoCantidad);
+  return r;
+}
+
+money::Currency TCantidadCodigo::CantidadOUno() const {
+  const money::Currency c = Cantidad.value_or(money::Currency());
+  return c.isZero() ? money::Currency(1) : c;
+}
+
 QString NuevoGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString BoolATexto(bool valor) { return valor ? QStringLiteral("True") : QStringLiteral("False"); }

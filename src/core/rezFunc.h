@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -157,6 +158,25 @@ QString Recorta(const QString& texto);
 // equal nothing stored there, and the engine refuses it as a parameter of that column, so a
 // look-up by such a text finds nothing without asking.
 bool CabeEnColumna(const QString& texto, int caracteres);
+// A code typed with a quantity in front of it, "3*7501": the text before the first "*" is the
+// quantity, read with a point as the decimal separator whatever the machine's regional
+// settings; the text after it is the code. Both trimmed.
+struct TCantidadCodigo {
+  QString Codigo;          // after the first "*"; the whole text without one
+  QString TextoCantidad;   // before the first "*"; empty without one
+  bool Prefijo = false;    // the text holds a "*"
+  // The quantity read, or the one given for a text without a "*"; empty when the text
+  // before the "*" is empty or not a number.
+  std::optional<money::Currency> Cantidad;
+  // A "*" with nothing before it: the quantity is still to be typed.
+  bool FaltaCantidad() const { return Prefijo && TextoCantidad.isEmpty(); }
+  // The quantity, 1 where it is 0 (a line never holds 0 units).
+  money::Currency CantidadOUno() const;
+};
+// Splits Texto. SinPrefijo is the quantity of a text without a "*". With Caja, a "*" with
+// nothing before it selects the box's text and gives it the focus, for the quantity to be
+// typed over it.
+TCantidadCodigo SeparaCantidad(const QString& Texto, money::Currency SinPrefijo, QLineEdit* Caja = nullptr);
 // A new GUID as the catalogue rows keep it: upper case, between braces.
 QString NuevoGuid();
 QString BoolATexto(bool valor);                          // "True" / "False"

@@ -339,14 +339,10 @@ void TfrmCompras::CreaMenu()
   UnidadesPopupMenu = new QMenu(this);
   UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
 
-  // The commands of later work (the header, the save, cancellations, discounts, returns,
-  // prices, imports, warehouses, customisation) stay in the menu, disabled, until they exist.
-  for (QAction* a : {mnuAyuda, mnuComprobante, mnuDescIndividual, mnuCalculadora, mnuDevolucion, mnuDescGeneral,
-                     mnuEliminarDescuentos, SolicitarPeso1, mnuCambiarPrecio, mnuImportarTransferencia,
-                     mnuMultiSelect, mnuAlmacenToSave, mnuPersonalizar})
-    a->setEnabled(false);
-  for (int i : {5, 9, 10})   // btn6, btn10, btn11
-    Botones[i]->setEnabled(false);
+  // F3 stays hidden and disabled: the document type changes through its button only. The
+  // line commands are wired in ComprasComandos.cpp.
+  mnuComprobante->setEnabled(false);
+  ConectaComandos();
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
   auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };

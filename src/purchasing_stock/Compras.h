@@ -17,6 +17,9 @@
 //   ComprasGuardar.cpp   the save (F10) and the cancellation of a stored purchase (F9)
 //   ComprasEncabezado.cpp the header (F2, opening a stored purchase to modify it), the
 //                        document type, discarding the current purchase
+//   ComprasComandos.cpp  the line commands (discounts, returns, taxes, price, weight, unit
+//                        and warehouse of lines), multi-selection, calculator, customisation
+//   ComprasTransferencia.cpp the transfer import (Ctrl+F4)
 // The purchase model and its arithmetic (line amount, taxes, totals, counters) live in
 // ComprasTypes, the open-purchase rows in ComprasAreas, the settings in ConfigCompras.
 #include "core/VentanaAlojada.h"
@@ -110,6 +113,33 @@ public:
   // write fails the line takes back the values it had and the error goes on to the caller.
   // Then the grid row, the totals and the counters follow.
   void ActualizaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio);
+
+  // --- Line commands (ComprasComandos.cpp) -----------------------------------------------
+  void mnuAyudaClick();
+  // F8 and btn6: the selected line's discount.
+  void mnuDescIndividualClick();
+  // Ctrl+G: one discount for the purchase and every line.
+  void btn6Click();
+  void mnuEliminarDescuentosClick();
+  // "IVA" and "IEPS": a tax of the selected line's article in the catalogue.
+  void btn10Click();
+  void btn11Click();
+  void DevolucionClick();
+  // Ctrl+F3: the selected line's selling price (privilege A07), the catalogue's too.
+  void mnuCambiarPrecioClick();
+  void SolicitarPeso1Click();
+  void mnuCalculadoraClick();
+  void mnuMultiSelectClick();
+  // The warehouse picker for every selected line.
+  void mnuAlmacenToSaveClick();
+  void mnuBarraClick();
+  void mnuPersonalizarClick();
+  // A unit item (menus, toolbar) carrying the unit key.
+  void CambiaUnidadClick(int Unidad);
+  // An item of the popup's "Almacén" submenu.
+  void CambiaAlmacenClick(int Almacen);
+  // Ctrl+F4: lines from a transfer file (ComprasTransferencia.cpp).
+  void mnuImportTransferenciaClick();
 
   // --- Tabs (ComprasTickets.cpp) ---------------------------------------------------------
   void RecuperaComprasGuardadas();
@@ -252,6 +282,13 @@ private:
   void FormCreate();
   void AcomodaBotones(int Alto, int Ancho);
   void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
+  // The handlers of the commands above on their menu items and buttons.
+  void ConectaComandos();
+  // Cambio on the line with its row rewritten, after Catalogo's statements, all in one
+  // transaction; on failure the line takes back every value it had.
+  void CambiaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio,
+                     const std::function<void()>& Catalogo = {});
+  void CambiaImpuesto(int Tipo, const QString& ClaveSat);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
   bool FCerrado = false;

@@ -56,16 +56,6 @@ int Entero(db::TZQuery& q, const char* campo)
   return f.IsNull() ? 0 : f.AsInteger();
 }
 
-// The scale sends digits and a point; everything else (units, blanks, frame bytes) goes.
-QString SoloPeso(const QString& Texto)
-{
-  QString r;
-  for (const QChar c : Texto)
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
-      r += c;
-  return r;
-}
-
 // The line of the purchase with that Id, or null when it left the purchase.
 TArticuloItem* RenglonPorId(const TCompra* Compra, quint64 Id)
 {
@@ -162,20 +152,12 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
       txtCodigo->clear();
       return;
     }
-    QString textoCantidad = QStringLiteral("1");
-    codigo = texto;
-    const qsizetype estrella = texto.indexOf(QLatin1Char('*'));
-    if (estrella >= 0) {
-      textoCantidad = texto.left(estrella).trimmed();
-      codigo = texto.mid(estrella + 1).trimmed();
-      if (textoCantidad.isEmpty()) {
-        txtCodigo->selectAll();
-        txtCodigo->setFocus();
-        return;
-      }
-    }
-    // Quantities are typed with a decimal point, whatever the machine's regional settings.
-    const std::optional<Currency> leida = Currency::parse(textoCantidad);
+    // "qty*code"; quantities are typed with a decimal point, whatever the regional settings.
+    const rezFunc::TCantidadCodigo separado = rezFunc::SeparaCantidad(texto, Currency(1), txtCodigo);
+    if (separado.FaltaCantidad())
+      return;
+    codigo = separado.Codigo;
+    const std::optional<Currency> leida = separado.Cantidad;
     if (!leida || codigo.isEmpty())
       return;   // not a number: the text stays for the administrator to correct
     if (*leida < Currency()) {
@@ -568,7 +550,7 @@ void TfrmCompras::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
-  PesoBascula = SoloPeso(Data);
+  PesoBascula = BasculaUnit::SoloPeso(Data);
   RQPeso = false;
   const quint64 pedido = RenglonPeso;
   RenglonPeso = 0;

@@ -3,6 +3,7 @@
 #include "purchasing_stock/Compras.h"
 
 #include "core/dm.h"
+#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
 #include "purchasing_stock/ComprasAreas.h"
@@ -165,7 +166,10 @@ void TfrmCompras::lstArticulosChange()
     CodigoFoco();
     return;
   }
-  for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
+  // The unit items leave the window too, so that their shortcuts go with them.
+  for (QAction* a : UnidadesPopupMenu->actions())
+    removeAction(a);
+  for (QWidget* w : {static_cast<QWidget*>(mnuEquivalencias), static_cast<QWidget*>(UnidadesPopupMenu)})
     VaciaAcciones(w);
   if (auto* previo = UnidadesPopupMenu->findChild<QMenu*>(QStringLiteral("mnuAlmacenes"), Qt::FindDirectChildrenOnly)) {
     previo->setObjectName(QString());
@@ -182,26 +186,28 @@ void TfrmCompras::lstArticulosChange()
   CurrentCompra->FocusedItem = r;
   ComprasAreas::CargaUnidades(dm::dmDatos->sqlBase, *r);
 
-  // The unit and warehouse items are offered; changing a line's unit or warehouse is later
-  // work, so they are shown disabled.
+  // One item per unit, in both menus and on the window (its Ctrl+k works anywhere in the
+  // window); the toolbar has its own.
   eqToolBar->setUpdatesEnabled(false);
   int k = 0;
   for (const auto& eq : r->EqManager().List()) {
     ++k;
     const QKeySequence atajo = k < 10 ? QKeySequence(QStringLiteral("Ctrl+") + QString::number(k)) : QKeySequence();
-    for (QMenu* menu : {UnidadesPopupMenu, mnuEquivalencias}) {
-      auto* a = new QAction(eq->Nombre, menu);
-      a->setData(eq->Unidad);
-      a->setShortcut(atajo);
-      a->setShortcutContext(Qt::WidgetShortcut);
-      a->setEnabled(false);
-      menu->addAction(a);
-    }
+    const int unidad = eq->Unidad;
+    auto cambia = [this, unidad] { rezFunc::ProtegeAccion([this, unidad] { CambiaUnidadClick(unidad); }); };
+    auto* a = new QAction(eq->Nombre, UnidadesPopupMenu);
+    a->setData(unidad);
+    a->setShortcut(atajo);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, cambia);
+    UnidadesPopupMenu->addAction(a);
+    mnuEquivalencias->addAction(a);
+    addAction(a);
     if (k > 1)
       eqToolBar->addSeparator();
     auto* t = new QAction(eq->Nombre + QStringLiteral("       Ctrl+") + QString::number(k), eqToolBar);
-    t->setData(eq->Unidad);
-    t->setEnabled(false);
+    t->setData(unidad);
+    connect(t, &QAction::triggered, this, cambia);
     eqToolBar->addAction(t);
   }
   if (k == 0)
@@ -214,8 +220,10 @@ void TfrmCompras::lstArticulosChange()
   db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave, nombre FROM almacenes ORDER BY nombre"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
     auto* a = new QAction(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed(), almacenes);
-    a->setData(q.FieldByName(QStringLiteral("clave")).AsInteger());
-    a->setEnabled(false);
+    const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    a->setData(clave);
+    connect(a, &QAction::triggered, this,
+            [this, clave] { rezFunc::ProtegeAccion([this, clave] { CambiaAlmacenClick(clave); }); });
     almacenes->addAction(a);
   }
   CodigoFoco();

@@ -295,7 +295,7 @@ void TfrmInventario::CreaControles()
   enlaza(btnDeleteAll, &TfrmInventario::btnDeleteAllClick);
   enlaza(btnInventarios, &TfrmInventario::btnInventariosClick);
   enlaza(btnSave, &TfrmInventario::btnSaveClick);
-  btnEliminar->setEnabled(false);
+  enlaza(btnEliminar, &TfrmInventario::btnEliminarClick);
   connect(rdgTipoNombre, &QRadioButton::toggled, this, [this] { rdgTipoClick(); });
   connect(cmbAlmacen, &QComboBox::currentTextChanged, this,
           [this] { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
@@ -331,7 +331,8 @@ void TfrmInventario::CreaMenu()
   mnuInventarios->setObjectName(QStringLiteral("mnuInventarios"));
   mnuInsertar = accion(mnuInventarios, QStringLiteral("mnuInsertar"), QStringLiteral("&Insertar"), Qt::Key_F3,
                        &TfrmInventario::btnInsertarClick);
-  mnuEliminar = accion(mnuInventarios, QStringLiteral("mnuEliminar"), QStringLiteral("&Eliminar"), Qt::Key_F4, nullptr);
+  mnuEliminar = accion(mnuInventarios, QStringLiteral("mnuEliminar"), QStringLiteral("&Eliminar"), Qt::Key_F4,
+                       &TfrmInventario::btnEliminarClick);
   mnuGuardar = accion(mnuInventarios, QStringLiteral("mnuGuardar"), QStringLiteral("&Guardar"), Qt::Key_F2,
                       &TfrmInventario::btnGuardarClick);
   mnuCancelar = accion(mnuInventarios, QStringLiteral("mnuCancelar"), QStringLiteral("&Cancelar"), {},
@@ -354,30 +355,41 @@ void TfrmInventario::CreaMenu()
   PesoBscula1 = accion(mnuConsulta, QStringLiteral("PesoBscula1"), QStringLiteral("Peso Báscula"),
                        QKeySequence(Qt::CTRL | Qt::Key_P), &TfrmInventario::PesoBscula1Click);
 
-  // Reports and the apply are other work; their entries stay disabled until then.
   mnuReportes = MenuBar->addMenu(QStringLiteral("&Reportes"));
   mnuReportes->setObjectName(QStringLiteral("mnuReportes"));
-  for (const QString& t : {QStringLiteral("&Conteo físico"), QStringLiteral("&Valor del inventario"),
-                           QStringLiteral("Valor Total del Inventario")}) {
-    QMenu* sub = mnuReportes->addMenu(t);
-    sub->addAction(QStringLiteral("Código"))->setEnabled(false);
-    sub->addAction(QStringLiteral("Descripción"))->setEnabled(false);
-    sub->setEnabled(false);
-  }
-  mnuReportes->addAction(QStringLiteral("Imprimir listado para conteo"))->setEnabled(false);
-  mnuReportes->menuAction()->setEnabled(false);
+  auto reporte = [this](QMenu* menu, const QString& nombre, const QString& texto, std::function<void()> m) {
+    QAction* a = menu->addAction(texto);
+    a->setObjectName(nombre);
+    connect(a, &QAction::triggered, this, [m] { rezFunc::ProtegeAccion(m); });
+    return a;
+  };
+  QMenu* conteo = mnuReportes->addMenu(QStringLiteral("&Conteo físico"));
+  mnuCodigo = reporte(conteo, QStringLiteral("mnuCodigo"), QStringLiteral("Código"), [this] { mnuCodigoClick(mnuCodigo); });
+  mnuDescrip = reporte(conteo, QStringLiteral("mnuDescrip"), QStringLiteral("Descripción"),
+                       [this] { mnuCodigoClick(mnuDescrip); });
+  QMenu* valor = mnuReportes->addMenu(QStringLiteral("&Valor del inventario"));
+  mnuCodigoValor = reporte(valor, QStringLiteral("mnuCodigoValor"), QStringLiteral("Código"),
+                           [this] { ValorInventario(mnuCodigoValor); });
+  mnuDescripValor = reporte(valor, QStringLiteral("mnuDescripValor"), QStringLiteral("Descripción"),
+                            [this] { ValorInventario(mnuDescripValor); });
+  QMenu* total = mnuReportes->addMenu(QStringLiteral("Valor Total del Inventario"));
+  reporte(total, QStringLiteral("mnuValorTotalCodigo"), QStringLiteral("Código"), [this] { mnuValorTotalCodigoClick(); });
+  reporte(total, QStringLiteral("mnuValorTotalDescripcion"), QStringLiteral("Descripción"),
+          [this] { mnuValorTotalDescripcionClick(); });
+  mnuConteoExistencias = reporte(mnuReportes, QStringLiteral("mnuConteoExistencias"),
+                                 QStringLiteral("Imprimir listado para conteo"),
+                                 [this] { mnuCodigoClick(mnuConteoExistencias); });
   mnuProcesos = MenuBar->addMenu(QStringLiteral("&Procesos"));
   mnuProcesos->setObjectName(QStringLiteral("mnuProcesos"));
   mnuAfectar = mnuProcesos->addAction(QStringLiteral("&Afectar existencias"));
   mnuAfectar->setObjectName(QStringLiteral("mnuAfectar"));
-  mnuAfectar->setEnabled(false);
-  mnuProcesos->menuAction()->setEnabled(false);
+  connect(mnuAfectar, &QAction::triggered, this, [this] { rezFunc::ProtegeAccion([this] { mnuAfectarClick(); }); });
 
   // The header grid's pop-up menu.
   ppmInventarios = new QMenu(this);
   mnuClonar = ppmInventarios->addAction(QStringLiteral("Clonar Inventario"));
   mnuClonar->setObjectName(QStringLiteral("mnuClonar"));
-  mnuClonar->setEnabled(false);
+  connect(mnuClonar, &QAction::triggered, this, [this] { rezFunc::ProtegeAccion([this] { mnuClonarInventarioClick(); }); });
   SpTBXItem1 = ppmInventarios->addAction(QStringLiteral("Mostrar inventarios por fecha"));
   SpTBXItem1->setObjectName(QStringLiteral("SpTBXItem1"));
   connect(SpTBXItem1, &QAction::triggered, this, [this] { rezFunc::ProtegeAccion([this] { SpTBXItem1Click(); }); });
@@ -520,8 +532,8 @@ void TfrmInventario::CambiaModo(const QString& Modo)
   mnuInsertar->setEnabled(!insertar);
   btnSeleccionar->setEnabled(!insertar && filas);
   mnuSeleccionar->setEnabled(!insertar && filas);
-  btnEliminar->setEnabled(!insertar && filas && FEliminarDisponible);
-  mnuEliminar->setEnabled(!insertar && filas && FEliminarDisponible);
+  btnEliminar->setEnabled(!insertar && filas);
+  mnuEliminar->setEnabled(!insertar && filas);
   mnuConsulta->menuAction()->setEnabled(!insertar && Paginas->currentWidget() == tabDatos);
   mnuGuardar->setEnabled(insertar);
   mnuCancelar->setEnabled(insertar);

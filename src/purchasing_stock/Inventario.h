@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -109,6 +110,23 @@ public:
   // The group of an article in the open count, or null.
   TGroup* GrupoDe(int CveArticulo) const;
 
+  // --- Applying the open count to the stock (InventarioAplica.cpp) ----------------------
+  void mnuAfectarClick();
+  // One pass over the groups, in one transaction with its history, the stored flags and, when
+  // every line is then applied, the closing of the count. True when the count was completed.
+  // On failure nothing of it remains and the lines, groups and flags in memory are as before.
+  bool AfectaExistencias();
+  // Tests only: called after each numbered step of an apply's transaction.
+  std::function<void(int Paso)> DespuesDePasoAplica;
+
+  // --- Reports, deletion and clone of the selected header (InventarioReportes.cpp) -------
+  void mnuCodigoClick(QAction* Entrada);
+  void ValorInventario(QAction* Entrada);
+  void mnuValorTotalCodigoClick();
+  void mnuValorTotalDescripcionClick();
+  void btnEliminarClick();
+  void mnuClonarInventarioClick();
+
   // --- Loads (InventarioCargaArticulos.cpp) ----------------------------------------------
   void mnuListaArticulosClick();
   void cmbUbicacionLoadChange();
@@ -134,6 +152,8 @@ public:
   int ClaveAbierta = 0;
   // True while a list load runs: the window's other commands wait.
   bool bCargando = false;
+  // True while an apply runs: the window takes no other command.
+  bool bAplicando = false;
 
   // --- Controls --------------------------------------------------------------------------
   QMenuBar* MenuBar = nullptr;
@@ -153,6 +173,11 @@ public:
   QAction* mnuEliminarArt = nullptr;
   QAction* PesoBscula1 = nullptr;
   QAction* mnuAfectar = nullptr;
+  QAction* mnuCodigo = nullptr;
+  QAction* mnuDescrip = nullptr;
+  QAction* mnuConteoExistencias = nullptr;
+  QAction* mnuCodigoValor = nullptr;
+  QAction* mnuDescripValor = nullptr;
   QMenu* ppmInventarios = nullptr;
   QAction* mnuClonar = nullptr;
   QAction* SpTBXItem1 = nullptr;
@@ -212,7 +237,6 @@ private:
   // The equivalence units, factor, base quantity, texts and difference of a line.
   void CompletaLinea(TArticuloItem& Linea);
   bool FCerrado = false;
-  bool FEliminarDisponible = false;   // "Eliminar" of a header has no command here
   QHash<int, TGroup*> FGrupos;         // article key -> its group
   QHash<QString, int> FCodigos;        // code shown -> lines showing it (the duplicate check)
 };

@@ -54,16 +54,6 @@ Currency Dinero(db::TZQuery& q, const char* campo)
   return f.IsNull() ? Currency() : f.AsCurrency();
 }
 
-// Only the digits and the point of a scale's frame ("  1.250 kg\r" -> "1.250").
-QString SoloPeso(const QString& Texto)
-{
-  QString r;
-  for (const QChar c : Texto)
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
-      r += c;
-  return r;
-}
-
 // The factor of the line's unit: base units in one of it (1 for the base unit).
 Currency Factor(const TArticuloItem& l)
 {
@@ -219,21 +209,13 @@ void TfrmInventario::AgregaArticulo()
     txtCodigo->clear();
     return;
   }
-  // 1. Quantity prefix: "2*7501". Not a number, or a negative one: the text stays for the
-  // counter to correct and nothing else happens. Read with a point whatever the locale.
-  QString textoCantidad = QStringLiteral("0");
-  QString C = texto;
-  const qsizetype estrella = texto.indexOf(QLatin1Char('*'));
-  if (estrella >= 0) {
-    textoCantidad = texto.left(estrella).trimmed();
-    C = texto.mid(estrella + 1).trimmed();
-    if (textoCantidad.isEmpty()) {
-      txtCodigo->selectAll();
-      txtCodigo->setFocus();
-      return;
-    }
-  }
-  const std::optional<Currency> Q = Currency::parse(textoCantidad);
+  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, or a
+  // negative one: the text stays for the counter to correct and nothing else happens.
+  const rezFunc::TCantidadCodigo leido = rezFunc::SeparaCantidad(texto, Currency(), txtCodigo);
+  if (leido.FaltaCantidad())
+    return;
+  const QString C = leido.Codigo;
+  const std::optional<Currency> Q = leido.Cantidad;
   if (!Q || *Q < Currency())
     return;
 
@@ -409,7 +391,7 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
-  const QString peso = SoloPeso(Data);
+  const QString peso = BasculaUnit::SoloPeso(Data);
   // A frame without a digit is no reading: the request stays open for the next one.
   if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
     return;

@@ -200,34 +200,13 @@ void TfrmPersonalizaVentas::CreaControles() {
   fl->insertRow(4, QStringLiteral("Color del elemento seleccionado:"), cmbLSelectedColor);
   Paginas->addTab(general, QStringLiteral("General"));
 
-  // Sección de Listado: colour, caption and visibility of each column.
+  // Sección de Listado: colour, caption and visibility of each column (CreaColumnas).
   auto* columnas = new QWidget(Paginas);
-  auto* lc = new QGridLayout(columnas);
-  for (int i = 0; i < 9; ++i) {
-    const TColumnaDefecto& col = ColumnasDefecto()[i];
-    const QString& sufijo = col.Sufijo;
-    auto* l = new QLabel(kCaptionsVentas[i], columnas);
-    l->setObjectName(QStringLiteral("lblCol%1").arg(i + 1));
-    auto* p = new TPanelColor(ui::StringToColor(col.Color),
-                              QStringLiteral("pnlCol") + sufijo, columnas);
-    auto* e = new QLineEdit(col.Caption, columnas);
-    e->setObjectName(QStringLiteral("edCol") + sufijo);
-    auto* c = Casilla(columnas, QStringLiteral("chkCol") + sufijo, QStringLiteral("Visible"));
-    c->setChecked(true);
-    lc->addWidget(l, i, 0);
-    lc->addWidget(p, i, 1);
-    lc->addWidget(e, i, 2);
-    lc->addWidget(c, i, 3);
-    lblCol << l;
-    pnlCol << p;
-    edCol << e;
-    chkCol << c;
-    connect(p, &QPushButton::clicked, this, [this, p] { EligeColor(p); });
-  }
+  FRejillaColumnas = new QGridLayout(columnas);
+  lblSeleccion = new QLabel(QStringLiteral("Selección:"), columnas);
   pnlSeleccion = new TPanelColor(QColor(255, 255, 255), QStringLiteral("pnlSeleccion"), columnas);
-  lc->addWidget(new QLabel(QStringLiteral("Selección:"), columnas), 9, 0);
-  lc->addWidget(pnlSeleccion, 9, 1);
   connect(pnlSeleccion, &QPushButton::clicked, this, [this] { EligeColor(pnlSeleccion); });
+  CreaColumnas();
   Paginas->addTab(columnas, QStringLiteral("Sección de Listado"));
 
   // Barra de Acciones: the preview and the button size and font.
@@ -321,6 +300,54 @@ void TfrmPersonalizaVentas::CreaControles() {
   AcomodaVistaPrevia();
 }
 
+// One row per column of FColumnas: label, colour panel, heading and visibility box; the
+// selection colour below them.
+void TfrmPersonalizaVentas::CreaColumnas() {
+  for (QWidget* w : lblCol)
+    delete w;
+  for (QWidget* w : pnlCol)
+    delete w;
+  for (QWidget* w : edCol)
+    delete w;
+  for (QWidget* w : chkCol)
+    delete w;
+  lblCol.clear();
+  pnlCol.clear();
+  edCol.clear();
+  chkCol.clear();
+  QWidget* columnas = FRejillaColumnas->parentWidget();
+  for (int i = 0; i < FColumnas.size(); ++i) {
+    const TColumnaDefecto& col = FColumnas[i];
+    const QString& sufijo = col.Sufijo;
+    auto* l = new QLabel(i < kCaptionsVentas.size() ? kCaptionsVentas[i] : col.Caption + QLatin1Char(':'), columnas);
+    l->setObjectName(QStringLiteral("lblCol%1").arg(i + 1));
+    auto* p = new TPanelColor(ui::StringToColor(col.Color), QStringLiteral("pnlCol") + sufijo, columnas);
+    auto* e = new QLineEdit(col.Caption, columnas);
+    e->setObjectName(QStringLiteral("edCol") + sufijo);
+    auto* c = Casilla(columnas, QStringLiteral("chkCol") + sufijo, QStringLiteral("Visible"));
+    c->setChecked(true);
+    FRejillaColumnas->addWidget(l, i, 0);
+    FRejillaColumnas->addWidget(p, i, 1);
+    FRejillaColumnas->addWidget(e, i, 2);
+    FRejillaColumnas->addWidget(c, i, 3);
+    lblCol << l;
+    pnlCol << p;
+    edCol << e;
+    chkCol << c;
+    connect(p, &QPushButton::clicked, this, [this, p] { EligeColor(p); });
+  }
+  FRejillaColumnas->addWidget(lblSeleccion, int(FColumnas.size()), 0);
+  FRejillaColumnas->addWidget(pnlSeleccion, int(FColumnas.size()), 1);
+}
+
+void TfrmPersonalizaVentas::SetColumnas(const QList<TColumnaDefecto>& Columnas, const QStringList& Etiquetas) {
+  FColumnas = Columnas;
+  FEtiquetas = Etiquetas;
+  CreaColumnas();
+  Campos.clear();
+  CreaCampos();
+}
+
 // The settings of the section in the order they are read, each tied to its control.
 void TfrmPersonalizaVentas::CreaCampos() {
   auto color = [this](const QString& clave, const QString& defecto, bool fuente, std::function<void(QColor)> pon,
@@ -371,18 +398,18 @@ void TfrmPersonalizaVentas::CreaCampos() {
     logico(p + QStringLiteral("StrikeOut"), true, tachado, false);
   };
 
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < FColumnas.size(); ++i) {
     TPanelColor* p = pnlCol[i];
-    color(QStringLiteral("cl") + ColumnasDefecto()[i].Sufijo, ColumnasDefecto()[i].Color, false, [p](QColor c) { p->setColor(c); }, [p] { return p->Color(); });
+    color(QStringLiteral("cl") + FColumnas[i].Sufijo, FColumnas[i].Color, false, [p](QColor c) { p->setColor(c); }, [p] { return p->Color(); });
   }
   color(QStringLiteral("clSeleccion"), QStringLiteral("$00FFFFFF"), false,
         [this](QColor c) { pnlSeleccion->setColor(c); }, [this] { return pnlSeleccion->Color(); });
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < FColumnas.size(); ++i) {
     QLineEdit* e = edCol[i];
-    texto(QStringLiteral("lbl") + ColumnasDefecto()[i].Sufijo, ColumnasDefecto()[i].Caption, false, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
+    texto(QStringLiteral("lbl") + FColumnas[i].Sufijo, FColumnas[i].Caption, false, [e](const QString& t) { e->setText(t); }, [e] { return e->text(); });
   }
-  for (int i = 0; i < 9; ++i)
-    logico(QStringLiteral("chk") + ColumnasDefecto()[i].Sufijo, false, chkCol[i], true);
+  for (int i = 0; i < FColumnas.size(); ++i)
+    logico(QStringLiteral("chk") + FColumnas[i].Sufijo, false, chkCol[i], true);
   entero(QStringLiteral("btnAlto"), QStringLiteral("33"), false, [this](int v) { SpinAlto->setValue(v); },
          [this] { return SpinAlto->value(); });
   entero(QStringLiteral("btnAncho"), QStringLiteral("90"), false, [this](int v) { SpinAncho->setValue(v); },
@@ -404,6 +431,9 @@ void TfrmPersonalizaVentas::SetModulo(const QString& aModulo) {
   } else if (aModulo.compare(QLatin1String("pedidos"), Qt::CaseInsensitive) == 0) {
     sModulo = QStringLiteral("CustomPedidos");
     setWindowTitle(QStringLiteral("Personalizar Pedidos"));
+  } else if (aModulo.compare(QLatin1String("compras"), Qt::CaseInsensitive) == 0) {
+    sModulo = QStringLiteral("CustomCompras");
+    setWindowTitle(QStringLiteral("Personalizar Compras"));
   } else {
     sModulo = aModulo;
   }
@@ -428,12 +458,14 @@ void TfrmPersonalizaVentas::FormShow() {
 
 void TfrmPersonalizaVentas::AsignaCaptions() {
   const QStringList* captions = nullptr;
-  if (sModulo == QLatin1String("CustomVentas"))
+  if (!FEtiquetas.isEmpty())
+    captions = &FEtiquetas;
+  else if (sModulo == QLatin1String("CustomVentas"))
     captions = &kCaptionsVentas;
   else if (sModulo == QLatin1String("CustomPedidos"))
     captions = &kCaptionsPedidos;
   if (captions)
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < lblCol.size() && i < captions->size(); ++i)
       lblCol[i]->setText((*captions)[i]);
 }
 

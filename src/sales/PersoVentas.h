@@ -20,6 +20,7 @@
 class QCheckBox;
 class QColorDialog;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,8 +58,12 @@ public:
   explicit TfrmPersonalizaVentas(QWidget* owner = nullptr);
   ~TfrmPersonalizaVentas() override;
 
-  // "ventas": section CustomVentas; "pedidos": CustomPedidos; anything else is the section.
+  // "ventas": section CustomVentas; "pedidos": CustomPedidos; "compras": CustomCompras;
+  // anything else is the section.
   void SetModulo(const QString& aModulo);
+  // The grid columns the dialog offers (ColumnasDefecto() until set) and the labels of their
+  // rows; another screen (the purchase screen) gives its own table before showing it.
+  void SetColumnas(const QList<TColumnaDefecto>& Columnas, const QStringList& Etiquetas);
   QString Modulo() const { return sModulo; }
 
   // Reads the section into the controls (also run when the dialog shows).
@@ -90,6 +95,7 @@ public:
   QList<QLineEdit*> edCol;
   QList<QCheckBox*> chkCol;
   TPanelColor* pnlSeleccion = nullptr;
+  QLabel* lblSeleccion = nullptr;
   // Barra de Acciones
   QWidget* btnPanel = nullptr;
   QPushButton *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr;
@@ -125,6 +131,7 @@ private:
 
   void CreaControles();
   void CreaCampos();
+  void CreaColumnas();
   void FormShow();
   void AsignaCaptions();
   void EligeColor(TPanelColor* panel);
@@ -134,6 +141,9 @@ private:
   void CambiaTamano(QComboBox* combo, QLabel* muestra, const QString& prefijo);
 
   QString sModulo = QStringLiteral("CustomVentas");
+  QList<TColumnaDefecto> FColumnas = ColumnasDefecto();
+  QStringList FEtiquetas;
+  QGridLayout* FRejillaColumnas = nullptr;
   QList<TCampo> Campos;
   // Every value as read (the SaveConfig of this window), by key.
   QMap<QString, QString> SaveConfig;

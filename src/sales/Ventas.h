@@ -292,11 +292,6 @@ public:
   void Precios1Click();
   void mnuCalculadoraClick();
   void mnuBarraClick();
-  // Starts a program without waiting (the calculator); tests put a recorder here.
-  static std::function<bool(const QString& Programa)>& LanzaPrograma();
-  // The calculator: config.ini [Config] Calculadora when set, else the first of the usual
-  // desktop calculators found on the machine; empty when there is none.
-  static QString ProgramaCalculadora();
 
   // --- State -----------------------------------------------------------------------------
   ConfigVentas::TConfigVentas Config;

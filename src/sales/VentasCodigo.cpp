@@ -451,16 +451,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     }
 
     // Quantity prefix: "3*code".
-    QString textoCantidad = QStringLiteral("1");
-    const qsizetype estrella = codigo.indexOf(QLatin1Char('*'));
-    if (estrella >= 0) {
-      textoCantidad = codigo.left(estrella).trimmed();
-      codigo = codigo.mid(estrella + 1).trimmed();
-      if (textoCantidad.isEmpty()) {
-        txtCodigo->selectAll();
-        txtCodigo->setFocus();
-      }
-    }
+    const rezFunc::TCantidadCodigo separado = rezFunc::SeparaCantidad(codigo, Currency(1), txtCodigo);
+    codigo = separado.Codigo;
     // A quantity beyond what the quantity prompt takes would overflow the line's amount.
     auto rechazaCantidad = [this]() -> TArticuloItem* {
       ReproduceError();
@@ -468,23 +460,21 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
       txtCodigo->selectAll();
       return nullptr;
     };
-    const std::optional<Currency> leida = LeeNumero(textoCantidad);
-    if (!leida && !codigo.isEmpty() && EsNumeroEscrito(textoCantidad))
+    const std::optional<Currency> leida = separado.Cantidad;
+    if (!leida && !codigo.isEmpty() && EsNumeroEscrito(separado.TextoCantidad))
       return rechazaCantidad();   // digits too many for any amount
     if (!leida || codigo.isEmpty()) {
       ReproduceError();
       return nullptr;
     }
-    Currency cantidad = *leida;
+    Currency cantidad = separado.CantidadOUno();
     if (cantidad < Currency() && !EsDevolucion(*this)) {
       ReproduceError();
       ui::MessageBox(QStringLiteral("La cantidad no puede ser negativa."), kErrorCantidad, ui::MB_OK | ui::MB_ICONERROR);
       txtCodigo->selectAll();
       return nullptr;
     }
-    if (cantidad.isZero())
-      cantidad = Currency(1);
-    if (estrella >= 0 && std::abs(cantidad.toDouble()) > Cantidad::CantidadMaxima())
+    if (separado.Prefijo && std::abs(cantidad.toDouble()) > Cantidad::CantidadMaxima())
       return rechazaCantidad();
 
     // Top-up products go to the top-up window.

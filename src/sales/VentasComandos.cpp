@@ -3,6 +3,7 @@
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/ArticulosTypes.h"
 #include "core/Autoriza.h"
+#include "core/Calculadora.h"
 #include "core/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -754,34 +755,7 @@ void TfrmVentas::Precios1Click()
   CodigoFoco();
 }
 
-std::function<bool(const QString&)>& TfrmVentas::LanzaPrograma()
-{
-  static std::function<bool(const QString&)> lanzador = [](const QString& programa) { return os::startProgram(programa); };
-  return lanzador;
-}
-
-QString TfrmVentas::ProgramaCalculadora()
-{
-  const QString propio = ini::TIniFile(rezConsts::ArchivoConfiguracion())
-                             .ReadString(QStringLiteral("Config"), QStringLiteral("Calculadora"), QString())
-                             .trimmed();
-  if (!propio.isEmpty())
-    return propio;
-  for (const char* nombre : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "qalculate-gtk", "xcalc"}) {
-    const QString ruta = QStandardPaths::findExecutable(QString::fromLatin1(nombre));
-    if (!ruta.isEmpty())
-      return ruta;
-  }
-  return {};
-}
-
-void TfrmVentas::mnuCalculadoraClick()
-{
-  const QString programa = ProgramaCalculadora();
-  if (programa.isEmpty() || !LanzaPrograma()(programa))
-    ui::MessageBox(QStringLiteral("No se encontró una calculadora en este equipo."), QStringLiteral("Calculadora"),
-                   ui::MB_OK | ui::MB_ICONWARNING);
-}
+void TfrmVentas::mnuCalculadoraClick() { Calculadora::Abre(); }
 
 void TfrmVentas::mnuBarraClick() { mnuBarra->toggle(); }
 

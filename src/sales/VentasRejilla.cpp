@@ -452,16 +452,6 @@ namespace Ventas {
 
 namespace {
 
-// Digits and "." of a scale text.
-QString SoloPeso(const QString& Texto)
-{
-  QString r;
-  for (const QChar c : Texto)
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
-      r += c;
-  return r;
-}
-
 // The scale sends its weight with a decimal point whatever the regional settings say.
 Currency PesoDeTexto(const QString& Texto)
 {
@@ -700,7 +690,7 @@ void TfrmVentas::PasaTeclaRejilla(QKeyEvent* e)
 
 void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
 {
-  const QString peso = SoloPeso(Texto);
+  const QString peso = BasculaUnit::SoloPeso(Texto);
   if (Config.bShowBascula)
     lblPesoBascula->setText(peso);
   if (!RQPeso)

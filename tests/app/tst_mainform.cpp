@@ -292,13 +292,14 @@ private Q_SLOTS:
   {
     Entorno e;
     TfrmMainForm* f = e.muestra(1);
-    QVERIFY(f->mnuMermas->isVisible());
-    QVERIFY(!f->mnuMermas->isEnabled());
+    QVERIFY(f->mnuReporteOnline->isVisible());
+    QVERIFY(!f->mnuReporteOnline->isEnabled());
     QVERIFY(f->mnuConfig->isEnabled());
     QVERIFY(f->SpTBXItem10->isEnabled());
-    f->MarcaDisponible(f->mnuMermas, true);
-    f->AplicaPermisosMenu();
     QVERIFY(f->mnuMermas->isEnabled());
+    f->MarcaDisponible(f->mnuReporteOnline, true);
+    f->AplicaPermisosMenu();
+    QVERIFY(f->mnuReporteOnline->isEnabled());
   }
 
   void primeraVezSinConfig()

@@ -17,12 +17,11 @@
 #include "sales/Ventas.h"
 #include "sales/motor/VentasTypes.h"
 #include "support/PantallaVentas.h"
+#include "support/Reinicio.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
 #include <QtWidgets>
-
-#include <csignal>
 
 using money::Currency;
 
@@ -42,19 +41,6 @@ const QList<QPair<int, QList<Linea>>> kTickets = {
       {"LECHE ENTERA VACA FELIZ 1 L", "1", "PIEZA"},
       {"LAPIZ DEL NO. 2 LA PLUMA 1 PZA", "12", "PIEZA"}}},
 };
-
-void Escribe(const QString& archivo, const QString& texto)
-{
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(texto.toUtf8());
-}
-
-QString Lee(const QString& archivo)
-{
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // Every tab, shown in turn: ticket number, then one line per ticket line.
 QString Retrato(Ventas::TfrmVentas& frm)
@@ -109,15 +95,10 @@ int EjecutaPrograma(const QString& carpeta, const QString& etapa)
       for (const Linea& l : kTickets.at(i).second)
         AgregaLinea(*frm, l);
     }
-    Escribe(carpeta + QStringLiteral("/antes.txt"), Retrato(*frm));
-    Escribe(carpeta + QStringLiteral("/listo"), QStringLiteral("1"));
     // Working until the power goes.
-    QEventLoop bucle;
-    QTimer::singleShot(120000, &bucle, &QEventLoop::quit);   // never outlives a failed test
-    bucle.exec();
-    return 0;
+    return testenv::EsperaSerMatado(carpeta, Retrato(*frm));
   }
-  Escribe(carpeta + QStringLiteral("/despues.txt"), Retrato(*frm));
+  testenv::EscribeTexto(carpeta + QStringLiteral("/despues.txt"), Retrato(*frm));
   frm.reset();
   delete dm::dmDatos;
   return 0;
@@ -132,43 +113,29 @@ private Q_SLOTS:
   void ticketsVuelvenTrasMatarElPrograma()
   {
     testenv::ProgramFolder carpeta;
-    const QString programa = QCoreApplication::applicationFilePath();
 
-    QProcess primero;
-    primero.setProcessChannelMode(QProcess::ForwardedChannels);
-    primero.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("escribe")});
-    QVERIFY(primero.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(carpeta.file(QStringLiteral("listo"))), 60000);
-    QCOMPARE(::kill(pid_t(primero.processId()), SIGKILL), 0);
-    QVERIFY(primero.waitForFinished(10000));
-    QCOMPARE(primero.exitStatus(), QProcess::CrashExit);
+    QString falla = testenv::EscribeYMata(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
 
-    const QString antes = Lee(carpeta.file(QStringLiteral("antes.txt")));
+    const QString antes = testenv::LeeTexto(carpeta.file(QStringLiteral("antes.txt")));
     QVERIFY(antes.startsWith(QStringLiteral("ticket 4 (2 líneas)\n")));
     QVERIFY(antes.contains(QStringLiteral("ticket 7 (1 líneas)\n")));
     QVERIFY(antes.contains(QStringLiteral("ticket 9 (3 líneas)\n")));
 
-    QProcess segundo;
-    segundo.setProcessChannelMode(QProcess::ForwardedChannels);
-    segundo.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("lee")});
-    QVERIFY(segundo.waitForStarted());
-    QVERIFY(segundo.waitForFinished(60000));
-    QCOMPARE(segundo.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(segundo.exitCode(), 0);
+    falla = testenv::LeeTrasReinicio(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
     // The same tabs, lines, quantities, prices and amounts, each line once.
-    QCOMPARE(Lee(carpeta.file(QStringLiteral("despues.txt"))), antes);
+    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))), antes);
   }
 };
 
 int main(int argc, char** argv)
 {
-  QApplication app(argc, argv);
-  testenv::initTestProcess();
-  if (argc >= 4 && qstrcmp(argv[1], "--programa") == 0)
-    return EjecutaPrograma(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-  tst_reinicioVentas tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
+  return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
+    tst_reinicioVentas tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+  });
 }
 
 #include "tst_reinicioVentas.moc"

@@ -3,6 +3,7 @@
 // set-up is marked as done only once all of that is done. Its server search stays on
 // loopback here.
 #include "support/TestEnv.h"
+#include "fakes/Teclado.h"
 
 #include "core/AsistenteUnit.h"
 #include "core/dm.h"
@@ -27,16 +28,6 @@ using AsistenteUnit::TfrmAsistenteInicial;
 using ui::DialogTester;
 
 namespace {
-
-// Types text key by key, as a person would; an accented letter is one key event.
-void teclea(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    if (c.unicode() < 128)
-      QTest::keyClick(w, char(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-  }
-}
 
 QByteArray bytes(const QString& path) {
   QFile f(path);
@@ -90,7 +81,7 @@ class TestAsistente : public QObject {
   void recorre(TfrmAsistenteInicial& w, const QString& nombre) {
     click(w.NextButton);
     QCOMPARE(w.CurPage, AsistenteUnit::wpEmpresa);
-    teclea(w.txtNombreComercio, nombre);
+    fakes::Teclea(w.txtNombreComercio, nombre);
     click(w.NextButton);
     QCOMPARE(w.CurPage, AsistenteUnit::wpVentas);
     click(w.NextButton);
@@ -281,7 +272,7 @@ private Q_SLOTS:
     ejecuta(QStringLiteral("UPDATE config SET pagodef = 2, precio = 3"));
     auto w = abre();
     click(w->NextButton);
-    teclea(w->txtNombreComercio, QStringLiteral("  Abarrotes D'Ángel  "));
+    fakes::Teclea(w->txtNombreComercio, QStringLiteral("  Abarrotes D'Ángel  "));
     click(w->NextButton);
     // The business is recorded when the sales page is entered.
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("Abarrotes D'Ángel"));
@@ -303,7 +294,7 @@ private Q_SLOTS:
     // Back and forth again: the same lists, once; the name changed on the way.
     click(w->BackButton);
     w->txtNombreComercio->clear();
-    teclea(w->txtNombreComercio, QStringLiteral("OTRO"));
+    fakes::Teclea(w->txtNombreComercio, QStringLiteral("OTRO"));
     click(w->NextButton);
     QCOMPARE(w->cmbTipoPago->count(), 8);
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("OTRO"));
@@ -348,7 +339,7 @@ private Q_SLOTS:
 
     auto w = abre();
     click(w->NextButton);
-    teclea(w->txtNombreComercio, QStringLiteral("La Esquina"));
+    fakes::Teclea(w->txtNombreComercio, QStringLiteral("La Esquina"));
     click(w->NextButton);
     click(w->chkBajoInventario);
     click(w->chkAgrupar);

@@ -40,6 +40,25 @@ class TestBascula : public QObject {
   }
 
 private Q_SLOTS:
+  // The weight's digits and points out of the frames scales send.
+  void soloPeso_data()
+  {
+    QTest::addColumn<QString>("trama");
+    QTest::addColumn<QString>("peso");
+    QTest::newRow("blancos y unidad") << "  1.250 kg\r" << "1.250";
+    QTest::newRow("pegado") << "1.250kg\r" << "1.250";
+    QTest::newRow("signo y estado") << "ST,GS,+001.250kg\r\n" << "001.250";
+    QTest::newRow("sin digitos") << "kg\r" << "";
+    QTest::newRow("coma") << "1,250 kg" << "1250";
+    QTest::newRow("digitos no ascii") << QString::fromUtf8("\u0661.\u0662 kg") << ".";
+  }
+  void soloPeso()
+  {
+    QFETCH(QString, trama);
+    QFETCH(QString, peso);
+    QCOMPARE(SoloPeso(trama), peso);
+  }
+
   void init()
   {
     folder = std::make_unique<QTemporaryDir>();

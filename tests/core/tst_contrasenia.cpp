@@ -1,6 +1,7 @@
 // The password change as the logged-in user goes through it: the rules, in their order,
 // with their messages, and what is stored when the change is accepted.
 #include "support/TestEnv.h"
+#include "fakes/Teclado.h"
 
 #include "core/Contrasenia.h"
 #include "core/Credenciales.h"
@@ -18,15 +19,6 @@ using ui::DialogTester;
 
 namespace {
 
-// Types text key by key, as a person would; an accented letter is one key event.
-void teclea(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    if (c.unicode() < 128)
-      QTest::keyClick(w, char(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-  }
-}
 QString cifra(const QString& texto) { return rezFunc::CifraTexto(texto, rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
 QString descifra(const QString& texto) { return rezFunc::DescifraTexto(texto.trimmed(), rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
 }  // namespace
@@ -94,9 +86,9 @@ private Q_SLOTS:
     QFETCH(QString, mensaje);
     QFETCH(QString, campo);
     auto dlg = abre(login);
-    teclea(dlg->txtContra, actual);
-    teclea(dlg->txtContraNueva, nueva);
-    teclea(dlg->txtContraRepite, repite);
+    fakes::Teclea(dlg->txtContra, actual);
+    fakes::Teclea(dlg->txtContraNueva, nueva);
+    fakes::Teclea(dlg->txtContraRepite, repite);
     QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
 
     const ui::DialogRecord shown = DialogTester::last();
@@ -124,9 +116,9 @@ private Q_SLOTS:
   void onlyTheUsersOwnRowChanges() {
     const QString admin = contraDe(QStringLiteral("ADMIN"));
     auto dlg = abre(QStringLiteral("ANA"));
-    teclea(dlg->txtContra, QStringLiteral("Actual1"));
-    teclea(dlg->txtContraNueva, QStringLiteral("123456"));
-    teclea(dlg->txtContraRepite, QStringLiteral("123456"));
+    fakes::Teclea(dlg->txtContra, QStringLiteral("Actual1"));
+    fakes::Teclea(dlg->txtContraNueva, QStringLiteral("123456"));
+    fakes::Teclea(dlg->txtContraRepite, QStringLiteral("123456"));
     QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
     QCOMPARE(contraDe(QStringLiteral("ADMIN")), admin);
   }
@@ -147,7 +139,7 @@ private Q_SLOTS:
 
   void cancelChangesNothing() {
     auto dlg = abre(QStringLiteral("ANA"));
-    teclea(dlg->txtContra, QStringLiteral("Actual1"));
+    fakes::Teclea(dlg->txtContra, QStringLiteral("Actual1"));
     QTest::mouseClick(dlg->btnCancelar, Qt::LeftButton);
     QCOMPARE(dlg->result(), int(QDialog::Rejected));
     QVERIFY(DialogTester::records().isEmpty());
@@ -158,7 +150,7 @@ private Q_SLOTS:
     // The fields have no length of their own: only a key that leaves a field empty moves on.
     auto dlg = abre(QStringLiteral("ANA"));
     QCOMPARE(dlg->focusWidget(), dlg->txtContra);
-    teclea(dlg->txtContra, QStringLiteral("abc"));
+    fakes::Teclea(dlg->txtContra, QStringLiteral("abc"));
     QCOMPARE(dlg->focusWidget(), dlg->txtContra);
     dlg->txtContraNueva->setFocus();
     QTest::keyClick(dlg->txtContraNueva, Qt::Key_Delete);
@@ -183,9 +175,9 @@ private Q_SLOTS:
     DialogTester::queueModal([](QDialog& dlg) {
       auto& ventana = static_cast<TfrmContrasenia&>(dlg);
       QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
-      teclea(ventana.txtContra, QStringLiteral("Actual1"));
-      teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
-      teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
+      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
+      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
+      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
       QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
     });
     Contrasenia::CambiaContrasenia(nullptr, QStringLiteral("ANA"));
@@ -200,9 +192,9 @@ private Q_SLOTS:
     conn_->ExecuteDirect(QStringLiteral("UPDATE usuarios SET contra = '%1' WHERE login = 'ANA'").arg(antes));
     for (const QString& actual : {QStringLiteral("Hash12"), QStringLiteral("Hash123")}) {
       auto dlg = abre(QStringLiteral("ANA"));
-      teclea(dlg->txtContra, actual);
-      teclea(dlg->txtContraNueva, QStringLiteral("Hash123"));
-      teclea(dlg->txtContraRepite, QStringLiteral("Hash123"));
+      fakes::Teclea(dlg->txtContra, actual);
+      fakes::Teclea(dlg->txtContraNueva, QStringLiteral("Hash123"));
+      fakes::Teclea(dlg->txtContraRepite, QStringLiteral("Hash123"));
       QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
     }
     QCOMPARE(DialogTester::records().size(), 2);

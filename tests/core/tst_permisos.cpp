@@ -2,6 +2,7 @@
 // deactivated and deleted with their menu masks and privileges, the ADMIN repair, and
 // what a failure in the middle of a save leaves behind (nothing: the former rights).
 #include "support/TestEnv.h"
+#include "fakes/Teclado.h"
 
 #include "core/Acceso.h"
 #include "core/Autoriza.h"
@@ -32,16 +33,6 @@ using Permisos::TfrmPermisos;
 using ui::DialogTester;
 
 namespace {
-
-// Types text key by key, as a person would; an accented letter is one key event.
-void teclea(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    if (c.unicode() < 128)
-      QTest::keyClick(w, char(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-  }
-}
 
 struct FilaPermiso {
   int menu;
@@ -165,7 +156,7 @@ class TestPermisos : public QObject {
     e->setFocus();
     e->selectAll();
     QTest::keyClick(e, Qt::Key_Backspace);
-    teclea(e, texto);
+    fakes::Teclea(e, texto);
   }
   void marcaGrupo(TfrmPermisos& dlg, int grupo, const QList<int>& opciones) {
     dlg.pgeGeneral->setCurrentWidget(dlg.tabPermisos);
@@ -223,10 +214,10 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("opciones");
     QTest::newRow("0") << 0 << "Módulos" << "&Módulos"
                        << QStringList{"Compras", "Control de mermas", "Corte de caja", "Deposito de efectivo en caja",
-                                      "Inventarios físicos", "Ventas"};
+                                      "Inventarios físicos", "Ventas", "Artículos faltantes"};
     QTest::newRow("1") << 1 << "Catálogos" << "Ca&tálogos"
                        << QStringList{"Artículos", "Editor de reportes", "Departamentos", "Equivalencias", "Gastos",
-                                      "Proveedores", "Impuestos", "Lista de Precios"};
+                                      "Proveedores", "Impuestos", "Lista de Precios", "Cuentas de servicios"};
     QTest::newRow("2") << 2 << "Reportes" << "&Reportes"
                        << QStringList{"Compras", "Ventas", "Artículos", "Catálogos", "Estadísticas",
                                       "Cuentas por cobrar", "Comprobantes"};
@@ -392,7 +383,7 @@ private Q_SLOTS:
              QStringLiteral("2000-1-1"));
     QCOMPARE(valor(QStringLiteral("SELECT IIF(fecha_umov >= DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP), 'ahora', 'antes') FROM usuarios WHERE clave = %1").arg(juan)),
              QStringLiteral("ahora"));
-    QCOMPARE(permisos(juan), (QList<FilaPermiso>{{0, 6, 32}, {1, 8, 5}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
+    QCOMPARE(permisos(juan), (QList<FilaPermiso>{{0, 7, 32}, {1, 9, 5}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
     QCOMPARE(privilegios(juan), (QStringList{"A01", "M06", "V01"}));
     QVERIFY(!dlg->lstUsuarios->findItems(QStringLiteral("JUAN"), Qt::MatchExactly).isEmpty());
   }
@@ -425,7 +416,7 @@ private Q_SLOTS:
 
     QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
     QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LÓPEZ|I"));
-    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 3}, {1, 8, 1}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 7, 3}, {1, 9, 1}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
     QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V02")});
     // Both password boxes left empty: the password is kept.
     QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana))), QStringLiteral("viejo1"));
@@ -506,7 +497,7 @@ private Q_SLOTS:
     click(dlg->btnGuardar);
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("OTRO NOMBRE"));
     QCOMPARE(privilegios(ana), (QStringList{"A01", "M01", "V01"}));
-    QCOMPARE(permisos(ana)[0], (FilaPermiso{0, 6, 1}));
+    QCOMPARE(permisos(ana)[0], (FilaPermiso{0, 7, 1}));
   }
 
   void newUserFailingMidwayIsNotCreated() {
@@ -617,7 +608,7 @@ private Q_SLOTS:
     QVERIFY(dlg->pnlGrupos[1]->isHidden());
     click(dlg->btnModificar);
     click(dlg->btnGuardar);
-    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 6, 33}, {1, 0, 0}, {2, 7, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 7, 33}, {1, 0, 0}, {2, 7, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
   }
 
   void userWithoutRowsDoesNotShowThePreviousUsersRights() {
@@ -686,7 +677,7 @@ private Q_SLOTS:
     click(dlg->btnGuardar);
     const int cajero = claveDe(QStringLiteral("CAJERO"));
     QCOMPARE(permisos(cajero)[5], (FilaPermiso{5, 0, 0}));
-    QCOMPARE(permisos(cajero)[0], (FilaPermiso{0, 6, 63}));
+    QCOMPARE(permisos(cajero)[0], (FilaPermiso{0, 7, 127}));
     QVERIFY(privilegios(cajero).isEmpty());
     QCOMPARE(valor(QStringLiteral("SELECT tipousuario FROM usuarios WHERE clave = %1").arg(cajero)), QStringLiteral("2"));
   }
@@ -812,14 +803,14 @@ private Q_SLOTS:
     auto dlg = abre();
     click(dlg->btnInsertar);
     QCOMPARE(dlg->focusWidget(), dlg->txtUsuario);
-    teclea(dlg->txtUsuario, QStringLiteral("abcdefghi"));
+    fakes::Teclea(dlg->txtUsuario, QStringLiteral("abcdefghi"));
     QCOMPARE(dlg->focusWidget(), dlg->txtUsuario);
-    teclea(dlg->txtUsuario, QStringLiteral("j"));
+    fakes::Teclea(dlg->txtUsuario, QStringLiteral("j"));
     QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ABCDEFGHIJ"));
     QCOMPARE(dlg->focusWidget(), dlg->txtContra);
     // A full field left with the arrows or End keeps the focus.
     dlg->txtCP->setFocus();
-    teclea(dlg->txtCP, QStringLiteral("4410"));
+    fakes::Teclea(dlg->txtCP, QStringLiteral("4410"));
     QTest::keyClick(dlg->txtCP, Qt::Key_End);
     QCOMPARE(dlg->focusWidget(), dlg->txtCP);
     QTest::keyClick(dlg->txtCP, Qt::Key_0);
@@ -831,12 +822,12 @@ private Q_SLOTS:
     auto dlg = abre();
     click(dlg->btnInsertar);
     dlg->txtRepiteContra->setFocus();
-    teclea(dlg->txtRepiteContra, QStringLiteral("a-b ñ1.Z"));
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("a-b ñ1.Z"));
     QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("ab1Z"));
     // A letter folds what is already there.
     dlg->txtRepiteContra->setText(QStringLiteral("camión"));
     dlg->txtRepiteContra->end(false);
-    teclea(dlg->txtRepiteContra, QStringLiteral("x"));
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("x"));
     QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camionx"));
   }
 

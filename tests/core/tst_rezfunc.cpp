@@ -145,6 +145,56 @@ private Q_SLOTS:
     QCOMPARE(EsNumero(texto), numero);
   }
 
+  // "qty*code": the text before the first "*" read with a point under any locale, the code
+  // after it, a text without "*" at the quantity given; a "*" with nothing before it selects
+  // the box and reads no quantity.
+  void separaCantidad_data()
+  {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<bool>("prefijo");
+    QTest::addColumn<QString>("cantidad");   // empty: none read
+    QTest::addColumn<QString>("oUno");
+    QTest::addColumn<bool>("seleccionada");  // the box's text selected
+    QTest::newRow("sin prefijo") << "7501" << "" << "7501" << false << "5" << "5" << false;
+    QTest::newRow("prefijo") << "3*7501" << "" << "7501" << true << "3" << "3" << false;
+    QTest::newRow("espacios") << " 2 *  7501 " << "" << "7501" << true << "2" << "2" << false;
+    QTest::newRow("punto en de_DE") << "1.5*7501" << "de_DE" << "7501" << true << "1.5" << "1.5" << false;
+    QTest::newRow("coma no decimal") << "1,5*7501" << "de_DE" << "7501" << true << "" << "1" << false;
+    QTest::newRow("cero es uno") << "0*7501" << "" << "7501" << true << "0" << "1" << false;
+    QTest::newRow("negativo") << "-2*7501" << "" << "7501" << true << "-2" << "-2" << false;
+    QTest::newRow("primera estrella") << "2*3*7501" << "" << "3*7501" << true << "2" << "2" << false;
+    QTest::newRow("no es numero") << "A*7501" << "" << "7501" << true << "" << "1" << false;
+    QTest::newRow("sin cantidad") << "*7501" << "" << "7501" << true << "" << "1" << true;
+    QTest::newRow("sin codigo") << "4*" << "" << "" << true << "4" << "4" << false;
+  }
+  void separaCantidad()
+  {
+    QFETCH(QString, texto);
+    QFETCH(QString, locale);
+    QFETCH(QString, codigo);
+    QFETCH(bool, prefijo);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, oUno);
+    QFETCH(bool, seleccionada);
+    QLocale::setDefault(locale.isEmpty() ? QLocale::c() : QLocale(locale));
+    QLineEdit caja;
+    caja.setText(texto);
+    caja.deselect();
+    const TCantidadCodigo r = SeparaCantidad(texto, Currency(5), &caja);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(r.Codigo, codigo);
+    QCOMPARE(r.Prefijo, prefijo);
+    QCOMPARE(r.Cantidad.has_value(), !cantidad.isEmpty());
+    if (!cantidad.isEmpty())
+      QCOMPARE(*r.Cantidad, *Currency::parse(cantidad));
+    QCOMPARE(r.CantidadOUno(), *Currency::parse(oUno));
+    QCOMPARE(r.FaltaCantidad(), seleccionada);
+    QCOMPARE(caja.hasSelectedText(), seleccionada);
+    QCOMPARE(caja.text(), texto);   // the box keeps what was typed
+  }
+
   void quitaAcentos_data()
   {
     QTest::addColumn<QString>("texto");

@@ -60,16 +60,6 @@ QStringList columna(const TfrmBusquedaCompra& dlg, int col)
   return r;
 }
 
-// "caption: text" of every box shown (the dialogs themselves left out).
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 void elige(QComboBox* combo, const QString& texto)
 {
   const int i = combo->findText(texto);
@@ -234,7 +224,7 @@ private Q_SLOTS:
       QCOMPARE(d.txtRegistros->text(), QString::number(esperado.size()));
     });
     // A database error would have shown the error box.
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
   }
 
   // The order entry and its direction; picking a direction searches at once. Fecha orders by

@@ -28,15 +28,6 @@ db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 const QString kAbonos = QStringLiteral("Esta compra está relacionada con cuentas por pagar,\rse tienen que cancelar los "
                                        "abonos en cuentas por pagar,\rantes de poder cancelarla.");
 
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 bool autorizacionPedida()
 {
   for (const ui::DialogRecord& d : DialogTester::records())
@@ -165,7 +156,7 @@ private slots:
       DialogTester::queueModalResult(QDialog::Rejected);
     const int r = ui::ExecModal(dlg);
 
-    QCOMPARE(mensajes(), esperados);
+    QCOMPARE(testenv::mensajes(), esperados);
     QCOMPARE(r, aceptado ? CompraDoc::mrAceptar : CompraDoc::mrCancelar);
     QCOMPARE(autorizacionPedida(), !a04 && dias != 0);
     QCOMPARE(dlg.windowTitle(), dlg.sTitulo);
@@ -205,7 +196,7 @@ private slots:
     QCOMPARE(dlg.sClave, QString::number(tres_));
     QCOMPARE(dlg.sDocumento, QStringLiteral("FAC-123456789"));
     QCOMPARE(dlg.sDocumento.size(), CompraDoc::kLargoDocumento);
-    QVERIFY(mensajes().isEmpty());
+    QVERIFY(testenv::mensajes().isEmpty());
   }
 
   // Cancelar, Escape and the close box hand back nothing.

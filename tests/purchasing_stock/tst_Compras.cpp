@@ -41,15 +41,6 @@ QStringList captions(Compras::TfrmCompras& frm)
   return r;
 }
 
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 // Clicks the close box of a tab as the administrator does.
 void cierraPestana(Compras::TfrmCompras& frm, int i)
 {
@@ -91,7 +82,7 @@ private slots:
       testenv::PulsaCompra(*frm, Qt::Key_X, Qt::ControlModifier);
     else
       cierraPestana(*frm, 0);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral(
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral(
                              "Error: No se puede eliminar, al menos debe existir una compra abierta.")});
     QCOMPARE(captions(*frm), QStringList{QStringLiteral("Compra - 1")});
     QVERIFY(frm->CurrentCompra);

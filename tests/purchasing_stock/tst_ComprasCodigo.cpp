@@ -2,7 +2,9 @@
 // equivalence codes, expense documents, the supplier's articles, unknown codes, the same
 // article twice, the cost and quantity prompts, line deletion and a weight from a scale
 // behind a pseudo-terminal. Each line must be on screen exactly when its ComprasBackupDet row is.
+#include "support/BasculaPrueba.h"
 #include "support/PantallaCompras.h"
+#include "support/TecleaNumero.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -37,16 +39,6 @@ db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
 ini::TIniFile config() { return ini::TIniFile(rezConsts::ArchivoConfiguracion()); }
 
-// "caption: text" of every box shown (not the modal windows).
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 // The stored rows of the current purchase: "orden cantidad costo costounitario importe".
 QStringList filas(Compras::TfrmCompras& frm)
 {
@@ -73,51 +65,21 @@ QStringList lineas(Compras::TfrmCompras& frm)
   return r;
 }
 
-// The next number prompt: texto typed and accepted; a null texto cancels. With rechazado, a
-// value the prompt refuses is accepted first (its message answered), then the prompt is
-// cancelled.
-void tecleaNumero(const QString& texto, bool rechazado = false)
-{
-  DialogTester::queueModal([=](QDialog& d) {
-    auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
-    if (rechazado) {
-      dlg.txtCantidad->selectAll();
-      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("999999999999"));
-      dlg.btnAceptar->click();
-      dlg.reject();
-      return;
-    }
-    if (texto.isNull()) {
-      dlg.reject();
-      return;
-    }
-    dlg.txtCantidad->selectAll();
-    QTest::keyClicks(dlg.txtCantidad, texto);
-    dlg.btnAceptar->click();
-  });
-}
-
 } // namespace
 
 class TestComprasCodigo : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::SerialLink> link_;
-  std::unique_ptr<fakes::FakeScale> scale_;
-  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
 
 private slots:
   void init() { testenv::AbreDemo(folder_); }
 
   void cleanup()
   {
-    rezConsts::oBascula = nullptr;
-    rezConsts::bBascula = false;
-    QLocale::setDefault(QLocale::c());
     bascula_.reset();
-    scale_.reset();
-    link_.reset();
+    QLocale::setDefault(QLocale::c());
     testenv::CierraDemo(folder_);
   }
 
@@ -178,7 +140,7 @@ private slots:
       DialogTester::queueAnswer(respuesta);
     testenv::CapturaCompra(*frm, tecleado);
 
-    QCOMPARE(mensajes(), textos);
+    QCOMPARE(testenv::mensajes(), textos);
     QCOMPARE(lineas(*frm), esperadas);
     QCOMPARE(filas(*frm), esperadas);
     QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
@@ -238,7 +200,7 @@ private slots:
     auto frm = testenv::AbreCompras();
     frm->CurrentCompra->CveProveedor = prov;
     testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
-    QCOMPARE(mensajes(), textos);
+    QCOMPARE(testenv::mensajes(), textos);
     QCOMPARE(frm->CurrentCompra->Count(), lineas);
     QCOMPARE(frm->txtCodigo->text(), QString());
     if (lineas)
@@ -271,7 +233,7 @@ private slots:
     QTRY_COMPARE(frm->CurrentCompra->Count(), 1);
     QCOMPARE(frm->CurrentCompra->List().front()->Codigo, elegido);
     QCOMPARE(frm->CurrentCompra->List().front()->Cantidad, c("3"));
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
   }
 
   // A supplier cost of 0 asks the cost at once; Cancel leaves the line at 0.
@@ -292,7 +254,7 @@ private slots:
     testenv::SurteCompra(art, prov, QStringLiteral("0"));
     auto frm = testenv::AbreCompras();
     frm->CurrentCompra->CveProveedor = prov;
-    tecleaNumero(tecleado);
+    testenv::TecleaNumero(tecleado);
     testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(DialogTester::records().size(), 1);
@@ -318,7 +280,7 @@ private slots:
     testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
     DialogTester::queueAnswer(respuesta);
     testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Advertencia: El artículo seleccionado ya se encuentra en la lista.\r\n"
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Advertencia: El artículo seleccionado ya se encuentra en la lista.\r\n"
                                                     "Desea agregarlo nuevamente?")});
     QCOMPARE(frm->CurrentCompra->Count(), lineas);
     QCOMPARE(filas(*frm).size(), lineas);
@@ -356,7 +318,7 @@ private slots:
     frm->CurrentCompra->Descuento = c("10");   // new lines take the purchase's discount
     testenv::CapturaCompra(*frm, QStringLiteral("4*PC-1"));
     DialogTester::clear();
-    tecleaNumero(tecleado, rechazado);
+    testenv::TecleaNumero(tecleado, rechazado);
     testenv::PulsaCompra(*frm, tecla);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(lineas(*frm), QStringList{esperada});
@@ -388,7 +350,7 @@ private slots:
     DialogTester::clear();
     DialogTester::queueAnswer(respuesta);
     testenv::PulsaCompra(*frm, Qt::Key_F12);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
     QStringList enPantalla, guardadas;
     for (const auto& l : frm->CurrentCompra->List())
       enPantalla << l->Cantidad.toSqlText();
@@ -426,16 +388,16 @@ private slots:
     testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
     DialogTester::clear();
     if (tecla) {
-      tecleaNumero(tecleado);
+      testenv::TecleaNumero(tecleado);
       testenv::PulsaCompra(*frm, tecla);
     } else {
       DialogTester::queueAnswer(ui::IDYES);   // the same article again
       testenv::CapturaCompra(*frm, tecleado);
     }
     bool error = false;
-    for (const QString& m : mensajes())
+    for (const QString& m : testenv::mensajes())
       error = error || m.contains(QStringLiteral("disco lleno"));
-    QVERIFY2(error, qPrintable(mensajes().join(QLatin1Char('\n'))));
+    QVERIFY2(error, qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
     QCOMPARE(lineas(*frm), esperadas);
     QCOMPARE(filas(*frm), esperadas);
     QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
@@ -446,21 +408,9 @@ private slots:
   // the line and its row.
   void pesoDeLaBascula()
   {
-    link_ = std::make_unique<fakes::SerialLink>();
-    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
-    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
-    QVERIFY(scale_->isOpen());
-    scale_->setFrame(QByteArray("  1.250 kg\r"));
-    {
-      ini::TIniFile ini = config();
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
-    }
-    bascula_ = std::make_unique<BasculaUnit::TBascula>();
-    bascula_->LoadConfigValues();
-    QVERIFY(bascula_->Open());
-    rezConsts::oBascula = bascula_.get();
-    rezConsts::bBascula = true;
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("  1.250 kg\r"));
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
 
     testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("ARTICULO A GRANEL"), 0, QStringLiteral("20"));
@@ -468,7 +418,7 @@ private slots:
     testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
     QTRY_COMPARE(frm->CurrentCompra->Count() == 1 ? frm->CurrentCompra->List().front()->Cantidad : Currency(),
                  c("1.25"));
-    QCOMPARE(scale_->polls(), 1);
+    QCOMPARE(bascula_->Equipo().polls(), 1);
     QCOMPARE(lineas(*frm), QStringList{QStringLiteral("0 1.2500 20.0000 20.0000 25.0000")});
     QCOMPARE(filas(*frm), lineas(*frm));
     QCOMPARE(frm->txtTotal->text(), QStringLiteral("$25.00"));

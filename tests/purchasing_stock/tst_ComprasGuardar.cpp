@@ -48,15 +48,6 @@ QString valor(const QString& sql, const QVariant& p = QVariant())
   return v.isValid() ? v.toString().trimmed() : QString();
 }
 
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 int filasAbiertas(const Compras::TfrmCompras& frm)
 {
   return valor(QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :p AND caja = 1 AND usuario = 1"),
@@ -174,7 +165,7 @@ private slots:
     QVERIFY(frm().txtProveedor->text().isEmpty());
     QCOMPARE(frm().txtTotal->text(), QStringLiteral("$0.00"));
     QVERIFY(frm().SystemStates.IsEmpty());
-    QVERIFY(mensajes().isEmpty());
+    QVERIFY(testenv::mensajes().isEmpty());
   }
 
   // The payment dialog closed without accepting stores nothing; the purchase stays.
@@ -210,7 +201,7 @@ private slots:
       c.accept();
     });
     testenv::PulsaCompra(frm(), Qt::Key_F10);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Ajuste: Se guardará el ajuste")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Ajuste: Se guardará el ajuste")});
     QCOMPARE(cambio, Currency());
     const int compra = testenv::UltimaCompra();
     QCOMPARE(valor(QStringLiteral("SELECT documento || '/' || tipo FROM compras WHERE clave = :p"), compra),
@@ -243,7 +234,7 @@ private slots:
       frm().CurrentCompra->CveProveedor = proveedor_;
     const QString antes = retratoBase();
     testenv::PulsaCompra(frm(), Qt::Key_F10);
-    QCOMPARE(mensajes(), QStringList{mensaje});
+    QCOMPARE(testenv::mensajes(), QStringList{mensaje});
     QCOMPARE(retratoBase(), antes);
     QVERIFY(frm().SystemStates.IsEmpty());
   }
@@ -284,7 +275,7 @@ private slots:
     testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
 
     testenv::CancelaAnterior(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
-    QCOMPARE(mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
+    QCOMPARE(testenv::mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
                                       QStringLiteral("Cancelar: El documento F-100 ha sido cancelado")}));
     QCOMPARE(existencia(), antes);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
@@ -292,7 +283,7 @@ private slots:
 
     DialogTester::clear();
     testenv::CancelaAnterior(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
-    QCOMPARE(mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
+    QCOMPARE(testenv::mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
                                       QStringLiteral("Error: El documento F-100 no existe")}));
     QCOMPARE(existencia(), antes);
     QCOMPARE(frm().CurrentCompra->Count(), 1);
@@ -341,7 +332,7 @@ private slots:
     }
     const QString antes = retratoBase();
     testenv::PulsaCompra(frm(), Qt::Key_F9);
-    QCOMPARE(mensajes(), esperados);
+    QCOMPARE(testenv::mensajes(), esperados);
     QCOMPARE(retratoBase(), antes);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
     QCOMPARE(frm().CurrentCompra->Count(), 1);
@@ -361,7 +352,7 @@ private slots:
 
     DialogTester::queueAnswer(ui::IDOK);
     testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Modificar Documento: Se encontró un documento con el nombre "
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Modificar Documento: Se encontró un documento con el nombre "
                                                     "asignado, desea abrirlo para modificar?")});
     QVERIFY(frm().CurrentCompra->IsModify);
     QCOMPARE(frm().CurrentCompra->Clave, compra);
@@ -453,7 +444,7 @@ private slots:
     if (!abonos)
       DialogTester::queueModalResult(QDialog::Rejected);   // no supervisor authorizes
     testenv::PulsaCompra(frm(), Qt::Key_F2);
-    QCOMPARE(mensajes(), QStringList{abonos ? QStringLiteral("Error: ") + kAbonos
+    QCOMPARE(testenv::mensajes(), QStringList{abonos ? QStringLiteral("Error: ") + kAbonos
                                             : QStringLiteral("Error: No cuenta con permiso para modificar una compra.")});
     QCOMPARE(retratoBase(), antes);
     QVERIFY(!frm().CurrentCompra->IsModify);
@@ -533,7 +524,7 @@ private slots:
     QStringList esperados;
     for (int i = 0; i < respuestas.size(); ++i)
       esperados << pregunta;
-    QCOMPARE(mensajes(), esperados);
+    QCOMPARE(testenv::mensajes(), esperados);
     QCOMPARE(frm().txtComprobante->text(), nuevo);
     QCOMPARE(frm().CurrentCompra->TipoDocumento, nuevo);
     QCOMPARE(frm().CurrentCompra->Count(), lineas);
@@ -559,7 +550,7 @@ private slots:
     testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
     DialogTester::clear();
     testenv::PulsaCompra(frm(), Qt::Key_F10);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error!!!: Selecciona un proveedor.")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error!!!: Selecciona un proveedor.")});
     QCOMPARE(testenv::UltimaCompra(), 0);
   }
 };

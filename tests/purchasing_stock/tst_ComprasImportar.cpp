@@ -28,15 +28,6 @@ Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(text
 
 db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 // The stored rows of the current purchase: "orden codigo cantidad cvealmacentosave".
 QStringList filas(Compras::TfrmCompras& frm)
 {
@@ -150,13 +141,13 @@ private Q_SLOTS:
     QCOMPARE(t.SubTotal, c("381"));
     QCOMPARE(frm->rTotal, t.Total);
     QCOMPARE(frm->lblCount->text(), QStringLiteral("12"));
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QCOMPARE(frm->focusWidget(), static_cast<QWidget*>(frm->txtCodigo));
 
     importa(*frm, QStringLiteral("FAC-3"));
     QCOMPARE(frm->CurrentCompra->Count(), 8);
     QCOMPARE(filas(*frm).size(), 8);
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
 
     frm.reset();
     auto otra = testenv::AbreCompras();
@@ -262,7 +253,7 @@ private Q_SLOTS:
     importa(*frm, QStringLiteral("VACIA"));
     QCOMPARE(frm->CurrentCompra->Count(), 1);
     QCOMPARE(filas(*frm), antes);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Información: La compra seleccionada no tiene artículos.")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Información: La compra seleccionada no tiene artículos.")});
   }
 
   // A stored line of an article gone from the catalogue is not copied (it would be a line of
@@ -294,7 +285,7 @@ private Q_SLOTS:
     importa(*frm, QString());
     QCOMPARE(frm->CurrentCompra->Count(), 0);
     QCOMPARE(filas(*frm), QStringList{});
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QVERIFY(frm->mnuImportarCompra->isEnabled());
   }
 };

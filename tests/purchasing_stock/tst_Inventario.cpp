@@ -2,8 +2,10 @@
 // locations), codes with quantity prefixes and equivalence codes, quantities typed and
 // weighed on a scale behind a pseudo-terminal, removals and the list loads. Each line must be
 // on screen exactly when its InventarioBackup row is stored, at its position.
+#include "support/BasculaPrueba.h"
 #include "support/ConteoFixture.h"
 #include "support/PantallaCompras.h"
+#include "support/TecleaNumero.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -56,28 +58,6 @@ int unidad(const QString& nombre)
       .toInt();
 }
 
-// The next number prompt: texto accepted; null cancels; with rechazado a refused value first.
-void tecleaNumero(const QString& texto, bool rechazado = false)
-{
-  DialogTester::queueModal([=](QDialog& d) {
-    auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
-    if (rechazado) {
-      dlg.txtCantidad->selectAll();
-      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("999999999999"));
-      dlg.btnAceptar->click();
-      dlg.reject();
-      return;
-    }
-    if (texto.isNull()) {
-      dlg.reject();
-      return;
-    }
-    dlg.txtCantidad->selectAll();
-    QTest::keyClicks(dlg.txtCantidad, texto);
-    dlg.btnAceptar->click();
-  });
-}
-
 void enfoca(TfrmInventario& frm, int fila)
 {
   frm.lstArticulos->setCurrentIndex(frm.ModeloLineas->index(fila, Inventario::clCodigo));
@@ -103,9 +83,7 @@ class tst_Inventario : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::SerialLink> link_;
-  std::unique_ptr<fakes::FakeScale> scale_;
-  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
 
   // A count named CONTEO in TIENDA, opened; its key.
   int abre(TfrmInventario& frm)
@@ -119,13 +97,9 @@ private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
   void cleanup()
   {
-    rezConsts::oBascula = nullptr;
-    rezConsts::bBascula = false;
+    bascula_.reset();
     rezConsts::TipoUsuarioActual = rezConsts::tuAdmin;
     QLocale::setDefault(QLocale::c());
-    bascula_.reset();
-    scale_.reset();
-    link_.reset();
     testenv::CierraDemo(folder_);
   }
 
@@ -207,10 +181,10 @@ private Q_SLOTS:
       testenv::Captura(*frm, QString::fromLatin1(c));
     QCOMPARE(frm->GroupsManager.Count(), 2);
     enfoca(*frm, 0);
-    tecleaNumero(QStringLiteral("3"));
+    testenv::TecleaNumero(QStringLiteral("3"));
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     enfoca(*frm, 1);
-    tecleaNumero(QStringLiteral("2"));
+    testenv::TecleaNumero(QStringLiteral("2"));
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     const int pieza = unidad(QStringLiteral("PIEZA")), caja = unidad(QStringLiteral("CAJA"));
     const QStringList filas{QStringLiteral("0 %1 %2 3.0000 3.0000").arg(a).arg(pieza),
@@ -295,7 +269,7 @@ private Q_SLOTS:
     auto frm = testenv::AbreConteos();
     const int inv = abre(*frm);
     testenv::Captura(*frm, QStringLiteral("4*T7501"));
-    tecleaNumero(QString(), rechazado);
+    testenv::TecleaNumero(QString(), rechazado);
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency(4));
@@ -375,23 +349,10 @@ private Q_SLOTS:
   // without a digit changes nothing.
   void bascula()
   {
-    link_ = std::make_unique<fakes::SerialLink>();
-    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
-    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
-    QVERIFY(scale_->isOpen());
-    scale_->setFrame(QByteArray("1.250kg\r"));
-    {
-      ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("CRXT"), QStringLiteral("1"));
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("LFXT"), QStringLiteral("1"));
-      ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
-    }
-    bascula_ = std::make_unique<BasculaUnit::TBascula>();
-    bascula_->LoadConfigValues();
-    QVERIFY(bascula_->Open());
-    rezConsts::oBascula = bascula_.get();
-    rezConsts::bBascula = true;
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray("1.250kg\r"), {{QStringLiteral("CRXT"), QStringLiteral("1")},
+                                                                   {QStringLiteral("LFXT"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
     auto frm = testenv::AbreConteos();
@@ -399,21 +360,21 @@ private Q_SLOTS:
     testenv::Captura(*frm, QStringLiteral("TGRANEL"));
     QTRY_COMPARE(frm->ArticulosManager.Count() == 1 ? frm->ArticulosManager.Items(0)->ExistenciaReal : Currency(),
                  *Currency::parse(QStringLiteral("1.25")));
-    QCOMPARE(scale_->received(), QByteArray("P"));
+    QCOMPARE(bascula_->Equipo().received(), QByteArray("P"));
     QCOMPARE(testenv::FilasConteo(inv).value(0).section(QLatin1Char(' '), 3), QStringLiteral("1.2500 1.2500"));
     // F7: nothing, the quantity comes from the scale.
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     QCOMPARE(DialogTester::records().size(), 0);
     // Ctrl+P with a frame that carries no digit.
-    scale_->clear();
-    scale_->setFrame(QByteArray("kg\r"));
+    bascula_->Equipo().clear();
+    bascula_->Equipo().setFrame(QByteArray("kg\r"));
     testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
-    QTRY_COMPARE(scale_->received(), QByteArray("P\r\n"));
+    QTRY_COMPARE(bascula_->Equipo().received(), QByteArray("P\r\n"));
     QTest::qWait(300);
     QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
     QVERIFY(testenv::textos().isEmpty());
     // The request stays open: the next reading is taken.
-    scale_->write(QByteArray("2.5\r"));
+    bascula_->Equipo().write(QByteArray("2.5\r"));
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
   }
 

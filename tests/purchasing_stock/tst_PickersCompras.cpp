@@ -1,6 +1,7 @@
 // The supplier and warehouse pickers as a calling window uses them: preset, shown modally,
 // driven like a person (typing, choosing, Aceptar, Cancelar) and read after the result.
 #include "support/TestEnv.h"
+#include "fakes/Teclado.h"
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -18,23 +19,13 @@ using ui::DialogTester;
 
 namespace {
 
-// Types text key by key, as a person would; an accented letter is one key event.
-void teclea(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    if (c.unicode() < 128)
-      QTest::keyClick(w, char(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-  }
-}
-
 // Replaces the combo box's text by typing.
 void escribe(QComboBox* combo, const QString& texto) {
   QLineEdit* e = combo->lineEdit();
   e->setFocus();
   e->selectAll();
   QTest::keyClick(e, Qt::Key_Delete);
-  teclea(e, texto);
+  fakes::Teclea(e, texto);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // fixed, deleting, the searches, the last purchase, the fingerprints through the scripted
 // reader, and the menu command of the main window.
 #include "support/TestEnv.h"
+#include "fakes/Teclado.h"
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
@@ -38,21 +39,11 @@ void clic(QAbstractButton* b) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// Types text key by key, as a person would; an accented letter is one key event.
-void teclea(QWidget* w, const QString& texto) {
-  for (const QChar c : texto) {
-    if (c.unicode() < 128)
-      QTest::keyClick(w, char(c.unicode()));
-    else
-      QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-  }
-}
-
 void escribe(QLineEdit* e, const QString& texto) {
   e->setFocus();
   e->selectAll();
   QTest::keyClick(e, Qt::Key_Delete);
-  teclea(e, texto);
+  fakes::Teclea(e, texto);
 }
 
 QStringList columna(QTreeView* lista, int col) {

@@ -17,29 +17,15 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Compras.h"
 #include "support/PantallaCompras.h"
+#include "support/Reinicio.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
-#include <csignal>
-
 using money::Currency;
 
 namespace {
-
-void Escribe(const QString& archivo, const QString& texto)
-{
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(texto.toUtf8());
-}
-
-QString Lee(const QString& archivo)
-{
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // One purchase as the screen holds it: ticket, then one line per purchase line.
 QStringList Retrato(const ComprasTypes::TCompra& c)
@@ -114,15 +100,10 @@ int EjecutaPrograma(const QString& carpeta, const QString& etapa)
     r << QStringLiteral("nueva: compra %1, %2").arg(frm->CurrentCompra->Ticket).arg(frm->TaskBar->TabCaption(2));
     frm->TaskBar->SetActiveTab(0);
     r << Retrato(*frm->CurrentCompra).join(QLatin1Char('\n'));
-    Escribe(carpeta + QStringLiteral("/antes.txt"), r.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    Escribe(carpeta + QStringLiteral("/listo"), QStringLiteral("1"));
     // Working until the power goes.
-    QEventLoop bucle;
-    QTimer::singleShot(120000, &bucle, &QEventLoop::quit);   // never outlives a failed test
-    bucle.exec();
-    return 0;
+    return testenv::EsperaSerMatado(carpeta, r.join(QLatin1Char('\n')) + QLatin1Char('\n'));
   }
-  Escribe(carpeta + QStringLiteral("/despues.txt"), captionsYTickets(*frm) + QLatin1Char('\n') + RetratoTodo(*frm));
+  testenv::EscribeTexto(carpeta + QStringLiteral("/despues.txt"), captionsYTickets(*frm) + QLatin1Char('\n') + RetratoTodo(*frm));
   frm.reset();
   delete dm::dmDatos;
   return 0;
@@ -184,7 +165,6 @@ private Q_SLOTS:
   void comprasVuelvenTrasMatarElPrograma()
   {
     testenv::ProgramFolder carpeta;
-    const QString programa = QCoreApplication::applicationFilePath();
 
     // The stored purchases, written while no program runs.
     QString ajenasAntes;
@@ -204,16 +184,10 @@ private Q_SLOTS:
       delete dm::dmDatos;
     }
 
-    QProcess primero;
-    primero.setProcessChannelMode(QProcess::ForwardedChannels);
-    primero.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("escribe")});
-    QVERIFY(primero.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(carpeta.file(QStringLiteral("listo"))), 60000);
-    QCOMPARE(::kill(pid_t(primero.processId()), SIGKILL), 0);
-    QVERIFY(primero.waitForFinished(10000));
-    QCOMPARE(primero.exitStatus(), QProcess::CrashExit);
+    QString falla = testenv::EscribeYMata(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
 
-    const QString antes = Lee(carpeta.file(QStringLiteral("antes.txt")));
+    const QString antes = testenv::LeeTexto(carpeta.file(QStringLiteral("antes.txt")));
     QCOMPARE(antes,
              QStringLiteral("Compra - 1: 3 | Compra - 2: 7\n"
                             "compra 3 (4 líneas)\n"
@@ -230,15 +204,10 @@ private Q_SLOTS:
                             "  1 ARTICULO PR-C 2.0000 x 10.0000 (unitario 10.0000) = 20.0000\n"
                             "  2 ARTICULO PR-D 2.0000 x 10.0000 (unitario 10.0000) = 20.0000\n"));
 
-    QProcess segundo;
-    segundo.setProcessChannelMode(QProcess::ForwardedChannels);
-    segundo.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("lee")});
-    QVERIFY(segundo.waitForStarted());
-    QVERIFY(segundo.waitForFinished(60000));
-    QCOMPARE(segundo.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(segundo.exitCode(), 0);
+    falla = testenv::LeeTrasReinicio(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
     // The empty third purchase left no row: two purchases come back, as they were at the kill.
-    QCOMPARE(Lee(carpeta.file(QStringLiteral("despues.txt"))),
+    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))),
              QStringLiteral("Compra - 1: 3 | Compra - 2: 7\n"
                             "compra 3 (3 líneas)\n"
                             "  0 ARTICULO PR-A 2.0000 x 12.6000 (unitario 12.6000) = 25.2000\n"
@@ -259,13 +228,11 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-  QApplication app(argc, argv);
-  testenv::initTestProcess();
-  if (argc >= 4 && qstrcmp(argv[1], "--programa") == 0)
-    return EjecutaPrograma(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-  tst_reinicioCompras tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
+  return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
+    tst_reinicioCompras tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+  });
 }
 
 #include "tst_reinicioCompras.moc"

@@ -14,27 +14,13 @@
 #include "purchasing_stock/Inventario.h"
 #include "support/ConteoFixture.h"
 #include "support/PantallaCompras.h"
+#include "support/Reinicio.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
-#include <csignal>
-
 namespace {
-
-void Escribe(const QString& archivo, const QString& texto)
-{
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(texto.toUtf8());
-}
-
-QString Lee(const QString& archivo)
-{
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // The open count as the window holds it: its lines with their grid texts, then each group.
 QString Retrato(Inventario::TfrmInventario& frm)
@@ -69,15 +55,11 @@ int EjecutaPrograma(const QString& carpeta, const QString& etapa)
       dlg.btnAceptar->click();
     });
     testenv::PulsaConteo(*frm, Qt::Key_F7);
-    Escribe(carpeta + QStringLiteral("/antes.txt"), Retrato(*frm));
-    Escribe(carpeta + QStringLiteral("/listo"), QStringLiteral("1"));
-    QEventLoop bucle;
-    QTimer::singleShot(120000, &bucle, &QEventLoop::quit);   // never outlives a failed test
-    bucle.exec();
-    return 0;
+    // Working until the power goes.
+    return testenv::EsperaSerMatado(carpeta, Retrato(*frm));
   }
   testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
-  Escribe(carpeta + QStringLiteral("/despues.txt"), Retrato(*frm));
+  testenv::EscribeTexto(carpeta + QStringLiteral("/despues.txt"), Retrato(*frm));
   frm.reset();
   delete dm::dmDatos;
   return 0;
@@ -92,7 +74,6 @@ private Q_SLOTS:
   void conteoVuelveTrasMatarElPrograma()
   {
     testenv::ProgramFolder carpeta;
-    const QString programa = QCoreApplication::applicationFilePath();
     int a = 0, b = 0;
     {
       QVERIFY(dm::ConectaBaseDatos());
@@ -102,42 +83,29 @@ private Q_SLOTS:
       delete dm::dmDatos;
     }
 
-    QProcess primero;
-    primero.setProcessChannelMode(QProcess::ForwardedChannels);
-    primero.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("escribe")});
-    QVERIFY(primero.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(carpeta.file(QStringLiteral("listo"))), 60000);
-    QCOMPARE(::kill(pid_t(primero.processId()), SIGKILL), 0);
-    QVERIFY(primero.waitForFinished(10000));
-    QCOMPARE(primero.exitStatus(), QProcess::CrashExit);
+    QString falla = testenv::EscribeYMata(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
 
-    const QString antes = Lee(carpeta.file(QStringLiteral("antes.txt")));
+    const QString antes = testenv::LeeTexto(carpeta.file(QStringLiteral("antes.txt")));
     QVERIFY2(antes.count(QLatin1Char('\n')) == 5, qPrintable(antes));
     QVERIFY2(antes.contains(QStringLiteral("grupo %1: 2 lineas, total 30.0000, sistema 20.0000, diferencia 10.0000").arg(a)),
              qPrintable(antes));
     QVERIFY2(antes.contains(QStringLiteral("grupo %1: 1 lineas, total 0.0000, sistema 4.0000, diferencia -4.0000").arg(b)),
              qPrintable(antes));
 
-    QProcess segundo;
-    segundo.setProcessChannelMode(QProcess::ForwardedChannels);
-    segundo.start(programa, {QStringLiteral("--programa"), carpeta.path(), QStringLiteral("lee")});
-    QVERIFY(segundo.waitForStarted());
-    QVERIFY(segundo.waitForFinished(60000));
-    QCOMPARE(segundo.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(segundo.exitCode(), 0);
-    QCOMPARE(Lee(carpeta.file(QStringLiteral("despues.txt"))), antes);
+    falla = testenv::LeeTrasReinicio(carpeta.path());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))), antes);
   }
 };
 
 int main(int argc, char** argv)
 {
-  QApplication app(argc, argv);
-  testenv::initTestProcess();
-  if (argc >= 4 && qstrcmp(argv[1], "--programa") == 0)
-    return EjecutaPrograma(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-  tst_reinicioInventario tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
+  return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
+    tst_reinicioInventario tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+  });
 }
 
 #include "tst_reinicioInventario.moc"

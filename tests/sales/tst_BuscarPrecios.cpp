@@ -66,14 +66,6 @@ void eligeUnidad(TfrmBuscarPrecios& d, const QString& nombre) {
   QFAIL(qPrintable(QStringLiteral("no unit ") + nombre));
 }
 
-// "caption: text" of every box shown, the dialogs themselves left out.
-QStringList mensajes() {
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 } // namespace
 
 class TestBuscarPrecios : public QObject {
@@ -207,7 +199,7 @@ private Q_SLOTS:
     QCOMPARE(v.costo, costo);
     QVERIFY(v.costoVisible);
     QCOMPARE(v.menu, menu);
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
     QVERIFY(!d.bSelec);
   }
   // An empty box looks nothing up.

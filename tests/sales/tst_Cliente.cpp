@@ -46,14 +46,6 @@ void teclea(QLineEdit* e, const QString& texto) {
   fakes::Teclea(e, texto);
 }
 
-// "caption: text" of the message boxes shown, the dialogs themselves left out.
-QStringList mensajes() {
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 const QString kKarla = QStringLiteral("KARLA FUENTE NOLASCO");
 const QString kJose = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");
 
@@ -104,7 +96,7 @@ private Q_SLOTS:
       teclea(d.txtCelular, QStringLiteral("4421234567"));
       testenv::clic(d.btnAceptar);
     });
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QVERIFY(dlg.bAceptar);
     QCOMPARE(cuantos(), antes + 1);
     const int nuevo = clave(QStringLiteral("ANA LUCÍA ÑUÑEZ"));
@@ -149,7 +141,7 @@ private Q_SLOTS:
       }
       testenv::clic(d.btnAceptar);
     });
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QVERIFY(dlg.bAceptar);
     QCOMPARE(cuantos(), antes);
     QCOMPARE(dlg.iCliente, jose);
@@ -204,7 +196,7 @@ private Q_SLOTS:
       teclea(d.txtRfc, rfc);
       QTest::keyClick(d.txtRfc, Qt::Key_Return);
       QVERIFY(d.isVisible());
-      QCOMPARE(mensajes(), QStringList{mensaje});
+      QCOMPARE(testenv::mensajes(), QStringList{mensaje});
       testenv::clic(d.btnCancelar);
     });
     QVERIFY(!dlg.bAceptar);
@@ -267,7 +259,7 @@ private Q_SLOTS:
       QVERIFY(d.isVisible());
       QVERIFY(d.txtNombre->hasFocus());
     });
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error: Introduce el nombre del cliente")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: Introduce el nombre del cliente")});
     QVERIFY(!dlg.bAceptar);
     QCOMPARE(cuantos(), antes);
   }

@@ -56,14 +56,6 @@ void busca(TfrmClientesBusq& dlg, int opcion, int orden, const QString& texto) {
   QTest::keyClick(e, Qt::Key_Return);
 }
 
-// "caption: text" of the message boxes shown, the dialogs themselves left out.
-QStringList mensajes() {
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 QStringList nombres(TfrmClientesBusq& dlg) { return testenv::columna(dlg.lstClientes, TClientesGridModel::colNombre); }
 
 const QString kOConnor = QStringLiteral("O'CONNOR ÁVILA");
@@ -139,7 +131,7 @@ private Q_SLOTS:
       QCOMPARE(nombres(d), esperados);
       QCOMPARE(d.txtRegistros->text(), QString::number(esperados.size()));
     });
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QVERIFY(!dlg.bSelec);
   }
 

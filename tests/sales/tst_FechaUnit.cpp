@@ -38,14 +38,6 @@ void tecleaCaja(TfrmFecha& d, const QString& texto) {
   fakes::Teclea(d.cmbCajas->lineEdit(), texto);
 }
 
-// "caption: text" of every box shown, the prompt itself left out.
-QStringList mensajes() {
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 const QString kRefusal = QStringLiteral("Advertencia: Indique el número de caja.");
 
 } // namespace
@@ -189,7 +181,7 @@ private Q_SLOTS:
     QVERIFY(tituloCabe);
     QCOMPARE(d.GetCaja(), caja);
     QCOMPARE(d.dteFecha, QDate::currentDate());
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
   }
 
   // The inventory counts by date: only the date is asked and handed back.
@@ -213,7 +205,7 @@ private Q_SLOTS:
     QCOMPARE(d.grpFecha->title(), QStringLiteral("Fecha"));
     QCOMPARE(d.dteFecha, dia);
     QCOMPARE(d.dtInicio->date(), dia);
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
   }
 
   // A register box that is no register number is refused in the prompt, which stays open.
@@ -242,7 +234,7 @@ private Q_SLOTS:
       tecleaCaja(d, tecleado);
       testenv::clic(d.btnAceptar);
       abierta = d.isVisible();
-      vistos = mensajes();
+      vistos = testenv::mensajes();
       QCOMPARE(d.focusWidget(), d.cmbCajas);
       // The cashier corrects it.
       tecleaCaja(d, QStringLiteral("2"));
@@ -267,7 +259,7 @@ private Q_SLOTS:
       testenv::clic(d.btnCancelar);
     });
     QCOMPARE(d.ShowModal(), ui::mrCancel);
-    QCOMPARE(mensajes(), QStringList{kRefusal});
+    QCOMPARE(testenv::mensajes(), QStringList{kRefusal});
   }
 
   void cancelar_data() {

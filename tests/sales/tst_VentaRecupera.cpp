@@ -45,14 +45,6 @@ int abre(TfrmRecuperaVenta& dlg, const std::function<void(TfrmRecuperaVenta&)>& 
   return abre(dlg, [&] { f(dlg); }, [&] { return dlg.ShowModal(); });
 }
 
-// "caption: text" of the message boxes shown.
-QStringList mensajes() {
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 void eligeTipo(TfrmRecuperaVenta& d, const QString& tipo) {
   testenv::clicNombre(d.grdComprobante, 0, tipo);
 }
@@ -180,7 +172,7 @@ private Q_SLOTS:
       }
       QTest::keyClick(d.txtNumero, Qt::Key_Return);
       if (venta.isEmpty()) {
-        QCOMPARE(mensajes(), QStringList{QStringLiteral("Error: La venta especificada no existe")});
+        QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: La venta especificada no existe")});
         QVERIFY(d.isVisible());
         QVERIFY(d.txtNumero->hasFocus());
       }
@@ -190,7 +182,7 @@ private Q_SLOTS:
       return;
     }
     QCOMPARE(r, ui::mrOk);
-    QCOMPARE(mensajes(), QStringList{});
+    QCOMPARE(testenv::mensajes(), QStringList{});
     QCOMPARE(dlg.sVenta, QString::number(ventas_.value(venta)));
     QCOMPARE(dlg.sTipoComp, tipo);
   }

@@ -4,6 +4,7 @@
 // and its open-ticket rows (ventasareas).
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "catalogue/Articulos.h"
 #include "core/Cantidad.h"
@@ -125,15 +126,6 @@ void respondeCantidad(double valor, bool acepta = true, double* inicial = nullpt
   });
 }
 
-QStringList mensajes()
-{
-  QStringList r;
-  for (const ui::DialogRecord& d : DialogTester::records())
-    if (d.kind != ui::DialogKind::Modal)
-      r << d.caption + QStringLiteral(": ") + d.text;
-  return r;
-}
-
 } // namespace
 
 class TestVentasCodigo : public QObject {
@@ -241,7 +233,7 @@ private slots:
     testenv::Escanea(*frm, texto);
 
     QCOMPARE(sonidos_, sonidos);
-    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(testenv::mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
     if (!agrega) {
       QCOMPARE(frm->CurrentTicket->Count(), 0);
       QCOMPARE(filas(*frm).size(), 0);
@@ -271,7 +263,7 @@ private slots:
     testenv::Escanea(*frm, codigoDe(kAtun));
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     testenv::Escanea(*frm, QStringLiteral("5000*") + codigoDe(kAtun));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error en Cantidad: La cantidad es Incorrecta!!!")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error en Cantidad: La cantidad es Incorrecta!!!")});
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(1));
     verificaOrden(*frm);
@@ -350,7 +342,7 @@ private slots:
     auto frm = abre();
     // Prefix, four code characters, five weight characters and two more that are not read.
     testenv::Escanea(*frm, QStringLiteral("20") + plu + peso + QStringLiteral("07"));
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Items(0)->Clave, claveDe(kArroz));
     QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, dinero(cantidad.toLatin1()));
@@ -368,7 +360,7 @@ private slots:
     auto frm = abre();
     DialogTester::queueAnswer(ui::IDCANCEL);
     testenv::Escanea(*frm, QStringLiteral("20") + codigoDe(kArroz) + QStringLiteral("012500"));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
     QCOMPARE(frm->CurrentTicket->Count(), 0);
     QVERIFY(frm->txtCodigo->text().isEmpty());
   }
@@ -480,7 +472,7 @@ private slots:
     auto frm = abre();
     DialogTester::queueAnswer(ui::IDCANCEL);
     testenv::Escanea(*frm, QStringLiteral("ZZ9999"));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
     QCOMPARE(sonidos_, 1);
     QVERIFY(frm->txtCodigo->text().isEmpty());
     QCOMPARE(frm->CurrentTicket->Count(), 0);
@@ -547,12 +539,12 @@ private slots:
       DialogTester::queueAnswer(ui::IDCANCEL);
     testenv::Escanea(*frm, codigo);
     if (encontrado) {
-      QCOMPARE(mensajes(), QStringList());
+      QCOMPARE(testenv::mensajes(), QStringList());
       QCOMPARE(frm->CurrentTicket->Count(), 1);
       QCOMPARE(frm->CurrentTicket->Items(0)->Clave, claveDe(kAtun));
       return;
     }
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
     QCOMPARE(frm->CurrentTicket->Count(), 0);
     QCOMPARE(filas(*frm).size(), 0);
     QVERIFY(!frm->SystemStates.Contains(Ventas::stFindingCode));
@@ -570,7 +562,7 @@ private slots:
     auto frm = abre();
     DialogTester::queueAnswer(ui::IDCANCEL);
     testenv::Escanea(*frm, QString(48, QLatin1Char('9')) + QStringLiteral("150"));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Cancelar: El artículo no existe, desea darlo de alta?")});
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM puntos")).toInt(), tarjetas);
     QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
@@ -749,7 +741,7 @@ private slots:
     testenv::Escanea(*frm, codigoDe(kRefresco));
     testenv::Escanea(*frm, codigoDe(kArroz));
     testenv::Escanea(*frm, QStringLiteral("5*") + codigoDe(kAtun));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
     QCOMPARE(frm->CurrentTicket->Count(), 2);
     QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
     verificaOrden(*frm);
@@ -758,13 +750,13 @@ private slots:
     // The next lines take the next places, in memory and in the store.
     DialogTester::clear();
     testenv::Escanea(*frm, codigoDe(kAtun));
-    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::mensajes(), QStringList());
     QCOMPARE(frm->CurrentTicket->Count(), 3);
     verificaOrden(*frm);
 
     // A repeated scan beyond the stock is refused; the line keeps its quantity.
     testenv::Escanea(*frm, QStringLiteral("4*") + codigoDe(kAtun));
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
     QCOMPARE(frm->CurrentTicket->Count(), 3);
     QCOMPARE(frm->CurrentTicket->Items(2)->Cantidad, Currency(1));
     verificaOrden(*frm);
@@ -790,7 +782,7 @@ private slots:
     TArticuloItem* segundo = frm->CurrentTicket->Items(1);
     DialogTester::queueAnswer(ui::IDOK);
     frm->EliminaArticulo(segundo, true);
-    QCOMPARE(mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
     QCOMPARE(frm->CurrentTicket->Count(), 2);
     QCOMPARE(frm->CurrentTicket->Items(1)->Clave, claveDe(kArroz));
     QCOMPARE(frm->CurrentTicket->FocusedItem, frm->CurrentTicket->Items(1));

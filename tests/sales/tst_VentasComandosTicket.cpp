@@ -7,6 +7,7 @@
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 
+#include "core/Calculadora.h"
 #include "core/rezConsts.h"
 #include "core/rkAeroTabs.h"
 #include "platform/ini/IniFiles.h"
@@ -80,7 +81,7 @@ private slots:
   void cleanup()
   {
     GanchosVenta::ComandosCaja() = comandos_;
-    Ventas::TfrmVentas::LanzaPrograma() = [](const QString&) { return false; };
+    Calculadora::LanzaPrograma() = [](const QString&) { return false; };
     rezConsts::sPuertoCajon.clear();
     testenv::CierraDemo(folder_);
   }
@@ -353,7 +354,7 @@ private slots:
     QFETCH(bool, arranca);
     ini(QStringLiteral("Config"), QStringLiteral("Calculadora"), propia);
     QStringList lanzados;
-    Ventas::TfrmVentas::LanzaPrograma() = [&](const QString& p) {
+    Calculadora::LanzaPrograma() = [&](const QString& p) {
       lanzados << p;
       return arranca;
     };

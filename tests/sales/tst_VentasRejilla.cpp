@@ -1,5 +1,6 @@
 // The sales screen's ticket grid: cell texts and colours, the unit items of the focused line,
 // the description search and its box, and weights from a scale behind a pseudo-terminal.
+#include "support/BasculaPrueba.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -95,28 +96,15 @@ class TestVentasRejilla : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<fakes::SerialLink> link_;
-  std::unique_ptr<fakes::FakeScale> scale_;
-  std::unique_ptr<BasculaUnit::TBascula> bascula_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
 
-  // The scale on the pseudo-terminal, opened as the main window opens it; the screen created
-  // afterwards registers its callback.
+  // The scale on the pseudo-terminal, opened as the main window opens it, with its weight
+  // shown; the screen created afterwards registers its callback.
   void abreBascula(const QByteArray& frame)
   {
-    link_ = std::make_unique<fakes::SerialLink>();
-    QVERIFY2(link_->isReady(), "socat did not make its pseudo-terminals");
-    scale_ = std::make_unique<fakes::FakeScale>(link_->deviceEnd());
-    QVERIFY(scale_->isOpen());
-    scale_->setFrame(frame);
-    ini::TIniFile ini = config();
-    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Bascula"), QStringLiteral("1"));
-    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("Port"), link_->programEnd());
-    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("ShowBascula"), QStringLiteral("1"));
-    bascula_ = std::make_unique<BasculaUnit::TBascula>();
-    bascula_->LoadConfigValues();
-    QVERIFY(bascula_->Open());
-    rezConsts::oBascula = bascula_.get();
-    rezConsts::bBascula = true;
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(frame, {{QStringLiteral("ShowBascula"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
   }
 
 private slots:
@@ -124,13 +112,9 @@ private slots:
 
   void cleanup()
   {
-    rezConsts::oBascula = nullptr;
-    rezConsts::bBascula = false;
+    bascula_.reset();
     rezConsts::bMostrarArticulosSAT = false;
     QLocale::setDefault(QLocale::c());
-    bascula_.reset();
-    scale_.reset();
-    link_.reset();
     testenv::CierraDemo(folder_);
   }
 
@@ -613,7 +597,7 @@ private slots:
     frm->RS232ReceiveCallBack(QStringLiteral("  2.500 kg"));
     QCOMPARE(r->Cantidad, Currency(1));
 
-    scale_->setFrame(QByteArray("  2.500 kg\r"));
+    bascula_->Equipo().setFrame(QByteArray("  2.500 kg\r"));
     frm->SolicitarPeso1Click();
     QTRY_COMPARE(r->Cantidad, c("2.5"));
   }
@@ -636,7 +620,7 @@ private slots:
     testenv::clicFila(frm->lstArticulos, 0, 3);
     QCOMPARE(frm->CurrentTicket->FocusedItem, a);
     frm->SolicitarPeso1Click();
-    QTRY_COMPARE(scale_->polls(), 1);
+    QTRY_COMPARE(bascula_->Equipo().polls(), 1);
 
     if (quitado) {
       frm->CurrentTicket->Remove(a);   // the line is freed here
@@ -647,7 +631,7 @@ private slots:
       testenv::clicFila(frm->lstArticulos, 1, 3);
       QCOMPARE(frm->CurrentTicket->FocusedItem, b);
     }
-    scale_->write(QByteArray("  0.750 kg\r"));
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
     QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("0.750"));
     QVERIFY(!frm->RQPeso);
     QCOMPARE(b->Cantidad, Currency(1));
@@ -667,7 +651,7 @@ private slots:
     frm->SolicitarPeso1Click();
     QVERIFY(!frm->RQPeso);
     QTest::qWait(300);
-    QCOMPARE(scale_->polls(), 0);
+    QCOMPARE(bascula_->Equipo().polls(), 0);
     QCOMPARE(r->Cantidad, Currency(1));
   }
 };

@@ -2,7 +2,7 @@
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
-#include "fakes/Teclado.h"
+#include "support/Ventanas.h"
 #include "platform/db/Sql.h"
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioModelos.h"
@@ -83,10 +83,7 @@ void AbreConteo(Inventario::TfrmInventario& frm, const QString& nombre)
 
 void Captura(Inventario::TfrmInventario& frm, const QString& texto)
 {
-  frm.txtCodigo->setFocus();
-  frm.txtCodigo->clear();
-  fakes::Teclea(frm.txtCodigo, texto);
-  QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
+  tecleaCodigo(frm.txtCodigo, texto);
 }
 
 void PulsaConteo(Inventario::TfrmInventario& frm, int tecla, Qt::KeyboardModifiers mods)

@@ -2,7 +2,7 @@
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
-#include "fakes/Teclado.h"
+#include "support/Ventanas.h"
 #include "platform/db/Sql.h"
 #include "purchasing_stock/Compras.h"
 
@@ -46,10 +46,7 @@ std::unique_ptr<Compras::TfrmCompras> AbreCompras(bool recupera, int usuario)
 
 void CapturaCompra(Compras::TfrmCompras& frm, const QString& texto)
 {
-  frm.txtCodigo->setFocus();
-  frm.txtCodigo->clear();
-  fakes::Teclea(frm.txtCodigo, texto);
-  QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
+  tecleaCodigo(frm.txtCodigo, texto);
 }
 
 void PulsaCompra(Compras::TfrmCompras& frm, int tecla, Qt::KeyboardModifiers mods)

@@ -2,7 +2,7 @@
 
 #include "core/dm.h"
 #include "core/rezConsts.h"
-#include "fakes/Teclado.h"
+#include "support/Ventanas.h"
 #include "platform/db/Sql.h"
 #include "sales/Ventas.h"
 
@@ -30,10 +30,7 @@ std::unique_ptr<Ventas::TfrmVentas> AbreVentas(bool recupera, int usuario)
 
 void Escanea(Ventas::TfrmVentas& frm, const QString& texto)
 {
-  frm.txtCodigo->setFocus();
-  frm.txtCodigo->clear();
-  fakes::Teclea(frm.txtCodigo, texto);
-  QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
+  tecleaCodigo(frm.txtCodigo, texto);
 }
 
 } // namespace testenv

@@ -1,4 +1,5 @@
 #include "support/Ventanas.h"
+#include "fakes/Teclado.h"
 
 #include "catalogue/ListaNombres.h"
 #include "core/dm.h"
@@ -85,10 +86,27 @@ void escribe(QLineEdit* e, const QString& texto)
   QTest::keyClicks(e, texto);
 }
 
+void tecleaCodigo(QLineEdit* caja, const QString& texto)
+{
+  caja->setFocus();
+  caja->clear();
+  fakes::Teclea(caja, texto);
+  QTest::keyClick(caja, Qt::Key_Return);
+}
+
 QStringList textos()
 {
   QStringList r;
   for (const ui::DialogRecord& d : ui::DialogTester::records()) r << d.caption + QStringLiteral(": ") + d.text;
+  return r;
+}
+
+QStringList mensajes()
+{
+  QStringList r;
+  for (const ui::DialogRecord& d : ui::DialogTester::records())
+    if (d.kind != ui::DialogKind::Modal)
+      r << d.caption + QStringLiteral(": ") + d.text;
   return r;
 }
 

@@ -44,8 +44,13 @@ void dobleClicNombre(QAbstractItemView* vista, int col, const QString& nombre);
 void clic(QPushButton* b);
 // Replaces the field's text by typing.
 void escribe(QLineEdit* e, const QString& texto);
+// A code typed into a screen's code box as a person types it: the box focused and emptied,
+// each character one key (accented letters included), then Enter.
+void tecleaCodigo(QLineEdit* caja, const QString& texto);
 // "caption: text" of every dialog shown since the record was last emptied.
 QStringList textos();
+// The same for the message boxes alone (the modal windows left out).
+QStringList mensajes();
 
 // The key of the row of tabla named nombre; -1 when there is none.
 int clave(db::TZConnection& conn, const QString& tabla, const QString& nombre);

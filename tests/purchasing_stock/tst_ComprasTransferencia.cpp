@@ -1,0 +1,206 @@
+// The transfer import of the purchase screen (Ctrl+F4) over zip archives made here with the
+// same zip library: the unit each element names, empty and missing lists, a bad element in
+// the middle, articles of another supplier, and the prompts of typed lines afterwards.
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/Cp1252.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/Compras.h"
+#include "purchasing_stock/ComprasTypes.h"
+#include "sales/VentasRejilla.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <minizip/zip.h>
+
+using money::Currency;
+using ui::DialogTester;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+// A zip archive at ruta with one entry of the text, written as Windows-1252.
+void archivo(const QString& ruta, const QString& entrada, const QString& texto)
+{
+  zipFile z = zipOpen64(QFile::encodeName(ruta).constData(), APPEND_STATUS_CREATE);
+  QVERIFY(z);
+  if (!entrada.isEmpty()) {
+    zip_fileinfo info{};
+    QCOMPARE(zipOpenNewFileInZip64(z, entrada.toLatin1().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+             ZIP_OK);
+    const QByteArray bytes = ini::toCp1252(texto);
+    QCOMPARE(zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+    QCOMPARE(zipCloseFileInZip(z), ZIP_OK);
+  }
+  QCOMPARE(zipClose(z, nullptr), ZIP_OK);
+}
+
+// One element: {"codigo": ..., "desc_larga": ..., "unidad": ..., "cantidad": ..., "costo": ...}.
+QString elemento(const char* codigo, const char* unidad, const char* cantidad, const char* costo)
+{
+  return QStringLiteral(R"({"codigo": "%1", "desc_larga": "DESCRIPCIÓN", "unidad": "%2", "cantidad": "%3", "costo": "%4"})")
+      .arg(QString::fromLatin1(codigo), QString::fromLatin1(unidad), QString::fromLatin1(cantidad),
+           QString::fromLatin1(costo));
+}
+
+// The file dialog answered with ruta.
+void eligeArchivo(const QString& ruta)
+{
+  DialogTester::queueModalResult([ruta](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    f.selectFile(ruta);
+    return int(QDialog::Accepted);
+  });
+}
+
+} // namespace
+
+class TestComprasTransferencia : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  QTemporaryDir dir_;
+  int art_ = 0;
+
+private slots:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    art_ = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("2"));
+    testenv::CajaCompra(art_, QStringLiteral("PC-CAJA"), QStringLiteral("12"));
+    testenv::ArticuloCompra(QStringLiteral("PC-2"), QStringLiteral("DOS"), 3, QStringLiteral("5"));
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("INSERT INTO unidades (clave, nombre) VALUES (9001, 'LITRO')")).Ejecuta();
+  }
+  void cleanup()
+  {
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // Each file and the lines it leaves: "codigo unidad cantidad costo cantidadequi ultimocosto
+  // error" (UltimoCosto: the file's cost per base unit).
+  void importa_data()
+  {
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("mensaje");   // the start of the one message, or none
+
+    QTest::newRow("caja de 12") << "Transferencias.json" << "[" + elemento("PC-1", "CAJA", "2", "24") + "]"
+                                << QStringList{"PC-1 CAJA 2.0000 24.0000 12.0000 2.0000 0"} << QString();
+    QTest::newRow("unidad base") << "Transferencias.json" << "[" + elemento(" PC-1\t", "PIEZA", "5", "2.5") + "]"
+                                 << QStringList{"PC-1 PIEZA 5.0000 2.5000 1.0000 2.5000 0"} << QString();
+    QTest::newRow("unidad desconocida") << "Transferencias.json" << "[" + elemento("PC-1", "LITRO", "1.5", "3") + "]"
+                                        << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString();
+    QTest::newRow("código ajeno") << "Transferencias.json"
+                                  << "[" + elemento("NO-EXISTE", "PIEZA", "1", "1") + "," +
+                                         elemento("PC-2", "PIEZA", "1", "5") + "]"
+                                  << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString();
+    QTest::newRow("lista vacía") << "Transferencias.json" << "[]" << QStringList() << QString();
+    QTest::newRow("sin Transferencias.json") << "transferencias.json" << "[]" << QStringList()
+                                             << "Importar de Transferencia: El archivo no contiene la lista "
+                                                "Transferencias.json";
+    QTest::newRow("no es lista") << "Transferencias.json" << elemento("PC-1", "PIEZA", "1", "1") << QStringList()
+                                 << "Importar de Transferencia: Transferencias.json no es una lista";
+    QTest::newRow("tercero malo") << "Transferencias.json"
+                                  << "[" + elemento("PC-1", "PIEZA", "1", "2") + "," +
+                                         elemento("PC-2", "PIEZA", "2", "5") + "," +
+                                         elemento("PC-1", "PIEZA", "x", "2") + "," +
+                                         elemento("PC-2", "PIEZA", "1", "5") + "]"
+                                  << QStringList{"PC-1 PIEZA 1.0000 2.0000 1.0000 2.0000 0",
+                                                 "PC-2 PIEZA 2.0000 5.0000 1.0000 5.0000 0"}
+                                  << "Importar de Transferencia: El elemento 3 de la transferencia (código \"PC-1\")";
+  }
+  void importa()
+  {
+    QFETCH(QString, entrada);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, mensaje);
+    const QString ruta = dir_.filePath(QStringLiteral("t.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, entrada, texto);
+    auto frm = testenv::AbreCompras();
+    eligeArchivo(ruta);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+
+    QStringList lineas;
+    for (const auto& l : frm->CurrentCompra->List())
+      lineas << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                    .arg(l->Codigo, l->NombreUnidad, l->Cantidad.toSqlText(), l->Costo.toSqlText(), l->CantidadEqui.toSqlText(),
+                         l->UltimoCosto.toSqlText())
+                    .arg(l->ErrorCode);
+    QCOMPARE(lineas, esperadas);
+    const QStringList textos = testenv::mensajes();
+    if (mensaje.isEmpty()) {
+      QCOMPARE(textos, QStringList());
+    } else {
+      QCOMPARE(textos.size(), 1);
+      QVERIFY2(textos.first().startsWith(mensaje), qPrintable(textos.first()));
+    }
+    QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
+    const int filas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :t"))
+                          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+                          .Escalar()
+                          .toInt();
+    QCOMPARE(filas, esperadas.size());
+
+    // A typed line of cost 0 gets its prompt again.
+    QVERIFY(!frm->bImportFromTransferencia);
+    testenv::ArticuloCompra(QStringLiteral("PC-CERO"), QStringLiteral("CERO"), 3, QStringLiteral("0"));
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("7"));
+      dlg.btnAceptar->click();
+    });
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-CERO"));
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm->CurrentCompra->List().back()->Costo, c("7"));
+  }
+
+  // With [Compras] ArtProveedor an article of another supplier is refused with its message
+  // and the import goes on.
+  void articuloDeOtroProveedor()
+  {
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"), QStringLiteral("1"));
+    const int prov = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR"));
+    const int otro = testenv::ProveedorCompra(QStringLiteral("OTRO"));
+    const int dos = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = 'PC-2'"))
+                        .Escalar()
+                        .toInt();
+    testenv::SurteCompra(art_, otro, QStringLiteral("2"));
+    testenv::SurteCompra(dos, prov, QStringLiteral("5"));
+    const QString ruta = dir_.filePath(QStringLiteral("p.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("PC-1", "PIEZA", "1", "2") + "," + elemento("PC-2", "PIEZA", "3", "5") + "]");
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->CveProveedor = prov;
+    eligeArchivo(ruta);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")});
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    QCOMPARE(frm->CurrentCompra->List().front()->Codigo, QStringLiteral("PC-2"));
+    QCOMPARE(frm->CurrentCompra->List().front()->Cantidad, c("3"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestComprasTransferencia)
+#include "tst_ComprasTransferencia.moc"

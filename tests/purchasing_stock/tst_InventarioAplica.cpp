@@ -1,0 +1,402 @@
+// "Afectar existencias" over small counts: the two passes, the stock each group ends at, the
+// history of each apply, the closing of a complete count, and a failure at any step of an
+// apply leaving no row of it and the window's lines and flags as they were.
+#include "support/ConteoFixture.h"
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
+#include "purchasing_stock/Inventario.h"
+#include "purchasing_stock/InventarioModelos.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTabWidget>
+#include <QTest>
+
+#include <stdexcept>
+
+using ui::DialogTester;
+using Inventario::TfrmInventario;
+
+namespace {
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+QString valor(const QString& sql) { return testenv::scalar(conn(), sql); }
+
+const QString kPregunta = QStringLiteral("Afectar existencias: Se afectarán las existencias con los valores capturados");
+const QString kDiferencias = QStringLiteral("Error: Uno o mas registros no fueron actualizados por que tienen "
+                                            "diferencias, favor de verificarlo.");
+const QString kTerminado = QStringLiteral("Afectar existencias: Proceso terminado");
+
+struct EFallaInyectada : std::runtime_error {
+  EFallaInyectada() : std::runtime_error("falla inyectada") {}
+};
+
+// The stock of an article in TIENDA, "-" without a row.
+QString existencia(int articulo)
+{
+  const QVariant v = db::TSql(conn(), QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae "
+                                                     "JOIN almacenes a ON (a.clave = ae.cveAlmacen) "
+                                                     "WHERE a.nombre = 'TIENDA' AND ae.cveArticulo = :a"))
+                         .p(QStringLiteral("a"), articulo)
+                         .Escalar();
+  return v.isValid() ? v.value<money::Currency>().toSqlText() : QStringLiteral("-");
+}
+
+// Everything an apply writes, as text.
+QString estado(int inventario)
+{
+  QStringList r;
+  auto filas = [&](const QString& sql) {
+    db::TSql s(conn(), sql);
+    s.p(QStringLiteral("i"), inventario);
+    QStringList f;
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      QStringList c;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        c << q.Fields(i).AsString();
+      f << c.join(QLatin1Char(' '));
+    }
+    r << f.join(QLatin1Char(';'));
+  };
+  filas(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia WHERE :i > 0 "
+                       "ORDER BY cveAlmacen, cveArticulo"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE :i > 0"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet WHERE :i > 0"));
+  filas(QStringLiteral("SELECT orden, articulo, stored, pass FROM InventarioBackup WHERE inventario = :i ORDER BY orden"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = :i"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = :i"));
+  filas(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i"));
+  return r.join(QLatin1Char('|'));
+}
+
+// The window's lines and flags, as text.
+QString memoria(TfrmInventario& frm)
+{
+  QStringList r;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i) {
+    const auto* l = frm.ArticulosManager.Items(i);
+    r << QStringLiteral("%1:%2:%3").arg(l->CveArticulo).arg(l->Stored).arg(l->Pass);
+  }
+  for (int i = 0; i < frm.GroupsManager.Count(); ++i)
+    r << QStringLiteral("g%1:%2").arg(frm.GroupsManager.Items(i)->Clave).arg(frm.GroupsManager.Items(i)->Stored);
+  for (int c : frm.CveItems)
+    r << QStringLiteral("c%1").arg(c);
+  r << QString::number(frm.iPass) << QString::number(frm.ClaveAbierta);
+  return r.join(QLatin1Char(' '));
+}
+
+// Lines painted light red.
+int rojas(TfrmInventario& frm)
+{
+  int n = 0;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i)
+    if (frm.ModeloLineas->index(i, Inventario::clArticulo).data(Qt::BackgroundRole).value<QColor>() ==
+        Inventario::ColorPendiente())
+      ++n;
+  return n;
+}
+
+void aplica(TfrmInventario& frm)
+{
+  DialogTester::queueAnswer(ui::IDOK);
+  frm.mnuAfectarClick();
+}
+
+} // namespace
+
+class tst_InventarioAplica : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  // The articles A (stock 10, boxes of 12: T7501B), B (stock 4) and C (stock 7), and a count
+  // CONTEO in TIENDA opened in the window; its key.
+  int prepara(TfrmInventario*& frm, std::unique_ptr<TfrmInventario>& dueno, int articulos[3])
+  {
+    articulos[0] = testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("10"));
+    testenv::CajaCompra(articulos[0], QStringLiteral("T7501B"), QStringLiteral("12"));
+    articulos[1] = testenv::ArticuloConteo(QStringLiteral("T7502"), QStringLiteral("ARTICULO B"), 3, QStringLiteral("4"));
+    articulos[2] = testenv::ArticuloConteo(QStringLiteral("T7503"), QStringLiteral("ARTICULO C"), 3, QStringLiteral("7"));
+    dueno = testenv::AbreConteos();
+    frm = dueno.get();
+    testenv::CreaConteo(*frm, QStringLiteral("CONTEO"));
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    return db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario")).Escalar().toInt();
+  }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  // Each case: the captures, then one or two applies. After each apply: the messages, the
+  // light-red lines, the stock of A, B and C and the number of history headers.
+  void pasadas_data()
+  {
+    QTest::addColumn<QStringList>("capturas");
+    QTest::addColumn<bool>("sinFilaB");          // B's stock row deleted after the capture
+    QTest::addColumn<QStringList>("mensajes1");
+    QTest::addColumn<int>("rojas1");
+    QTest::addColumn<QString>("stock1");          // "A B C"
+    QTest::addColumn<int>("historial1");
+    QTest::addColumn<QString>("stock2");          // empty: no second apply
+    QTest::addColumn<int>("historial2");
+    QTest::newRow("todos iguales") << QStringList{"10*T7501", "4*T7502", "7*T7503"} << false
+                                   << QStringList{kPregunta, kTerminado} << 0 << "10.0000 4.0000 7.0000" << 1 << ""
+                                   << 1;
+    QTest::newRow("uno distinto") << QStringList{"10*T7501", "5*T7502", "7*T7503"} << false
+                                  << QStringList{kPregunta, kDiferencias} << 1 << "10.0000 4.0000 7.0000" << 1
+                                  << "10.0000 5.0000 7.0000" << 2;
+    QTest::newRow("piezas y cajas") << QStringList{"6*T7501", "1*T7501B", "4*T7502"} << false
+                                    << QStringList{kPregunta, kDiferencias} << 2 << "10.0000 4.0000 7.0000" << 1
+                                    << "18.0000 4.0000 7.0000" << 2;
+    QTest::newRow("todos distintos") << QStringList{"1*T7501", "1*T7502", "1*T7503"} << false
+                                     << QStringList{kPregunta, kDiferencias} << 3 << "10.0000 4.0000 7.0000" << 0
+                                     << "1.0000 1.0000 1.0000" << 1;
+    QTest::newRow("sin fila de existencia") << QStringList{"10*T7501", "3*T7502"} << true
+                                            << QStringList{kPregunta, kDiferencias} << 1 << "10.0000 - 7.0000" << 1
+                                            << "10.0000 3.0000 7.0000" << 2;
+  }
+  void pasadas()
+  {
+    QFETCH(QStringList, capturas);
+    QFETCH(bool, sinFilaB);
+    QFETCH(QStringList, mensajes1);
+    QFETCH(int, rojas1);
+    QFETCH(QString, stock1);
+    QFETCH(int, historial1);
+    QFETCH(QString, stock2);
+    QFETCH(int, historial2);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const QString& c : capturas)
+      testenv::Captura(*frm, c);
+    const int lineas = frm->ArticulosManager.Count();
+    if (sinFilaB)
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a"))
+          .p(QStringLiteral("a"), a[1])
+          .Ejecuta();
+    auto stock = [&] { return QStringList{existencia(a[0]), existencia(a[1]), existencia(a[2])}.join(' '); };
+    auto headers = [&] { return valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE Evento = 11")).toInt(); };
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), mensajes1);
+    QCOMPARE(rojas(*frm), rojas1);
+    QCOMPARE(stock(), stock1);
+    QCOMPARE(headers(), historial1);
+    if (!stock2.isEmpty()) {
+      QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("N"));
+      DialogTester::clear();
+      aplica(*frm);
+      QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+      QCOMPARE(stock(), stock2);
+      QCOMPARE(headers(), historial2);
+      // The second pass wrote every article's result.
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1 AND pass <> 1").arg(inv)),
+               QStringLiteral("0"));
+    }
+    // Closed: applied, one result row per article, every line archived as stored, none left.
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored = 1").arg(inv))
+                 .toInt(),
+             lineas);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(DISTINCT articulo) FROM inventdet WHERE inventario = %1").arg(inv)),
+             valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(inv)));
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(frm->Paginas->currentWidget(), frm->tabBusqueda);
+  }
+
+  // 6 pieces and a box of 12 against a stock of 10: the history of the apply that sets it
+  // reads before 10, on change 18, after 18, and inventdet holds what the count found.
+  void piezasYCajasHistorial()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || "
+                                  "hd.CantidadEqui, ' ') FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd "
+                                  "WHERE hd.Articulo = %1")
+                       .arg(a[0])),
+             QStringLiteral("0:10.00:1.0000 1:18.00:1.0000 2:18.00:1.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS NUMERIC(18,2)) || ' ' || CAST(cantidad AS NUMERIC(18,2)) "
+                                  "|| ' ' || CAST(CantidadTotal AS NUMERIC(18,2)) || ' ' || unidad || ' ' || pass "
+                                  "FROM inventdet WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("10.00 18.00 18.00 %1 1").arg(valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[0]))));
+  }
+
+  // A failure at any step of the second apply leaves no row of it, the stock as the first
+  // apply left it and the window's lines and flags as they were; applying again then closes
+  // the count with A at 18, never adding the count twice.
+  void fallaEnUnPaso_data()
+  {
+    QTest::addColumn<int>("paso");
+    for (int paso = 1; paso <= 10; ++paso)
+      QTest::addRow("paso %d", paso) << paso;
+  }
+  void fallaEnUnPaso()
+  {
+    QFETCH(int, paso);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B", "4*T7502"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    QCOMPARE(existencia(a[1]), QStringLiteral("4.0000"));
+    const QString antes = estado(inv);
+    const QString enMemoria = memoria(*frm);
+    int vistos = 0;
+    frm->DespuesDePasoAplica = [&](int n) {
+      if (n == paso) {
+        ++vistos;
+        throw EFallaInyectada();
+      }
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    QVERIFY_THROWS_EXCEPTION(EFallaInyectada, frm->mnuAfectarClick());
+    QCOMPARE(vistos, 1);
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(memoria(*frm), enMemoria);
+    QVERIFY(!frm->bAplicando);
+    QVERIFY(frm->MenuBar->isEnabled());
+    frm->DespuesDePasoAplica = nullptr;
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("18.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("4.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE Evento = 11")), QStringLiteral("2"));
+  }
+
+  // Only the open count is applied: another header selected in the list, or none, is refused
+  // and nothing moves.
+  void soloElConteoAbierto()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    testenv::clic(frm->btnInventarios);
+    testenv::CreaConteo(*frm, QStringLiteral("OTRO"));
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("OTRO"));
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    frm->mnuAfectarClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+    QCOMPARE(estado(inv), antes);
+    // Cancel at the question moves nothing either.
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    frm->mnuAfectarClick();
+    QCOMPARE(testenv::textos(), QStringList{kPregunta});
+    QCOMPARE(estado(inv), antes);
+  }
+  // Cloning CONTEO (applied) the same day under its own name is refused; CONTEO B is a new
+  // open count of today in TIENDA with one line at 0 per article, which opens, counts and
+  // applies.
+  void clon()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B", "4*T7502"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    aplica(*frm);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueInput(QStringLiteral("CONTEO"));
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Duplicar Inventario: Nombre"),
+                                             QStringLiteral("Error: Ya existe un inventario con el mismo nombre y fecha")}));
+    DialogTester::queueInput(QStringLiteral("CONTEO B"));
+    frm->mnuClonarInventarioClick();
+    const int b = db::TSql(conn(), QStringLiteral("SELECT clave FROM inventario WHERE descrip = 'CONTEO B'")).Escalar().toInt();
+    QCOMPARE(valor(QStringLiteral("SELECT TRIM(aplicado) || ' ' || CASE WHEN fecha = CURRENT_DATE THEN 'hoy' ELSE 'otr' END || ' ' || a.nombre FROM inventario i "
+                                  "JOIN almacenes a ON (a.clave = i.almacen) WHERE i.clave = %1")
+                       .arg(b)),
+             QStringLiteral("N hoy TIENDA"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(articulo || ':' || CAST(cantidad AS INTEGER) || ':' || "
+                                  "CAST(existencia AS INTEGER), ' ') FROM (SELECT * FROM InventarioBackup "
+                                  "WHERE inventario = %1 ORDER BY orden)")
+                       .arg(b)),
+             QStringLiteral("%1:0:18 %2:0:4").arg(a[0]).arg(a[1]));
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO B"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(18));
+    frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(4));
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(b)), QStringLiteral("2"));
+  }
+
+  // Deleting asks, then removes the header only: the results stay; deleting the open count
+  // drops its lines from the window.
+  void eliminar()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    testenv::clic(frm->btnInventarios);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    frm->btnEliminarClick();
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("1"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnEliminarClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Eliminar: Se eliminará el inventario seleccionado"),
+                                             QStringLiteral("Eliminar: Se eliminará el inventario seleccionado")}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)), QStringLiteral("1"));
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(frm->txtRegistrosInv->text(), QStringLiteral("0"));
+    // Nothing selected now: the reports and the apply say so.
+    DialogTester::clear();
+    frm->mnuCodigoClick(frm->mnuCodigo);
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+  }
+
+  // "Valor Total del Inventario" with the warehouse picker cancelled previews nothing.
+  void valorTotalCancelado()
+  {
+    auto frm = testenv::AbreConteos();
+    DialogTester::clear();
+    DialogTester::queueModalResult(QDialog::Rejected);
+    frm->mnuValorTotalCodigoClick();
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().at(0).kind, ui::DialogKind::Modal);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_InventarioAplica)
+#include "tst_InventarioAplica.moc"

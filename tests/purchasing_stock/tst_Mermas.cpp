@@ -1,0 +1,310 @@
+// The shrinkage window driven as a clerk drives it: codes typed, quantities prompted, lines
+// that survive a restart, the stock warnings and the save, which writes the mermas rows, the
+// stock and its history in one transaction or nothing at all.
+#include "support/ConteoFixture.h"
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/Mermas.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <stdexcept>
+
+using money::Currency;
+using ui::DialogTester;
+using Mermas::TfrmMermas;
+
+namespace {
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+QString valor(const QString& sql) { return testenv::scalar(conn(), sql); }
+
+struct EFallaInyectada : std::runtime_error {
+  EFallaInyectada() : std::runtime_error("falla inyectada") {}
+};
+
+std::unique_ptr<TfrmMermas> abre()
+{
+  rezConsts::iUsuarioActual = 1;
+  auto frm = std::make_unique<TfrmMermas>(nullptr);
+  frm->resize(1366, 700);
+  testenv::muestra(frm.get());
+  return frm;
+}
+
+void captura(TfrmMermas& frm, const QString& codigo)
+{
+  frm.txtCodigo->setFocus();
+  frm.txtCodigo->clear();
+  fakes::Teclea(frm.txtCodigo, codigo);
+  QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
+}
+
+// The next number prompt: texto accepted; null cancels; with rechazado a refused value first.
+void tecleaNumero(const QString& texto, bool rechazado = false)
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+    if (rechazado) {
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("999999999999"));
+      dlg.btnAceptar->click();
+    }
+    if (texto.isNull()) {
+      dlg.reject();
+      return;
+    }
+    dlg.txtCantidad->selectAll();
+    QTest::keyClicks(dlg.txtCantidad, texto);
+    dlg.btnAceptar->click();
+  });
+}
+
+void cantidad(TfrmMermas& frm, const QString& texto, bool rechazado = false)
+{
+  tecleaNumero(texto, rechazado);
+  frm.mnuCantidadClick();
+}
+
+QString stock(int articulo)
+{
+  return valor(QStringLiteral("SELECT existencia FROM almacen_existencia ae JOIN almacenes a ON (a.clave = ae.cveAlmacen) "
+                              "WHERE a.nombre = 'TIENDA' AND ae.cveArticulo = %1")
+                   .arg(articulo));
+}
+
+// The lines in memory and their backup rows: "orden articulo cantidad".
+QString lineas(TfrmMermas& frm)
+{
+  QStringList m;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i) {
+    const auto* l = frm.ArticulosManager.Items(i);
+    m << QStringLiteral("%1 %2 %3").arg(l->Orden).arg(l->Clave).arg(l->Cantidad.toSqlText());
+  }
+  QStringList b;
+  db::TSql s(conn(), QStringLiteral("SELECT orden, clave, cantidad FROM MermasBackup ORDER BY orden"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    b << QStringLiteral("%1 %2 %3").arg(q.Fields(0).AsInteger()).arg(q.Fields(1).AsInteger()).arg(q.Fields(2).AsCurrency().toSqlText());
+  return m.join(QLatin1Char(',')) + QStringLiteral(" | ") + b.join(QLatin1Char(','));
+}
+
+QString escritos()
+{
+  return QStringList{valor(QStringLiteral("SELECT COUNT(*) FROM mermas")),
+                     valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia")),
+                     valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet")),
+                     valor(QStringLiteral("SELECT LIST(cveArticulo || ':' || existencia) FROM almacen_existencia"))}
+      .join(QLatin1Char(' '));
+}
+
+// The message boxes shown since the record was emptied (the prompts left out).
+QStringList avisos()
+{
+  QStringList r;
+  for (const ui::DialogRecord& d : DialogTester::records())
+    if (d.kind == ui::DialogKind::MessageBox)
+      r << d.caption + QStringLiteral(": ") + d.text;
+  return r;
+}
+
+} // namespace
+
+class tst_Mermas : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  int a_ = 0;   // M001: stock 100, cost 10.5
+  int b_ = 0;   // M002: stock 20
+
+private Q_SLOTS:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    a_ = testenv::ArticuloConteo(QStringLiteral("M001"), QStringLiteral("MERMA A"), 3, QStringLiteral("100"));
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET ult_costo = 10.5 WHERE clave = :a")).p(QStringLiteral("a"), a_).Ejecuta();
+    b_ = testenv::ArticuloConteo(QStringLiteral("M002"), QStringLiteral("MERMA B"), 3, QStringLiteral("20"));
+    DialogTester::clear();
+  }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  // 10.5 x 3: a line cost of 31.50 and the total in the currency's symbol.
+  void costos()
+  {
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("3"));
+    QCOMPARE(frm->ArticulosManager.Items(0)->CostoTotal.toSqlText(), QStringLiteral("31.5000"));
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$31.50"));
+    QCOMPARE(frm->lstArticulos->model()->index(0, 6).data().toString(), QStringLiteral("31.50"));
+  }
+
+  // A save: one mermas row per line, the stock lowered by quantity x factor, one history
+  // header of event 5 with three rows per line whose on-change rows carry the factor; the
+  // lines and their backup rows gone, also after a restart.
+  void guardado_data()
+  {
+    QTest::addColumn<QStringList>("cantidades");   // lines of M001, in order
+    QTest::addColumn<QString>("factor");           // of the base unit; empty: no equivalence row
+    QTest::addColumn<QString>("existencia");
+    QTest::newRow("sin equivalencia") << QStringList{"2"} << "" << "98";
+    QTest::newRow("factor 12") << QStringList{"2"} << "12" << "76";
+    QTest::newRow("dos líneas") << QStringList{"1", "2"} << "" << "97";
+  }
+  void guardado()
+  {
+    QFETCH(QStringList, cantidades);
+    QFETCH(QString, factor);
+    QFETCH(QString, existencia);
+    if (!factor.isEmpty())
+      db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                      "cantidad_base, codigo) SELECT clave, unidade, 1, unidade, :f, 'M001X' "
+                                      "FROM articulos WHERE clave = :a"))
+          .c(QStringLiteral("f"), *Currency::parse(factor))
+          .p(QStringLiteral("a"), a_)
+          .Ejecuta();
+    auto frm = abre();
+    for (const QString& c : cantidades) {
+      captura(*frm, QStringLiteral("M001"));
+      cantidad(*frm, c);
+    }
+    frm->mnuPagarClick();
+    QCOMPARE(stock(a_), existencia);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas WHERE clave = %1 AND usuario = 1").arg(a_)).toInt(),
+             cantidades.size());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || ' ' || MIN(Evento) FROM HistorialExistencia")), QStringLiteral("1 5"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet")).toInt(), 3 * cantidades.size());
+    // The stock moved by each on-change row's quantity times its CantidadEqui.
+    const QString f = factor.isEmpty() ? QStringLiteral("1") : factor;
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet WHERE Modulo = 1 AND CantidadEqui = %1").arg(f))
+                 .toInt(),
+             cantidades.size());
+    QCOMPARE(valor(QStringLiteral("SELECT SUM(Existencia * CantidadEqui) FROM HistorialExistenciaDet WHERE Modulo = 1"))
+                 .toDouble(),
+             (Currency(100) - *Currency::parse(existencia)).toDouble());
+    QCOMPARE(lineas(*frm), QStringLiteral(" | "));
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$0.00"));
+    frm.reset();
+    frm = abre();
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+  }
+
+  // Open lines come back after a restart in their order, the last one focused, with their total.
+  void reinicio()
+  {
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("2"));
+    captura(*frm, QStringLiteral("M002"));
+    const QString antes = lineas(*frm);
+    frm.reset();
+    frm = abre();
+    QCOMPARE(lineas(*frm), antes);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(1));
+    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$31.00"));
+  }
+
+  // "Cancelar" in the quantity prompt changes nothing, also after a refused value; an
+  // unknown code adds nothing and stays in the box.
+  void sinCambio_data()
+  {
+    QTest::addColumn<bool>("rechazado");
+    QTest::newRow("cancelar") << false;
+    QTest::newRow("cancelar tras un valor rechazado") << true;
+  }
+  void sinCambio()
+  {
+    QFETCH(bool, rechazado);
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    const QString antes = lineas(*frm);
+    cantidad(*frm, QString(), rechazado);
+    QCOMPARE(lineas(*frm), antes);
+    captura(*frm, QStringLiteral("999999"));
+    QCOMPARE(lineas(*frm), antes);
+    QCOMPARE(frm->txtCodigo->text(), QStringLiteral("999999"));
+  }
+
+  // The warning counts what the lines of the same article take out, not the whole list: 5 of
+  // another article do not make a stock of 3 short.
+  void aviso()
+  {
+    db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = 3, minimo = 0, cantidad_cnt = 'S' "
+                                    "WHERE cveArticulo = :a"))
+        .p(QStringLiteral("a"), a_)
+        .Ejecuta();
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M002"));
+    cantidad(*frm, QStringLiteral("5"));
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("2"));
+    QCOMPARE(avisos(), QStringList());
+    captura(*frm, QStringLiteral("M001"));
+    QCOMPARE(avisos(), QStringList{QStringLiteral("Información: El artículo alcanzó la disponibilidad mínima del almacén")});
+    DialogTester::clear();
+    captura(*frm, QStringLiteral("M001"));
+    QCOMPARE(avisos(), QStringList{QStringLiteral("Información: Artículo sin disponibilidad en el almacén")});
+  }
+
+  // Without M20 and with the supervisor's dialog refused, nothing is saved.
+  void sinPrivilegio()
+  {
+    db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'M20'")).Ejecuta();
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    const QString antes = escritos() + lineas(*frm);
+    frm->mnuPagarClick();
+    QCOMPARE(escritos() + lineas(*frm), antes);
+  }
+
+  // A failure at any step of a save leaves no row, the stock as it was and the lines with
+  // their backup rows; the save then goes through once.
+  void fallaEnUnPaso_data()
+  {
+    QTest::addColumn<int>("paso");
+    for (int paso = 1; paso <= 7; ++paso)
+      QTest::addRow("paso %d", paso) << paso;
+  }
+  void fallaEnUnPaso()
+  {
+    QFETCH(int, paso);
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("4"));
+    captura(*frm, QStringLiteral("M002"));
+    const QString antes = escritos();
+    const QString enPantalla = lineas(*frm);
+    int vistos = 0;
+    frm->DespuesDePaso = [&](int n) {
+      if (n == paso) {
+        ++vistos;
+        throw EFallaInyectada();
+      }
+    };
+    QVERIFY_THROWS_EXCEPTION(EFallaInyectada, frm->mnuPagarClick());
+    QCOMPARE(vistos, 1);
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(escritos(), antes);
+    QCOMPARE(lineas(*frm), enPantalla);
+    frm->DespuesDePaso = nullptr;
+    frm->mnuPagarClick();
+    QCOMPARE(stock(a_), QStringLiteral("96"));
+    QCOMPARE(stock(b_), QStringLiteral("19"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("2"));
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_Mermas)
+#include "tst_Mermas.moc"
