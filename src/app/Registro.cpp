@@ -24,7 +24,9 @@
 #include "purchasing_stock/Mermas.h"
 #include "purchasing_stock/RegistroCompras.h"
 #include "purchasing_stock/RegistroProveedores.h"
+#include "online/RegistroOnline.h"
 #include "sales/RegistroVentas.h"
+#include "settings/RegistroConfiguracion.h"
 
 namespace Registro {
 
@@ -54,6 +56,8 @@ void RegistraModulos(Modulos::TRegistro& registro)
   Gastos::Registra(registro);
   ArticulosFaltantes::Registra(registro);
   Cuentas::Registra(registro);
+  RegistroOnline::Registra(registro);
+  RegistroConfiguracion::Registra(registro);
 }
 
 } // namespace Registro

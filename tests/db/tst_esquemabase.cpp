@@ -144,7 +144,7 @@ private Q_SLOTS:
                                    "VALUES (4, 1, 1, 0, 'LINEA', 0)"))
         .Ejecuta();
     QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
-    QCOMPARE(EsquemaBase::VersionBase(*conn), 3);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
     COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
     QCOMPARE(Escalar(*conn, QStringLiteral("SELECT ARTICULO || '/' || COALESCE(CVECOMPRA, 0) FROM COMPRASBACKUPDET")),
              QStringLiteral("LINEA/0"));

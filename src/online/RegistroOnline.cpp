@@ -1,0 +1,12 @@
+#include "online/RegistroOnline.h"
+
+#include "core/Modulos.h"
+
+namespace RegistroOnline {
+
+void Registra(Modulos::TRegistro& registro)
+{
+  (void)registro;
+}
+
+} // namespace RegistroOnline
