@@ -111,8 +111,10 @@ Shop& shop() {
 // OK button counts down 5 seconds, and the login; the load takes well under that (carga_ms,
 // reported beside the figure), so the cashier's first search finds the index ready, and that
 // is what is timed: the first search through it. A search that came during the load would not
-// wait for it: the engine answers it alone, as in SearchExactWithoutIndex. One run, and only
-// meaningful while it is the first benchmark of the process.
+// wait for it: the engine answers it alone, as in SearchExactWithoutIndex. By then the main
+// window and the sales screen have painted text with the program's style and fonts, so the
+// bench paints a text box first: what is timed is the picker, not the toolkit's first paint.
+// One run, and only meaningful while it is the first benchmark of the process.
 void BM_Picker_FirstSearch(benchmark::State& state) {
   shop();
   QElapsedTimer reloj;
@@ -120,6 +122,14 @@ void BM_Picker_FirstSearch(benchmark::State& state) {
   IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
   IndiceDescripciones::EsperaCargas();
   state.counters["carga_ms"] = double(reloj.nsecsElapsed()) / 1e6;
+  {
+    QWidget pantalla;
+    auto* codigo = new QLineEdit(&pantalla);
+    codigo->setText(QStringLiteral("7501234567890"));
+    pantalla.resize(800, 600);
+    pantalla.show();
+    pantalla.grab();
+  }
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");
@@ -173,7 +183,17 @@ void BM_Picker_SearchTokens(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchTokens)->Unit(benchmark::kMillisecond);
 
-// The same search with the description index off: the engine reads every article.
+// A word with a LIKE wildcard: the index narrows by its plain pieces ("NUMERO" and "4242"),
+// the engine decides the rest.
+void BM_Picker_SearchWildcard(benchmark::State& state) {
+  searchDescription(state, QStringLiteral("NUMERO_4242"), false, 11);
+}
+BENCHMARK(BM_Picker_SearchWildcard)->Unit(benchmark::kMillisecond);
+
+// The same search with the description index off: the engine reads every article. The program
+// asks the engine alone only while the index loads, in the first half second after the main
+// database opens (carga_ms above), before the log-in can end, or for a text with no plain
+// character; this is that figure.
 void BM_Picker_SearchExactWithoutIndex(benchmark::State& state) {
   IndiceDescripciones::SetHabilitado(false);
   searchDescription(state, QStringLiteral("NUMERO 4242"), false, 11);

@@ -1,5 +1,7 @@
 #include "catalogue/IndiceDescripciones.h"
 
+#include <QRegularExpression>
+
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 
@@ -72,12 +74,18 @@ TMarca LeeMarca(db::TZConnection& conexion) {
 
 // The words as the engine compares them: UTF-8 bytes. A byte-wise match of valid UTF-8 is a
 // match of whole characters, which is what LIKE '%word%' does under the UTF8 collation.
+// A word with the LIKE wildcards % and _ gives its plain pieces: whatever the wildcards
+// stand for, a description that matches it holds each of them ("AZ_CAR" needs "AZ" and
+// "CAR"), so they narrow the search and the engine decides the rest.
 std::vector<std::string> Agujas(const QStringList& palabras) {
+  static const QRegularExpression comodines(QStringLiteral("[%_]"));
   std::vector<std::string> agujas;
   for (const QString& p : palabras) {
-    if (p.isEmpty() || p.contains(QLatin1Char('%')) || p.contains(QLatin1Char('_')) || p.contains(QChar(0))) continue;
-    const QByteArray utf8 = p.toUtf8();
-    agujas.emplace_back(utf8.constData(), size_t(utf8.size()));
+    if (p.contains(QChar(0))) continue;
+    for (const QString& trozo : p.split(comodines, Qt::SkipEmptyParts)) {
+      const QByteArray utf8 = trozo.toUtf8();
+      agujas.emplace_back(utf8.constData(), size_t(utf8.size()));
+    }
   }
   // The longest word first: it usually names the fewest articles.
   std::stable_sort(agujas.begin(), agujas.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });

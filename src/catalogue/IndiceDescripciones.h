@@ -29,9 +29,10 @@ class TZConnection;
 namespace IndiceDescripciones {
 
 // Keys, ascending, of the articles whose desc_larga holds every one of Palabras the way
-// "desc_larga LIKE '%word%'" tests it: the same characters, case-sensitive. Words with the
-// LIKE wildcards % and _ are left to the database (they narrow nothing here).
-// No answer (nullopt) when the copy cannot tell: no word it can test, more than Limite keys,
+// "desc_larga LIKE '%word%'" tests it: the same characters, case-sensitive. A word with the
+// LIKE wildcards % and _ narrows by its plain pieces (the keys may then be more than the
+// engine's; it still decides).
+// No answer (nullopt) when the copy cannot tell: no plain text to test, more than Limite keys,
 // a transaction open on Conexion, or the database could not be read; the caller then asks
 // the database alone, as it would without the copy.
 std::optional<std::vector<int>> Candidatos(db::TZConnection& Conexion, const QStringList& Palabras, int Limite);

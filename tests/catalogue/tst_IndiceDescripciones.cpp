@@ -113,16 +113,28 @@ private Q_SLOTS:
     QCOMPARE(indice(palabras), motor(palabras));
   }
 
-  void wildcardWordsAreLeftToTheEngine() {
-    // "_" and "%" are patterns for LIKE: the index tests the other words only, so it names
-    // more articles, never fewer.
-    const std::vector<int> conComodin = indice({QStringLiteral("CABLE"), QStringLiteral("A_B")});
-    const std::vector<int> motorComodin = motor({QStringLiteral("CABLE"), QStringLiteral("A_B")});
-    QCOMPARE(motorComodin.size(), size_t(2));  // A_B and AXB
-    QVERIFY(std::includes(conComodin.begin(), conComodin.end(), motorComodin.begin(), motorComodin.end()));
-    QCOMPARE(conComodin, motor({QStringLiteral("CABLE")}));
-    // Nothing left to test: no answer.
-    QVERIFY(!Candidatos(*conn_, {QStringLiteral("100%")}, 1000));
+  void wildcardWordsNarrowByTheirPlainPieces_data() {
+    QTest::addColumn<QStringList>("palabras");
+    QTest::addColumn<QStringList>("piezas");  // what the index tests instead
+    QTest::newRow("one character") << QStringList{"CABLE", "A_B"} << QStringList{"CABLE", "A", "B"};
+    QTest::newRow("any run") << QStringList{"PLAYERA%ALGODON"} << QStringList{"PLAYERA", "ALGODON"};
+    QTest::newRow("wildcard at the end") << QStringList{"100%"} << QStringList{"100"};
+    QTest::newRow("accented piece") << QStringList{"CAF\u00C9_"} << QStringList{"CAF\u00C9"};
+  }
+  void wildcardWordsNarrowByTheirPlainPieces() {
+    // The index names every article the engine finds, and no article without the pieces.
+    QFETCH(QStringList, palabras);
+    QFETCH(QStringList, piezas);
+    const std::vector<int> conComodin = indice(palabras);
+    const std::vector<int> delMotor = motor(palabras);
+    QVERIFY(!delMotor.empty());
+    QVERIFY(std::includes(conComodin.begin(), conComodin.end(), delMotor.begin(), delMotor.end()));
+    QCOMPARE(conComodin, motor(piezas));
+  }
+
+  void onlyWildcardsLeaveItToTheEngine() {
+    QVERIFY(!Candidatos(*conn_, {QStringLiteral("%")}, 1000));
+    QVERIFY(!Candidatos(*conn_, {QStringLiteral("_%_")}, 1000));
   }
 
   void noAnswer() {
