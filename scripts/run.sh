@@ -5,7 +5,7 @@
 #   scripts/run.sh --reset   starts again from fresh demo databases
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TOLVAR_BUILD_DIR=build-release TOLVAR_BUILD_TYPE=Release bash scripts/build.sh --target TolvarPDV tolvar-mkfolder
+TOLVAR_BUILD_DIR=build-release TOLVAR_BUILD_TYPE=Release bash scripts/build.sh --target TolvarPDV TolvarBackup tolvar-mkfolder
 folder=build-release/bin
 if [ "${1:-}" = "--reset" ] || [ ! -f "$folder/base/ventas.fdb" ]; then
   ./build-release/bin/tolvar-mkfolder "$folder" --demo

@@ -15,21 +15,29 @@ namespace bench {
 struct TiendaAnual {
   static constexpr int kDias = 365;
   static constexpr int kLineas = 5;
+  static constexpr int kLineasCompra = 20;
 
   QTemporaryDir dir;
   db::TZConnection conn;
   QDate primerDia;
   int ventas = 0;
   int total = 0;
+  bool historial = false;
+  int comprasDia = 0;
+  int compras = 0;
 
-  TiendaAnual();
+  explicit TiendaAnual(bool conHistorial = false);
 
  private:
   int Articulos();
   void Genera();
+  void HistorialVentas(int primera, int cuantas, const QString& dia);
+  void ComprasDelDia(int& siguiente, int articulos, int proveedores, const QString& dia);
 };
 
 // One shop per process, generated on first use.
 TiendaAnual& Tienda();
+// The year with the sales' stock history and the purchases (one per process as well).
+TiendaAnual& TiendaConHistorial();
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
 #include "core/EntradaEfectivo.h"
+#include "core/FixedConnPool.h"
 #include "core/JNKFormTabControl.h"
 #include "core/MenuPermisos.h"
 #include "core/Mensajes.h"
@@ -20,12 +21,15 @@
 #include "core/frmSplashLite.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "online/dmWebUpdate.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/Config.h"
+#include "settings/Respaldo.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -37,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -74,10 +79,10 @@ bool ExisteColumnaConfig(const QString& columna)
       .isValid();
 }
 
-// The yearly reset of the loyalty cards' points (the settings module's ReiniciaMonedero).
+// The yearly reset of the loyalty cards' points: the settings window's own routine.
 void ReiniciaMonedero()
 {
-  db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET\npuntos = 0")).Ejecuta();
+  Config::ReiniciaPuntosTarjetas();
 }
 
 void MensajeError(const QString& texto)
@@ -225,6 +230,8 @@ void TfrmMainForm::CreaMenus()
   mnuTaecelRecargasServicios =
       Comando(mnuRecargasServicios, "mnuTaecelRecargasServicios", QStringLiteral("Recargas y Servicios Local"),
               &TfrmMainForm::mnuTaecelRecargasServiciosClick);
+  mnuRptActualizaciones = Comando(mnuConsultas, "mnuRptActualizaciones", QStringLiteral("Consultas de Inventarios"),
+                                  &TfrmMainForm::mnuRptActualizacionesClick);
 
   mnuSeguridad = Submenu(nullptr, "mnuSeguridad", QStringLiteral("S&eguridad"));
   mnuCambiaPassword = Comando(mnuSeguridad, "mnuCambiaPassword", QStringLiteral("&Cambiar contraseña"),
@@ -253,6 +260,8 @@ void TfrmMainForm::CreaMenus()
                         &TfrmMainForm::SpTBXItem10Click);
   mnuHerramientas = Submenu(mnuSistema, "mnuHerramientas", QStringLiteral("Herramientas"));
   Permisos1 = Comando(mnuHerramientas, "Permisos1", MenuPermisos::TextoMenuPermisos(), &TfrmMainForm::Permisos1Click);
+  mnuInicializar = Comando(mnuHerramientas, "mnuInicializar", QStringLiteral("Inicializar datos"),
+                           &TfrmMainForm::mnuInicializarClick);
   // Appended after the existing entries: the stored permission masks number the items of a
   // menu by position.
   mnuReimprimir = Comando(mnuSistema, "mnuReimprimir", QStringLiteral("Reimprimir comprobante"),
@@ -347,6 +356,15 @@ void TfrmMainForm::CreaBarraEstado()
   StatusBar->addWidget(sbUserName, 1);
   StatusBar->addWidget(lblUpdateMessages);
   StatusBar->addWidget(PB);
+  if (dmWebUpdate::dmUpdate) {
+    // The update module outlives this window: its calls find the window gone and do nothing.
+    QPointer<TfrmMainForm> yo(this);
+    dmWebUpdate::dmUpdate->BarraEstado = {[yo](int p) { if (yo) yo->UpdateProgress(p); },
+                                          [yo](const QString& m) { if (yo) yo->OnChangeMessageStatusLabel(m); },
+                                          [yo](bool v) { if (yo) yo->OnChangeVisibilityStatusLabel(v); },
+                                          [yo](bool v) { if (yo) yo->OnChangeVisibilityProgressBar(v); },
+                                          [yo](bool activo) { if (yo) yo->PB->setRange(0, activo ? 0 : 100); }};
+  }
   StatusBar->addPermanentWidget(lblBascula);
 }
 
@@ -766,10 +784,15 @@ void TfrmMainForm::mnuConsComprasClick() { EjecutaComando(mnuConsCompras); }
 void TfrmMainForm::mnuConsVentasClick() { EjecutaComando(mnuConsVentas); }
 void TfrmMainForm::SpTBXItem2Click() { EjecutaComando(SpTBXItem2); }
 void TfrmMainForm::mnuAnalisisInventarioClick() { EjecutaComando(mnuAnalisisInventario); }
+void TfrmMainForm::mnuRptActualizacionesClick() { EjecutaComando(mnuRptActualizaciones); }
 void TfrmMainForm::mnuProductosTaecelClick() { EjecutaComando(mnuProductosTaecel); }
 void TfrmMainForm::mnuReporteOnlineClick() { EjecutaComando(mnuReporteOnline); }
 void TfrmMainForm::mnuTaecelRecargasServiciosClick() { EjecutaComando(mnuTaecelRecargasServicios); }
-void TfrmMainForm::mnuEmpresaClick() { EjecutaComando(mnuEmpresa); }
+void TfrmMainForm::mnuEmpresaClick()
+{
+  EjecutaComando(mnuEmpresa);
+  CargaLogo();   // the company window may have changed it
+}
 void TfrmMainForm::mnuRecargasTaecelClick() { EjecutaComando(mnuRecargasTaecel); }
 void TfrmMainForm::mnuCheckUpdatesClick() { EjecutaComando(mnuCheckUpdates); }
 void TfrmMainForm::mnuArticulosClick() { EjecutaComando(mnuArticulos); }
@@ -779,6 +802,7 @@ void TfrmMainForm::mnuImpuestosClick() { EjecutaComando(mnuImpuestos); }
 void TfrmMainForm::mnuListaPreciosClick() { EjecutaComando(mnuListaPrecios); }
 void TfrmMainForm::mnuCambiaPasswordClick() { EjecutaComando(mnuCambiaPassword); }
 void TfrmMainForm::Permisos1Click() { EjecutaComando(Permisos1); }
+void TfrmMainForm::mnuInicializarClick() { EjecutaComando(mnuInicializar); }
 void TfrmMainForm::mnuReimprimirClick() { EjecutaComando(mnuReimprimir); }
 void TfrmMainForm::mnuAcercadeClick() { EjecutaComando(mnuAcercade); }
 
@@ -796,8 +820,10 @@ void TfrmMainForm::mnuConfigClick()
   if (rezConsts::oBascula)
     BasculaUnit::SuspendeBascula(*rezConsts::oBascula);
 
-  // The settings window (TfrmConfig) comes with the settings subsystem; it is shown here,
-  // modally, between closing and reopening the scale.
+  {
+    Config::TfrmConfig dlg(this);
+    ui::ExecModal(dlg);
+  }
 
   rezConsts::CargaConfiguracionGlobal();
   if (RetirosCls::RetiroControl)
@@ -989,14 +1015,9 @@ void TfrmMainForm::AppMessage(Mensajes::TMensaje& Msg, bool& Handled)
 
 void TfrmMainForm::VerificaActualizacionInicial()
 {
-  if (!rezFunc::HayConexionInternet())
-    return;
-  // The update module (dmUpdate) of the online services takes the service address
-  // (ObtieneUrlServicio, over HTTPS) here and runs the silent check below.
-  if (!rezConsts::bEnabledUpdates)
-    return;
-  if (!rezConsts::sUrlUpdates.isEmpty())
-    rezConsts::bActualizacionAutomatica = true;
+  // Online: the update module takes the service's address over HTTPS and, with updates
+  // enabled and an update address set, runs the silent check.
+  dmWebUpdate::VerificaActualizacionInicial();
 }
 
 bool TfrmMainForm::event(QEvent* event)
@@ -1055,10 +1076,14 @@ void TfrmMainForm::FormClose()
   ini.WriteString(QStringLiteral("Config"), QStringLiteral("SkinName"), Skins::SkinActual());
   const bool respaldo = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), false);
   hide();
-  // With AutoBackup the automatic backup window (TfrmRespaldo) of the settings subsystem
-  // runs here, modally and without owner, once that subsystem exists.
-  if (respaldo)
-    synlog::Log(synlog::sllInfo, QStringLiteral("Respaldo automático pendiente: la ventana de respaldo no está disponible"));
+  // With AutoBackup the automatic backup runs here, modally and without owner, once no
+  // connection of this process holds the main database (gbak opens the file on its own).
+  if (respaldo) {
+    if (rezConsts::PoolConexiones)
+      rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
+    Respaldo::TfrmRespaldo dlg;
+    ui::ExecModal(dlg);
+  }
 }
 
 void TfrmMainForm::closeEvent(QCloseEvent* event)

@@ -87,6 +87,7 @@ public:
   QAction* mnuConsVentas;
   QAction* SpTBXItem2;           // Cardex
   QAction* mnuAnalisisInventario;
+  QAction* mnuRptActualizaciones;   // "Consultas de Inventarios"
   QAction* mnuProductosTaecel;
   QAction* mnuReporteOnline;
   QAction* mnuTaecelRecargasServicios;
@@ -96,6 +97,7 @@ public:
   QAction* mnuRecargasTaecel;
   QAction* SpTBXItem10;          // Reportar compra
   QAction* Permisos1;            // user administration
+  QAction* mnuInicializar;       // data reset (Herramientas, gated by its bit)
   QAction* mnuReimprimir;        // reprint window (last of "Sistema": the masks count by position)
   QAction* SpTBXItem8;           // Corregir Conexión Local
   QAction* mnuCheckUpdates;
@@ -157,6 +159,7 @@ public:
   void mnuConsVentasClick();
   void SpTBXItem2Click();
   void mnuAnalisisInventarioClick();
+  void mnuRptActualizacionesClick();
   void mnuProductosTaecelClick();
   void mnuReporteOnlineClick();
   void mnuTaecelRecargasServiciosClick();
@@ -166,6 +169,7 @@ public:
   void mnuRecargasTaecelClick();
   void SpTBXItem10Click();
   void Permisos1Click();
+  void mnuInicializarClick();
   void mnuReimprimirClick();
   void SpTBXItem8Click();
   void mnuCheckUpdatesClick();

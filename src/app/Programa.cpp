@@ -11,6 +11,9 @@
 #include "core/dmImagesPromo.h"
 #include "core/dmLogUnit.h"
 #include "core/rezConsts.h"
+#include "online/TaecelApi.DM.h"
+#include "online/TaecelApi.Request.h"
+#include "online/dmWebUpdate.h"
 #include "platform/db/ZDbError.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
@@ -135,8 +138,9 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   // The application's title (message boxes without caption use it); not a display name,
   // which the desktop would append to every window's caption.
   QCoreApplication::setApplicationName(QStringLiteral("Tolvar Punto de Venta"));
-  // The update data module (dmUpdate) of the online services is the first one created here
-  // once that subsystem exists.
+  // The update data module is the first one created; it lives until the program ends.
+  if (!dmWebUpdate::dmUpdate)
+    dmWebUpdate::dmUpdate = new dmWebUpdate::TdmUpdate(QCoreApplication::instance());
   dmLogUnit::ConfiguraLog();
 
   if (!AsistenteUnit::VerificaPrimerInicio())
@@ -175,8 +179,9 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
 
   if (!dmImagesPromo::dmImages)
     dmImagesPromo::dmImages = new dmImagesPromo::TdmImages(QCoreApplication::instance());
-  // The top-up data module (DmTaecel) of the online services comes here, before the SAT one,
-  // once that subsystem exists.
+  // The top-up service's channel of the main thread.
+  if (!TaecelApi::DM::DmTaecel)
+    TaecelApi::DM::DmTaecel = new TaecelApi::DM::TDmTaecel(QCoreApplication::instance());
   // The SAT catalogue module connects only when the first SAT picker opens.
   if (!Sat::Datos::SatDmDatos)
     Sat::Datos::SatDmDatos = new Sat::Datos::TSatDmDatos(QCoreApplication::instance());
@@ -196,12 +201,19 @@ void Termina()
   // Print threads still at work hold pooled connections and may show a message: they end
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
+  // So does the check of pending top-ups.
+  TaecelApi::Request::EsperaConciliacion(10000);
+  delete TaecelApi::DM::DmTaecel;
   delete Sat::Datos::SatDmDatos;
   Sat::Datos::SatDmDatos = nullptr;
   delete dmImagesPromo::dmImages;
   dmImagesPromo::dmImages = nullptr;
   delete dm::dmDatos;
   dm::dmDatos = nullptr;
+  // Last, as it was first: its dialogs go while the application still stands, after a
+  // running check or download ended.
+  delete dmWebUpdate::dmUpdate;
+  dmWebUpdate::dmUpdate = nullptr;
   rezConsts::Finalizacion();
 }
 

@@ -24,6 +24,7 @@
 #include "purchasing_stock/Mermas.h"
 #include "purchasing_stock/RegistroCompras.h"
 #include "purchasing_stock/RegistroProveedores.h"
+#include "purchasing_stock/RegistroConsultas.h"
 #include "online/RegistroOnline.h"
 #include "sales/RegistroVentas.h"
 #include "settings/RegistroConfiguracion.h"
@@ -56,6 +57,7 @@ void RegistraModulos(Modulos::TRegistro& registro)
   Gastos::Registra(registro);
   ArticulosFaltantes::Registra(registro);
   Cuentas::Registra(registro);
+  RegistroConsultas::Registra(registro);
   RegistroOnline::Registra(registro);
   RegistroConfiguracion::Registra(registro);
 }

@@ -62,6 +62,7 @@ public:
   money::Currency Venta() const { return FVenta; }
   money::Currency EfectivoInicialTurno() const { return FEfectivoInicial; }
   money::Currency MaxVenta() const { return FMaxVenta; }
+  int TimeRetiro() const { return FTimeRetiro; }   // minutes between reminders
   const TSystemStates& SystemStates() const { return FSystemStates; }
   int Count() const { return FCount; }
   bool TimerActivo() const { return FTimer.isActive(); }

@@ -6,17 +6,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QThread>
-#include <QUrl>
 
 #include <condition_variable>
 #include <mutex>
@@ -24,46 +14,6 @@
 namespace ArticulosNube {
 
 namespace {
-
-// --- Transport -----------------------------------------------------------------------------
-
-// Posts one JSON request and answers the JSON object of the reply (empty for an empty
-// reply). No HTTP status is looked at beyond the client's own failure.
-QJsonObject Envia(const QString& url, const QJsonObject& cuerpo, const QString* token, int esperaMs) {
-  QNetworkAccessManager red;
-  const QUrl direccion(url);
-  const QString host = direccion.host();
-  const QHostAddress ip(host);
-  // The loopback never goes through a proxy.
-  if (host == QLatin1String("localhost") || (!ip.isNull() && ip.isLoopback())) red.setProxy(QNetworkProxy::NoProxy);
-  QNetworkRequest peticion(direccion);
-  peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  if (token) peticion.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
-  peticion.setTransferTimeout(esperaMs);
-  if (direccion.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-    QSslConfiguration ssl = peticion.sslConfiguration();
-    ssl.setProtocol(QSsl::TlsV1_2);
-    peticion.setSslConfiguration(ssl);
-  }
-  std::unique_ptr<QNetworkReply> respuesta(red.post(peticion, QJsonDocument(cuerpo).toJson(QJsonDocument::Compact)));
-  if (!respuesta->isFinished()) {
-    QEventLoop espera;
-    QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    // The look-up blocks the window while it waits: nothing the user does is taken meanwhile.
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  if (respuesta->error() != QNetworkReply::NoError)
-    throw ENube(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
-  const QByteArray texto = respuesta->readAll();
-  if (texto.trimmed().isEmpty()) return {};
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(texto, &error);
-  if (doc.isNull() && error.error == QJsonParseError::NoError) return {};   // JSON null
-  if (!doc.isObject()) throw ENube(QStringLiteral("%1: la respuesta no es un objeto JSON").arg(url));
-  return doc.object();
-}
-
-QJsonObject Respuesta(const QJsonObject& reply) { return reply.value(QLatin1String("response")).toObject(); }
 
 // --- Configuration -------------------------------------------------------------------------
 
@@ -92,8 +42,11 @@ void Lanza(std::function<void()> trabajo) {
   QThread* hilo = QThread::create([trabajo = std::move(trabajo)] {
     try {
       trabajo();
-    } catch (...) {
-      // A failed notification ends its thread without a word.
+    } catch (const ENube& e) {
+      // A failed notification ends its thread with one log line; the user is not told.
+      synlog::Log(synlog::sllError, QStringLiteral("Catálogo en la nube: %1").arg(e.Mensaje()));
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Catálogo en la nube: %1").arg(QString::fromStdString(e.what())));
     }
     std::lock_guard<std::mutex> lock(gHilosMutex);
     --gHilosActivos;
@@ -139,56 +92,6 @@ void GuardaArticuloPendienteNube(const TServicio& servicio, const TDatosNube& da
 
 } // namespace
 
-// --- HTTP client ---------------------------------------------------------------------------
-
-TClienteHttp::TClienteHttp(QString UrlBase, TNombresServicio Nombres, int EsperaMs)
-    : FUrlBase(std::move(UrlBase)), FNombres(std::move(Nombres)), FEsperaMs(EsperaMs) {}
-
-TRespuestaToken TClienteHttp::GenerateToken() {
-  const QJsonObject cuerpo{{QStringLiteral("name"), FNombres.Token},
-                           {QStringLiteral("param"), QJsonObject{{QStringLiteral("hardwareid"), FNombres.HardwareId},
-                                                                 {QStringLiteral("filename"), QString()}}}};
-  const QJsonObject r = Respuesta(Envia(FUrlBase, cuerpo, nullptr, FEsperaMs));
-  TRespuestaToken t;
-  t.status = r.value(QLatin1String("status")).toDouble();
-  t.result = r.value(QLatin1String("result")).toString();
-  return t;
-}
-
-TProductoNube TClienteHttp::GetProduct(const QString& Token, const QString& Codigo) {
-  const QJsonObject cuerpo{{QStringLiteral("name"), FNombres.Get},
-                           {QStringLiteral("param"), QJsonObject{{QStringLiteral("codigo"), Codigo}}}};
-  const QJsonObject r = Respuesta(Envia(FUrlBase + QStringLiteral("articulossync/"), cuerpo, &Token, FEsperaMs));
-  const QJsonObject result = r.value(QLatin1String("result")).toObject();
-  TProductoNube p;
-  p.status = r.value(QLatin1String("status")).toDouble();
-  p.codigo = result.value(QLatin1String("codigo")).toString();
-  p.desc_corta = result.value(QLatin1String("desc_corta")).toString();
-  p.desc_larga = result.value(QLatin1String("desc_larga")).toString();
-  p.message = result.value(QLatin1String("message")).toString();
-  return p;
-}
-
-void TClienteHttp::AddSugerencia(const QString& Token, const TSugerencia& s) {
-  const QJsonObject param{{QStringLiteral("codigo"), s.codigo},
-                          {QStringLiteral("descCortaAnterior"), s.descCortaAnterior},
-                          {QStringLiteral("descCortaSugerida"), s.descCortaSugerida},
-                          {QStringLiteral("descLargaAnterior"), s.descLargaAnterior},
-                          {QStringLiteral("descLargaSugerida"), s.descLargaSugerida},
-                          {QStringLiteral("usuario"), s.usuario}};
-  Envia(FUrlBase + QStringLiteral("articulossync/"),
-        QJsonObject{{QStringLiteral("name"), FNombres.Sugerencia}, {QStringLiteral("param"), param}}, &Token, FEsperaMs);
-}
-
-void TClienteHttp::AddPendiente(const QString& Token, const TPendiente& p) {
-  const QJsonObject param{{QStringLiteral("codigo"), p.codigo},
-                          {QStringLiteral("descCorta"), p.descCorta},
-                          {QStringLiteral("descLarga"), p.descLarga},
-                          {QStringLiteral("usuario"), p.usuario}};
-  Envia(FUrlBase + QStringLiteral("articulossync/"),
-        QJsonObject{{QStringLiteral("name"), FNombres.Pendiente}, {QStringLiteral("param"), param}}, &Token, FEsperaMs);
-}
-
 // --- Configuration -------------------------------------------------------------------------
 
 void ConfiguraServicio(TServicio Servicio) {
@@ -233,12 +136,20 @@ TBusquedaREZ BuscarArticuloREZ(const QString& Codigo, TDatosNube& Datos) {
   const TServicio servicio = Servicio();
   if (!servicio.CreaCliente || !HayConexion(servicio)) return r;
   std::unique_ptr<TClienteCatalogo> cliente = servicio.CreaCliente();
-  const TRespuestaToken token = cliente->GenerateToken();
+  TRespuestaToken token;
+  TProductoNube producto;
+  try {
+    token = cliente->GenerateToken();
+    if (token.status == 200) producto = cliente->GetProduct(token.result, Codigo.trimmed());
+  } catch (const ENube& e) {
+    // The window shows it and goes on without cloud data; the log keeps it too.
+    log.Log(synlog::sllError, e.Mensaje());
+    throw;
+  }
   if (token.status != 200) {
     log.Log(synlog::sllInfo, token.result);
     return r;
   }
-  const TProductoNube producto = cliente->GetProduct(token.result, Codigo.trimmed());
   if (producto.status != 200) {
     log.Log(synlog::sllInfo, producto.message);
     return r;

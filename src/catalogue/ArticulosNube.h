@@ -7,9 +7,9 @@
 // catalogue about the article on a worker thread: a suggestion when the user changed the
 // descriptions the cloud gave, a pending article otherwise.
 //
-// The cloud is reached through TClienteCatalogo. Until a service is configured
-// (ConfiguraServicio, at start-up) the cloud hooks do nothing and say nothing; the local
-// table works regardless.
+// The cloud is reached through TClienteCatalogo, which the online services configure at
+// start-up (ConfiguraServicio). Until then the cloud hooks do nothing and say nothing; the
+// local table works regardless.
 #include <QString>
 
 #include <functional>
@@ -68,31 +68,6 @@ public:
   virtual void AddPendiente(const QString& Token, const TPendiente& Pendiente) = 0;
 };
 
-// The request names the service dispatches on, and the workstation id of the token request.
-struct TNombresServicio {
-  QString Token = QStringLiteral("GenerateToken");
-  QString Get = QStringLiteral("GetArticuloSync");
-  QString Sugerencia = QStringLiteral("AddSugerenciaArticuloSync");
-  QString Pendiente = QStringLiteral("AddPendienteArticuloSync");
-  QString HardwareId;
-};
-
-// The service's JSON messages over HTTP(S): the token is posted to the base address, the
-// catalogue calls to the base address + "articulossync/" with "Authorization: Bearer".
-class TClienteHttp : public TClienteCatalogo {
-public:
-  explicit TClienteHttp(QString UrlBase, TNombresServicio Nombres = {}, int EsperaMs = 30000);
-  TRespuestaToken GenerateToken() override;
-  TProductoNube GetProduct(const QString& Token, const QString& Codigo) override;
-  void AddSugerencia(const QString& Token, const TSugerencia& Sugerencia) override;
-  void AddPendiente(const QString& Token, const TPendiente& Pendiente) override;
-
-private:
-  QString FUrlBase;
-  TNombresServicio FNombres;
-  int FEsperaMs;
-};
-
 // Where the cloud is. CreaCliente empty: no service. HayConexion empty: the system's answer
 // (rezFunc::HayConexionInternet). Set on the main thread; each operation copies it.
 struct TServicio {
@@ -124,8 +99,8 @@ struct TBusquedaREZ {
 // The look-up of a code typed for a new article (the window calls it only while inserting):
 // ARTICULOS_REZ when the database has that table, else, when the shop uses the cloud
 // catalogue (rezConsts::bTolvarSync), a service is configured and the machine is online, the
-// cloud, on the calling thread. Refused cloud answers are logged; a transport failure throws
-// ENube.
+// cloud, on the calling thread. Refused cloud answers are logged; a transport failure is
+// logged and thrown as ENube.
 TBusquedaREZ BuscarArticuloREZ(const QString& Codigo, TDatosNube& Datos);
 
 enum TNotificacion { nfNinguna, nfSugerencia, nfPendiente };

@@ -17,6 +17,7 @@
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/Campos.h"
 #include "purchasing_stock/ComprasAreas.h"
 #include "sales/VentasRejilla.h"
 
@@ -42,19 +43,9 @@ const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
-QString Texto(db::TZQuery& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
-
-Currency Dinero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? Currency() : f.AsCurrency();
-}
-
-int Entero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? 0 : f.AsInteger();
-}
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
 
 // The line of the purchase with that Id, or null when it left the purchase.
 TArticuloItem* RenglonPorId(const TCompra* Compra, quint64 Id)

@@ -10,6 +10,7 @@
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/Campos.h"
 #include "purchasing_stock/BusquedaCompra.h"
 #include "purchasing_stock/ComprasAreas.h"
 
@@ -23,19 +24,9 @@ namespace {
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
-QString Texto(db::TZQuery& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
-
-Currency Dinero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? Currency() : f.AsCurrency();
-}
-
-int Entero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? 0 : f.AsInteger();
-}
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
 
 // The rows of the query as {"Consulta": [{column: value, ...}, ...]}, for the log.
 QString ConsultaJson(db::TZQuery& q)

@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Posicion.h"
+#include "platform/db/Campos.h"
 #include "sales/FechaUnit.h"
 
 #include <QCheckBox>
@@ -44,19 +45,9 @@ db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
 const QString kError = QStringLiteral("Error");
 
-QString Texto(db::TZQuery& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
-
-int Entero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? 0 : f.AsInteger();
-}
-
-Currency Dinero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? Currency() : f.AsCurrency();
-}
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
 
 // 'mm/dd/yyyy' <-> QDate, the form dates of the count take in the window's state.
 QString FechaSql(const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }

@@ -19,6 +19,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/db/Campos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -40,19 +41,9 @@ namespace {
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
-QString Texto(db::TZQuery& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
-
-int Entero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? 0 : f.AsInteger();
-}
-
-Currency Dinero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? Currency() : f.AsCurrency();
-}
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
 
 // The factor of the line's unit: base units in one of it (1 for the base unit).
 Currency Factor(const TArticuloItem& l)

@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
+#include "platform/db/Campos.h"
 #include "purchasing_stock/MermasLogHistory.h"
 
 #include <QAbstractTableModel>
@@ -43,19 +44,9 @@ namespace {
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
-QString Texto(db::TZQuery& q, const char* campo) { return q.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
-
-int Entero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? 0 : f.AsInteger();
-}
-
-Currency Dinero(db::TZQuery& q, const char* campo)
-{
-  const auto& f = q.FieldByName(QString::fromLatin1(campo));
-  return f.IsNull() ? Currency() : f.AsCurrency();
-}
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
 
 QString Numero(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 

@@ -32,4 +32,16 @@ TComandosCaja& ComandosCaja()
   return comandos;
 }
 
+TConsecutivos& Consecutivos()
+{
+  static TConsecutivos gancho;
+  return gancho;
+}
+
+TAbreRecargas& AbreRecargas()
+{
+  static TAbreRecargas gancho;
+  return gancho;
+}
+
 } // namespace GanchosVenta

@@ -75,4 +75,18 @@ struct TComandosCaja {
 };
 TComandosCaja& ComandosCaja();
 
+// The document numbering window ("Consecutivos"), shown modally over the sales screen for its
+// user once V11 has been checked; filled by settings' RegistroConfiguracion::Registra. Empty:
+// the command is disabled.
+using TConsecutivos = std::function<void(QWidget* owner, int32_t iUsuario)>;
+TConsecutivos& Consecutivos();
+
+// The top-up and bill-payment window, shown modally over the sales screen for its user, with
+// the product code, category and carrier of a scanned top-up code (empty and 0 from the
+// command); filled by online's RegistroOnline::Registra. Empty: the command is disabled and a
+// top-up code says the service is not available.
+using TAbreRecargas =
+    std::function<void(QWidget* owner, int32_t iUsuario, const QString& Codigo, int CategoriaID, int CarrierId)>;
+TAbreRecargas& AbreRecargas();
+
 } // namespace GanchosVenta

@@ -380,6 +380,7 @@ void TfrmVentas::CreaMenu()
   mnuAsignarVendedor = accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), ctrl(Qt::Key_F5));
   mnuComprobanteFactura = accion(otras, "mnuComprobanteFactura",
                                  QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), ctrl(Qt::Key_F));
+  mnuConsecutivos = accion(otras, "mnuConsecutivos", QStringLiteral("Consecutivos"));
 
   ppmMenu->addSeparator();
   mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
@@ -394,14 +395,15 @@ void TfrmVentas::CreaMenu()
   mnuPrecio3 = accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
   mnuPrecio4 = accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
 
-  // The top-up window is not part of this program yet.
-  mnuRecargasTelefonicas->setEnabled(false);
+  // The top-up window is offered once the online services have filled its hook.
+  mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
   // Commands carried out by the cash register subsystem are offered once it has filled them.
   const auto& caja = GanchosVenta::ComandosCaja();
   // btn10 stays enabled: it is the way out of the sales lock.
   mnuRetirar->setEnabled(bool(caja.Retirar));
   mnuRetirosconTarjeta->setEnabled(bool(caja.RetirosConTarjeta));
   mnuReimprimir->setEnabled(bool(caja.Reimprimir));
+  mnuConsecutivos->setEnabled(bool(GanchosVenta::Consecutivos()));
 
   btnUnAssignVendedor = new QAction(QStringLiteral("X"), this);
   btnUnAssignVendedor->setObjectName(QStringLiteral("btnUnAssignVendedor"));
@@ -464,6 +466,8 @@ void TfrmVentas::CreaMenu()
   liga(PagoconTarjeta1, [this] { mnuPagoTarjetaClick(); });
   liga(mnuRetirosconTarjeta, [this] { mnuRetirosconTarjetaClick(); });
   liga(mnuComprobanteFactura, [this] { mnuComprobanteFacturaClick(); });
+  liga(mnuConsecutivos, [this] { mnuConsecutivosClick(); });
+  liga(mnuRecargasTelefonicas, [this] { AbreRecargas(QString(), 0, 0); });
   liga(Personalizar1, [this] { Personalizar1Click(); });
   liga(mnuPrecio1, [this] { mnuPrecio1Click(1); });
   liga(mnuPrecio2, [this] { mnuPrecio1Click(2); });

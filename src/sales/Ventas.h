@@ -289,6 +289,7 @@ public:
   void mnuRetirarClick();
   void mnuRetirosconTarjetaClick();
   void mnuReimprimirClick();
+  void mnuConsecutivosClick();
   void Precios1Click();
   void mnuCalculadoraClick();
   void mnuBarraClick();
@@ -461,6 +462,7 @@ public:
   QAction* mnuRecargasTelefonicas = nullptr; // Ctrl+T
   QAction* mnuAsignarVendedor = nullptr;    // Ctrl+F5, no action
   QAction* mnuComprobanteFactura = nullptr; // Ctrl+F
+  QAction* mnuConsecutivos = nullptr;       // "Consecutivos" (the numbering window)
   QAction* btnUnAssignVendedor = nullptr;   // "X" of the seller toolbar
 
 protected:

@@ -860,10 +860,13 @@ void TfrmVentas::SolicitaImporteServicio()
   PideImporteRenglon(*this);
 }
 
-void TfrmVentas::AbreRecargas(const QString&, int, int)
+void TfrmVentas::AbreRecargas(const QString& Codigo, int CategoriaID, int CarrierId)
 {
-  ui::MessageBox(QStringLiteral("El servicio de recargas no está disponible."), QStringLiteral("Recargas"),
-                 ui::MB_OK | ui::MB_ICONINFORMATION);
+  if (const auto& abre = GanchosVenta::AbreRecargas())
+    abre(this, iUsuario, Codigo, CategoriaID, CarrierId);
+  else
+    ui::MessageBox(QStringLiteral("El servicio de recargas no está disponible."), QStringLiteral("Recargas"),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
   txtCodigo->clear();
   SystemStates.Exclude(stFindingCode);
   CodigoFoco();

@@ -744,6 +744,24 @@ void TfrmVentas::mnuReimprimirClick()
   CodigoFoco();
 }
 
+// The numbering window needs V11 of the cashier; a supervisor's authorization is recorded
+// but does not open it.
+void TfrmVentas::mnuConsecutivosClick()
+{
+  if (const auto& consecutivos = GanchosVenta::Consecutivos()) {
+    Autoriza::TfrmAutoriza aut(this);
+    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V11"))) {
+      consecutivos(this, iUsuario);
+    } else {
+      aut.sTipoAutoriza = QStringLiteral("V11");
+      aut.iUsuario = iUsuario;
+      aut.sMensaje = Caja(iCaja);
+      ui::ExecModal(aut);
+    }
+  }
+  CodigoFoco();
+}
+
 void TfrmVentas::Precios1Click()
 {
   BuscarPrecios::TfrmBuscarPrecios dlg(this);

@@ -1,12 +1,58 @@
 #include "settings/RegistroConfiguracion.h"
 
+#include "core/Mensajes.h"
 #include "core/Modulos.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/GanchosVenta.h"
+#include "settings/Consecutivos.h"
+#include "settings/Empresa.h"
+#include "settings/Inicializa.h"
+#include "purchasing_stock/Compras.h"
+#include "sales/Ventas.h"
+
+#include <QCoreApplication>
+#include <QWidget>
 
 namespace RegistroConfiguracion {
 
 void Registra(Modulos::TRegistro& registro)
 {
-  (void)registro;
+  // Sistema > "Datos de la &Empresa": a save renames the main window after the company.
+  registro.Registra(QStringLiteral("mnuEmpresa"), [](Modulos::IAnfitrion& anfitrion) {
+    QWidget* principal = anfitrion.VentanaPrincipal();
+    Empresa::TfrmEmpresa dlg(principal);
+    ui::ExecModal(dlg);
+    if (dlg.bCambios && principal) {
+      // The window's own caption message (1975) is handled first, so this caption stays.
+      if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, Mensajes::TMensaje::Tipo());
+      principal->setWindowTitle(QStringLiteral("Ventas - ") + dlg.sNombre);
+    }
+    if (principal)
+      principal->setFocus();
+  });
+
+  // Sistema > Herramientas > "Inicializar datos": refused while pending sales or purchases are
+  // open in a tab of this register.
+  registro.Registra(QStringLiteral("mnuInicializar"), [](Modulos::IAnfitrion& anfitrion) {
+    QWidget* principal = anfitrion.VentanaPrincipal();
+    {
+      Inicializa::TfrmInicializa dlg(principal);
+      dlg.VentanasAbiertas = [&anfitrion] {
+        return anfitrion.BuscaModulo<Ventas::TfrmVentas>() || anfitrion.BuscaModulo<Compras::TfrmCompras>();
+      };
+      ui::ExecModal(dlg);
+    }
+    if (principal)
+      principal->setFocus();
+  });
+
+  // The sales window's "Consecutivos" (V11 checked there).
+  GanchosVenta::Consecutivos() = [](QWidget* owner, int32_t iUsuario) {
+    Consecutivos::TfrmConsecutivos dlg(owner);
+    dlg.iUsuario = iUsuario;
+    ui::ExecModal(dlg);
+  };
 }
 
 } // namespace RegistroConfiguracion

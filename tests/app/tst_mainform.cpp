@@ -292,14 +292,44 @@ private Q_SLOTS:
   {
     Entorno e;
     TfrmMainForm* f = e.muestra(1);
-    QVERIFY(f->mnuReporteOnline->isVisible());
-    QVERIFY(!f->mnuReporteOnline->isEnabled());
     QVERIFY(f->mnuConfig->isEnabled());
     QVERIFY(f->SpTBXItem10->isEnabled());
     QVERIFY(f->mnuMermas->isEnabled());
+    // An item the user may use whose window is not there: shown, disabled.
+    QVERIFY(f->mnuReporteOnline->isEnabled());
+    f->MarcaDisponible(f->mnuReporteOnline, false);
+    f->AplicaPermisosMenu();
+    QVERIFY(f->mnuReporteOnline->isVisible());
+    QVERIFY(!f->mnuReporteOnline->isEnabled());
     f->MarcaDisponible(f->mnuReporteOnline, true);
     f->AplicaPermisosMenu();
     QVERIFY(f->mnuReporteOnline->isEnabled());
+  }
+
+  // The top-up submenus: available with their registered items; hidden without the right.
+  void recargasServicios_data()
+  {
+    QTest::addColumn<int>("consultas");   // mask of Consultas
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("administrador") << 0xFFFF << true;
+    QTest::newRow("sin el bit 16") << (0xFFFF & ~16) << false;
+  }
+  void recargasServicios()
+  {
+    QFETCH(int, consultas);
+    QFETCH(bool, visible);
+    Entorno e;
+    CreaUsuario(e, 52, {0xFFFF, 0xFFFF, 0xFFFF, consultas, 0xFFFF, 0xFFFF});
+    TfrmMainForm* f = e.muestra(52);
+    QCOMPARE(f->mnuRecargasServicios->menuAction()->isVisible(), visible);
+    if (visible) {
+      QVERIFY(f->mnuRecargasServicios->menuAction()->isEnabled());
+      QVERIFY(f->mnuTaecelRecargasServicios->isEnabled());
+      QVERIFY(f->mnuProductosTaecel->isEnabled());
+    }
+    QVERIFY(f->mnuConfigRecargas->menuAction()->isVisible());
+    QVERIFY(f->mnuConfigRecargas->menuAction()->isEnabled());
+    QVERIFY(f->mnuRecargasTaecel->isEnabled());
   }
 
   void primeraVezSinConfig()
@@ -637,6 +667,34 @@ private Q_SLOTS:
     QVERIFY(!dm::dmDatos->sqlBase.Connected());
     QCOMPARE(e.ini().ReadString(QStringLiteral("Config"), QStringLiteral("SkinName"), QString()),
              QStringLiteral("Aluminum"));
+  }
+
+  // With AutoBackup the close backs the database up with gbak, which opens the file alone: no
+  // connection of this process may still hold it.
+  void cierreRespaldaConGbak()
+  {
+    Entorno e;
+    TfrmMainForm* f = e.muestra();
+    const QString dir = e.carpeta.file(QStringLiteral("Respaldos"));
+    QVERIFY(QDir().mkpath(dir));
+    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("AutoBackup"), true);
+    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), dir + QLatin1Char('/'));
+    ui::DialogTester::clear();
+    ui::DialogTester::queueModal([](QDialog& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 30000); });
+    QVERIFY(f->close());
+    QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 1);
+    QCOMPARE(ui::DialogTester::last().objectName, QStringLiteral("frmRespaldo"));
+  }
+
+  // "Inicializar datos" follows the user administration in Herramientas, under its bit.
+  void inicializarEnHerramientas()
+  {
+    Entorno e;
+    TfrmMainForm* f = e.muestra();
+    const QList<QAction*> items = f->mnuHerramientas->actions();
+    QCOMPARE(items.indexOf(f->mnuInicializar), items.indexOf(f->Permisos1) + 1);
+    QCOMPARE(f->mnuInicializar->text(), QStringLiteral("Inicializar datos"));
+    QVERIFY(f->mnuInicializar->isEnabled());
   }
 
   // The picture database does not open: the shop's switch goes off in the database and the

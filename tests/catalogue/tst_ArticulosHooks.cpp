@@ -109,7 +109,7 @@ class TestArticulosHooks : public QObject {
   std::unique_ptr<db::TZConnection> conn_;
   std::unique_ptr<db::TZConnection> imagenes_;
   std::unique_ptr<fakes::CatalogoNubeFake> nube_;
-  const ArticulosNube::TNombresServicio nombres_;
+  const fakes::NombresNube nombres_ = fakes::CatalogoNubeFake::nombres();
   QTemporaryDir tmp_;
 
   QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
@@ -540,12 +540,9 @@ private Q_SLOTS:
   void falloDeLaNubeSeMuestra() {
     QTcpServer cerrado;
     QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
-    const QString url = QStringLiteral("http://127.0.0.1:%1/api/").arg(cerrado.serverPort());
+    const QString url = QStringLiteral("https://127.0.0.1:%1/api/").arg(cerrado.serverPort());
     cerrado.close();
-    ArticulosNube::TServicio s;
-    s.CreaCliente = [url] { return std::make_unique<ArticulosNube::TClienteHttp>(url); };
-    s.HayConexion = [] { return true; };
-    ArticulosNube::ConfiguraServicio(s);
+    ArticulosNube::ConfiguraServicio(fakes::CatalogoNubeFake::servicioEn(url));
     rezConsts::bTolvarSync = true;
     auto frm = abre();
     frm->btnInsertar->click();

@@ -65,7 +65,7 @@ class TestArticulosNube : public QObject {
   std::unique_ptr<testenv::ProgramFolder> folder_;
   std::unique_ptr<db::TZConnection> conn_;
   std::unique_ptr<fakes::CatalogoNubeFake> nube_;
-  const ArticulosNube::TNombresServicio nombres_;
+  const fakes::NombresNube nombres_ = fakes::CatalogoNubeFake::nombres();
 
   void agregaLocal(const QString& codigo, const QString& corta, const QString& larga) {
     const QString llave = rezFunc::ObtieneLlaveUsuarios();
@@ -196,11 +196,8 @@ private Q_SLOTS:
     QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
     const quint16 puerto = cerrado.serverPort();
     cerrado.close();
-    ArticulosNube::TServicio s;
-    const QString url = QStringLiteral("http://127.0.0.1:%1/api/").arg(puerto);
-    s.CreaCliente = [url] { return std::make_unique<ArticulosNube::TClienteHttp>(url); };
-    s.HayConexion = [] { return true; };
-    ArticulosNube::ConfiguraServicio(s);
+    const QString url = QStringLiteral("https://127.0.0.1:%1/api/").arg(puerto);
+    ArticulosNube::ConfiguraServicio(fakes::CatalogoNubeFake::servicioEn(url));
     TDatosNube datos;
     QVERIFY_THROWS_EXCEPTION(ArticulosNube::ENube, ArticulosNube::BuscarArticuloREZ(QStringLiteral("7509876543210"), datos));
     // A notification that cannot reach the service ends quietly.

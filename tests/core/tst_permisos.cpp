@@ -222,7 +222,8 @@ private Q_SLOTS:
                        << QStringList{"Compras", "Ventas", "Artículos", "Catálogos", "Estadísticas",
                                       "Cuentas por cobrar", "Comprobantes"};
     QTest::newRow("3") << 3 << "Consultas" << "&Consultas"
-                       << QStringList{"Compras", "Ventas", "Cardex", "Análisis de Inventario", "Recargas y Servicios"};
+                       << QStringList{"Compras", "Ventas", "Cardex", "Análisis de Inventario", "Recargas y Servicios",
+                                      "Consultas de Inventarios"};
     QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
     QTest::newRow("5") << 5 << "Sistema" << "S&istema"
                        << QStringList{"Configuración", "Datos de la Empresa", "Skins",

@@ -1,19 +1,23 @@
 // The shrinkage window driven as a clerk drives it: codes typed, quantities prompted, lines
 // that survive a restart, the stock warnings and the save, which writes the mermas rows, the
 // stock and its history in one transaction or nothing at all.
+#include "support/BasculaPrueba.h"
 #include "support/ConteoFixture.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "core/Autoriza.h"
 #include "core/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
+#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Mermas.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +130,7 @@ class tst_Mermas : public QObject {
   Q_OBJECT
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
   int a_ = 0;   // M001: stock 100, cost 10.5
   int b_ = 0;   // M002: stock 20
 
@@ -138,7 +143,12 @@ private Q_SLOTS:
     b_ = testenv::ArticuloConteo(QStringLiteral("M002"), QStringLiteral("MERMA B"), 3, QStringLiteral("20"));
     DialogTester::clear();
   }
-  void cleanup() { testenv::CierraDemo(folder_); }
+  void cleanup()
+  {
+    bascula_.reset();
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+    testenv::CierraDemo(folder_);
+  }
 
   // 10.5 x 3: a line cost of 31.50 and the total in the currency's symbol.
   void costos()
@@ -303,6 +313,95 @@ private Q_SLOTS:
     QCOMPARE(stock(a_), QStringLiteral("96"));
     QCOMPARE(stock(b_), QStringLiteral("19"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("2"));
+  }
+
+  // A bulk line takes its quantity from the scale: the reading requested when the line is
+  // added sets it, with "." as the decimal point whatever the locale; a reading without a digit
+  // is no reading (the line keeps its quantity and the next reading still counts).
+  void pesoDeLaBascula_data()
+  {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QList<QByteArray>>("lecturas");
+    QTest::addColumn<QString>("cantidad");
+    QTest::newRow("reading") << "es_MX" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000";
+    QTest::newRow("comma locale") << "de_DE" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000";
+    QTest::newRow("no digit, then a reading") << "es_MX" << QList<QByteArray>{" kg\r", "3.5\r"} << "3.5000";
+    QTest::newRow("no digit alone") << "de_DE" << QList<QByteArray>{"---\r"} << "1.0000";
+  }
+  void pesoDeLaBascula()
+  {
+    QFETCH(QString, locale);
+    QFETCH(QList<QByteArray>, lecturas);
+    QFETCH(QString, cantidad);
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QLocale::setDefault(QLocale(locale));
+    const int granel = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M003"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    QTRY_COMPARE(bascula_->Equipo().polls(), 1);
+    for (const QByteArray& l : lecturas) {
+      bascula_->Equipo().write(l);
+      QTest::qWait(150);
+    }
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), cantidad);
+    QCOMPARE(lineas(*frm), QStringLiteral("0 %1 %2 | 0 %1 %2").arg(granel).arg(cantidad));
+    // "Cantidad" does not open the prompt for a bulk line while the scale is in use.
+    frm->mnuCantidadClick();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), cantidad);
+  }
+
+  // A clerk without M20 saves only when a supervisor authorizes at the dialog; a refusal, a
+  // wrong password or Cancel save nothing and keep the lines.
+  void supervisorM20_data()
+  {
+    QTest::addColumn<QString>("contra");   // typed by the supervisor ADMIN; null: Cancel
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("granted") << "quilt" << true;
+    QTest::newRow("wrong password") << "otra" << false;
+    QTest::newRow("cancelled") << QString() << false;
+  }
+  void supervisorM20()
+  {
+    QFETCH(QString, contra);
+    QFETCH(bool, guarda);
+    db::TSql(conn(), QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
+                                    "VALUES (2, 'MERMAS', :c, 'CAPTURISTA', 0, 'A')"))
+        .p(QStringLiteral("c"), rezFunc::CifraTexto(QStringLiteral("caja"), rezFunc::ObtieneLlaveUsuarios()))
+        .Ejecuta();
+    auto frm = abre();
+    frm->iUsuario = 2;
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("4"));
+    const QString antes = escritos() + lineas(*frm);
+    DialogTester::clear();
+    DialogTester::queueModal([contra](QDialog& d) {
+      QCOMPARE(d.objectName(), QStringLiteral("frmAutoriza"));
+      auto& dlg = static_cast<Autoriza::TfrmAutoriza&>(d);
+      if (contra.isNull()) {
+        dlg.reject();
+        return;
+      }
+      fakes::Teclea(dlg.cmbUserName->lineEdit(), QStringLiteral("ADMIN"));
+      fakes::Teclea(dlg.txtContra, contra);
+      dlg.btnAceptar->click();
+      if (dlg.isVisible())
+        dlg.reject();
+    });
+    frm->mnuPagarClick();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    if (guarda) {
+      QCOMPARE(stock(a_), QStringLiteral("96"));
+      QCOMPARE(valor(QStringLiteral("SELECT usuario || ' ' || cantidad FROM mermas")), QStringLiteral("2 4.0000"));
+      QCOMPARE(lineas(*frm), QStringLiteral(" | "));
+    } else {
+      QCOMPARE(escritos() + lineas(*frm), antes);
+      QCOMPARE(stock(a_), QStringLiteral("100"));
+    }
+    DialogTester::clear();
   }
 };
 

@@ -3,6 +3,7 @@
 // numbering scope that follows the chosen type, the loaded sale's lines, payments, documents,
 // invoices and serial numbers, the reprints, the change of customer and the Excel export read
 // back from the file.
+#include "support/LectorXlsx.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
@@ -78,14 +79,6 @@ void escoge(QComboBox* combo, const QString& texto) {
   const int i = combo->findText(texto);
   QVERIFY2(i >= 0, qPrintable(texto));
   combo->setCurrentIndex(i);
-}
-
-// Shared strings and first sheet of an .xlsx file, as unzip reads them.
-QString parteXlsx(const QString& archivo, const char* parte) {
-  QProcess p;
-  p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archivo, QLatin1String(parte)});
-  if (!p.waitForFinished(20000)) return {};
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -534,11 +527,11 @@ private Q_SLOTS:
     QCOMPARE(filtro, QStringLiteral("Archivo de Excel (*.xlsx)"));
     const QString xlsx = archivo + QStringLiteral(".xlsx");
     QVERIFY2(QFile::exists(xlsx), qPrintable(xlsx));
-    const QString hoja = parteXlsx(xlsx, "xl/worksheets/sheet1.xml");
-    const QString textos = parteXlsx(xlsx, "xl/sharedStrings.xml");
+    const QString hoja = testenv::ParteXlsx(xlsx, "xl/worksheets/sheet1.xml");
+    const QString textos = testenv::ParteXlsx(xlsx, "xl/sharedStrings.xml");
     for (const char* t : {"Caja", "Remision", "Fecha", "Hora", "Cliente", "RFC", "Estatus", "Subtotal", "Iva", "Ieps", "Total"})
       QVERIFY2(textos.contains(QStringLiteral(">%1<").arg(QLatin1String(t))), t);
-    const QString wb = parteXlsx(xlsx, "xl/workbook.xml");
+    const QString wb = testenv::ParteXlsx(xlsx, "xl/workbook.xml");
     QVERIFY(wb.contains(QStringLiteral("name=\"Ventas\"")));
     const int filas = int(hoja.count(QStringLiteral("<row ")));
     QCOMPARE(filas, multiple ? 1 + 6 : 2);

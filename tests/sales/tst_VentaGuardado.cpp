@@ -477,8 +477,8 @@ private Q_SLOTS:
     QCOMPARE(obtenidos, numeros);
   }
 
-  // The numbering follows the stored documents, not the lock row: once the documents are
-  // emptied (a data reset) the next note is number 1 again.
+  // Once the documents and their FOLIOS rows are emptied (the data reset's "&Comprobantes")
+  // the next note is number 1 again.
   void numeracionTrasVaciarComprobantes() {
     TPagosManager pagos;
     pago(pagos, 1, PagoTypes::kModoContado, c("10"));
@@ -489,6 +489,7 @@ private Q_SLOTS:
     }
     QCOMPARE(cuenta(QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE tipo = 'N'")), 2);
     db::TSql(conn(), QStringLiteral("DELETE FROM comprobantes")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM folios")).Ejecuta();
     TVenta v;
     llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
     QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp, QStringLiteral("1"));

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <cerrno>
 #include <signal.h>
@@ -45,6 +46,39 @@ bool startProgram(const QString& commandLine) {
     }
   }).detach();
   return true;
+}
+
+ResultadoPrograma runAndWait(const QString& program, const QStringList& arguments, const QStringList& entorno,
+                             int msMaximo) {
+  ResultadoPrograma r;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& v : entorno) {
+    const qsizetype igual = v.indexOf(QLatin1Char('='));
+    if (igual > 0) env.insert(v.left(igual), v.mid(igual + 1));
+  }
+  p.setProcessEnvironment(env);
+  // The program ends on the system's signals even though this one blocks them (Senales.h).
+  p.setChildProcessModifier([] {
+    sigset_t vacio;
+    sigemptyset(&vacio);
+    pthread_sigmask(SIG_SETMASK, &vacio, nullptr);
+  });
+  p.start(program, arguments, QIODevice::ReadOnly);
+  if (!p.waitForStarted(-1)) {
+    r.error = p.errorString();
+    return r;
+  }
+  r.iniciado = true;
+  if (!p.waitForFinished(msMaximo)) {
+    r.error = p.errorString();
+    p.kill();
+    p.waitForFinished(-1);
+  }
+  r.salida = p.readAllStandardOutput();
+  r.errores = p.readAllStandardError();
+  if (p.exitStatus() == QProcess::NormalExit && r.error.isEmpty()) r.codigoSalida = p.exitCode();
+  return r;
 }
 
 } // namespace os

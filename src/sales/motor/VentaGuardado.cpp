@@ -95,7 +95,7 @@ EConflictoFolio Conflicto(const QString& letra, const db::EZDatabaseError& e) {
 
 // The next number of a numbering: the FOLIOS row is locked first, so a second register runs
 // its save again with a snapshot that holds the first one's document. The number is one more
-// than the highest stored document; the row keeps the last number drawn.
+// than the highest stored document or the row's last number drawn, whichever is higher.
 int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja) {
   try {
     const int bloqueadas = BloqueaFolio(conn, letra, caja);
@@ -104,7 +104,15 @@ int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja) {
     TSql maximo(conn, sql);
     maximo.p(QStringLiteral("tipo"), letra);
     if (caja != kCajaGlobal) maximo.p(QStringLiteral("caja"), caja);
-    const int numero = maximo.Escalar().toInt() + 1;
+    int ultimo = maximo.Escalar().toInt();
+    // A starting number set by hand (the numbering window) lives only in the FOLIOS row.
+    if (bloqueadas > 0)
+      ultimo = std::max(ultimo, TSql(conn, QStringLiteral("SELECT numero FROM folios WHERE tipo = :tipo AND caja = :caja"))
+                                    .p(QStringLiteral("tipo"), letra)
+                                    .p(QStringLiteral("caja"), caja)
+                                    .Escalar()
+                                    .toInt());
+    const int numero = ultimo + 1;
     AnotaFolio(conn, letra, caja, numero, bloqueadas > 0);
     return numero;
   } catch (const db::EZDatabaseError& e) {

@@ -17,8 +17,9 @@
 // The save updates that row first, so two registers drawing the same numbering queue on it;
 // a register that finds the row changed by a save committed meanwhile gets EConflictoFolio,
 // and GuardaDatos runs the whole save again. The number is one more than the highest stored
-// document of that numbering (the row keeps the last number drawn), so documents stored by
-// other means are never numbered twice and emptying comprobantes starts over at 1. TICKET and FACTURA numbers are the keys of new
+// document of that numbering or the row's last number drawn (a starting number set by hand
+// lives there), whichever is higher, so documents stored by other means are never numbered
+// twice; emptying comprobantes and FOLIOS (the data reset) starts over at 1. TICKET and FACTURA numbers are the keys of new
 // ComprobanteTicket / ComprobanteFactura rows.
 //
 // Each step is a function of its own, for callers that need only one of them; every
@@ -96,7 +97,8 @@ struct TGuardado {
 constexpr int kCajaGlobal = -1;
 
 // The next number of a numbering (letter, caja or kCajaGlobal), drawn inside the caller's
-// transaction: the FOLIOS row is locked, the number is the highest stored document + 1.
+// transaction: the FOLIOS row is locked, the number is the higher of the highest stored
+// document and the row's number, + 1.
 // EConflictoFolio when another register drew the same numbering meanwhile: roll back and run
 // the whole sequence again.
 int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja);

@@ -1,0 +1,42 @@
+#pragma once
+// Workstation registration: request and reply.
+#include "online/ApiRestJson.h"
+
+namespace ApiRest::Cliente::Register {
+
+class TParamRegisterClienteClass : public TMensajeDe<TParamRegisterClienteClass> {
+public:
+  QString& hardwareid() { return Fhardwareid; }
+
+protected:
+  void Campos(const TVisita& v) override { v("Fhardwareid", &Fhardwareid); }
+
+private:
+  QString Fhardwareid;
+};
+
+class TRequestRegisterClienteClass : public TPeticion<TRequestRegisterClienteClass, TParamRegisterClienteClass> {
+public:
+  QString& Name() { return name(); }
+  TParamRegisterClienteClass* Param() const { return param(); }
+};
+
+class TResponseDataClass : public TMensajeDe<TResponseDataClass> {
+public:
+  QString& message() { return FMessage; }
+  double& status() { return FStatus; }
+
+protected:
+  void Campos(const TVisita& v) override {
+    v("FMessage", &FMessage);
+    v("FStatus", &FStatus);
+  }
+
+private:
+  QString FMessage;
+  double FStatus = 0;
+};
+
+class TResponseRegisterClienteClass : public TRespuesta<TResponseRegisterClienteClass, TResponseDataClass> {};
+
+} // namespace ApiRest::Cliente::Register

@@ -1,0 +1,26 @@
+#pragma once
+// The top-up catalogue download: pockets, categories, commission and carrier kinds, field
+// formats, carriers with their fields, logos and commissions, and products, as the service
+// gives them for the store's key and NIP. The whole catalogue is replaced in one transaction:
+// a reply that cannot be stored, or a failure while storing it, leaves the previous catalogue
+// whole. A list that comes empty keeps its previous rows.
+#include <QString>
+
+namespace InvProgress {
+class TfrmInvProgress;
+}
+
+namespace TaecelApi::Articulos {
+
+class TTaecelProductsManager {
+public:
+  // Downloads and stores the catalogue; frmProgress (may be null) is shown and driven while
+  // the rows are written. Says nothing on success; a refusal by the service stores nothing.
+  void getProducts(InvProgress::TfrmInvProgress* frmProgress = nullptr);
+
+  static const QString kRuta;
+  // Test seam: runs before each statement of section n (1..9) is prepared.
+  static void (*&AntesDeSeccion())(int);
+};
+
+} // namespace TaecelApi::Articulos

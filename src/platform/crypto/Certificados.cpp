@@ -1,0 +1,124 @@
+#include "platform/crypto/Certificados.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <functional>
+#include <memory>
+
+namespace crypto {
+
+namespace {
+
+struct LiberaBio {
+  void operator()(BIO* b) const { BIO_free(b); }
+};
+struct LiberaX509 {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct LiberaPkey {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+using Bio = std::unique_ptr<BIO, LiberaBio>;
+
+QString ErrorOpenSsl() {
+  const unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  if (e == 0) return QString();
+  char texto[256];
+  ERR_error_string_n(e, texto, sizeof texto);
+  return QString::fromLatin1(texto);
+}
+
+bool LeeArchivo(const QString& archivo, QByteArray& datos, QString* error) {
+  QFile f(archivo);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("No se pudo leer %1: %2").arg(archivo, f.errorString());
+    return false;
+  }
+  datos = f.readAll();
+  return true;
+}
+
+// Writes what escribe puts in a memory BIO to destino through a temporary name.
+bool Escribe(const QString& destino, const std::function<bool(BIO*)>& escribe, QString* error) {
+  Bio mem(BIO_new(BIO_s_mem()));
+  if (!mem || !escribe(mem.get())) {
+    if (error) *error = QStringLiteral("No se pudo generar %1: %2").arg(destino, ErrorOpenSsl());
+    return false;
+  }
+  char* p = nullptr;
+  const long n = BIO_get_mem_data(mem.get(), &p);
+  QSaveFile f(destino);
+  if (!f.open(QIODevice::WriteOnly) || f.write(p, n) != n || !f.commit()) {
+    if (error) *error = QStringLiteral("No se pudo escribir %1: %2").arg(destino, f.errorString());
+    return false;
+  }
+  return true;
+}
+
+int PasaPassword(char* buf, int size, int, void* u) {
+  const QByteArray& clave = *static_cast<const QByteArray*>(u);
+  const int n = std::min<int>(size, clave.size());
+  memcpy(buf, clave.constData(), size_t(n));
+  return n;
+}
+
+} // namespace
+
+bool CertificadoAPem(const QString& archivoCer, QString* error) {
+  QByteArray der;
+  if (!LeeArchivo(archivoCer, der, error)) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+  std::unique_ptr<X509, LiberaX509> cert(d2i_X509(nullptr, &p, der.size()));
+  if (!cert) {
+    if (error) *error = QStringLiteral("%1 no es un certificado: %2").arg(archivoCer, ErrorOpenSsl());
+    return false;
+  }
+  return Escribe(
+      archivoCer + QStringLiteral(".Pem"),
+      [&](BIO* b) {
+        EVP_PKEY* publica = X509_get0_pubkey(cert.get());
+        return publica && PEM_write_bio_PUBKEY(b, publica) == 1 && PEM_write_bio_X509(b, cert.get()) == 1;
+      },
+      error);
+}
+
+bool LlavePrivadaAPem(const QString& archivoKey, const QString& password, const QString& fraseEnc, QString* error) {
+  QByteArray der;
+  if (!LeeArchivo(archivoKey, der, error)) return false;
+  Bio entrada(BIO_new_mem_buf(der.constData(), int(der.size())));
+  QByteArray clave = password.toUtf8();
+  std::unique_ptr<EVP_PKEY, LiberaPkey> llave(d2i_PKCS8PrivateKey_bio(entrada.get(), nullptr, PasaPassword, &clave));
+  clave.fill('\0');
+  if (!llave) {
+    if (error)
+      *error = QStringLiteral("No se pudo abrir la llave privada %1 (¿contraseña incorrecta?): %2")
+                   .arg(archivoKey, ErrorOpenSsl());
+    return false;
+  }
+  if (!Escribe(
+          archivoKey + QStringLiteral(".Pem"),
+          [&](BIO* b) { return PEM_write_bio_PKCS8PrivateKey(b, llave.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; },
+          error))
+    return false;
+  QByteArray frase = fraseEnc.toUtf8();
+  const bool ok = Escribe(
+      archivoKey + QStringLiteral(".enc"),
+      [&](BIO* b) {
+        return PEM_write_bio_PrivateKey_traditional(b, llave.get(), EVP_des_ede3_cbc(),
+                                                    reinterpret_cast<unsigned char*>(frase.data()), int(frase.size()),
+                                                    nullptr, nullptr) == 1;
+      },
+      error);
+  frase.fill('\0');
+  return ok;
+}
+
+} // namespace crypto

@@ -1,0 +1,147 @@
+#include "platform/os/Programas.h"
+
+#include "platform/os/Process.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace os {
+
+namespace {
+
+std::atomic<IProgramas*> actual{nullptr};
+
+QString Canonico(const QString& archivo)
+{
+  const QString c = QFileInfo(archivo).canonicalFilePath();
+  return c.isEmpty() ? QFileInfo(archivo).absoluteFilePath() : c;
+}
+
+// The pids of this user's processes whose executable is the file.
+QList<pid_t> Procesos(const QString& ejecutable)
+{
+  QList<pid_t> pids;
+  if (ejecutable.trimmed().isEmpty())
+    return pids;
+  const QString buscado = Canonico(ejecutable);
+  const uid_t yo = getuid();
+  const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& e : entradas) {
+    bool ok = false;
+    const pid_t pid = e.toInt(&ok);
+    if (!ok || pid == getpid())
+      continue;
+    struct stat st {};
+    if (stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &st) != 0 || st.st_uid != yo)
+      continue;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!exe.isEmpty() && exe == buscado)
+      pids << pid;
+  }
+  return pids;
+}
+
+} // namespace
+
+bool ProgramasSistema::Inicia(const QString& commandLine)
+{
+  return startProgram(commandLine);
+}
+
+int ProgramasSistema::Termina(const QString& ejecutable)
+{
+  int n = 0;
+  for (pid_t pid : Procesos(ejecutable))
+    if (kill(pid, SIGTERM) == 0)
+      ++n;
+  return n;
+}
+
+bool ProgramasSistema::Corriendo(const QString& ejecutable)
+{
+  return !Procesos(ejecutable).isEmpty();
+}
+
+bool RecordingProgramas::Inicia(const QString& commandLine)
+{
+  Iniciados << commandLine;
+  if (!Acepta)
+    return false;
+  const QStringList partes = QProcess::splitCommand(commandLine);
+  if (!partes.isEmpty())
+    EnMarcha << partes.first();
+  return true;
+}
+
+int RecordingProgramas::Termina(const QString& ejecutable)
+{
+  Terminados << ejecutable;
+  return int(EnMarcha.removeAll(ejecutable));
+}
+
+bool RecordingProgramas::Corriendo(const QString& ejecutable)
+{
+  return EnMarcha.contains(ejecutable);
+}
+
+IProgramas& programas()
+{
+  static ProgramasSistema sistema;
+  IProgramas* p = actual.load();
+  return p ? *p : sistema;
+}
+
+void setProgramas(IProgramas* p)
+{
+  actual.store(p);
+}
+
+ProgramasOverride::ProgramasOverride(IProgramas* p) : previo_(actual.load())
+{
+  setProgramas(p);
+}
+
+ProgramasOverride::~ProgramasOverride()
+{
+  setProgramas(previo_);
+}
+
+QString carpetaAutoinicio()
+{
+  QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (base.isEmpty())
+    base = QDir::homePath() + QStringLiteral("/.config");
+  return base + QStringLiteral("/autostart");
+}
+
+bool escribeAutoinicio(const QString& nombre, const QString& programa)
+{
+  if (!QDir().mkpath(carpetaAutoinicio()))
+    return false;
+  QSaveFile f(carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop"));
+  if (!f.open(QIODevice::WriteOnly))
+    return false;
+  QString exec = programa;
+  exec.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+  const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nTerminal=false\n")
+                            .arg(nombre, exec);
+  f.write(texto.toUtf8());
+  return f.commit();
+}
+
+void quitaAutoinicio(const QString& nombre)
+{
+  QFile::remove(carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop"));
+}
+
+} // namespace os

@@ -1,0 +1,91 @@
+#pragma once
+// The document numbering window "Consecutivos": the last number given of a document type at a
+// cash box and, with privilege V12, the number the numbering goes on from. The sales window
+// opens it (GanchosVenta::Consecutivos, V11 checked there).
+//
+// "Actual" is the last number of the type's numbering as the sale save draws it: for AJUSTE,
+// COTIZACION and NOTA the FOLIOS row of the numbering (the letter and the box, or -1 when the
+// config table's <TIPO>GLOBAL flag shares it over every box) or the highest stored document of
+// that numbering when above; for FACTURA and TICKET the greatest key of ComprobanteFactura /
+// ComprobanteTicket, whose next key is the next number whatever the box.
+//
+// A new number takes effect at once: in one transaction the consecutivos row is written and
+// the number is taken, through VentaGuardado::TomaFolio (the FOLIOS row, locked as a save
+// locks it) or, for FACTURA and TICKET, as a counter row keyed by the number (its insert
+// trigger moves the key generator up). The next document then gets the number + 1; a number
+// below "Actual" is refused, one equal to it changes nothing.
+#include "platform/db/ZConnection.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace Consecutivos {
+
+inline const QString kIntroduceNumero = QStringLiteral("Introduce el número consecutivo nuevo");
+inline const QString kNumeroMenor =
+    QStringLiteral("El número consecutivo nuevo no puede ser menor que el actual");
+inline const QString kSeleccionaCaja = QStringLiteral("Seleccione la caja del consecutivo");
+
+// The numbering a document letter follows at a box (nullopt: none chosen).
+struct TNumeracion {
+  QString Letra;
+  bool Contador = false;   // FACTURA or TICKET: the counter table's keys
+  bool PorCaja = false;    // one numbering per box (AJUSTE, COTIZACION, NOTA with <TIPO>GLOBAL "N")
+  std::optional<int> Caja;
+  // The FOLIOS box of the numbering: the box, or -1 when shared; nullopt for a per-box
+  // numbering without a box.
+  std::optional<int> CajaFolio() const;
+};
+TNumeracion Numeracion(db::TZConnection& conn, const QString& Letra, std::optional<int> Caja);
+
+// The last number given in the numbering; 0 when none. A per-box numbering without a box
+// answers the highest over every box.
+int Actual(db::TZConnection& conn, const TNumeracion& n);
+
+enum class TResultado { Guardado, Igual, Menor, SinCaja };
+// Records Nuevo as where the numbering goes on, in one transaction (see above).
+// VentaGuardado::EConflictoFolio when a register drew the same numbering meanwhile.
+TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo);
+
+class TfrmConsecutivos : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfrmConsecutivos(QWidget* owner = nullptr);
+
+  int32_t iUsuario = 0;
+
+  QListWidget* grdComprobante = nullptr;
+  QComboBox* cmbCaja = nullptr;
+  QLineEdit* txtConsecActual = nullptr;
+  QLabel* lblNuevo = nullptr;
+  QLineEdit* txtConsecNuevo = nullptr;
+  QPushButton* btnAceptar = nullptr;
+
+  void RecuperaConsec();
+  bool ValidaConsecutivo();
+  void GuardaConsecutivo();
+  void VerificaPrivilegio();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int r) override;
+
+private:
+  void btnAceptarClick();
+  std::optional<int> CajaElegida() const;
+
+  QString sCaja;
+  QString sComprob;
+  bool bModifica = false;
+  bool mostrado_ = false;
+};
+
+} // namespace Consecutivos

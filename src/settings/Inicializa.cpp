@@ -1,0 +1,232 @@
+#include "settings/Inicializa.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/Respaldo.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Inicializa {
+
+using db::TSql;
+
+namespace {
+
+const QString kSeccion = QStringLiteral("Inicializa");
+
+// One group of the reset, in the order the work runs.
+struct TGrupo {
+  QCheckBox* TfrmInicializa::*chk;
+  const char* nombre;
+  const char* texto;
+  QStringList sentencias;
+  QString generador;   // restarted after the commit; empty for none
+};
+
+const std::vector<TGrupo>& Grupos() {
+  static const std::vector<TGrupo> k = {
+      {&TfrmInicializa::chkArtEliminados, "chkArtEliminados", "Articulos Eliminados", {"DELETE FROM arteliminados"}, {}},
+      {&TfrmInicializa::chkArticulos, "chkArticulos", "&Artículos",
+       {"DELETE FROM articulos", "DELETE FROM codigos", "DELETE FROM almacen_existencia", "DELETE FROM articulosimpuestos",
+        "DELETE FROM juegos", "DELETE FROM articulo_proveedores", "DELETE FROM equivalencias", "DELETE FROM precios"},
+       QStringLiteral("ARTICULOS")},
+      {&TfrmInicializa::chkEquivalencias, "chkEquivalencias", "Equivalencias",
+       {"DELETE FROM precios p WHERE EXISTS (SELECT 1 FROM equivalencias e WHERE e.articulo = p.articulo "
+        "AND e.unidad_equi = p.unidad)",
+        "DELETE FROM equivalencias"},
+       {}},
+      {&TfrmInicializa::chkPrecios, "chkPrecios", "Precios", {"DELETE FROM precios"}, {}},
+      {&TfrmInicializa::chkExistencias, "chkExistencias", "E&xistencias",
+       {"UPDATE articulos SET existencia = 0", "UPDATE almacen_existencia SET existencia = 0"}, {}},
+      {&TfrmInicializa::chkCajas, "chkCajas", "Ca&jas", {"DELETE FROM cajas"}, {}},
+      {&TfrmInicializa::chkCategorias, "chkCategorias", "&Categorías", {"DELETE FROM categorias"}, QStringLiteral("CATEGORIAS")},
+      {&TfrmInicializa::chkClientes, "chkClientes", "C&lientes", {"DELETE FROM clientes"}, QStringLiteral("CLIENTES")},
+      {&TfrmInicializa::chkCompras, "chkCompras", "C&ompras", {"DELETE FROM compras"}, QStringLiteral("COMPRAS")},
+      {&TfrmInicializa::chkComprobantes, "chkComprobantes", "&Comprobantes",
+       {"DELETE FROM comprobantes", "DELETE FROM folios"}, QStringLiteral("COMPROBANTES")},
+      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes"}, {}},
+      {&TfrmInicializa::chkDescuentos, "chkDescuentos", "De&scuentos", {"DELETE FROM descuentos"}, QStringLiteral("DESCUENTOS")},
+      {&TfrmInicializa::chkDepartamentos, "chkDepartamentos", "&Departamentos", {"DELETE FROM departamentos"},
+       QStringLiteral("DEPARTAMENTOS")},
+      {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}},
+      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores", {"DELETE FROM proveedores"}, {}},
+      {&TfrmInicializa::chkRetiros, "chkRetiros", "Retiros", {"DELETE FROM retiros"}, {}},
+      {&TfrmInicializa::chkUsuarios, "chkUsuarios", "&Usuarios", {"DELETE FROM usuarios"}, QStringLiteral("USUARIOS")},
+      {&TfrmInicializa::chkTicket, "chkTicket", "Ticket", {"DELETE FROM ticket"}, {}},
+      {&TfrmInicializa::chkTiposPago, "chkTiposPago", "Tipos de pa&go", {"DELETE FROM tipopago"}, QStringLiteral("TIPOPAGO")},
+      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas", {"DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"}, {}},
+      {&TfrmInicializa::chkVentasPendientes, "chkVentasPendientes", "V&entas Pendientes", {"DELETE FROM ventasareas"}, {}},
+      {&TfrmInicializa::chkXCobrar, "chkXCobrar", "Ctas. X Cobrar", {"DELETE FROM xcobrar"}, QStringLiteral("XCOBRAR")},
+      {&TfrmInicializa::chkXPagar, "chkXPagar", "Ctas. X Pagar", {"DELETE FROM xpagar"}, QStringLiteral("XPAGAR")},
+      {&TfrmInicializa::chkInventario, "chkInventario", "Inventarios fis.", {"DELETE FROM inventario"}, QStringLiteral("INVENTARIO")},
+  };
+  return k;
+}
+
+// The main database as the stored connection settings name it, and its server ("" in-process).
+void BaseActual(QString& base, QString& servidor) {
+  const dm::TBaseDatos b = dm::LeeBaseDatos();
+  if (b.Remota) {
+    base = b.Base;
+    servidor = b.Servidor;
+    if (!b.Puerto.trimmed().isEmpty() && !servidor.contains(QLatin1Char('/'))) servidor += QLatin1Char('/') + b.Puerto.trimmed();
+  } else {
+    base = os::programPath(QStringLiteral("base/ventas.fdb"));
+  }
+}
+
+} // namespace
+
+TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("frmInicializa"));
+  setWindowTitle(kTitulo);
+  auto* datos = new QGroupBox(QStringLiteral("Datos"), this);
+  auto* rejilla = new QGridLayout(datos);
+  const auto& grupos = Grupos();
+  for (size_t i = 0; i < grupos.size(); ++i) {
+    auto* c = new QCheckBox(QString::fromUtf8(grupos[i].texto), datos);
+    c->setObjectName(QString::fromLatin1(grupos[i].nombre));
+    this->*grupos[i].chk = c;
+    rejilla->addWidget(c, int(i % 12), int(i / 12));
+  }
+  dtInicio = new QDateEdit(QDate::currentDate(), this);
+  dtInicio->setObjectName(QStringLiteral("dtInicio"));
+  dtInicio->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  dtInicio->setCalendarPopup(true);
+  dtFinal = new QDateEdit(QDate::currentDate(), this);
+  dtFinal->setObjectName(QStringLiteral("dtFinal"));
+  dtFinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  dtFinal->setCalendarPopup(true);
+  lblAl = new QLabel(QStringLiteral("al"), this);
+  lblAl->setObjectName(QStringLiteral("lblAl"));
+  auto* fechas = new QHBoxLayout;
+  fechas->addWidget(dtInicio);
+  fechas->addWidget(lblAl);
+  fechas->addWidget(dtFinal);
+  fechas->addStretch();
+  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+  btnAceptar->setDefault(true);
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  btnCancelar->setAutoDefault(false);
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(btnAceptar);
+  botones->addWidget(btnCancelar);
+  auto* raiz = new QVBoxLayout(this);
+  raiz->addWidget(datos);
+  raiz->addLayout(fechas);
+  raiz->addLayout(botones);
+
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnAceptarClick(); }); });
+  connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+  connect(chkVentas, &QCheckBox::toggled, this, [this] { chkVentasClick(); });
+  connect(chkArticulos, &QCheckBox::clicked, this, [this](bool on) {
+    chkEquivalencias->setChecked(on);
+    chkPrecios->setChecked(on);
+  });
+  chkVentasClick();
+
+  try {
+    const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    bool okx = false, oky = false;
+    const int x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString()).toInt(&okx);
+    const int y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString()).toInt(&oky);
+    if (okx && oky) move(x, y);
+  } catch (const std::exception&) {
+  }
+}
+
+void TfrmInicializa::chkVentasClick() {
+  const bool on = chkVentas->isChecked();
+  dtInicio->setVisible(on);
+  dtFinal->setVisible(on);
+  lblAl->setVisible(on);
+}
+
+void TfrmInicializa::btnAceptarClick() {
+  ArchivoRespaldo.clear();
+  if (chkVentas->isChecked() && dtFinal->date() < dtInicio->date()) {
+    ui::MessageBox(kFechas, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked()) && VentanasAbiertas && VentanasAbiertas()) {
+    ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
+    return;
+  }
+  if (ui::MessageBox(kPregunta, kTitulo, ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) return;
+
+  std::vector<int> marcados;
+  const auto& grupos = Grupos();
+  for (size_t i = 0; i < grupos.size(); ++i)
+    if ((this->*grupos[i].chk)->isChecked()) marcados.push_back(int(i));
+
+  if (!marcados.empty()) {
+    auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInicializa.btnAceptarClick"));
+    // A backup first: what the reset deletes can be had back.
+    QString base, servidor;
+    BaseActual(base, servidor);
+    const QString carpeta = Respaldo::CarpetaRespaldo();
+    try {
+      if (!QDir().mkpath(carpeta)) throw rezFunc::EInOutError(QStringLiteral("No se pudo crear la carpeta: ") + carpeta);
+      const QString archivo = Respaldo::ArchivoRespaldoLibre(carpeta, QDateTime::currentDateTime());
+      db::BackupDatabase(base, archivo, servidor);
+      ArchivoRespaldo = archivo;
+      log.Log(synlog::sllInfo, QStringLiteral("Respaldo antes de inicializar: ") + archivo);
+    } catch (const std::exception& e) {
+      const QString causa = QString::fromUtf8(e.what());
+      log.Log(synlog::sllError, QStringLiteral("Respaldo antes de inicializar: ") + causa);
+      ui::MessageBox(kSinRespaldo + QStringLiteral("\n") + causa, kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+      return;
+    }
+
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    {
+      db::TTransaccion tr(conn);
+      for (int i : marcados) {
+        for (const QString& sql : grupos[size_t(i)].sentencias) {
+          TSql s(conn, sql);
+          if (sql.contains(QLatin1String(":inicio")))
+            s.p(QStringLiteral("inicio"), dtInicio->date()).p(QStringLiteral("final"), dtFinal->date());
+          s.Ejecuta();
+        }
+        if (DespuesDeGrupo) DespuesDeGrupo(i + 1);
+      }
+      tr.Commit();
+    }
+    // Generators live outside transactions: restarted only once the rows are gone for good.
+    for (int i : marcados)
+      if (!grupos[size_t(i)].generador.isEmpty())
+        conn.ExecuteDirect(QStringLiteral("ALTER SEQUENCE ") + grupos[size_t(i)].generador + QStringLiteral(" RESTART WITH 0"));
+  }
+  ui::MessageBox(kFinalizo, kTitulo, ui::MB_OK);
+}
+
+void TfrmInicializa::done(int r) {
+  try {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
+    f.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
+  } catch (const ini::EIniFileException&) {
+    // A config.ini that cannot be written must not keep the window open.
+  }
+  QDialog::done(r);
+}
+
+} // namespace Inicializa

@@ -1,0 +1,66 @@
+#pragma once
+// The data reset "Inicializar" (Sistema > Herramientas > "Inicializar datos"): empties the
+// checked groups of business data. After the question, and only when some group is checked,
+// the database is first backed up into [REZ] BackupDir (db::BackupDatabase, the engine's
+// service manager); a failed backup stops the reset with its reason. Then every checked group
+// is deleted in one transaction (all or none), and after the commit the key generators of
+// those groups restart, so new rows are numbered from 1 again.
+//
+// What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
+// rows, taxes, kit components, supplier links, unit equivalences and prices (new articles
+// reuse the keys, so nothing may stay attached to them); "E&xistencias" also the stock per
+// warehouse (almacen_existencia, where stock lives); "&Comprobantes" also the FOLIOS rows, so
+// those numberings restart at 1 (TICKET and FACTURA go on from their counters).
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace Inicializa {
+
+inline const QString kTitulo = QStringLiteral("Inicializar");
+inline const QString kFechas = QStringLiteral("La fecha final debe ser mayor o igual que la fecha inicial");
+inline const QString kPregunta = QStringLiteral("Advertencia: esta operación es irreversible, ¿Deseas continuar?");
+inline const QString kCierreVentanas =
+    QStringLiteral("Cierre las ventanas de Ventas y Compras antes de inicializar los datos.");
+inline const QString kFinalizo = QStringLiteral("Finalizó la operación");
+inline const QString kSinRespaldo = QStringLiteral("No se pudo respaldar la base de datos; no se borró nada.");
+
+class TfrmInicializa : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfrmInicializa(QWidget* owner = nullptr);
+
+  QCheckBox *chkArtEliminados, *chkArticulos, *chkEquivalencias, *chkPrecios, *chkExistencias, *chkCajas,
+      *chkCategorias, *chkClientes, *chkCompras, *chkComprobantes, *chkCortes, *chkDescuentos, *chkDepartamentos,
+      *chkEmpresa, *chkProveedores, *chkRetiros, *chkUsuarios, *chkTicket, *chkTiposPago, *chkVentas,
+      *chkVentasPendientes, *chkXCobrar, *chkXPagar, *chkInventario;
+  QDateEdit* dtInicio = nullptr;
+  QDateEdit* dtFinal = nullptr;
+  QLabel* lblAl = nullptr;
+  QPushButton* btnAceptar = nullptr;
+  QPushButton* btnCancelar = nullptr;
+
+  // True while this register has a sales or purchase tab open (set by the menu command).
+  std::function<bool()> VentanasAbiertas;
+  // Called inside the transaction after each group deleted, with its table order (tests make
+  // a group fail with it).
+  std::function<void(int Orden)> DespuesDeGrupo;
+  // The backup file made before the last reset; empty when none.
+  QString ArchivoRespaldo;
+
+  void btnAceptarClick();
+
+protected:
+  void done(int r) override;
+
+private:
+  void chkVentasClick();
+};
+
+} // namespace Inicializa

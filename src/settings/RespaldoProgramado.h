@@ -1,0 +1,52 @@
+#pragma once
+// TolvarBackup, the program the scheduled task "TolvarPdv Backup" runs: one backup of the main
+// database with the exit backup's routine (gbak on an argument list, the account in its
+// environment, a temporary file named only after gbak ends with 0), then the process ends.
+//
+// [REZ] ModoRespaldo chooses the name: 0 (the default, and any value but 1) a new
+// "backup-ddmm-hhnn.fbk" each time, never over an existing one; 1 the fixed name
+// VentasBackup.fbk, replaced only by a good backup (a failed one leaves the previous file).
+//
+// The program opens an embedded database in-process, and the file admits one process: while
+// Tolvar Punto de Venta is open no backup is made and the run says so. The program's
+// single-instance lock is what tells; the backup holds it while it runs, so the program does
+// not start on a file being backed up.
+//
+// Every outcome is one log line (the program log of the folder, and standard error for the
+// task's journal); the password never appears in it.
+#include "settings/Respaldo.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace RespaldoProgramado {
+
+inline const QString kArchivoFijo = QStringLiteral("VentasBackup.fbk");
+
+// Exit codes.
+enum : int {
+  kRespaldoHecho = 0,
+  kRespaldoFallido = 1,     // gbak missing or failing, the folder missing, ...
+  kProgramaAbierto = 2,     // an embedded database while the program runs
+};
+
+// [REZ] ModoRespaldo is 1.
+bool UsaNombreFijo();
+
+// Whether the program opens the main database in-process: a local connection, or a server
+// named as this machine (see dm::EsServidorLocal).
+bool BaseEmbebida();
+
+// The exit backup's order at ahora, with the fixed name when ModoRespaldo is 1.
+Respaldo::TOrdenGbak Orden(const QDateTime& ahora);
+
+// The whole run; the exit code. programaCerrado takes the program's single-instance lock and
+// answers whether it got it (the program is not running); it is asked only for an embedded
+// database. The log line of the outcome is handed to linea as well.
+int Ejecuta(const std::function<bool()>& programaCerrado,
+            const QDateTime& ahora = QDateTime::currentDateTime(),
+            const std::function<void(const QString&)>& linea = {});
+
+} // namespace RespaldoProgramado

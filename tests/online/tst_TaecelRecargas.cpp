@@ -1,0 +1,548 @@
+// The top-up screen and its payment dialog as a cashier uses them, against the loopback
+// HTTPS fake of the service: totals, checks and their messages, payment lines, change and
+// commission, the rows stored for each outcome, the ticket, the pending top-up verified
+// later, and the sales screen's hand-over.
+#include "support/TestEnv.h"
+#include "support/PantallaVentas.h"
+#include "support/Ventanas.h"
+#include "sales/Ventas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include "core/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/TaecelFake.h"
+#include "core/Modulos.h"
+#include "online/RegistroOnline.h"
+#include "online/TaecelApi.Pago.h"
+#include "online/TaecelApi.RecargasPagos.h"
+#include "online/TaecelApi.Request.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/GanchosVenta.h"
+#include "cash_reports/Reportes.h"
+#include "cash_reports/cteRecargas.h"
+#include "platform/ui/Formats.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+using fakes::RespuestaTaecel;
+using fakes::TaecelFake;
+using money::Currency;
+using TaecelApi::Pago::TfrmTaecelPago;
+using TaecelApi::RecargasPagos::TTaecelRecargasForm;
+using ui::DialogTester;
+
+Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
+
+namespace {
+
+// A payment typed in the dialog: the kind's name and the amount.
+struct Pago {
+  QString tipo;
+  QString importe;
+};
+
+void eligeTipo(TfrmTaecelPago& p, const QString& nombre) {
+  const int i = p.cmbTipo->findText(nombre);
+  QVERIFY2(i >= 0, qPrintable(nombre));
+  p.cmbTipo->setCurrentIndex(i);
+  p.cmbTipoSelect();
+}
+
+void paga(TfrmTaecelPago& p, const Pago& pago) {
+  eligeTipo(p, pago.tipo);
+  testenv::escribe(p.txtImporte, pago.importe);
+  if (p.txtReferencia->isVisible()) testenv::escribe(p.txtReferencia, QStringLiteral("1234"));
+  p.btnAceptar->click();
+}
+
+} // namespace
+
+class TestTaecelRecargas : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<TaecelFake> fake_;
+  QStringList tickets_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  void sql(const QString& s) { db::TSql(conn(), s).Ejecuta(); }
+  int cuenta(const QString& tabla) { return testenv::scalar(conn(), "SELECT COUNT(*) FROM " + tabla).toInt(); }
+
+  void catalogo() {
+    sql("DELETE FROM TAECELRECARGAS");
+    sql("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')");
+    sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (1, 'Numerico')");
+    sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (2, 'Alfanumerico')");
+    sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (1, 5)");
+    sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (2, 0)");
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (10, 'Telcel', 1, 1, 0, 1)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (10, 'Número de teléfono', 'telefono', 10, 10, 1, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (1, 1, 1, 10, 'TEL100', 100)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (2, 1, 1, 10, 'TEL050', 50)");
+    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (20, 'CFE', 3, 3, 1, 2)");
+    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+        "VALUES (20, 'Referencia', 'referencia', 5, 30, 2, 1)");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (3, 3, 3, 20, 'CFE01', 0)");
+    sql("INSERT INTO ComisionTipoPago (TipoPago, Comision) VALUES (2, 2.7)");
+  }
+
+  void ini(const QString& seccion, const QString& clave, const QString& valor) {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    f.WriteString(seccion, clave, valor);
+  }
+
+  // What the cashier fills in on the top-up screen: the number twice and the amount.
+  void llena(TTaecelRecargasForm& w, const QString& numero, const QString& confirmar, const QString& monto = QString()) {
+    testenv::escribe(w.txtReferencia, numero);
+    testenv::escribe(w.txtConfirmar, confirmar);
+    if (w.txtMonto->isVisible()) {
+      testenv::escribe(w.txtMonto, monto);
+    } else if (!monto.isEmpty()) {
+      w.cmbMonto->setCurrentIndex(w.cmbMonto->findText(monto));
+      QMetaObject::invokeMethod(w.cmbMonto, "activated", Q_ARG(int, w.cmbMonto->currentIndex()));
+    }
+  }
+
+  // "Cobrar - F1", and in the payment dialog: F1, the outcome awaited, then the payments.
+  // Returns the dialog's message label as it was after the outcome.
+  // With cambio the change dialog that follows a stored payment is accepted.
+  QString cobra(TTaecelRecargasForm& w, const QList<Pago>& pagos, bool verificar = false, bool cambio = false) {
+    auto etiqueta = std::make_shared<QString>();
+    DialogTester::queueModalResult([pagos, verificar, etiqueta](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      if (verificar && p.btnAplicar->text() == QLatin1String("Verificar")) {
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      }
+      *etiqueta = p.lblMensaje->isVisible() ? p.lblMensaje->text() : QString();
+      for (const Pago& pago : pagos) {
+        if (!p.isVisible()) break;
+        paga(p, pago);
+      }
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    if (cambio) DialogTester::queueModalResult(QDialog::Accepted);
+    w.btnCobrar->click();
+    return *etiqueta;
+  }
+
+private Q_SLOTS:
+  void init() {
+    testenv::AbreDemo(folder_);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(3, 20000, 5);
+    catalogo();
+    fake_ = std::make_unique<TaecelFake>();
+    QVERIFY(fake_->listo());
+    fake_->apunta(rezConsts::ArchivoConfiguracion());
+    TaecelApi::Request::TTaecelRequestManager::kPausaMs = 10;
+    tickets_.clear();
+    TfrmTaecelPago::ImprimeTicket() = [this](const QString& t) { tickets_ << t; };
+    rezConsts::bIsAutoClose = false;
+  }
+  void cleanup() {
+    QTRY_COMPARE(TaecelApi::Request::TRequestThread::Vivos(), 0);
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    TaecelApi::Request::TTaecelRequestManager::kPausaMs = 1000;
+    TfrmTaecelPago::ImprimeTicket() = [](const QString& t) { Reportes::PrintRecargaTicket(t); };
+    fake_.reset();
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // --- Screen ----------------------------------------------------------------------------
+
+  void totales_data() {
+    QTest::addColumn<QString>("comisionCarrier");
+    QTest::addColumn<QString>("comisionTarjeta");   // [Config] ComisionTarjeta
+    QTest::addColumn<bool>("tarjeta");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("carrier commission") << "5" << "0" << false << "$105.00";
+    QTest::newRow("card 3.5 %") << "0" << "3.5" << true << "$103.50";
+    QTest::newRow("card 3.2 % rounds down") << "0" << "3.2" << true << "$103.00";
+    QTest::newRow("card toggled twice") << "0" << "3.5" << false << "$100.00";
+  }
+  void totales() {
+    QFETCH(QString, comisionCarrier);
+    QFETCH(QString, comisionTarjeta);
+    QFETCH(bool, tarjeta);
+    QFETCH(QString, total);
+    sql("UPDATE TaecelComision SET ComisionCliente = " + comisionCarrier + " WHERE Id = 1");
+    ini("Config", "ComisionTarjeta", comisionTarjeta);
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.cmbMonto->currentText(), QStringLiteral("50.00"));
+    w.cmbMonto->setCurrentIndex(1);
+    QMetaObject::invokeMethod(w.cmbMonto, "activated", Q_ARG(int, 1));
+    QCOMPARE(w.cmbMonto->currentText(), QStringLiteral("100.00"));
+    QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+    if (!tarjeta) QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w.lblPagoTarjeta->isVisible(), tarjeta);
+    QCOMPARE(w.lblTotal->text(), total);
+    w.close();
+  }
+
+  void validaciones_data() {
+    QTest::addColumn<int>("categoria");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("confirmar");
+    QTest::addColumn<QString>("monto");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("no carrier") << 4 << "5512345678" << "5512345678" << "" << "Selecciona un proveedor de recargas.";
+    QTest::newRow("no number") << 1 << "" << "5512345678" << "" << "Agrega un número de celular válido.";
+    QTest::newRow("no confirmation") << 1 << "5512345678" << "" << "" << "El campo Confirmar Número no debe ir vacío.";
+    QTest::newRow("different") << 1 << "5512345678" << "5512345679" << ""
+                               << "La confirmación del campo Número de Celular no coinciden.";
+    QTest::newRow("trailing space") << 3 << "REF12345" << "REF12345 " << "10"
+                                    << "La confirmación del campo Número de Celular no coinciden.";
+    QTest::newRow("nine digits") << 1 << "551234567" << "551234567" << "" << "Número incorrecto, favor de verificar.";
+    QTest::newRow("typed amount empty") << 3 << "REF12345" << "ref12345" << "" << "Selecciona el Monto.";
+    QTest::newRow("typed amount zero") << 3 << "REF12345" << "REF12345" << "0" << "Selecciona el Monto.";
+    QTest::newRow("typed amount above maximum") << 3 << "REF12345" << "REF12345" << "20000000" << "Selecciona el Monto.";
+  }
+  void validaciones() {
+    QFETCH(int, categoria);
+    QFETCH(QString, numero);
+    QFETCH(QString, confirmar);
+    QFETCH(QString, monto);
+    QFETCH(QString, mensaje);
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(categoria);
+    testenv::muestra(&w);
+    llena(w, numero, confirmar, monto);
+    DialogTester::clear();
+    w.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error: ") + mensaje});
+    QCOMPARE(DialogTester::last().flags, ui::MB_OK | ui::MB_ICONERROR);
+    QVERIFY(fake_->peticiones().isEmpty());
+    w.close();
+  }
+
+  // A typed-amount carrier charges the typed amount and sends it as monto.
+  void montoTecleado() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("C-1")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "C-1", "Exitosa")}});
+    TTaecelRecargasForm w;
+    w.SetCategoriaID(3);
+    testenv::muestra(&w);
+    llena(w, "REF12345", "REF12345", "230.50");
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("$230.50"));
+    const QString texto = cobra(w, {{"EFECTIVO", "230.50"}}, false, true);
+    QCOMPARE(texto, QStringLiteral("El pago del servicio se ha realizado con éxito."));
+    const auto p = fake_->peticiones(TaecelFake::kRequest);
+    QCOMPARE(p.size(), 1);
+    QCOMPARE(p[0].nombres().last(), QStringLiteral("monto"));
+    QCOMPARE(p[0].campo("monto"), QStringLiteral("230.50"));
+    QCOMPARE(testenv::scalar(conn(), "SELECT SUM(importe) FROM TaecelPagos"), QStringLiteral("230.5"));
+  }
+
+  // --- Payment dialog --------------------------------------------------------------------
+
+  void pagos_data() {
+    QTest::addColumn<QStringList>("pagos");        // "kind=amount"
+    QTest::addColumn<int>("preguntas");            // OK answers to "not enough"
+    QTest::addColumn<QStringList>("lineas");       // amounts of the lines
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("comision");
+    QTest::newRow("100 for 50") << QStringList{"EFECTIVO=100"} << 0 << QStringList{"50"} << "50" << "0";
+    QTest::newRow("20 + 30") << QStringList{"EFECTIVO=20", "EFECTIVO=30"} << 1 << QStringList{"20", "30"} << "0" << "0";
+    QTest::newRow("card 2.7 %") << QStringList{"TARJETA=50"} << 0 << QStringList{"50"} << "0" << "1.5";
+    QTest::newRow("card twice, each rounded") << QStringList{"TARJETA=25", "TARJETA=25"} << 1 << QStringList{"25", "25"}
+                                              << "0" << "1";
+  }
+  void pagos() {
+    QFETCH(QStringList, pagos);
+    QFETCH(int, preguntas);
+    QFETCH(QStringList, lineas);
+    QFETCH(QString, cambio);
+    QFETCH(QString, comision);
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    testenv::muestra(&p);
+    for (int i = 0; i < preguntas; ++i) DialogTester::queueAnswer(ui::IDOK);
+    for (const QString& par : pagos) paga(p, {par.section('=', 0, 0), par.section('=', 1)});
+    QVERIFY(!p.isVisible());
+    QCOMPARE(p.result(), int(QDialog::Accepted));
+    QStringList importes;
+    for (int i = 0; i < p.PagosManager.Count(); ++i) importes << ui::CurrToStr(p.PagosManager.Items(i)->Importe);
+    QCOMPARE(importes, lineas);
+    QCOMPARE(ui::CurrToStr(p.rCambio), cambio);
+    QCOMPARE(ui::CurrToStr(p.ResultRequest.Comision), comision);
+  }
+
+  void importeMaximo() {
+    ini("Config", "CantidadMaxima", "1000");
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    testenv::muestra(&p);
+    paga(p, {"EFECTIVO", "1001"});
+    QCOMPARE(testenv::mensajes(),
+             QStringList{"Error: La cantidad del importe no puede ser mayor que la Cantidad Máxima Permitida."});
+    QCOMPARE(p.PagosManager.Count(), 0);
+    QVERIFY(p.isVisible());
+    p.btnCancelar->click();
+  }
+
+  // F1 twice starts one transaction; Escape while it runs leaves the dialog open.
+  void unaTransaccion() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-2"), false, 700}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-2", "Exitosa")}});
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    p.Producto = "TEL050";
+    p.BolsaId = 1;
+    p.Referencia = "5512345678";
+    testenv::muestra(&p);
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_F1);
+    QVERIFY(p.Corriendo());
+    QTest::keyClick(&p, Qt::Key_F1);
+    QTest::keyClick(&p, Qt::Key_Escape);
+    p.btnCancelar->click();
+    p.close();
+    QVERIFY(p.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QVERIFY(p.Success);
+    QCOMPARE(tickets_, QStringList{"T-2"});
+    // Paid for, the dialog does not close before the payment covers the total.
+    DialogTester::clear();
+    QTest::keyClick(&p, Qt::Key_Escape);
+    QVERIFY(p.isVisible());
+    QCOMPARE(testenv::mensajes(), QStringList{"Pago: La recarga ya se realizó: registre el pago completo con Aceptar."});
+    paga(p, {"EFECTIVO", "50"});
+    QVERIFY(!p.isVisible());
+  }
+
+  // --- The whole road, per reply script --------------------------------------------------
+
+  void guiones_data() {
+    QTest::addColumn<QList<RespuestaTaecel>>("request");
+    QTest::addColumn<QList<RespuestaTaecel>>("status");
+    QTest::addColumn<bool>("verificar");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("recargas");
+    QTest::addColumn<QString>("estatus");
+    QTest::addColumn<int>("pagos");
+    QTest::addColumn<int>("tickets");
+    const QList<RespuestaTaecel> acepta{{200, TaecelFake::exitoRequest("TX-5")}};
+    QTest::newRow("success") << acepta << QList<RespuestaTaecel>{{200, TaecelFake::status(true, "TX-5", "Exitosa")}}
+                             << false << "La recarga se ha realizado con éxito." << 1 << "Exitosa" << 2 << 1;
+    QTest::newRow("refused") << QList<RespuestaTaecel>{{200, TaecelFake::rechazo("Saldo insuficiente", "7")}}
+                             << QList<RespuestaTaecel>{} << false << "Saldo insuficiente Código de Error: 7." << 0
+                             << "" << 0 << 0;
+    QTest::newRow("dropped before reply")
+        << QList<RespuestaTaecel>{{200, {}, true}} << QList<RespuestaTaecel>{} << false
+        << "Error al contactar al servidor. Código de Error: 0 Verifique en Recargas y Servicios en Linea antes de repetirla."
+        << 0 << "" << 0 << 0;
+    QTest::newRow("status false") << acepta
+                                  << QList<RespuestaTaecel>{{200, TaecelFake::status(false, "TX-5", "Fallida", "Número inactivo", 3)}}
+                                  << false << "Número inactivo" << 1 << "Fallida" << 0 << 0;
+    QTest::newRow("status 500 x15") << acepta << QList<RespuestaTaecel>{{500, "x"}} << false
+                                    << "La recarga quedó pendiente de confirmar (TransID TX-5). No la repita." << 1
+                                    << "PENDIENTE" << 0 << 0;
+  }
+  void guiones() {
+    QFETCH(QList<RespuestaTaecel>, request);
+    QFETCH(QList<RespuestaTaecel>, status);
+    QFETCH(bool, verificar);
+    QFETCH(QString, texto);
+    QFETCH(int, recargas);
+    QFETCH(QString, estatus);
+    QFETCH(int, pagos);
+    QFETCH(int, tickets);
+    fake_->guion(TaecelFake::kRequest, request);
+    fake_->guion(TaecelFake::kStatus, status);
+    TTaecelRecargasForm w;
+    w.setUsuario(3);
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    QCOMPARE(cobra(w, {{"EFECTIVO", "20"}, {"TARJETA", "35"}}, verificar, pagos > 0), texto);
+    QCOMPARE(cuenta("TAECELRECARGAS"), recargas);
+    if (recargas) QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS"), estatus);
+    QCOMPARE(cuenta("TaecelPagos"), pagos);
+    QCOMPARE(tickets_.size(), tickets);
+    QCOMPARE(w.isVisible(), pagos == 0);
+    if (pagos) {
+      QCOMPARE(testenv::scalar(conn(), "SELECT LIST(orden || ':' || tipopago || ':' || CAST(importe AS NUMERIC(18,2)), ' ') "
+                                       "FROM (SELECT * FROM TaecelPagos ORDER BY orden)"),
+               QStringLiteral("0:1:20.00 1:2:35.00"));
+      // 2.7 % of 35.00 is 0.945: 1.00; the box defaults to 1.
+      QCOMPARE(testenv::scalar(conn(), "SELECT CAST(Comision AS NUMERIC(18,2)) || ' ' || caja || ' ' || Usuario || ' ' || "
+                                       "TipoMovto FROM Comisiones"),
+               QStringLiteral("1.00 1 3 P"));
+      QCOMPARE(testenv::scalar(conn(), "SELECT COUNT(*) FROM TaecelPagos p JOIN TAECELRECARGAS r ON r.Clave = p.venta"),
+               QStringLiteral("2"));
+    }
+    w.close();
+  }
+
+  // A pending top-up is verified with the same TransID; then it is paid like any other.
+  void pendienteVerificado() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-8")}});
+    fake_->guion(TaecelFake::kStatus, {{500, "x"}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    auto textos = std::make_shared<QStringList>();
+    DialogTester::queueModalResult([this, textos](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      *textos << p.lblMensaje->text() << p.btnAplicar->text();
+      fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-8", "Exitosa")}});
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      *textos << p.lblMensaje->text();
+      paga(p, {"EFECTIVO", "55"});   // 50.00 + the carrier's 5.00
+      return p.result();
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    w.btnCobrar->click();
+    QCOMPARE(*textos, (QStringList{"La recarga quedó pendiente de confirmar (TransID TX-8). No la repita.", "Verificar",
+                                   "La recarga se ha realizado con éxito."}));
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QCOMPARE(cuenta("TAECELRECARGAS"), 1);
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS"), QStringLiteral("Exitosa"));
+    QCOMPARE(cuenta("TaecelPagos"), 1);
+    QCOMPARE(tickets_, QStringList{"TX-8"});
+  }
+
+  // A failed save of the payments keeps the window open; "Cobrar" stores the same lines for
+  // the same top-up, without a new transaction.
+  void guardadoFallido() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-3")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-3", "Exitosa")}});
+    sql("CREATE EXCEPTION E_PRUEBA_COMISION 'sin comisiones'");
+    sql("CREATE TRIGGER T_PRUEBA_COMISION FOR COMISIONES BEFORE INSERT AS BEGIN EXCEPTION E_PRUEBA_COMISION; END");
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    cobra(w, {{"TARJETA", "55"}});
+    QVERIFY(w.isVisible());
+    QCOMPARE(cuenta("TaecelPagos"), 0);   // nothing of the half-done save
+    QVERIFY(testenv::mensajes().join(' ').contains("sin comisiones"));
+    // Closing would lose the payment of a top-up already made.
+    DialogTester::clear();
+    w.btnCancelar->click();
+    QVERIFY(w.isVisible());
+    QCOMPARE(testenv::mensajes(), QStringList{"Recargas: La recarga ya se realizó: registre su pago con Cobrar."});
+    sql("DROP TRIGGER T_PRUEBA_COMISION");
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    w.btnCobrar->click();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QCOMPARE(cuenta("TaecelPagos"), 1);
+    QCOMPARE(cuenta("Comisiones"), 1);
+  }
+
+  // The cash cut counts what a paid top-up took, by payment mode; a pending one, unpaid,
+  // counts nothing.
+  void corte() {
+    sql("UPDATE TaecelComision SET ComisionCliente = 0");
+    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (4, 1, 1, 10, 'TEL080', 80)");
+    const QDateTime inicio = QDateTime::currentDateTime().addSecs(-60);
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-20")}, {200, TaecelFake::exitoRequest("TX-21")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-20", "Exitosa")}, {500, "x"}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678", "80.00");
+    QCOMPARE(w.lblTotal->text(), QStringLiteral("$80.00"));
+    cobra(w, {{"EFECTIVO", "50"}, {"TARJETA", "30"}}, false, true);
+    QVERIFY(!w.isVisible());
+    TTaecelRecargasForm otra;
+    testenv::muestra(&otra);
+    llena(otra, "5512345678", "5512345678", "80.00");
+    QVERIFY(cobra(otra, {{"EFECTIVO", "80"}}).contains("pendiente"));
+    QCOMPARE(testenv::scalar(conn(), "SELECT COUNT(*) FROM TAECELRECARGAS WHERE Status = 'PENDIENTE'"), QStringLiteral("1"));
+    CteThreadUnit::TResults r;
+    cteRecargas::TRecargasTotales item(inicio, QDateTime::currentDateTime().addSecs(60), 1, &r);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(r.Total, Currency(50));
+    QCOMPARE(r.Tarjeta, Currency(30));
+  }
+
+  // The sales screen's hook opens this window with the presets of a scanned code.
+  void gancho() {
+    Modulos::TRegistro registro;
+    RegistroOnline::Registra(registro);
+    QVERIFY(GanchosVenta::AbreRecargas());
+    auto visto = std::make_shared<QStringList>();
+    DialogTester::queueModal([visto](QDialog& d) {
+      auto& w = static_cast<TTaecelRecargasForm&>(d);
+      *visto << w.tabCategorias->tabText(w.tabCategorias->currentIndex()) << w.cmbCarrier->currentText()
+             << w.cmbMonto->currentText();
+      d.reject();
+    });
+    GanchosVenta::AbreRecargas()(nullptr, 3, QStringLiteral("tel100"), 1, 10);
+    QCOMPARE(*visto, (QStringList{"Tiempo Aire", "TELCEL", "100.00"}));
+  }
+
+  // The sales screen: its command (Ctrl+T) and a top-up code open the window when the hook
+  // is filled; without it the command is off and the code says the service is unavailable.
+  void pantallaDeVentas_data() {
+    QTest::addColumn<bool>("registrado");
+    QTest::newRow("online services registered") << true;
+    QTest::newRow("without them") << false;
+  }
+  void pantallaDeVentas() {
+    QFETCH(bool, registrado);
+    Modulos::TRegistro registro;
+    RegistroOnline::Registra(registro);
+    if (!registrado) GanchosVenta::AbreRecargas() = {};
+    const bool antes = rezConsts::bIsRecargasEnabled;
+    rezConsts::bIsRecargasEnabled = true;
+    auto frm = testenv::AbreVentas();
+    if (!frm->CurrentTicket) {
+      auto v = std::make_unique<VentasTypes::TVenta>(1, 0, 0, QString(), QStringLiteral("TICKET"), 0);
+      v->Ticket = 1;
+      v->TipoComprobante = QStringLiteral("T");
+      VentasTypes::TVenta* venta = frm->VentasManager->Add(std::move(v));
+      frm->VentasManager->SetCurrentVenta(venta);
+      frm->CurrentTicket = venta;
+      frm->RefrescaLista();
+      frm->CalculaTotales();
+    }
+    frm->CodigoFoco();
+    QCOMPARE(frm->mnuRecargasTelefonicas->isEnabled(), registrado);
+    auto visto = std::make_shared<QStringList>();
+    auto mira = [visto](QDialog& d) {
+      auto& w = static_cast<TTaecelRecargasForm&>(d);
+      *visto << w.cmbCarrier->currentText() << w.cmbMonto->currentText();
+      d.reject();
+    };
+    if (registrado) {
+      DialogTester::queueModal(mira);
+      frm->mnuRecargasTelefonicas->trigger();
+      QCOMPARE(*visto, (QStringList{"TELCEL", "50.00"}));
+      visto->clear();
+    }
+    DialogTester::clear();
+    if (registrado) DialogTester::queueModal(mira);
+    testenv::Escanea(*frm, QStringLiteral("TEL100"));
+    if (registrado) QCOMPARE(*visto, (QStringList{"TELCEL", "100.00"}));
+    else QCOMPARE(testenv::mensajes(), QStringList{"Recargas: El servicio de recargas no está disponible."});
+    QVERIFY(frm->txtCodigo->text().isEmpty());
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    rezConsts::bIsRecargasEnabled = antes;
+    frm.reset();
+    GanchosVenta::AbreRecargas() = {};
+  }
+};
+
+TOLVAR_TEST_MAIN(TestTaecelRecargas)
+#include "tst_TaecelRecargas.moc"
