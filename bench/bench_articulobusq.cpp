@@ -1,6 +1,7 @@
 // The article picker as a cashier uses it from the sales screen: a description typed there
 // opens the picker with that search, among 100 000 articles with their codes, prices, taxes and
 // stock rows, in a bare main database as the program creates it (forced writes on).
+#include "platform/os/ZonaHoraria.h"
 #include "support/Tienda.h"
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/IndiceDescripciones.h"
@@ -248,6 +249,7 @@ BENCHMARK(BM_Picker_SearchAfterArticleChange)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::ZonaHorariaUnaVez();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

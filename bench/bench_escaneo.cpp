@@ -6,6 +6,7 @@
 // a scan must cost the same however long the ticket already is. Besides the mean, the counters
 // give the median time of one scan ("mediana_ms") and the mean of its two halves: the code
 // resolved into a stored, priced line ("codigo_ms") and the grid painting it ("rejilla_ms").
+#include "platform/os/ZonaHoraria.h"
 #include "support/EscriturasForzadas.h"
 #include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
@@ -152,6 +153,7 @@ BENCHMARK(BM_RenglonGuardado)->Unit(benchmark::kMillisecond)->Iterations(200);
 }  // namespace
 
 int main(int argc, char** argv) {
+  os::ZonaHorariaUnaVez();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 #include "app/Programa.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
+#include "platform/os/ZonaHoraria.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
   // Before any thread exists, so that every thread inherits the blocked termination signals.
   os::BloqueaSenalesTerminacion();
+  os::ZonaHorariaUnaVez();
   QApplication app(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral("4.1.0.0"));
   os::setProgramFolder(QCoreApplication::applicationDirPath());

@@ -330,6 +330,58 @@ private Q_SLOTS:
     c->ExecuteDirect(QStringLiteral("DROP TABLE cambia"));
   }
 
+  // One statement run over and over with values of other kinds and sizes each time (as a save
+  // runs its insert for every line) stores each run's own values: a text that fits, the longest
+  // the column takes, a null, a number or a date given as text, money, and a text too long for
+  // the column, refused with the engine's truncation error and nothing stored.
+  void oneStatementTakesValuesOfEveryKindAndSize() {
+    struct Vuelta {
+      QVariant texto, monto, fecha;
+      bool cabe;
+    };
+    const QString largo = QString(100, QLatin1Char('x'));
+    const std::vector<Vuelta> vueltas = {
+        {QStringLiteral("corto"), 1, QDate(2026, 1, 2), true},
+        {largo, QVariant::fromValue(Currency::fromRaw(123456)), QStringLiteral("2026-03-04"), true},
+        {QVariant(), QStringLiteral("12.5"), QVariant(), true},
+        {largo + QLatin1Char('y'), 2, QDate(2026, 5, 6), false},
+        {QStringLiteral("ñandú"), 3.25, QDateTime(QDate(2026, 7, 8), QTime(9, 10)), true},
+        {QStringLiteral("a"), QVariant(), QDate(2026, 9, 10), true},
+    };
+    int id = 0;
+    for (const Vuelta& v : vueltas) {
+      ++id;
+      db::TSql ins(*conn_, QStringLiteral("INSERT INTO importes (id, texto, monto, fecha) VALUES (:id, :t, :m, :f)"));
+      ins.p(QStringLiteral("id"), id).p(QStringLiteral("t"), v.texto).p(QStringLiteral("m"), v.monto)
+          .p(QStringLiteral("f"), v.fecha);
+      if (!v.cabe) {
+        try {
+          ins.Ejecuta();
+          QFAIL("a text longer than its column was stored");
+        } catch (const db::EZDatabaseError& e) {
+          QVERIFY2(e.Message().contains(QLatin1String("truncation"), Qt::CaseInsensitive), qPrintable(e.Message()));
+        }
+        continue;
+      }
+      ins.Ejecuta();
+    }
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT id, texto, monto, fecha FROM importes ORDER BY id"));
+    q.Open();
+    QStringList filas;
+    for (; !q.Eof(); q.Next())
+      filas << QStringLiteral("%1|%2|%3|%4")
+                   .arg(q.Fields(0).AsInteger())
+                   .arg(q.Fields(1).IsNull() ? QStringLiteral("null") : q.Fields(1).AsString())
+                   .arg(q.Fields(2).IsNull() ? QStringLiteral("null") : QString::number(q.Fields(2).AsCurrency().raw()))
+                   .arg(q.Fields(3).IsNull() ? QStringLiteral("null") : q.Fields(3).AsDateTime().date().toString(Qt::ISODate));
+    QCOMPARE(filas, QStringList({QStringLiteral("1|corto|10000|2026-01-02"),
+                                 QStringLiteral("2|%1|123456|2026-03-04").arg(largo),
+                                 QStringLiteral("3|null|125000|null"),
+                                 QStringLiteral("5|ñandú|32500|2026-07-08"),
+                                 QStringLiteral("6|a|null|2026-09-10")}));
+  }
+
   void elevenConnectionsAtOnce() {
     constexpr int kConnections = 11;
     constexpr int kRows = 40;

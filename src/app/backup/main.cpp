@@ -1,6 +1,7 @@
 // TolvarBackup: the scheduled backup of the main database (settings/RespaldoProgramado.h).
 // It takes no arguments; its folder is the program folder (config.ini, base/, Log/), so it is
 // installed beside TolvarPDV. The exit code is 0 for a backup made, non-zero otherwise.
+#include "platform/os/ZonaHoraria.h"
 #include "app/Programa.h"
 #include "core/dmLogUnit.h"
 #include "platform/os/Paths.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+  os::ZonaHorariaUnaVez();
   QCoreApplication app(argc, argv);
   os::setProgramFolder(QCoreApplication::applicationDirPath());
   dmLogUnit::ConfiguraLog();

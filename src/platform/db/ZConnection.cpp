@@ -108,6 +108,12 @@ void TZConnection::Connect() {
   dpb.str(isc_dpb_user_name, local8(User.isEmpty() ? QStringLiteral("SYSDBA") : User));
   if (!Password.isEmpty()) dpb.str(isc_dpb_password, local8(Password));
   dpb.str(isc_dpb_lc_ctype, "UTF8");
+  // The engine in this process cleans old record versions as it meets them, in the statement that
+  // meets them, instead of in a background thread of its own: with forced writes that thread
+  // writes each page it cleans synchronously, while a sale is being saved and on the very pages
+  // the save is about to change, and a till's saves then wait for it. A server is configured on
+  // its own.
+  if (HostName.isEmpty()) dpb.str(isc_dpb_config, "GCPolicy = cooperative");
   fb::Status st;
   IAttachment* att = fb::provider()->attachDatabase(st.get(), local8(ConnectionString()).constData(), dpb.length(),
                                                      dpb.buffer());

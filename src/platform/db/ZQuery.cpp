@@ -2,9 +2,11 @@
 #include "platform/db/FbApi.h"
 #include "platform/db/ZConnection.h"
 
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using namespace Firebird;
 
@@ -289,6 +291,61 @@ ParsedSql ParseParams(const QString& sql) {
 
 // ---- TZQuery -------------------------------------------------------------
 
+namespace {
+
+struct Column {
+  unsigned type, subType, length, offset, nullOffset, charSet;
+  int scale;
+  QString name;
+};
+
+std::vector<Column> describe(IMessageMetadata* meta) {
+  fb::Status st;
+  std::vector<Column> cols;
+  unsigned n = meta->getCount(st.get());
+  st.check();
+  for (unsigned i = 0; i < n; ++i) {
+    Column c;
+    c.type = meta->getType(st.get(), i) & ~1u;
+    c.subType = unsigned(meta->getSubType(st.get(), i));
+    c.length = meta->getLength(st.get(), i);
+    c.offset = meta->getOffset(st.get(), i);
+    c.nullOffset = meta->getNullOffset(st.get(), i);
+    c.charSet = meta->getCharSet(st.get(), i);
+    c.scale = meta->getScale(st.get(), i);
+    const char* alias = meta->getAlias(st.get(), i);
+    const char* field = meta->getField(st.get(), i);
+    c.name = QString::fromUtf8(alias && *alias ? alias : field);
+    st.check();
+    cols.push_back(c);
+  }
+  return cols;
+}
+
+// The layout of an input message for values of given types and sizes ("firma": four numbers a
+// parameter). A statement runs again and again with values of the same kinds, so its layouts
+// are built once and kept with the prepared statement.
+struct EntradaPreparada {
+  std::vector<uint32_t> firma;
+  IMessageMetadata* meta = nullptr;
+  std::vector<Column> cols;
+  unsigned length = 0;
+};
+
+// The parsed form of every SQL text seen, shared by all queries: a statement is built from its
+// text each time it runs, and the text of a routine never changes.
+ParsedSql ParseParamsGuardado(const QString& sql) {
+  static std::mutex mutex;
+  static QHash<QString, ParsedSql> guardados;
+  std::lock_guard lock(mutex);
+  auto it = guardados.constFind(sql);
+  if (it != guardados.constEnd()) return it.value();
+  if (guardados.size() >= 8192) guardados.clear();
+  return guardados.insert(sql, ParseParams(sql)).value();
+}
+
+}  // namespace
+
 struct TZQuery::Prepared {
   IStatement* stmt = nullptr;
   std::weak_ptr<void> token;
@@ -299,8 +356,13 @@ struct TZQuery::Prepared {
   // procedure that stores rows), or reads the monitoring tables, whose snapshot lasts as long
   // as the transaction that first reads them.
   bool escritura = false;
+  std::vector<Column> inCols, outCols;
+  unsigned outLength = 0;
+  std::vector<EntradaPreparada> entradas;
 
   ~Prepared() {
+    for (EntradaPreparada& e : entradas)
+      if (e.meta) e.meta->release();
     if (inMeta) inMeta->release();
     if (outMeta) outMeta->release();
     if (!stmt) return;
@@ -320,7 +382,7 @@ TZQuery::~TZQuery() = default;
 void TZQuery::sqlChanged() {
   Close();
   prepared_.reset();
-  ParsedSql parsed = ParseParams(SQL.Text());
+  const ParsedSql parsed = ParseParamsGuardado(SQL.Text());
   engineSql_ = parsed.sql;
   // Keep the values of parameters that survive the change, as the windows expect.
   std::vector<std::unique_ptr<TZParam>> old;
@@ -354,35 +416,6 @@ void TZQuery::Close() {
 }
 
 namespace {
-
-struct Column {
-  unsigned type, subType, length, offset, nullOffset, charSet;
-  int scale;
-  QString name;
-};
-
-std::vector<Column> describe(IMessageMetadata* meta) {
-  fb::Status st;
-  std::vector<Column> cols;
-  unsigned n = meta->getCount(st.get());
-  st.check();
-  for (unsigned i = 0; i < n; ++i) {
-    Column c;
-    c.type = meta->getType(st.get(), i) & ~1u;
-    c.subType = unsigned(meta->getSubType(st.get(), i));
-    c.length = meta->getLength(st.get(), i);
-    c.offset = meta->getOffset(st.get(), i);
-    c.nullOffset = meta->getNullOffset(st.get(), i);
-    c.charSet = meta->getCharSet(st.get(), i);
-    c.scale = meta->getScale(st.get(), i);
-    const char* alias = meta->getAlias(st.get(), i);
-    const char* field = meta->getField(st.get(), i);
-    c.name = QString::fromUtf8(alias && *alias ? alias : field);
-    st.check();
-    cols.push_back(c);
-  }
-  return cols;
-}
 
 QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id) {
   fb::Status st;
@@ -507,77 +540,73 @@ TZValue decode(const Column& c, const unsigned char* buf, IAttachment* att, ITra
   return v;
 }
 
-// Builds the input message from the parameter values, letting the engine convert each to its column type.
+// The length given to a text parameter: the column's own when the text fits it, so the same
+// statement keeps one message layout whatever the texts, otherwise the text's, rounded up.
+unsigned LargoTexto(const Column& c, qsizetype bytes) {
+  const unsigned largo = unsigned(std::max<qsizetype>(1, bytes));
+  if ((c.type == SQL_VARYING || c.type == SQL_TEXT) && largo <= c.length) return c.length;
+  constexpr unsigned kMaximo = 32765;
+  if (largo > kMaximo) return largo;
+  return std::min(kMaximo, (largo + 63u) / 64u * 64u);
+}
+
+// Builds the input message from the parameter values, letting the engine convert each to its
+// column type. The layout for the kinds of values given comes from the statement's kept ones,
+// or is built and kept.
 class InputMessage {
 public:
-  InputMessage(IMessageMetadata* prepared, const std::vector<const TZValue*>& values, IAttachment* att,
-               ITransaction* tra) {
-    fb::Status st;
-    std::vector<Column> cols = describe(prepared);
-    IMetadataBuilder* b = prepared->getBuilder(st.get());
-    st.check();
+  InputMessage(IMessageMetadata* prepared, const std::vector<Column>& cols, std::vector<EntradaPreparada>& kept,
+               const std::vector<const TZValue*>& values, IAttachment* att, ITransaction* tra) {
     std::vector<QByteArray> texts(values.size());
-    std::vector<ISC_QUAD> blobs(values.size());
-    try {
-      for (unsigned i = 0; i < values.size(); ++i) {
-        const TZValue& v = *values[i];
-        const Column& c = cols[i];
-        auto setType = [&](unsigned type, unsigned len, int scale, int charSet, int subType) {
-          b->setType(st.get(), i, type | 1);
-          st.check();
-          b->setLength(st.get(), i, len);
-          st.check();
-          b->setScale(st.get(), i, scale);
-          st.check();
-          if (charSet >= 0) { b->setCharSet(st.get(), i, unsigned(charSet)); st.check(); }
-          if (subType >= 0) { b->setSubType(st.get(), i, subType); st.check(); }
-        };
-        if (v.isNull()) continue;
-        if (c.type == SQL_BLOB) {
-          blobs[i] = writeBlob(att, tra, v.asBytes());
-          continue;
-        }
-        std::visit(
-            [&](auto&& x) {
-              using T = std::decay_t<decltype(x)>;
-              if constexpr (std::is_same_v<T, int64_t>) setType(SQL_INT64, 8, 0, -1, -1);
-              else if constexpr (std::is_same_v<T, TZValue::Scaled>) setType(SQL_INT64, 8, x.scale, -1, -1);
-              else if constexpr (std::is_same_v<T, double>) setType(SQL_DOUBLE, 8, 0, -1, -1);
-              else if constexpr (std::is_same_v<T, QString>) {
-                texts[i] = x.toUtf8();
-                setType(SQL_VARYING, unsigned(std::max<qsizetype>(1, texts[i].size())), 0, 4, -1);
-              } else if constexpr (std::is_same_v<T, QByteArray>) {
-                texts[i] = x;
-                setType(SQL_VARYING, unsigned(std::max<qsizetype>(1, texts[i].size())), 0, 0, -1);
-              } else if constexpr (std::is_same_v<T, QDate>) setType(SQL_TYPE_DATE, 4, 0, -1, -1);
-              else if constexpr (std::is_same_v<T, QTime>) setType(SQL_TYPE_TIME, 4, 0, -1, -1);
-              else if constexpr (std::is_same_v<T, QDateTime>) setType(SQL_TIMESTAMP, 8, 0, -1, -1);
-              else if constexpr (std::is_same_v<T, bool>) {
-                if (c.type == SQL_BOOLEAN) setType(SQL_BOOLEAN, 1, 0, -1, -1);
-                else setType(SQL_INT64, 8, 0, -1, -1);
-              }
-            },
-            v.data);
-      }
-      meta_ = b->getMetadata(st.get());
-      st.check();
-    } catch (...) {
-      b->release();
-      throw;
-    }
-    b->release();
-    unsigned length = meta_->getMessageLength(st.get());
-    st.check();
-    buffer_.assign(length, 0);
-    std::vector<Column> out = describe(meta_);
+    std::vector<uint32_t> firma;
+    firma.reserve(values.size() * 4);
+    auto tipo = [&](uint32_t type, uint32_t len, int scale, int charSet) {
+      firma.insert(firma.end(), {type, len, uint32_t(scale), uint32_t(charSet + 1)});
+    };
     for (unsigned i = 0; i < values.size(); ++i) {
       const TZValue& v = *values[i];
-      const Column& c = out[i];
+      const Column& c = cols[i];
+      if (v.isNull() || c.type == SQL_BLOB) {
+        tipo(0, 0, 0, -1);  // the statement's own type
+        continue;
+      }
+      std::visit(
+          [&](auto&& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, int64_t>) tipo(SQL_INT64, 8, 0, -1);
+            else if constexpr (std::is_same_v<T, TZValue::Scaled>) tipo(SQL_INT64, 8, x.scale, -1);
+            else if constexpr (std::is_same_v<T, double>) tipo(SQL_DOUBLE, 8, 0, -1);
+            else if constexpr (std::is_same_v<T, QString>) {
+              texts[i] = x.toUtf8();
+              tipo(SQL_VARYING, LargoTexto(c, texts[i].size()), 0, 4);
+            } else if constexpr (std::is_same_v<T, QByteArray>) {
+              texts[i] = x;
+              tipo(SQL_VARYING, LargoTexto(c, texts[i].size()), 0, 0);
+            } else if constexpr (std::is_same_v<T, QDate>) tipo(SQL_TYPE_DATE, 4, 0, -1);
+            else if constexpr (std::is_same_v<T, QTime>) tipo(SQL_TYPE_TIME, 4, 0, -1);
+            else if constexpr (std::is_same_v<T, QDateTime>) tipo(SQL_TIMESTAMP, 8, 0, -1);
+            else if constexpr (std::is_same_v<T, bool>) {
+              if (c.type == SQL_BOOLEAN) tipo(SQL_BOOLEAN, 1, 0, -1);
+              else tipo(SQL_INT64, 8, 0, -1);
+            } else tipo(0, 0, 0, -1);
+          },
+          v.data);
+    }
+    const EntradaPreparada& e = Entrada(prepared, kept, std::move(firma));
+    meta_ = e.meta;
+    buffer_.assign(e.length, 0);
+    for (unsigned i = 0; i < values.size(); ++i) {
+      const TZValue& v = *values[i];
+      const Column& c = e.cols[i];
       unsigned char* p = buffer_.data() + c.offset;
       short* nullFlag = reinterpret_cast<short*>(buffer_.data() + c.nullOffset);
       if (v.isNull()) { *nullFlag = -1; continue; }
       *nullFlag = 0;
-      if (c.type == SQL_BLOB) { std::memcpy(p, &blobs[i], sizeof(ISC_QUAD)); continue; }
+      if (c.type == SQL_BLOB) {
+        const ISC_QUAD id = writeBlob(att, tra, v.asBytes());
+        std::memcpy(p, &id, sizeof(ISC_QUAD));
+        continue;
+      }
       std::visit(
           [&](auto&& x) {
             using T = std::decay_t<decltype(x)>;
@@ -611,14 +640,61 @@ public:
           v.data);
     }
   }
-  ~InputMessage() {
-    if (meta_) meta_->release();
-  }
   IMessageMetadata* meta() const { return meta_; }
   void* buffer() { return buffer_.empty() ? nullptr : buffer_.data(); }
 
 private:
-  IMessageMetadata* meta_ = nullptr;
+  // The kept layout for firma, built (and kept) when there is none yet.
+  static const EntradaPreparada& Entrada(IMessageMetadata* prepared, std::vector<EntradaPreparada>& kept,
+                                         std::vector<uint32_t>&& firma) {
+    for (const EntradaPreparada& e : kept)
+      if (e.firma == firma) return e;
+    fb::Status st;
+    IMetadataBuilder* b = prepared->getBuilder(st.get());
+    st.check();
+    EntradaPreparada e;
+    try {
+      for (unsigned i = 0; i * 4 < firma.size(); ++i) {
+        const uint32_t* f = &firma[i * 4];
+        if (f[0] == 0) continue;
+        b->setType(st.get(), i, f[0] | 1);
+        st.check();
+        b->setLength(st.get(), i, f[1]);
+        st.check();
+        b->setScale(st.get(), i, int(f[2]));
+        st.check();
+        if (f[3] > 0) {
+          b->setCharSet(st.get(), i, f[3] - 1);
+          st.check();
+        }
+      }
+      e.meta = b->getMetadata(st.get());
+      st.check();
+    } catch (...) {
+      b->release();
+      throw;
+    }
+    b->release();
+    try {
+      e.length = e.meta->getMessageLength(st.get());
+      st.check();
+      e.cols = describe(e.meta);
+    } catch (...) {
+      e.meta->release();
+      throw;
+    }
+    e.firma = std::move(firma);
+    // A statement run with ever new kinds of values keeps only the latest layouts.
+    constexpr size_t kGuardadas = 16;
+    if (kept.size() >= kGuardadas) {
+      kept.front().meta->release();
+      kept.erase(kept.begin());
+    }
+    kept.push_back(std::move(e));
+    return kept.back();
+  }
+
+  IMessageMetadata* meta_ = nullptr;  // kept by the statement
   std::vector<unsigned char> buffer_;
 };
 
@@ -648,6 +724,10 @@ void TZQuery::prepare() {
   p->inMeta = p->stmt->getInputMetadata(st.get());
   st.check();
   p->outMeta = p->stmt->getOutputMetadata(st.get());
+  st.check();
+  p->inCols = describe(p->inMeta);
+  p->outCols = describe(p->outMeta);
+  p->outLength = p->outMeta->getMessageLength(st.get());
   st.check();
   p->escritura = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
   prepared_ = std::move(p);
@@ -700,20 +780,17 @@ void TZQuery::execute(bool wantRows, bool lectura) {
   if (own) tra = Connection->beginTransaction();
   fb::Status st;
   try {
-    unsigned inCount = prepared_->inMeta->getCount(st.get());
-    st.check();
+    const size_t inCount = prepared_->inCols.size();
     if (inCount != paramOrder_.size()) {
       throw EZDatabaseError(QStringLiteral("La consulta espera %1 parámetros y tiene %2").arg(inCount).arg(paramOrder_.size()));
     }
     std::vector<const TZValue*> values;
     for (int idx : paramOrder_) values.push_back(&params_[size_t(idx)]->value());
-    InputMessage in(prepared_->inMeta, values, att, tra);
+    InputMessage in(prepared_->inMeta, prepared_->inCols, prepared_->entradas, values, att, tra);
 
-    std::vector<Column> cols = describe(prepared_->outMeta);
+    const std::vector<Column>& cols = prepared_->outCols;
     for (const Column& c : cols) fields_.push_back(std::make_unique<TZField>(c.name, int(c.type), int(c.subType), c.scale));
-    unsigned outLen = prepared_->outMeta->getMessageLength(st.get());
-    st.check();
-    std::vector<unsigned char> outBuf(std::max(1u, outLen));
+    std::vector<unsigned char> outBuf(std::max(1u, prepared_->outLength));
 
     const unsigned type = prepared_->type;
     const bool isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
