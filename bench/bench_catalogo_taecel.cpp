@@ -2,24 +2,16 @@
 // input field, its own logo already in the logo folder) and 5 000 products from the loopback
 // HTTPS fake of the service, replacing the stored catalogue in one transaction. Reports the
 // median ("mediana_ms"); it should stay under 5 s.
-#include "ProgramFolder.h"
-#include "core/dm.h"
-#include "core/rezConsts.h"
-#include "fakes/TaecelFake.h"
 #include "online/TaecelCatalogo.h"
-#include "platform/db/Sql.h"
-#include "platform/os/Paths.h"
-#include "platform/ui/Dialogs.h"
+#include "support/Corrida.h"
+#include "support/ServiciosFalsos.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -48,25 +40,19 @@ QByteArray Catalogo(const QString& url, int carriers, int productos) {
 }
 
 void BM_CatalogoTaecel(benchmark::State& state) {
-  QTemporaryDir carpeta;
-  setup::CreateProgramFolder(carpeta.path(), setup::DemoFolderOptions());
-  os::setProgramFolder(carpeta.path());
-  rezConsts::Inicializacion();
-  ui::DialogTester::setEnabled(true);
-  if (!dm::ConectaBaseDatos()) {
+  bench::TiendaTaecel tienda;
+  if (!tienda.abierta) {
     state.SkipWithError("no database");
     return;
   }
-  db::TSql(dm::dmDatos->sqlBase, QStringLiteral("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')")).Ejecuta();
   // The logos of an earlier download.
   QDir().mkpath(rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel"));
   for (int i = 1; i <= 300; ++i) {
     QFile f(rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel/L%1.PNG").arg(i));
     if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(2048, char(i)));
   }
-  fakes::TaecelFake servicio;
-  servicio.apunta(rezConsts::ArchivoConfiguracion());
-  servicio.guion(TaecelApi::Articulos::TTaecelProductsManager::kRuta, {{200, Catalogo(servicio.url(), 300, 5000)}});
+  tienda.servicio.guion(TaecelApi::Articulos::TTaecelProductsManager::kRuta,
+                        {{200, Catalogo(tienda.servicio.url(), 300, 5000)}});
   std::vector<double> ms;
   for (auto _ : state) {
     QElapsedTimer reloj;
@@ -77,23 +63,10 @@ void BM_CatalogoTaecel(benchmark::State& state) {
   const QString productos = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM TaecelProductos")).Escalar().toString();
   if (productos != QLatin1String("5000")) state.SkipWithError(qPrintable(QStringLiteral("productos: ") + productos));
   if (!ui::DialogTester::records().isEmpty()) state.SkipWithError(qPrintable(ui::DialogTester::records().first().text));
-  if (!ms.empty()) {
-    std::sort(ms.begin(), ms.end());
-    state.counters["mediana_ms"] = ms[ms.size() / 2];
-  }
-  delete dm::dmDatos;
-  dm::dmDatos = nullptr;
-  rezConsts::Finalizacion();
+  bench::PublicaMediana(state, ms);
 }
 BENCHMARK(BM_CatalogoTaecel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

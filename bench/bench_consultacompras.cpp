@@ -20,6 +20,7 @@
 //
 //   build/bench/bench_consultacompras
 //   TOLVAR_BENCH_VENTAS=30000 TOLVAR_BENCH_COMPRAS=10 build/bench/bench_consultacompras   (a smaller shop)
+#include "support/Corrida.h"
 #include "support/TiendaAnual.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -174,11 +175,4 @@ BENCHMARK(BM_Cardex)->ArgName("dias")->Arg(182)->Arg(365)->Unit(benchmark::kMill
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

@@ -5,6 +5,7 @@
 //
 //   build/bench/bench_consultaventas
 //   TOLVAR_BENCH_VENTAS=30000 build/bench/bench_consultaventas   (a smaller shop)
+#include "support/Corrida.h"
 #include "support/TiendaAnual.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
@@ -45,11 +46,4 @@ BENCHMARK(BM_ConsultaUnDia)->Arg(180)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

@@ -6,7 +6,7 @@
 // figures with them off carry the label "escrituras forzadas: no" and are no till's figure.
 // BM_VentaContado's counters "paso_N_ms" give the mean time up to step N of the save and
 // "commit_ms" the commit, to show where the time goes; run both and compare the means.
-#include "platform/os/ZonaHoraria.h"
+#include "support/Corrida.h"
 #include "ProgramFolder.h"
 #include "support/EscriturasForzadas.h"
 #include "catalogue/Cfdi.Classes.h"
@@ -223,12 +223,4 @@ BENCHMARK(BM_InsertaFila)->ArgName("escrituras_forzadas")->Arg(1)->Arg(0)->Unit(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  os::ZonaHorariaUnaVez();  // as the program does
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

@@ -1,25 +1,20 @@
 // The article window's cloud look-up of a new code as the cashier waits on it: a fresh token
 // and the barcode look-up, each over a new HTTPS connection (TLS handshake included), against
 // the loopback fake of the service. Reports the median of the look-ups ("mediana_ms").
-#include "fakes/CatalogoNubeFake.h"
 #include "online/ApiRestCatalogo.h"
-#include "platform/os/Paths.h"
+#include "support/Corrida.h"
+#include "support/ServiciosFalsos.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
 
 void BM_BusquedaNube(benchmark::State& state) {
-  QTemporaryDir carpeta;
-  os::setProgramFolder(carpeta.path());
-  fakes::CatalogoNubeFake nube;
-  nube.agregaProducto(QStringLiteral("7509876543210"), QStringLiteral("JABON ROSA"), QStringLiteral("JABON DE TOCADOR ROSA"));
-  nube.servicio();   // points config.ini at the fake
+  bench::NubeFalsa falsa;
+  falsa.nube.agregaProducto(QStringLiteral("7509876543210"), QStringLiteral("JABON ROSA"),
+                            QStringLiteral("JABON DE TOCADOR ROSA"));
   ApiRest::Catalogo::TClienteApiRest cliente;
   std::vector<double> ms;
   for (auto _ : state) {
@@ -33,19 +28,10 @@ void BM_BusquedaNube(benchmark::State& state) {
       break;
     }
   }
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters["mediana_ms"] = ms[ms.size() / 2];
+  bench::PublicaMediana(state, ms);
 }
 BENCHMARK(BM_BusquedaNube)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

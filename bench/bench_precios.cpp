@@ -2,7 +2,7 @@
 // articles: quantity tiers, the promotion pass, the volume discount, the stock check, the
 // line price, its taxes (IVA 16 % and IEPS 8 % included in the price) and the ticket totals
 // with the ticket-total discount.
-#include "platform/os/ZonaHoraria.h"
+#include "support/Corrida.h"
 #include "support/EscriturasForzadas.h"
 #include "support/Tienda.h"
 #include "core/dm.h"
@@ -190,12 +190,4 @@ BENCHMARK(BM_Paso_Totales)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  os::ZonaHorariaUnaVez();  // as the program does
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

@@ -5,6 +5,7 @@
 //
 //   build-release/bench/bench_reporteventas
 //   TOLVAR_BENCH_VENTAS=30000 build/bench/bench_reporteventas   (a smaller shop)
+#include "support/Corrida.h"
 #include "support/TiendaAnual.h"
 #include "cash_reports/ReportesComun.h"
 #include "core/rezFunc.h"
@@ -62,11 +63,4 @@ BENCHMARK(BM_VentasFechaMes)->Arg(200)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 if command -v ccache >/dev/null; then
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-  ccache --max-size=5G >/dev/null 2>&1 || true
+  ccache --max-size=10G >/dev/null 2>&1 || true
 fi
 dir="${TOLVAR_BUILD_DIR:-build}"
 type="${TOLVAR_BUILD_TYPE:-Debug}"

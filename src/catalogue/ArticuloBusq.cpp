@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QFile>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,7 +30,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -77,8 +75,6 @@ bool LeePosicion(const ini::TIniFile& f, const QString& clave, int& valor) {
 void LlenaLista(QComboBox* combo, const QString& sql) {
   db::TZQuery q(&dm::dmDatos->sqlBase);
   combo->clear();
-  q.Close();
-  q.SQL.Clear();
   q.SQL.Add(sql);
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
@@ -87,21 +83,6 @@ void LlenaLista(QComboBox* combo, const QString& sql) {
 }
 
 QColor ColorWindows(int color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-// The grid: Enter goes to the dialog (the default button decides), and getting the focus does
-// not move to the first row on its own, so that choosing needs a row the user moved to.
-class TListaArticulos : public QTreeView {
-public:
-  using QTreeView::QTreeView;
-
-protected:
-  void focusInEvent(QFocusEvent* event) override {
-    // Setting the (empty) current row marks it as chosen, which keeps the view from
-    // taking the first row as current when it gets the focus.
-    if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
-    QTreeView::focusInEvent(event);
-  }
-};
 
 } // namespace
 
@@ -165,16 +146,15 @@ QVariant TArticulosGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TArticulosGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const titulos[colCount] = {"Clave",  "",      "Código", "Descripción", "Precio",
                                                 "Existencia", "Modelo", "Talla", "Color", "Catálogo",
                                                 "Ubicación", "Categoria", "Departamento"};
-  return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QVariant();
+  return ui::TituloColumna(titulos, section, orientation, role);
 }
 
 // --- Window ----------------------------------------------------------------------------
 
-TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
+TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : ui::TDialogoBusqueda(owner) {
   setObjectName(QStringLiteral("frmArticuloBusq"));
   setWindowTitle(QStringLiteral("Búsqueda de artículos"));
 
@@ -216,18 +196,18 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   // The supplier is looked up by its exact name.
   cmbProvDesc->completer()->setCaseSensitivity(Qt::CaseSensitive);
   filtro(chkProv, QStringLiteral("Proveedor:"), "chkProv", cmbProvDesc);
-  cmbDeptoBusq = lista("cmbDeptoBusq");
-  filtro(chkDepto, QStringLiteral("Departamento:"), "chkDepto", cmbDeptoBusq);
-  cmbCatalogos = lista("cmbCatalogos");
-  filtro(chkCatalogos, QStringLiteral("Catálogo:"), "chkCatalogos", cmbCatalogos);
-  cmbColores = lista("cmbColores");
-  filtro(chkColores, QStringLiteral("Color:"), "chkColores", cmbColores);
-  cmbMarcas = lista("cmbMarcas");
-  filtro(chkMarcas, QStringLiteral("Marca:"), "chkMarcas", cmbMarcas);
-  cmbModelos = lista("cmbModelos");
-  filtro(chkModelos, QStringLiteral("Modelo:"), "chkModelos", cmbModelos);
-  cmbTallas = lista("cmbTallas");
-  filtro(chkTallas, QStringLiteral("Talla:"), "chkTallas", cmbTallas);
+  // The filters by the name of a department or an attribute.
+  const std::tuple<QCheckBox**, QComboBox**, const char*, const char*, const char*> porNombre[] = {
+      {&chkDepto, &cmbDeptoBusq, "Departamento:", "chkDepto", "cmbDeptoBusq"},
+      {&chkCatalogos, &cmbCatalogos, "Catálogo:", "chkCatalogos", "cmbCatalogos"},
+      {&chkColores, &cmbColores, "Color:", "chkColores", "cmbColores"},
+      {&chkMarcas, &cmbMarcas, "Marca:", "chkMarcas", "cmbMarcas"},
+      {&chkModelos, &cmbModelos, "Modelo:", "chkModelos", "cmbModelos"},
+      {&chkTallas, &cmbTallas, "Talla:", "chkTallas", "cmbTallas"}};
+  for (const auto& [check, combo, texto, nCheck, nCombo] : porNombre) {
+    *combo = lista(nCombo);
+    filtro(*check, QString::fromUtf8(texto), nCheck, *combo);
+  }
   filtros->setColumnStretch(1, 1);
 
   // Order, warehouse, search type.
@@ -263,14 +243,14 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   auto* grpArticulos = new QGroupBox(QStringLiteral("Artículos"), this);
   nombre(grpArticulos, "grpArticulos");
   modelo_ = new TArticulosGridModel(this);
-  lstArticulos = new TListaArticulos(grpArticulos);
+  // Enter goes to the dialog (the default button decides); choosing needs a row the user moved to.
+  lstArticulos = new ui::TListaEleccion(grpArticulos);
   nombre(lstArticulos, "lstArticulos");
   lstArticulos->setModel(modelo_);
   ui::ConfiguraLista(lstArticulos);
   lstArticulos->setColumnHidden(TArticulosGridModel::colClave, true);
   lstArticulos->header()->resizeSection(TArticulosGridModel::colBlanco, 8);
   lstArticulos->header()->resizeSection(TArticulosGridModel::colDescripcion, 320);
-  lstArticulos->installEventFilter(this);
   txtRegistros = new QLineEdit(grpArticulos);
   nombre(txtRegistros, "txtRegistros");
   txtRegistros->setReadOnly(true);
@@ -367,6 +347,9 @@ TfrmArticuloBusq::TfrmArticuloBusq(QWidget* owner) : QDialog(owner) {
   connect(chkModelos, &QCheckBox::toggled, this, [this] { chkModelosClick(); });
   connect(chkTallas, &QCheckBox::toggled, this, [this] { chkTallasClick(); });
   connect(chkShowImagen, &QCheckBox::clicked, this, [this] { chkShowImagenClick(); });
+  // "Salir", Escape and the close box.
+  AsignaPasos({[this] { FormShow(); }, [this] { FormClose(); }, [this] { btnCerrarClick(); }});
+  EnterEligeEnLista(lstArticulos, btnBuscar, btnSeleccionar);
 
   FormCreate();
 }
@@ -389,11 +372,6 @@ void TfrmArticuloBusq::FormCreate() {
   ImageNoDisponible = false;
   chkShowImagen->setChecked(rezConsts::bImagenesProductos);
   DockablePanelProducto->setVisible(chkShowImagen->isChecked());
-}
-
-void TfrmArticuloBusq::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
 }
 
 void TfrmArticuloBusq::FormShow() {
@@ -478,16 +456,9 @@ void TfrmArticuloBusq::RecuperaConfig() {
 }
 
 void TfrmArticuloBusq::CargaProveedoresAlmacenes() {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
   {
     QSignalBlocker bloqueo(cmbProvDesc);
-    cmbProvDesc->clear();
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("SELECT nombre FROM proveedores"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) cmbProvDesc->addItem(Recorta(q.Fields(0).AsString()));
-    q.Close();
+    LlenaLista(cmbProvDesc, QStringLiteral("SELECT nombre FROM proveedores"));
     // The supplier used last time when it is still there, else the first one.
     const int guardado = SaveConfig.ProvName.isEmpty()
                              ? -1
@@ -497,13 +468,7 @@ void TfrmArticuloBusq::CargaProveedoresAlmacenes() {
   }
   {
     QSignalBlocker bloqueo(cmbAlmacen);
-    cmbAlmacen->clear();
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add(QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) cmbAlmacen->addItem(Recorta(q.Fields(0).AsString()));
-    q.Close();
+    LlenaLista(cmbAlmacen, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
     const int trabajo = cmbAlmacen->findText(sAlmacenTrabajo, Qt::MatchExactly | Qt::MatchCaseSensitive);
     cmbAlmacen->setCurrentIndex(trabajo);
     if (trabajo < 0) cmbAlmacen->setEditText(QString());
@@ -766,8 +731,6 @@ void TfrmArticuloBusq::btnLimpiarClick() {
 
 void TfrmArticuloBusq::btnCerrarClick() { done(ui::mrCancel); }
 
-void TfrmArticuloBusq::reject() { btnCerrarClick(); }
-
 void TfrmArticuloBusq::rdgOrdenClick() { btnBuscarClick(); }
 
 void TfrmArticuloBusq::cmbAlmacenChange() {
@@ -843,28 +806,9 @@ void TfrmArticuloBusq::DockablePanelProductoClose() {
   chkShowImagen->setChecked(false);
 }
 
-bool TfrmArticuloBusq::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lstArticulos) {
-    if (event->type() == QEvent::FocusIn) lstArticulosEnter();
-    else if (event->type() == QEvent::FocusOut) lstArticulosExit();
-  }
-  return QDialog::eventFilter(watched, event);
-}
+void TfrmArticuloBusq::lstArticulosEnter() { ListaEnfocada(true); }
 
-void TfrmArticuloBusq::lstArticulosEnter() {
-  btnBuscar->setDefault(false);
-  btnSeleccionar->setDefault(true);
-}
-
-void TfrmArticuloBusq::lstArticulosExit() {
-  btnSeleccionar->setDefault(false);
-  btnBuscar->setDefault(true);
-}
-
-void TfrmArticuloBusq::done(int result) {
-  if (isVisible()) FormClose();
-  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
-}
+void TfrmArticuloBusq::lstArticulosExit() { ListaEnfocada(false); }
 
 void TfrmArticuloBusq::FormClose() {
   try {

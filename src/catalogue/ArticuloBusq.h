@@ -13,9 +13,9 @@
 // The modal result means nothing; test bSelec. With nothing chosen the texts are empty and
 // the key is 0. The dialog keeps its filters and position in config.ini [ArticuloBusq].
 #include "catalogue/ArticuloBusqTypes.h"
+#include "platform/ui/DialogoBusqueda.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QString>
 #include <optional>
 
@@ -33,15 +33,9 @@ class QWidget;
 namespace ArticuloBusq {
 
 // The remembered settings as read on opening; closing writes only what differs.
-struct TSaveConfig {
-  bool CategBusq = false;
-  bool CodigoBusq = false;
-  bool DescripBusq = false;
-  bool ProvBusq = false;
-  bool DeptoBusq = false;
+struct TSaveConfig : ArticuloBusqTypes::TBusquedaGuardada {
   int Posx = 0;
   int Posy = 0;
-  int Orden = 0;
   QString CategName;
   QString CodigoName;
   QString DescripName;
@@ -78,7 +72,7 @@ private:
   ArticuloBusqTypes::TArticulosManager* manager_ = nullptr;
 };
 
-class TfrmArticuloBusq : public QDialog {
+class TfrmArticuloBusq : public ui::TDialogoBusqueda {
   Q_OBJECT
 public:
   // Runs FormCreate.
@@ -179,14 +173,6 @@ public:
   QGroupBox* DockablePanelProducto = nullptr;
   QPushButton* btnCerrarPanel = nullptr;
   QLabel* imgProducto = nullptr;
-
-  // "Salir", Escape and the close box.
-  void reject() override;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void CargaCatalogos();

@@ -133,6 +133,17 @@ private:
   TArticuloItem* FFocusedItem = nullptr;
 };
 
+// The remembered settings an article search window reads on opening (config.ini, under the
+// window's own section): which filters were ticked and the order; closing writes what differs.
+struct TBusquedaGuardada {
+  bool CategBusq = false;
+  bool CodigoBusq = false;
+  bool DescripBusq = false;
+  bool ProvBusq = false;
+  bool DeptoBusq = false;
+  int Orden = 0;
+};
+
 // What an article search filters by, as the search windows (the picker, the articles' search
 // tab, the equivalences and the price list) gather it. An unset code, an empty name, an unset
 // key or a false flag adds no condition.

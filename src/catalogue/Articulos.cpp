@@ -67,6 +67,7 @@ namespace Articulos {
 using ArticulosTypes::TArticuloItem;
 using ArticulosTypes::TCodigoItem;
 using ArticulosTypes::TJuegoItem;
+using ArticulosTypes::TPreciosArticulo;
 using ArticulosTypes::TProveedorItem;
 using ImpuestosTypes::TImpuesto;
 using ui::TEditImporte;
@@ -1594,15 +1595,7 @@ void TfrmArticulos::btnModificarClick() {
   const bool enBusqueda = pgeArticulos->currentWidget() == tabBusqueda;
   if (enBusqueda)
     SeleccionaArticulo();
-  Autoriza::TfrmAutoriza autoriza(this);
-  bool autorizado = autoriza.VerificaAutoriza(iUsuario, QStringLiteral("A02"));
-  if (!autorizado) {
-    autoriza.sTipoAutoriza = QStringLiteral("A02");
-    autoriza.iUsuario = iUsuario;
-    ui::ExecModal(autoriza);
-    autorizado = autoriza.bAutorizacion;
-  }
-  if (!autorizado)
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A02")))
     return;
   FSystemStates.exclude(tmConsulta);
   FSystemStates.include(tmModify);
@@ -1922,25 +1915,27 @@ bool TfrmArticulos::ValidaDatos() {
   return ValidaJuego();
 }
 
-bool TfrmArticulos::ValidaCodigoUnico(const QString& codigo) {
-  TSql s(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"));
-  s.p(QStringLiteral("codigo"), codigo);
+bool TfrmArticulos::SoloDeEsteArticulo(const QString& sql, const QString& parametro, const QString& valor) {
+  TSql s(sql);
+  s.p(parametro, valor);
   bool valido = true;
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
     if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
       valido = false;
+  return valido;
+}
+
+bool TfrmArticulos::ValidaCodigoUnico(const QString& codigo) {
+  const bool valido = SoloDeEsteArticulo(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"),
+                                         QStringLiteral("codigo"), codigo);
   if (!valido)
     VerificaEstatus(QStringLiteral("C"), codigo);
   return valido;
 }
 
 bool TfrmArticulos::ValidaDescripcionUnica(const QString& descripcion) {
-  TSql s(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"));
-  s.p(QStringLiteral("descripcion"), descripcion);
-  bool valido = true;
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
-    if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
-      valido = false;
+  const bool valido = SoloDeEsteArticulo(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"),
+                                         QStringLiteral("descripcion"), descripcion);
   if (!valido)
     VerificaEstatus(QStringLiteral("D"), Recorta(descripcion));
   return valido;
@@ -2376,16 +2371,8 @@ void TfrmArticulos::btnEliminarClick() {
   if (pgeArticulos->currentWidget() == tabBusqueda)
     SeleccionaArticulo();
   pgeArticulos->setCurrentWidget(tabDatos);
-  Autoriza::TfrmAutoriza autoriza(this);
-  bool autorizado = autoriza.VerificaAutoriza(iUsuario, QStringLiteral("A01"));
-  if (!autorizado) {
-    autoriza.sMensaje = QStringLiteral("Eliminar Articulo: ") + QString::number(iClave);
-    autoriza.sTipoAutoriza = QStringLiteral("A01");
-    autoriza.iUsuario = iUsuario;
-    ui::ExecModal(autoriza);
-    autorizado = autoriza.bAutorizacion;
-  }
-  if (!autorizado)
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A01"),
+                                      QStringLiteral("Eliminar Articulo: ") + QString::number(iClave)))
     return;
   if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
@@ -2468,63 +2455,47 @@ void TfrmArticulos::ActualizaEtiquetaCosto() {
   lblCosto->setText(rezConsts::FormatoNumerico.CurrencyString + Importe(txtUltimoCos->Valor()));
 }
 
-void TfrmArticulos::txtPorcentajeChange() {
-  if (!Editando() || !txtPorcentaje->isEnabled())
-    return;
+void TfrmArticulos::Recalcula(void (TPreciosArticulo::*Calculo)()) {
   LeePrecios();
-  FPrecios.CalculaPorMargen();
+  (FPrecios.*Calculo)();
   EscribePrecios();
+}
+
+void TfrmArticulos::txtPorcentajeChange() {
+  if (Editando() && txtPorcentaje->isEnabled())
+    Recalcula(&TPreciosArticulo::CalculaPorMargen);
 }
 
 void TfrmArticulos::txtUltimoCosChange() {
   if (!Editando())
     return;
-  LeePrecios();
-  if (chkPorcentaje->isChecked())
-    FPrecios.CalculaPorMargen();
-  else
-    FPrecios.CalculaPorcentajeDePrecio();
-  EscribePrecios();
+  Recalcula(chkPorcentaje->isChecked() ? &TPreciosArticulo::CalculaPorMargen
+                                       : &TPreciosArticulo::CalculaPorcentajeDePrecio);
   ActualizaEtiquetaCosto();
 }
 
 void TfrmArticulos::txtUltimoCosValueChanged() {
   if (!Editando() || !txtPorcentaje->isEnabled())
     return;
-  LeePrecios();
-  FPrecios.CalculaPorMargen();
-  EscribePrecios();
+  Recalcula(&TPreciosArticulo::CalculaPorMargen);
   ActualizaEtiquetaCosto();
 }
 
 void TfrmArticulos::txtIvaChange() {
-  if (!Editando() || !txtIva->isEnabled())
-    return;
-  LeePrecios();
-  if (chkPorcentaje->isChecked())
-    FPrecios.CalculaPorMargen();
-  else
-    FPrecios.CalculaPorcentajeDePrecio();
-  EscribePrecios();
+  if (Editando() && txtIva->isEnabled())
+    Recalcula(chkPorcentaje->isChecked() ? &TPreciosArticulo::CalculaPorMargen
+                                         : &TPreciosArticulo::CalculaPorcentajeDePrecio);
 }
 
 void TfrmArticulos::txtIvaValueChanged() {
-  if (!Editando() || !txtIva->isEnabled())
-    return;
-  LeePrecios();
-  if (chkPorcentaje->isChecked())
-    FPrecios.CalculaPorMargenSinRedondeo();
-  else
-    FPrecios.CalculaPorcentajeDePrecio();
-  EscribePrecios();
+  if (Editando() && txtIva->isEnabled())
+    Recalcula(chkPorcentaje->isChecked() ? &TPreciosArticulo::CalculaPorMargenSinRedondeo
+                                         : &TPreciosArticulo::CalculaPorcentajeDePrecio);
 }
 
 void TfrmArticulos::txtPrecioPublicoChange() {
-  if (!Editando() || txtPrecioPublico->isReadOnly())
-    return;
-  LeePrecios();
-  FPrecios.CambiaPrecioPublico();
-  EscribePrecios();
+  if (Editando() && !txtPrecioPublico->isReadOnly())
+    Recalcula(&TPreciosArticulo::CambiaPrecioPublico);
 }
 
 void TfrmArticulos::chkPorcentajeClick() {
@@ -2543,11 +2514,7 @@ void TfrmArticulos::chkPorcentajeClick() {
   }
 }
 
-void TfrmArticulos::btnCalculateMargenClick() {
-  LeePrecios();
-  FPrecios.CalculaPorcentaje();
-  EscribePrecios();
-}
+void TfrmArticulos::btnCalculateMargenClick() { Recalcula(&TPreciosArticulo::CalculaPorcentaje); }
 
 // --- Kits ----------------------------------------------------------------------------------
 

@@ -434,6 +434,9 @@ private:
   // Validation.
   bool ValidaCodigoUnico(const QString& codigo);
   bool ValidaDescripcionUnica(const QString& descripcion);
+  // Every row sql finds (its first column an article key) is this article's own; an article
+  // being inserted owns none.
+  bool SoloDeEsteArticulo(const QString& sql, const QString& parametro, const QString& valor);
   // The owner of a duplicate code ("C") or long description ("D"): active, the message;
   // inactive, the question to reactivate it.
   void VerificaEstatus(const QString& tipo, const QString& valor);
@@ -466,6 +469,8 @@ private:
   // Prices.
   void LeePrecios();
   void EscribePrecios();
+  // Reads the price fields, runs one calculation on them and shows what changed.
+  void Recalcula(void (ArticulosTypes::TPreciosArticulo::*Calculo)());
   void ActualizaEtiquetaCosto();
   void txtPorcentajeChange();
   void txtUltimoCosChange();

@@ -17,6 +17,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Botones.h"
+#include "platform/ui/DialogoBusqueda.h"
 #include "platform/ui/Listas.h"
 
 #include <QAbstractTableModel>
@@ -41,6 +42,9 @@
 #include <QTreeView>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <array>
+#include <utility>
 
 using EquivalenciasTypes::TArticuloEqItem;
 using EquivalenciasTypes::TArticuloItem;
@@ -72,6 +76,55 @@ void EnTransaccion(F&& escrituras) {
   tr.Commit();
 }
 
+// The names of a list, trimmed, with nothing chosen.
+void LlenaNombres(QComboBox* combo, const QString& sql) {
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  combo->clear();
+  q.SQL.setText(sql);
+  q.Open();
+  for (; !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
+  q.Close();
+  combo->setCurrentIndex(-1);
+}
+
+// The key of the row of tabla named nombre; none when there is no such row.
+std::optional<int> ClavePorNombre(const char* tabla, const QString& nombre) {
+  db::TSql consulta(dm::dmDatos->sqlBase,
+                    QStringLiteral("SELECT clave FROM %1 WHERE nombre = :nombre").arg(QLatin1String(tabla)));
+  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), nombre).Abre();
+  return q.Eof() ? std::nullopt : std::optional<int>(q.Fields(0).AsInteger());
+}
+
+// A row of tabla holds codigo.
+bool HayCodigo(const char* tabla, const QString& codigo) {
+  return !db::TSql(dm::dmDatos->sqlBase,
+                   QStringLiteral("SELECT articulo FROM %1 WHERE codigo = :codigo").arg(QLatin1String(tabla)))
+              .p(QStringLiteral("codigo"), codigo)
+              .Abre()
+              .Eof();
+}
+
+// Runs sql on a unit of an article: :articulo and :unidad, and the amount named importe when
+// there is one.
+void EjecutaUnidad(const QString& sql, int articulo, int unidad, const char* importe = nullptr,
+                   Currency valor = Currency()) {
+  db::TSql m(dm::dmDatos->sqlBase, sql);
+  if (importe) m.c(QLatin1String(importe), valor);
+  m.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad).Ejecuta();
+}
+
+// The search filters the window remembers, by their keys in its section.
+std::array<std::pair<const char*, QCheckBox*>, 5> Banderas(const TfrmEquivalencias& f) {
+  return {{{"CategBusq", f.chkCategBusq},
+           {"CodigoBusq", f.chkCodigoBusq},
+           {"DescripBusq", f.chkDescripBusq},
+           {"ProvBusq", f.chkProvBusq},
+           {"DeptoBusq", f.chkDeptoBusq}}};
+}
+
+const QString kInsertaPrecio =
+    QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)");
+
 } // namespace
 
 Currency PrecioConPorcentaje(Currency costo, Currency porcentaje) {
@@ -83,87 +136,49 @@ Currency PrecioConPorcentaje(Currency costo, Currency porcentaje) {
 
 // --- Grids ---------------------------------------------------------------------------------
 
-class TModeloArticulos : public QAbstractTableModel {
+class TModeloArticulos : public ui::TModeloFilas<TArticuloItem> {
 public:
   enum Columna { colClave, colCodigo, colDescripcion, colPrecio, colExistencia, colUnidad, colCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TModeloArticulos(QObject* parent) : TModeloFilas(colCount, parent) {}
 
-  std::vector<std::unique_ptr<TArticuloItem>> Items;
-
-  void Refresca() {
-    beginResetModel();
-    endResetModel();
-  }
-  TArticuloItem* Item(int row) const { return row >= 0 && row < int(Items.size()) ? Items[size_t(row)].get() : nullptr; }
-
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(Items.size()); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : colCount; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TArticuloItem* item = Item(index.row());
-    if (!item) return {};
-    if (role == Qt::TextAlignmentRole && (index.column() == colPrecio || index.column() == colExistencia))
-      return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case colClave: return item->Clave();
-    case colCodigo: return item->Codigo();
-    case colDescripcion: return item->DescLarga();
-    case colPrecio: return ui::FormatCurr(kFormato, item->Precio());
-    case colExistencia: return ui::FormatCurr(kFormato, item->Existencia());
-    case colUnidad: return item->NombreUnidad();
+  QVariant Celda(const TArticuloItem& item, int columna) const override {
+    switch (columna) {
+    case colClave: return item.Clave();
+    case colCodigo: return item.Codigo();
+    case colDescripcion: return item.DescLarga();
+    case colPrecio: return ui::FormatCurr(kFormato, item.Precio());
+    case colExistencia: return ui::FormatCurr(kFormato, item.Existencia());
+    case colUnidad: return item.NombreUnidad();
     }
     return {};
   }
+  bool ADerecha(int columna) const override { return columna == colPrecio || columna == colExistencia; }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const titulos[] = {"Clave", "Código", "Descripción larga", "Precio", "Existencia", "Unidad"};
-    return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QString();
+    return ui::TituloColumna(titulos, section, orientation, role);
   }
 };
 
-class TModeloEquivalencias : public QAbstractTableModel {
+class TModeloEquivalencias : public ui::TModeloFilas<TArticuloEqItem> {
 public:
   enum Columna { colCodigo, colUnidad, colIgual, colCantidad, colUnidadBase, colPrecio, colCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TModeloEquivalencias(QObject* parent) : TModeloFilas(colCount, parent) {}
 
-  std::vector<std::unique_ptr<TArticuloEqItem>> Items;
-
-  void Refresca() {
-    beginResetModel();
-    endResetModel();
-  }
-  TArticuloEqItem* Item(int row) const {
-    return row >= 0 && row < int(Items.size()) ? Items[size_t(row)].get() : nullptr;
-  }
-  void Quita(int row) {
-    if (!Item(row)) return;
-    beginRemoveRows({}, row, row);
-    Items.erase(Items.begin() + row);
-    endRemoveRows();
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(Items.size()); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : colCount; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TArticuloEqItem* item = Item(index.row());
-    if (!item) return {};
-    if (role == Qt::TextAlignmentRole && (index.column() == colCantidad || index.column() == colPrecio))
-      return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case colCodigo: return item->CodigoEqui();
-    case colUnidad: return item->NombreUnidadEqui();
+  QVariant Celda(const TArticuloEqItem& item, int columna) const override {
+    switch (columna) {
+    case colCodigo: return item.CodigoEqui();
+    case colUnidad: return item.NombreUnidadEqui();
     case colIgual: return QStringLiteral("=");
-    case colCantidad: return ui::FormatCurr(kFormato, item->CantidadBase());
-    case colUnidadBase: return item->NombreUnidadBase();
-    case colPrecio: return ui::FormatCurr(kFormato, item->Precio());
+    case colCantidad: return ui::FormatCurr(kFormato, item.CantidadBase());
+    case colUnidadBase: return item.NombreUnidadBase();
+    case colPrecio: return ui::FormatCurr(kFormato, item.Precio());
     }
     return {};
   }
+  bool ADerecha(int columna) const override { return columna == colCantidad || columna == colPrecio; }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const titulos[] = {"Código", "Unidad", "=", "Cantidad", "Unidad Base", "Precio"};
-    return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QString();
+    return ui::TituloColumna(titulos, section, orientation, role);
   }
 };
 
@@ -199,11 +214,11 @@ TfrmEquivalencias::TfrmEquivalencias(QWidget* owner) : QWidget(owner) {
 TfrmEquivalencias::~TfrmEquivalencias() = default;
 
 const std::vector<std::unique_ptr<TArticuloItem>>& TfrmEquivalencias::Articulos() const {
-  return modeloArticulos_->Items;
+  return modeloArticulos_->Items();
 }
 
 const std::vector<std::unique_ptr<TArticuloEqItem>>& TfrmEquivalencias::Equivalencias() const {
-  return modeloEquivalencias_->Items;
+  return modeloEquivalencias_->Items();
 }
 
 void TfrmEquivalencias::CreaControles() {
@@ -413,11 +428,7 @@ QWidget* TfrmEquivalencias::CreaTabDatos() {
 void TfrmEquivalencias::FormCreate() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmEquivalencias.FormCreate"));
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  chkCategBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("CategBusq"), false));
-  chkCodigoBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("CodigoBusq"), false));
-  chkDescripBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("DescripBusq"), false));
-  chkProvBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("ProvBusq"), false));
-  chkDeptoBusq->setChecked(ini.ReadBool(kSeccion, QStringLiteral("DeptoBusq"), false));
+  for (const auto& [clave, check] : Banderas(*this)) check->setChecked(ini.ReadBool(kSeccion, QLatin1String(clave), false));
   const int orden = ini.ReadInteger(kSeccion, QStringLiteral("Orden"), 0);
   if (QAbstractButton* b = rdgOrdenItems->button(orden >= 0 && orden < 4 ? orden : 0)) b->setChecked(true);
   const int tipo = ini.ReadInteger(kConfig, QStringLiteral("TipoBusqueda"), 0);
@@ -425,24 +436,10 @@ void TfrmEquivalencias::FormCreate() {
   sAlmacenTrabajo = ini.ReadString(kConfig, QStringLiteral("Almacen"), QStringLiteral("TIENDA"));
   FPorcentajeEq = Currency::fromDouble(ini.ReadFloat(kConfig, QStringLiteral("PorcentajeEq"), 5));
 
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  auto llena = [&q](QComboBox* combo, const QString& sql) {
-    combo->clear();
-    q.Close();
-    q.SQL.setText(sql);
-    q.Open();
-    for (; !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
-    q.Close();
-    combo->setCurrentIndex(-1);
-  };
-  llena(cmbProvBusq, QStringLiteral("SELECT nombre FROM proveedores ORDER BY nombre"));
-  llena(cmbAlmacen, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
+  LlenaNombres(cmbProvBusq, QStringLiteral("SELECT nombre FROM proveedores ORDER BY nombre"));
+  LlenaNombres(cmbAlmacen, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
   cmbAlmacen->setCurrentIndex(cmbAlmacen->findText(sAlmacenTrabajo));
-  q.SQL.setText(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(sAlmacenTrabajo);
-  q.Open();
-  cveAlmacenTrabajo = q.Eof() ? 0 : q.Fields(0).AsInteger();
-  q.Close();
+  cveAlmacenTrabajo = ClavePorNombre("almacenes", sAlmacenTrabajo).value_or(0);
   cveAlmacen = cveAlmacenTrabajo;
   txtPorcentaje->setText(Texto(FPorcentajeEq));
   tmAction = tmNone;
@@ -457,19 +454,9 @@ void TfrmEquivalencias::showEvent(QShowEvent* event) {
 
 void TfrmEquivalencias::FormShow() {
   isShowing = true;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  auto llena = [&q](QComboBox* combo, const QString& sql) {
-    combo->clear();
-    q.Close();
-    q.SQL.setText(sql);
-    q.Open();
-    for (; !q.Eof(); q.Next()) combo->addItem(Recorta(q.Fields(0).AsString()));
-    q.Close();
-    combo->setCurrentIndex(-1);
-  };
-  llena(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
-  llena(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
-  llena(cmbUnidadEq, QStringLiteral("SELECT nombre FROM unidades  ORDER BY nombre"));
+  LlenaNombres(cmbCategBusq, QStringLiteral("SELECT nombre FROM categorias WHERE tipo = 'A' ORDER BY nombre"));
+  LlenaNombres(cmbDeptoBusq, QStringLiteral("SELECT nombre FROM departamentos  ORDER BY nombre"));
+  LlenaNombres(cmbUnidadEq, QStringLiteral("SELECT nombre FROM unidades  ORDER BY nombre"));
 }
 
 void TfrmEquivalencias::closeEvent(QCloseEvent* event) {
@@ -485,11 +472,7 @@ void TfrmEquivalencias::FormClose() {
     // A tab has no place of its own; the stored one is kept as it was read.
     ini.WriteInteger(kSeccion, QStringLiteral("Posy"), ini.ReadInteger(kSeccion, QStringLiteral("Posy"), 10));
     ini.WriteInteger(kSeccion, QStringLiteral("Posx"), ini.ReadInteger(kSeccion, QStringLiteral("Posx"), 10));
-    ini.WriteBool(kSeccion, QStringLiteral("CategBusq"), chkCategBusq->isChecked());
-    ini.WriteBool(kSeccion, QStringLiteral("CodigoBusq"), chkCodigoBusq->isChecked());
-    ini.WriteBool(kSeccion, QStringLiteral("DescripBusq"), chkDescripBusq->isChecked());
-    ini.WriteBool(kSeccion, QStringLiteral("ProvBusq"), chkProvBusq->isChecked());
-    ini.WriteBool(kSeccion, QStringLiteral("DeptoBusq"), chkDeptoBusq->isChecked());
+    for (const auto& [clave, check] : Banderas(*this)) ini.WriteBool(kSeccion, QLatin1String(clave), check->isChecked());
     ini.WriteInteger(kSeccion, QStringLiteral("Orden"), std::max(0, rdgOrdenItems->checkedId()));
   } catch (const std::exception& e) {
     synlog::Log(synlog::sllError, QString::fromUtf8(e.what()));
@@ -511,11 +494,7 @@ void TfrmEquivalencias::Error(const QString& texto, QWidget* foco) {
   if (foco && foco->isEnabled()) foco->setFocus();
 }
 
-int TfrmEquivalencias::ClaveUnidad(const QString& nombre) {
-  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = :nombre"));
-  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), nombre).Abre();
-  return q.Eof() ? -1 : q.Fields(0).AsInteger();
-}
+int TfrmEquivalencias::ClaveUnidad(const QString& nombre) { return ClavePorNombre("unidades", nombre).value_or(-1); }
 
 Currency TfrmEquivalencias::UltimoCosto() {
   db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave"));
@@ -523,19 +502,9 @@ Currency TfrmEquivalencias::UltimoCosto() {
   return q.Eof() ? Currency() : q.Fields(0).AsCurrency();
 }
 
-bool TfrmEquivalencias::ExisteCodigoArticulo(const QString& codigo) {
-  return !db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"))
-              .p(QStringLiteral("codigo"), codigo)
-              .Abre()
-              .Eof();
-}
+bool TfrmEquivalencias::ExisteCodigoArticulo(const QString& codigo) { return HayCodigo("codigos", codigo); }
 
-bool TfrmEquivalencias::ExisteCodigoEquivalencia(const QString& codigo) {
-  return !db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo"))
-              .p(QStringLiteral("codigo"), codigo)
-              .Abre()
-              .Eof();
-}
+bool TfrmEquivalencias::ExisteCodigoEquivalencia(const QString& codigo) { return HayCodigo("equivalencias", codigo); }
 
 bool TfrmEquivalencias::ExisteEquivalencia(int unidad) {
   return !db::TSql(dm::dmDatos->sqlBase,
@@ -592,8 +561,7 @@ QStringList TfrmEquivalencias::SeparaPalabras(const QString& texto) {
 void TfrmEquivalencias::btnBuscarClick() {
   if (!isShowing) return;
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmEquivalencias.btnBuscarClick"));
-  modeloArticulos_->Items.clear();
-  modeloArticulos_->Refresca();
+  modeloArticulos_->Clear();
 
   db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("SELECT a.clave, a.tipo, o.codigo, a.desc_larga, a.desc_corta,"));
@@ -633,6 +601,7 @@ void TfrmEquivalencias::btnBuscarClick() {
   for (auto it = condiciones.Valores.cbegin(); it != condiciones.Valores.cend(); ++it)
     q.ParamByName(it.key()).setValue(it.value());
   q.Open();
+  std::vector<std::unique_ptr<TArticuloItem>> items;
   for (; !q.Eof(); q.Next()) {
     auto item = std::make_unique<TArticuloItem>();
     item->SetClave(q.FieldByName(QStringLiteral("clave")).AsInteger());
@@ -644,10 +613,10 @@ void TfrmEquivalencias::btnBuscarClick() {
     item->SetPrecio(q.FieldByName(QStringLiteral("precio1")).AsCurrency());
     item->SetExistencia(q.FieldByName(QStringLiteral("existencia")).AsCurrency());
     item->SetNombreUnidad(Recorta(q.FieldByName(QStringLiteral("nombre_un")).AsString()));
-    modeloArticulos_->Items.push_back(std::move(item));
+    items.push_back(std::move(item));
   }
   q.Close();
-  modeloArticulos_->Refresca();
+  modeloArticulos_->Asigna(std::move(items));
   txtRegistros->setText(QString::number(modeloArticulos_->rowCount()));
   if (pgeEquivalencias->currentWidget() == tabBusqueda) lstArticulos->setFocus();
 }
@@ -658,16 +627,12 @@ void TfrmEquivalencias::btnLimpiarClick() {
 }
 
 void TfrmEquivalencias::cmbAlmacenChange() {
-  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :nombre"));
-  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), cmbAlmacen->currentText()).Abre();
-  if (!q.Eof()) cveAlmacen = q.Fields(0).AsInteger();
+  cveAlmacen = ClavePorNombre("almacenes", cmbAlmacen->currentText()).value_or(cveAlmacen);
   btnBuscarClick();
 }
 
 void TfrmEquivalencias::cmbProvBusqChange() {
-  db::TSql consulta(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM proveedores WHERE nombre = :nombre"));
-  db::TZQuery& q = consulta.p(QStringLiteral("nombre"), cmbProvBusq->currentText()).Abre();
-  if (!q.Eof()) CveProveedor = q.Fields(0).AsInteger();
+  CveProveedor = ClavePorNombre("proveedores", cmbProvBusq->currentText()).value_or(CveProveedor);
 }
 
 void TfrmEquivalencias::btnSeleccionarClick() {
@@ -687,8 +652,7 @@ void TfrmEquivalencias::btnSeleccionarClick() {
 
 void TfrmEquivalencias::CargaEquivalencias() {
   txtUnidadBase->clear();
-  modeloEquivalencias_->Items.clear();
-  modeloEquivalencias_->Refresca();
+  modeloEquivalencias_->Clear();
 
   db::TZQuery q(&dm::dmDatos->sqlBase);
   q.SQL.Add(QStringLiteral("select u.clave, u.nombre, a.desc_larga from articulos a"));
@@ -742,8 +706,7 @@ void TfrmEquivalencias::CargaEquivalencias() {
     if (!q.Eof()) item->SetNombreUnidadBase(Recorta(q.Fields(0).AsString()));
     q.Close();
   }
-  modeloEquivalencias_->Items = std::move(items);
-  modeloEquivalencias_->Refresca();
+  modeloEquivalencias_->Asigna(std::move(items));
   lstArticulosEqChange();
 }
 
@@ -866,11 +829,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(porcentaje);
     q.ParamByName(QStringLiteral("costo")).setAsCurrency(costo);
     q.ExecSQL();
-    q.SQL.setText(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"));
-    q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-    q.ParamByName(QStringLiteral("unidad")).setAsInteger(iUnidadEq);
-    q.ParamByName(QStringLiteral("precio")).setAsCurrency(precio);
-    q.ExecSQL();
+    EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
   });
   return true;
 }
@@ -926,17 +885,16 @@ bool TfrmEquivalencias::GuardaModificada() {
   EnTransaccion([&] {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     if (iUnidadEq != iUnidadEqOld) {
-      q.SQL.setText(QStringLiteral(
+      const auto cambiaUnidad = [this](const QString& sql) {
+        db::TSql(dm::dmDatos->sqlBase, sql)
+            .p(QStringLiteral("nueva"), iUnidadEq)
+            .p(QStringLiteral("articulo"), iClave)
+            .p(QStringLiteral("vieja"), iUnidadEqOld)
+            .Ejecuta();
+      };
+      cambiaUnidad(QStringLiteral(
           "UPDATE EQUIVALENCIAS set Unidad_Equi = :nueva where (ARTICULO = :articulo) and (UNIDAD_EQUI = :vieja)"));
-      q.ParamByName(QStringLiteral("nueva")).setAsInteger(iUnidadEq);
-      q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-      q.ParamByName(QStringLiteral("vieja")).setAsInteger(iUnidadEqOld);
-      q.ExecSQL();
-      q.SQL.setText(QStringLiteral("UPDATE precios set unidad = :nueva where (ARTICULO = :articulo) and (unidad = :vieja)"));
-      q.ParamByName(QStringLiteral("nueva")).setAsInteger(iUnidadEq);
-      q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-      q.ParamByName(QStringLiteral("vieja")).setAsInteger(iUnidadEqOld);
-      q.ExecSQL();
+      cambiaUnidad(QStringLiteral("UPDATE precios set unidad = :nueva where (ARTICULO = :articulo) and (unidad = :vieja)"));
     }
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("UPDATE equivalencias SET cantidad_base = :cantidad,"));
@@ -968,11 +926,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     q.ExecSQL();
     if (q.RowsAffected() == 0) {
       // A unit without its price row gets one: an update must not lose the price shown.
-      q.SQL.setText(QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"));
-      q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-      q.ParamByName(QStringLiteral("unidad")).setAsInteger(iUnidadEq);
-      q.ParamByName(QStringLiteral("precio")).setAsCurrency(precio);
-      q.ExecSQL();
+      EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
     }
   });
   return true;
@@ -995,15 +949,9 @@ void TfrmEquivalencias::btnEliminarClick() {
   if (unidad < 0) return;
   iUnidadEq = unidad;
   EnTransaccion([&] {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.setText(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"));
-    q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-    q.ParamByName(QStringLiteral("unidad")).setAsInteger(unidad);
-    q.ExecSQL();
-    q.SQL.setText(QStringLiteral("DELETE FROM PRECIOS where (ARTICULO = :articulo) and (UNIDAD = :unidad)"));
-    q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
-    q.ParamByName(QStringLiteral("unidad")).setAsInteger(unidad);
-    q.ExecSQL();
+    EjecutaUnidad(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"),
+                  iClave, unidad);
+    EjecutaUnidad(QStringLiteral("DELETE FROM PRECIOS where (ARTICULO = :articulo) and (UNIDAD = :unidad)"), iClave, unidad);
   });
   modeloEquivalencias_->Quita(fila);
   lstArticulosEqChange();
@@ -1014,8 +962,7 @@ void TfrmEquivalencias::btnCancelarClick() {
     LimpiaCampos();
     pgeEquivalencias->setCurrentWidget(tabBusqueda);
     tmAction = tmNone;
-    modeloEquivalencias_->Items.clear();
-    modeloEquivalencias_->Refresca();
+    modeloEquivalencias_->Clear();
   } else if (tmAction == tmInsert || tmAction == tmUpdate) {
     LimpiaCampos();
     tmAction = tmConsulta;
@@ -1059,18 +1006,11 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
     filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
   q.Close();
   EnTransaccion([&] {
-    db::TZQuery m(&dm::dmDatos->sqlBase);
     for (const TFila& f : filas) {
-      m.SQL.setText(QStringLiteral("UPDATE equivalencias SET porcentaje = :porcentaje WHERE articulo = :articulo AND Unidad_Equi = :unidad"));
-      m.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(nuevo);
-      m.ParamByName(QStringLiteral("articulo")).setAsInteger(f.articulo);
-      m.ParamByName(QStringLiteral("unidad")).setAsInteger(f.unidad);
-      m.ExecSQL();
-      m.SQL.setText(QStringLiteral("UPDATE PRECIOS set precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"));
-      m.ParamByName(QStringLiteral("precio")).setAsCurrency(PrecioConPorcentaje(f.costo, nuevo));
-      m.ParamByName(QStringLiteral("articulo")).setAsInteger(f.articulo);
-      m.ParamByName(QStringLiteral("unidad")).setAsInteger(f.unidad);
-      m.ExecSQL();
+      EjecutaUnidad(QStringLiteral("UPDATE equivalencias SET porcentaje = :porcentaje WHERE articulo = :articulo AND Unidad_Equi = :unidad"),
+                    f.articulo, f.unidad, "porcentaje", nuevo);
+      EjecutaUnidad(QStringLiteral("UPDATE PRECIOS set precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"),
+                    f.articulo, f.unidad, "precio", PrecioConPorcentaje(f.costo, nuevo));
     }
   });
   if (tmAction != tmNone) CargaEquivalencias();

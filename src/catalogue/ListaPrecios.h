@@ -10,6 +10,7 @@
 //   frm->btnBuscarClick();          // the first search
 // The tab host may always close it (CloseQuery answers true); closing writes the search
 // settings and column widths that changed to config.ini [ListaPrecios].
+#include "catalogue/ArticuloBusqTypes.h"
 #include "catalogue/ArticulosTypes.h"
 #include "core/VentanaAlojada.h"
 
@@ -34,13 +35,7 @@ class QTableView;
 namespace ListaPrecios {
 
 // The remembered settings as read on creation; closing writes only what differs.
-struct TSaveConfig {
-  bool CategBusq = false;
-  bool CodigoBusq = false;
-  bool DescripBusq = false;
-  bool ProvBusq = false;
-  bool DeptoBusq = false;
-  int Orden = 0;
+struct TSaveConfig : ArticuloBusqTypes::TBusquedaGuardada {
   int wdClave = 80;
   int wdCodigo = 130;
   int wdDescripcion = 380;

@@ -3,28 +3,6 @@
 // AddSugerencia (new descriptions for a known barcode), AddPendiente (a new barcode).
 #include "online/ApiRestJson.h"
 
-namespace ApiRest::ArticulosSync {
-
-// A reply part holding message and status.
-template <class T>
-class TMensajeEstado : public TMensajeDe<T> {
-public:
-  QString& message() { return FMessage; }
-  double& status() { return FStatus; }
-
-protected:
-  void Campos(const TMensaje::TVisita& v) override {
-    v("FMessage", &FMessage);
-    v("FStatus", &FStatus);
-  }
-
-private:
-  QString FMessage;
-  double FStatus = 0;
-};
-
-} // namespace ApiRest::ArticulosSync
-
 namespace ApiRest::ArticulosSync::Add {
 
 class TParamClass : public TMensajeDe<TParamClass> {
@@ -84,22 +62,7 @@ private:
   QString FCodigo, FDesc_corta, FDesc_larga, FMessage;
 };
 
-class TResponseGetClass : public TMensajeDe<TResponseGetClass> {
-public:
-  TResultGetClass* result() const { return FResult.get(); }
-  double& status() { return FStatus; }
-
-protected:
-  void Campos(const TVisita& v) override {
-    v("FResult", FResult.get());
-    v("FStatus", &FStatus);
-  }
-
-private:
-  std::unique_ptr<TResultGetClass> FResult = std::make_unique<TResultGetClass>();
-  double FStatus = 0;
-};
-
+class TResponseGetClass : public TResultadoEstado<TResponseGetClass, TResultGetClass> {};
 class TResponseGetArticuloSyncClass : public TRespuesta<TResponseGetArticuloSyncClass, TResponseGetClass> {};
 
 } // namespace ApiRest::ArticulosSync::Get

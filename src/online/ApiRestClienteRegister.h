@@ -21,21 +21,7 @@ public:
   TParamRegisterClienteClass* Param() const { return param(); }
 };
 
-class TResponseDataClass : public TMensajeDe<TResponseDataClass> {
-public:
-  QString& message() { return FMessage; }
-  double& status() { return FStatus; }
-
-protected:
-  void Campos(const TVisita& v) override {
-    v("FMessage", &FMessage);
-    v("FStatus", &FStatus);
-  }
-
-private:
-  QString FMessage;
-  double FStatus = 0;
-};
+class TResponseDataClass : public TMensajeEstado<TResponseDataClass> {};
 
 class TResponseRegisterClienteClass : public TRespuesta<TResponseRegisterClienteClass, TResponseDataClass> {};
 

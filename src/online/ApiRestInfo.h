@@ -100,21 +100,7 @@ private:
   std::unique_ptr<TUpdateInfoClass> FUpdateinfo = std::make_unique<TUpdateInfoClass>();
 };
 
-class TResponseClass : public TMensajeDe<TResponseClass> {
-public:
-  TResultClass* result() const { return FResult.get(); }
-  double& status() { return FStatus; }
-
-protected:
-  void Campos(const TVisita& v) override {
-    v("FResult", FResult.get());
-    v("FStatus", &FStatus);
-  }
-
-private:
-  std::unique_ptr<TResultClass> FResult = std::make_unique<TResultClass>();
-  double FStatus = 0;
-};
+class TResponseClass : public TResultadoEstado<TResponseClass, TResultClass> {};
 
 class TResponseInfoClass : public TRespuesta<TResponseInfoClass, TResponseClass> {};
 

@@ -97,6 +97,42 @@ private:
   std::unique_ptr<TResponse> FResponse = std::make_unique<TResponse>();
 };
 
+// The inner object of a reply: message and status.
+template <class T>
+class TMensajeEstado : public TMensajeDe<T> {
+public:
+  QString& message() { return FMessage; }
+  double& status() { return FStatus; }
+
+protected:
+  void Campos(const TMensaje::TVisita& v) override {
+    v("FMessage", &FMessage);
+    v("FStatus", &FStatus);
+  }
+
+private:
+  QString FMessage;
+  double FStatus = 0;
+};
+
+// The inner object of a reply: a nested result and status.
+template <class T, class TResult>
+class TResultadoEstado : public TMensajeDe<T> {
+public:
+  TResult* result() const { return FResult.get(); }
+  double& status() { return FStatus; }
+
+protected:
+  void Campos(const TMensaje::TVisita& v) override {
+    v("FResult", FResult.get());
+    v("FStatus", &FStatus);
+  }
+
+private:
+  std::unique_ptr<TResult> FResult = std::make_unique<TResult>();
+  double FStatus = 0;
+};
+
 // A param class without fields: written as an empty object.
 template <class T>
 class TSinCampos : public TMensajeDe<T> {

@@ -19,21 +19,7 @@ private:
   QString FPassword;
 };
 
-class TResponseUpdatePassDataClass : public TMensajeDe<TResponseUpdatePassDataClass> {
-public:
-  TResultPassClass* result() const { return FResult.get(); }
-  double& status() { return FStatus; }
-
-protected:
-  void Campos(const TVisita& v) override {
-    v("FResult", FResult.get());
-    v("FStatus", &FStatus);
-  }
-
-private:
-  std::unique_ptr<TResultPassClass> FResult = std::make_unique<TResultPassClass>();
-  double FStatus = 0;
-};
+class TResponseUpdatePassDataClass : public TResultadoEstado<TResponseUpdatePassDataClass, TResultPassClass> {};
 
 class TResponseUpdatePassClass : public TRespuesta<TResponseUpdatePassClass, TResponseUpdatePassDataClass> {};
 

@@ -3,10 +3,9 @@
 #include "cash_reports/Reportes.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
-#include "core/rezConsts.h"
 #include "online/TaecelApi.Request.h"
+#include "online/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFiles.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
 
@@ -14,7 +13,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +27,6 @@ using TaecelConsultasTypes::TConsultaItem;
 
 namespace {
 
-const QString kSeccion = QStringLiteral("ConsultaRecargas");
-
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
 QComboBox* CajaMayusculas(QWidget* padre) {
@@ -41,25 +37,15 @@ QComboBox* CajaMayusculas(QWidget* padre) {
   return c;
 }
 
-void Llena(QComboBox* c, const QString& sql) {
-  db::TSql s(Conexion(), sql);
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) c->addItem(q.Fields(0).AsString().trimmed());
-  if (c->count() > 0) c->setCurrentIndex(0);
-}
-
 } // namespace
 
 TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmTaecelConsulta"));
   setWindowTitle(QStringLiteral("Consulta de Recargas y Pago de Servicios"));
-  auto* raiz = new QVBoxLayout(this);
-  pgcPrincipal = new QTabWidget(this);
-  raiz->addWidget(pgcPrincipal);
-
-  auto* busqueda = new QWidget(pgcPrincipal);
-  auto* vb = new QVBoxLayout(busqueda);
-  auto* grupo = new QGroupBox(QStringLiteral("Buscar"), busqueda);
-  auto* g = new QGridLayout(grupo);
+  QVBoxLayout* vb = TaecelConsultasComun::PaginaBusqueda(this, pgcPrincipal);
+  QWidget* busqueda = vb->parentWidget();
+  QGridLayout* g = TaecelConsultasComun::GrupoBuscar(vb);
+  QWidget* grupo = g->parentWidget();
   chkFecha = new QCheckBox(QStringLiteral("Fecha:"), grupo);
   dtInicio = new QDateEdit(grupo);
   dtFinal = new QDateEdit(grupo);
@@ -99,14 +85,8 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   auto* botones = new QHBoxLayout;
   for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir}) botones->addWidget(b);
   g->addLayout(botones, 5, 0, 1, 2);
-  vb->addWidget(grupo);
-  lstVentas = new QTreeWidget(busqueda);
-  lstVentas->setRootIsDecorated(false);
-  lstVentas->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Tipo de Servicio"), QStringLiteral("TransID"),
-                              QStringLiteral("Carrier"), QStringLiteral("Referencia"), QStringLiteral("Folio"),
-                              QStringLiteral("Estatus"), QStringLiteral("Monto")});
+  lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
   vb->addWidget(lstVentas);
-  pgcPrincipal->addTab(busqueda, QStringLiteral("Búsqueda"));
 
   auto* pagos = new QWidget(pgcPrincipal);
   auto* vp = new QVBoxLayout(pagos);
@@ -118,19 +98,12 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   vp->addWidget(pgcPagos);
   pgcPrincipal->addTab(pagos, QStringLiteral("Pagos"));
 
-  // A ticked filter shows its box, an unticked one hides it.
-  auto enlaza = [](QCheckBox* chk, std::initializer_list<QWidget*> cajas, QWidget* foco) {
-    for (QWidget* c : cajas) c->setVisible(false);
-    QObject::connect(chk, &QCheckBox::toggled, chk, [cajas = QList<QWidget*>(cajas), foco](bool on) {
-      for (QWidget* c : cajas) c->setVisible(on);
-      if (on) foco->setFocus();
-    });
-  };
-  enlaza(chkFecha, {dtInicio, al, dtFinal}, dtInicio);
-  enlaza(chkTipoServicio, {cmbTipoServicio}, cmbTipoServicio);
-  enlaza(chkCarrier, {cmbCarrier}, cmbCarrier);
-  enlaza(chkEstatus, {cmbEstatus}, cmbEstatus);
-  enlaza(chkReferencia, {txtReferencia}, txtReferencia);
+  using TaecelConsultasComun::Criterio;
+  Criterio(chkFecha, {dtInicio, al, dtFinal}, dtInicio);
+  Criterio(chkTipoServicio, {cmbTipoServicio}, cmbTipoServicio);
+  Criterio(chkCarrier, {cmbCarrier}, cmbCarrier);
+  Criterio(chkEstatus, {cmbEstatus}, cmbEstatus);
+  Criterio(chkReferencia, {txtReferencia}, txtReferencia);
   connect(chkEstatus, &QCheckBox::toggled, this, [this](bool on) {
     if (on && cmbEstatus->currentIndex() < 0) cmbEstatus->setCurrentIndex(0);
   });
@@ -144,24 +117,17 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   dtFinal->setDate(QDate::currentDate());
   pgcPagos->setCurrentIndex(0);
   chkFecha->setChecked(true);
-  Llena(cmbCarrier, QStringLiteral("SELECT nombre FROM TaecelCarriers"));
-  Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
+  TaecelConsultasComun::Llena(cmbCarrier, QStringLiteral("SELECT nombre FROM TaecelCarriers"));
+  TaecelConsultasComun::Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
 
   // The pending top-ups are asked about once more; their rows change when an answer comes.
   TaecelApi::Request::ConciliaPendientes();
 }
 
-TfrmTaecelConsulta::~TfrmTaecelConsulta() {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
-  ini.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
-}
+TfrmTaecelConsulta::~TfrmTaecelConsulta() { TaecelConsultasComun::GuardaPosicion(this); }
 
 void TfrmTaecelConsulta::InicializaModulo() {
-  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
-  const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty() && isWindow()) move(x.toInt(), y.toInt());
+  TaecelConsultasComun::RestauraPosicion(this);
   pgcPrincipal->setCurrentIndex(0);
 }
 
@@ -170,41 +136,26 @@ void TfrmTaecelConsulta::btnBuscarClick() {
   FItems.clear();
   btnBuscar->setFocus();
   // Pending top-ups have no service date yet: their local time stands in.
-  QString sql = QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, Folio, Status, "
-                               "Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n");
-  QList<QPair<QString, QVariant>> params;
-  auto filtro = [&](QCheckBox* chk, const QString& texto, const QString& condicion, const QString& nombre) {
-    if (!chk->isChecked() || texto.isEmpty()) return;
-    sql += condicion + QLatin1Char('\n');
-    params << qMakePair(nombre, QVariant(texto));
-  };
-  filtro(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"));
-  filtro(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"));
-  filtro(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"));
-  filtro(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"));
+  TaecelConsultasComun::TFiltros f(QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, "
+                                                  "Folio, Status, Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n"));
+  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"));
+  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"));
+  f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"));
+  f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"));
   if (chkFecha->isChecked()) {
     // The whole end day, its last minute included.
-    sql += QStringLiteral("AND COALESCE(Fecha, FechaLocal) >= :ini AND COALESCE(Fecha, FechaLocal) < :fin\n");
-    params << qMakePair(QStringLiteral("ini"), QVariant(QDateTime(dtInicio->date(), QTime(0, 0))));
-    params << qMakePair(QStringLiteral("fin"), QVariant(QDateTime(dtFinal->date().addDays(1), QTime(0, 0))));
+    f.Sql += QStringLiteral("AND COALESCE(Fecha, FechaLocal) >= :ini AND COALESCE(Fecha, FechaLocal) < :fin\n");
+    f.Parametros << qMakePair(QStringLiteral("ini"), QVariant(QDateTime(dtInicio->date(), QTime(0, 0))));
+    f.Parametros << qMakePair(QStringLiteral("fin"), QVariant(QDateTime(dtFinal->date().addDays(1), QTime(0, 0))));
   }
-  sql += QStringLiteral("ORDER BY 2 DESC");
-  db::TSql s(Conexion(), sql);
-  for (const auto& [n, v] : params) s.p(n, v);
+  f.Sql += QStringLiteral("ORDER BY 2 DESC");
+  db::TSql s(Conexion(), f.Sql);
+  f.Asigna(s);
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-    TConsultaItem i;
+    TConsultaItem i = TaecelConsultasComun::LeeRecarga(q);
     i.Clave = q.FieldByName(QStringLiteral("Clave")).AsInteger();
-    i.Fecha = q.FieldByName(QStringLiteral("Fecha")).AsDateTime();
-    i.TipoServicio = q.FieldByName(QStringLiteral("Bolsa")).AsString().trimmed();
-    i.Carrier = q.FieldByName(QStringLiteral("Carrier")).AsString().trimmed();
-    i.Referencia = q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed();
-    i.TransID = q.FieldByName(QStringLiteral("TransID")).AsString().trimmed();
-    i.Folio = q.FieldByName(QStringLiteral("Folio")).AsString().trimmed();
-    i.Status = q.FieldByName(QStringLiteral("Status")).AsString().trimmed();
-    i.Monto = q.FieldByName(QStringLiteral("Monto")).AsString().trimmed();
     FItems << i;
-    new QTreeWidgetItem(lstVentas, {i.Fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm")), i.TipoServicio, i.TransID,
-                                    i.Carrier, i.Referencia, i.Folio, i.Status, i.Monto});
+    TaecelConsultasComun::AgregaRecarga(lstVentas, i);
   }
 }
 

@@ -3,13 +3,12 @@
 #include "cash_reports/Reportes.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
-#include "core/rezConsts.h"
 #include "online/TaecelApi.DM.h"
 #include "online/TaecelApi.Json.h"
 #include "online/TaecelApi.Key.h"
+#include "online/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
-#include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
@@ -31,7 +30,6 @@ const QString TTaecelRequestReportManager::kRuta = QStringLiteral("/app/api/getS
 
 namespace {
 
-const QString kSeccion = QStringLiteral("ConsultaRecargas");
 const QStringList kCampos = {"Abono", "Bolsa", "Cargo", "Carrier", "Comision", "Fecha", "Folio", "IP", "Monto", "Nota",
                              "Región", "SaldoFinal", "Status", "Telefono", "Timeout", "TransID", "Via"};
 
@@ -105,11 +103,8 @@ bool TTaecelRequestReportManager::getReportOnLine(const QDateTime& Fecha, int Bo
 TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmTaecelConsultasOnLine"));
   setWindowTitle(QStringLiteral("Consulta de Recargas y Pago de Servicios"));
-  auto* raiz = new QVBoxLayout(this);
-  pgcPrincipal = new QTabWidget(this);
-  raiz->addWidget(pgcPrincipal);
-  auto* busqueda = new QWidget(pgcPrincipal);
-  auto* vb = new QVBoxLayout(busqueda);
+  QVBoxLayout* vb = TaecelConsultasComun::PaginaBusqueda(this, pgcPrincipal);
+  QWidget* busqueda = vb->parentWidget();
   auto* forma = new QFormLayout;
   dtInicio = new QDateEdit(busqueda);
   dtInicio->setCalendarPopup(true);
@@ -125,13 +120,8 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   botones->addWidget(btnReimprimir);
   botones->addStretch();
   vb->addLayout(botones);
-  lstVentas = new QTreeWidget(busqueda);
-  lstVentas->setRootIsDecorated(false);
-  lstVentas->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Tipo de Servicio"), QStringLiteral("TransID"),
-                              QStringLiteral("Carrier"), QStringLiteral("Referencia"), QStringLiteral("Folio"),
-                              QStringLiteral("Estatus"), QStringLiteral("Monto")});
+  lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
   vb->addWidget(lstVentas);
-  pgcPrincipal->addTab(busqueda, QStringLiteral("Búsqueda"));
   connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnBuscarClick);
   connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnReimprimirClick);
 
@@ -143,11 +133,7 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   if (cmbTipoServicio->count() > 0) cmbTipoServicio->setCurrentIndex(0);
 }
 
-TfrmTaecelConsultasOnLine::~TfrmTaecelConsultasOnLine() {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
-  ini.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
-}
+TfrmTaecelConsultasOnLine::~TfrmTaecelConsultasOnLine() { TaecelConsultasComun::GuardaPosicion(this); }
 
 void TfrmTaecelConsultasOnLine::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -156,10 +142,7 @@ void TfrmTaecelConsultasOnLine::showEvent(QShowEvent* e) {
 }
 
 void TfrmTaecelConsultasOnLine::InicializaModulo() {
-  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
-  const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty() && isWindow()) move(x.toInt(), y.toInt());
+  TaecelConsultasComun::RestauraPosicion(this);
   pgcPrincipal->setCurrentIndex(0);
 }
 
@@ -220,18 +203,8 @@ void TfrmTaecelConsultasOnLine::Lista() {
   db::TSql s(Conexion(), QStringLiteral("SELECT Fecha, Carrier, Telefono, Folio, Status, Monto, Bolsa, TransID\n"
                                         "FROM TaecelReporteOnLine\nORDER BY fecha DESC"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-    TaecelConsultasTypes::TConsultaItem i;
-    i.Fecha = q.FieldByName(QStringLiteral("Fecha")).AsDateTime();
-    i.TipoServicio = q.FieldByName(QStringLiteral("Bolsa")).AsString().trimmed();
-    i.Carrier = q.FieldByName(QStringLiteral("Carrier")).AsString().trimmed();
-    i.Referencia = q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed();
-    i.TransID = q.FieldByName(QStringLiteral("TransID")).AsString().trimmed();
-    i.Folio = q.FieldByName(QStringLiteral("Folio")).AsString().trimmed();
-    i.Status = q.FieldByName(QStringLiteral("Status")).AsString().trimmed();
-    i.Monto = q.FieldByName(QStringLiteral("Monto")).AsString().trimmed();
-    FItems << i;
-    new QTreeWidgetItem(lstVentas, {i.Fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm")), i.TipoServicio, i.TransID,
-                                    i.Carrier, i.Referencia, i.Folio, i.Status, i.Monto});
+    FItems << TaecelConsultasComun::LeeRecarga(q);
+    TaecelConsultasComun::AgregaRecarga(lstVentas, FItems.last());
   }
 }
 

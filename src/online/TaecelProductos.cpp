@@ -3,10 +3,9 @@
 #include "core/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
-#include "core/rezConsts.h"
+#include "online/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
-#include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
@@ -14,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,15 +24,7 @@ namespace TaecelProductos {
 
 namespace {
 
-const QString kSeccion = QStringLiteral("ConsultaRecargas");
-
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
-
-void Llena(QComboBox* c, const QString& sql) {
-  db::TSql s(Conexion(), sql);
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) c->addItem(q.Fields(0).AsString().trimmed());
-  if (c->count() > 0) c->setCurrentIndex(0);
-}
 
 money::Currency Dinero(db::TZQuery& q, const QString& campo) {
   return q.FieldByName(campo).IsNull() ? money::Currency() : q.FieldByName(campo).AsCurrency();
@@ -45,13 +35,10 @@ money::Currency Dinero(db::TZQuery& q, const QString& campo) {
 TfrmTaecelProductos::TfrmTaecelProductos(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmTaecelProductos"));
   setWindowTitle(QStringLiteral("Consulta de Productos Taecel"));
-  auto* raiz = new QVBoxLayout(this);
-  pgcPrincipal = new QTabWidget(this);
-  raiz->addWidget(pgcPrincipal);
-  auto* busqueda = new QWidget(pgcPrincipal);
-  auto* vb = new QVBoxLayout(busqueda);
-  auto* grupo = new QGroupBox(QStringLiteral("Buscar"), busqueda);
-  auto* g = new QGridLayout(grupo);
+  QVBoxLayout* vb = TaecelConsultasComun::PaginaBusqueda(this, pgcPrincipal);
+  QWidget* busqueda = vb->parentWidget();
+  QGridLayout* g = TaecelConsultasComun::GrupoBuscar(vb);
+  QWidget* grupo = g->parentWidget();
   chkCodigo = new QCheckBox(QStringLiteral("Código:"), grupo);
   txtCodigo = new QLineEdit(grupo);
   ui::MayusculasAlEditar(txtCodigo);
@@ -73,44 +60,29 @@ TfrmTaecelProductos::TfrmTaecelProductos(QWidget* parent) : QWidget(parent) {
   auto* botones = new QHBoxLayout;
   for (QPushButton* b : {btnBuscar, btnMultiSelect, btnComision}) botones->addWidget(b);
   g->addLayout(botones, 3, 0, 1, 2);
-  vb->addWidget(grupo);
   lstProductos = new QTreeWidget(busqueda);
   lstProductos->setRootIsDecorated(false);
   lstProductos->setHeaderLabels({QStringLiteral("Bolsa"), QStringLiteral("Carrier"), QStringLiteral("Código"),
                                  QStringLiteral("Monto"), QStringLiteral("Cargo Transacción"), QStringLiteral("Comisión")});
   lstProductos->setSelectionMode(QAbstractItemView::SingleSelection);
   vb->addWidget(lstProductos);
-  pgcPrincipal->addTab(busqueda, QStringLiteral("Búsqueda"));
 
-  auto enlaza = [](QCheckBox* chk, QWidget* caja) {
-    caja->setVisible(false);
-    QObject::connect(chk, &QCheckBox::toggled, caja, [caja](bool on) {
-      caja->setVisible(on);
-      if (on) caja->setFocus();
-    });
-  };
-  enlaza(chkCodigo, txtCodigo);
-  enlaza(chkTipoServicio, cmbTipoServicio);
-  enlaza(chkCategoria, cmbCategoria);
+  using TaecelConsultasComun::Criterio;
+  Criterio(chkCodigo, {txtCodigo}, txtCodigo);
+  Criterio(chkTipoServicio, {cmbTipoServicio}, cmbTipoServicio);
+  Criterio(chkCategoria, {cmbCategoria}, cmbCategoria);
   connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelProductos::btnBuscarClick);
   connect(btnMultiSelect, &QPushButton::clicked, this, &TfrmTaecelProductos::btnMultiSelectClick);
   connect(btnComision, &QPushButton::clicked, this, &TfrmTaecelProductos::btnComisionClick);
 
-  Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
-  Llena(cmbCategoria, QStringLiteral("SELECT nombre FROM TaecelCategorias"));
+  TaecelConsultasComun::Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
+  TaecelConsultasComun::Llena(cmbCategoria, QStringLiteral("SELECT nombre FROM TaecelCategorias"));
 }
 
-TfrmTaecelProductos::~TfrmTaecelProductos() {
-  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  ini.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));
-  ini.WriteString(kSeccion, QStringLiteral("Posx"), QString::number(x()));
-}
+TfrmTaecelProductos::~TfrmTaecelProductos() { TaecelConsultasComun::GuardaPosicion(this); }
 
 void TfrmTaecelProductos::InicializaModulo() {
-  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
-  const QString x = ini.ReadString(kSeccion, QStringLiteral("Posx"), QString());
-  const QString y = ini.ReadString(kSeccion, QStringLiteral("Posy"), QString());
-  if (!x.isEmpty() && !y.isEmpty() && isWindow()) move(x.toInt(), y.toInt());
+  TaecelConsultasComun::RestauraPosicion(this);
   pgcPrincipal->setCurrentIndex(0);
 }
 
@@ -118,7 +90,7 @@ void TfrmTaecelProductos::btnBuscarClick() {
   lstProductos->clear();
   FItems.clear();
   btnBuscar->setFocus();
-  QString sql = QStringLiteral(
+  TaecelConsultasComun::TFiltros f(QStringLiteral(
       "SELECT tb.Nombre as NombreBolsa, tca.Nombre as NombreCarrier,\n"
       "tp.Codigo, tp.Monto, tc.CargoTrans, tc.ComisionCliente, tc.id as ComisionID\n"
       "FROM TaecelProductos tp\n"
@@ -126,22 +98,14 @@ void TfrmTaecelProductos::btnBuscarClick() {
       "LEFT JOIN TaecelComision tc ON (tc.Id = tca.ComisionId)\n"
       "LEFT JOIN TaecelBolsas tb ON (tb.Id = tca.BolsaId)\n"
       "LEFT JOIN TaecelCategorias tcat ON (tp.CategoriaId = tcat.ID)\n"
-      "WHERE 1=1\n");
-  QList<QPair<QString, QString>> params;
-  if (chkCodigo->isChecked() && !txtCodigo->text().isEmpty()) {
-    sql += QStringLiteral("AND tp.codigo STARTING WITH :codigo\n");
-    params << qMakePair(QStringLiteral("codigo"), txtCodigo->text());
-  }
-  if (chkTipoServicio->isChecked() && !cmbTipoServicio->currentText().isEmpty()) {
-    sql += QStringLiteral("AND UPPER(tb.Nombre) = :bolsa\n");
-    params << qMakePair(QStringLiteral("bolsa"), cmbTipoServicio->currentText().toUpper());
-  }
-  if (chkCategoria->isChecked() && !cmbCategoria->currentText().isEmpty()) {
-    sql += QStringLiteral("AND UPPER(tcat.Nombre) = :categoria\n");
-    params << qMakePair(QStringLiteral("categoria"), cmbCategoria->currentText().toUpper());
-  }
-  db::TSql s(Conexion(), sql);
-  for (const auto& [n, v] : params) s.p(n, v);
+      "WHERE 1=1\n"));
+  f.Agrega(chkCodigo, txtCodigo->text(), QStringLiteral("AND tp.codigo STARTING WITH :codigo"), QStringLiteral("codigo"));
+  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(tb.Nombre) = :bolsa"),
+           QStringLiteral("bolsa"));
+  f.Agrega(chkCategoria, cmbCategoria->currentText().toUpper(), QStringLiteral("AND UPPER(tcat.Nombre) = :categoria"),
+           QStringLiteral("categoria"));
+  db::TSql s(Conexion(), f.Sql);
+  f.Asigna(s);
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
     TConsultaItem i;
     i.NombreBolsa = q.FieldByName(QStringLiteral("NombreBolsa")).AsString().trimmed();

@@ -1,6 +1,7 @@
 #include "purchasing_stock/AnalisisInventario.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mensajes.h"
-#include "purchasing_stock/ConsultasComun.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,15 +30,11 @@ using AnalisisInventarioTypes::TDetalleManager;
 using AnalisisInventarioTypes::THistorialItem;
 using ConsultasComun::TModeloLista;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 
 namespace AnalisisInventario {
 
 namespace {
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
 
 QString Cantidad(Currency c) { return ui::CurrToStr(c); }
 
@@ -162,13 +158,13 @@ TfrmAnalisisInventario::TfrmAnalisisInventario(QWidget* owner) : QWidget(owner) 
     addAction(a);
   }
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnArticulos, &QPushButton::clicked, this, [this] { Protege([this] { btnArticulosClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnArticulos, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnArticulosClick(); }); });
   connect(cmbMovimiento, &QComboBox::currentIndexChanged, this, [this](int i) { FEvento = std::max(0, i); });
-  connect(mnuGetDocumento, &QAction::triggered, this, [this] { Protege([this] { mnuGetDocumentoClick(); }); });
-  connect(mnuFolioVenta, &QAction::triggered, this, [this] { Protege([this] { mnuFolioVentaClick(); }); });
+  connect(mnuGetDocumento, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuGetDocumentoClick(); }); });
+  connect(mnuFolioVenta, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuFolioVentaClick(); }); });
   connect(lstHistorial->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& i) { Protege([this, i] { lstHistorialChange(i.isValid() ? i.row() : -1); }); });
+          [this](const QModelIndex& i) { ProtegeAccion([this, i] { lstHistorialChange(i.isValid() ? i.row() : -1); }); });
   SigueSeleccion(lstBeforeChange, BeforeChangeManager);
   SigueSeleccion(lstOnChange, OnChangeManager);
   SigueSeleccion(lstAfterChange, AfterChangeManager);

@@ -1,5 +1,6 @@
 #include "purchasing_stock/BusquedaCompra.h"
 
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/dmLogUnit.h"
 #include "core/rezConsts.h"
@@ -7,7 +8,6 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
-#include "platform/ui/Colores.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -33,8 +33,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using ConsultaComprasTypes::TCompraItem;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 using rezFunc::Recorta;
 
 namespace BusquedaCompra {
@@ -43,14 +46,6 @@ namespace {
 
 const QString kSeccion = QStringLiteral("BusquedaCompra");
 const QString kFormato = QStringLiteral("#,##0.00");
-
-QColor ColorActiva() { return ui::StringToColor(QStringLiteral("$00DCBFA5")); }
-QColor ColorCancelada() { return ui::StringToColor(QStringLiteral("$0099A7F7")); }
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
 
 } // namespace
 
@@ -128,30 +123,12 @@ std::vector<std::unique_ptr<TCompraItem>> BuscaCompras(db::TZConnection& Conexio
 
 // --- The result list ----------------------------------------------------------------------
 
-void TModeloCompras::Clear() {
-  beginResetModel();
-  items_.clear();
-  endResetModel();
-}
-
-void TModeloCompras::Asigna(std::vector<std::unique_ptr<TCompraItem>> Items) {
-  beginResetModel();
-  items_ = std::move(Items);
-  endResetModel();
-}
-
-const TCompraItem* TModeloCompras::Item(int row) const {
-  return row >= 0 && row < int(items_.size()) ? items_[size_t(row)].get() : nullptr;
-}
-
-int TModeloCompras::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
-int TModeloCompras::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
-
 QVariant TModeloCompras::data(const QModelIndex& index, int role) const {
   const TCompraItem* i = index.isValid() ? Item(index.row()) : nullptr;
   if (!i) return {};
   switch (role) {
-  case Qt::BackgroundRole: return ConsultaComprasTypes::EsActiva(i->Estatus()) ? ColorActiva() : ColorCancelada();
+  case Qt::BackgroundRole: return ConsultaComprasTypes::EsActiva(i->Estatus()) ? ConsultasComun::ColorActiva()
+                                                                                : ConsultasComun::ColorCancelada();
   case Qt::ForegroundRole: return QColor(Qt::black);
   case Qt::TextAlignmentRole:
     if (index.column() == colCaja || (index.column() >= colSubTotal && index.column() <= colTotal))
@@ -176,15 +153,14 @@ QVariant TModeloCompras::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TModeloCompras::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const titulos[colCount] = {"Caja", "Fecha", "RFC", "Estatus", "SubTotal",
                                                 "IVA",  "IEPS",  "Total", "Documento", "Proveedor"};
-  return section >= 0 && section < colCount ? QString::fromLatin1(titulos[section]) : QVariant();
+  return ui::TituloColumna(titulos, section, orientation, role);
 }
 
 // --- The window ---------------------------------------------------------------------------
 
-TfrmBusquedaCompra::TfrmBusquedaCompra(QWidget* owner) : QDialog(owner) {
+TfrmBusquedaCompra::TfrmBusquedaCompra(QWidget* owner) : ui::TDialogoBusqueda(owner) {
   setObjectName(QStringLiteral("frmBusquedaCompra"));
   setWindowTitle(QStringLiteral("Búsqueda de Compras"));
   CreaControles();
@@ -193,26 +169,11 @@ TfrmBusquedaCompra::TfrmBusquedaCompra(QWidget* owner) : QDialog(owner) {
 
 TfrmBusquedaCompra::~TfrmBusquedaCompra() = default;
 
-void TfrmBusquedaCompra::Filtro(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* foco,
-                                QComboBox* primera) {
-  for (QWidget* w : entradas) w->setVisible(false);
-  connect(chk, &QCheckBox::toggled, this, [entradas, foco, primera](bool marcado) {
-    for (QWidget* w : entradas) w->setVisible(marcado);
-    if (!marcado) return;
-    if (primera && primera->currentIndex() < 0 && primera->count() > 0) primera->setCurrentIndex(0);
-    if (foco) foco->setFocus();
-  });
-}
-
 void TfrmBusquedaCompra::CreaControles() {
   auto* buscar = new QGroupBox(QStringLiteral("Buscar"), this);
   buscar->setObjectName(QStringLiteral("grpBuscar"));
   auto* g = new QGridLayout(buscar);
-  auto check = [buscar](const char* nombre, const QString& texto) {
-    auto* c = new QCheckBox(texto, buscar);
-    c->setObjectName(QLatin1String(nombre));
-    return c;
-  };
+  auto check = [buscar](const char* nombre, const QString& texto) { return ConsultasComun::Casilla(buscar, nombre, texto); };
   auto campo = [buscar](const char* nombre, int largo) {
     auto* e = new QLineEdit(buscar);
     e->setObjectName(QLatin1String(nombre));
@@ -235,65 +196,46 @@ void TfrmBusquedaCompra::CreaControles() {
     return d;
   };
   int fila = 0;
-  auto pon = [g, &fila](QCheckBox* chk, QWidget* entrada) {
-    g->addWidget(chk, fila, 0);
-    g->addWidget(entrada, fila++, 1);
-  };
 
   chkDocumento = check("chkDocumento", QStringLiteral("&Documento:"));
   txtDocumentoBusq = campo("txtDocumentoBusq", 20);
   txtDocumentoBusq->setValidator(new ui::TValidadorMayusculas(txtDocumentoBusq));
-  pon(chkDocumento, txtDocumentoBusq);
-  Filtro(chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
 
   chkCaja = check("chkCaja", QStringLiteral("&Caja:"));
   txtCajaBusq = campo("txtCajaBusq", 9);
   txtCajaBusq->setValidator(new QIntValidator(0, 999999999, txtCajaBusq));
   txtCajaBusq->setText(QStringLiteral("1"));
-  pon(chkCaja, txtCajaBusq);
-  Filtro(chkCaja, {txtCajaBusq}, txtCajaBusq, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkCaja, {txtCajaBusq}, txtCajaBusq);
 
   chkArticulo = check("chkArticulo", QStringLiteral("A&rticulo:"));
   txtArticulo = campo("txtArticulo", 20);
   txtArticulo->setValidator(new ui::TValidadorMayusculas(txtArticulo));
-  pon(chkArticulo, txtArticulo);
-  Filtro(chkArticulo, {txtArticulo}, txtArticulo, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo}, txtArticulo);
 
   chkEstatus = check("chkEstatus", QStringLiteral("&Estatus:"));
   cmbEstatus = combo("cmbEstatus", {QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA")});
-  pon(chkEstatus, cmbEstatus);
-  Filtro(chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
+  ConsultasComun::FilaCriterio(g, fila, chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
 
   chkProveedor = check("chkProveedor", QStringLiteral("Pro&veedor:"));
   cmbProveedor = combo("cmbProveedor", {});
-  pon(chkProveedor, cmbProveedor);
-  Filtro(chkProveedor, {cmbProveedor}, cmbProveedor, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkProveedor, {cmbProveedor}, cmbProveedor);
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
   txtUsuarioBusq = campo("txtUsuarioBusq", 50);
   txtUsuarioBusq->setValidator(new ui::TValidadorMayusculas(txtUsuarioBusq));
-  pon(chkUsuario, txtUsuarioBusq);
-  Filtro(chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 
   chkFecha = check("chkFecha", QStringLiteral("Fec&ha:"));
   dtInicio = fecha("dtInicio");
   dtFinal = fecha("dtFinal");
   lblAl = new QLabel(QStringLiteral("al"), buscar);
   lblAl->setObjectName(QStringLiteral("lblAl"));
-  auto* fechas = new QHBoxLayout;
-  fechas->setContentsMargins(0, 0, 0, 0);
-  fechas->addWidget(dtInicio);
-  fechas->addWidget(lblAl);
-  fechas->addWidget(dtFinal);
-  fechas->addStretch();
-  g->addWidget(chkFecha, fila, 0);
-  g->addLayout(fechas, fila++, 1);
-  Filtro(chkFecha, {dtInicio, lblAl, dtFinal}, nullptr, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, lblAl, dtFinal});
 
   chkTipoPago = check("chkTipoPago", QStringLiteral("&Tipo de pago:"));
   cmbTipoPago = combo("cmbTipoPago", {});
-  pon(chkTipoPago, cmbTipoPago);
-  Filtro(chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
+  ConsultasComun::FilaCriterio(g, fila, chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
   g->setColumnStretch(1, 1);
   g->setRowStretch(fila, 1);
 
@@ -322,57 +264,29 @@ void TfrmBusquedaCompra::CreaControles() {
   auto* lc = new QVBoxLayout(compras);
   lc->addWidget(lstCompras);
 
-  auto leyenda = [this](const char* nombre, const QString& texto, const QColor& color) {
-    auto* l = new QLabel(texto, this);
-    l->setObjectName(QLatin1String(nombre));
-    l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    l->setMinimumWidth(90);
-    return l;
-  };
-  pnlActiva = leyenda("pnlActiva", QStringLiteral("Activa"), ColorActiva());
-  pnlCancelada = leyenda("pnlCancelada", QStringLiteral("Cancelada"), ColorCancelada());
+  auto* pie = new QHBoxLayout;
+  std::tie(pnlActiva, pnlCancelada) = ConsultasComun::Leyendas(this, pie);
+  pie->addStretch();
   txtRegistros = new QLineEdit(this);
   txtRegistros->setObjectName(QStringLiteral("txtRegistros"));
   txtRegistros->setReadOnly(true);
   txtRegistros->setAlignment(Qt::AlignRight);
   txtRegistros->setMaximumWidth(100);
   txtRegistros->setFocusPolicy(Qt::NoFocus);
-  auto* lblRegistros = new QLabel(QStringLiteral("Registros:"), this);
-
-  auto* derecha = new QVBoxLayout;
-  derecha->addWidget(rdgOrden);
-  derecha->addWidget(rgSentido);
-  for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar, btnCerrar}) derecha->addWidget(b);
-  derecha->addStretch();
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(buscar, 1);
-  arriba->addLayout(derecha);
-
-  auto* pie = new QHBoxLayout;
-  pie->addWidget(pnlActiva);
-  pie->addWidget(pnlCancelada);
-  pie->addStretch();
-  pie->addWidget(lblRegistros);
-  pie->addWidget(txtRegistros);
-
-  auto* l = new QVBoxLayout(this);
-  l->addLayout(arriba);
-  l->addWidget(compras, 1);
-  l->addLayout(pie);
+  ConsultasComun::Rotulos(pie, this, {{"Registros:", txtRegistros}});
+  ConsultasComun::DisponeBusqueda(this, buscar, {rdgOrden, rgSentido, btnBuscar, btnSeleccionar, btnLimpiar, btnCerrar}, compras,
+                                  pie);
   resize(820, 640);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnSeleccionar, &QPushButton::clicked, this, [this] { btnSeleccionarClick(); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
   connect(btnCerrar, &QPushButton::clicked, this, [this] { btnCerrarClick(); });
-  connect(rgSentidoItems, &QButtonGroup::idClicked, this, [this](int) { Protege([this] { btnBuscarClick(); }); });
+  connect(rgSentidoItems, &QButtonGroup::idClicked, this, [this](int) { ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { btnSeleccionarClick(); });
-  lstCompras->installEventFilter(this);
+  AsignaPasos({[this] { ProtegeAccion([this] { FormShow(); }); }, [this] { FormClose(); }, [this] { btnCerrarClick(); }});
+  // While the list has the focus, Enter chooses; elsewhere it searches.
+  EnterEligeEnLista(lstCompras, btnBuscar, btnSeleccionar);
 }
 
 void TfrmBusquedaCompra::FormCreate() {
@@ -404,11 +318,6 @@ void TfrmBusquedaCompra::FormCreate() {
 }
 
 int TfrmBusquedaCompra::ShowModal() { return ui::ExecModal(*this); }
-
-void TfrmBusquedaCompra::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) Protege([this] { FormShow(); });
-}
 
 void TfrmBusquedaCompra::FormShow() {
   if (IsVisible) return;
@@ -479,22 +388,6 @@ void TfrmBusquedaCompra::btnLimpiarClick() {
 }
 
 void TfrmBusquedaCompra::btnCerrarClick() { done(ui::mrCancel); }
-
-void TfrmBusquedaCompra::reject() { btnCerrarClick(); }
-
-bool TfrmBusquedaCompra::eventFilter(QObject* watched, QEvent* event) {
-  // While the list has the focus, Enter chooses; elsewhere it searches.
-  if (watched == lstCompras) {
-    if (event->type() == QEvent::FocusIn) btnSeleccionar->setDefault(true);
-    else if (event->type() == QEvent::FocusOut) btnBuscar->setDefault(true);
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void TfrmBusquedaCompra::done(int result) {
-  if (isVisible()) FormClose();
-  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
-}
 
 void TfrmBusquedaCompra::FormClose() {
   try {

@@ -10,11 +10,11 @@
 // of the filters and the order is the purchase's own (compras, alias c), never the supplier's
 // namesake columns. It keeps its position, order and direction in config.ini
 // [BusquedaCompra].
+#include "purchasing_stock/ConsulCompra.h"
+#include "platform/ui/DialogoBusqueda.h"
 #include "purchasing_stock/ConsultaComprasTypes.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -63,27 +63,18 @@ std::vector<std::unique_ptr<TCompraItem>> BuscaCompras(db::TZConnection& Conexio
                                                        bool Descendente);
 
 // The result list; the rows own their items. Every cell of a row is painted by its status.
-class TModeloCompras : public QAbstractTableModel {
+class TModeloCompras : public ui::TModeloFilas<TCompraItem> {
   Q_OBJECT
 public:
   enum Columna { colCaja, colFecha, colRfc, colEstatus, colSubTotal, colIva, colIeps, colTotal, colDocumento,
                  colProveedor, colCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TModeloCompras(QObject* parent = nullptr) : TModeloFilas(colCount, parent) {}
 
-  void Clear();
-  void Asigna(std::vector<std::unique_ptr<TCompraItem>> Items);
-  const TCompraItem* Item(int row) const;
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-  std::vector<std::unique_ptr<TCompraItem>> items_;
 };
 
-class TfrmBusquedaCompra : public QDialog {
+class TfrmBusquedaCompra : public ui::TDialogoBusqueda, public ConsulCompra::TCriteriosCompra {
   Q_OBJECT
 public:
   explicit TfrmBusquedaCompra(QWidget* owner = nullptr);
@@ -112,29 +103,10 @@ public:
   int iClave = 0;
   bool IsVisible = false;
 
-  // --- Controls (object names as the fields) -------------------------------------------
-  QCheckBox* chkDocumento = nullptr;
-  QLineEdit* txtDocumentoBusq = nullptr;
-  QCheckBox* chkCaja = nullptr;
-  QLineEdit* txtCajaBusq = nullptr;
-  QCheckBox* chkArticulo = nullptr;
-  QLineEdit* txtArticulo = nullptr;
-  QCheckBox* chkEstatus = nullptr;
-  QComboBox* cmbEstatus = nullptr;
-  QCheckBox* chkProveedor = nullptr;
-  QComboBox* cmbProveedor = nullptr;
-  QCheckBox* chkUsuario = nullptr;
-  QLineEdit* txtUsuarioBusq = nullptr;
-  QCheckBox* chkFecha = nullptr;
+  // --- Controls (object names as the fields; the criteria are TCriteriosCompra's) -------
   QDateEdit* dtInicio = nullptr;
   QLabel* lblAl = nullptr;
   QDateEdit* dtFinal = nullptr;
-  QCheckBox* chkTipoPago = nullptr;
-  QComboBox* cmbTipoPago = nullptr;
-  QGroupBox* rdgOrden = nullptr;
-  QButtonGroup* rdgOrdenItems = nullptr;
-  QGroupBox* rgSentido = nullptr;
-  QButtonGroup* rgSentidoItems = nullptr;
   QLineEdit* txtRegistros = nullptr;
   QPushButton* btnBuscar = nullptr;
   QPushButton* btnSeleccionar = nullptr;
@@ -144,13 +116,6 @@ public:
   QLabel* pnlCancelada = nullptr;
   QTreeView* lstCompras = nullptr;
 
-  void reject() override;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
   void CreaControles();
   void FormCreate();
@@ -158,9 +123,6 @@ private:
   void FormClose();
   // The supplier's key by its name, or -1 when there is none.
   int ClaveProveedor(const QString& Nombre) const;
-  // Shows a filter's inputs while it is ticked; on ticking, the focus goes to foco and the
-  // list primera, when nothing is chosen, takes its first entry.
-  void Filtro(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* foco, QComboBox* primera);
 
   TModeloCompras* modelo_ = nullptr;
 };

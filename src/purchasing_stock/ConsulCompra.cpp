@@ -1,6 +1,7 @@
 #include "purchasing_stock/ConsulCompra.h"
 
 #include "cash_reports/ReimprimirImpresion.h"
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
-#include "purchasing_stock/ConsultasComun.h"
 #include "purchasing_stock/Proveedor.h"
 #include "purchasing_stock/RenameDoctoUnit.h"
 
@@ -45,6 +45,7 @@ using ConsultaComprasTypes::TPagoItem;
 using ConsultasComun::Campo;
 using ConsultasComun::TModeloLista;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 
 namespace ConsulCompra {
 
@@ -52,14 +53,10 @@ namespace {
 
 const QString kSeccion = QStringLiteral("ConsulCompra");
 
-QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
-QString Importe3(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.000"), c); }
-QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
+const QString kFormato = QStringLiteral("#,##0.00");
 
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
+QString Importe(Currency c) { return ui::FormatCurr(kFormato, c); }
+QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
 QString NombreTipo(const QString& tipo) {
   if (tipo == QLatin1String("A")) return QStringLiteral("AJUSTE");
@@ -223,6 +220,114 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
   return c;
 }
 
+// --- The purchase tab -----------------------------------------------------------------------
+
+TPanelCompra::~TPanelCompra() {
+  // The lists read the rows, which go before the widgets do.
+  for (TModeloLista* m : {modeloDetalle_, modeloPagos_})
+    if (m) m->Refresca(0);
+}
+
+QWidget* TPanelCompra::CreaTabCompra(QObject* dueno, const TFormaDetalle& forma,
+                                     const std::function<void(QGroupBox*, QGridLayout*)>& botones) {
+  auto* tab = new QWidget;
+  tab->setObjectName(QStringLiteral("tabDatos"));
+  auto* compra = new QGroupBox(QStringLiteral("Compra"), tab);
+  compra->setObjectName(QStringLiteral("grpCompra"));
+  auto* g = new QGridLayout(compra);
+  txtDocumento = Campo(compra, "txtDocumento", true);
+  txtCaja = Campo(compra, "txtCaja", true);
+  txtTipo = Campo(compra, "txtTipo", true);
+  txtProveedor = Campo(compra, "txtProveedor", true);
+  txtUsuario = Campo(compra, "txtUsuario", true);
+  txtFechaComp = Campo(compra, "txtFechaComp", true);
+  txtFechaCap = Campo(compra, "txtFechaCap", true);
+  if (botones) botones(compra, g);
+  ConsultasComun::Rotulos(g, compra,
+                          {{"Documento:", txtDocumento}, {"Caja:", txtCaja}, {"Tipo:", txtTipo}, {"Proveedor:", txtProveedor},
+                           {"Usuario:", txtUsuario}, {"Fecha de compra:", txtFechaComp}, {"Fecha de captura:", txtFechaCap}});
+
+  pgeDetalles = new QTabWidget(tab);
+  pgeDetalles->setObjectName(QStringLiteral("pgeDetalles"));
+  auto* detalle = new QWidget;
+  auto linea = [this](int r) -> const TDetalleItem& { return *FDetalle[size_t(r)]; };
+  const QString formato = forma.Formato;
+  std::vector<TModeloLista::TColumna> columnas;
+  if (forma.Orden) columnas.push_back({QStringLiteral("Orden"), [linea](int r) { return QString::number(linea(r).Orden()); }, true});
+  columnas.insert(
+      columnas.end(),
+      {{QStringLiteral("Cant."), [linea](int r) { return Importe(linea(r).Cantidad()); }, true},
+       {QStringLiteral("Unidad"), [linea](int r) { return linea(r).Unidad(); }},
+       {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Descripcion(); }},
+       {forma.TituloCosto, [linea, formato](int r) { return ui::FormatCurr(formato, linea(r).Costo()); }, true},
+       {QStringLiteral("Importe"), [linea, formato](int r) { return ui::FormatCurr(formato, linea(r).Importe()); }, true}});
+  modeloDetalle_ = new TModeloLista(dueno, std::move(columnas));
+  lstDetalle = ConsultasComun::CreaLista(detalle, "lstDetalle", modeloDetalle_);
+  auto* importes = new QGroupBox(QStringLiteral("Importes"), detalle);
+  importes->setObjectName(QStringLiteral("grpImportes"));
+  auto* gi = new QGridLayout(importes);
+  txtSubTotal = Campo(importes, "txtSubTotal", true, true);
+  txtIVA = Campo(importes, "txtIVA", true, true);
+  txtIEPS = Campo(importes, "txtIEPS", true, true);
+  txtTotal = Campo(importes, "txtTotal", true, true);
+  gi->setRowStretch(ConsultasComun::Rotulos(gi, importes, {{"SubTotal:", txtSubTotal}, {"IVA:", txtIVA}, {"IEPS:", txtIEPS},
+                                                           {"Total:", txtTotal}}),
+                    1);
+  auto* ld = new QHBoxLayout(detalle);
+  ld->addWidget(lstDetalle, 1);
+  ld->addWidget(importes);
+  pgeDetalles->addTab(detalle, QStringLiteral("Detalle de Compra"));
+
+  auto* pagos = new QWidget;
+  auto pago = [this](int r) -> const TPagoItem& { return *FPagos[size_t(r)]; };
+  modeloPagos_ = new TModeloLista(dueno, {{QStringLiteral("Tipo de Pago"), [pago](int r) { return pago(r).Nombre(); }},
+                                          {QStringLiteral("Importe"), [pago](int r) { return Importe(pago(r).Importe()); }, true},
+                                          {QStringLiteral("Referencia"), [pago](int r) { return pago(r).Referencia(); }}});
+  lstTipoPago = ConsultasComun::CreaLista(pagos, "lstTipoPago", modeloPagos_);
+  auto* lp = new QHBoxLayout(pagos);
+  lp->addWidget(lstTipoPago);
+  pgeDetalles->addTab(pagos, QStringLiteral("Tipos de Pago"));
+
+  auto* l = new QVBoxLayout(tab);
+  l->addWidget(compra);
+  l->addWidget(pgeDetalles, 1);
+  return tab;
+}
+
+void TPanelCompra::LimpiaCompra() {
+  for (QLineEdit* e : {txtDocumento, txtCaja, txtTipo, txtProveedor, txtUsuario, txtFechaComp, txtFechaCap, txtSubTotal, txtIVA,
+                       txtIEPS, txtTotal})
+    e->clear();
+}
+
+bool TPanelCompra::MuestraCompra(db::TZConnection& conn, int Compra) {
+  FDetalle.clear();
+  modeloDetalle_->Refresca(0);
+  FPagos.clear();
+  modeloPagos_->Refresca(0);
+  std::optional<TCompraLeida> c = LeeCompra(conn, Compra);
+  if (!c) {
+    LimpiaCompra();
+    return false;
+  }
+  txtCaja->setText(c->Caja);
+  txtDocumento->setText(c->Documento);
+  txtTipo->setText(c->Tipo);
+  txtFechaCap->setText(c->FechaCaptura);
+  txtFechaComp->setText(c->FechaCompra);
+  txtIVA->setText(Importe(c->IVA));
+  txtIEPS->setText(Importe(c->IEPS));
+  txtTotal->setText(Importe(c->Total));
+  txtSubTotal->setText(Importe(c->SubTotal));
+  txtProveedor->setText(c->Proveedor);
+  txtUsuario->setText(c->Usuario);
+  FDetalle = std::move(c->Lineas);
+  FPagos = std::move(c->Pagos);
+  modeloDetalle_->Refresca(int(FDetalle.size()));
+  modeloPagos_->Refresca(int(FPagos.size()));
+  return true;
+}
+
 // --- The window -------------------------------------------------------------------------------
 
 TfrmConsulCompra::TfrmConsulCompra(QWidget* owner) : QWidget(owner) {
@@ -231,7 +336,16 @@ TfrmConsulCompra::TfrmConsulCompra(QWidget* owner) : QWidget(owner) {
   pgeGeneral = new QTabWidget(this);
   pgeGeneral->setObjectName(QStringLiteral("pgeGeneral"));
   tabBusqueda = CreaTabBusqueda();
-  tabDatos = CreaTabDatos();
+  tabDatos = CreaTabCompra(this, {true, QStringLiteral("Costo"), QStringLiteral("#,##0.000")},
+                           [this](QGroupBox* compra, QGridLayout* g) {
+                             btnRenameDocto = ui::Boton(compra, QStringLiteral("Renombrar Docto."), QStringLiteral("btnRenameDocto"));
+                             btnProveedor = ui::Boton(compra, QStringLiteral("Cambiar Proveedor"), QStringLiteral("btnProveedor"));
+                             g->addWidget(btnRenameDocto, 0, 2);
+                             g->addWidget(btnProveedor, 3, 2);
+                             g->setColumnStretch(1, 1);
+                           });
+  connect(btnRenameDocto, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnRenameDoctoClick(); }); });
+  connect(btnProveedor, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnProveedorClick(); }); });
   pgeGeneral->addTab(tabBusqueda, QStringLiteral("Búsqueda"));
   pgeGeneral->addTab(tabDatos, QStringLiteral("Compra"));
   auto* l = new QVBoxLayout(this);
@@ -242,7 +356,7 @@ TfrmConsulCompra::TfrmConsulCompra(QWidget* owner) : QWidget(owner) {
 
 TfrmConsulCompra::~TfrmConsulCompra() {
   // The lists read the rows, which go before the widgets do.
-  for (TModeloLista* m : {modeloCompras_, modeloDetalle_, modeloPagos_}) m->Refresca(0);
+  modeloCompras_->Refresca(0);
 }
 
 const TCompraItem* TfrmConsulCompra::FilaEnfocada() const {
@@ -258,33 +372,17 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
   grpCriterios->setObjectName(QStringLiteral("grpCriterios"));
   QGroupBox* b = grpCriterios;
   auto* g = new QGridLayout(b);
-  auto check = [b](const char* nombre, const QString& texto) {
-    auto* c = new QCheckBox(texto, b);
-    c->setObjectName(QLatin1String(nombre));
-    return c;
-  };
+  auto check = [b](const char* nombre, const QString& texto) { return ConsultasComun::Casilla(b, nombre, texto); };
   auto combo = [b](const char* nombre) {
     auto* c = new QComboBox(b);
     c->setObjectName(QLatin1String(nombre));
     return c;
   };
-  auto rango = [b](QWidget* x, QWidget* y) {
-    auto* h = new QHBoxLayout;
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* al = new QLabel(QStringLiteral("al"), b);
-    h->addWidget(x);
-    h->addWidget(al);
-    h->addWidget(y);
-    h->addStretch();
-    return std::pair{h, al};
-  };
   int fila = 0;
   chkDocumento = check("chkDocumento", QStringLiteral("&Documento:"));
   txtDocumentoBusq = Campo(b, "txtDocumentoBusq");
   ui::MayusculasAlEditar(txtDocumentoBusq);
-  g->addWidget(chkDocumento, fila, 0);
-  g->addWidget(txtDocumentoBusq, fila++, 1);
-  ConsultasComun::Criterio(chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
+  ConsultasComun::FilaCriterio(g, fila, chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
 
   chkCaja = check("chkCaja", QStringLiteral("&Caja:"));
   txtCajaBusq = Campo(b, "txtCajaBusq");
@@ -297,52 +395,36 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
   chkArticulo = check("chkArticulo", QStringLiteral("Articulo (Cod):"));
   txtArticulo = Campo(b, "txtArticulo");
   ui::MayusculasAlEditar(txtArticulo);
-  g->addWidget(chkArticulo, fila, 0);
-  g->addWidget(txtArticulo, fila++, 1);
-  ConsultasComun::Criterio(chkArticulo, {txtArticulo}, txtArticulo);
+  ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo}, txtArticulo);
 
   chkEstatus = check("chkEstatus", QStringLiteral("&Estatus:"));
   cmbEstatus = combo("cmbEstatus");
   cmbEstatus->addItems({QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA")});
   cmbEstatus->setCurrentIndex(-1);
-  g->addWidget(chkEstatus, fila, 0);
-  g->addWidget(cmbEstatus, fila++, 1);
-  ConsultasComun::Criterio(chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
+  ConsultasComun::FilaCriterio(g, fila, chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
 
   chkProveedor = check("chkProveedor", QStringLiteral("Pro&veedor:"));
   cmbProveedor = combo("cmbProveedor");
-  g->addWidget(chkProveedor, fila, 0);
-  g->addWidget(cmbProveedor, fila++, 1);
-  ConsultasComun::Criterio(chkProveedor, {cmbProveedor}, cmbProveedor);
+  ConsultasComun::FilaCriterio(g, fila, chkProveedor, {cmbProveedor}, cmbProveedor);
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
   txtUsuarioBusq = Campo(b, "txtUsuarioBusq");
   ui::MayusculasAlEditar(txtUsuarioBusq);
-  g->addWidget(chkUsuario, fila, 0);
-  g->addWidget(txtUsuarioBusq, fila++, 1);
-  ConsultasComun::Criterio(chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
+  ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 
   chkFecha = check("chkFecha", QStringLiteral("Fecha Docto.:"));
   dtInicio = ConsultasComun::Fecha(b, "dtInicio");
   dtFinal = ConsultasComun::Fecha(b, "dtFinal");
-  auto [rf, alF] = rango(dtInicio, dtFinal);
-  g->addWidget(chkFecha, fila, 0);
-  g->addLayout(rf, fila++, 1);
-  ConsultasComun::Criterio(chkFecha, {dtInicio, alF, dtFinal});
+  ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, new QLabel(QStringLiteral("al"), b), dtFinal});
 
   chkFechaCaptura = check("chkFechaCaptura", QStringLiteral("Fecha Captura:"));
   dtInicioFC = ConsultasComun::Fecha(b, "dtInicioFC");
   dtFinalFC = ConsultasComun::Fecha(b, "dtFinalFC");
-  auto [rc, alC] = rango(dtInicioFC, dtFinalFC);
-  g->addWidget(chkFechaCaptura, fila, 0);
-  g->addLayout(rc, fila++, 1);
-  ConsultasComun::Criterio(chkFechaCaptura, {dtInicioFC, alC, dtFinalFC});
+  ConsultasComun::FilaCriterio(g, fila, chkFechaCaptura, {dtInicioFC, new QLabel(QStringLiteral("al"), b), dtFinalFC});
 
   chkTipoPago = check("chkTipoPago", QStringLiteral("&Tipo de pago:"));
   cmbTipoPago = combo("cmbTipoPago");
-  g->addWidget(chkTipoPago, fila, 0);
-  g->addWidget(cmbTipoPago, fila++, 1);
-  ConsultasComun::Criterio(chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
+  ConsultasComun::FilaCriterio(g, fila, chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
   g->setColumnStretch(1, 1);
 
   rdgOrden = ui::CreaGrupoOpciones(tab, {QStringLiteral("rdgOrden"), QStringLiteral("Orden"),
@@ -385,113 +467,25 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
   mnuGetDocumento->setShortcutContext(Qt::WidgetShortcut);
   lstCompras->addAction(mnuGetDocumento);
 
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(grpCriterios, 1);
-  auto* derecha = new QVBoxLayout;
-  derecha->addWidget(rdgOrden);
-  derecha->addWidget(rgSentido);
-  for (QPushButton* x : {btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir}) derecha->addWidget(x);
-  derecha->addStretch();
-  arriba->addLayout(derecha);
   auto* pie = new QHBoxLayout;
-  pie->addWidget(ConsultasComun::Leyenda(tab, "pnlActiva", QStringLiteral("Activa"), ConsultasComun::ColorActiva()));
-  pie->addWidget(ConsultasComun::Leyenda(tab, "pnlCancelada", QStringLiteral("Cancelada"), ConsultasComun::ColorCancelada()));
+  ConsultasComun::Leyendas(tab, pie);
   pie->addSpacing(12);
-  pie->addWidget(new QLabel(QStringLiteral("Registros:"), tab));
-  pie->addWidget(txtRegistros);
+  ConsultasComun::Rotulos(pie, tab, {{"Registros:", txtRegistros}});
   pie->addStretch();
-  auto* l = new QVBoxLayout(tab);
-  l->addLayout(arriba);
-  l->addWidget(lstCompras, 1);
-  l->addLayout(pie);
+  ConsultasComun::DisponeBusqueda(tab, grpCriterios, {rdgOrden, rgSentido, btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir},
+                                  lstCompras, pie);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-  connect(btnReimprimir, &QPushButton::clicked, this, [this] { Protege([this] { btnReimprimirClick(); }); });
-  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
-  connect(mnuGetDocumento, &QAction::triggered, this, [this] { Protege([this] { mnuGetDocumentoClick(); }); });
-  connect(rgSentidoItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnReimprimirClick(); }); });
+  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
+  connect(mnuGetDocumento, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuGetDocumentoClick(); }); });
+  connect(rgSentidoItems, &QButtonGroup::idClicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
   ConsultasComun::AlCerrarCalendario(dtInicio, [this] { dtInicioCloseUp(); });
   ConsultasComun::AlCerrarCalendario(dtInicioFC, [this] { dtInicioFCCloseUp(); });
   ConsultasComun::TeclaEnter(this, {grpCriterios, rdgOrden, rgSentido}, lstCompras, [this] { btnBuscar->click(); },
                              [this] { btnSeleccionar->click(); });
-  return tab;
-}
-
-QWidget* TfrmConsulCompra::CreaTabDatos() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("tabDatos"));
-  auto* compra = new QGroupBox(QStringLiteral("Compra"), tab);
-  compra->setObjectName(QStringLiteral("grpCompra"));
-  auto* g = new QGridLayout(compra);
-  txtDocumento = Campo(compra, "txtDocumento", true);
-  txtCaja = Campo(compra, "txtCaja", true);
-  txtTipo = Campo(compra, "txtTipo", true);
-  txtProveedor = Campo(compra, "txtProveedor", true);
-  txtUsuario = Campo(compra, "txtUsuario", true);
-  txtFechaComp = Campo(compra, "txtFechaComp", true);
-  txtFechaCap = Campo(compra, "txtFechaCap", true);
-  btnRenameDocto = ui::Boton(compra, QStringLiteral("Renombrar Docto."), QStringLiteral("btnRenameDocto"));
-  btnProveedor = ui::Boton(compra, QStringLiteral("Cambiar Proveedor"), QStringLiteral("btnProveedor"));
-  int fila = 0;
-  for (auto [texto, campo] : {std::pair{"Documento:", txtDocumento}, std::pair{"Caja:", txtCaja}, std::pair{"Tipo:", txtTipo},
-                              std::pair{"Proveedor:", txtProveedor}, std::pair{"Usuario:", txtUsuario},
-                              std::pair{"Fecha de compra:", txtFechaComp}, std::pair{"Fecha de captura:", txtFechaCap}}) {
-    g->addWidget(new QLabel(QLatin1String(texto), compra), fila, 0);
-    g->addWidget(campo, fila, 1);
-    if (fila == 0) g->addWidget(btnRenameDocto, fila, 2);
-    if (fila == 3) g->addWidget(btnProveedor, fila, 2);
-    ++fila;
-  }
-  g->setColumnStretch(1, 1);
-
-  pgeDetalles = new QTabWidget(tab);
-  pgeDetalles->setObjectName(QStringLiteral("pgeDetalles"));
-  auto* detalle = new QWidget;
-  auto linea = [this](int r) -> const TDetalleItem& { return *FDetalle[size_t(r)]; };
-  modeloDetalle_ = new TModeloLista(
-      this, {{QStringLiteral("Orden"), [linea](int r) { return QString::number(linea(r).Orden()); }, true},
-             {QStringLiteral("Cant."), [linea](int r) { return Importe(linea(r).Cantidad()); }, true},
-             {QStringLiteral("Unidad"), [linea](int r) { return linea(r).Unidad(); }},
-             {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Descripcion(); }},
-             {QStringLiteral("Costo"), [linea](int r) { return Importe3(linea(r).Costo()); }, true},
-             {QStringLiteral("Importe"), [linea](int r) { return Importe3(linea(r).Importe()); }, true}});
-  lstDetalle = ConsultasComun::CreaLista(detalle, "lstDetalle", modeloDetalle_);
-  auto* importes = new QGroupBox(QStringLiteral("Importes"), detalle);
-  importes->setObjectName(QStringLiteral("grpImportes"));
-  auto* gi = new QGridLayout(importes);
-  txtSubTotal = Campo(importes, "txtSubTotal", true, true);
-  txtIVA = Campo(importes, "txtIVA", true, true);
-  txtIEPS = Campo(importes, "txtIEPS", true, true);
-  txtTotal = Campo(importes, "txtTotal", true, true);
-  int fi = 0;
-  for (auto [texto, campo] : {std::pair{"SubTotal:", txtSubTotal}, std::pair{"IVA:", txtIVA}, std::pair{"IEPS:", txtIEPS},
-                              std::pair{"Total:", txtTotal}}) {
-    gi->addWidget(new QLabel(QLatin1String(texto), importes), fi, 0);
-    gi->addWidget(campo, fi++, 1);
-  }
-  gi->setRowStretch(fi, 1);
-  auto* ld = new QHBoxLayout(detalle);
-  ld->addWidget(lstDetalle, 1);
-  ld->addWidget(importes);
-  pgeDetalles->addTab(detalle, QStringLiteral("Detalle de Compra"));
-
-  auto* pagos = new QWidget;
-  auto pago = [this](int r) -> const TPagoItem& { return *FPagos[size_t(r)]; };
-  modeloPagos_ = new TModeloLista(this, {{QStringLiteral("Tipo de Pago"), [pago](int r) { return pago(r).Nombre(); }},
-                                         {QStringLiteral("Importe"), [pago](int r) { return Importe(pago(r).Importe()); }, true},
-                                         {QStringLiteral("Referencia"), [pago](int r) { return pago(r).Referencia(); }}});
-  lstTipoPago = ConsultasComun::CreaLista(pagos, "lstTipoPago", modeloPagos_);
-  auto* lp = new QHBoxLayout(pagos);
-  lp->addWidget(lstTipoPago);
-  pgeDetalles->addTab(pagos, QStringLiteral("Tipos de Pago"));
-
-  auto* l = new QVBoxLayout(tab);
-  l->addWidget(compra);
-  l->addWidget(pgeDetalles, 1);
-  connect(btnRenameDocto, &QPushButton::clicked, this, [this] { Protege([this] { btnRenameDoctoClick(); }); });
-  connect(btnProveedor, &QPushButton::clicked, this, [this] { Protege([this] { btnProveedorClick(); }); });
   return tab;
 }
 
@@ -570,39 +564,10 @@ void TfrmConsulCompra::btnSeleccionarClick() {
   CargaCompra();
 }
 
-void TfrmConsulCompra::LimpiaDatos() {
-  for (QLineEdit* e : {txtDocumento, txtCaja, txtTipo, txtProveedor, txtUsuario, txtFechaComp, txtFechaCap, txtSubTotal, txtIVA,
-                       txtIEPS, txtTotal})
-    e->clear();
-}
-
 void TfrmConsulCompra::CargaCompra() {
-  FDetalle.clear();
-  modeloDetalle_->Refresca(0);
-  FPagos.clear();
-  modeloPagos_->Refresca(0);
-  std::optional<TCompraLeida> c = LeeCompra(dm::dmDatos->sqlBase, iClave);
-  if (!c) {
-    LimpiaDatos();
-    return;
-  }
+  if (!MuestraCompra(dm::dmDatos->sqlBase, iClave)) return;
   pgeGeneral->setCurrentWidget(tabDatos);
-  txtCaja->setText(c->Caja);
-  txtDocumento->setText(c->Documento);
-  txtTipo->setText(c->Tipo);
-  txtFechaCap->setText(c->FechaCaptura);
-  txtFechaComp->setText(c->FechaCompra);
-  txtIVA->setText(Importe(c->IVA));
-  txtIEPS->setText(Importe(c->IEPS));
-  txtTotal->setText(Importe(c->Total));
-  txtSubTotal->setText(Importe(c->SubTotal));
-  txtProveedor->setText(c->Proveedor);
-  txtUsuario->setText(c->Usuario);
-  FDetalle = std::move(c->Lineas);
-  FPagos = std::move(c->Pagos);
-  modeloDetalle_->Refresca(int(FDetalle.size()));
-  modeloPagos_->Refresca(int(FPagos.size()));
-  if (!FDetalle.empty()) lstDetalle->setFocus();
+  if (!Detalle().empty()) lstDetalle->setFocus();
 }
 
 std::optional<QString> TfrmConsulCompra::PideNombre(const QString& actual) {

@@ -28,6 +28,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -82,7 +83,84 @@ struct TCompraLeida {
 // The purchase of that key, or nothing when there is none.
 std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra);
 
-class TfrmConsulCompra : public QWidget, public VentanaAlojada::IVentanaAlojada {
+// The criteria both purchase searches offer (this tab and the purchase search dialog) and the
+// order of the rows; each window builds them its own way, the dates too.
+struct TCriteriosCompra {
+  QCheckBox* chkDocumento = nullptr;
+  QLineEdit* txtDocumentoBusq = nullptr;
+  QCheckBox* chkCaja = nullptr;
+  QLineEdit* txtCajaBusq = nullptr;
+  QCheckBox* chkArticulo = nullptr;
+  QLineEdit* txtArticulo = nullptr;
+  QCheckBox* chkEstatus = nullptr;
+  QComboBox* cmbEstatus = nullptr;
+  QCheckBox* chkProveedor = nullptr;
+  QComboBox* cmbProveedor = nullptr;
+  QCheckBox* chkUsuario = nullptr;
+  QLineEdit* txtUsuarioBusq = nullptr;
+  QCheckBox* chkFecha = nullptr;
+  QCheckBox* chkTipoPago = nullptr;
+  QComboBox* cmbTipoPago = nullptr;
+  QGroupBox* rdgOrden = nullptr;
+  QButtonGroup* rdgOrdenItems = nullptr;
+  QGroupBox* rgSentido = nullptr;
+  QButtonGroup* rgSentidoItems = nullptr;
+};
+
+// The tab of the query windows that shows one stored purchase: its header fields, and below
+// them its lines beside the amounts and its payments. The windows derive from it, so the
+// fields are theirs by name.
+class TPanelCompra {
+public:
+  const std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>>& Detalle() const { return FDetalle; }
+  const std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>>& Pagos() const { return FPagos; }
+
+  QLineEdit* txtDocumento = nullptr;
+  QLineEdit* txtCaja = nullptr;
+  QLineEdit* txtTipo = nullptr;
+  QLineEdit* txtProveedor = nullptr;
+  QLineEdit* txtUsuario = nullptr;
+  QLineEdit* txtFechaComp = nullptr;
+  QLineEdit* txtFechaCap = nullptr;
+  QTabWidget* pgeDetalles = nullptr;
+  QTreeView* lstDetalle = nullptr;
+  QLineEdit* txtSubTotal = nullptr;
+  QLineEdit* txtIVA = nullptr;
+  QLineEdit* txtIEPS = nullptr;
+  QLineEdit* txtTotal = nullptr;
+  QTreeView* lstTipoPago = nullptr;
+
+protected:
+  // How the lines show: with their position ("Orden") or not, and the caption and the pattern
+  // of the unit cost and the amount.
+  struct TFormaDetalle {
+    bool Orden = false;
+    QString TituloCosto;
+    QString Formato;
+  };
+  TPanelCompra() = default;
+  ~TPanelCompra();
+
+  // The tab "tabDatos"; the lists' models belong to dueno. botones, when given, runs once the
+  // header fields exist, with their group and grid (captions in column 0, fields in column 1,
+  // one row each from "Documento:" to "Fecha de captura:").
+  QWidget* CreaTabCompra(QObject* dueno, const TFormaDetalle& forma,
+                         const std::function<void(QGroupBox*, QGridLayout*)>& botones = {});
+  // Shows the purchase of that key; with none, the fields are emptied and it says false.
+  bool MuestraCompra(db::TZConnection& conn, int Compra);
+  void LimpiaCompra();
+
+private:
+  std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>> FDetalle;
+  std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>> FPagos;
+  ConsultasComun::TModeloLista* modeloDetalle_ = nullptr;
+  ConsultasComun::TModeloLista* modeloPagos_ = nullptr;
+};
+
+class TfrmConsulCompra : public QWidget,
+                         public VentanaAlojada::IVentanaAlojada,
+                         public TCriteriosCompra,
+                         public TPanelCompra {
   Q_OBJECT
 public:
   explicit TfrmConsulCompra(QWidget* owner = nullptr);
@@ -104,8 +182,6 @@ public:
 
   TFiltros Filtros() const;
   const std::vector<std::unique_ptr<ConsultaComprasTypes::TCompraItem>>& Filas() const { return FFilas; }
-  const std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>>& Detalle() const { return FDetalle; }
-  const std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>>& Pagos() const { return FPagos; }
   const ConsultaComprasTypes::TCompraItem* FilaEnfocada() const;
 
   // Tests: runs after each statement of the supplier change.
@@ -124,31 +200,12 @@ public:
   QTabWidget* pgeGeneral = nullptr;
   QWidget* tabBusqueda = nullptr;
   QWidget* tabDatos = nullptr;
-  QGroupBox* grpCriterios = nullptr;
-  QCheckBox* chkDocumento = nullptr;
-  QLineEdit* txtDocumentoBusq = nullptr;
-  QCheckBox* chkCaja = nullptr;
-  QLineEdit* txtCajaBusq = nullptr;
-  QCheckBox* chkArticulo = nullptr;
-  QLineEdit* txtArticulo = nullptr;
-  QCheckBox* chkEstatus = nullptr;
-  QComboBox* cmbEstatus = nullptr;
-  QCheckBox* chkProveedor = nullptr;
-  QComboBox* cmbProveedor = nullptr;
-  QCheckBox* chkUsuario = nullptr;
-  QLineEdit* txtUsuarioBusq = nullptr;
-  QCheckBox* chkFecha = nullptr;
+  QGroupBox* grpCriterios = nullptr;   // holds the TCriteriosCompra controls and the capture dates
   QDateTimeEdit* dtInicio = nullptr;
   QDateTimeEdit* dtFinal = nullptr;
   QCheckBox* chkFechaCaptura = nullptr;
   QDateTimeEdit* dtInicioFC = nullptr;
   QDateTimeEdit* dtFinalFC = nullptr;
-  QCheckBox* chkTipoPago = nullptr;
-  QComboBox* cmbTipoPago = nullptr;
-  QGroupBox* rdgOrden = nullptr;
-  QButtonGroup* rdgOrdenItems = nullptr;
-  QGroupBox* rgSentido = nullptr;
-  QButtonGroup* rgSentidoItems = nullptr;
   QPushButton* btnBuscar = nullptr;
   QPushButton* btnSeleccionar = nullptr;
   QPushButton* btnLimpiar = nullptr;
@@ -156,23 +213,9 @@ public:
   QLineEdit* txtRegistros = nullptr;
   QTreeView* lstCompras = nullptr;
   QAction* mnuGetDocumento = nullptr;
-  // "Compra".
-  QLineEdit* txtDocumento = nullptr;
-  QLineEdit* txtCaja = nullptr;
-  QLineEdit* txtTipo = nullptr;
-  QLineEdit* txtProveedor = nullptr;
-  QLineEdit* txtUsuario = nullptr;
-  QLineEdit* txtFechaComp = nullptr;
-  QLineEdit* txtFechaCap = nullptr;
+  // "Compra" (its fields are TPanelCompra's).
   QPushButton* btnRenameDocto = nullptr;
   QPushButton* btnProveedor = nullptr;
-  QTabWidget* pgeDetalles = nullptr;
-  QTreeView* lstDetalle = nullptr;
-  QLineEdit* txtSubTotal = nullptr;
-  QLineEdit* txtIVA = nullptr;
-  QLineEdit* txtIEPS = nullptr;
-  QLineEdit* txtTotal = nullptr;
-  QTreeView* lstTipoPago = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -180,19 +223,13 @@ protected:
 
 private:
   QWidget* CreaTabBusqueda();
-  QWidget* CreaTabDatos();
   void FormCreate();
   void CargaCompra();
-  void LimpiaDatos();
   // The rename dialog over actual; the new name trimmed, or nothing when cancelled.
   std::optional<QString> PideNombre(const QString& actual);
 
   std::vector<std::unique_ptr<ConsultaComprasTypes::TCompraItem>> FFilas;
-  std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>> FDetalle;
-  std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>> FPagos;
   ConsultasComun::TModeloLista* modeloCompras_ = nullptr;
-  ConsultasComun::TModeloLista* modeloDetalle_ = nullptr;
-  ConsultasComun::TModeloLista* modeloPagos_ = nullptr;
   bool FCerrado = false;
 };
 

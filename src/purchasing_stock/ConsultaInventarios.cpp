@@ -1,6 +1,7 @@
 #include "purchasing_stock/ConsultaInventarios.h"
 
 #include "cash_reports/ReportesComun.h"
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
-#include "purchasing_stock/ConsultasComun.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -36,6 +36,7 @@ using ConsultaInventariosTypes::TArticuloInventarioItem;
 using ConsultasComun::Campo;
 using ConsultasComun::TModeloLista;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 
 namespace ConsultaInventarios {
 
@@ -43,11 +44,6 @@ namespace {
 
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 QString Numero(double v) { return ui::FormatFloat(QStringLiteral("#,##0.00"), v); }
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
 
 // The main code of an article ('P' codes only).
 const QString kJ = QStringLiteral("LEFT JOIN codigos c ON (c.articulo = a.clave AND c.tipo = 'P')");
@@ -158,9 +154,9 @@ QWidget* TfrmConsultaInventarios::CreaNoInventariados() {
     lblUbicacion->setVisible(porUbicacion);
     cmbubicacion->setVisible(porUbicacion);
   });
-  connect(cmbAlmacen, &QComboBox::editTextChanged, this, [this] { Protege([this] { cmbAlmacenChange(); }); });
-  connect(btnBuscarInventario, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarInventarioClick(); }); });
-  connect(btnImprimirFaltantes, &QPushButton::clicked, this, [this] { Protege([this] { btnImprimirFaltantesClick(); }); });
+  connect(cmbAlmacen, &QComboBox::editTextChanged, this, [this] { ProtegeAccion([this] { cmbAlmacenChange(); }); });
+  connect(btnBuscarInventario, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarInventarioClick(); }); });
+  connect(btnImprimirFaltantes, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnImprimirFaltantesClick(); }); });
   return tab;
 }
 
@@ -206,7 +202,7 @@ QWidget* TfrmConsultaInventarios::CreaFaltantes() {
   l->addLayout(fechas);
   l->addLayout(totales);
   l->addWidget(lstArticulos, 1);
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
   return tab;
 }
 
@@ -236,7 +232,7 @@ QWidget* TfrmConsultaInventarios::CreaActualizaciones() {
   auto* l = new QVBoxLayout(tab);
   l->addLayout(fechas);
   l->addWidget(lstAjustes, 1);
-  connect(btnBuscarActualizaciones, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarActualizacionesClick(); }); });
+  connect(btnBuscarActualizaciones, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarActualizacionesClick(); }); });
   return tab;
 }
 

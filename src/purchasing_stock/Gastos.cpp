@@ -1,7 +1,7 @@
 #include "purchasing_stock/Gastos.h"
 
 #include "core/Modulos.h"
-#include "core/dm.h"
+#include "core/VentanaCatalogo.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
@@ -10,14 +10,13 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/money/Currency.h"
-#include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/ModeloLista.h"
 #include "platform/ui/Mayusculas.h"
 
-#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,26 +41,11 @@ namespace Gastos {
 
 namespace {
 
+using namespace VentanaCatalogo;
+
 const QString kSeccion = QStringLiteral("Gastos");
-const QString kInsertar = QStringLiteral("Insertar");
-const QString kModificar = QStringLiteral("Modificar");
-const QString kConsulta = QStringLiteral("Consulta");
 
 enum { bqCodigo, bqDescripcion, bqProveedor };
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
-}
-
-db::TZConnection& Base() { return dm::dmDatos->sqlBase; }
-
-QLineEdit* Campo(QWidget* padre, const char* nombre, int longitud) {
-  auto* e = new QLineEdit(padre);
-  e->setObjectName(QLatin1String(nombre));
-  if (longitud > 0) e->setMaxLength(longitud);
-  return e;
-}
 
 QDoubleSpinBox* Numero(QWidget* padre, const char* nombre) {
   auto* s = new QDoubleSpinBox(padre);
@@ -94,27 +78,14 @@ void Registra(Modulos::TRegistro& registro) {
 
 // --- The search list -----------------------------------------------------------------------
 
-class TModeloGastos : public QAbstractTableModel {
+class TModeloGastos : public ui::TModeloLista<TGastoItem> {
 public:
-  using QAbstractTableModel::QAbstractTableModel;
-  std::vector<std::unique_ptr<TGastoItem>> Items;
+  explicit TModeloGastos(QObject* parent)
+      : TModeloLista({QStringLiteral("Código"), QStringLiteral("Descripción")}, parent) {}
 
-  void Asigna(std::vector<std::unique_ptr<TGastoItem>> items) {
-    beginResetModel();
-    Items = std::move(items);
-    endResetModel();
-  }
-  TGastoItem* Item(int row) const { return row >= 0 && row < int(Items.size()) ? Items[size_t(row)].get() : nullptr; }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(Items.size()); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TGastoItem* item = Item(index.row());
-    if (!item || role != Qt::DisplayRole) return {};
-    return index.column() == 0 ? item->Codigo() : item->Descripcion();
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return section == 0 ? QStringLiteral("Código") : QStringLiteral("Descripción");
+protected:
+  QVariant Texto(const TGastoItem& item, int columna) const override {
+    return columna == 0 ? item.Codigo() : item.Descripcion();
   }
 };
 
@@ -130,18 +101,13 @@ TfrmGastos::TfrmGastos(QWidget* owner) : QWidget(owner) {
 
 TfrmGastos::~TfrmGastos() = default;
 
-const std::vector<std::unique_ptr<TGastoItem>>& TfrmGastos::Lista() const { return modelo_->Items; }
+const std::vector<std::unique_ptr<TGastoItem>>& TfrmGastos::Lista() const { return modelo_->Items(); }
 
 void TfrmGastos::CreaControles() {
-  pgeGastos = new QTabWidget(this);
-  pgeGastos->setObjectName(QStringLiteral("pgeGastos"));
   tabBusqueda = CreaTabBusqueda();
   tabDatos = CreaTabDatos();
-  pgeGastos->addTab(tabBusqueda, QStringLiteral("Búsqueda"));
-  pgeGastos->addTab(tabDatos, QStringLiteral("Datos"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(4, 4, 4, 4);
-  l->addWidget(pgeGastos);
+  pgeGastos = VentanaCatalogo::CreaPaginas(this, QStringLiteral("pgeGastos"),
+                                           {{tabBusqueda, QStringLiteral("Búsqueda")}, {tabDatos, QStringLiteral("Datos")}});
   txtDescripCorta->installEventFilter(this);
 }
 
@@ -183,38 +149,15 @@ QWidget* TfrmGastos::CreaTabBusqueda() {
   for (QWidget* p : {pnlCodigo, pnlDescripcion, pnlProveedor}) cajas->addWidget(p);
   cajas->addStretch();
 
-  btnBuscar = ui::Boton(tab, QStringLiteral("Buscar"), QStringLiteral("btnBuscar"));
-  btnBuscar->setDefault(true);
-  btnSeleccionar = ui::Boton(tab, QStringLiteral("&Seleccionar"), QStringLiteral("btnSeleccionar"));
-  btnLimpiar = ui::Boton(tab, QStringLiteral("Limpiar"), QStringLiteral("btnLimpiar"));
-  txtRegistros = Campo(tab, "txtRegistros", 0);
-  txtRegistros->setReadOnly(true);
-  txtRegistros->setFocusPolicy(Qt::NoFocus);
+  QVBoxLayout* botones = VentanaCatalogo::CreaBotonesBusqueda(tab, QStringLiteral("Limpiar"), btnBuscar, btnSeleccionar,
+                                                               btnLimpiar, txtRegistros);
   lstGastos = ui::CreaLista(tab, QStringLiteral("lstGastos"), modelo_);
   lstGastos->setColumnWidth(0, 130);
 
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(rdgBuscar);
-  arriba->addLayout(cajas, 1);
-  arriba->addWidget(rdgOrden);
-  auto* botones = new QVBoxLayout;
-  for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar}) botones->addWidget(b);
-  auto* registros = new QHBoxLayout;
-  registros->addWidget(new QLabel(QStringLiteral("Registros:"), tab));
-  registros->addWidget(txtRegistros);
-  botones->addLayout(registros);
-  botones->addStretch();
-  arriba->addLayout(botones);
-  auto* l = new QVBoxLayout(tab);
-  l->addLayout(arriba);
-  l->addWidget(lstGastos, 1);
+  VentanaCatalogo::ColocaBusqueda(tab, rdgBuscar, cajas, rdgOrden, botones, lstGastos);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
-  connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+  VentanaCatalogo::ConectaBusqueda(this);
   connect(lstGastos, &QAbstractItemView::doubleClicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
-  connect(rdgBuscarItems, &QButtonGroup::idClicked, this, [this] { rdgBuscarClick(); });
-  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
   connect(cmbProvDesc, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { cmbProvDescChange(); }); });
   for (QLineEdit* e : {txtCodigoBusq, txtDescCortaBusq})
     connect(e, &QLineEdit::returnPressed, this, [this] { Protege([this] { btnBuscarClick(); }); });
@@ -224,25 +167,11 @@ QWidget* TfrmGastos::CreaTabBusqueda() {
 QWidget* TfrmGastos::CreaTabDatos() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("tabDatos"));
-  btnInsertar = ui::Boton(tab, QStringLiteral("Insertar"), QStringLiteral("btnInsertar"));
-  btnEliminar = ui::Boton(tab, QStringLiteral("Eliminar"), QStringLiteral("btnEliminar"));
-  btnModificar = ui::Boton(tab, QStringLiteral("Modificar"), QStringLiteral("btnModificar"));
-  btnGuardar = ui::Boton(tab, QStringLiteral("Guardar"), QStringLiteral("btnGuardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = ui::Boton(tab, QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"));
-  auto* botones = new QHBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar}) botones->addWidget(b);
-  botones->addStretch();
+  QHBoxLayout* botones =
+      VentanaCatalogo::CreaBotonesDatos(tab, btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar);
 
-  auto fila = [](QGridLayout* g, QWidget* padre, int f, int c, const QString& texto, QWidget* campo) {
-    auto* e = new QLabel(texto, padre);
-    e->setBuddy(campo);
-    g->addWidget(e, f, c);
-    g->addWidget(campo, f, c + 1);
-  };
-  auto* grpGasto = new QGroupBox(QStringLiteral("Gasto"), tab);
-  grpGasto->setObjectName(QStringLiteral("grpGasto"));
-  auto* gg = new QGridLayout(grpGasto);
+  QGroupBox* grpGasto = nullptr;
+  QGridLayout* gg = VentanaCatalogo::Grupo(tab, grpGasto, "grpGasto", QStringLiteral("Gasto"));
   txtCodigo = Campo(grpGasto, "txtCodigo", 20);
   ui::MayusculasAlEditar(txtCodigo);
   txtDescripCorta = Campo(grpGasto, "txtDescripCorta", 20);
@@ -255,14 +184,11 @@ QWidget* TfrmGastos::CreaTabDatos() {
   cmbEstatus = new QComboBox(grpGasto);
   cmbEstatus->setObjectName(QStringLiteral("cmbEstatus"));
   cmbEstatus->addItems({QStringLiteral("ACTIVO"), QStringLiteral("INACTIVO")});
-  fila(gg, grpGasto, 0, 0, QStringLiteral("Có&digo:"), txtCodigo);
-  fila(gg, grpGasto, 0, 2, QStringLiteral("Fch. captura"), txtFechaCap);
-  fila(gg, grpGasto, 1, 0, QStringLiteral("D&escripción corta:"), txtDescripCorta);
-  fila(gg, grpGasto, 1, 2, QStringLiteral("Es&tatus:"), cmbEstatus);
-  auto* lLarga = new QLabel(QStringLiteral("De&scripción larga:"), grpGasto);
-  lLarga->setBuddy(txtDescripLarga);
-  gg->addWidget(lLarga, 2, 0);
-  gg->addWidget(txtDescripLarga, 2, 1, 1, 3);
+  Fila(gg, grpGasto, 0, 0, QStringLiteral("Có&digo:"), txtCodigo);
+  Fila(gg, grpGasto, 0, 2, QStringLiteral("Fch. captura"), txtFechaCap);
+  Fila(gg, grpGasto, 1, 0, QStringLiteral("D&escripción corta:"), txtDescripCorta);
+  Fila(gg, grpGasto, 1, 2, QStringLiteral("Es&tatus:"), cmbEstatus);
+  Fila(gg, grpGasto, 2, 0, QStringLiteral("De&scripción larga:"), txtDescripLarga, 3);
   gg->setColumnStretch(1, 1);
 
   pgeFicha = new QTabWidget(tab);
@@ -277,11 +203,11 @@ QWidget* TfrmGastos::CreaTabDatos() {
   txtIva = Numero(tabOrg, "txtIva");
   txtIeps = Numero(tabOrg, "txtIeps");
   txtUltimoCos = Numero(tabOrg, "txtUltimoCos");
-  fila(go, tabOrg, 0, 0, QStringLiteral("&Proveedor:"), cmbProveedor);
-  fila(go, tabOrg, 1, 0, QStringLiteral("Cate&goría:"), cmbCategorias);
-  fila(go, tabOrg, 2, 0, QStringLiteral("IVA:"), txtIva);
-  fila(go, tabOrg, 2, 2, QStringLiteral("IEPS:"), txtIeps);
-  fila(go, tabOrg, 3, 0, QStringLiteral("C&osto:"), txtUltimoCos);
+  Fila(go, tabOrg, 0, 0, QStringLiteral("&Proveedor:"), cmbProveedor);
+  Fila(go, tabOrg, 1, 0, QStringLiteral("Cate&goría:"), cmbCategorias);
+  Fila(go, tabOrg, 2, 0, QStringLiteral("IVA:"), txtIva);
+  Fila(go, tabOrg, 2, 2, QStringLiteral("IEPS:"), txtIeps);
+  Fila(go, tabOrg, 3, 0, QStringLiteral("C&osto:"), txtUltimoCos);
   go->setRowStretch(4, 1);
   auto* tabMov = new QWidget;
   tabMov->setObjectName(QStringLiteral("tabMovimientos"));
@@ -292,8 +218,8 @@ QWidget* TfrmGastos::CreaTabDatos() {
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
   }
-  fila(gm, tabMov, 0, 0, QStringLiteral("Fecha:"), txtFechComp);
-  fila(gm, tabMov, 1, 0, QStringLiteral("Proveedor:"), txtProv);
+  Fila(gm, tabMov, 0, 0, QStringLiteral("Fecha:"), txtFechComp);
+  Fila(gm, tabMov, 1, 0, QStringLiteral("Proveedor:"), txtProv);
   gm->setRowStretch(2, 1);
   pgeFicha->addTab(tabOrg, QStringLiteral("Organización"));
   pgeFicha->addTab(tabMov, QStringLiteral("Movimientos"));
@@ -303,11 +229,7 @@ QWidget* TfrmGastos::CreaTabDatos() {
   l->addWidget(grpGasto);
   l->addWidget(pgeFicha, 1);
 
-  connect(btnInsertar, &QPushButton::clicked, this, [this] { Protege([this] { btnInsertarClick(); }); });
-  connect(btnModificar, &QPushButton::clicked, this, [this] { Protege([this] { btnModificarClick(); }); });
-  connect(btnEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarClick(); }); });
-  connect(btnGuardar, &QPushButton::clicked, this, [this] { Protege([this] { btnGuardarClick(); }); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  VentanaCatalogo::ConectaDatos(this);
   return tab;
 }
 
@@ -348,20 +270,12 @@ void TfrmGastos::InicializaModulo() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmGastos.InicializaModulo"));
   rdgBuscarClick();
   const QDate hoy = QDate::currentDate();
-  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM categorias WHERE tipo = 'G'")).Abre().Eof()) {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("INSERT INTO categorias (nombre, tipo, fecha_umov, cuenta) VALUES ('DEFAULT', 'G', :f, '0')"))
-        .p(QStringLiteral("f"), hoy)
-        .Ejecuta();
-    tr.Commit();
-  }
-  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM departamentos")).Abre().Eof()) {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("INSERT INTO departamentos (clave, nombre, fecha_umov) VALUES (1, 'DEFAULT', :f)"))
-        .p(QStringLiteral("f"), hoy)
-        .Ejecuta();
-    tr.Commit();
-  }
+  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM categorias WHERE tipo = 'G'")).Abre().Eof())
+    EjecutaSolo(QStringLiteral("INSERT INTO categorias (nombre, tipo, fecha_umov, cuenta) VALUES ('DEFAULT', 'G', :f, '0')"),
+                QStringLiteral("f"), hoy);
+  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM departamentos")).Abre().Eof())
+    EjecutaSolo(QStringLiteral("INSERT INTO departamentos (clave, nombre, fecha_umov) VALUES (1, 'DEFAULT', :f)"),
+                QStringLiteral("f"), hoy);
   LimpiaCampos();
   sModo = kConsulta;
   EstableceModo();
@@ -376,10 +290,7 @@ void TfrmGastos::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmGastos::FormClose() {
-  if (FCerrado) return;
-  FCerrado = true;
-  try {
-    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  VentanaCatalogo::EscribeAlCerrar(FCerrado, [this](ini::TIniFile& ini) {
     auto escribe = [&ini](const char* clave, int valor, int guardado) {
       if (valor != guardado) ini.WriteInteger(kSeccion, QLatin1String(clave), valor);
     };
@@ -387,9 +298,7 @@ void TfrmGastos::FormClose() {
     escribe("Orden", std::max(0, rdgOrdenItems->checkedId()), SaveConfig.Orden);
     escribe("Ficha", pgeFicha->currentIndex(), SaveConfig.Ficha);
     escribe("Ficha2", pgeGastos->currentIndex(), SaveConfig.Ficha2);
-  } catch (const std::exception& e) {
-    synlog::Log(synlog::sllError, QString::fromUtf8(e.what()));
-  }
+  });
 }
 
 bool TfrmGastos::eventFilter(QObject* watched, QEvent* event) {
@@ -405,19 +314,11 @@ void TfrmGastos::txtDescripCortaExit() {
 
 void TfrmGastos::EstableceModo() {
   const bool edicion = sModo == kInsertar || sModo == kModificar;
-  const int indice = pgeGastos->indexOf(tabBusqueda);
-  pgeGastos->setTabEnabled(indice, !edicion);
-  pgeGastos->setTabVisible(indice, !edicion);
-  btnInsertar->setEnabled(!edicion);
-  btnModificar->setEnabled(!edicion);
-  btnEliminar->setEnabled(!edicion);
-  btnGuardar->setEnabled(edicion);
-  btnCancelar->setEnabled(edicion);
+  VentanaCatalogo::MuestraBusqueda(pgeGastos, tabBusqueda, edicion);
+  VentanaCatalogo::HabilitaComandos(edicion, {btnInsertar, btnModificar, btnEliminar}, {btnGuardar, btnCancelar});
   for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga}) {
     e->setReadOnly(!edicion);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Text, edicion ? palette().color(QPalette::WindowText) : QColor(Qt::blue));
-    e->setPalette(p);
+    VentanaCatalogo::ColorTexto(e, edicion, palette().color(QPalette::WindowText));
   }
   for (QDoubleSpinBox* s : {txtUltimoCos, txtIva, txtIeps}) s->setReadOnly(!edicion);
   for (QComboBox* c : {cmbProveedor, cmbCategorias, cmbEstatus}) c->setEnabled(edicion);
@@ -494,7 +395,11 @@ void TfrmGastos::btnBuscarClick() {
 
 void TfrmGastos::btnSeleccionarClick() {
   const TGastoItem* item = modelo_->Item(lstGastos->currentIndex().row());
-  if (!item) return;
+  if (!item) {
+    // Nothing listed or no row highlighted: there is no item to show.
+    Error(kSeleccionaGasto, lstGastos);
+    return;
+  }
   iClave = item->Clave();
   CargaGasto();
   CargaMovimientos();
@@ -562,7 +467,7 @@ void TfrmGastos::btnModificarClick() {
     if (const TGastoItem* item = modelo_->Item(lstGastos->currentIndex().row())) iClave = item->Clave();
   }
   if (iClave <= 0) {
-    Error(QStringLiteral("Seleccione un gasto"), lstGastos);
+    Error(kSeleccionaGasto, lstGastos);
     return;
   }
   if (enBusqueda) CargaGasto();
@@ -585,18 +490,12 @@ void TfrmGastos::btnEliminarClick() {
     if (iClave > 0) CargaGasto();
   }
   if (iClave <= 0) {
-    Error(QStringLiteral("Seleccione un gasto"), lstGastos);
+    Error(kSeleccionaGasto, lstGastos);
     return;
   }
   pgeGastos->setCurrentWidget(tabDatos);
   if (ui::MessageBox(kEliminar, QStringLiteral("Eliminar"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) return;
-  {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    tr.Commit();
-  }
+  EjecutaSolo(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"), QStringLiteral("clave"), iClave);
   LimpiaCampos();
   sModo = kConsulta;
   EstableceModo();
@@ -606,17 +505,8 @@ void TfrmGastos::btnEliminarClick() {
 
 // --- Checks and save -----------------------------------------------------------------------
 
-void TfrmGastos::Error(const QString& texto, QWidget* foco) {
-  ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  if (foco) foco->setFocus();
-}
-
 void TfrmGastos::Reactiva(int clave) {
-  {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE articulos SET estatus = 'A' WHERE clave = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
-    tr.Commit();
-  }
+  EjecutaSolo(QStringLiteral("UPDATE articulos SET estatus = 'A' WHERE clave = :clave"), QStringLiteral("clave"), clave);
   LimpiaCampos();
   sModo = kConsulta;
   EstableceModo();
@@ -703,8 +593,7 @@ void TfrmGastos::btnGuardarClick() {
 
 void TfrmGastos::Guarda() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmGastos.Guarda"));
-  QDateTime ahora = QDateTime::currentDateTime();
-  ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+  const QDateTime ahora = VentanaCatalogo::AhoraAlSegundo();
   QVariant categoria;
   if (cmbCategorias->currentIndex() >= 0)
     categoria = db::TSql(Base(), QStringLiteral("SELECT clave FROM categorias WHERE nombre = :n AND tipo = 'G'"))

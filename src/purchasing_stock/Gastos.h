@@ -67,6 +67,8 @@ inline const QString kDescripcionAsignada = QStringLiteral("La descripción larg
 inline const QString kDescripcionInactiva = QStringLiteral(
     "Ya existe un artículo con la descripcion especificada pero se encuentra \nInactivo. Desea activarlo para que sea visible? ");
 inline const QString kEliminar = QStringLiteral("Se eliminará el registro seleccionado");
+// A command that needs an item (a row of the list, or the item shown) without one.
+inline const QString kSeleccionaGasto = QStringLiteral("Seleccione un gasto");
 
 // Catálogos > "&Gastos": a locked tab, prepared, with one search run.
 void Registra(Modulos::TRegistro& registro);
@@ -162,7 +164,6 @@ private:
   // "Consulta" on a new search.
   void Reactiva(int clave);
   void Guarda();
-  void Error(const QString& texto, QWidget* foco);
 
   QString sModo;
   int iClave = 0;

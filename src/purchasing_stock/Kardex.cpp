@@ -1,6 +1,7 @@
 #include "purchasing_stock/Kardex.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -13,8 +14,6 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
-#include "purchasing_stock/ConsulCompra.h"
-#include "purchasing_stock/ConsultasComun.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -38,6 +37,7 @@ using ConsultasComun::Campo;
 using ConsultasComun::TModeloLista;
 using KardexTypes::TCompraItem;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 
 namespace Kardex {
 
@@ -48,11 +48,6 @@ const QString kSeccion = QStringLiteral("Kardex");
 QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 QString Dia(const QDateTime& d) { return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), d); }
 
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
-
 } // namespace
 
 TfrmKardex::TfrmKardex(QWidget* owner) : QWidget(owner) {
@@ -61,7 +56,7 @@ TfrmKardex::TfrmKardex(QWidget* owner) : QWidget(owner) {
   pgeGeneral = new QTabWidget(this);
   pgeGeneral->setObjectName(QStringLiteral("pgeGeneral"));
   tabBusqueda = CreaTabBusqueda();
-  tabDatos = CreaTabDatos();
+  tabDatos = CreaTabCompra(this, {false, QStringLiteral("Precio"), QStringLiteral("#,##0.00")});
   pgeGeneral->addTab(tabBusqueda, QStringLiteral("Búsqueda"));
   pgeGeneral->addTab(tabDatos, QStringLiteral("Datos"));
   auto* l = new QVBoxLayout(this);
@@ -81,7 +76,7 @@ TfrmKardex::TfrmKardex(QWidget* owner) : QWidget(owner) {
 
 TfrmKardex::~TfrmKardex() {
   // The lists read the rows, which go before the widgets do.
-  for (TModeloLista* m : {modeloCompras_, modeloDetalle_, modeloPagos_}) m->Refresca(0);
+  modeloCompras_->Refresca(0);
 }
 
 QWidget* TfrmKardex::CreaTabBusqueda() {
@@ -90,20 +85,12 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   grpBuscar = new QGroupBox(QStringLiteral("Buscar"), tab);
   grpBuscar->setObjectName(QStringLiteral("grpBuscar"));
   auto* g = new QGridLayout(grpBuscar);
-  chkFecha = new QCheckBox(QStringLiteral("Fec&ha:"), grpBuscar);
-  chkFecha->setObjectName(QStringLiteral("chkFecha"));
+  int fila = 0;
+  chkFecha = ConsultasComun::Casilla(grpBuscar, "chkFecha", QStringLiteral("Fec&ha:"));
   dtInicio = ConsultasComun::Fecha(grpBuscar, "dtInicio");
   dtFinal = ConsultasComun::Fecha(grpBuscar, "dtFinal");
-  auto* al = new QLabel(QStringLiteral("al"), grpBuscar);
-  auto* fechas = new QHBoxLayout;
-  fechas->addWidget(dtInicio);
-  fechas->addWidget(al);
-  fechas->addWidget(dtFinal);
-  fechas->addStretch();
-  g->addWidget(chkFecha, 0, 0);
-  g->addLayout(fechas, 0, 1);
-  chkArticulo = new QCheckBox(QStringLiteral("A&rticulo:"), grpBuscar);
-  chkArticulo->setObjectName(QStringLiteral("chkArticulo"));
+  ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, new QLabel(QStringLiteral("al"), grpBuscar), dtFinal});
+  chkArticulo = ConsultasComun::Casilla(grpBuscar, "chkArticulo", QStringLiteral("A&rticulo:"));
   txtArticulo = Campo(grpBuscar, "txtArticulo");
   ui::MayusculasAlEditar(txtArticulo);
   btnArticulos = ui::Boton(grpBuscar, QStringLiteral("Buscar Art."), QStringLiteral("btnArticulos"));
@@ -111,15 +98,13 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   auto* art = new QHBoxLayout;
   art->addWidget(txtArticulo, 1);
   art->addWidget(btnArticulos);
-  g->addWidget(chkArticulo, 1, 0);
-  g->addLayout(art, 1, 1);
+  g->addWidget(chkArticulo, fila, 0);
+  g->addLayout(art, fila++, 1);
+  ConsultasComun::Criterio(chkArticulo, {txtArticulo}, txtArticulo);
   txtDescripcion = Campo(grpBuscar, "txtDescripcion");
   txtDescripcion->setEnabled(false);
-  g->addWidget(new QLabel(QStringLiteral("Descripción:"), grpBuscar), 2, 0);
-  g->addWidget(txtDescripcion, 2, 1);
+  ConsultasComun::Rotulos(g, grpBuscar, {{"Descripción:", txtDescripcion}}, fila);
   g->setColumnStretch(1, 1);
-  ConsultasComun::Criterio(chkFecha, {dtInicio, al, dtFinal});
-  ConsultasComun::Criterio(chkArticulo, {txtArticulo}, txtArticulo);
 
   rdgOrden = ui::CreaGrupoOpciones(tab, {QStringLiteral("rdgOrden"), QStringLiteral("Orden"),
                                          {QStringLiteral("Documento"), QStringLiteral("Estatus"), QStringLiteral("Proveedor"),
@@ -150,96 +135,21 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   };
   lstCompras = ConsultasComun::CreaLista(tab, "lstCompras", modeloCompras_);
 
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(grpBuscar, 1);
-  auto* derecha = new QVBoxLayout;
-  derecha->addWidget(rdgOrden);
-  for (QPushButton* b : {btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir}) derecha->addWidget(b);
-  derecha->addStretch();
-  arriba->addLayout(derecha);
   auto* pie = new QHBoxLayout;
-  pie->addWidget(ConsultasComun::Leyenda(tab, "pnlActiva", QStringLiteral("Activa"), ConsultasComun::ColorActiva()));
-  pie->addWidget(ConsultasComun::Leyenda(tab, "pnlCancelada", QStringLiteral("Cancelada"), ConsultasComun::ColorCancelada()));
-  for (auto [texto, campo] : {std::pair{"Registros:", txtRegistros}, std::pair{"Cantidad Total:", txtCantidadTotal},
-                              std::pair{"Costo Total:", txtCostoTotal}, std::pair{"IVA Total:", txtIvaTotal},
-                              std::pair{"IEPS Total:", txtIepsTotal}}) {
-    pie->addWidget(new QLabel(QString::fromUtf8(texto), tab));
-    pie->addWidget(campo);
-  }
-  auto* l = new QVBoxLayout(tab);
-  l->addLayout(arriba);
-  l->addWidget(lstCompras, 1);
-  l->addLayout(pie);
+  ConsultasComun::Leyendas(tab, pie);
+  ConsultasComun::Rotulos(pie, tab, {{"Registros:", txtRegistros}, {"Cantidad Total:", txtCantidadTotal},
+                                     {"Costo Total:", txtCostoTotal}, {"IVA Total:", txtIvaTotal}, {"IEPS Total:", txtIepsTotal}});
+  ConsultasComun::DisponeBusqueda(tab, grpBuscar, {rdgOrden, btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir}, lstCompras,
+                                  pie);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-  connect(btnReimprimir, &QPushButton::clicked, this, [this] { Protege([this] { btnReimprimirClick(); }); });
-  connect(btnArticulos, &QPushButton::clicked, this, [this] { Protege([this] { btnArticulosClick(); }); });
-  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnReimprimirClick(); }); });
+  connect(btnArticulos, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnArticulosClick(); }); });
+  connect(lstCompras, &QAbstractItemView::doubleClicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   ConsultasComun::TeclaEnter(this, {grpBuscar, rdgOrden}, lstCompras, [this] { btnBuscar->click(); },
                              [this] { btnSeleccionar->click(); });
-  return tab;
-}
-
-QWidget* TfrmKardex::CreaTabDatos() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("tabDatos"));
-  auto* compra = new QGroupBox(QStringLiteral("Compra"), tab);
-  auto* g = new QGridLayout(compra);
-  txtDocumento = Campo(compra, "txtDocumento", true);
-  txtCaja = Campo(compra, "txtCaja", true);
-  txtTipo = Campo(compra, "txtTipo", true);
-  txtProveedor = Campo(compra, "txtProveedor", true);
-  txtUsuario = Campo(compra, "txtUsuario", true);
-  txtFechaComp = Campo(compra, "txtFechaComp", true);
-  txtFechaCap = Campo(compra, "txtFechaCap", true);
-  int fila = 0;
-  for (auto [texto, campo] : {std::pair{"Documento:", txtDocumento}, std::pair{"Caja:", txtCaja}, std::pair{"Tipo:", txtTipo},
-                              std::pair{"Proveedor:", txtProveedor}, std::pair{"Usuario:", txtUsuario},
-                              std::pair{"Fecha de compra:", txtFechaComp}, std::pair{"Fecha de captura:", txtFechaCap}}) {
-    g->addWidget(new QLabel(QLatin1String(texto), compra), fila, 0);
-    g->addWidget(campo, fila++, 1);
-  }
-  pgeDetalles = new QTabWidget(tab);
-  pgeDetalles->setObjectName(QStringLiteral("pgeDetalles"));
-  auto* detalle = new QWidget;
-  auto linea = [this](int r) -> const ConsultaComprasTypes::TDetalleItem& { return *FDetalle[size_t(r)]; };
-  modeloDetalle_ = new TModeloLista(this, {{QStringLiteral("Cant."), [linea](int r) { return Importe(linea(r).Cantidad()); }, true},
-                                           {QStringLiteral("Unidad"), [linea](int r) { return linea(r).Unidad(); }},
-                                           {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Descripcion(); }},
-                                           {QStringLiteral("Precio"), [linea](int r) { return Importe(linea(r).Costo()); }, true},
-                                           {QStringLiteral("Importe"), [linea](int r) { return Importe(linea(r).Importe()); }, true}});
-  lstDetalle = ConsultasComun::CreaLista(detalle, "lstDetalle", modeloDetalle_);
-  auto* importes = new QGroupBox(QStringLiteral("Importes"), detalle);
-  auto* gi = new QGridLayout(importes);
-  txtSubTotal = Campo(importes, "txtSubTotal", true, true);
-  txtIVA = Campo(importes, "txtIVA", true, true);
-  txtIEPS = Campo(importes, "txtIEPS", true, true);
-  txtTotal = Campo(importes, "txtTotal", true, true);
-  int fi = 0;
-  for (auto [texto, campo] : {std::pair{"SubTotal:", txtSubTotal}, std::pair{"IVA:", txtIVA}, std::pair{"IEPS:", txtIEPS},
-                              std::pair{"Total:", txtTotal}}) {
-    gi->addWidget(new QLabel(QLatin1String(texto), importes), fi, 0);
-    gi->addWidget(campo, fi++, 1);
-  }
-  gi->setRowStretch(fi, 1);
-  auto* ld = new QHBoxLayout(detalle);
-  ld->addWidget(lstDetalle, 1);
-  ld->addWidget(importes);
-  pgeDetalles->addTab(detalle, QStringLiteral("Detalle de Compra"));
-  auto* pagos = new QWidget;
-  auto pago = [this](int r) -> const ConsultaComprasTypes::TPagoItem& { return *FPagos[size_t(r)]; };
-  modeloPagos_ = new TModeloLista(this, {{QStringLiteral("Tipo de Pago"), [pago](int r) { return pago(r).Nombre(); }},
-                                         {QStringLiteral("Importe"), [pago](int r) { return Importe(pago(r).Importe()); }, true},
-                                         {QStringLiteral("Referencia"), [pago](int r) { return pago(r).Referencia(); }}});
-  lstTipoPago = ConsultasComun::CreaLista(pagos, "lstTipoPago", modeloPagos_);
-  auto* lp = new QHBoxLayout(pagos);
-  lp->addWidget(lstTipoPago);
-  pgeDetalles->addTab(pagos, QStringLiteral("Tipos de Pago"));
-  auto* l = new QVBoxLayout(tab);
-  l->addWidget(compra);
-  l->addWidget(pgeDetalles, 1);
   return tab;
 }
 
@@ -333,33 +243,7 @@ void TfrmKardex::btnSeleccionarClick() {
   const QModelIndex i = lstCompras->currentIndex();
   if (!i.isValid() || i.row() >= int(FFilas.size())) return;
   iClave = FFilas[size_t(i.row())]->Clave;
-  FDetalle.clear();
-  modeloDetalle_->Refresca(0);
-  FPagos.clear();
-  modeloPagos_->Refresca(0);
-  std::optional<ConsulCompra::TCompraLeida> c = ConsulCompra::LeeCompra(dm::dmDatos->sqlBase, iClave);
-  if (!c) {
-    for (QLineEdit* e : {txtDocumento, txtCaja, txtTipo, txtProveedor, txtUsuario, txtFechaComp, txtFechaCap, txtSubTotal, txtIVA,
-                         txtIEPS, txtTotal})
-      e->clear();
-    return;
-  }
-  pgeGeneral->setCurrentWidget(tabDatos);
-  txtCaja->setText(c->Caja);
-  txtDocumento->setText(c->Documento);
-  txtTipo->setText(c->Tipo);
-  txtFechaCap->setText(c->FechaCaptura);
-  txtFechaComp->setText(c->FechaCompra);
-  txtIVA->setText(Importe(c->IVA));
-  txtIEPS->setText(Importe(c->IEPS));
-  txtTotal->setText(Importe(c->Total));
-  txtSubTotal->setText(Importe(c->SubTotal));
-  txtProveedor->setText(c->Proveedor);
-  txtUsuario->setText(c->Usuario);
-  FDetalle = std::move(c->Lineas);
-  FPagos = std::move(c->Pagos);
-  modeloDetalle_->Refresca(int(FDetalle.size()));
-  modeloPagos_->Refresca(int(FPagos.size()));
+  if (MuestraCompra(dm::dmDatos->sqlBase, iClave)) pgeGeneral->setCurrentWidget(tabDatos);
 }
 
 void TfrmKardex::btnLimpiarClick() {

@@ -8,7 +8,7 @@
 //   frm->InicializaModulo();
 //   frm->btnBuscarClick();
 #include "core/VentanaAlojada.h"
-#include "purchasing_stock/ConsultaComprasTypes.h"
+#include "purchasing_stock/ConsulCompra.h"
 #include "purchasing_stock/KardexTypes.h"
 
 #include <QWidget>
@@ -31,7 +31,7 @@ class TModeloLista;
 
 namespace Kardex {
 
-class TfrmKardex : public QWidget, public VentanaAlojada::IVentanaAlojada {
+class TfrmKardex : public QWidget, public VentanaAlojada::IVentanaAlojada, public ConsulCompra::TPanelCompra {
   Q_OBJECT
 public:
   explicit TfrmKardex(QWidget* owner = nullptr);
@@ -48,8 +48,6 @@ public:
   void FormClose();
 
   const std::vector<std::unique_ptr<KardexTypes::TCompraItem>>& Filas() const { return FFilas; }
-  const std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>>& Detalle() const { return FDetalle; }
-  const std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>>& Pagos() const { return FPagos; }
 
   int iClave = 0;
   QString sRdBuscar;
@@ -80,35 +78,16 @@ public:
   QLineEdit* txtIvaTotal = nullptr;
   QLineEdit* txtIepsTotal = nullptr;
   QTreeView* lstCompras = nullptr;
-  // "Datos".
-  QLineEdit* txtDocumento = nullptr;
-  QLineEdit* txtCaja = nullptr;
-  QLineEdit* txtTipo = nullptr;
-  QLineEdit* txtProveedor = nullptr;
-  QLineEdit* txtUsuario = nullptr;
-  QLineEdit* txtFechaComp = nullptr;
-  QLineEdit* txtFechaCap = nullptr;
-  QTabWidget* pgeDetalles = nullptr;
-  QTreeView* lstDetalle = nullptr;
-  QLineEdit* txtSubTotal = nullptr;
-  QLineEdit* txtIVA = nullptr;
-  QLineEdit* txtIEPS = nullptr;
-  QLineEdit* txtTotal = nullptr;
-  QTreeView* lstTipoPago = nullptr;
+  // "Datos": the fields are TPanelCompra's.
 
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
   QWidget* CreaTabBusqueda();
-  QWidget* CreaTabDatos();
 
   std::vector<std::unique_ptr<KardexTypes::TCompraItem>> FFilas;
-  std::vector<std::unique_ptr<ConsultaComprasTypes::TDetalleItem>> FDetalle;
-  std::vector<std::unique_ptr<ConsultaComprasTypes::TPagoItem>> FPagos;
   ConsultasComun::TModeloLista* modeloCompras_ = nullptr;
-  ConsultasComun::TModeloLista* modeloDetalle_ = nullptr;
-  ConsultasComun::TModeloLista* modeloPagos_ = nullptr;
   bool FCerrado = false;
 };
 

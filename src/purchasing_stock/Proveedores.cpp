@@ -4,7 +4,7 @@
 #include "core/Autoriza.h"
 #include "core/EnrollProveedoresUnit.h"
 #include "core/Permisos.h"
-#include "core/dm.h"
+#include "core/VentanaCatalogo.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
@@ -18,9 +18,9 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Listas.h"
+#include "platform/ui/ModeloLista.h"
 #include "platform/ui/Mayusculas.h"
 
-#include <QAbstractTableModel>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,7 +28,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,19 +45,11 @@ namespace Proveedores {
 
 namespace {
 
+using namespace VentanaCatalogo;
+
 const QString kSeccion = QStringLiteral("Proveedores");
-const QString kInsertar = QStringLiteral("Insertar");
-const QString kModificar = QStringLiteral("Modificar");
-const QString kConsulta = QStringLiteral("Consulta");
 
 enum { bqClave, bqNombre, bqRfc };
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
-}
-
-db::TZConnection& Base() { return dm::dmDatos->sqlBase; }
 
 // The stored texts of this catalogue carry the back quote where a quote was typed.
 QString SinComillas(QString texto) {
@@ -71,13 +62,6 @@ bool EsClaveDuplicada(const db::EZDatabaseError& e) {
   constexpr long kUniqueKeyViolation = 335544665;  // violation of PRIMARY or UNIQUE KEY constraint
   constexpr long kNoDup = 335544349;               // attempt to store duplicate value
   return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
-}
-
-QLineEdit* Campo(QWidget* padre, const char* nombre, int longitud) {
-  auto* e = new QLineEdit(padre);
-  e->setObjectName(QLatin1String(nombre));
-  if (longitud > 0) e->setMaxLength(longitud);
-  return e;
 }
 
 // Keeps a box in lower case as it is edited by hand.
@@ -100,42 +84,26 @@ void SoloDigitos(QLineEdit* edit, int longitud) {
 
 // --- The search list -----------------------------------------------------------------------
 
-class TModeloProveedores : public QAbstractTableModel {
+class TModeloProveedores : public ui::TModeloLista<TProveedorItem> {
 public:
-  enum Columna { colClave, colNombre, colNombreFiscal, colRfc, colContacto, colTelefono, colCorreo, colCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  enum Columna { colClave, colNombre, colNombreFiscal, colRfc, colContacto, colTelefono, colCorreo };
+  explicit TModeloProveedores(QObject* parent)
+      : TModeloLista({QStringLiteral("Clave"), QStringLiteral("Nombre"), QStringLiteral("Nombre Fiscal"), QStringLiteral("RFC"),
+                      QStringLiteral("Contacto"), QStringLiteral("Telefono"), QStringLiteral("Correo")},
+                     parent) {}
 
-  std::vector<std::unique_ptr<TProveedorItem>> Items;
-
-  void Asigna(std::vector<std::unique_ptr<TProveedorItem>> items) {
-    beginResetModel();
-    Items = std::move(items);
-    endResetModel();
-  }
-  TProveedorItem* Item(int row) const {
-    return row >= 0 && row < int(Items.size()) ? Items[size_t(row)].get() : nullptr;
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(Items.size()); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : colCount; }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const TProveedorItem* item = Item(index.row());
-    if (!item || role != Qt::DisplayRole) return {};
-    switch (index.column()) {
-    case colClave: return QString::number(item->Clave());
-    case colNombre: return item->Nombre();
-    case colNombreFiscal: return item->NombreFiscal();
-    case colRfc: return item->RFC();
-    case colContacto: return item->Encargado();
-    case colTelefono: return item->Telefono();
-    case colCorreo: return item->eCorreo();
+protected:
+  QVariant Texto(const TProveedorItem& item, int columna) const override {
+    switch (columna) {
+    case colClave: return QString::number(item.Clave());
+    case colNombre: return item.Nombre();
+    case colNombreFiscal: return item.NombreFiscal();
+    case colRfc: return item.RFC();
+    case colContacto: return item.Encargado();
+    case colTelefono: return item.Telefono();
+    case colCorreo: return item.eCorreo();
     }
     return {};
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const titulos[] = {"Clave", "Nombre", "Nombre Fiscal", "RFC", "Contacto", "Telefono", "Correo"};
-    return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QString();
   }
 };
 
@@ -151,18 +119,13 @@ TfrmProveedores::TfrmProveedores(QWidget* owner) : QWidget(owner) {
 
 TfrmProveedores::~TfrmProveedores() = default;
 
-const std::vector<std::unique_ptr<TProveedorItem>>& TfrmProveedores::Lista() const { return modelo_->Items; }
+const std::vector<std::unique_ptr<TProveedorItem>>& TfrmProveedores::Lista() const { return modelo_->Items(); }
 
 void TfrmProveedores::CreaControles() {
-  pgeProveedores = new QTabWidget(this);
-  pgeProveedores->setObjectName(QStringLiteral("pgeProveedores"));
   tabDatos = CreaTabDatos();
   tabBusqueda = CreaTabBusqueda();
-  pgeProveedores->addTab(tabDatos, QStringLiteral("Datos"));
-  pgeProveedores->addTab(tabBusqueda, QStringLiteral("Búsqueda"));
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(4, 4, 4, 4);
-  l->addWidget(pgeProveedores);
+  pgeProveedores = VentanaCatalogo::CreaPaginas(this, QStringLiteral("pgeProveedores"),
+                                                {{tabDatos, QStringLiteral("Datos")}, {tabBusqueda, QStringLiteral("Búsqueda")}});
 
   // Full boxes hand the focus on; the key, RFC and date boxes do not.
   for (QLineEdit* e : CamposDatos())
@@ -195,43 +158,17 @@ QWidget* TfrmProveedores::CreaTabBusqueda() {
   for (QLineEdit* e : {txtClaveBusq, txtNombreBusq, txtRfcBusq}) cajas->addWidget(e);
   cajas->addStretch();
 
-  btnBuscar = ui::Boton(tab, QStringLiteral("Buscar"), QStringLiteral("btnBuscar"));
-  btnBuscar->setDefault(true);
-  btnSeleccionar = ui::Boton(tab, QStringLiteral("&Seleccionar"), QStringLiteral("btnSeleccionar"));
-  btnLimpiar = ui::Boton(tab, QStringLiteral("&Limpiar"), QStringLiteral("btnLimpiar"));
-  txtRegistros = Campo(tab, "txtRegistros", 0);
-  txtRegistros->setReadOnly(true);
-  txtRegistros->setFocusPolicy(Qt::NoFocus);
+  QVBoxLayout* botones = VentanaCatalogo::CreaBotonesBusqueda(tab, QStringLiteral("&Limpiar"), btnBuscar, btnSeleccionar,
+                                                               btnLimpiar, txtRegistros);
 
   lstProveedores = ui::CreaLista(tab, QStringLiteral("lstProveedores"), modelo_);
   lstProveedores->setColumnWidth(TModeloProveedores::colNombre, 260);
   lstProveedores->setColumnWidth(TModeloProveedores::colNombreFiscal, 260);
 
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(rdgBuscar);
-  arriba->addLayout(cajas, 1);
-  arriba->addWidget(rdgOrden);
-  auto* botones = new QVBoxLayout;
-  botones->addWidget(btnBuscar);
-  botones->addWidget(btnSeleccionar);
-  botones->addWidget(btnLimpiar);
-  auto* registros = new QHBoxLayout;
-  registros->addWidget(new QLabel(QStringLiteral("Registros:"), tab));
-  registros->addWidget(txtRegistros);
-  botones->addLayout(registros);
-  botones->addStretch();
-  arriba->addLayout(botones);
-  auto* l = new QVBoxLayout(tab);
-  l->addLayout(arriba);
-  l->addWidget(lstProveedores, 1);
+  VentanaCatalogo::ColocaBusqueda(tab, rdgBuscar, cajas, rdgOrden, botones, lstProveedores);
 
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
-  connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
+  VentanaCatalogo::ConectaBusqueda(this);
   connect(lstProveedores, &QAbstractItemView::activated, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
-  connect(rdgBuscarItems, &QButtonGroup::idClicked, this, [this] { rdgBuscarClick(); });
-  // Another order re-runs the search at once.
-  connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
   for (QLineEdit* e : {txtClaveBusq, txtNombreBusq, txtRfcBusq})
     connect(e, &QLineEdit::returnPressed, this, [this] { Protege([this] { btnBuscarClick(); }); });
   return tab;
@@ -241,25 +178,18 @@ QWidget* TfrmProveedores::CreaTabDatos() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("tabDatos"));
 
-  btnInsertar = ui::Boton(tab, QStringLiteral("Insertar"), QStringLiteral("btnInsertar"));
-  btnEliminar = ui::Boton(tab, QStringLiteral("Eliminar"), QStringLiteral("btnEliminar"));
-  btnModificar = ui::Boton(tab, QStringLiteral("Modificar"), QStringLiteral("btnModificar"));
-  btnGuardar = ui::Boton(tab, QStringLiteral("Guardar"), QStringLiteral("btnGuardar"));
-  btnGuardar->setDefault(true);
-  btnCancelar = ui::Boton(tab, QStringLiteral("Cancelar"), QStringLiteral("btnCancelar"));
-  auto* botones = new QHBoxLayout;
-  for (QPushButton* b : {btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar}) botones->addWidget(b);
-  botones->addStretch();
+  QHBoxLayout* botones =
+      VentanaCatalogo::CreaBotonesDatos(tab, btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar);
 
-  auto etiqueta = [](QGridLayout* g, QWidget* padre, int fila, int col, const QString& texto, QWidget* campo) {
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(campo);
-    g->addWidget(l, fila, col);
+  // A group of two columns of (caption, field) pairs, the fields taking the spare width.
+  auto grupo = [tab](QGroupBox*& box, const char* nombre, const QString& titulo) {
+    QGridLayout* g = VentanaCatalogo::Grupo(tab, box, nombre, titulo);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    return g;
   };
 
-  grpProveedor = new QGroupBox(QStringLiteral("Proveedor"), tab);
-  grpProveedor->setObjectName(QStringLiteral("grpProveedor"));
-  auto* gp = new QGridLayout(grpProveedor);
+  QGridLayout* gp = grupo(grpProveedor, "grpProveedor", QStringLiteral("Proveedor"));
   txtClave = Campo(grpProveedor, "txtClave", 4);
   // A key is a number: digits only.
   SoloDigitos(txtClave, 4);
@@ -274,66 +204,39 @@ QWidget* TfrmProveedores::CreaTabDatos() {
   cmbCategorias->setObjectName(QStringLiteral("cmbCategorias"));
   txtFechaCap = Campo(grpProveedor, "txtFechaCap", 0);
   txtFechaCap->setReadOnly(true);
-  etiqueta(gp, grpProveedor, 0, 0, QStringLiteral("Clav&e:"), txtClave);
-  gp->addWidget(txtClave, 0, 1);
-  etiqueta(gp, grpProveedor, 0, 2, QStringLiteral("Fecha de Captura:"), txtFechaCap);
-  gp->addWidget(txtFechaCap, 0, 3);
-  etiqueta(gp, grpProveedor, 1, 0, QStringLiteral("No&mbre comercial:"), txtNombre);
-  gp->addWidget(txtNombre, 1, 1, 1, 3);
-  etiqueta(gp, grpProveedor, 2, 0, QStringLiteral("Nom&bre fiscal:"), txtNombreFiscal);
-  gp->addWidget(txtNombreFiscal, 2, 1, 1, 3);
-  etiqueta(gp, grpProveedor, 3, 0, QStringLiteral("RFC:"), txtRFC);
-  gp->addWidget(txtRFC, 3, 1);
-  etiqueta(gp, grpProveedor, 3, 2, QStringLiteral("Categorias:"), cmbCategorias);
-  gp->addWidget(cmbCategorias, 3, 3);
-  gp->setColumnStretch(1, 1);
-  gp->setColumnStretch(3, 1);
+  Fila(gp, grpProveedor, 0, 0, QStringLiteral("Clav&e:"), txtClave);
+  Fila(gp, grpProveedor, 0, 2, QStringLiteral("Fecha de Captura:"), txtFechaCap);
+  Fila(gp, grpProveedor, 1, 0, QStringLiteral("No&mbre comercial:"), txtNombre, 3);
+  Fila(gp, grpProveedor, 2, 0, QStringLiteral("Nom&bre fiscal:"), txtNombreFiscal, 3);
+  Fila(gp, grpProveedor, 3, 0, QStringLiteral("RFC:"), txtRFC);
+  Fila(gp, grpProveedor, 3, 2, QStringLiteral("Categorias:"), cmbCategorias);
 
-  grpDomicilio = new QGroupBox(QStringLiteral("Domicilio"), tab);
-  grpDomicilio->setObjectName(QStringLiteral("grpDomicilio"));
-  auto* gd = new QGridLayout(grpDomicilio);
+  QGridLayout* gd = grupo(grpDomicilio, "grpDomicilio", QStringLiteral("Domicilio"));
   txtCalle = Campo(grpDomicilio, "txtCalle", 35);
   txtColonia = Campo(grpDomicilio, "txtColonia", 25);
   txtLocalidad = Campo(grpDomicilio, "txtLocalidad", 25);
   txtEstado = Campo(grpDomicilio, "txtEstado", 25);
   txtCP = Campo(grpDomicilio, "txtCP", 5);
   for (QLineEdit* e : {txtCalle, txtColonia, txtLocalidad, txtEstado}) ui::MayusculasAlEditar(e);
-  etiqueta(gd, grpDomicilio, 0, 0, QStringLiteral("Ca&lle:"), txtCalle);
-  gd->addWidget(txtCalle, 0, 1, 1, 3);
-  etiqueta(gd, grpDomicilio, 1, 0, QStringLiteral("Col&onia:"), txtColonia);
-  gd->addWidget(txtColonia, 1, 1);
-  etiqueta(gd, grpDomicilio, 1, 2, QStringLiteral("Locali&dad:"), txtLocalidad);
-  gd->addWidget(txtLocalidad, 1, 3);
-  etiqueta(gd, grpDomicilio, 2, 0, QStringLiteral("E&stado:"), txtEstado);
-  gd->addWidget(txtEstado, 2, 1);
-  etiqueta(gd, grpDomicilio, 2, 2, QStringLiteral("C.&P.:"), txtCP);
-  gd->addWidget(txtCP, 2, 3);
-  gd->setColumnStretch(1, 1);
-  gd->setColumnStretch(3, 1);
+  Fila(gd, grpDomicilio, 0, 0, QStringLiteral("Ca&lle:"), txtCalle, 3);
+  Fila(gd, grpDomicilio, 1, 0, QStringLiteral("Col&onia:"), txtColonia);
+  Fila(gd, grpDomicilio, 1, 2, QStringLiteral("Locali&dad:"), txtLocalidad);
+  Fila(gd, grpDomicilio, 2, 0, QStringLiteral("E&stado:"), txtEstado);
+  Fila(gd, grpDomicilio, 2, 2, QStringLiteral("C.&P.:"), txtCP);
 
-  grpContacto = new QGroupBox(QStringLiteral("Contacto"), tab);
-  grpContacto->setObjectName(QStringLiteral("grpContacto"));
-  auto* gc = new QGridLayout(grpContacto);
+  QGridLayout* gc = grupo(grpContacto, "grpContacto", QStringLiteral("Contacto"));
   txtEncargado = Campo(grpContacto, "txtEncargado", 50);
   ui::MayusculasAlEditar(txtEncargado);
   txtTelefono = Campo(grpContacto, "txtTelefono", 20);
   txtFax = Campo(grpContacto, "txtFax", 15);
   txtCorreo = Campo(grpContacto, "txtCorreo", 50);
   MinusculasAlEditar(txtCorreo);
-  etiqueta(gc, grpContacto, 0, 0, QStringLiteral("Nom&bre:"), txtEncargado);
-  gc->addWidget(txtEncargado, 0, 1, 1, 3);
-  etiqueta(gc, grpContacto, 1, 0, QStringLiteral("&Teléfono:"), txtTelefono);
-  gc->addWidget(txtTelefono, 1, 1);
-  etiqueta(gc, grpContacto, 1, 2, QStringLiteral("Fa&x:"), txtFax);
-  gc->addWidget(txtFax, 1, 3);
-  etiqueta(gc, grpContacto, 2, 0, QStringLiteral("C&orreo electró.:"), txtCorreo);
-  gc->addWidget(txtCorreo, 2, 1, 1, 3);
-  gc->setColumnStretch(1, 1);
-  gc->setColumnStretch(3, 1);
+  Fila(gc, grpContacto, 0, 0, QStringLiteral("Nom&bre:"), txtEncargado, 3);
+  Fila(gc, grpContacto, 1, 0, QStringLiteral("&Teléfono:"), txtTelefono);
+  Fila(gc, grpContacto, 1, 2, QStringLiteral("Fa&x:"), txtFax);
+  Fila(gc, grpContacto, 2, 0, QStringLiteral("C&orreo electró.:"), txtCorreo, 3);
 
-  grpUltimaCompra = new QGroupBox(QStringLiteral("Última compra"), tab);
-  grpUltimaCompra->setObjectName(QStringLiteral("grpUltimaCompra"));
-  auto* gu = new QGridLayout(grpUltimaCompra);
+  QGridLayout* gu = VentanaCatalogo::Grupo(tab, grpUltimaCompra, "grpUltimaCompra", QStringLiteral("Última compra"));
   txtFechaUltCompra = Campo(grpUltimaCompra, "txtFechaUltCompra", 0);
   txtDocumento = Campo(grpUltimaCompra, "txtDocumento", 0);
   txtImporte = Campo(grpUltimaCompra, "txtImporte", 0);
@@ -343,8 +246,7 @@ QWidget* TfrmProveedores::CreaTabDatos() {
                               std::pair{"Importe:", txtImporte}}) {
     campo->setReadOnly(true);
     campo->setFocusPolicy(Qt::NoFocus);
-    etiqueta(gu, grpUltimaCompra, fila, 0, QString::fromUtf8(texto), campo);
-    gu->addWidget(campo, fila++, 1);
+    Fila(gu, grpUltimaCompra, fila++, 0, QString::fromUtf8(texto), campo);
   }
 
   grpHuellas = new QGroupBox(QStringLiteral("Huellas"), tab);
@@ -372,11 +274,7 @@ QWidget* TfrmProveedores::CreaTabDatos() {
   l->addLayout(botones);
   l->addLayout(cuerpo, 1);
 
-  connect(btnInsertar, &QPushButton::clicked, this, [this] { Protege([this] { btnInsertarClick(); }); });
-  connect(btnModificar, &QPushButton::clicked, this, [this] { Protege([this] { btnModificarClick(); }); });
-  connect(btnEliminar, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarClick(); }); });
-  connect(btnGuardar, &QPushButton::clicked, this, [this] { Protege([this] { btnGuardarClick(); }); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  VentanaCatalogo::ConectaDatos(this);
   connect(btnAsignarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnAsignarHuellasClick(); }); });
   connect(btnEliminarHuellas, &QPushButton::clicked, this, [this] { Protege([this] { btnEliminarHuellasClick(); }); });
   return tab;
@@ -436,27 +334,16 @@ void TfrmProveedores::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmProveedores::FormClose() {
-  if (FCerrado) return;
-  FCerrado = true;
-  try {
-    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  VentanaCatalogo::EscribeAlCerrar(FCerrado, [this](ini::TIniFile& ini) {
     ini.WriteInteger(kSeccion, QStringLiteral("Buscar"), std::max(0, rdgBuscarItems->checkedId()));
     ini.WriteInteger(kSeccion, QStringLiteral("Orden"), std::max(0, rdgOrdenItems->checkedId()));
-  } catch (const std::exception& e) {
-    // A config.ini that cannot be written must not keep the tab open.
-    synlog::Log(synlog::sllError, QString::fromUtf8(e.what()));
-  }
+  });
 }
 
 void TfrmProveedores::VerificaCategoriaDefault() {
-  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM categorias WHERE tipo = 'P'")).Abre().Eof()) {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("INSERT INTO categorias (nombre, tipo, fecha_umov, cuenta) "
-                                    "VALUES ('DEFAULT', 'P', :fecha, '')"))
-        .p(QStringLiteral("fecha"), QDate::currentDate())
-        .Ejecuta();
-    tr.Commit();
-  }
+  if (db::TSql(Base(), QStringLiteral("SELECT clave FROM categorias WHERE tipo = 'P'")).Abre().Eof())
+    EjecutaSolo(QStringLiteral("INSERT INTO categorias (nombre, tipo, fecha_umov, cuenta) VALUES ('DEFAULT', 'P', :fecha, '')"),
+                QStringLiteral("fecha"), QDate::currentDate());
 }
 
 void TfrmProveedores::RecuperaCategs() {
@@ -470,31 +357,22 @@ void TfrmProveedores::RecuperaCategs() {
 
 void TfrmProveedores::EstableceModo() {
   const bool edicion = sModo == kInsertar || sModo == kModificar;
-  const int indice = pgeProveedores->indexOf(tabBusqueda);
-  pgeProveedores->setTabEnabled(indice, !edicion);
-  pgeProveedores->setTabVisible(indice, !edicion);
+  VentanaCatalogo::MuestraBusqueda(pgeProveedores, tabBusqueda, edicion);
 
+  const QColor texto = palette().color(QPalette::WindowText);
   for (QLineEdit* e : CamposDatos()) {
     if (e == txtFechaCap) continue;
-    QPalette paleta = e->palette();
-    paleta.setColor(QPalette::Text, edicion ? palette().color(QPalette::WindowText) : QColor(Qt::blue));
-    e->setPalette(paleta);
+    VentanaCatalogo::ColorTexto(e, edicion, texto);
     e->setReadOnly(!edicion);
     e->setFocusPolicy(edicion ? Qt::StrongFocus : Qt::NoFocus);
   }
   // The key of a stored supplier is fixed: its purchases, payables, articles and fingerprints
   // refer to it.
   if (sModo == kModificar) txtClave->setReadOnly(true);
-  QPalette fecha = txtFechaCap->palette();
-  fecha.setColor(QPalette::Text, edicion ? palette().color(QPalette::WindowText) : QColor(Qt::blue));
-  txtFechaCap->setPalette(fecha);
+  VentanaCatalogo::ColorTexto(txtFechaCap, edicion, texto);
   txtFechaCap->setFocusPolicy(Qt::NoFocus);
 
-  btnInsertar->setEnabled(!edicion);
-  btnModificar->setEnabled(!edicion);
-  btnEliminar->setEnabled(!edicion);
-  btnGuardar->setEnabled(edicion);
-  btnCancelar->setEnabled(edicion);
+  VentanaCatalogo::HabilitaComandos(edicion, {btnInsertar, btnModificar, btnEliminar}, {btnGuardar, btnCancelar});
   cmbCategorias->setEnabled(edicion);
   const bool huellas = sModo == kModificar && Acceso::bLectorHuellas;
   btnAsignarHuellas->setEnabled(huellas);
@@ -703,13 +581,7 @@ void TfrmProveedores::btnEliminarClick() {
   }
   pgeProveedores->setCurrentWidget(tabDatos);
   if (ui::MessageBox(kEliminar, QStringLiteral("Eliminar"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) return;
-  {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
-    tr.Commit();
-  }
+  EjecutaSolo(QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :clave"), QStringLiteral("clave"), iClave);
   LimpiaCampos();
   iClave = -1;
   sModo = kConsulta;
@@ -738,11 +610,6 @@ void TfrmProveedores::btnGuardarClick() {
 }
 
 // --- Checks --------------------------------------------------------------------------------
-
-void TfrmProveedores::Error(const QString& texto, QWidget* foco) {
-  ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  if (foco && foco->isEnabled()) foco->setFocus();
-}
 
 void TfrmProveedores::LimpiaComillas(QGroupBox* grupo) {
   for (QLineEdit* e : grupo->findChildren<QLineEdit*>()) {
@@ -792,13 +659,8 @@ bool TfrmProveedores::ProveedorActivo(const QString& tipo) {
 }
 
 void TfrmProveedores::Reactiva() {
-  {
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE proveedores SET estatus = 'A' WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), iClaveEncontrada)
-        .Ejecuta();
-    tr.Commit();
-  }
+  EjecutaSolo(QStringLiteral("UPDATE proveedores SET estatus = 'A' WHERE clave = :clave"), QStringLiteral("clave"),
+              iClaveEncontrada);
   LimpiaCampos();
   sModo = kConsulta;
   EstableceModo();
@@ -857,8 +719,7 @@ bool TfrmProveedores::GuardaProveedor() {
   const QVariant categoria = ClaveCategoria(cmbCategorias->currentIndex() >= 0 ? cmbCategorias->currentText() : QString());
   const QString nombre = txtNombre->text().trimmed();
   const QString fiscal = txtNombreFiscal->text().trimmed().isEmpty() ? nombre : txtNombreFiscal->text().trimmed();
-  QDateTime ahora = QDateTime::currentDateTime();
-  ahora.setTime(QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()));
+  const QDateTime ahora = VentanaCatalogo::AhoraAlSegundo();
   const int clave = txtClave->text().trimmed().toInt();
 
   auto datos = [&](db::TSql& s) {
@@ -969,11 +830,7 @@ void TfrmProveedores::btnEliminarHuellasClick() {
   }
   if (ui::MessageBox(kEliminarHuellas, QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONSTOP) != ui::IDOK)
     return;
-  db::TTransaccion tr(Base());
-  db::TSql(Base(), QStringLiteral("DELETE FROM FingerProveedor WHERE Proveedor = :Proveedor"))
-      .p(QStringLiteral("Proveedor"), iClave)
-      .Ejecuta();
-  tr.Commit();
+  EjecutaSolo(QStringLiteral("DELETE FROM FingerProveedor WHERE Proveedor = :Proveedor"), QStringLiteral("Proveedor"), iClave);
 }
 
 } // namespace Proveedores

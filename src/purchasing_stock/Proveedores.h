@@ -164,7 +164,6 @@ private:
   void Reactiva();
   // Whether the user holds the privilege, else what a supervisor answers.
   bool Autorizado(const QString& privilegio);
-  void Error(const QString& texto, QWidget* foco = nullptr);
   QList<QLineEdit*> CamposDatos() const;
 
   int iClave = -1;

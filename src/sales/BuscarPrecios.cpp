@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -54,7 +53,7 @@ bool EsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-TfrmBuscarPrecios::TfrmBuscarPrecios(QWidget* owner) : QDialog(owner) {
+TfrmBuscarPrecios::TfrmBuscarPrecios(QWidget* owner) : ui::TDialogoBusqueda(owner) {
   setObjectName(QStringLiteral("frmBuscarPrecios"));
   setWindowTitle(QStringLiteral("Busqueda de Precios"));
   setModal(true);
@@ -143,6 +142,9 @@ TfrmBuscarPrecios::TfrmBuscarPrecios(QWidget* owner) : QDialog(owner) {
   connect(dxButton1, &QPushButton::clicked, this, [this] { dxButton1Click(); });
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  // "Cancelar", Escape and the close box; the dialog closes with the result it was given.
+  AsignaPasos({[this] { rezFunc::ProtegeAccion([this] { FormShow(); }); }, [this] { FormClose(); },
+               [this] { btnCancelarClick(); }, false});
 
   FormCreate();
 }
@@ -152,11 +154,6 @@ TfrmBuscarPrecios::~TfrmBuscarPrecios() = default;
 int TfrmBuscarPrecios::ShowModal() { return ui::ExecModal(*this); }
 
 void TfrmBuscarPrecios::FormCreate() { lstUnidades.clear(); }
-
-void TfrmBuscarPrecios::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) rezFunc::ProtegeAccion([this] { FormShow(); });
-}
 
 void TfrmBuscarPrecios::FormShow() {
   RecuperaConfig();
@@ -190,7 +187,7 @@ bool TfrmBuscarPrecios::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return TDialogoBusqueda::eventFilter(watched, event);
 }
 
 void TfrmBuscarPrecios::txtCodigoKeyUp(int Key) {
@@ -352,13 +349,6 @@ void TfrmBuscarPrecios::btnAceptarClick() {
 void TfrmBuscarPrecios::btnCancelarClick() {
   bSelec = false;
   done(ui::mrCancel);
-}
-
-void TfrmBuscarPrecios::reject() { btnCancelarClick(); }
-
-void TfrmBuscarPrecios::done(int result) {
-  if (isVisible()) FormClose();
-  QDialog::done(result);
 }
 
 void TfrmBuscarPrecios::FormClose() { LimpiaUnidades(); }

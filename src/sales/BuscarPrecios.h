@@ -11,8 +11,8 @@
 // The modal result is OK after "Aceptar" and Cancel otherwise, but callers test bSelec.
 // Nothing is written to config.ini.
 #include "platform/money/Currency.h"
+#include "platform/ui/DialogoBusqueda.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <memory>
@@ -33,7 +33,7 @@ struct aData {
   QString Nombre;  // that unit's name
 };
 
-class TfrmBuscarPrecios : public QDialog {
+class TfrmBuscarPrecios : public ui::TDialogoBusqueda {
   Q_OBJECT
 public:
   // Runs FormCreate.
@@ -81,12 +81,7 @@ public:
   QPushButton* btnCancelar = nullptr;
   QMenu* UnidadesPopupMenu = nullptr;
 
-  // "Cancelar", Escape and the close box.
-  void reject() override;
-
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

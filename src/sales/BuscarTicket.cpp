@@ -12,7 +12,6 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -42,54 +40,30 @@ constexpr int kDiasAtras = 8;
 
 // --- Grid ------------------------------------------------------------------------------
 
-void TTicketsModel::Clear() {
-  beginResetModel();
-  items_.clear();
-  endResetModel();
-}
-
-void TTicketsModel::Asigna(std::vector<std::unique_ptr<TArticuloItem>> Items) {
-  beginResetModel();
-  items_ = std::move(Items);
-  endResetModel();
-}
-
-const TArticuloItem* TTicketsModel::Item(int row) const {
-  return row >= 0 && row < int(items_.size()) ? items_[size_t(row)].get() : nullptr;
-}
-
-int TTicketsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
-int TTicketsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
-
-QVariant TTicketsModel::data(const QModelIndex& index, int role) const {
-  const TArticuloItem* item = Item(index.row());
-  if (!item) return {};
-  if (role == Qt::TextAlignmentRole && index.column() == colTotal) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-  if (role != Qt::DisplayRole) return {};
-  switch (index.column()) {
-  case colCaja: return item->Caja();
-  case colTicket: return item->Ticket();
-  case colFecha: return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), item->Fecha());
-  case colHora: return ui::FormatDateTime(QStringLiteral("hh:nn:ss"), item->Hora());
-  case colArticulo: return item->Articulo();
-  case colUnidad: return item->NombreUnidad();
-  case colCantidad: return ui::FormatCurr(kFormato, item->Cantidad());
-  case colTotal: return ui::FormatCurr(kFormato, item->Total());
-  case colCliente: return item->NombreCliente();
+QVariant TTicketsModel::Celda(const TArticuloItem& item, int columna) const {
+  switch (columna) {
+  case colCaja: return item.Caja();
+  case colTicket: return item.Ticket();
+  case colFecha: return ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), item.Fecha());
+  case colHora: return ui::FormatDateTime(QStringLiteral("hh:nn:ss"), item.Hora());
+  case colArticulo: return item.Articulo();
+  case colUnidad: return item.NombreUnidad();
+  case colCantidad: return ui::FormatCurr(kFormato, item.Cantidad());
+  case colTotal: return ui::FormatCurr(kFormato, item.Total());
+  case colCliente: return item.NombreCliente();
   default: return QString();
   }
 }
 
 QVariant TTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const titulos[colCount] = {"", "", "Caja", "Ticket", "Fecha", "Hora", "Artículo",
                                                 "Unidad", "Cantidad", "Total", "Cliente"};
-  return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QVariant();
+  return ui::TituloColumna(titulos, section, orientation, role);
 }
 
 // --- Window ----------------------------------------------------------------------------
 
-TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : QDialog(owner) {
+TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : ui::TDialogoBusqueda(owner) {
   setObjectName(QStringLiteral("frmBuscarTicket"));
   setWindowTitle(QStringLiteral("Busqueda de tickets por artículo"));
 
@@ -146,6 +120,8 @@ TfrmBuscarTicket::TfrmBuscarTicket(QWidget* owner) : QDialog(owner) {
   connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this, [this] { lstArticulosDblClick(); });
+  AsignaPasos({[this] { FormShow(); }, [this] { FormClose(); }, [this] { btnCancelarClick(); }});
+  FlechasALista({txtCodigo}, lstArticulos);
 
   FormCreate();
 }
@@ -157,11 +133,6 @@ void TfrmBuscarTicket::FormCreate() {
 }
 
 int TfrmBuscarTicket::ShowModal() { return ui::ExecModal(*this); }
-
-void TfrmBuscarTicket::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
 
 void TfrmBuscarTicket::FormShow() {
   RecuperaConfig();
@@ -283,8 +254,6 @@ void TfrmBuscarTicket::btnCancelarClick() {
   done(ui::mrCancel);
 }
 
-void TfrmBuscarTicket::reject() { btnCancelarClick(); }
-
 bool TfrmBuscarTicket::eventFilter(QObject* watched, QEvent* event) {
   if (watched == txtCodigo || watched == txtDescripcion) {
     auto* edit = static_cast<QLineEdit*>(watched);
@@ -299,11 +268,6 @@ bool TfrmBuscarTicket::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
       }
-      if (edit == txtCodigo && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-        QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers());
-        QApplication::sendEvent(lstArticulos, &copia);
-        return true;
-      }
       // Codes of digits only, unless the shop's codes may carry letters.
       if (edit == txtCodigo && !bLetras && !k->text().isEmpty() && k->text().at(0).isPrint() &&
           !(k->text().size() == 1 && k->text().at(0) >= QLatin1Char('0') && k->text().at(0) <= QLatin1Char('9')))
@@ -313,12 +277,8 @@ bool TfrmBuscarTicket::eventFilter(QObject* watched, QEvent* event) {
     default: break;
     }
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-void TfrmBuscarTicket::done(int result) {
-  if (isVisible()) FormClose();
-  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
+  // Up and Down in the code box move through the list.
+  return TDialogoBusqueda::eventFilter(watched, event);
 }
 
 void TfrmBuscarTicket::FormClose() {

@@ -10,12 +10,8 @@
 //
 // The modal result means nothing ("Aceptar" closes with OK also with no row); test bSelec.
 // The window keeps its position in config.ini [BuscarTicket].
+#include "platform/ui/DialogoBusqueda.h"
 #include "sales/BuscarTicketTypes.h"
-
-#include <QAbstractTableModel>
-#include <QDialog>
-#include <memory>
-#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -25,27 +21,21 @@ namespace BuscarTicket {
 
 // The grid: a hidden column, a blank strip, "Caja", "Ticket", "Fecha", "Hora", "Artículo",
 // "Unidad", "Cantidad", "Total", "Cliente". The rows own their items.
-class TTicketsModel : public QAbstractTableModel {
+class TTicketsModel : public ui::TModeloFilas<BuscarTicketTypes::TArticuloItem> {
   Q_OBJECT
 public:
   enum Columna { colOculta, colBlanco, colCaja, colTicket, colFecha, colHora, colArticulo, colUnidad,
                  colCantidad, colTotal, colCliente, colCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit TTicketsModel(QObject* parent = nullptr) : TModeloFilas(colCount, parent) {}
 
-  void Clear();
-  void Asigna(std::vector<std::unique_ptr<BuscarTicketTypes::TArticuloItem>> Items);
-  const BuscarTicketTypes::TArticuloItem* Item(int row) const;
-
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
-  std::vector<std::unique_ptr<BuscarTicketTypes::TArticuloItem>> items_;
+protected:
+  QVariant Celda(const BuscarTicketTypes::TArticuloItem& item, int columna) const override;
+  bool ADerecha(int columna) const override { return columna == colTotal; }
 };
 
-class TfrmBuscarTicket : public QDialog {
+class TfrmBuscarTicket : public ui::TDialogoBusqueda {
   Q_OBJECT
 public:
   explicit TfrmBuscarTicket(QWidget* owner = nullptr);
@@ -81,11 +71,7 @@ public:
   const TTicketsModel* Modelo() const { return modelo_; }
   bool Letras() const { return bLetras; }
 
-  void reject() override;
-
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

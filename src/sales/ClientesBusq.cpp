@@ -12,19 +12,14 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
-#include <QTreeView>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -43,70 +38,40 @@ bool LeeEntero(const ini::TIniFile& f, const QString& clave, int& valor) {
   return ini::parseIniInteger(f.ReadString(kSeccion, clave, QString()), valor);
 }
 
-// The grid takes no row as current on its own when it gets the focus: choosing needs a row
-// the user moved to. Enter goes on to the dialog, whose default button then is "&Seleccionar".
-class TListaClientes : public QTreeView {
-public:
-  using QTreeView::QTreeView;
-
-protected:
-  void focusInEvent(QFocusEvent* event) override {
-    if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
-    QTreeView::focusInEvent(event);
-  }
-};
-
 } // namespace
 
 // --- Grid ------------------------------------------------------------------------------
 
-void TClientesGridModel::Asigna(std::vector<std::unique_ptr<TClienteItem>> Items) {
-  beginResetModel();
-  items_ = std::move(Items);
-  endResetModel();
+bool TClientesGridModel::ADerecha(int columna) const {
+  return columna == colPrecio || columna == colDescuento || columna == colLimiteCredito;
 }
 
-const TClienteItem* TClientesGridModel::Item(int row) const {
-  return row >= 0 && row < int(items_.size()) ? items_[size_t(row)].get() : nullptr;
-}
-
-int TClientesGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(items_.size()); }
-
-int TClientesGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : colCount; }
-
-QVariant TClientesGridModel::data(const QModelIndex& index, int role) const {
-  const TClienteItem* item = Item(index.row());
-  if (!item) return {};
-  const int col = index.column();
-  if (role == Qt::TextAlignmentRole && (col == colPrecio || col == colDescuento || col == colLimiteCredito))
-    return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-  if (role != Qt::DisplayRole) return {};
-  switch (col) {
-  case colNombre: return item->Nombre();
-  case colRFC: return item->RFC();
-  case colCorreo: return item->Correo();
-  case colTelefono: return item->Telefono();
-  case colCredencial: return item->Credencial();
+QVariant TClientesGridModel::Celda(const TClienteItem& item, int columna) const {
+  switch (columna) {
+  case colNombre: return item.Nombre();
+  case colRFC: return item.RFC();
+  case colCorreo: return item.Correo();
+  case colTelefono: return item.Telefono();
+  case colCredencial: return item.Credencial();
   case colVencimiento:
-    return item->Vencimiento().isNull() ? QString() : ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), item->Vencimiento());
-  case colPrecio: return QString::number(item->Precio());
-  case colDescuento: return ui::FormatFloat(QStringLiteral("#,##0.00"), item->Descuento());
-  case colLimiteCredito: return ui::FormatFloat(QStringLiteral("#,##0.00"), item->Limite_Credito());
+    return item.Vencimiento().isNull() ? QString() : ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), item.Vencimiento());
+  case colPrecio: return QString::number(item.Precio());
+  case colDescuento: return ui::FormatFloat(QStringLiteral("#,##0.00"), item.Descuento());
+  case colLimiteCredito: return ui::FormatFloat(QStringLiteral("#,##0.00"), item.Limite_Credito());
   default: return QString();
   }
 }
 
 QVariant TClientesGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const titulos[colCount] = {"",           "",           "Nombre",      "RFC",
                                                 "Correo",     "Teléfono",   "Credencial",  "Vencimiento",
                                                 "Precio",     "Descuento",  "Límite de Crédito"};
-  return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QVariant();
+  return ui::TituloColumna(titulos, section, orientation, role);
 }
 
 // --- Window ----------------------------------------------------------------------------
 
-TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
+TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : ui::TDialogoBusqueda(owner) {
   setObjectName(QStringLiteral("frmClientesBusq"));
   setWindowTitle(QStringLiteral("Búsqueda de clientes"));
   auto nombre = [](QObject* w, const char* n) { w->setObjectName(QLatin1String(n)); };
@@ -130,7 +95,6 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
     nombre(edit, nEdit);
     edit->setMaxLength(largo);
     if (mayusculas) edit->setValidator(new ui::TValidadorMayusculas(edit));
-    edit->installEventFilter(this);
     auto* caja = new QHBoxLayout(p);
     caja->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(etiqueta, p);
@@ -170,7 +134,9 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
   auto* grpClientes = new QGroupBox(QStringLiteral("Clientes"), this);
   nombre(grpClientes, "grpClientes");
   modelo_ = new TClientesGridModel(this);
-  lstClientes = new TListaClientes(grpClientes);
+  // Choosing needs a row the user moved to; Enter in the grid goes on to the dialog, whose
+  // default button then is "&Seleccionar".
+  lstClientes = new ui::TListaEleccion(grpClientes);
   nombre(lstClientes, "lstClientes");
   lstClientes->setModel(modelo_);
   ui::ConfiguraLista(lstClientes);
@@ -178,7 +144,6 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
   lstClientes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   lstClientes->header()->setSectionResizeMode(TClientesGridModel::colBlanco, QHeaderView::Fixed);
   lstClientes->header()->resizeSection(TClientesGridModel::colBlanco, 12);
-  lstClientes->installEventFilter(this);
   txtRegistros = new QLineEdit(grpClientes);
   nombre(txtRegistros, "txtRegistros");
   txtRegistros->setReadOnly(true);
@@ -201,13 +166,19 @@ TfrmClientesBusq::TfrmClientesBusq(QWidget* owner) : QDialog(owner) {
   connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
   connect(btnSeleccionar, &QPushButton::clicked, this, [this] { btnSeleccionarClick(); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-  connect(btnSalir, &QPushButton::clicked, this, [this] {
+  // "Salir", Escape and the close box.
+  const auto salir = [this] {
     btnLimpiarClick();
     done(ui::mrCancel);
-  });
+  };
+  connect(btnSalir, &QPushButton::clicked, this, salir);
   connect(lstClientes, &QAbstractItemView::doubleClicked, this, [this] { btnSeleccionarClick(); });
   connect(rdgBuscarItems, &QButtonGroup::idClicked, this, [this] { rdgBuscarClick(); });
   connect(rdgOrdenItems, &QButtonGroup::idClicked, this, [this] { rdgOrdenClick(); });
+  AsignaPasos({[this] { FormShow(); }, [this] { FormClose(); }, salir});
+  EnterEligeEnLista(lstClientes, btnBuscar, btnSeleccionar);
+  // Up and Down move through the list while the user types.
+  FlechasALista({txtClaveBusq, txtNombreBusq, txtRfcBusq}, lstClientes);
 
   FormCreate();
 }
@@ -234,11 +205,6 @@ void TfrmClientesBusq::RecuperaConfig() {
   CampoNombreCliente = f.ReadInteger(QStringLiteral("Config"), QStringLiteral("CampoNombreCliente"), 0);
 }
 
-void TfrmClientesBusq::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!event->spontaneous()) FormShow();
-}
-
 void TfrmClientesBusq::FormShow() {
   btnLimpiarClick();
   bSelec = false;
@@ -252,7 +218,7 @@ void TfrmClientesBusq::btnBuscarClick() {
 }
 
 void TfrmClientesBusq::Busca() {
-  modelo_->Limpia();
+  modelo_->Clear();
   txtRegistros->setText(QStringLiteral("0"));
   const bool empresa = CampoNombreCliente != 0;
   db::TSql s(dm::dmDatos->sqlBase,
@@ -346,42 +312,9 @@ void TfrmClientesBusq::rdgOrdenClick() {
   if (IsShowing) btnBuscarClick();
 }
 
-void TfrmClientesBusq::lstClientesEnter() {
-  btnBuscar->setDefault(false);
-  btnSeleccionar->setDefault(true);
-}
+void TfrmClientesBusq::lstClientesEnter() { ListaEnfocada(true); }
 
-void TfrmClientesBusq::lstClientesExit() {
-  btnSeleccionar->setDefault(false);
-  btnBuscar->setDefault(true);
-}
-
-bool TfrmClientesBusq::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lstClientes) {
-    if (event->type() == QEvent::FocusIn) lstClientesEnter();
-    else if (event->type() == QEvent::FocusOut) lstClientesExit();
-  } else if (event->type() == QEvent::KeyPress &&
-             (watched == txtClaveBusq || watched == txtNombreBusq || watched == txtRfcBusq)) {
-    // Up and Down move through the list while the user types.
-    auto* tecla = static_cast<QKeyEvent*>(event);
-    if (tecla->key() == Qt::Key_Up || tecla->key() == Qt::Key_Down) {
-      QKeyEvent copia(QEvent::KeyPress, tecla->key(), tecla->modifiers());
-      QApplication::sendEvent(lstClientes, &copia);
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void TfrmClientesBusq::reject() {
-  btnLimpiarClick();
-  done(ui::mrCancel);
-}
-
-void TfrmClientesBusq::done(int result) {
-  if (isVisible()) FormClose();
-  QDialog::done(result == QDialog::Rejected ? ui::mrCancel : result);
-}
+void TfrmClientesBusq::lstClientesExit() { ListaEnfocada(false); }
 
 void TfrmClientesBusq::FormClose() {
   try {

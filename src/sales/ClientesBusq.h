@@ -9,15 +9,11 @@
 //
 // The modal result means nothing; test bSelec. With bSelec false the other results are not to
 // be used. The dialog keeps its position and its two options in config.ini [ClientesBusq].
+#include "platform/ui/DialogoBusqueda.h"
 #include "sales/ClientesBusqTypes.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
-#include <QDialog>
 #include <QString>
-
-#include <memory>
-#include <vector>
 
 class QButtonGroup;
 class QGroupBox;
@@ -30,7 +26,7 @@ namespace ClientesBusq {
 
 // The result grid: a hidden column, a blank strip, "Nombre", "RFC", "Correo", "Teléfono",
 // "Credencial", "Vencimiento", "Precio", "Descuento", "Límite de Crédito". It owns its rows.
-class TClientesGridModel : public QAbstractTableModel {
+class TClientesGridModel : public ui::TModeloFilas<ClientesBusqTypes::TClienteItem> {
   Q_OBJECT
 public:
   enum Columna {
@@ -38,21 +34,16 @@ public:
     colDescuento, colLimiteCredito, colCount
   };
 
-  explicit TClientesGridModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-  void Asigna(std::vector<std::unique_ptr<ClientesBusqTypes::TClienteItem>> Items);
-  void Limpia() { Asigna({}); }
-  const ClientesBusqTypes::TClienteItem* Item(int row) const;
+  explicit TClientesGridModel(QObject* parent = nullptr) : TModeloFilas(colCount, parent) {}
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
-  std::vector<std::unique_ptr<ClientesBusqTypes::TClienteItem>> items_;
+protected:
+  QVariant Celda(const ClientesBusqTypes::TClienteItem& item, int columna) const override;
+  bool ADerecha(int columna) const override;
 };
 
-class TfrmClientesBusq : public QDialog {
+class TfrmClientesBusq : public ui::TDialogoBusqueda {
   Q_OBJECT
 public:
   // Runs FormCreate.
@@ -106,14 +97,6 @@ public:
   QPushButton* btnSalir = nullptr;
   QLineEdit* txtRegistros = nullptr;
   QTreeView* lstClientes = nullptr;
-
-  // "Salir", Escape and the close box.
-  void reject() override;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void RecuperaConfig();

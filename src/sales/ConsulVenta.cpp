@@ -2,6 +2,7 @@
 
 #include "catalogue/ArticuloBusq.h"
 #include "core/Autoriza.h"
+#include "core/ConsultasComun.h"
 #include "core/dm.h"
 #include "core/dmLogUnit.h"
 #include "core/rezConsts.h"
@@ -10,7 +11,6 @@
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
-#include "platform/ui/Colores.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/GrupoOpciones.h"
@@ -18,13 +18,10 @@
 #include "platform/xlsx/LibroExcel.h"
 #include "sales/ClientesBusq.h"
 #include "platform/ui/Botones.h"
-#include "platform/ui/Listas.h"
 
 #include <QAbstractButton>
-#include <QAbstractTableModel>
 #include <QAction>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,7 +32,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,13 +44,18 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <tuple>
 
 using ConsultaventaTypes::TComprobanteItem;
 using ConsultaventaTypes::TConsultaItem;
 using ConsultaventaTypes::TFolioFiscalItem;
 using ConsultaventaTypes::TNumeroSerieItem;
 using ConsultaventaTypes::TTipoPagoItem;
+using ConsultasComun::Campo;
+using ConsultasComun::CreaLista;
+using ConsultasComun::TModeloLista;
 using money::Currency;
+using rezFunc::ProtegeAccion;
 using rezFunc::Recorta;
 
 namespace ConsulVenta {
@@ -69,28 +70,7 @@ namespace {
 const QString kSeccion = QStringLiteral("ConsulVenta");
 const QString kFormato = QStringLiteral("#,##0.00");
 
-QColor ColorActiva() { return ui::StringToColor(QStringLiteral("$00DCBFA5")); }
-QColor ColorCancelada() { return ui::StringToColor(QStringLiteral("$0099A7F7")); }
-
-template <class F>
-void Protege(F&& accion) {
-  rezFunc::ProtegeAccion(std::forward<F>(accion));
-}
-
 QString Importe(Currency c) { return ui::FormatCurr(kFormato, c); }
-
-QTreeView* CreaLista(QWidget* parent, const char* nombre, QAbstractItemModel* modelo) {
-  auto* v = ui::CreaLista(parent, QLatin1String(nombre), modelo);
-  v->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  return v;
-}
-
-QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura = false) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(QLatin1String(nombre));
-  e->setReadOnly(soloLectura);
-  return e;
-}
 
 QLabel* Etiqueta(QWidget* parent, const char* nombre, const QString& texto) {
   auto* l = new QLabel(texto, parent);
@@ -101,47 +81,6 @@ QLabel* Etiqueta(QWidget* parent, const char* nombre, const QString& texto) {
 int Entero(const QLineEdit* e) { return e->text().trimmed().toInt(); }
 
 } // namespace
-
-// --- Lists ------------------------------------------------------------------------------------
-
-// A read-only list whose columns read the window's rows by position.
-class TModeloLista : public QAbstractTableModel {
-public:
-  struct TColumna {
-    QString Titulo;
-    std::function<QString(int)> Texto;
-    bool Derecha = false;
-  };
-  TModeloLista(QObject* parent, std::vector<TColumna> columnas) : QAbstractTableModel(parent), FColumnas(std::move(columnas)) {}
-
-  std::function<QVariant(int)> Fondo;   // background of a row
-
-  void Refresca(int filas) {
-    beginResetModel();
-    FFilas = filas;
-    endResetModel();
-  }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FFilas; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(FColumnas.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= FFilas || index.column() >= int(FColumnas.size())) return {};
-    const TColumna& c = FColumnas[size_t(index.column())];
-    switch (role) {
-    case Qt::DisplayRole: return c.Texto(index.row());
-    case Qt::TextAlignmentRole: return c.Derecha ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
-    case Qt::BackgroundRole: return Fondo ? Fondo(index.row()) : QVariant();
-    default: return {};
-    }
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= int(FColumnas.size())) return {};
-    return FColumnas[size_t(section)].Titulo;
-  }
-
-private:
-  std::vector<TColumna> FColumnas;
-  int FFilas = 0;
-};
 
 // --- The search ---------------------------------------------------------------------------
 
@@ -276,16 +215,6 @@ void TfrmVentasConsulta::CreaControles() {
   l->addWidget(pgeGeneral);
 }
 
-void TfrmVentasConsulta::Filtro(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* foco, QComboBox* primera) {
-  for (QWidget* w : entradas) w->setVisible(false);
-  connect(chk, &QCheckBox::toggled, this, [entradas, foco, primera](bool marcado) {
-    for (QWidget* w : entradas) w->setVisible(marcado);
-    if (!marcado) return;
-    if (primera && primera->currentIndex() < 0 && primera->count() > 0) primera->setCurrentIndex(0);
-    if (foco) foco->setFocus();
-  });
-}
-
 QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   auto* tab = new QWidget;
   tab->setObjectName(QStringLiteral("tabBusqueda"));
@@ -293,19 +222,7 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   auto* buscar = new QGroupBox(QStringLiteral("Buscar"), tab);
   buscar->setObjectName(QStringLiteral("grpBuscar"));
   auto* g = new QGridLayout(buscar);
-  auto check = [buscar](const char* nombre, const QString& texto) {
-    auto* c = new QCheckBox(texto, buscar);
-    c->setObjectName(QLatin1String(nombre));
-    return c;
-  };
-  auto rango = [buscar](QLabel* a, QWidget* x, QLabel* b, QWidget* y) {
-    auto* h = new QHBoxLayout;
-    h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(a), x, static_cast<QWidget*>(b), y})
-      if (w) h->addWidget(w);
-    h->addStretch();
-    return h;
-  };
+  auto check = [buscar](const char* nombre, const QString& texto) { return ConsultasComun::Casilla(buscar, nombre, texto); };
   auto entero = [buscar](const char* nombre) {
     QLineEdit* e = Campo(buscar, nombre);
     e->setValidator(new QIntValidator(0, 999999999, e));
@@ -332,18 +249,20 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   txtArticulo = Campo(buscar, "txtArticulo");
   btnSearchCodigo = ui::Boton(buscar, QStringLiteral("..."), QStringLiteral("btnSearchCodigo"));
   btnSearchCodigo->setMaximumWidth(32);
-  g->addWidget(chkArticulo, fila, 0);
-  g->addLayout(rango(nullptr, txtArticulo, nullptr, btnSearchCodigo), fila++, 1);
-  Filtro(chkArticulo, {txtArticulo, btnSearchCodigo}, txtArticulo, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo, btnSearchCodigo}, txtArticulo);
 
+  // A "Desde: … Hasta: …" pair of whole numbers, named lblDesde<x>, txt<x>Ini, lblHasta<x>, txt<x>Fin.
+  auto desdeHasta = [&](QCheckBox* chk, const char* x, QLabel*& desde, QLineEdit*& ini, QLabel*& hasta, QLineEdit*& fin,
+                        bool enfoca) {
+    const QByteArray n(x);
+    desde = Etiqueta(buscar, ("lblDesde" + n).constData(), QStringLiteral("Desde:"));
+    hasta = Etiqueta(buscar, ("lblHasta" + n).constData(), QStringLiteral("Hasta:"));
+    ini = entero(("txt" + n + "Ini").constData());
+    fin = entero(("txt" + n + "Fin").constData());
+    ConsultasComun::FilaCriterio(g, fila, chk, {desde, ini, hasta, fin}, enfoca ? ini : nullptr);
+  };
   chkCaja = check("chkCaja", QStringLiteral("Ca&ja:"));
-  lblDesdeCaja = Etiqueta(buscar, "lblDesdeCaja", QStringLiteral("Desde:"));
-  lblHastaCaja = Etiqueta(buscar, "lblHastaCaja", QStringLiteral("Hasta:"));
-  txtCajaIni = entero("txtCajaIni");
-  txtCajaFin = entero("txtCajaFin");
-  g->addWidget(chkCaja, fila, 0);
-  g->addLayout(rango(lblDesdeCaja, txtCajaIni, lblHastaCaja, txtCajaFin), fila++, 1);
-  Filtro(chkCaja, {lblDesdeCaja, txtCajaIni, lblHastaCaja, txtCajaFin}, nullptr, nullptr);
+  desdeHasta(chkCaja, "Caja", lblDesdeCaja, txtCajaIni, lblHastaCaja, txtCajaFin, false);
 
   chkCliente = check("chkCliente", QStringLiteral("C&liente:"));
   txtClienteBusq = new QComboBox(buscar);
@@ -351,74 +270,44 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   txtClienteBusq->setEditable(true);
   txtClienteBusq->setInsertPolicy(QComboBox::NoInsert);
   ui::MayusculasAlEditar(txtClienteBusq->lineEdit());
-  g->addWidget(chkCliente, fila, 0);
-  g->addWidget(txtClienteBusq, fila++, 1);
-  Filtro(chkCliente, {txtClienteBusq}, txtClienteBusq, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkCliente, {txtClienteBusq}, txtClienteBusq);
 
   chkEstatus = check("chkEstatus", QStringLiteral("&Estatus:"));
   cmbEstatus = combo("cmbEstatus", {QStringLiteral("ACTIVA"), QStringLiteral("CANCELADA"), QStringLiteral("UTILIZADA")});
-  g->addWidget(chkEstatus, fila, 0);
-  g->addWidget(cmbEstatus, fila++, 1);
-  Filtro(chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
+  ConsultasComun::FilaCriterio(g, fila, chkEstatus, {cmbEstatus}, cmbEstatus, cmbEstatus);
 
   chkFecha = check("chkFecha", QStringLiteral("Fec&ha"));
-  auto fecha = [buscar](const char* nombre) {
-    auto* d = new QDateTimeEdit(buscar);
-    d->setObjectName(QLatin1String(nombre));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-  };
-  dtInicio = fecha("dtInicio");
-  dtFinal = fecha("dtFinal");
+  dtInicio = ConsultasComun::Fecha(buscar, "dtInicio");
+  dtFinal = ConsultasComun::Fecha(buscar, "dtFinal");
   lblAl = Etiqueta(buscar, "lblAl", QStringLiteral("al"));
-  g->addWidget(chkFecha, fila, 0);
-  g->addLayout(rango(nullptr, dtInicio, lblAl, dtFinal), fila++, 1);
-  Filtro(chkFecha, {dtInicio, lblAl, dtFinal}, nullptr, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, lblAl, dtFinal});
   // The start picker's drop-down closing is when the range is checked.
-  if (QCalendarWidget* cal = dtInicio->calendarWidget()) {
-    cal->installEventFilter(this);
-    if (QWidget* popup = cal->window(); popup && popup != cal) popup->installEventFilter(this);
-  }
+  ConsultasComun::AlCerrarCalendario(dtInicio, [this] { dtInicioCloseUp(); });
 
   chkNoComp = check("chkNoComp", QStringLiteral("&Num. Comp.:"));
-  lblDesdeComp = Etiqueta(buscar, "lblDesdeComp", QStringLiteral("Desde:"));
-  lblHastaComp = Etiqueta(buscar, "lblHastaComp", QStringLiteral("Hasta:"));
-  txtCompIni = entero("txtCompIni");
-  txtCompFin = entero("txtCompFin");
-  g->addWidget(chkNoComp, fila, 0);
-  g->addLayout(rango(lblDesdeComp, txtCompIni, lblHastaComp, txtCompFin), fila++, 1);
-  Filtro(chkNoComp, {lblDesdeComp, txtCompIni, lblHastaComp, txtCompFin}, txtCompIni, nullptr);
+  desdeHasta(chkNoComp, "Comp", lblDesdeComp, txtCompIni, lblHastaComp, txtCompFin, true);
 
   chkComprobante = check("chkComprobante", QStringLiteral("Compro&bante:"));
   cmbComprobante = combo("cmbComprobante", {QStringLiteral("AJUSTE"), QStringLiteral("APARTADO"), QStringLiteral("COTIZACION"),
                                             QStringLiteral("DEVOLUCION"), QStringLiteral("FACTURA"), QStringLiteral("NOTA"),
                                             QStringLiteral("PEDIDO"), QStringLiteral("TICKET")});
-  g->addWidget(chkComprobante, fila, 0);
-  g->addWidget(cmbComprobante, fila++, 1);
-  Filtro(chkComprobante, {cmbComprobante}, nullptr, cmbComprobante);
+  ConsultasComun::FilaCriterio(g, fila, chkComprobante, {cmbComprobante}, nullptr, cmbComprobante);
 
   chkTipoPago = check("chkTipoPago", QStringLiteral("Tipo de &pago:"));
   cmbTipoPago = combo("cmbTipoPago", {});
-  g->addWidget(chkTipoPago, fila, 0);
-  g->addWidget(cmbTipoPago, fila++, 1);
-  Filtro(chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
+  ConsultasComun::FilaCriterio(g, fila, chkTipoPago, {cmbTipoPago}, cmbTipoPago, cmbTipoPago);
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
   txtUsuarioBusq = Campo(buscar, "txtUsuarioBusq");
   ui::MayusculasAlEditar(txtUsuarioBusq);
-  g->addWidget(chkUsuario, fila, 0);
-  g->addWidget(txtUsuarioBusq, fila++, 1);
-  Filtro(chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 
   chkTotal = check("chkTotal", QStringLiteral("&Total:"));
   lblEntreTotal = Etiqueta(buscar, "lblEntreTotal", QStringLiteral("Entre:"));
   lblYTotal = Etiqueta(buscar, "lblYTotal", QStringLiteral("y"));
   txtTotalIni = importe("txtTotalIni");
   txtTotalFin = importe("txtTotalFin");
-  g->addWidget(chkTotal, fila, 0);
-  g->addLayout(rango(lblEntreTotal, txtTotalIni, lblYTotal, txtTotalFin), fila++, 1);
-  Filtro(chkTotal, {lblEntreTotal, txtTotalIni, lblYTotal, txtTotalFin}, txtTotalIni, nullptr);
+  ConsultasComun::FilaCriterio(g, fila, chkTotal, {lblEntreTotal, txtTotalIni, lblYTotal, txtTotalFin}, txtTotalIni);
   g->setColumnStretch(1, 1);
 
   rdgOrden = ui::CreaGrupoOpciones(tab, {QStringLiteral("rdgOrden"), QStringLiteral("Orden"),
@@ -448,29 +337,15 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
   mnuGuardarPDF->setEnabled(false);
   btnTools->setMenu(pmTools);
 
-  auto leyenda = [tab](const char* nombre, const QString& texto, const QColor& color) {
-    QLabel* l = Etiqueta(tab, nombre, texto);
-    l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::WindowText, Qt::black);
-    l->setPalette(p);
-    l->setMinimumWidth(90);
-    return l;
-  };
-  pnlActiva = leyenda("pnlActiva", QStringLiteral("Activa"), ColorActiva());
-  pnlCancelada = leyenda("pnlCancelada", QStringLiteral("Cancelada"), ColorCancelada());
+  auto* pie = new QHBoxLayout;
+  std::tie(pnlActiva, pnlCancelada) = ConsultasComun::Leyendas(tab, pie);
 
-  txtRegistros = Campo(tab, "txtRegistros", true);
-  txtSumaSubTotal = Campo(tab, "txtSumaSubTotal", true);
-  txtSumaIva = Campo(tab, "txtSumaIva", true);
-  txtSumaIeps = Campo(tab, "txtSumaIeps", true);
-  txtSumaTotal = Campo(tab, "txtSumaTotal", true);
-  for (QLineEdit* e : {txtRegistros, txtSumaSubTotal, txtSumaIva, txtSumaIeps, txtSumaTotal}) {
-    e->setAlignment(Qt::AlignRight);
-    e->setMaximumWidth(140);
-  }
+  txtRegistros = Campo(tab, "txtRegistros", true, true);
+  txtSumaSubTotal = Campo(tab, "txtSumaSubTotal", true, true);
+  txtSumaIva = Campo(tab, "txtSumaIva", true, true);
+  txtSumaIeps = Campo(tab, "txtSumaIeps", true, true);
+  txtSumaTotal = Campo(tab, "txtSumaTotal", true, true);
+  for (QLineEdit* e : {txtRegistros, txtSumaSubTotal, txtSumaIva, txtSumaIeps, txtSumaTotal}) e->setMaximumWidth(140);
 
   auto fila_ = [this](int r) -> const TConsultaItem& { return *FFilas[size_t(r)]; };
   modeloVentas_ = new TModeloLista(
@@ -487,57 +362,37 @@ QWidget* TfrmVentasConsulta::CreaTabBusqueda() {
              {QStringLiteral("RFC"), [fila_](int r) { return fila_(r).RFC; }},
              {QStringLiteral("UUID"), [fila_](int r) { return fila_(r).FacturaUUID; }}});
   modeloVentas_->Fondo = [fila_](int r) -> QVariant {
-    return ConsultaventaTypes::EsActiva(fila_(r).Estatus) ? ColorActiva() : ColorCancelada();
+    return ConsultaventaTypes::EsActiva(fila_(r).Estatus) ? ConsultasComun::ColorActiva() : ConsultasComun::ColorCancelada();
   };
+  modeloVentas_->LetraNegra = false;
   lstVentas = CreaLista(tab, "lstVentas", modeloVentas_);
   for (int c = 8; c < 12; ++c) lstVentas->setColumnHidden(c, true);
   lstVentas->header()->setStretchLastSection(false);
   lstVentas->header()->setSectionResizeMode(2, QHeaderView::Stretch);
 
-  auto* arriba = new QHBoxLayout;
-  arriba->addWidget(buscar, 1);
-  auto* derecha = new QVBoxLayout;
-  derecha->addWidget(rdgOrden);
-  for (QWidget* b : {static_cast<QWidget*>(btnBuscar), static_cast<QWidget*>(btnSeleccionar),
-                     static_cast<QWidget*>(btnLimpiar), static_cast<QWidget*>(btnReimprimir), static_cast<QWidget*>(btnTools)})
-    derecha->addWidget(b);
-  derecha->addStretch();
-  arriba->addLayout(derecha);
-
-  auto* pie = new QHBoxLayout;
-  pie->addWidget(pnlActiva);
-  pie->addWidget(pnlCancelada);
   pie->addSpacing(12);
-  pie->addWidget(new QLabel(QStringLiteral("Registros:"), tab));
-  pie->addWidget(txtRegistros);
+  ConsultasComun::Rotulos(pie, tab, {{"Registros:", txtRegistros}});
   pie->addStretch();
-  for (auto [texto, campo] : {std::pair{"SubTotal:", txtSumaSubTotal}, std::pair{"IVA:", txtSumaIva},
-                              std::pair{"IEPS:", txtSumaIeps}, std::pair{"Total:", txtSumaTotal}}) {
-    pie->addWidget(new QLabel(QLatin1String(texto), tab));
-    pie->addWidget(campo);
-  }
+  ConsultasComun::Rotulos(pie, tab, {{"SubTotal:", txtSumaSubTotal}, {"IVA:", txtSumaIva}, {"IEPS:", txtSumaIeps},
+                                     {"Total:", txtSumaTotal}});
+  ConsultasComun::DisponeBusqueda(tab, buscar, {rdgOrden, btnBuscar, btnSeleccionar, btnLimpiar, btnReimprimir, btnTools},
+                                  lstVentas, pie);
 
-  auto* l = new QVBoxLayout(tab);
-  l->addLayout(arriba);
-  l->addWidget(lstVentas, 1);
-  l->addLayout(pie);
-
-  connect(btnBuscar, &QPushButton::clicked, this, [this] { Protege([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnSeleccionar, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(btnLimpiar, &QPushButton::clicked, this, [this] { btnLimpiarClick(); });
-  connect(btnReimprimir, &QPushButton::clicked, this, [this] { Protege([this] { btnReimprimirClick(); }); });
-  connect(btnSearchCodigo, &QPushButton::clicked, this, [this] { Protege([this] { btnSearchCodigoClick(); }); });
-  connect(lstVentas, &QAbstractItemView::doubleClicked, this, [this] { Protege([this] { btnSeleccionarClick(); }); });
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnReimprimirClick(); }); });
+  connect(btnSearchCodigo, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnSearchCodigoClick(); }); });
+  connect(lstVentas, &QAbstractItemView::doubleClicked, this, [this] { ProtegeAccion([this] { btnSeleccionarClick(); }); });
   connect(lstVentas->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { lstVentasChange(); });
   connect(mnuHabilitarSeleccionMultiple, &QAction::triggered, this, [this] { mnuHabilitarSeleccionMultipleClick(); });
-  connect(mnuExportarExcel, &QAction::triggered, this, [this] { Protege([this] { mnuExportarExcelClick(); }); });
-  connect(mnuGuardarPDF, &QAction::triggered, this, [this] { Protege([this] { mnuGuardarPDFClick(); }); });
-  connect(cmbComprobante, &QComboBox::currentIndexChanged, this, [this] { Protege([this] { cmbComprobanteChange(); }); });
-  connect(chkComprobante, &QCheckBox::toggled, this, [this] { Protege([this] { cmbComprobanteChange(); }); });
+  connect(mnuExportarExcel, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuExportarExcelClick(); }); });
+  connect(mnuGuardarPDF, &QAction::triggered, this, [this] { ProtegeAccion([this] { mnuGuardarPDFClick(); }); });
+  connect(cmbComprobante, &QComboBox::currentIndexChanged, this, [this] { ProtegeAccion([this] { cmbComprobanteChange(); }); });
+  connect(chkComprobante, &QCheckBox::toggled, this, [this] { ProtegeAccion([this] { cmbComprobanteChange(); }); });
 
   // Enter searches; in the result list it loads the focused sale.
-  for (QWidget* w : buscar->findChildren<QWidget*>()) w->installEventFilter(this);
-  lstVentas->installEventFilter(this);
+  ConsultasComun::TeclaEnter(this, {buscar}, lstVentas, [this] { btnBuscar->click(); }, [this] { btnSeleccionar->click(); });
   return tab;
 }
 
@@ -587,26 +442,24 @@ QWidget* TfrmVentasConsulta::CreaTabDatos() {
              {QStringLiteral("Artículo"), [linea](int r) { return linea(r).Articulo; }},
              {QStringLiteral("Descuento"), [linea](int r) { return Importe(linea(r).Descuento); }, true},
              {QStringLiteral("Importe"), [linea](int r) { return Importe(linea(r).Importe); }, true}});
-  modeloDetalle_->Fondo = [linea](int r) -> QVariant { return linea(r).IVA.isZero() ? QVariant() : QVariant(ColorActiva()); };
+  modeloDetalle_->Fondo = [linea](int r) -> QVariant {
+    return linea(r).IVA.isZero() ? QVariant() : QVariant(ConsultasComun::ColorActiva());
+  };
+  modeloDetalle_->LetraNegra = false;
   lstDetalle = CreaLista(detalle, "lstDetalle", modeloDetalle_);
   lstDetalle->setColumnHidden(1, true);
   lstDetalle->setColumnHidden(2, true);
   auto* importes = new QGroupBox(QStringLiteral("Importes"), detalle);
   importes->setObjectName(QStringLiteral("grpImportes"));
   auto* gi = new QGridLayout(importes);
-  txtSubtotal = Campo(importes, "txtSubtotal", true);
-  txtIva = Campo(importes, "txtIva", true);
-  txtIeps = Campo(importes, "txtIeps", true);
-  txtTotal = Campo(importes, "txtTotal", true);
-  txtRedondeo = Campo(importes, "txtRedondeo", true);
-  int fi = 0;
-  for (auto [texto, campo] : {std::pair{"Subtotal:", txtSubtotal}, std::pair{"IVA:", txtIva}, std::pair{"IEPS:", txtIeps},
-                              std::pair{"Total:", txtTotal}, std::pair{"Redondeo:", txtRedondeo}}) {
-    campo->setAlignment(Qt::AlignRight);
-    gi->addWidget(new QLabel(QLatin1String(texto), importes), fi, 0);
-    gi->addWidget(campo, fi++, 1);
-  }
-  gi->setRowStretch(fi, 1);
+  txtSubtotal = Campo(importes, "txtSubtotal", true, true);
+  txtIva = Campo(importes, "txtIva", true, true);
+  txtIeps = Campo(importes, "txtIeps", true, true);
+  txtTotal = Campo(importes, "txtTotal", true, true);
+  txtRedondeo = Campo(importes, "txtRedondeo", true, true);
+  gi->setRowStretch(ConsultasComun::Rotulos(gi, importes, {{"Subtotal:", txtSubtotal}, {"IVA:", txtIva}, {"IEPS:", txtIeps},
+                                                           {"Total:", txtTotal}, {"Redondeo:", txtRedondeo}}),
+                    1);
   auto* ld = new QHBoxLayout(detalle);
   ld->addWidget(lstDetalle, 1);
   ld->addWidget(importes);
@@ -675,8 +528,8 @@ QWidget* TfrmVentasConsulta::CreaTabDatos() {
   l->addWidget(venta);
   l->addWidget(pgeDetalles, 1);
 
-  connect(txtClienteSubEditButton0, &QToolButton::clicked, this, [this] { Protege([this] { txtClienteSubEditButton0Click(); }); });
-  connect(btnImprimirNumerosSerie, &QPushButton::clicked, this, [this] { Protege([this] { btnImprimirNumerosSerieClick(); }); });
+  connect(txtClienteSubEditButton0, &QToolButton::clicked, this, [this] { ProtegeAccion([this] { txtClienteSubEditButton0Click(); }); });
+  connect(btnImprimirNumerosSerie, &QPushButton::clicked, this, [this] { ProtegeAccion([this] { btnImprimirNumerosSerieClick(); }); });
   return tab;
 }
 
@@ -705,7 +558,7 @@ void TfrmVentasConsulta::FormCreate() {
 
 void TfrmVentasConsulta::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!IsShowing) Protege([this] { FormShow(); });
+  if (!IsShowing) ProtegeAccion([this] { FormShow(); });
 }
 
 void TfrmVentasConsulta::FormShow() {
@@ -811,22 +664,6 @@ void TfrmVentasConsulta::FormClose() {
   }
 }
 
-bool TfrmVentasConsulta::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Hide && dtInicio && dtInicio->calendarWidget() &&
-      (watched == dtInicio->calendarWidget() || watched == dtInicio->calendarWidget()->window())) {
-    dtInicioCloseUp();
-  } else if (event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier &&
-        watched != dtInicio->calendarWidget()) {
-      if (watched == lstVentas) btnSeleccionar->click();
-      else btnBuscar->click();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 // --- Filters ------------------------------------------------------------------------------
 
 void TfrmVentasConsulta::btnSearchCodigoClick() {
@@ -835,10 +672,7 @@ void TfrmVentasConsulta::btnSearchCodigoClick() {
   if (dlg.bSelec) txtArticulo->setText(dlg.GetCodigo());
 }
 
-void TfrmVentasConsulta::dtInicioCloseUp() {
-  const qint64 dias = qAbs(dtInicio->dateTime().secsTo(dtFinal->dateTime())) / 86400;
-  if (dias > 30) dtInicio->setDateTime(QDateTime::currentDateTime().addSecs(-720 * 3600));
-}
+void TfrmVentasConsulta::dtInicioCloseUp() { ConsultasComun::ReglaTreintaDias(dtInicio, dtFinal); }
 
 void TfrmVentasConsulta::btnLimpiarClick() {
   txtArticulo->clear();

@@ -45,6 +45,10 @@ namespace db {
 class TZQuery;
 }
 
+namespace ConsultasComun {
+class TModeloLista;
+}
+
 namespace ConsulVenta {
 
 // What the window hands to the printouts (filled once at start by the print subsystem).
@@ -79,8 +83,6 @@ struct TFiltros {
 QString SqlBusqueda(const TFiltros& Filtros);
 // Runs it on q (any connection) and reads the rows.
 std::vector<std::unique_ptr<ConsultaventaTypes::TConsultaItem>> BuscaVentas(db::TZQuery& q, const TFiltros& Filtros);
-
-class TModeloLista;
 
 class TfrmVentasConsulta : public QWidget, public VentanaAlojada::IVentanaAlojada {
   Q_OBJECT
@@ -209,7 +211,6 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void CreaControles();
@@ -227,20 +228,18 @@ private:
   void CargaNumerosSerie();
   void lstVentasChange();
   void cmbComprobanteChange();
-  // Shows a filter's inputs while it is ticked.
-  void Filtro(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* foco, QComboBox* primera);
   // The save dialog; the chosen file, or empty when cancelled.
   QString PideArchivo(const QString& Titulo, const QString& Filtro, const QString& Extension, const QString& Nombre);
 
   std::vector<std::unique_ptr<ConsultaventaTypes::TConsultaItem>> FFilas;
   std::vector<std::unique_ptr<ConsultaventaTypes::TTipoPagoItem>> FPagos;
   std::vector<std::unique_ptr<ConsultaventaTypes::TComprobanteItem>> FComprobantes;
-  TModeloLista* modeloVentas_ = nullptr;
-  TModeloLista* modeloDetalle_ = nullptr;
-  TModeloLista* modeloPagos_ = nullptr;
-  TModeloLista* modeloComprobantes_ = nullptr;
-  TModeloLista* modeloFolios_ = nullptr;
-  TModeloLista* modeloSeries_ = nullptr;
+  ConsultasComun::TModeloLista* modeloVentas_ = nullptr;
+  ConsultasComun::TModeloLista* modeloDetalle_ = nullptr;
+  ConsultasComun::TModeloLista* modeloPagos_ = nullptr;
+  ConsultasComun::TModeloLista* modeloComprobantes_ = nullptr;
+  ConsultasComun::TModeloLista* modeloFolios_ = nullptr;
+  ConsultasComun::TModeloLista* modeloSeries_ = nullptr;
   bool FCerrado = false;
 };
 

@@ -63,6 +63,22 @@ TClave RO(TClave c)
   return c;
 }
 
+// The port, speed, data bits, parity, stop bits, reception mode and terminator of a serial
+// device: keys "Port" + sufijo ... of section sec, controls "ComboPorts" + control ...
+void PuertoSerie(std::vector<TClave>& v, const QString& sec, const QString& sufijo, const QString& control,
+                 const QString& puerto)
+{
+  v.insert(v.end(), {
+                        T(sec, "Port" + sufijo, puerto, "ComboPorts" + control),
+                        IT(sec, "Baud" + sufijo, 9600, "ComboSpeed" + control),
+                        IT(sec, "DataBits" + sufijo, 8, "ComboDataBits" + control),
+                        E(sec, "Parity" + sufijo, "ptNONE", "ComboParidad" + control),
+                        E(sec, "StopBits" + sufijo, "sbONE", "ComboParada" + control),
+                        E(sec, "ReceiveMode" + sufijo, "rmTERM", "cmbMode" + control),
+                        T(sec, "Terminator" + sufijo, "#13", "txtTerminator" + control),
+                    });
+}
+
 std::vector<TClave> ArmaClaves()
 {
   const QString cfg = S_CONFIG;
@@ -186,33 +202,19 @@ std::vector<TClave> ArmaClaves()
       B(rez, "ShowBascula", false, "chkShowBascula"),
       I(rez, "TipoEscaneo", 0, "rgScan"),
       I(rez, "SpeedScan", 100, "txtSpeedScan"),
-      T(rez, "Port", "COM1", "ComboPorts"),
-      IT(rez, "Baud", 9600, "ComboSpeed"),
-      IT(rez, "DataBits", 8, "ComboDataBits"),
-      E(rez, "Parity", "ptNONE", "ComboParidad"),
-      E(rez, "StopBits", "sbONE", "ComboParada"),
-      E(rez, "ReceiveMode", "rmTERM", "cmbMode"),
-      T(rez, "Terminator", "#13", "txtTerminator"),
-      B(rez, "LectorSerial", false, "chkLectorSerial"),
-      T(rez, "PortLS", "", "ComboPortsLS"),
-      IT(rez, "BaudLS", 9600, "ComboSpeedLS"),
-      IT(rez, "DataBitsLS", 8, "ComboDataBitsLS"),
-      E(rez, "ParityLS", "ptNONE", "ComboParidadLS"),
-      E(rez, "StopBitsLS", "sbONE", "ComboParadaLS"),
-      E(rez, "ReceiveModeLS", "rmTERM", "cmbModeLS"),
-      T(rez, "TerminatorLS", "#13", "txtTerminatorLS"),
+  };
+  PuertoSerie(v, rez, QString(), QString(), QStringLiteral("COM1"));
+  v.push_back(B(rez, "LectorSerial", false, "chkLectorSerial"));
+  PuertoSerie(v, rez, QStringLiteral("LS"), QStringLiteral("LS"), "");
+  v.insert(v.end(), {
       B(rez, "AutoBackup", false, "chkAutoBackup"),
       T(rez, "BackupDir", QString(), "txtBackupDir"),  // default: the program folder + "Backup/"
       I(rez, "ModoRespaldo", 0, "rgModoRespaldo"),
       // [CAJONSERIAL]
       B(caj, "UseCajonSerial", false, "chkCajonSerial"),
-      T(caj, "Port", "", "ComboPortsCajonSerial"),
-      IT(caj, "Baud", 9600, "ComboSpeedCajonSerial"),
-      IT(caj, "DataBits", 8, "ComboDataBitsCajonSerial"),
-      E(caj, "Parity", "ptNONE", "ComboParidadCajonSerial"),
-      E(caj, "StopBits", "sbONE", "ComboParadaCajonSerial"),
-      E(caj, "ReceiveMode", "rmTERM", "cmbModeCajonSerial"),
-      T(caj, "Terminator", "#13", "txtTerminatorCajonSerial"),
+  });
+  PuertoSerie(v, caj, QString(), QStringLiteral("CajonSerial"), "");
+  v.insert(v.end(), {
       T(caj, "CaracterAbrirCajonSerial", "O", "txtCaracterAbrirCajonSerial"),
       T(caj, "CaracterSolicitarEstatusCajonSerial", "E", "txtCaracterSolicitarEstatusCajonSerial"),
       // [Sucursales]
@@ -223,15 +225,13 @@ std::vector<TClave> ArmaClaves()
       T(suc, "WebSocketUrlAWS", "", "txtWebSocketUrlAWS"),
       T(suc, "NombreSucursal", "", "txtNombreSucursal"),
       RO(B(suc, "RedSucursales", false, "chkRedSucursales")),
-      RO(B(suc, "SyncAlmacenes", false, "chkAlmacenes")),
-      RO(B(suc, "SyncArticulos", false, "chkArticulos")),
-      RO(B(suc, "SyncCategorias", false, "chkCategorias")),
-      RO(B(suc, "SyncDepartamentos", false, "chkDepartamentos")),
-      RO(B(suc, "SyncProveedores", false, "chkProveedores")),
-      RO(B(suc, "SyncUbicaciones", false, "chkUbicaciones")),
-      RO(B(suc, "SyncUnidades", false, "chkUnidades")),
-      RO(B(suc, "SyncClientes", false, "chkClientes")),
-      RO(B(suc, "SyncImpuestos", false, "chkImpuestos")),
+  });
+  // The catalogues the branches share, shown but set elsewhere.
+  for (const char* catalogo : {"Almacenes", "Articulos", "Categorias", "Departamentos", "Proveedores", "Ubicaciones",
+                               "Unidades", "Clientes", "Impuestos"})
+    v.push_back(RO(B(suc, QStringLiteral("Sync") + QLatin1String(catalogo), false,
+                     QStringLiteral("chk") + QLatin1String(catalogo))));
+  v.insert(v.end(), {
       // [Facturacion]
       T(fac, "Velmor", "", "txtVelmor"),
       T(fac, "Facturador", "", "txtFacturador"),
@@ -252,7 +252,7 @@ std::vector<TClave> ArmaClaves()
       C("CopiasRecarga", 1, "txtCopiRecarga"),
       C("CopiasNomina", 1, "txtCopiasNomina"),
       I(rep, "CopiasAbonoApartados", 1, "txtCopiasAbonoApartados"),
-  };
+  });
   for (const TGrupoReportes& g : GruposReportes())
     for (const QString& k : g.Claves)
       v.push_back(T(rep, k, QString(), QStringLiteral("txt") + g.Prefijo + k));

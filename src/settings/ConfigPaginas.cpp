@@ -131,6 +131,14 @@ public:
     Campo(etiqueta, fila);
     return e;
   }
+  // Hides a field and its caption.
+  void Oculta(QWidget* campo)
+  {
+    campo->setVisible(false);
+    for (QLabel* l : box->findChildren<QLabel*>())
+      if (l->buddy() == campo)
+        l->setVisible(false);
+  }
   void Fin() { g->setRowStretch(fila_ + 1, 1); }
 
 private:
@@ -169,6 +177,40 @@ static void Coloca(QWidget* contenido, QGroupBox* box, int fila = 0)
   static_cast<QGridLayout*>(contenido->layout())->addWidget(box, fila, 0);
 }
 
+namespace {
+
+// A page being built and where its group boxes go: all in the page's one cell, recorded in
+// superpuestos under the page so that the tree shows one at a time, or (without superpuestos)
+// one under another.
+class TPagina {
+public:
+  TPagina(QStackedWidget* pge, const char* nombre, const QString& titulo,
+          QHash<QWidget*, QList<QGroupBox*>>* superpuestos = nullptr)
+      : pagina(NuevaPagina(pge, nombre, titulo, c)), superpuestos_(superpuestos)
+  {
+  }
+  QWidget* c = nullptr;   // the content: the group boxes' parent
+  QWidget* pagina;
+
+  // Ends the group and puts its box on the page.
+  void Agrega(TGrupo& g)
+  {
+    g.Fin();
+    if (superpuestos_) {
+      (*superpuestos_)[pagina] << g.box;
+      Coloca(c, g.box);
+    } else {
+      Coloca(c, g.box, fila_++);
+    }
+  }
+
+private:
+  QHash<QWidget*, QList<QGroupBox*>>* superpuestos_;
+  int fila_ = 0;
+};
+
+} // namespace
+
 void TfrmConfig::CreaControles()
 {
   CreaPaginaGeneral();
@@ -184,9 +226,8 @@ void TfrmConfig::CreaControles()
 
 void TfrmConfig::CreaPaginaGeneral()
 {
-  QWidget* c = nullptr;
-  QWidget* pagina = NuevaPagina(pgeGeneral, "tabGeneral", QStringLiteral("General"), c);
-  QList<QGroupBox*>& grupos = FGruposPagina[pagina];
+  TPagina p(pgeGeneral, "tabGeneral", QStringLiteral("General"), &FGruposPagina);
+  QWidget* c = p.c;
 
   TGrupo gen(c, QStringLiteral("grpGeneral"), QStringLiteral("General"));
   cmbCaja = gen.Combo("cmbCaja", QStringLiteral("Caja"));
@@ -213,43 +254,32 @@ void TfrmConfig::CreaPaginaGeneral()
   // The sellers' commissions are kept but not shown.
   txtComisionUsuario = gen.DSpin("txtComisionUsuario", QStringLiteral("Comisión usuario:"));
   txtComisionVendedores = gen.DSpin("txtComisionVendedores", QStringLiteral("Comisión vendedores:"));
-  for (QDoubleSpinBox* s : {txtComisionUsuario, txtComisionVendedores}) {
-    s->setVisible(false);
-    if (QWidget* l = gen.box->findChild<QLabel*>(); l) {
-      for (QLabel* et : gen.box->findChildren<QLabel*>())
-        if (et->buddy() == s)
-          et->setVisible(false);
-    }
-  }
-  gen.Fin();
-  grupos << gen.box;
+  for (QDoubleSpinBox* s : {txtComisionUsuario, txtComisionVendedores})
+    gen.Oculta(s);
+  p.Agrega(gen);
 
   TGrupo eti(c, QStringLiteral("grpEtiquetado"), QStringLiteral("Etiquetado de artículos"), 1);
   eti.Chk("chkEtiquetado", QStringLiteral("Habilitar funciones de etiquetado."));
   eti.Chk("chkImprimirEtiqueta", QStringLiteral("Mostrar cuadro de diálogo de imprimir etiqueta en Artículos."));
-  eti.Fin();
-  grupos << eti.box;
+  p.Agrega(eti);
 
   TGrupo act(c, QStringLiteral("grpActualizaciones"), QStringLiteral("Configuración de las actualizaciones"), 1);
   act.Chk("chkEnabledUpdates", QStringLiteral("Habilitar actualizaciones."));
   act.Txt("txtUrlUpdates", QStringLiteral("URL:"));
-  act.Fin();
-  grupos << act.box;
+  p.Agrega(act);
 
   TGrupo cli(c, QStringLiteral("grpClientes"), QStringLiteral("Clientes"), 1);
   cli.Radio("rgNombreCliente", QStringLiteral("Campo del nombre del cliente"),
             {QStringLiteral("Nombre del Cliente"), QStringLiteral("Nombre de la Empresa")});
   cli.ConBoton("txtClienteMostrador", "btnCliente",
                QStringLiteral("Nombre del cliente para ventas al público en general:"), true);
-  cli.Fin();
-  grupos << cli.box;
+  p.Agrega(cli);
 
   TGrupo fac(c, QStringLiteral("grpFacturacionGeneral"), QStringLiteral("Servidor de Facturación"), 1);
   fac.Chk("chkEquipoPrincpal", QStringLiteral("Este es el equipo principal, los demás equipos se conectan a este."));
   fac.Chk("chkEnableFacturacion", QStringLiteral("Habilitar el uso de la Facturación Electrónica."));
   fac.Boton("btnStartWebSocket", QStringLiteral("Ejecutar el servidor de Facturación"));
-  fac.Fin();
-  grupos << fac.box;
+  p.Agrega(fac);
 
   TGrupo tch(c, QStringLiteral("grpTouchPanel"), QStringLiteral("Configuración general de Touch"), 1);
   tch.ConBoton("txtImageButton", "btnImageButton", QStringLiteral("Imágen de Botón:"), false);
@@ -259,8 +289,7 @@ void TfrmConfig::CreaPaginaGeneral()
   tch.Chk("chkSystemTouch", QStringLiteral("Mostrar la pantalla principal al iniciar."));
   tch.Spin("btH", QStringLiteral("Altura Botón:"));
   tch.Spin("btW", QStringLiteral("Ancho Botón:"));
-  tch.Fin();
-  grupos << tch.box;
+  p.Agrega(tch);
 
   TGrupo suc(c, QStringLiteral("grpSucursales"), QStringLiteral("Sucursales"), 1);
   TGrupo red(suc.box, QStringLiteral("grpRedSucursales"), QStringLiteral("Red de sucursales"), 1);
@@ -286,8 +315,7 @@ void TfrmConfig::CreaPaginaGeneral()
   mon.Boton("btnPingWebServer", QStringLiteral("Hacer Ping al Servidor Rest"));
   mon.Boton("btnPinWebSocketLocal", QStringLiteral("Hacer Ping al Monitor Remoto"));
   suc.Completo(mon.box);
-  suc.Fin();
-  grupos << suc.box;
+  p.Agrega(suc);
 
   TGrupo art(c, QStringLiteral("grpArticulos"), QStringLiteral("Imágenes de productos"), 1);
   chkEnableImagenesArticulos =
@@ -296,15 +324,13 @@ void TfrmConfig::CreaPaginaGeneral()
   art.Boton("btnDBImagenes", QStringLiteral("Configurar base de datos de imágenes"));
   art.Spin("txtAltoImagen", QStringLiteral("Alto:"));
   art.Spin("txtAnchoImagen", QStringLiteral("Ancho:"));
-  art.Fin();
-  grupos << art.box;
+  p.Agrega(art);
 
   TGrupo log(c, QStringLiteral("grpLogging"), QStringLiteral("Logging"), 1);
   chkLogging = log.Chk("chkLogging", QStringLiteral("Habilitar el funcionamiento del Logging."));
   log.Boton("btnLoggingDataBase", QStringLiteral("Configurar base de datos de Logging"));
   log.Boton("btnTestDBLogging", QStringLiteral("Probar conexión con base de datos de Logging"));
-  log.Fin();
-  grupos << log.box;
+  p.Agrega(log);
 
   TGrupo res(c, QStringLiteral("grpRespaldo"), QStringLiteral("Respaldo automático"), 1);
   res.Chk("chkAutoBackup", QStringLiteral("Habilitar el respaldo automático."));
@@ -313,18 +339,14 @@ void TfrmConfig::CreaPaginaGeneral()
             {QStringLiteral("Generar un nombre único para cada respaldo."),
              QStringLiteral("Usar el nombre predefinido (VentasBackup.fbk).")});
   res.Boton("btbNew", QStringLiteral("Configurar respaldos"));
-  res.Fin();
-  grupos << res.box;
+  p.Agrega(res);
 
-  for (QGroupBox* g : grupos)
-    Coloca(c, g);
 }
 
 void TfrmConfig::CreaPaginaVentas()
 {
-  QWidget* c = nullptr;
-  QWidget* pagina = NuevaPagina(pgeGeneral, "tabVentas", QStringLiteral("Ventas"), c);
-  QList<QGroupBox*>& grupos = FGruposPagina[pagina];
+  TPagina p(pgeGeneral, "tabVentas", QStringLiteral("Ventas"), &FGruposPagina);
+  QWidget* c = p.c;
 
   TGrupo v(c, QStringLiteral("grpVentas"), QStringLiteral("Ventas"));
   cmbComprobantes = v.Combo("cmbComprobantes", QStringLiteral("Comprobante por defecto:"));
@@ -351,8 +373,7 @@ void TfrmConfig::CreaPaginaVentas()
   v.Chk("chkShowCosto", QStringLiteral("Mostrar el Costo en la busqueda de artículos."));
   v.Chk("chkPlaySound", QStringLiteral("Reproducir sonidos de error con codigos incorrectos."));
   v.ConBoton("txtSonidoError", "btnSonidoError", QStringLiteral("Archivo de sonido:"), false);
-  v.Fin();
-  grupos << v.box;
+  p.Agrega(v);
 
   TGrupo ap(c, QStringLiteral("grpApartados"), QStringLiteral("Apartados"), 1);
   txtDiasApartado = ap.Spin("txtDiasApartado", QStringLiteral("Dias del Apartado:"));
@@ -373,8 +394,7 @@ void TfrmConfig::CreaPaginaVentas()
   ha->addWidget(rdbPorcentaje);
   ap.Ancho(anticipo);
   ap.Spin("txtDiasToExpireApartado", QStringLiteral("Dias para mostrar advertencia de vencimiento de apartado:"));
-  ap.Fin();
-  grupos << ap.box;
+  p.Agrega(ap);
 
   TGrupo ret(c, QStringLiteral("grpRetiros"), QStringLiteral("Configuración de Retiros"), 1);
   ret.Spin("txtTimeRetiro", QStringLiteral("Enviar advertencia de retiro cada:"));
@@ -383,8 +403,7 @@ void TfrmConfig::CreaPaginaVentas()
   ret.Spin("txtCountAdvertencias", QStringLiteral("Deshabilitar del sistema despues de:"));
   ret.Chk("chkEnableMessages", QStringLiteral("Habilitar el envío de mensajes de retiro de efectivo."));
   ret.Boton("btnMostrarEfectivo", QStringLiteral("Mostrar $"));
-  ret.Fin();
-  grupos << ret.box;
+  p.Agrega(ret);
 
   TGrupo mon(c, QStringLiteral("grpMonederoElectronico"),
              QStringLiteral("Puntos de Promoción y Monedero Electrónico"), 1);
@@ -396,30 +415,27 @@ void TfrmConfig::CreaPaginaVentas()
   fila->setObjectName(QStringLiteral("pnlPuntos"));
   auto* hp = new QHBoxLayout(fila);
   hp->setContentsMargins(0, 0, 0, 0);
+  // The row's controls from left to right, each named.
+  auto pon = [hp](QWidget* w, const char* nombre) {
+    w->setObjectName(QLatin1String(nombre));
+    hp->addWidget(w);
+  };
+  auto texto = [fila](const QString& t) { return new QLabel(t, fila); };
   auto* pts = new QSpinBox(fila);
-  pts->setObjectName(QStringLiteral("txtPuntos"));
   pts->setRange(0, 999999);
-  auto* l1 = new QLabel(QStringLiteral("Punto(s)."), fila);
-  l1->setObjectName(QStringLiteral("lblPuntos"));
-  auto* l2 = new QLabel(QStringLiteral("="), fila);
-  l2->setObjectName(QStringLiteral("lblIgual"));
+  pon(pts, "txtPuntos");
+  pon(texto(QStringLiteral("Punto(s).")), "lblPuntos");
+  pon(texto(QStringLiteral("=")), "lblIgual");
   auto* pes = new QSpinBox(fila);
-  pes->setObjectName(QStringLiteral("txtPesos"));
   pes->setRange(0, 999999);
-  auto* l3 = new QLabel(QStringLiteral("Peso(s)."), fila);
-  l3->setObjectName(QStringLiteral("lblPesos"));
-  auto* l4 = new QLabel(QStringLiteral("Porcentaje de la venta en DE.:"), fila);
-  l4->setObjectName(QStringLiteral("lblDE"));
+  pon(pes, "txtPesos");
+  pon(texto(QStringLiteral("Peso(s).")), "lblPesos");
+  pon(texto(QStringLiteral("Porcentaje de la venta en DE.:")), "lblDE");
   auto* de = new QDoubleSpinBox(fila);
-  de->setObjectName(QStringLiteral("txtDE"));
   de->setDecimals(4);
   de->setRange(0, 100);
-  auto* l5 = new QLabel(QStringLiteral("%"), fila);
-  l5->setObjectName(QStringLiteral("lblPorcientoDE"));
-  for (QWidget* w : {static_cast<QWidget*>(pts), static_cast<QWidget*>(l1), static_cast<QWidget*>(l2),
-                     static_cast<QWidget*>(pes), static_cast<QWidget*>(l3), static_cast<QWidget*>(l4),
-                     static_cast<QWidget*>(de), static_cast<QWidget*>(l5)})
-    hp->addWidget(w);
+  pon(de, "txtDE");
+  pon(texto(QStringLiteral("%")), "lblPorcientoDE");
   hp->addStretch();
   mon.Ancho(fila);
   mon.Txt("txtIDCard", QStringLiteral("Cadena de identificación de tarjetas:"));
@@ -429,8 +445,7 @@ void TfrmConfig::CreaPaginaVentas()
   mon.Txt("txtFrom2", QStringLiteral("Desde:"));
   mon.Txt("txtTo2", QStringLiteral("Hasta:"));
   mon.Boton("btnSetCero", QStringLiteral("Poner a cero los puntos de todas las tarjetas"));
-  mon.Fin();
-  grupos << mon.box;
+  p.Agrega(mon);
 
   TGrupo fac(c, QStringLiteral("grpFacturacion"), QStringLiteral("Facturación"), 1);
   fac.Chk("chkMostrarArticulosSAT",
@@ -441,8 +456,7 @@ void TfrmConfig::CreaPaginaVentas()
   fac.Txt("txtClaveMoneda", QStringLiteral("Clave de la moneda:"), true);
   fac.Txt("txtTipoCambio", QStringLiteral("Tipo de cambio (*):"))->setMaxLength(100);
   fac.Chk("chkFacturarAbonos", QStringLiteral("Facturar pagos de Cuentas por Cobrar."));
-  fac.Fin();
-  grupos << fac.box;
+  p.Agrega(fac);
 
   TGrupo tar(c, QStringLiteral("grpPagosTarjeta"), QStringLiteral("Pagos con Tarjeta"), 1);
   tar.Chk("chkEnableComisionTarjeta", QStringLiteral("Habilitar el cobro de comisión por pago con tarjeta."));
@@ -459,17 +473,14 @@ void TfrmConfig::CreaPaginaVentas()
   tar.DSpin("txtComisionRetiroTarjeta", QStringLiteral("Comisión de Retiros con Tarjeta:"), 100);
   tar.ConBoton("txtCodigoServicioEntrega", "btnServicioEntrega",
                QStringLiteral("Código del artículo (SERVICIO DE ENTREGA):"), true);
-  tar.Fin();
-  grupos << tar.box;
+  p.Agrega(tar);
 
-  for (QGroupBox* g : grupos)
-    Coloca(c, g);
 }
 
 void TfrmConfig::CreaPaginaCompras()
 {
-  QWidget* c = nullptr;
-  QWidget* pagina = NuevaPagina(pgeGeneral, "tabCompras", QStringLiteral("Compras"), c);
+  TPagina p(pgeGeneral, "tabCompras", QStringLiteral("Compras"));
+  QWidget* c = p.c;
   TGrupo g(c, QStringLiteral("grpCompras"), QStringLiteral("Compras"), 1);
   cmbCompCompras = g.Combo("cmbCompCompras", QStringLiteral("Comprobante por defecto:"));
   cmbPagoCompras = g.Combo("cmbPagoCompras", QStringLiteral("Tipo de pago por defecto:"));
@@ -477,15 +488,13 @@ void TfrmConfig::CreaPaginaCompras()
   g.Chk("chkArtProveedor", QStringLiteral("Aceptar únicamente los artículos proporcionados por el proveedor seleccionado."));
   g.Chk("chkCobrarEnterCompras", QStringLiteral("Permitir pagar con la tecla ENTER."));
   g.Chk("chkExCShowDlgPrintTicket", QStringLiteral("Mostrar cuadro de diálogo imprimir ticket."));
-  g.Fin();
-  Coloca(c, g.box);
-  (void)pagina;
+  p.Agrega(g);
 }
 
 void TfrmConfig::CreaPaginaComprobantes()
 {
-  QWidget* c = nullptr;
-  NuevaPagina(pgeGeneral, "tabComprobantes", QStringLiteral("Comprobantes"), c);
+  TPagina p(pgeGeneral, "tabComprobantes", QStringLiteral("Comprobantes"));
+  QWidget* c = p.c;
   TGrupo glo(c, QStringLiteral("grpGlobales"), QStringLiteral("Consecutivos Globales"), 4);
   const QStringList siNo = {QStringLiteral("SI"), QStringLiteral("NO")};
   for (auto [n, t] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -494,7 +503,7 @@ void TfrmConfig::CreaPaginaComprobantes()
            {"cmbDevolucionGlobal", "Devoluciones:"}, {"cmbNotaCredGlobal", "Notas de Crédito:"},
            {"cmbPedidoGlobal", "Pedidos:"}})
     glo.Combo(n, QString::fromUtf8(t), siNo);
-  glo.Fin();
+  p.Agrega(glo);
   TGrupo cop(c, QStringLiteral("grpCopias"), QStringLiteral("Copias de Comprobantes"), 3);
   for (auto [n, t] : std::initializer_list<std::pair<const char*, const char*>>{
            {"txtCopiAjuste", "Ajustes:"}, {"txtCopiCotiza", "Cotizaciones:"}, {"txtCopiFact", "Facturas:"},
@@ -502,9 +511,7 @@ void TfrmConfig::CreaPaginaComprobantes()
            {"txtCopiNotaCred", "Notas de Crédito:"}, {"txtCopiPedido", "Pedidos:"}, {"txtCopiRecarga", "Recargas:"},
            {"txtCopiasNomina", "Nómina:"}, {"txtCopiasAbonoApartados", "Abonos de Apartados:"}})
     cop.Spin(n, QString::fromUtf8(t), 0, 99);
-  cop.Fin();
-  Coloca(c, glo.box, 0);
-  Coloca(c, cop.box, 1);
+  p.Agrega(cop);
 }
 
 void TfrmConfig::CreaPaginaDescuentos()
@@ -537,9 +544,8 @@ void TfrmConfig::CreaPaginaDescuentos()
 
 void TfrmConfig::CreaPaginaReportes()
 {
-  QWidget* c = nullptr;
-  QWidget* pagina = NuevaPagina(pgeGeneral, "tabReportes", QStringLiteral("Reportes"), c);
-  QList<QGroupBox*>& grupos = FGruposPagina[pagina];
+  TPagina p(pgeGeneral, "tabReportes", QStringLiteral("Reportes"), &FGruposPagina);
+  QWidget* c = p.c;
   TGrupo main(c, QStringLiteral("grpMainReportes"), QStringLiteral("Reportes"), 1);
   main.ConBoton("txtDirReportes", "SpTBXButton1", QStringLiteral("Directorio de Reportes:"), false);
   main.Boton("btnConfigurar", QStringLiteral("Configurar"));
@@ -548,38 +554,28 @@ void TfrmConfig::CreaPaginaReportes()
   barAvance = main.Ancho(new QProgressBar(main.box));
   barAvance->setObjectName(QStringLiteral("barAvance"));
   barAvance->setValue(0);
-  main.Fin();
-  grupos << main.box;
+  p.Agrega(main);
   for (const ConfigClaves::TGrupoReportes& gr : ConfigClaves::GruposReportes()) {
     TGrupo g(c, gr.Grupo, gr.Caption, 2);
     for (const QString& k : gr.Claves) {
       const QByteArray txt = ("txt" + gr.Prefijo + k).toLatin1();
       const QByteArray btn = ("btn" + gr.Prefijo + k).toLatin1();
       QLineEdit* e = g.ConBoton(txt.constData(), btn.constData(), k + QLatin1Char(':'), false);
-      if (k == QLatin1String("InvAjuste")) {
-        e->parentWidget()->setVisible(false);
-        for (QLabel* l : g.box->findChildren<QLabel*>())
-          if (l->buddy() == e->parentWidget())
-            l->setVisible(false);
-      }
+      if (k == QLatin1String("InvAjuste"))
+        g.Oculta(e->parentWidget());
     }
-    g.Fin();
-    grupos << g.box;
+    p.Agrega(g);
   }
-  for (QGroupBox* g : grupos)
-    Coloca(c, g);
 }
 
 void TfrmConfig::CreaPaginaDispositivos()
 {
-  QWidget* c = nullptr;
-  QWidget* pagina = NuevaPagina(pgeGeneral, "tabDispositivos", QStringLiteral("Dispositivos"), c);
-  QList<QGroupBox*>& grupos = FGruposPagina[pagina];
+  TPagina p(pgeGeneral, "tabDispositivos", QStringLiteral("Dispositivos"), &FGruposPagina);
+  QWidget* c = p.c;
 
   TGrupo dis(c, QStringLiteral("grpDispositivos"), QStringLiteral("Dispositivos"), 1);
   dis.Ancho(new QLabel(QStringLiteral("Seleccione una opción"), dis.box));
-  dis.Fin();
-  grupos << dis.box;
+  p.Agrega(dis);
 
   TGrupo imp(c, QStringLiteral("grpImpresoras"), QStringLiteral("Impresoras"), 2);
   TGrupo sel(imp.box, QStringLiteral("grpSeleccionImpresora"), QStringLiteral("Seleccionar la impresora deseada"), 2);
@@ -617,10 +613,7 @@ void TfrmConfig::CreaPaginaDispositivos()
   usb->setWordWrap(true);
   caj.Completo(usb);
   imp.Ancho(caj.box);
-  imp.Fin();
-  grupos << imp.box;
-  for (QGroupBox* g : grupos)
-    Coloca(c, g);
+  p.Agrega(imp);
 }
 
 namespace {
@@ -643,8 +636,8 @@ void PuertoSerie(TGrupo& g, const char* port, const char* speed, const char* bit
 void TfrmConfig::CreaPaginasSerie()
 {
   {
-    QWidget* c = nullptr;
-    NuevaPagina(pgeGeneral, "tabBascula", QStringLiteral("Báscula"), c);
+    TPagina p(pgeGeneral, "tabBascula", QStringLiteral("Báscula"));
+    QWidget* c = p.c;
     TGrupo hab(c, QStringLiteral("grpHabilitaBascula"), QStringLiteral("Habilitar báscula"), 2);
     hab.Chk("chkBascula", QStringLiteral("Habilitar el funcionamiento de la báscula."));
     hab.Chk("chkPesoAuto", QStringLiteral("Tomar el peso automát. cuando el producto se venda a Granel."));
@@ -656,11 +649,11 @@ void TfrmConfig::CreaPaginasSerie()
     hab.Spin("txtSpeedScan", QStringLiteral("Velocidad de Muestreo:"));
     hab.Chk("chkSendDelimiter", QStringLiteral("Enviar el caracter Delimitador."));
     hab.Chk("chkShowBascula", QStringLiteral("Mostrar Báscula."));
-    hab.Fin();
+    p.Agrega(hab);
     TGrupo pto(c, QStringLiteral("grpPuertoBascula"), QStringLiteral("Configuración de Puerto"), 2);
     PuertoSerie(pto, "ComboPorts", "ComboSpeed", "ComboDataBits", "ComboParidad", "ComboParada", "cmbMode",
                 "txtTerminator");
-    pto.Fin();
+    p.Agrega(pto);
     TGrupo eti(c, QStringLiteral("grpEtiquetadora"), QStringLiteral("Códigos de Báscula etiquetadora"), 2);
     eti.Chk("chkBasculaEtiquetadora", QStringLiteral("Habilitar códigos generados por báscula etiquetadora"));
     eti.Radio("rgModoBasculaEtiquetadora", QStringLiteral("Modo"),
@@ -672,14 +665,11 @@ void TfrmConfig::CreaPaginasSerie()
     QSpinBox* ver = eti.Spin("txtCodigoVerificacion", QStringLiteral("Caracteres de verificación:"), 0, 9);
     ver->setValue(1);
     ver->setEnabled(false);
-    eti.Fin();
-    Coloca(c, hab.box, 0);
-    Coloca(c, pto.box, 1);
-    Coloca(c, eti.box, 2);
+    p.Agrega(eti);
   }
   {
-    QWidget* c = nullptr;
-    NuevaPagina(pgeGeneral, "tabCajonSerial", QStringLiteral("Cajón Serial"), c);
+    TPagina p(pgeGeneral, "tabCajonSerial", QStringLiteral("Cajón Serial"));
+    QWidget* c = p.c;
     TGrupo hab(c, QStringLiteral("grpHabilitaCajonSerial"), QStringLiteral("Habilitar Cajón Serial"), 1);
     hab.Chk("chkCajonSerial", QStringLiteral("Habilitar el funcionamiento del cajón serial. "));
     for (const char* n : {"txtCaracterAbrirCajonSerial", "txtCaracterSolicitarEstatusCajonSerial"}) {
@@ -692,33 +682,29 @@ void TfrmConfig::CreaPaginasSerie()
           e->setText(t.toUpper());
       });
     }
-    hab.Fin();
+    p.Agrega(hab);
     TGrupo pto(c, QStringLiteral("grpCajonSerial"), QStringLiteral("Configuración de Puerto"), 2);
     PuertoSerie(pto, "ComboPortsCajonSerial", "ComboSpeedCajonSerial", "ComboDataBitsCajonSerial",
                 "ComboParidadCajonSerial", "ComboParadaCajonSerial", "cmbModeCajonSerial", "txtTerminatorCajonSerial");
-    pto.Fin();
-    Coloca(c, hab.box, 0);
-    Coloca(c, pto.box, 1);
+    p.Agrega(pto);
   }
   {
-    QWidget* c = nullptr;
-    NuevaPagina(pgeGeneral, "tabLectorSerial", QStringLiteral("Lector Serial"), c);
+    TPagina p(pgeGeneral, "tabLectorSerial", QStringLiteral("Lector Serial"));
+    QWidget* c = p.c;
     TGrupo hab(c, QStringLiteral("grpHabilitaLector"), QStringLiteral("Habilitar el Lector Serial"), 1);
     hab.Chk("chkLectorSerial", QStringLiteral("Habilitar el funcionamiento del lector Serial."));
-    hab.Fin();
+    p.Agrega(hab);
     TGrupo pto(c, QStringLiteral("grpLectorSerial"), QStringLiteral("Configuración del puerto RS-232"), 2);
     PuertoSerie(pto, "ComboPortsLS", "ComboSpeedLS", "ComboDataBitsLS", "ComboParidadLS", "ComboParadaLS",
                 "cmbModeLS", "txtTerminatorLS");
-    pto.Fin();
-    Coloca(c, hab.box, 0);
-    Coloca(c, pto.box, 1);
+    p.Agrega(pto);
   }
 }
 
 void TfrmConfig::CreaPaginaFacturacion()
 {
-  QWidget* c = nullptr;
-  NuevaPagina(pgeGeneral, "tabFacturacion", QStringLiteral("Facturación"), c);
+  TPagina p(pgeGeneral, "tabFacturacion", QStringLiteral("Facturación"));
+  QWidget* c = p.c;
   TGrupo g(c, QStringLiteral("grpFacturacionProgramas"), QStringLiteral("Facturación"), 1);
   g.ConBoton("txtVelmor", "btnOpenVelmor", QStringLiteral("Velmor:"), false);
   g.ConBoton("txtFacturador", "btnOpenFacturador", QStringLiteral("Software Facturador:"), false);
@@ -730,8 +716,7 @@ void TfrmConfig::CreaPaginaFacturacion()
   g.Spin("txtEscaneo", QStringLiteral("Tiempo de Escaneo (segundos)"));
   g.Spin("txtPortPdf", QStringLiteral("Puerto del servidor de PDF's"), 0, 65535);
   g.Spin("txtPortFacturacion", QStringLiteral("Puerto del servidor de Facturación"), 0, 65535);
-  g.Fin();
-  Coloca(c, g.box);
+  p.Agrega(g);
 }
 
 } // namespace Config

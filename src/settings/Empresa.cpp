@@ -49,6 +49,19 @@ constexpr int kUltimoFraseCancelacion = 5;
 
 enum TModo { kLibre, kMayusculas, kMinusculas };
 
+// A search dialog of an SAT catalogue: the entry chosen there fills the description box and
+// the key box.
+template <class TDialogo>
+void EligeSat(QWidget* padre, QLineEdit* descripcion, QLineEdit* clave) {
+  rezFunc::ProtegeAccion([&] {
+    TDialogo dlg(padre);
+    if (ui::ExecModal(dlg) == ui::mrOk) {
+      descripcion->setText(dlg.Descripcion());
+      clave->setText(dlg.ID());
+    }
+  });
+}
+
 // The columns of empresa in the order they are written, each with its box.
 struct TColumna {
   const char* columna;
@@ -152,6 +165,31 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
     fila->addWidget(b);
     return fila;
   };
+  // Rows of a form, each a caption and a box of the window's own.
+  struct TFila {
+    const char* etiqueta;
+    QLineEdit* TfrmEmpresa::*campo;
+    const char* nombre;
+    int largo;
+    TModo modo;
+  };
+  auto filas = [&](QFormLayout* f, std::initializer_list<TFila> lista) {
+    for (const TFila& c : lista) {
+      this->*c.campo = caja(c.nombre, c.largo, c.modo);
+      f->addRow(QString::fromUtf8(c.etiqueta), this->*c.campo);
+    }
+  };
+  // An SAT catalogue's entry: its description and key, read only, and the "..." button that
+  // opens the catalogue's search, in one row.
+  auto filaSat = [&](QFormLayout* f, const QString& etiqueta, QLineEdit*& descripcion, const char* nombre,
+                     QLineEdit*& clave, const char* nombreClave, QPushButton*& b, const char* nombreBoton) {
+    descripcion = soloLectura(nombre);
+    clave = soloLectura(nombreClave);
+    b = boton(nombreBoton, QStringLiteral("..."));
+    auto* fila = conBoton(descripcion, b);
+    fila->addWidget(clave);
+    f->addRow(etiqueta, fila);
+  };
 
   pgcEmpresa = new QTabWidget(this);
   pgcEmpresa->setObjectName(QStringLiteral("pgcEmpresa"));
@@ -159,46 +197,24 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   // "Datos de Facturación"
   auto* facturacion = new QWidget;
   auto* f1 = new QFormLayout(facturacion);
-  txtNombreEmp = caja("txtNombreEmp", 100, kMayusculas);
-  txtRfcEmp = caja("txtRfcEmp", 13, kMayusculas);
-  txtRegimenFiscal = soloLectura("txtRegimenFiscal");
-  txtClaveRegimenFiscal = soloLectura("txtClaveRegimenFiscal");
-  btnRegimen = boton("SpTBXButtonEdit1", QStringLiteral("..."));
-  txtCalleEmp = caja("txtCalleEmp", 50, kMayusculas);
-  txtNoExteriorEmp = caja("txtNoExteriorEmp", 20, kMayusculas);
-  txtNoInteriorEmp = caja("txtNoInteriorEmp", 20, kMayusculas);
-  txtColoniaEmp = caja("txtColoniaEmp", 50, kMayusculas);
-  txtLocalidadEmp = caja("txtLocalidadEmp", 50, kMayusculas);
-  txtReferenciaEmp = caja("txtReferenciaEmp", 50, kMayusculas);
-  txtMunicipioEmp = caja("txtMunicipioEmp", 50, kMayusculas);
-  txtEstadoEmp = caja("txtEstadoEmp", 20, kMayusculas);
-  txtPaisEmp = soloLectura("txtPaisEmp");
-  txtClavePaisSat = soloLectura("txtClavePaisSat");
-  btnPais = boton("txtPaisEmpSubEditButton0", QStringLiteral("..."));
-  txtCpEmp = caja("txtCpEmp", 5, kLibre);
-  txtTelefonoEmp = caja("txtTelefonoEmp", 20, kLibre);
-  txtFaxEmp = caja("txtFaxEmp", 20, kMayusculas);
-  txtCorreoEmp = caja("txtCorreoEmp", 50, kMinusculas);
-  f1->addRow(QStringLiteral("Nombre (*):"), txtNombreEmp);
-  f1->addRow(QStringLiteral("RFC (*):"), txtRfcEmp);
-  auto* regimen = conBoton(txtRegimenFiscal, btnRegimen);
-  regimen->addWidget(txtClaveRegimenFiscal);
-  f1->addRow(QStringLiteral("Régimen Fiscal (*):"), regimen);
-  f1->addRow(QStringLiteral("Ca&lle:"), txtCalleEmp);
-  f1->addRow(QStringLiteral("No. Exterior:"), txtNoExteriorEmp);
-  f1->addRow(QStringLiteral("No. Interior:"), txtNoInteriorEmp);
-  f1->addRow(QStringLiteral("Col&onia:"), txtColoniaEmp);
-  f1->addRow(QStringLiteral("Locali&dad:"), txtLocalidadEmp);
-  f1->addRow(QStringLiteral("Referencia:"), txtReferenciaEmp);
-  f1->addRow(QStringLiteral("Municipio:"), txtMunicipioEmp);
-  f1->addRow(QStringLiteral("E&stado:"), txtEstadoEmp);
-  auto* pais = conBoton(txtPaisEmp, btnPais);
-  pais->addWidget(txtClavePaisSat);
-  f1->addRow(QStringLiteral("País:"), pais);
-  f1->addRow(QStringLiteral("Código Postal (*):"), txtCpEmp);
-  f1->addRow(QStringLiteral("&Teléfono:"), txtTelefonoEmp);
-  f1->addRow(QStringLiteral("Fa&x:"), txtFaxEmp);
-  f1->addRow(QStringLiteral("Email:"), txtCorreoEmp);
+  filas(f1, {{"Nombre (*):", &TfrmEmpresa::txtNombreEmp, "txtNombreEmp", 100, kMayusculas},
+             {"RFC (*):", &TfrmEmpresa::txtRfcEmp, "txtRfcEmp", 13, kMayusculas}});
+  filaSat(f1, QStringLiteral("Régimen Fiscal (*):"), txtRegimenFiscal, "txtRegimenFiscal", txtClaveRegimenFiscal,
+          "txtClaveRegimenFiscal", btnRegimen, "SpTBXButtonEdit1");
+  filas(f1, {{"Ca&lle:", &TfrmEmpresa::txtCalleEmp, "txtCalleEmp", 50, kMayusculas},
+             {"No. Exterior:", &TfrmEmpresa::txtNoExteriorEmp, "txtNoExteriorEmp", 20, kMayusculas},
+             {"No. Interior:", &TfrmEmpresa::txtNoInteriorEmp, "txtNoInteriorEmp", 20, kMayusculas},
+             {"Col&onia:", &TfrmEmpresa::txtColoniaEmp, "txtColoniaEmp", 50, kMayusculas},
+             {"Locali&dad:", &TfrmEmpresa::txtLocalidadEmp, "txtLocalidadEmp", 50, kMayusculas},
+             {"Referencia:", &TfrmEmpresa::txtReferenciaEmp, "txtReferenciaEmp", 50, kMayusculas},
+             {"Municipio:", &TfrmEmpresa::txtMunicipioEmp, "txtMunicipioEmp", 50, kMayusculas},
+             {"E&stado:", &TfrmEmpresa::txtEstadoEmp, "txtEstadoEmp", 20, kMayusculas}});
+  filaSat(f1, QStringLiteral("País:"), txtPaisEmp, "txtPaisEmp", txtClavePaisSat, "txtClavePaisSat", btnPais,
+          "txtPaisEmpSubEditButton0");
+  filas(f1, {{"Código Postal (*):", &TfrmEmpresa::txtCpEmp, "txtCpEmp", 5, kLibre},
+             {"&Teléfono:", &TfrmEmpresa::txtTelefonoEmp, "txtTelefonoEmp", 20, kLibre},
+             {"Fa&x:", &TfrmEmpresa::txtFaxEmp, "txtFaxEmp", 20, kMayusculas},
+             {"Email:", &TfrmEmpresa::txtCorreoEmp, "txtCorreoEmp", 50, kMinusculas}});
   auto* nota = new QLabel(QStringLiteral("El nombre o razón social del Receptor y del  Emisor se deben capturar en "
                                          "mayúsculas, sin acentos y sin el régimen capital o societario."));
   nota->setWordWrap(true);
@@ -208,26 +224,16 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   // "Datos de Sucursal"
   auto* sucursal = new QWidget;
   auto* f2 = new QFormLayout(sucursal);
-  txtCalleExp = caja("txtCalleExp", 50, kMayusculas);
-  txtNoExteriorExp = caja("txtNoExteriorExp", 35, kMayusculas);
-  txtNoInteriorExp = caja("txtNoInteriorExp", 35, kMayusculas);
-  txtColoniaExp = caja("txtColoniaExp", 25, kMayusculas);
-  txtLocalidadExp = caja("txtLocalidadExp", 25, kMayusculas);
-  txtReferenciaExp = caja("txtReferenciaExp", 25, kMayusculas);
-  txtMunicipioExp = caja("txtMunicipioExp", 25, kMayusculas);
-  txtEstadoExp = caja("txtEstadoExp", 25, kMayusculas);
-  txtPaisExp = caja("txtPaisExp", 10, kMayusculas);
-  txtCPexp = caja("txtCPexp", 5, kMayusculas);
-  f2->addRow(QStringLiteral("Calle:"), txtCalleExp);
-  f2->addRow(QStringLiteral("No. Exterior:"), txtNoExteriorExp);
-  f2->addRow(QStringLiteral("No. Interior:"), txtNoInteriorExp);
-  f2->addRow(QStringLiteral("Colonia:"), txtColoniaExp);
-  f2->addRow(QStringLiteral("Localidad:"), txtLocalidadExp);
-  f2->addRow(QStringLiteral("Referencia:"), txtReferenciaExp);
-  f2->addRow(QStringLiteral("Municipio:"), txtMunicipioExp);
-  f2->addRow(QStringLiteral("Estado:"), txtEstadoExp);
-  f2->addRow(QStringLiteral("País:"), txtPaisExp);
-  f2->addRow(QStringLiteral("Código Postal:"), txtCPexp);
+  filas(f2, {{"Calle:", &TfrmEmpresa::txtCalleExp, "txtCalleExp", 50, kMayusculas},
+             {"No. Exterior:", &TfrmEmpresa::txtNoExteriorExp, "txtNoExteriorExp", 35, kMayusculas},
+             {"No. Interior:", &TfrmEmpresa::txtNoInteriorExp, "txtNoInteriorExp", 35, kMayusculas},
+             {"Colonia:", &TfrmEmpresa::txtColoniaExp, "txtColoniaExp", 25, kMayusculas},
+             {"Localidad:", &TfrmEmpresa::txtLocalidadExp, "txtLocalidadExp", 25, kMayusculas},
+             {"Referencia:", &TfrmEmpresa::txtReferenciaExp, "txtReferenciaExp", 25, kMayusculas},
+             {"Municipio:", &TfrmEmpresa::txtMunicipioExp, "txtMunicipioExp", 25, kMayusculas},
+             {"Estado:", &TfrmEmpresa::txtEstadoExp, "txtEstadoExp", 25, kMayusculas},
+             {"País:", &TfrmEmpresa::txtPaisExp, "txtPaisExp", 10, kMayusculas},
+             {"Código Postal:", &TfrmEmpresa::txtCPexp, "txtCPexp", 5, kMayusculas}});
   pgcEmpresa->addTab(sucursal, QStringLiteral("Datos de Sucursal"));
 
   // "Certificados SAT"
@@ -242,17 +248,13 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   btnGeneratePemFiles =
       boton("btnGeneratePemFiles", QStringLiteral("Generar Archivos necesarios para cancelación de facturas"));
   txtSerie = caja("txtSerie", 10, kLibre);
-  txtUsoCFDI = soloLectura("txtUsoCFDI");
-  txtClaveUsoCFDI = soloLectura("txtClaveUsoCFDI");
-  btnUsoCfdi = boton("txtUsoCFDISubEditButton0", QStringLiteral("..."));
   f3->addRow(QStringLiteral("Clave Privada:"), txtPrivateKey);
   f3->addRow(QStringLiteral("Archivo .Key:"), conBoton(txtFileKey, btnFileKey));
   f3->addRow(QStringLiteral("Archivo .Cer:"), conBoton(txtFileCer, btnFileCer));
   f3->addRow(btnGeneratePemFiles);
   f3->addRow(QStringLiteral("Serie (Opcional):"), txtSerie);
-  auto* uso = conBoton(txtUsoCFDI, btnUsoCfdi);
-  uso->addWidget(txtClaveUsoCFDI);
-  f3->addRow(QStringLiteral("Uso de CFDI:"), uso);
+  filaSat(f3, QStringLiteral("Uso de CFDI:"), txtUsoCFDI, "txtUsoCFDI", txtClaveUsoCFDI, "txtClaveUsoCFDI", btnUsoCfdi,
+          "txtUsoCFDISubEditButton0");
   pgcEmpresa->addTab(certificados, QStringLiteral("Certificados SAT"));
 
   // "Configuración Adicional"
@@ -366,32 +368,12 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   connect(btnMega, &QPushButton::clicked, this, [this] { EligeCarpeta(txtMega); });
   connect(btnDropBox, &QPushButton::clicked, this, [this] { EligeCarpeta(txtDropBox); });
   connect(btnRegimen, &QPushButton::clicked, this, [this] {
-    rezFunc::ProtegeAccion([this] {
-      Sat::RegimenFiscalBusqueda::TfrmRegimenFiscal dlg(this);
-      if (ui::ExecModal(dlg) == ui::mrOk) {
-        txtRegimenFiscal->setText(dlg.Descripcion());
-        txtClaveRegimenFiscal->setText(dlg.ID());
-      }
-    });
+    EligeSat<Sat::RegimenFiscalBusqueda::TfrmRegimenFiscal>(this, txtRegimenFiscal, txtClaveRegimenFiscal);
   });
-  connect(btnPais, &QPushButton::clicked, this, [this] {
-    rezFunc::ProtegeAccion([this] {
-      Sat::PaisBusqueda::TfrmPaisSat dlg(this);
-      if (ui::ExecModal(dlg) == ui::mrOk) {
-        txtClavePaisSat->setText(dlg.ID());
-        txtPaisEmp->setText(dlg.Descripcion());
-      }
-    });
-  });
-  connect(btnUsoCfdi, &QPushButton::clicked, this, [this] {
-    rezFunc::ProtegeAccion([this] {
-      Sat::UsoCfdiBusqueda::TfrmUsoCfdiSat dlg(this);
-      if (ui::ExecModal(dlg) == ui::mrOk) {
-        txtUsoCFDI->setText(dlg.Descripcion());
-        txtClaveUsoCFDI->setText(dlg.ID());
-      }
-    });
-  });
+  connect(btnPais, &QPushButton::clicked, this,
+          [this] { EligeSat<Sat::PaisBusqueda::TfrmPaisSat>(this, txtPaisEmp, txtClavePaisSat); });
+  connect(btnUsoCfdi, &QPushButton::clicked, this,
+          [this] { EligeSat<Sat::UsoCfdiBusqueda::TfrmUsoCfdiSat>(this, txtUsoCFDI, txtClaveUsoCFDI); });
 
   pgcEmpresa->setCurrentIndex(0);
   LeeConfiguracion();

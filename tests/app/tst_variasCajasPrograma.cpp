@@ -15,13 +15,12 @@
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
-#include "support/TicketFixture.h"
+#include "support/VariasCajas.h"
 #include "support/VentasGuardadas.h"
 
 #include "app/Programa.h"
 #include "catalogue/Existencias.h"
 #include "core/dm.h"
-#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
@@ -33,7 +32,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QtTest>
 
 #include <map>
@@ -48,19 +46,10 @@ constexpr int kCajas = 3;
 constexpr int kMsPorCaja = 4000;
 const char* kClave = "cajas-programa";
 
-const QStringList kArticulos = {
-    QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA"),
-    QStringLiteral("BORRADOR BLANCO ESCOLAR PLUS 1 PZA"),
-    QStringLiteral("SACAPUNTAS METALICO ESCOLAR PLUS 1 PZA"),
-};
+const QStringList& kArticulos = testenv::ArticulosCajas();
 
 // The quantity of line j in sale i.
 int cantidadDe(int venta, int linea) { return 1 + (venta + linea) % 3; }
-
-void escribe(const QString& archivo, const QString& texto) {
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
-}
 
 int entero(db::TZConnection& conn, const QString& sql, const QVariant& m = {}) {
   db::TSql s(conn, sql);
@@ -86,24 +75,16 @@ int EjecutaCaja(int caja, const QString& carpeta, const QString& trabajo, int ms
   conexion.start();
   if (!dm::ConectaBaseDatos()) {
     out << "fallas 1\nerror the program could not connect to its server\n";
-    escribe(trabajo + QStringLiteral("/caja.%1").arg(caja), salida);
+    testenv::EscribeArchivo(trabajo + QStringLiteral("/caja.%1").arg(caja), salida);
     return 0;
   }
   out << "conexion " << conexion.elapsed() << ' ' << dm::dmDatos->sqlBase.ConnectionString() << '\n';
   QStringList codigos;
   std::vector<int> claves;
-  for (const QString& a : kArticulos) {
-    codigos << testenv::CodigoDe(dm::dmDatos->sqlBase, a);
-    claves.push_back(db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                         .p(QStringLiteral("d"), a)
-                         .Escalar()
-                         .toInt());
-  }
+  testenv::CodigosYClaves(dm::dmDatos->sqlBase, kArticulos, codigos, claves);
   auto frm = testenv::AbreVentas();
-  escribe(trabajo + QStringLiteral("/listo.%1").arg(caja), QStringLiteral("1"));
-  QElapsedTimer espera;
-  espera.start();
-  while (!QFile::exists(trabajo + QStringLiteral("/empieza")) && espera.elapsed() < 60000) QThread::msleep(5);
+  testenv::EscribeArchivo(trabajo + QStringLiteral("/listo.%1").arg(caja), QStringLiteral("1"));
+  testenv::EsperaArchivo(trabajo + QStringLiteral("/empieza"), 60000);
 
   std::map<int, int> vendido;
   int ventas = 0, fallas = 0;
@@ -140,7 +121,7 @@ int EjecutaCaja(int caja, const QString& carpeta, const QString& trabajo, int ms
   frm.reset();
   dm::dmDatos->DesconectaInter();
   out.flush();
-  escribe(trabajo + QStringLiteral("/caja.%1").arg(caja), salida);
+  testenv::EscribeArchivo(trabajo + QStringLiteral("/caja.%1").arg(caja), salida);
   return 0;
 }
 
@@ -174,18 +155,6 @@ Resultado leeResultado(const QString& archivo) {
   return r;
 }
 
-// The registers' processes, killed by their ids if the test leaves early.
-struct Cajas {
-  std::vector<std::unique_ptr<QProcess>> procesos;
-  ~Cajas() {
-    for (auto& p : procesos)
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-  }
-};
-
 } // namespace
 
 class tst_variasCajasPrograma : public QObject {
@@ -197,67 +166,40 @@ private Q_SLOTS:
     testenv::ServidorFirebird servidor(clave);
     QString error;
     QVERIFY2(servidor.Inicia(&error), qPrintable(error));
-    const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");
+    const QString base = servidor.Base();
     std::vector<std::unique_ptr<testenv::ProgramFolder>> carpetas;
     for (int caja = 1; caja <= kCajas; ++caja) {
       carpetas.push_back(std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo")));
       testenv::ProgramFolder& c = *carpetas.back();
-      if (caja == 1) {
-        QVERIFY(QFile::copy(c.ventas(), base));
-        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
-      }
+      if (caja == 1) QVERIFY(servidor.PonBase(c.ventas()));
       QVERIFY(QFile::remove(c.ventas()));
-      ini::TIniFile ini(c.file(QStringLiteral("config.ini")));
-      const QString s = QStringLiteral("BaseDato");
-      ini.WriteString(s, QStringLiteral("Conexion"), QStringLiteral("Remota"));
-      ini.WriteString(s, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()));
-      ini.WriteString(s, QStringLiteral("Base"), base);
-      ini.WriteString(s, QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
-      ini.WriteString(s, QStringLiteral("Contra"),
-                      rezFunc::CifraTexto(clave, rezFunc::ObtieneLlaveConexion()).trimmed());
-      ini.WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QString::number(caja));
+      servidor.EscribeConexion(c.file(QStringLiteral("config.ini")), base);
+      ini::TIniFile(c.file(QStringLiteral("config.ini"))).WriteString(QStringLiteral("Config"), QStringLiteral("Caja"),
+                                                                       QString::number(caja));
     }
 
     db::TZConnection conn;
     servidor.Asigna(conn, base);
     conn.Connect();
-    const int tienda = entero(conn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'"));
+    const int tienda = testenv::AlmacenTienda(conn);
     const int ventaInicial = entero(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
-    std::map<int, Currency> stockInicial;
-    for (const QString& a : kArticulos) {
-      const int art = db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                          .p(QStringLiteral("d"), a)
-                          .Escalar()
-                          .toInt();
-      QVERIFY2(art > 0, qPrintable(a));
-      stockInicial[art] = Existencias::Existencia(conn, tienda, art);
-    }
+    QString falta;
+    const std::map<int, Currency> stockInicial = testenv::StockDeArticulos(conn, tienda, kArticulos, &falta);
+    QVERIFY2(falta.isEmpty(), qPrintable(falta));
 
     QTemporaryDir trabajo;
-    Cajas cajas;
+    testenv::Cajas cajas;
     QElapsedTimer reloj;
     reloj.start();
-    for (int caja = 1; caja <= kCajas; ++caja) {
-      auto p = std::make_unique<QProcess>();
-      p->setProcessChannelMode(QProcess::ForwardedChannels);
-      p->start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--caja"), QString::number(caja), carpetas[size_t(caja - 1)]->path(), trabajo.path(),
-                QString::number(kMsPorCaja)});
-      QVERIFY(p->waitForStarted());
-      cajas.procesos.push_back(std::move(p));
-    }
-    auto listas = [&] {
-      for (int caja = 1; caja <= kCajas; ++caja)
-        if (!QFile::exists(trabajo.filePath(QStringLiteral("listo.%1").arg(caja))) &&
-            !QFile::exists(trabajo.filePath(QStringLiteral("caja.%1").arg(caja))))
-          return false;
-      return true;
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(listas(), qPrintable(QStringLiteral("the registers were not ready after %1 ms\n%2")
-                                                       .arg(reloj.elapsed())
-                                                       .arg(servidor.Diagnostico())),
+    for (int caja = 1; caja <= kCajas; ++caja)
+      QVERIFY(cajas.Inicia({QStringLiteral("--caja"), QString::number(caja), carpetas[size_t(caja - 1)]->path(),
+                            trabajo.path(), QString::number(kMsPorCaja)}));
+    QTRY_VERIFY2_WITH_TIMEOUT(testenv::CajasListas(trabajo.path(), kCajas),
+                              qPrintable(QStringLiteral("the registers were not ready after %1 ms\n%2")
+                                             .arg(reloj.elapsed())
+                                             .arg(servidor.Diagnostico())),
                               40000);
-    escribe(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
+    testenv::EscribeArchivo(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
     for (auto& p : cajas.procesos) {
       QVERIFY2(p->waitForFinished(kMsPorCaja + 40000),
                qPrintable(QStringLiteral("a register did not finish after %1 ms\n%2")

@@ -6,13 +6,17 @@
 #include "core/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "online/RegistroOnline.h"
 #include "online/TaecelProductos.h"
 #include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -164,6 +168,37 @@ private Q_SLOTS:
       if (w.lstProductos->topLevelItem(i)->text(2) == "CFE001")
         QCOMPARE(w.lstProductos->topLevelItem(i)->text(5), esperado[1].mid(2).left(esperado[1].size() - 4));
     DialogTester::clear();
+  }
+
+  // The window keeps its place in config.ini [ConsultaRecargas] and takes it when opened again.
+  void posicion() {
+    {
+      TfrmTaecelProductos w;
+      w.InicializaModulo();
+      w.move(137, 91);
+    }
+    const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    QCOMPARE(ini.ReadString("ConsultaRecargas", "Posx", QString()), QStringLiteral("137"));
+    QCOMPARE(ini.ReadString("ConsultaRecargas", "Posy", QString()), QStringLiteral("91"));
+    TfrmTaecelProductos w;
+    w.InicializaModulo();
+    QCOMPARE(w.pos(), QPoint(137, 91));
+  }
+
+  // A config.ini that cannot be written (here a folder in its place) does not stop the window
+  // closing.
+  void cierraSinConfig() {
+    const QString archivo = rezConsts::ArchivoConfiguracion();
+    QVERIFY(QFile::rename(archivo, archivo + ".guardado"));
+    QVERIFY(QDir().mkdir(archivo));
+    QVERIFY_THROWS_EXCEPTION(ini::EIniFileException, ini::TIniFile(archivo).WriteString("Prueba", "Valor", "1"));
+    {
+      TfrmTaecelProductos w;
+      w.InicializaModulo();
+      w.move(20, 30);
+    }
+    QVERIFY(QDir(archivo).removeRecursively());
+    QVERIFY(QFile::rename(archivo + ".guardado", archivo));
   }
 
   void menu() {

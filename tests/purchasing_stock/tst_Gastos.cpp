@@ -3,6 +3,7 @@
 // an inactive item, modifying, deactivating, the searches, the code box without letters, and
 // the menu command of the main window.
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
@@ -27,37 +28,14 @@
 using Gastos::TfrmGastos;
 using ui::DialogTester;
 
-namespace {
+const auto clic = &testenv::clicActivo;
+const auto escribe = &testenv::reescribe;
+using testenv::columna;
 
-void clic(QAbstractButton* b) {
-  QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void escribe(QLineEdit* e, const QString& texto) {
-  e->setFocus();
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  QTest::keyClicks(e, texto);
-}
-
-QStringList columna(QTreeView* lista, int col) {
-  QStringList r;
-  for (int i = 0; i < lista->model()->rowCount(); ++i) r << lista->model()->index(i, col).data().toString();
-  return r;
-}
-
-} // namespace
-
-class TestGastos : public QObject {
+class TestGastos : public QObject, testenv::TiendaDemo {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<db::TZConnection> conn_;
   std::unique_ptr<TfrmGastos> w_;
-
-  QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
-  void ejecuta(const QString& sql) { conn_->ExecuteDirect(sql); }
 
   // An expense item stored as the catalogue stores one; its key.
   int gasto(const QString& codigo, const QString& desc, const QString& estatus = QStringLiteral("A"), int proveedor = 0) {
@@ -120,8 +98,7 @@ class TestGastos : public QObject {
 
 private Q_SLOTS:
   void init() {
-    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
-    conn_ = folder_->connect();
+    AbreTienda();
     rezConsts::iUsuarioActual = 1;
     QVERIFY(dm::ConectaBaseDatos());
     DialogTester::clear();
@@ -132,8 +109,7 @@ private Q_SLOTS:
     delete dm::dmDatos;
     dm::dmDatos = nullptr;
     DialogTester::clear();
-    conn_.reset();
-    folder_.reset();
+    CierraTienda();
     QCOMPARE(respuestas, 0);
   }
 
@@ -256,6 +232,28 @@ private Q_SLOTS:
     QCOMPARE(busca(0, QStringLiteral("6001")), QStringList());
     QCOMPARE(busca(1, QStringLiteral("INTERNET")), QStringList());
     QCOMPARE(busca(2, QStringLiteral("TELMEX")), QStringList());
+  }
+
+  // A command that needs an item, with none listed or shown, says so and changes nothing.
+  void sinGasto_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("seleccionar") << "seleccionar";
+    QTest::newRow("modificar") << "modificar";
+    QTest::newRow("eliminar") << "eliminar";
+  }
+  void sinGasto() {
+    QFETCH(QString, comando);
+    abre();
+    QCOMPARE(busca(0, QStringLiteral("NOEXISTE")), QStringList());
+    if (comando == QLatin1String("seleccionar")) {
+      clic(w_->btnSeleccionar);
+    } else {
+      w_->pgeGastos->setCurrentWidget(w_->tabDatos);
+      clic(comando == QLatin1String("modificar") ? w_->btnModificar : w_->btnEliminar);
+    }
+    QCOMPARE(mensajes(), QStringList{Gastos::kSeleccionaGasto});
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(w_->Clave(), 0);
   }
 
   void busquedas_data() {

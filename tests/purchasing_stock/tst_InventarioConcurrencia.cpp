@@ -10,19 +10,16 @@
 // above the starting stock).
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
-#include "support/TicketFixture.h"
+#include "support/VariasCajas.h"
 
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
-#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
-#include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Inventario.h"
 #include "sales/ConfigVentas.h"
-#include "sales/PagoTypes.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -31,7 +28,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 
@@ -45,18 +41,9 @@ const char* kClave = "conteo-ventas";
 constexpr int kOtros = 2000;          // articles counted besides the sold ones
 constexpr int kContado = 100000;      // counted total of each sold article
 constexpr int kMsVenta = 120000;      // the register sells at most this long (it is told to stop)
-const std::vector<QString> kArticulos = {
-    QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA"),
-    QStringLiteral("BORRADOR BLANCO ESCOLAR PLUS 1 PZA"),
-    QStringLiteral("SACAPUNTAS METALICO ESCOLAR PLUS 1 PZA"),
-};
+const QStringList& kArticulos = testenv::ArticulosCajas();
 
 Currency cantidadDe(int venta, int linea) { return Currency(1 + (venta + linea) % 3); }
-
-void escribe(const QString& archivo, const QString& texto) {
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
-}
 
 int entero(db::TZConnection& conn, const QString& sql) { return db::TSql(conn, sql).Escalar().toInt(); }
 
@@ -73,50 +60,22 @@ int Vende(int puerto, const QString& base, const QString& clave, const QString& 
     config.PromocionChoice = 0;
     Cfdi::Classes::TclsFactura factura;
     factura.SetIsPagoCredito(false);
-    const int tienda = entero(conn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'"));
-    std::vector<QString> codigos;
+    const int tienda = testenv::AlmacenTienda(conn);
+    QStringList codigos;
     std::vector<int> claves;
-    for (const QString& a : kArticulos) {
-      codigos.push_back(testenv::CodigoDe(conn, a));
-      claves.push_back(db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                           .p(QStringLiteral("d"), a)
-                           .Escalar()
-                           .toInt());
-    }
-    escribe(trabajo + QStringLiteral("/listo"), QStringLiteral("1"));
-    QElapsedTimer espera;
-    espera.start();
-    while (!QFile::exists(trabajo + QStringLiteral("/empieza")) && espera.elapsed() < 60000) QThread::msleep(5);
+    testenv::CodigosYClaves(conn, kArticulos, codigos, claves);
+    testenv::EscribeArchivo(trabajo + QStringLiteral("/listo"), QStringLiteral("1"));
+    testenv::EsperaArchivo(trabajo + QStringLiteral("/empieza"), 60000);
     std::map<int, Currency> vendido;
     int ventas = 0, fallas = 0;
     QString primerError;
     QElapsedTimer reloj;
     reloj.start();
     for (int i = 0; reloj.elapsed() < ms && !QFile::exists(trabajo + QStringLiteral("/alto")); ++i) {
-      VentasTypes::TVenta v;
-      v.Comprobante = QStringLiteral("TICKET");
-      v.TipoComprobante = VentaGuardado::LetraComprobante(v.Comprobante);
-      v.VentaRef = QStringLiteral("null");
-      v.Ticket = 1;
-      for (int j = 0; j < int(codigos.size()); ++j) testenv::AgregaLinea(conn, v, codigos[size_t(j)], cantidadDe(i, j));
-      v.SubTotal();
-      VentaGuardado::TParametros p;
-      p.iCaja = 1;
-      p.iUsuario = 1;
-      p.CveClienteGeneral = 1;
-      p.cveAlmacenTrabajo = tienda;
-      const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
-      p.rSubtotal = t.rSubtotal;
-      p.rIva = t.rIva;
-      p.rIeps = t.rIeps;
-      p.rTotal = t.rTotal;
-      PagoTypes::TPagosManager pagos;
-      PagoTypes::TPagoItem* pago = pagos.Add();
-      pago->SetClave(1);
-      pago->SetModo(PagoTypes::kModoContado);
-      pago->SetImporte(t.rTotal);
+      testenv::VentaContado venta(conn, QStringLiteral("TICKET"), codigos, [i](int j) { return cantidadDe(i, j); }, 1,
+                                  tienda);
       try {
-        VentaGuardado::GuardaDatos(conn, v, pagos, factura, config, p);
+        VentaGuardado::GuardaDatos(conn, venta.Venta, venta.Pagos, factura, config, venta.Parametros);
         ++ventas;
         for (int j = 0; j < int(claves.size()); ++j) vendido[claves[size_t(j)]] += cantidadDe(i, j);
       } catch (const std::exception& e) {
@@ -132,20 +91,9 @@ int Vende(int puerto, const QString& base, const QString& clave, const QString& 
     out << "error " << QString::fromUtf8(e.what()).simplified() << '\n' << "fallas 1\n";
   }
   out.flush();
-  escribe(trabajo + QStringLiteral("/caja"), salida);
+  testenv::EscribeArchivo(trabajo + QStringLiteral("/caja"), salida);
   return 0;
 }
-
-// The register's process, killed by its id if the test leaves early.
-struct Caja {
-  QProcess p;
-  ~Caja() {
-    if (p.state() != QProcess::NotRunning) {
-      p.kill();
-      p.waitForFinished(5000);
-    }
-  }
-};
 
 } // namespace
 
@@ -158,20 +106,11 @@ private Q_SLOTS:
     testenv::ServidorFirebird servidor(clave);
     QString error;
     QVERIFY2(servidor.Inicia(&error), qPrintable(error));
-    const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");
+    const QString base = servidor.Base();
     testenv::ProgramFolder carpeta(QStringLiteral("demo"));
-    QVERIFY(QFile::copy(carpeta.ventas(), base));
-    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
     QVERIFY(QFile::remove(carpeta.ventas()));
-    {
-      ini::TIniFile ini(carpeta.file(QStringLiteral("config.ini")));
-      const QString s = QStringLiteral("BaseDato");
-      ini.WriteString(s, QStringLiteral("Conexion"), QStringLiteral("Remota"));
-      ini.WriteString(s, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()));
-      ini.WriteString(s, QStringLiteral("Base"), base);
-      ini.WriteString(s, QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
-      ini.WriteString(s, QStringLiteral("Contra"), rezFunc::CifraTexto(clave, rezFunc::ObtieneLlaveConexion()).trimmed());
-    }
+    servidor.EscribeConexion(carpeta.file(QStringLiteral("config.ini")), base);
     QVERIFY2(dm::ConectaBaseDatos(), qPrintable(servidor.Diagnostico()));
     rezConsts::iUsuarioActual = 1;
     rezConsts::TipoUsuarioActual = rezConsts::tuAdmin;
@@ -179,7 +118,7 @@ private Q_SLOTS:
 
     // The count: the three articles counted at kContado, between 2 000 others counted one
     // above their stock, so every group differs and the second apply takes them all at once.
-    const int tienda = entero(conn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'"));
+    const int tienda = testenv::AlmacenTienda(conn);
     const int pieza = entero(conn, QStringLiteral("SELECT MIN(clave) FROM unidades WHERE nombre = 'PIEZA'"));
     const int ventaInicial = entero(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
     conn.ExecuteDirect(QStringLiteral(
@@ -207,10 +146,7 @@ private Q_SLOTS:
         .Ejecuta();
     std::map<int, Currency> inicial;
     for (const QString& a : kArticulos) {
-      const int art = db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                          .p(QStringLiteral("d"), a)
-                          .Escalar()
-                          .toInt();
+      const int art = testenv::ClaveDe(conn, a);
       QVERIFY2(art > 0, qPrintable(a));
       inicial[art] = Existencias::Existencia(conn, tienda, art);
       QVERIFY(inicial[art] < Currency(kContado / 2));
@@ -248,16 +184,14 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Count(), kOtros + int(kArticulos.size()));
 
     QTemporaryDir trabajo;
-    Caja caja;
-    caja.p.setProcessChannelMode(QProcess::ForwardedChannels);
-    caja.p.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--vende"), QString::number(servidor.Puerto()), base, clave, trabajo.path(),
-                  QString::number(kMsVenta)});
-    QVERIFY(caja.p.waitForStarted());
+    testenv::Cajas cajas;
+    QProcess* caja = cajas.Inicia({QStringLiteral("--vende"), QString::number(servidor.Puerto()), base, clave, trabajo.path(),
+                                   QString::number(kMsVenta)});
+    QVERIFY(caja);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(trabajo.filePath(QStringLiteral("listo"))) ||
                                  QFile::exists(trabajo.filePath(QStringLiteral("caja"))),
                              30000);
-    escribe(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
+    testenv::EscribeArchivo(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
     // Some sales before the apply, then the apply of every group while the register sells.
     QTRY_VERIFY_WITH_TIMEOUT(entero(conn, QStringLiteral("SELECT COUNT(*) FROM ventas WHERE clave > %1").arg(ventaInicial)) >= 3,
                              20000);
@@ -276,12 +210,12 @@ private Q_SLOTS:
                                   ventasAlAplicar + 3,
                               qPrintable(QStringLiteral("no sales after the apply of %1 ms; register %2")
                                              .arg(msAplica)
-                                             .arg(caja.p.state() == QProcess::Running ? QStringLiteral("running")
+                                             .arg(caja->state() == QProcess::Running ? QStringLiteral("running")
                                                                                         : QStringLiteral("ended"))),
                               20000);
-    escribe(trabajo.filePath(QStringLiteral("alto")), QStringLiteral("1"));
-    QVERIFY(caja.p.waitForFinished(kMsVenta + 30000));
-    QCOMPARE(caja.p.exitCode(), 0);
+    testenv::EscribeArchivo(trabajo.filePath(QStringLiteral("alto")), QStringLiteral("1"));
+    QVERIFY(caja->waitForFinished(kMsVenta + 30000));
+    QCOMPARE(caja->exitCode(), 0);
 
     // What the register stored: no failure, every sale there.
     QFile f(trabajo.filePath(QStringLiteral("caja")));

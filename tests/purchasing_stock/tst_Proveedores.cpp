@@ -4,7 +4,7 @@
 // fixed, deleting, the searches, the last purchase, the fingerprints through the scripted
 // reader, and the menu command of the main window.
 #include "support/TestEnv.h"
-#include "fakes/Teclado.h"
+#include "support/Ventanas.h"
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
@@ -32,38 +32,15 @@
 using Proveedores::TfrmProveedores;
 using ui::DialogTester;
 
-namespace {
+const auto clic = &testenv::clicActivo;
+const auto escribe = &testenv::reescribe;
+using testenv::columna;
 
-void clic(QAbstractButton* b) {
-  QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-  QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void escribe(QLineEdit* e, const QString& texto) {
-  e->setFocus();
-  e->selectAll();
-  QTest::keyClick(e, Qt::Key_Delete);
-  fakes::Teclea(e, texto);
-}
-
-QStringList columna(QTreeView* lista, int col) {
-  QStringList r;
-  for (int i = 0; i < lista->model()->rowCount(); ++i) r << lista->model()->index(i, col).data().toString();
-  return r;
-}
-
-} // namespace
-
-class TestProveedores : public QObject {
+class TestProveedores : public QObject, testenv::TiendaDemo {
   Q_OBJECT
 
-  std::unique_ptr<testenv::ProgramFolder> folder_;
-  std::unique_ptr<db::TZConnection> conn_;
   std::unique_ptr<TfrmProveedores> w_;
   std::shared_ptr<fingerprint::TLectorSimulado> lector_;
-
-  QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
-  void ejecuta(const QString& sql) { conn_->ExecuteDirect(sql); }
 
   void proveedor(int clave, const QString& nombre, const QString& estatus = QStringLiteral("A"),
                  const QString& rfc = QString()) {
@@ -127,8 +104,7 @@ class TestProveedores : public QObject {
 
 private Q_SLOTS:
   void init() {
-    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
-    conn_ = folder_->connect();
+    AbreTienda();
     rezConsts::iUsuarioActual = 1;
     rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
     Acceso::bLectorHuellas = true;
@@ -144,8 +120,7 @@ private Q_SLOTS:
     delete dm::dmDatos;
     dm::dmDatos = nullptr;
     DialogTester::clear();
-    conn_.reset();
-    folder_.reset();
+    CierraTienda();
     QCOMPARE(modales, 0);
     QCOMPARE(respuestas, 0);
   }

@@ -16,14 +16,13 @@
 #include "support/HistorialVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
-#include "support/TicketFixture.h"
+#include "support/VariasCajas.h"
 
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "sales/ConfigVentas.h"
-#include "sales/PagoTypes.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -33,7 +32,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -50,11 +48,7 @@ constexpr int kMsPorCaja = 4000;
 const char* kClave = "cajas-prueba";
 
 // Articles of every sale, one line each; the quantity of line j in sale i is 1 + (i + j) % 3.
-const std::vector<QString> kArticulos = {
-    QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA"),
-    QStringLiteral("BORRADOR BLANCO ESCOLAR PLUS 1 PZA"),
-    QStringLiteral("SACAPUNTAS METALICO ESCOLAR PLUS 1 PZA"),
-};
+const QStringList& kArticulos = testenv::ArticulosCajas();
 // Tickets (their own generator), notes (one numbering for every caja) and orders (one per caja).
 const QStringList kTipos = {QStringLiteral("TICKET"), QStringLiteral("NOTA"), QStringLiteral("PEDIDO")};
 
@@ -72,15 +66,6 @@ void conectaServidor(db::TZConnection& conn, int puerto, const QString& base, co
   conn.Connect();
 }
 
-int almacenTienda(db::TZConnection& conn) {
-  return db::TSql(conn, QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")).Escalar().toInt();
-}
-
-void escribe(const QString& archivo, const QString& texto) {
-  QFile f(archivo);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
-}
-
 // One register: sales of the three types in turn until the time is up.
 int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave, const QString& carpeta, int ms) {
   QString salida;
@@ -92,20 +77,12 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     configura(config);
     Cfdi::Classes::TclsFactura factura;
     factura.SetIsPagoCredito(false);
-    const int tienda = almacenTienda(conn);
-    std::vector<QString> codigos;
+    const int tienda = testenv::AlmacenTienda(conn);
+    QStringList codigos;
     std::vector<int> claves;
-    for (const QString& a : kArticulos) {
-      codigos.push_back(testenv::CodigoDe(conn, a));
-      claves.push_back(db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                           .p(QStringLiteral("d"), a)
-                           .Escalar()
-                           .toInt());
-    }
-    escribe(carpeta + QStringLiteral("/listo.%1").arg(caja), QStringLiteral("1"));
-    QElapsedTimer espera;
-    espera.start();
-    while (!QFile::exists(carpeta + QStringLiteral("/empieza")) && espera.elapsed() < 60000) QThread::msleep(5);
+    testenv::CodigosYClaves(conn, kArticulos, codigos, claves);
+    testenv::EscribeArchivo(carpeta + QStringLiteral("/listo.%1").arg(caja), QStringLiteral("1"));
+    testenv::EsperaArchivo(carpeta + QStringLiteral("/empieza"), 60000);
 
     std::map<QString, int> porTipo;
     std::map<int, Currency> vendido;
@@ -118,38 +95,18 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     reloj.start();
     int i = 0;
     for (; reloj.elapsed() < ms; ++i) {
-      VentasTypes::TVenta v;
-      v.Comprobante = kTipos[i % kTipos.size()];
-      v.TipoComprobante = VentaGuardado::LetraComprobante(v.Comprobante);
-      v.VentaRef = QStringLiteral("null");
-      v.Ticket = 1;
-      for (int j = 0; j < int(codigos.size()); ++j) testenv::AgregaLinea(conn, v, codigos[size_t(j)], cantidadDe(i, j));
-      v.SubTotal();
-      VentaGuardado::TParametros p;
-      p.iCaja = caja;
-      p.iUsuario = 1;
-      p.CveClienteGeneral = 1;
-      p.cveAlmacenTrabajo = tienda;
-      const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
-      p.rSubtotal = t.rSubtotal;
-      p.rIva = t.rIva;
-      p.rIeps = t.rIeps;
-      p.rTotal = t.rTotal;
-      p.DespuesDePaso = [&intentos](int paso) {
+      testenv::VentaContado venta(conn, kTipos[i % kTipos.size()], codigos, [i](int j) { return cantidadDe(i, j); }, caja,
+                                  tienda);
+      venta.Parametros.DespuesDePaso = [&intentos](int paso) {
         if (paso == 0) ++intentos;
       };
-      PagoTypes::TPagosManager pagos;
-      PagoTypes::TPagoItem* pago = pagos.Add();
-      pago->SetClave(1);
-      pago->SetModo(PagoTypes::kModoContado);
-      pago->SetImporte(t.rTotal);
       try {
         QElapsedTimer guardado;
         guardado.start();
-        VentaGuardado::GuardaDatos(conn, v, pagos, factura, config, p);
+        VentaGuardado::GuardaDatos(conn, venta.Venta, venta.Pagos, factura, config, venta.Parametros);
         msGuardando += guardado.elapsed();
         maximo = std::max(maximo, guardado.elapsed());
-        ++porTipo[v.Comprobante];
+        ++porTipo[venta.Venta.Comprobante];
         for (int j = 0; j < int(claves.size()); ++j) vendido[claves[size_t(j)]] += cantidadDe(i, j);
       } catch (const std::exception& e) {
         if (conn.InTransaction()) conn.Rollback();
@@ -167,21 +124,9 @@ int EjecutaCaja(int caja, int puerto, const QString& base, const QString& clave,
     out << "error " << QString::fromUtf8(e.what()).simplified() << '\n' << "fallas 1\n";
   }
   out.flush();
-  escribe(carpeta + QStringLiteral("/caja.%1").arg(caja), salida);
+  testenv::EscribeArchivo(carpeta + QStringLiteral("/caja.%1").arg(caja), salida);
   return 0;
 }
-
-// The registers' processes, killed by their ids if the test leaves early.
-struct Cajas {
-  std::vector<std::unique_ptr<QProcess>> procesos;
-  ~Cajas() {
-    for (auto& p : procesos)
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-  }
-};
 
 // What one register reported.
 struct Resultado {
@@ -233,50 +178,31 @@ private Q_SLOTS:
     testenv::ServidorFirebird servidor(clave);
     QString error;
     QVERIFY2(servidor.Inicia(&error), qPrintable(error));
-    const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");
-    QVERIFY(QFile::copy(carpeta.ventas(), base));
-    QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner);
+    const QString base = servidor.Base();
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
 
     db::TZConnection conn;
     conectaServidor(conn, servidor.Puerto(), base, clave);
-    const int tienda = almacenTienda(conn);
+    const int tienda = testenv::AlmacenTienda(conn);
     const int ventaInicial = cuenta(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
-    std::map<int, Currency> stockInicial;
-    for (const QString& a : kArticulos) {
-      const int art = db::TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
-                          .p(QStringLiteral("d"), a)
-                          .Escalar()
-                          .toInt();
-      QVERIFY2(art > 0, qPrintable(a));
-      stockInicial[art] = Existencias::Existencia(conn, tienda, art);
-    }
+    QString falta;
+    const std::map<int, Currency> stockInicial = testenv::StockDeArticulos(conn, tienda, kArticulos, &falta);
+    QVERIFY2(falta.isEmpty(), qPrintable(falta));
 
     QTemporaryDir trabajo;
-    Cajas cajas;
-    for (int caja = 1; caja <= kCajas; ++caja) {
-      auto p = std::make_unique<QProcess>();
-      p->setProcessChannelMode(QProcess::ForwardedChannels);
-      p->start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--caja"), QString::number(caja), QString::number(servidor.Puerto()), base, clave,
-                trabajo.path(), QString::number(kMsPorCaja)});
-      QVERIFY(p->waitForStarted());
-      cajas.procesos.push_back(std::move(p));
-    }
-    auto listas = [&] {
-      for (int caja = 1; caja <= kCajas; ++caja)
-        if (!QFile::exists(trabajo.filePath(QStringLiteral("listo.%1").arg(caja))) &&
-            !QFile::exists(trabajo.filePath(QStringLiteral("caja.%1").arg(caja))))
-          return false;
-      return true;
-    };
+    testenv::Cajas cajas;
+    for (int caja = 1; caja <= kCajas; ++caja)
+      QVERIFY(cajas.Inicia({QStringLiteral("--caja"), QString::number(caja), QString::number(servidor.Puerto()), base, clave,
+                            trabajo.path(), QString::number(kMsPorCaja)}));
     QElapsedTimer reloj;
     reloj.start();
-    QTRY_VERIFY2_WITH_TIMEOUT(listas(), qPrintable(QStringLiteral("the registers were not ready after %1 ms\n%2")
-                                                       .arg(reloj.elapsed())
-                                                       .arg(servidor.Diagnostico())),
+    QTRY_VERIFY2_WITH_TIMEOUT(testenv::CajasListas(trabajo.path(), kCajas),
+                              qPrintable(QStringLiteral("the registers were not ready after %1 ms\n%2")
+                                             .arg(reloj.elapsed())
+                                             .arg(servidor.Diagnostico())),
                               30000);
     const qint64 listasEn = reloj.elapsed();
-    escribe(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
+    testenv::EscribeArchivo(trabajo.filePath(QStringLiteral("empieza")), QStringLiteral("1"));
     for (auto& p : cajas.procesos) {
       QVERIFY2(p->waitForFinished(kMsPorCaja + 30000),
                qPrintable(QStringLiteral("a register did not finish after %1 ms (ready after %2 ms)\n%3")

@@ -2,7 +2,9 @@
 
 #include "support/CupsPrivado.h"   // PuertoLibre
 
+#include "core/rezFunc.h"
 #include "platform/db/ZConnection.h"
+#include "platform/ini/IniFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -318,6 +320,22 @@ void ServidorFirebird::Detiene() {
 
 QString ServidorFirebird::Conexion(const QString& base) const {
   return QStringLiteral("127.0.0.1/%1:%2").arg(puerto_).arg(QFileInfo(base).absoluteFilePath());
+}
+
+bool ServidorFirebird::PonBase(const QString& origen) const {
+  if (!QFile::copy(origen, Base())) return false;
+  QFile::setPermissions(Base(), QFile::ReadOwner | QFile::WriteOwner);
+  return true;
+}
+
+void ServidorFirebird::EscribeConexion(const QString& configIni, const QString& base) const {
+  ini::TIniFile ini(configIni);
+  const QString s = QStringLiteral("BaseDato");
+  ini.WriteString(s, QStringLiteral("Conexion"), QStringLiteral("Remota"));
+  ini.WriteString(s, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(puerto_));
+  ini.WriteString(s, QStringLiteral("Base"), base);
+  ini.WriteString(s, QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+  ini.WriteString(s, QStringLiteral("Contra"), rezFunc::CifraTexto(clave_, rezFunc::ObtieneLlaveConexion()).trimmed());
 }
 
 void ServidorFirebird::Asigna(db::TZConnection& conn, const QString& base) const {

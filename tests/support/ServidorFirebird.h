@@ -7,7 +7,8 @@
 //   testenv::ServidorFirebird servidor(QStringLiteral("clave"));
 //   QString error;
 //   QVERIFY2(servidor.Inicia(&error), qPrintable(error));
-//   const QString base = servidor.Raiz() + QStringLiteral("/ventas.fdb");   // copy one there
+//   const QString base = servidor.Base();
+//   QVERIFY(servidor.PonBase(carpeta.ventas()));
 //   db::TZConnection conn;
 //   servidor.Asigna(conn, base);  conn.Connect();
 //   // a report template: DatabaseName = servidor.Conexion(base)
@@ -59,6 +60,14 @@ public:
   void Detiene();
 
   QString Raiz() const { return dir_.path(); }
+  // Where the server keeps the shop's database: Raiz()/ventas.fdb.
+  QString Base() const { return Raiz() + QStringLiteral("/ventas.fdb"); }
+  // Copies the database origen to Base(), read and written by the server alone; whether it
+  // was copied.
+  bool PonBase(const QString& origen) const;
+  // Points the program folder's config.ini at base on this server, as a shop's register is
+  // set up: [BaseDato] remote, the server, the database, SYSDBA and the password enciphered.
+  void EscribeConexion(const QString& configIni, const QString& base) const;
   int Puerto() const { return puerto_; }
   QString Clave() const { return clave_; }
   // The connection text of a database of this server, as a template's DatabaseName or the

@@ -79,11 +79,25 @@ void dobleClicNombre(QAbstractItemView* vista, int col, const QString& nombre)
 
 void clic(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 
+void clicActivo(QAbstractButton* b)
+{
+  QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
 void escribe(QLineEdit* e, const QString& texto)
 {
   e->selectAll();
   QTest::keyClick(e, Qt::Key_Delete);
   QTest::keyClicks(e, texto);
+}
+
+void reescribe(QLineEdit* e, const QString& texto)
+{
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  fakes::Teclea(e, texto);
 }
 
 void tecleaCodigo(QLineEdit* caja, const QString& texto)
@@ -117,6 +131,18 @@ int clave(db::TZConnection& conn, const QString& tabla, const QString& nombre)
   q.ParamByName(QStringLiteral("n")).setAsString(nombre);
   q.Open();
   return q.Eof() ? -1 : q.Fields(0).AsInteger();
+}
+
+void TiendaDemo::AbreTienda()
+{
+  folder_ = std::make_unique<ProgramFolder>(QStringLiteral("demo"));
+  conn_ = folder_->connect();
+}
+
+void TiendaDemo::CierraTienda()
+{
+  conn_.reset();
+  folder_.reset();
 }
 
 } // namespace testenv

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QLineEdit;
 class QPushButton;
@@ -42,8 +43,13 @@ void clicNombre(QAbstractItemView* vista, int col, const QString& nombre);
 void dobleClicNombre(QAbstractItemView* vista, int col, const QString& nombre);
 
 void clic(QPushButton* b);
+// Clicks b; the test fails when b is disabled, as a person could not click it.
+void clicActivo(QAbstractButton* b);
 // Replaces the field's text by typing.
 void escribe(QLineEdit* e, const QString& texto);
+// The same as a person at the keyboard: the field focused, its text selected and deleted,
+// then each character one key (accented letters included).
+void reescribe(QLineEdit* e, const QString& texto);
 // A code typed into a screen's code box as a person types it: the box focused and emptied,
 // each character one key (accented letters included), then Enter.
 void tecleaCodigo(QLineEdit* caja, const QString& texto);
@@ -54,5 +60,19 @@ QStringList mensajes();
 
 // The key of the row of tabla named nombre; -1 when there is none.
 int clave(db::TZConnection& conn, const QString& tabla, const QString& nombre);
+
+// What a window test on the demo shop holds besides its window: a fresh program folder and a
+// connection of the test's own, to arrange rows and to check what the window stored.
+struct TiendaDemo {
+  std::unique_ptr<ProgramFolder> folder_;
+  std::unique_ptr<db::TZConnection> conn_;
+
+  // A fresh demo folder and the test's connection to its ventas.fdb; for init().
+  void AbreTienda();
+  // The connection and the folder go; for cleanup(), once the window and the data module are gone.
+  void CierraTienda();
+  QString valor(const QString& sql) { return scalar(*conn_, sql); }
+  void ejecuta(const QString& sql) { conn_->ExecuteDirect(sql); }
+};
 
 } // namespace testenv

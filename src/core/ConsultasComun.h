@@ -1,5 +1,5 @@
 #pragma once
-// The layout the stock query windows share (purchases, per-article purchases, count check,
+// The layout the query windows share (sales, purchases, per-article purchases, count check,
 // stock-movement history): criteria whose check box shows its inputs while ticked, a
 // "Buscar" button that Enter presses except in the result list (where Enter presses
 // "Seleccionar"), a read-only "Registros:" count, the status colours of the rows and the
@@ -15,12 +15,18 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QTreeView;
 class QWidget;
@@ -44,6 +50,8 @@ public:
   TModeloLista(QObject* parent, std::vector<TColumna> columnas);
 
   std::function<QVariant(int)> Fondo;   // background of a row; every cell of it
+  // A row with a background writes in black (the sales list keeps the style's own colour).
+  bool LetraNegra = true;
 
   // The list now has filas rows (the old ones are gone).
   void Refresca(int filas);
@@ -65,6 +73,32 @@ QLineEdit* Campo(QWidget* parent, const char* nombre, bool soloLectura = false, 
 QDateTimeEdit* Fecha(QWidget* parent, const char* nombre);
 // A colour swatch of the legend.
 QLabel* Leyenda(QWidget* parent, const char* nombre, const QString& texto, const QColor& color);
+// The legend of the status colours, "Activa" (pnlActiva) and "Cancelada" (pnlCancelada),
+// added to pie; the two swatches.
+std::pair<QLabel*, QLabel*> Leyendas(QWidget* parent, QBoxLayout* pie);
+
+// A caption (UTF-8) and its field.
+using TRotulo = std::pair<const char*, QWidget*>;
+// Each caption and its field, side by side, added to l in order.
+void Rotulos(QBoxLayout* l, QWidget* parent, std::initializer_list<TRotulo> campos);
+// Each caption and its field on a row of g from fila on (captions in column 0, fields in
+// column 1); the row after the last.
+int Rotulos(QGridLayout* g, QWidget* parent, std::initializer_list<TRotulo> campos, int fila = 0);
+
+// The search tab: the criteria (taking the spare width) with derecha stacked at their right,
+// the result list below taking the spare height, pie at the bottom.
+void DisponeBusqueda(QWidget* tab, QWidget* criterios, std::initializer_list<QWidget*> derecha, QWidget* lista,
+                     QLayout* pie);
+
+// A check box of the criteria.
+QCheckBox* Casilla(QWidget* parent, const char* nombre, const QString& texto);
+// The widgets side by side from the left (nulls left out), without margins.
+QHBoxLayout* EnLinea(std::initializer_list<QWidget*> widgets);
+// A criterion on row fila of g (fila then moves on): chk in column 0 and its inputs in column
+// 1, one widget alone or several in line (nulls left out); they show while chk is ticked, as
+// Criterio says.
+void FilaCriterio(QGridLayout* g, int& fila, QCheckBox* chk, std::initializer_list<QWidget*> entradas,
+                  QWidget* foco = nullptr, QComboBox* primera = nullptr);
 
 // The check box shows entradas while ticked; ticking puts the focus on foco and, when
 // primera has items and none is chosen, chooses its first.

@@ -1,4 +1,4 @@
-#include "purchasing_stock/ConsultasComun.h"
+#include "core/ConsultasComun.h"
 
 #include "platform/ui/Colores.h"
 #include "platform/ui/Listas.h"
@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace ConsultasComun {
 
@@ -39,7 +42,7 @@ QVariant TModeloLista::data(const QModelIndex& index, int role) const {
   case Qt::DisplayRole: return c.Texto(index.row());
   case Qt::TextAlignmentRole: return c.Derecha ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
   case Qt::BackgroundRole: return Fondo ? Fondo(index.row()) : QVariant();
-  case Qt::ForegroundRole: return Fondo && Fondo(index.row()).isValid() ? QVariant(QColor(Qt::black)) : QVariant();
+  case Qt::ForegroundRole: return LetraNegra && Fondo && Fondo(index.row()).isValid() ? QVariant(QColor(Qt::black)) : QVariant();
   default: return {};
   }
 }
@@ -84,6 +87,70 @@ QLabel* Leyenda(QWidget* parent, const char* nombre, const QString& texto, const
   l->setPalette(p);
   l->setMinimumWidth(90);
   return l;
+}
+
+std::pair<QLabel*, QLabel*> Leyendas(QWidget* parent, QBoxLayout* pie) {
+  QLabel* activa = Leyenda(parent, "pnlActiva", QStringLiteral("Activa"), ColorActiva());
+  QLabel* cancelada = Leyenda(parent, "pnlCancelada", QStringLiteral("Cancelada"), ColorCancelada());
+  pie->addWidget(activa);
+  pie->addWidget(cancelada);
+  return {activa, cancelada};
+}
+
+void Rotulos(QBoxLayout* l, QWidget* parent, std::initializer_list<TRotulo> campos) {
+  for (auto [texto, campo] : campos) {
+    l->addWidget(new QLabel(QString::fromUtf8(texto), parent));
+    l->addWidget(campo);
+  }
+}
+
+int Rotulos(QGridLayout* g, QWidget* parent, std::initializer_list<TRotulo> campos, int fila) {
+  for (auto [texto, campo] : campos) {
+    g->addWidget(new QLabel(QString::fromUtf8(texto), parent), fila, 0);
+    g->addWidget(campo, fila++, 1);
+  }
+  return fila;
+}
+
+void DisponeBusqueda(QWidget* tab, QWidget* criterios, std::initializer_list<QWidget*> derecha, QWidget* lista,
+                     QLayout* pie) {
+  auto* arriba = new QHBoxLayout;
+  arriba->addWidget(criterios, 1);
+  auto* columna = new QVBoxLayout;
+  for (QWidget* w : derecha) columna->addWidget(w);
+  columna->addStretch();
+  arriba->addLayout(columna);
+  auto* l = new QVBoxLayout(tab);
+  l->addLayout(arriba);
+  l->addWidget(lista, 1);
+  l->addLayout(pie);
+}
+
+QCheckBox* Casilla(QWidget* parent, const char* nombre, const QString& texto) {
+  auto* c = new QCheckBox(texto, parent);
+  c->setObjectName(QLatin1String(nombre));
+  return c;
+}
+
+QHBoxLayout* EnLinea(std::initializer_list<QWidget*> widgets) {
+  auto* h = new QHBoxLayout;
+  h->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* w : widgets)
+    if (w) h->addWidget(w);
+  h->addStretch();
+  return h;
+}
+
+void FilaCriterio(QGridLayout* g, int& fila, QCheckBox* chk, std::initializer_list<QWidget*> entradas, QWidget* foco,
+                  QComboBox* primera) {
+  std::vector<QWidget*> mostrar;
+  for (QWidget* w : entradas)
+    if (w) mostrar.push_back(w);
+  g->addWidget(chk, fila, 0);
+  if (entradas.size() == 1 && mostrar.size() == 1) g->addWidget(mostrar.front(), fila, 1);
+  else g->addLayout(EnLinea(entradas), fila, 1);
+  ++fila;
+  Criterio(chk, mostrar, foco, primera);
 }
 
 void Criterio(QCheckBox* chk, const std::vector<QWidget*>& entradas, QWidget* foco, QComboBox* primera) {
