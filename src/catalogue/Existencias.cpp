@@ -76,6 +76,22 @@ money::Currency Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, mo
   return Mueve(conn, true, cveAlmacen, cveArticulo, Cantidad);
 }
 
+TMovimiento SumaConAntes(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad) {
+  auto actualiza = [&]() -> std::optional<TMovimiento> {
+    TSql upd(conn, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia + :valor\n"
+                                  "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen\n"
+                                  "RETURNING OLD.existencia, NEW.existencia"));
+    upd.c(QStringLiteral("valor"), Cantidad).p(QStringLiteral("articulo"), cveArticulo).p(QStringLiteral("almacen"), cveAlmacen);
+    if (upd.Ejecuta() == 0) return std::nullopt;
+    return TMovimiento{upd.q.Fields(0).AsCurrency(), upd.q.Fields(1).AsCurrency()};
+  };
+  if (auto m = actualiza()) return *m;
+  if (Crea(conn, cveAlmacen, cveArticulo, Cantidad)) return TMovimiento{std::nullopt, Cantidad};
+  // Another connection created the row between our update and our insert (see Mueve).
+  if (auto m = actualiza()) return *m;
+  throw EExistenciaError(QStringLiteral("No se pudo actualizar la existencia del artículo %1").arg(cveArticulo));
+}
+
 std::optional<money::Currency> Bloquea(db::TZConnection& conn, int cveAlmacen, int cveArticulo) {
   TSql upd(conn, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia\n"
                                 "WHERE cveArticulo = :articulo AND cveAlmacen = :almacen\n"

@@ -30,6 +30,14 @@ public:
 // stock after the movement, as the update itself returns it under its row lock.
 money::Currency Suma(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad);
 
+// Suma that also gives the stock before the movement, both as the update returns them under
+// its row lock. A row missing in the warehouse is created holding Cantidad, with no "before".
+struct TMovimiento {
+  std::optional<money::Currency> Antes;
+  money::Currency Despues;
+};
+TMovimiento SumaConAntes(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Cantidad);
+
 // Sets the stock of the article in the warehouse to Existencia.
 void Fija(db::TZConnection& conn, int cveAlmacen, int cveArticulo, money::Currency Existencia);
 

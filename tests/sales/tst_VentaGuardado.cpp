@@ -594,6 +594,58 @@ private Q_SLOTS:
              Currency());
   }
 
+  // The stock history of a sale whose article stands on two lines and whose other article has
+  // no stock row in the warehouse yet: the first moves once by both lines, and each of its
+  // lines' before and after rows shows the stock before and after the whole sale; the second
+  // gets its row, holding what was sold, and its before rows say it had none (no unit, 0).
+  void historiaDeExistencias() {
+    const int lapiz = articulo(kLapiz);
+    const int borrador = articulo(kBorrador);
+    const auto existencia = [&](int art) {
+      return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {art, tienda_});
+    };
+    const Currency inicial = existencia(lapiz);
+    {
+      db::TTransaccion tr(conn());
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :w"))
+          .p(QStringLiteral("a"), borrador)
+          .p(QStringLiteral("w"), tienda_)
+          .Ejecuta();
+      tr.Commit();
+    }
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "2");
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador)), c("4"), 0, c("5"));
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("3"), 0, c("10"));
+    v.SubTotal();
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, VentasTypes::Totales(v, false).rTotal);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+
+    QCOMPARE(existencia(lapiz), inicial - c("5"));
+    QCOMPARE(existencia(borrador), c("-4"));
+    db::TSql filas(conn(), QStringLiteral(
+                               "SELECT d.modulo, d.articulo, d.unidad, d.existencia FROM historialexistenciadet d "
+                               "JOIN historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :v "
+                               "AND d.modulo IN (:antes, :despues) ORDER BY d.modulo, d.orden"));
+    filas.p(QStringLiteral("v"), v.Venta.toInt())
+        .p(QStringLiteral("antes"), int(rezConsts::seBeforeChange))
+        .p(QStringLiteral("despues"), int(rezConsts::seAfterChange));
+    QStringList vistas;
+    for (db::TZQuery& q = filas.Abre(); !q.Eof(); q.Next())
+      vistas << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.Fields(0).AsInteger() == int(rezConsts::seBeforeChange) ? QStringLiteral("antes")
+                                                                                    : QStringLiteral("después"))
+                    .arg(q.Fields(1).AsInteger() == lapiz ? QStringLiteral("lápiz") : QStringLiteral("borrador"))
+                    .arg(q.Fields(2).AsInteger() == 0 ? QStringLiteral("sin unidad") : QStringLiteral("unidad"))
+                    .arg(q.Fields(3).AsCurrency().toString());
+    const QString ini = inicial.toString(), fin = (inicial - c("5")).toString();
+    QCOMPARE(vistas, QStringList({QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("antes borrador sin unidad ") + Currency().toString(),
+                                  QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("después lápiz unidad ") + fin,
+                                  QStringLiteral("después borrador unidad ") + c("-4").toString(), QStringLiteral("después lápiz unidad ") + fin}));
+  }
+
   // A layaway: its header, one abono per payment, the first abono recorded.
   void apartado() {
     TVenta v;

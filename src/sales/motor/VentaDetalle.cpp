@@ -58,6 +58,35 @@ QVariant OrdenReferida(const TArticuloItem& l, bool Devolucion) {
   return orden < 0 ? QVariant() : QVariant(orden);
 }
 
+// Base units in one unit of the line; sold in its base unit, one: nothing to look up.
+Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l) {
+  return !l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase ? Currency(1)
+                                                                                 : Factor(conn, l.Clave, l.ClaveUnidad);
+}
+
+// The components of a kit line: each moves by the kit's quantity (the kit's own unit factor
+// does not apply).
+struct Componente {
+  int articulo;
+  Currency cantidad;
+  QString cnt;
+};
+std::vector<Componente> Componentes(db::TZConnection& conn, const TArticuloItem& l, money::RoundingMode modo) {
+  std::vector<Componente> componentes;
+  TSql comp(conn, QStringLiteral("SELECT j.articulo, j.cantidad, a.cantidad_cnt FROM juegos j\n"
+                                 "JOIN articulos a ON (a.clave = j.articulo)\nWHERE j.clave = :kit"));
+  comp.p(QStringLiteral("kit"), l.Clave);
+  for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next())
+    componentes.push_back({q.Fields(0).AsInteger(), l.Cantidad.multiply(q.Fields(1).AsCurrency(), modo),
+                           q.Fields(2).AsString()});
+  return componentes;
+}
+
+// An order moves stock when it is saved as an order; the sale that later delivers it does not.
+bool SeMueveExistencia(const TVenta& Venta) {
+  return !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
+}
+
 } // namespace
 
 QString TasaoCuota(Currency tasa) {
@@ -74,8 +103,7 @@ Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion)
   return (!Devolucion && c.isZero()) ? Currency(1) : c;
 }
 
-void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen,
-                        std::map<int, Currency>* Despues) {
+void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen, bool MueveExistencia) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaDetalleVenta;"));
   const money::RoundingMode modo = money::threadRoundingMode();
   const int venta = Venta.Venta.toInt();
@@ -84,9 +112,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
   const bool esServicioConComision =
       EsTipo(Venta, QStringLiteral("TICKET")) || EsTipo(Venta, QStringLiteral("FACTURA")) ||
       EsTipo(Venta, QStringLiteral("NOTA"));
-  // An order moves stock when it is saved as an order; the sale that later delivers it does not.
-  const bool mueveExistencia =
-      !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
+  const bool mueveExistencia = SeMueveExistencia(Venta);
   bool okRef = false;
   const int ventaRef = Venta.VentaRef.toInt(&okRef);
 
@@ -108,8 +134,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    // Sold in its base unit, one unit is one base unit: nothing to look up.
-    const Currency factor = !l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase ? Currency(1) : Factor(conn, l.Clave, l.ClaveUnidad);
+    const Currency factor = FactorLinea(conn, l);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
@@ -155,32 +180,16 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
 
     if (!mueveExistencia) continue;
     // A return never becomes the article's last sale.
-    if (l.Tipo != 1 && l.Tipo != 2) {
-      const Currency despues =
-          Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
-      if (Despues) (*Despues)[l.Clave] = despues;
-    }
+    if (l.Tipo != 1 && l.Tipo != 2 && MueveExistencia)
+      Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
     if (!devolucion) ActualizaUltVenta(conn, l.Clave, venta);
 
     if (l.Tipo == 1) {
-      // The components move by the kit's quantity (the kit's own unit factor does not apply);
-      // each gets a row of its own after the kit line, juego 1, 2, ...
-      struct Componente {
-        int articulo;
-        Currency cantidad;
-        QString cnt;
-      };
-      std::vector<Componente> componentes;
-      TSql comp(conn, QStringLiteral("SELECT j.articulo, j.cantidad, a.cantidad_cnt FROM juegos j\n"
-                                     "JOIN articulos a ON (a.clave = j.articulo)\nWHERE j.clave = :kit"));
-      comp.p(QStringLiteral("kit"), l.Clave);
-      for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next())
-        componentes.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsCurrency(), q.Fields(2).AsString()});
+      // Each component gets a row of its own after the kit line, juego 1, 2, ...
       int k = 0;
-      for (const Componente& c : componentes) {
-        const Currency cantidad = l.Cantidad.multiply(c.cantidad, modo);
-        const Currency despues = Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
-        if (Despues) (*Despues)[c.articulo] = despues;
+      for (const Componente& c : Componentes(conn, l, modo)) {
+        const Currency cantidad = c.cantidad;
+        if (MueveExistencia) Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
         // Price and taxes stay on the kit line, so sums over a sale's rows count them once.
         TSql(conn, QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, "
                                   "descuento, devolucion, cantidad_cnt)\n"
@@ -196,6 +205,24 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
       }
     }
   }
+}
+
+std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVenta& Venta) {
+  std::map<int, Currency> movimientos;
+  if (!SeMueveExistencia(Venta)) return movimientos;
+  const money::RoundingMode modo = money::threadRoundingMode();
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  for (const auto& linea : Venta.List()) {
+    const TArticuloItem& l = *linea;
+    if (devolucion && l.Cantidad.isZero()) continue;
+    if (l.Tipo != 1 && l.Tipo != 2) {
+      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l), l.Cantidad, devolucion);
+      movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
+    }
+    if (l.Tipo == 1)
+      for (const Componente& c : Componentes(conn, l, modo)) movimientos[c.articulo] += devolucion ? c.cantidad : -c.cantidad;
+  }
+  return movimientos;
 }
 
 void GuardaImpuestos(db::TZConnection& conn, const TVenta& Venta) {

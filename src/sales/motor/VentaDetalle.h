@@ -30,10 +30,16 @@ namespace VentaDetalle {
 // apartadosdet rows of a layaway, the returned lines of a return, and the stock of the
 // warehouse cveAlmacen: a sale takes it out, a return puts it back, a quotation and the sale
 // that delivers an order (ClavePedido set, any type but PEDIDO) leave it. A stock row missing
-// in the warehouse is created. Venta.Venta holds the key of the stored sale. When Despues is
-// given, it receives the stock each movement left, per article, as the stock update returned it.
+// in the warehouse is created. Venta.Venta holds the key of the stored sale. A caller that
+// moved the stock itself (MovimientosExistencia) passes MueveExistencia false: only the rows
+// are written.
 void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta, int cveAlmacen,
-                        std::map<int, money::Currency>* Despues = nullptr);
+                        bool MueveExistencia = true);
+
+// The stock the lines of Venta move, per article, in its base units (a kit by its components,
+// a service not at all): negative for a sale, positive for a return; nothing for a sale that
+// moves no stock. GuardaDetalleVenta moves the same amounts.
+std::map<int, money::Currency> MovimientosExistencia(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 
 // One VentasDetImpuestos row per tax of every line; a return line of quantity 0 (which stores
 // no line) and a line without taxes write none.

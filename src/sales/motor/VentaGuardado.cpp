@@ -595,28 +595,28 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
 
 namespace {
 
-// The rows every register's save of the same articles changes, locked together before the
-// lines and always in the same order (stock rows by article, then the articles whose last
-// sale is written without a stock row of theirs), so two saves never hold one row each and
-// wait for the other's: the second save waits for the first here and, when the first
-// commits, runs again. The stock under each lock is the "before" of the stock history.
+// The rows every register's save of the same articles changes, taken together before the
+// lines and always in the same order (stock rows by article, each moved by the sale's whole
+// quantity of it, then the articles whose last sale is written without a stock row of theirs),
+// so two saves never hold one row each and wait for the other's: the second save waits for the
+// first here and, when the first commits, runs again. Each stock update returns the stock
+// before and after it: the "before" and "after" of the stock history.
 constexpr int kEsperasBloqueo = 50;
 
-std::map<int, Currency> BloqueaFilas(db::TZConnection& conn, const TVenta& Venta, int almacen) {
-  std::map<int, Currency> existencias;
+struct TExistencias {
+  std::map<int, Currency> antes, despues;
+  std::set<int> sinFila;  // no stock row before this sale: the movement made it
+};
+
+TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int almacen) {
+  TExistencias existencias;
   const bool devolucion = Venta.Comprobante == kDevolucion;
   const bool mueve = Venta.Comprobante != kCotizacion && (Venta.ClavePedido.trimmed().isEmpty() || Venta.Comprobante == kPedido);
   if (!mueve) return existencias;
-  std::set<int> stock, ultimaVenta;
+  std::set<int> ultimaVenta;
   for (const auto& l : Venta.List()) {
     if (devolucion && l->Cantidad.isZero()) continue;
-    if (l->Tipo != 1 && l->Tipo != 2) stock.insert(l->Clave);
     if (!devolucion) ultimaVenta.insert(l->Clave);
-    if (l->Tipo == 1) {
-      TSql comp(conn, QStringLiteral("SELECT j.articulo FROM juegos j WHERE j.clave = :kit"));
-      comp.p(QStringLiteral("kit"), l->Clave);
-      for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next()) stock.insert(q.Fields(0).AsInteger());
-    }
   }
   // A lock waits for the register holding the row; when that one commits, the engine fails the
   // waiting statement with an update conflict. Nothing of this save has touched a contended row
@@ -632,11 +632,18 @@ std::map<int, Currency> BloqueaFilas(db::TZConnection& conn, const TVenta& Venta
       }
     }
   };
-  for (int articulo : stock)
-    if (const auto e = conEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); })) {
-      existencias[articulo] = *e;
+  // The map runs in article order.
+  for (const auto& [articulo, cantidad] : VentaDetalle::MovimientosExistencia(conn, Venta)) {
+    const Existencias::TMovimiento m =
+        conEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, cantidad); });
+    existencias.despues[articulo] = m.Despues;
+    if (m.Antes) {
+      existencias.antes[articulo] = *m.Antes;
       ultimaVenta.erase(articulo);  // its stock row's lock already queues the saves of it
+    } else {
+      existencias.sinFila.insert(articulo);
     }
+  }
   for (int articulo : ultimaVenta)
     conEspera([&] {
       return TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
@@ -716,16 +723,15 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // the transaction sees the order of its statements.
     // The stock rows (and articles) the lines move, locked in article order, and the stock
     // before this sale as the locks return it: the history's before snapshot.
-    const std::map<int, Currency> antes = BloqueaFilas(conn, Venta, almacen);
-    std::map<int, Currency> despues = antes;
-    MonitorLog.UsaExistencias(&antes);
+    const TExistencias existencias = MueveExistencias(conn, Venta, almacen);
+    MonitorLog.UsaExistencias(&existencias.antes, &existencias.sinFila);
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta,
                                HoraTexto(ahora.time()), FechaTexto(ahora.date()));
-    // 7. Lines and stock.
-    VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, &despues);
+    // 7. Lines (their stock moved just above).
+    VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, false);
     paso(7);
     // The stock as this sale's movements left it, as the stock updates returned it.
-    MonitorLog.UsaExistencias(&despues);
+    MonitorLog.UsaExistencias(&existencias.despues);
     const QDateTime final = QDateTime::currentDateTime();
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eVenta,
                                HoraTexto(final.time()), FechaTexto(final.date()));

@@ -131,6 +131,10 @@ void TMonitorLog::SaveHistoryVenta() {
         continue;
       }
     }
+    if (FSinFila && FSinFila->count(l->Clave)) {
+      InsertaDetalle(l->Clave, 0, Currency(), Currency(1), l->Orden);
+      continue;
+    }
     // The stock of the article in the warehouse, in its base unit; none without a stock row.
     TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
                                              "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"

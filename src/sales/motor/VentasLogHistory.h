@@ -34,6 +34,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <set>
 
 namespace VentasTypes {
 class TVenta;
@@ -105,8 +106,13 @@ public:
                        TModuloEvent Evento, const QString& Hora, const QString& Fecha);
   // The stock of the articles whose rows the caller holds locked (article → stock in base
   // units, as the lock or the movement returned it): the before and after rows of those
-  // articles take it from here instead of reading the table. Not owned; null reads the table.
-  void UsaExistencias(const std::map<int, money::Currency>* Existencias) { FExistencias = Existencias; }
+  // articles take it from here instead of reading the table. SinFila: articles that had no
+  // stock row (their row was made by this movement), written as having none. Not owned; null
+  // reads the table.
+  void UsaExistencias(const std::map<int, money::Currency>* Existencias, const std::set<int>* SinFila = nullptr) {
+    FExistencias = Existencias;
+    FSinFila = SinFila;
+  }
 
 private:
   void SaveHistoryVenta();
@@ -114,6 +120,7 @@ private:
 
   const VentasTypes::TVenta* FVenta = nullptr;
   const std::map<int, money::Currency>* FExistencias = nullptr;
+  const std::set<int>* FSinFila = nullptr;
 };
 
 } // namespace VentasLogHistory
