@@ -6,7 +6,7 @@ set -euo pipefail
 # cups-daemon, cups (its socket:// backend for network printers) and cups-filters (the PDF
 # printer driver): the printing tests run a CUPS server of their own.
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
   libqt6sql6 libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird3.0-common
