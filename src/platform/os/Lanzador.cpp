@@ -1,16 +1,10 @@
 #include "platform/os/Lanzador.h"
+#include "platform/os/Process.h"
 
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace os {
 
@@ -45,38 +39,9 @@ bool startWithInput(const QString& program, const QStringList& arguments, const 
   }
   ::close(tubo[1]);
 
-  std::vector<QByteArray> textos;
-  textos.push_back(program.toLocal8Bit());
-  for (const QString& a : arguments)
-    textos.push_back(a.toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& t : textos)
-    argv.push_back(t.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_adddup2(&acciones, tubo[0], STDIN_FILENO);
-  posix_spawnattr_t atributos;
-  posix_spawnattr_init(&atributos);
-  sigset_t vacio;
-  sigemptyset(&vacio);
-  posix_spawnattr_setsigmask(&atributos, &vacio);
-  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], &acciones, &atributos, argv.data(), environ);
-  posix_spawnattr_destroy(&atributos);
-  posix_spawn_file_actions_destroy(&acciones);
+  const bool iniciado = startDetached(QStringList{program} + arguments, tubo[0]);
   ::close(tubo[0]);
-  if (error != 0)
-    return false;
-  // Reaped here while this process lives, so it leaves no zombie.
-  std::thread([pid] {
-    int estado = 0;
-    while (waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-  return true;
+  return iniciado;
 }
 
 bool LanzadorSistema::Inicia(const QString& programa, const QStringList& argumentos, const QByteArray& entrada) {

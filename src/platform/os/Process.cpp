@@ -8,26 +8,32 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace os {
 
-bool startProgram(const QString& commandLine) {
-  QStringList args = QProcess::splitCommand(commandLine);
-  if (args.isEmpty())
+bool startProgram(const QString& commandLine) { return startDetached(QProcess::splitCommand(commandLine)); }
+
+bool startDetached(const QStringList& Argumentos, int Entrada) {
+  if (Argumentos.isEmpty() || Argumentos.first().isEmpty())
     return false;
   // Spawned with an empty signal mask in a session of its own: the program ends on the
   // system's signals even though this one blocks them (see Senales.h).
   std::vector<QByteArray> textos;
-  for (const QString& a : args)
+  for (const QString& a : Argumentos)
     textos.push_back(a.toLocal8Bit());
   std::vector<char*> argv;
   for (QByteArray& t : textos)
     argv.push_back(t.data());
   argv.push_back(nullptr);
 
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  if (Entrada >= 0)
+    posix_spawn_file_actions_adddup2(&acciones, Entrada, STDIN_FILENO);
   posix_spawnattr_t atributos;
   posix_spawnattr_init(&atributos);
   sigset_t vacio;
@@ -35,8 +41,9 @@ bool startProgram(const QString& commandLine) {
   posix_spawnattr_setsigmask(&atributos, &vacio);
   posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, argv[0], nullptr, &atributos, argv.data(), environ);
+  const int error = posix_spawnp(&pid, argv[0], &acciones, &atributos, argv.data(), environ);
   posix_spawnattr_destroy(&atributos);
+  posix_spawn_file_actions_destroy(&acciones);
   if (error != 0)
     return false;
   // Nobody waits for it but this thread, so it leaves no zombie when it ends.

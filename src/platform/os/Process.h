@@ -11,6 +11,11 @@ namespace os {
 // environment. False when it could not be started.
 bool startProgram(const QString& commandLine);
 
+// Starts Argumentos[0] with the rest as its arguments, detached: with an empty signal mask, in a
+// session of its own, reaped by a thread of this process. Entrada, when not -1, is a file
+// descriptor the program gets as its standard input. False when it could not be started.
+bool startDetached(const QStringList& Argumentos, int Entrada = -1);
+
 // What a program run to its end left.
 struct ResultadoPrograma {
   bool iniciado = false;   // false: it could not be started (missing, not executable)
