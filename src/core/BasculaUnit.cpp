@@ -203,4 +203,27 @@ QString SoloPeso(const QString& Trama)
   return r;
 }
 
+std::optional<money::Currency> PesoLeido(const QString& Trama)
+{
+  QString texto;
+  for (const QChar c : Trama)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+        c == QLatin1Char('+'))
+      texto += c;
+  // The scale writes its weight with a point, whatever the regional settings.
+  const std::optional<money::Currency> peso = money::Currency::parse(texto);
+  if (!peso || *peso < money::Currency())
+    return std::nullopt;
+  return peso;
+}
+
+QString PesoNoValido(const QString& Trama)
+{
+  QString texto;
+  for (const QChar c : Trama)
+    if (c >= QLatin1Char(' '))
+      texto += c;
+  return QStringLiteral("'%1' no es un valor numérico válido").arg(texto.trimmed());
+}
+
 } // namespace BasculaUnit

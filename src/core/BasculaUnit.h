@@ -7,11 +7,13 @@
 // unit); the main window loads its settings and opens it with AbreBascula.
 // Everything here runs on the main thread; only Weight may be read elsewhere.
 #include "core/ComPort.h"
+#include "platform/money/Currency.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -97,5 +99,12 @@ QString TextoEstadoBascula(bool Activa);
 // The weight in a scale's frame: its digits (0 to 9) and points alone, everything else (units,
 // blanks, signs, frame bytes) dropped: "  1.250 kg\r" -> "1.250".
 QString SoloPeso(const QString& Trama);
+// The weight a frame reports, as the weighing windows take it: its digits, points and sign
+// ("  1.250 kg\r" -> 1.25, "+001.250kg" -> 1.25). Empty when that is no number or a negative
+// one ("-0.500kg", "kg", "1.2.3"): such a reading is refused and the weight asked again.
+std::optional<money::Currency> PesoLeido(const QString& Trama);
+// The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
+// numérico válido" (the frame without its blanks and control characters).
+QString PesoNoValido(const QString& Trama);
 
 } // namespace BasculaUnit

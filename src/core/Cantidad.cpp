@@ -3,6 +3,7 @@
 #include "core/CajaCantidad.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
@@ -80,7 +81,22 @@ void TPosicion::Guarda(const QWidget* w) const {
 }
 
 double CantidadMaxima() {
-  return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), 10000000);
+  constexpr double kPorOmision = 10000000;
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString texto = f.ReadString(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), QString());
+  if (texto.trimmed().isEmpty())
+    return kPorOmision;
+  // A setting that is no positive number would let every amount pass, or none: the default
+  // stays, and the log says why.
+  const double v = f.ReadFloat(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), std::nan(""));
+  if (!std::isfinite(v) || v <= 0) {
+    synlog::Log(synlog::sllWarning,
+                QStringLiteral("config.ini [Config] CantidadMaxima=\"%1\" no es un número positivo; se usa %2")
+                    .arg(texto)
+                    .arg(kPorOmision, 0, 'f', 0));
+    return kPorOmision;
+  }
+  return v;
 }
 
 TfrmCantidad::TfrmCantidad(QWidget* owner) : QDialog(owner) {

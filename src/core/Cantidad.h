@@ -45,7 +45,7 @@ struct TPosicion {
   void Aplica(QWidget* w) const;          // moves w there when both are known
   void Guarda(const QWidget* w) const;    // writes the coordinates that changed
 };
-// [Config] CantidadMaxima, 10000000 when missing.
+// [Config] CantidadMaxima, 10000000 when missing or not a positive number (logged).
 double CantidadMaxima();
 
 class TfrmCantidad : public QDialog {

@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/db/Campos.h"
 #include "purchasing_stock/ComprasAreas.h"
+#include "purchasing_stock/ComprasValidacion.h"
 #include "sales/VentasRejilla.h"
 
 #include <QCoreApplication>
@@ -37,9 +38,6 @@ namespace {
 // Longest article or equivalence code the catalogue keeps (codigos.codigo): a longer text is
 // no code of ours.
 constexpr int kLargoCodigo = 20;
-
-const QString kErrorCantidad = QStringLiteral("Error en Cantidad");
-const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 
@@ -94,7 +92,35 @@ struct TValoresRenglon {
   }
 };
 
+// Refuses with the caption of quantity errors.
+void Rechaza(const QString& Mensaje)
+{
+  ui::MessageBox(Mensaje, kErrorCantidad, ui::MB_OK | ui::MB_ICONERROR);
+}
+
 } // namespace
+
+QString ErrorCantidadCompra(const std::optional<Currency>& Cantidad)
+{
+  if (!Cantidad)
+    return kCantidadIncorrecta;
+  if (*Cantidad < Currency())
+    return kCantidadNegativa;
+  if (Cantidad->isZero() || Cantidad->toDouble() > Cantidad::CantidadMaxima())
+    return kCantidadIncorrecta;
+  return QString();
+}
+
+QString ErrorCostoCompra(const std::optional<Currency>& Costo)
+{
+  if (!Costo)
+    return kCantidadIncorrecta;
+  if (*Costo < Currency())
+    return kCostoNegativo;
+  if (Costo->toDouble() > Cantidad::CantidadMaxima())
+    return kCantidadIncorrecta;
+  return QString();
+}
 
 // --- Code box ------------------------------------------------------------------------------
 
@@ -133,6 +159,10 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   Currency cantidad;
   int codigoError = 0;
   if (Datos) {
+    // A file puts into the purchase only what could be typed.
+    for (const QString& error : {ErrorCantidadCompra(Datos->Cantidad), ErrorCostoCompra(Datos->Costo)})
+      if (!error.isEmpty())
+        throw ERenglonRechazado(error);
     codigo = Datos->Codigo.trimmed();
     cantidad = Datos->Cantidad;
     codigoError = Datos->ErrorCode;
@@ -148,23 +178,19 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
     if (separado.FaltaCantidad())
       return;
     codigo = separado.Codigo;
-    const std::optional<Currency> leida = separado.Cantidad;
-    if (!leida || codigo.isEmpty())
-      return;   // not a number: the text stays for the administrator to correct
-    if (*leida < Currency()) {
-      ui::MessageBox(QStringLiteral("La cantidad no puede ser negativa."), kErrorCantidad, ui::MB_OK | ui::MB_ICONERROR);
+    if (codigo.isEmpty())
+      return;
+    // A quantity typed is a number above 0 and not above the maximum, never a guess: the
+    // text stays, selected, for the administrator to correct.
+    const QString error = ErrorCantidadCompra(separado.Cantidad);
+    if (!error.isEmpty()) {
+      Rechaza(error);
       txtCodigo->selectAll();
+      txtCodigo->setFocus();
       return;
     }
-    if (std::abs(leida->toDouble()) > Cantidad::CantidadMaxima()) {
-      ui::MessageBox(kCantidadIncorrecta, kErrorCantidad, ui::MB_OK | ui::MB_ICONERROR);
-      txtCodigo->selectAll();
-      return;
-    }
-    cantidad = *leida;
+    cantidad = *separado.Cantidad;
   }
-  if (cantidad.isZero())
-    cantidad = Currency(1);
   const bool cabe = rezFunc::CabeEnColumna(codigo, kLargoCodigo);
 
   SystemStates.Include(ComprasTypes::stFindingCode);
@@ -381,7 +407,22 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   ComprasAreas::CargaUnidades(conn, r);
   ComprasAreas::CargaImpuestos(conn, r);
   ComprasTypes::CalculaImpuestos(r);
-  ComprasTypes::RecalculaRenglon(r);
+  // A line whose amounts, or the purchase's total with it, would overflow is refused.
+  bool cabeImporte = true;
+  try {
+    ComprasTypes::RecalculaRenglon(r);
+    cabeImporte = ComprasTypes::TotalesCaben(*CurrentCompra, r);
+  } catch (const std::overflow_error&) {
+    cabeImporte = false;
+  }
+  if (!cabeImporte) {
+    if (Datos)
+      throw ERenglonRechazado(kImporteExcedido);
+    Rechaza(kImporteExcedido);
+    txtCodigo->selectAll();
+    txtCodigo->setFocus();
+    return;
+  }
 
   // 18. The row first: a line that cannot be stored does not show.
   Areas->GuardaRenglon(*CurrentCompra, r);
@@ -417,7 +458,21 @@ void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<v
   const TValoresRenglon antes(Renglon);
   Cambio();
   ComprasTypes::CalculaImpuestos(Renglon);
-  ComprasTypes::RecalculaRenglon(Renglon);
+  // A change that would overflow the line or the purchase's total is refused.
+  bool cabeImporte = true;
+  try {
+    ComprasTypes::RecalculaRenglon(Renglon);
+    cabeImporte = ComprasTypes::TotalesCaben(*CurrentCompra, Renglon);
+  } catch (const std::overflow_error&) {
+    cabeImporte = false;
+  }
+  if (!cabeImporte) {
+    antes.Restaura(Renglon);
+    ComprasTypes::CalculaImpuestos(Renglon);
+    RefrescaLista();
+    Rechaza(kImporteExcedido);
+    return;
+  }
   try {
     Areas->ActualizaRenglon(*CurrentCompra, Renglon);
   } catch (...) {
@@ -541,14 +596,15 @@ void TfrmCompras::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
+  // Only a number of 0 or more is a weight; anything else is refused with the till's message
+  // and the request stays open for the next reading.
+  const std::optional<Currency> peso = BasculaUnit::PesoLeido(Data);
+  if (!peso)
+    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
   PesoBascula = BasculaUnit::SoloPeso(Data);
   RQPeso = false;
   const quint64 pedido = RenglonPeso;
   RenglonPeso = 0;
-  // The scale sends its weight with a decimal point whatever the regional settings say.
-  const std::optional<Currency> peso = Currency::parse(PesoBascula);
-  if (!peso)
-    throw std::runtime_error(QStringLiteral("'%1' no es un valor numérico válido").arg(PesoBascula).toStdString());
   // The weight goes to the line that asked for it while it is still in the shown purchase;
   // without a recorded request, to the selected line.
   TArticuloItem* r = pedido ? RenglonPorId(CurrentCompra, pedido) : RenglonEnfocado(CurrentCompra);

@@ -11,6 +11,7 @@
 #include "platform/ini/Cp1252.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing_stock/ComprasValidacion.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -31,6 +32,16 @@ const QString kTitulo = QStringLiteral("Importar de Transferencia");
 const QString kEntrada = QStringLiteral("Transferencias.json");
 
 db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+// The largest list of articles read: far beyond any branch's transfer (some hundred bytes an
+// article), far below what would exhaust the register's memory.
+constexpr qint64 kTamanoMaximo = 32 * 1024 * 1024;
+
+// An entry larger than kTamanoMaximo, announced or found while reading.
+class EEntradaGrande : public std::runtime_error {
+public:
+  EEntradaGrande() : std::runtime_error("entrada demasiado grande") {}
+};
 
 // Leading and trailing blanks and control characters go.
 QString Limpia(const QString& t)
@@ -61,13 +72,23 @@ bool LeeEntrada(const QString& Archivo, const QString& Nombre, QByteArray& Datos
       break;
     if (QByteArray(nombre) != Nombre.toLatin1())
       continue;
+    // Refused before anything is unpacked; the size the archive announces may lie, so the
+    // bytes read are counted too.
+    if (info.uncompressed_size > quint64(kTamanoMaximo))
+      throw EEntradaGrande();
     if (unzOpenCurrentFile(zip) != UNZ_OK)
       throw std::runtime_error(QStringLiteral("No se pudo leer %1 del archivo.").arg(Nombre).toStdString());
     Datos.clear();
     char bloque[65536];
     int n = 0;
-    while ((n = unzReadCurrentFile(zip, bloque, sizeof bloque)) > 0)
+    while ((n = unzReadCurrentFile(zip, bloque, sizeof bloque)) > 0) {
+      if (Datos.size() + n > kTamanoMaximo) {
+        unzCloseCurrentFile(zip);
+        Datos.clear();
+        throw EEntradaGrande();
+      }
       Datos.append(bloque, n);
+    }
     const int fin = unzCloseCurrentFile(zip);
     if (n < 0 || fin != UNZ_OK)
       throw std::runtime_error(QStringLiteral("No se pudo leer %1 del archivo.").arg(Nombre).toStdString());
@@ -116,7 +137,18 @@ void TfrmCompras::mnuImportTransferenciaClick()
   } fin{bImportFromTransferencia};
 
   QByteArray datos;
-  if (!LeeEntrada(archivo, kEntrada, datos)) {
+  bool hallada = false;
+  try {
+    hallada = LeeEntrada(archivo, kEntrada, datos);
+  } catch (const EEntradaGrande&) {
+    ui::MessageBox(QStringLiteral("La lista %1 del archivo mide más de %2 MB; no es una transferencia. No se importó nada.")
+                       .arg(kEntrada)
+                       .arg(kTamanoMaximo / (1024 * 1024)),
+                   kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  if (!hallada) {
     ui::MessageBox(QStringLiteral("El archivo no contiene la lista %1; no se importó nada.").arg(kEntrada), kTitulo,
                    ui::MB_OK | ui::MB_ICONERROR);
     CodigoFoco();
@@ -150,6 +182,22 @@ void TfrmCompras::mnuImportTransferenciaClick()
                          .arg(i + 1)
                          .arg(codigo),
                      kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+      break;
+    }
+    // The quantity and cost obey the rules of a typed line, with the same messages.
+    auto rechaza = [&](const QString& motivo) {
+      ui::MessageBox(QStringLiteral("%1\nElemento %2 de la transferencia (código \"%3\", cantidad %4, costo %5). La "
+                                    "importación se detuvo; los artículos anteriores quedaron en la compra.")
+                         .arg(motivo)
+                         .arg(i + 1)
+                         .arg(codigo, textoCantidad, textoCosto),
+                     kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    };
+    QString motivo = ErrorCantidadCompra(cantidad);
+    if (motivo.isEmpty())
+      motivo = ErrorCostoCompra(costo);
+    if (!motivo.isEmpty()) {
+      rechaza(motivo);
       break;
     }
 
@@ -186,7 +234,14 @@ void TfrmCompras::mnuImportTransferenciaClick()
     d.Cantidad = *cantidad;
     d.Costo = *costo;
     txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
-    AgregaArticulo(&d);
+    try {
+      AgregaArticulo(&d);
+    } catch (const ERenglonRechazado& e) {
+      // A line whose amount the purchase cannot hold.
+      txtCodigo->clear();
+      rechaza(QString::fromStdString(e.what()));
+      break;
+    }
   }
   CodigoFoco();
 }

@@ -274,6 +274,11 @@ struct TTotalesCompra {
   Currency Total;
 };
 TTotalesCompra CalculaTotales(TCompra& Compra);
+// The purchase's amounts stay within what the program holds (Currency, NUMERIC(18,4)) with
+// Renglon in it, as a new line or as the changed version of one of its lines: every line
+// amount, tax and the sums of CalculaTotales. False when one of them would overflow; nothing
+// is changed either way.
+bool TotalesCaben(const TCompra& Compra, const TArticuloItem& Renglon);
 
 // The article counters under the grid: a bulk line (type 0) counts 1, a normal line (type 3)
 // its quantity (absolute value for a returned line), other types nothing; normal-status and

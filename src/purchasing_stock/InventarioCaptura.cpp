@@ -386,12 +386,12 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
   // A frame without a digit is no reading: the request stays open for the next one.
   if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
     return;
+  // A reading that is no weight (negative, garbled) is refused; the request stays open.
+  const std::optional<Currency> valor = BasculaUnit::PesoLeido(Data);
+  if (!valor)
+    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
   RQPeso = false;
   PesoBascula = peso;
-  // The scale writes its weight with a point, whatever the regional settings.
-  const std::optional<Currency> valor = Currency::parse(PesoBascula);
-  if (!valor)
-    throw std::runtime_error(QStringLiteral("'%1' no es un valor numérico válido").arg(PesoBascula).toStdString());
   TArticuloItem* l = ArticulosManager.FocusedItem;
   if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0)
     FijaCantidad(l, *valor);

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Mermas {
 
@@ -462,15 +463,15 @@ void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
-  QString peso;
-  for (const QChar c : Data)
-    if (c.isDigit() || c == QLatin1Char('.'))
-      peso += c;
+  const QString peso = BasculaUnit::SoloPeso(Data);
   // A frame without a digit is no reading: the line keeps its quantity and the request
   // stays open for the next frame.
-  const std::optional<Currency> valor = Currency::parse(peso);
-  if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }) || !valor)
+  if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
     return;
+  // A reading that is no weight (negative, garbled) is refused; the request stays open.
+  const std::optional<Currency> valor = BasculaUnit::PesoLeido(Data);
+  if (!valor)
+    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
   RQPeso = false;
   PesoBascula = peso;
   TArticuloItem* l = ArticulosManager.FocusedItem;

@@ -330,10 +330,56 @@ private Q_SLOTS:
     c->ExecuteDirect(QStringLiteral("DROP TABLE cambia"));
   }
 
+  // A value that does not fit its column never reaches the user as the engine's text: one
+  // Spanish message names the field, nothing is stored; what fits (accents counted as one
+  // character, trailing blanks the engine drops) is stored as before.
+  void valueThatDoesNotFitNamesItsField_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("mensaje");   // empty: stored
+    const QString cien = QString(100, QLatin1Char('x'));
+    QTest::newRow("texto de 101") << "texto" << QVariant(cien + QLatin1Char('y'))
+                                  << "El campo TEXTO admite a lo más 100 caracteres.";
+    QTest::newRow("texto de 80 en CHAR(10)") << "fijo" << QVariant(QString(80, QLatin1Char('D')))
+                                             << "El campo FIJO admite a lo más 10 caracteres.";
+    QTest::newRow("100 acentos") << "texto" << QVariant(QString(100, QChar(0x00F1))) << QString();
+    QTest::newRow("blancos al final") << "texto" << QVariant(cien + QStringLiteral("   ")) << QString();
+    QTest::newRow("entero de 2^40") << "id" << QVariant(qlonglong(1) << 40)
+                                    << "El valor del campo ID está fuera del rango permitido.";
+    QTest::newRow("1e16 unidades en NUMERIC(18,4)") << "monto" << QVariant(qlonglong(10000000000000000LL))
+                                                    << "El valor del campo MONTO está fuera del rango permitido.";
+    QTest::newRow("texto en importe") << "monto" << QVariant(QStringLiteral("abc"))
+                                      << "El valor del campo MONTO no es válido.";
+    QTest::newRow("fecha imposible") << "fecha" << QVariant(QStringLiteral("31/02/2026"))
+                                     << "El valor del campo FECHA no es válido.";
+  }
+  void valueThatDoesNotFitNamesItsField() {
+    QFETCH(QString, campo);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, mensaje);
+    db::TSql ins(*conn_, campo == QLatin1String("id")
+                             ? QStringLiteral("INSERT INTO importes (id) VALUES (:id)")
+                             : QStringLiteral("INSERT INTO importes (id, %1) VALUES (7, :%1)").arg(campo));
+    ins.p(campo, valor);
+    if (mensaje.isEmpty()) {
+      ins.Ejecuta();
+      QCOMPARE(count(*conn_, QStringLiteral("importes")), 1);
+      return;
+    }
+    try {
+      ins.Ejecuta();
+      QFAIL("a value that does not fit its column was stored");
+    } catch (const EZDatabaseError& e) {
+      QCOMPARE(e.Message(), mensaje);
+      QCOMPARE(QString::fromUtf8(e.what()), mensaje);
+    }
+    QCOMPARE(count(*conn_, QStringLiteral("importes")), 0);
+  }
+
   // One statement run over and over with values of other kinds and sizes each time (as a save
   // runs its insert for every line) stores each run's own values: a text that fits, the longest
   // the column takes, a null, a number or a date given as text, money, and a text too long for
-  // the column, refused with the engine's truncation error and nothing stored.
+  // the column, refused with a message naming the field and nothing stored.
   void oneStatementTakesValuesOfEveryKindAndSize() {
     struct Vuelta {
       QVariant texto, monto, fecha;
@@ -359,7 +405,7 @@ private Q_SLOTS:
           ins.Ejecuta();
           QFAIL("a text longer than its column was stored");
         } catch (const db::EZDatabaseError& e) {
-          QVERIFY2(e.Message().contains(QLatin1String("truncation"), Qt::CaseInsensitive), qPrintable(e.Message()));
+          QCOMPARE(e.Message(), QStringLiteral("El campo T admite a lo más 100 caracteres."));
         }
         continue;
       }

@@ -98,14 +98,15 @@ private slots:
     const QString noExiste = QStringLiteral("Cancelar: El articulo no existe, desea darlo de alta?");
     QTest::newRow("prefijo 3") << "3*PC-1" << 3 << "MERCANCIA" << "" << 0
                                << QStringList{"0 3.0000 10.0000 10.0000 30.0000"} << "" << QStringList();
-    QTest::newRow("prefijo 0 suma 1") << "0*PC-1" << 3 << "MERCANCIA" << "" << 0
-                                      << QStringList{"0 1.0000 10.0000 10.0000 10.0000"} << "" << QStringList();
+    const QString incorrecta = QStringLiteral("Error en Cantidad: La cantidad es Incorrecta!!!");
+    QTest::newRow("prefijo 0 rechazado") << "0*PC-1" << 3 << "MERCANCIA" << "" << 0 << QStringList() << "0*PC-1"
+                                         << QStringList{incorrecta};
     QTest::newRow("sin prefijo") << "PC-1" << 3 << "MERCANCIA" << "" << 0
                                  << QStringList{"0 1.0000 10.0000 10.0000 10.0000"} << "" << QStringList();
     QTest::newRow("prefijo vacío") << "*PC-1" << 3 << "MERCANCIA" << "" << 0 << QStringList() << "*PC-1"
                                    << QStringList();
     QTest::newRow("prefijo x") << "x*PC-1" << 3 << "MERCANCIA" << "" << 0 << QStringList() << "x*PC-1"
-                               << QStringList();
+                               << QStringList{incorrecta};
     QTest::newRow("2.5 con coma regional") << "2.5*PC-1" << 0 << "MERCANCIA" << "de_DE" << 0
                                            << QStringList{"0 2.5000 10.0000 10.0000 25.0000"} << "" << QStringList();
     QTest::newRow("caja de 12") << "PC-CAJA" << 3 << "MERCANCIA" << "" << 0
@@ -153,6 +154,75 @@ private slots:
       QVERIFY(l.IsEquivalencia);
       QCOMPARE(l.NombreUnidad, QStringLiteral("CAJA"));
       QCOMPARE(l.NombreUnidadBase, QStringLiteral("PIEZA"));
+    }
+  }
+
+  // A typed quantity is never guessed: what is no number, 0, negative or above [Config]
+  // CantidadMaxima (a garbage setting keeps 10,000,000) is refused with its message and the
+  // text stays selected; a line whose amount would overflow the purchase's total (the tenth
+  // of 10,000,000 x $10,000,000) is refused too, and the total stays what the lines add up to.
+  void cantidadTecleada_data()
+  {
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("maxima");   // [Config] CantidadMaxima; null: none
+    QTest::addColumn<int>("previas");      // lines of 10,000,000 x $10,000,000 typed before
+    QTest::addColumn<QString>("mensaje");  // null: the line is added
+    const QString incorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
+    const QString excede = QStringLiteral("El importe excede el máximo que la compra puede registrar.");
+    QTest::newRow("0") << "0*PC-1" << QString() << 0 << incorrecta;
+    QTest::newRow("abc") << "abc*PC-1" << QString() << 0 << incorrecta;
+    QTest::newRow("1e12") << "1e12*PC-1" << QString() << 0 << incorrecta;
+    QTest::newRow("30 dígitos") << "123456789012345678901234567890*PC-1" << QString() << 0 << incorrecta;
+    QTest::newRow("-5") << "-5*PC-1" << QString() << 0 << "La cantidad no puede ser negativa.";
+    QTest::newRow("sobre el máximo") << "10000000.01*PC-1" << QString() << 0 << incorrecta;
+    QTest::newRow("el máximo") << "10000000*PC-1" << QString() << 0 << QString();
+    QTest::newRow("máximo abc, 20 millones") << "20000000*PC-1" << "abc" << 0 << incorrecta;
+    QTest::newRow("máximo abc, 5") << "5*PC-1" << "abc" << 0 << QString();
+    QTest::newRow("máximo -1, 5") << "5*PC-1" << "-1" << 0 << QString();
+    QTest::newRow("novena línea enorme") << "10000000*PC-GRANDE" << QString() << 8 << QString();
+    QTest::newRow("décima línea desborda") << "10000000*PC-GRANDE" << QString() << 9 << excede;
+  }
+  void cantidadTecleada()
+  {
+    QFETCH(QString, tecleado);
+    QFETCH(QString, maxima);
+    QFETCH(int, previas);
+    QFETCH(QString, mensaje);
+    if (!maxima.isNull())
+      config().WriteString(QStringLiteral("Config"), QStringLiteral("CantidadMaxima"), maxima);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANDE"), QStringLiteral("ARTICULO CARO"), 3, QStringLiteral("10000000"));
+    auto frm = testenv::AbreCompras();
+    for (int i = 0; i < previas; ++i) {
+      if (i > 0)
+        DialogTester::queueAnswer(ui::IDYES);   // the same article again
+      testenv::CapturaCompra(*frm, QStringLiteral("10000000*PC-GRANDE"));
+    }
+    QCOMPARE(frm->CurrentCompra->Count(), previas);
+    const Currency antes = frm->rTotal;
+    DialogTester::clear();
+    if (previas > 0)
+      DialogTester::queueAnswer(ui::IDYES);
+    testenv::CapturaCompra(*frm, tecleado);
+
+    QStringList errores;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      if (d.caption == QStringLiteral("Error en Cantidad"))
+        errores << d.text;
+    QCOMPARE(errores, mensaje.isNull() ? QStringList() : QStringList{mensaje});
+    const int esperadas = previas + (mensaje.isNull() ? 1 : 0);
+    QCOMPARE(frm->CurrentCompra->Count(), esperadas);
+    QCOMPARE(filas(*frm), lineas(*frm));
+    QCOMPARE(frm->Modelo->rowCount(), esperadas);
+    Currency suma;
+    for (const auto& l : frm->CurrentCompra->List())
+      suma = suma + l->Importe;
+    QVERIFY(suma >= Currency());
+    QCOMPARE(frm->rTotal, suma);
+    if (!mensaje.isNull()) {
+      QCOMPARE(frm->rTotal, antes);
+      QCOMPARE(frm->txtCodigo->text(), tecleado);
+      QCOMPARE(frm->txtCodigo->selectedText(), tecleado);
     }
   }
 
@@ -405,23 +475,50 @@ private slots:
   }
 
   // A bulk article asks the scale; the weight, read with a point whatever the locale, fills
-  // the line and its row.
+  // the line and its row. A reading that is no weight (negative, garbled) is refused with the
+  // till's message, the line keeps its quantity and the request stays open for the next one.
+  void pesoDeLaBascula_data()
+  {
+    QTest::addColumn<QList<QByteArray>>("lecturas");
+    QTest::addColumn<QString>("esperada");   // "orden cantidad costo costounitario importe"
+    QTest::addColumn<QStringList>("textos");
+    const QString pesada = QStringLiteral("0 1.2500 20.0000 20.0000 25.0000");
+    const QString sinPeso = QStringLiteral("0 1.0000 20.0000 20.0000 20.0000");
+    const QString negativa = QStringLiteral("'-0.500kg' no es un valor numérico válido");
+    QTest::newRow("lectura") << QList<QByteArray>{"  1.250 kg\r"} << pesada << QStringList();
+    QTest::newRow("con signo +") << QList<QByteArray>{"ST,GS,+001.250kg\r"} << pesada << QStringList();
+    QTest::newRow("negativa sola") << QList<QByteArray>{"-0.500kg\r"} << sinPeso << QStringList{negativa};
+    QTest::newRow("negativa, luego lectura") << QList<QByteArray>{"-0.500kg\r", "  1.250 kg\r"} << pesada
+                                             << QStringList{negativa};
+    QTest::newRow("ilegible, luego lectura") << QList<QByteArray>{"1.2.5 kg\r", "  1.250 kg\r"} << pesada
+                                             << QStringList{"'1.2.5 kg' no es un valor numérico válido"};
+  }
   void pesoDeLaBascula()
   {
+    QFETCH(QList<QByteArray>, lecturas);
+    QFETCH(QString, esperada);
+    QFETCH(QStringList, textos);
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
-    const QString falla = bascula_->Abre(QByteArray("  1.250 kg\r"));
+    const QString falla = bascula_->Abre(QByteArray());
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
 
     testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("ARTICULO A GRANEL"), 0, QStringLiteral("20"));
     auto frm = testenv::AbreCompras();
     testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
-    QTRY_COMPARE(frm->CurrentCompra->Count() == 1 ? frm->CurrentCompra->List().front()->Cantidad : Currency(),
-                 c("1.25"));
-    QCOMPARE(bascula_->Equipo().polls(), 1);
-    QCOMPARE(lineas(*frm), QStringList{QStringLiteral("0 1.2500 20.0000 20.0000 25.0000")});
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    QTRY_COMPARE(bascula_->Equipo().polls(), 1);
+    for (const QByteArray& l : lecturas) {
+      bascula_->Equipo().write(l);
+      QTest::qWait(150);
+    }
+    QTRY_COMPARE(lineas(*frm), QStringList{esperada});
     QCOMPARE(filas(*frm), lineas(*frm));
-    QCOMPARE(frm->txtTotal->text(), QStringLiteral("$25.00"));
+    QStringList vistos;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      vistos << d.text;
+    QCOMPARE(vistos, textos);
+    QCOMPARE(frm->RQPeso, esperada != QStringLiteral("0 1.2500 20.0000 20.0000 25.0000"));
   }
 };
 

@@ -99,23 +99,24 @@ private slots:
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("esperadas");
     QTest::addColumn<QString>("mensaje");   // the start of the one message, or none
+    QTest::addColumn<int>("si");            // "Yes" answers to the same article again
 
     QTest::newRow("caja de 12") << "Transferencias.json" << "[" + elemento("PC-1", "CAJA", "2", "24") + "]"
-                                << QStringList{"PC-1 CAJA 2.0000 24.0000 12.0000 2.0000 0"} << QString();
+                                << QStringList{"PC-1 CAJA 2.0000 24.0000 12.0000 2.0000 0"} << QString() << 0;
     QTest::newRow("unidad base") << "Transferencias.json" << "[" + elemento(" PC-1\t", "PIEZA", "5", "2.5") + "]"
-                                 << QStringList{"PC-1 PIEZA 5.0000 2.5000 1.0000 2.5000 0"} << QString();
+                                 << QStringList{"PC-1 PIEZA 5.0000 2.5000 1.0000 2.5000 0"} << QString() << 0;
     QTest::newRow("unidad desconocida") << "Transferencias.json" << "[" + elemento("PC-1", "LITRO", "1.5", "3") + "]"
-                                        << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString();
+                                        << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString() << 0;
     QTest::newRow("código ajeno") << "Transferencias.json"
                                   << "[" + elemento("NO-EXISTE", "PIEZA", "1", "1") + "," +
                                          elemento("PC-2", "PIEZA", "1", "5") + "]"
-                                  << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString();
-    QTest::newRow("lista vacía") << "Transferencias.json" << "[]" << QStringList() << QString();
+                                  << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString() << 0;
+    QTest::newRow("lista vacía") << "Transferencias.json" << "[]" << QStringList() << QString() << 0;
     QTest::newRow("sin Transferencias.json") << "transferencias.json" << "[]" << QStringList()
                                              << "Importar de Transferencia: El archivo no contiene la lista "
-                                                "Transferencias.json";
+                                                "Transferencias.json" << 0;
     QTest::newRow("no es lista") << "Transferencias.json" << elemento("PC-1", "PIEZA", "1", "1") << QStringList()
-                                 << "Importar de Transferencia: Transferencias.json no es una lista";
+                                 << "Importar de Transferencia: Transferencias.json no es una lista" << 0;
     QTest::newRow("tercero malo") << "Transferencias.json"
                                   << "[" + elemento("PC-1", "PIEZA", "1", "2") + "," +
                                          elemento("PC-2", "PIEZA", "2", "5") + "," +
@@ -123,19 +124,53 @@ private slots:
                                          elemento("PC-2", "PIEZA", "1", "5") + "]"
                                   << QStringList{"PC-1 PIEZA 1.0000 2.0000 1.0000 2.0000 0",
                                                  "PC-2 PIEZA 2.0000 5.0000 1.0000 5.0000 0"}
-                                  << "Importar de Transferencia: El elemento 3 de la transferencia (código \"PC-1\")";
+                                  << "Importar de Transferencia: El elemento 3 de la transferencia (código \"PC-1\")" << 0;
+
+    // Each element is validated as a typed line, with the same messages; the lines before a
+    // refused one stay.
+    const QString detenida = QStringLiteral("Importar de Transferencia: ");
+    const QString bueno = elemento("PC-2", "PIEZA", "2", "5");
+    const QStringList soloBueno{"PC-2 PIEZA 2.0000 5.0000 1.0000 5.0000 0"};
+    QTest::newRow("cantidad -5") << "Transferencias.json" << "[" + bueno + "," + elemento("PC-1", "PIEZA", "-5", "2") + "]"
+                                 << soloBueno << detenida + "La cantidad no puede ser negativa.\nElemento 2" << 0;
+    QTest::newRow("cantidad 0") << "Transferencias.json" << "[" + bueno + "," + elemento("PC-1", "PIEZA", "0", "2") + "]"
+                                << soloBueno << detenida + "La cantidad es Incorrecta!!!\nElemento 2" << 0;
+    QTest::newRow("cantidad 1e12 en número") << "Transferencias.json"
+                                             << "[" + bueno + R"(,{"codigo": "PC-1", "desc_larga": "X", "unidad": "PIEZA", "cantidad": 1e12, "costo": "2"}])"
+                                             << soloBueno << detenida + "La cantidad es Incorrecta!!!\nElemento 2" << 0;
+    QTest::newRow("costo -10") << "Transferencias.json" << "[" + bueno + "," + elemento("PC-1", "PIEZA", "1", "-10") + "]"
+                               << soloBueno << detenida + "El costo no puede ser negativo.\nElemento 2" << 0;
+    QTest::newRow("costo 1e12") << "Transferencias.json" << "[" + bueno + "," + elemento("PC-1", "PIEZA", "1", "1000000000000") + "]"
+                                << soloBueno << detenida + "La cantidad es Incorrecta!!!\nElemento 2" << 0;
+    QString diez;
+    QStringList nueve;
+    for (int i = 0; i < 10; ++i) {
+      diez += (i ? QStringLiteral(",") : QString()) + elemento("PC-1", "PIEZA", "10000000", "10000000");
+      if (i < 9)
+        nueve << QStringLiteral("PC-1 PIEZA 10000000.0000 10000000.0000 1.0000 10000000.0000 0");
+    }
+    QTest::newRow("décima línea desborda") << "Transferencias.json" << "[" + diez + "]" << nueve
+                                          << detenida + "El importe excede el máximo que la compra puede registrar.\nElemento 10"
+                                          << 9;
+    // 40 MB of blanks pack into a few kilobytes; refused before they are unpacked.
+    QTest::newRow("entrada de 40 MB") << "Transferencias.json" << "[" + QString(40 * 1024 * 1024, QLatin1Char(' ')) + "]"
+                                      << QStringList() << detenida + "La lista Transferencias.json del archivo mide más de 32 MB" << 0;
   }
+
   void importa()
   {
     QFETCH(QString, entrada);
     QFETCH(QString, texto);
     QFETCH(QStringList, esperadas);
     QFETCH(QString, mensaje);
+    QFETCH(int, si);
     const QString ruta = dir_.filePath(QStringLiteral("t.zip"));
     QFile::remove(ruta);
     archivo(ruta, entrada, texto);
     auto frm = testenv::AbreCompras();
     eligeArchivo(ruta);
+    for (int i = 0; i < si; ++i)
+      DialogTester::queueAnswer(ui::IDYES);
     testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
 
     QStringList lineas;
@@ -145,7 +180,10 @@ private slots:
                          l->UltimoCosto.toSqlText())
                     .arg(l->ErrorCode);
     QCOMPARE(lineas, esperadas);
-    const QStringList textos = testenv::mensajes();
+    QStringList textos;
+    for (const QString& t : testenv::mensajes())
+      if (!t.startsWith(QStringLiteral("Advertencia: ")))
+        textos << t;
     if (mensaje.isEmpty()) {
       QCOMPARE(textos, QStringList());
     } else {

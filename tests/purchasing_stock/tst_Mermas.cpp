@@ -317,22 +317,30 @@ private Q_SLOTS:
 
   // A bulk line takes its quantity from the scale: the reading requested when the line is
   // added sets it, with "." as the decimal point whatever the locale; a reading without a digit
-  // is no reading (the line keeps its quantity and the next reading still counts).
+  // is no reading (the line keeps its quantity and the next reading still counts); a negative
+  // or garbled reading is refused with the till's message, and the next reading still counts.
   void pesoDeLaBascula_data()
   {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QList<QByteArray>>("lecturas");
     QTest::addColumn<QString>("cantidad");
-    QTest::newRow("reading") << "es_MX" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000";
-    QTest::newRow("comma locale") << "de_DE" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000";
-    QTest::newRow("no digit, then a reading") << "es_MX" << QList<QByteArray>{" kg\r", "3.5\r"} << "3.5000";
-    QTest::newRow("no digit alone") << "de_DE" << QList<QByteArray>{"---\r"} << "1.0000";
+    QTest::addColumn<QStringList>("textos");
+    QTest::newRow("reading") << "es_MX" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000" << QStringList();
+    QTest::newRow("comma locale") << "de_DE" << QList<QByteArray>{"  12.50 kg\r"} << "12.5000" << QStringList();
+    QTest::newRow("no digit, then a reading") << "es_MX" << QList<QByteArray>{" kg\r", "3.5\r"} << "3.5000"
+                                              << QStringList();
+    QTest::newRow("no digit alone") << "de_DE" << QList<QByteArray>{"---\r"} << "1.0000" << QStringList();
+    QTest::newRow("negative alone") << "es_MX" << QList<QByteArray>{"-0.500kg\r"} << "1.0000"
+                                    << QStringList{"'-0.500kg' no es un valor numérico válido"};
+    QTest::newRow("negative, then a reading") << "es_MX" << QList<QByteArray>{"-0.500kg\r", "3.5\r"} << "3.5000"
+                                              << QStringList{"'-0.500kg' no es un valor numérico válido"};
   }
   void pesoDeLaBascula()
   {
     QFETCH(QString, locale);
     QFETCH(QList<QByteArray>, lecturas);
     QFETCH(QString, cantidad);
+    QFETCH(QStringList, textos);
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
     const QString falla = bascula_->Abre(QByteArray());
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
@@ -348,6 +356,10 @@ private Q_SLOTS:
     }
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), cantidad);
     QCOMPARE(lineas(*frm), QStringLiteral("0 %1 %2 | 0 %1 %2").arg(granel).arg(cantidad));
+    QStringList vistos;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      vistos << d.text;
+    QCOMPARE(vistos, textos);
     // "Cantidad" does not open the prompt for a bulk line while the scale is in use.
     frm->mnuCantidadClick();
     QCOMPARE(DialogTester::pendingModals(), 0);

@@ -1,12 +1,15 @@
 #include "platform/db/ZQuery.h"
 #include "platform/db/FbApi.h"
 #include "platform/db/ZConnection.h"
+#include "platform/log/SynLog.h"
 
 #include <QHash>
 #include <QLocale>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 using namespace Firebird;
 
@@ -698,6 +701,130 @@ private:
   std::vector<unsigned char> buffer_;
 };
 
+// --- Values that do not fit their columns ------------------------------------------------
+//
+// A text longer than its column, a number outside its column's range or a text that is no
+// number for a numeric column is refused with one Spanish message naming the field (the
+// parameter's name, which the statements give the column's); the engine's own text, when the
+// engine found it, goes to the log only.
+
+const QString kCampoLargo = QStringLiteral("El campo %1 admite a lo más %2 caracteres.");
+const QString kCampoRango = QStringLiteral("El valor del campo %1 está fuera del rango permitido.");
+const QString kCampoInvalido = QStringLiteral("El valor del campo %1 no es válido.");
+const QString kValorInvalido = QStringLiteral("Un valor no es válido o no cabe en su campo de la base de datos.");
+
+// Characters a text column of `bytes` bytes holds in its character set.
+unsigned CaracteresDe(const Column& c) {
+  switch (c.charSet & 0xFFu) {
+    case 4: return c.length / 4;   // UTF8
+    case 3: return c.length / 3;   // UNICODE_FSS
+    default: return c.length;      // one byte a character (NONE, OCTETS, WIN1252, ...)
+  }
+}
+
+bool EsTexto(const Column& c) { return c.type == SQL_VARYING || c.type == SQL_TEXT; }
+bool EsEntero(const Column& c) { return c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64; }
+
+// The largest magnitude a whole-number column holds.
+__int128 LimiteEntero(const Column& c) {
+  if (c.type == SQL_SHORT) return 32767;
+  if (c.type == SQL_LONG) return 2147483647;
+  return INT64_MAX;
+}
+
+// v * 10^scale expressed in the column's scale fits the column.
+bool CabeEntero(const Column& c, __int128 v, int scale) {
+  const int t = c.scale;
+  if (scale > t) {
+    for (int k = 0; k < scale - t; ++k) {
+      v *= 10;
+      if (v > LimiteEntero(c) || v < -LimiteEntero(c) - 1) return false;
+    }
+  } else if (scale < t) {
+    const int d = t - scale;
+    if (d > 18) return true;
+    v /= kPow10[d];
+  }
+  return v <= LimiteEntero(c) && v >= -LimiteEntero(c) - 1;
+}
+
+// Why the value cannot go into the column the statement puts it in, or nothing when it can.
+// Texts count without their trailing blanks, as the engine cuts those silently.
+std::optional<QString> NoCabe(const Column& c, const TZValue& v, const QString& campo) {
+  if (v.isNull()) return std::nullopt;
+  if (EsTexto(c)) {
+    if (auto s = std::get_if<QString>(&v.data)) {
+      qsizetype fin = s->size();
+      while (fin > 0 && s->at(fin - 1) == QLatin1Char(' ')) --fin;
+      const QStringView texto = QStringView(*s).left(fin);
+      const qsizetype caracteres = texto.size() - std::count_if(texto.begin(), texto.end(), [](QChar ch) { return ch.isLowSurrogate(); });
+      if (caracteres > qsizetype(CaracteresDe(c))) return kCampoLargo.arg(campo).arg(CaracteresDe(c));
+    } else if (auto b = std::get_if<QByteArray>(&v.data)) {
+      if (b->size() > qsizetype(c.length)) return kCampoLargo.arg(campo).arg(c.length);
+    }
+    return std::nullopt;
+  }
+  if (EsEntero(c)) {
+    if (auto n = std::get_if<int64_t>(&v.data)) {
+      if (!CabeEntero(c, *n, 0)) return kCampoRango.arg(campo);
+    } else if (auto x = std::get_if<TZValue::Scaled>(&v.data)) {
+      if (!CabeEntero(c, x->value, x->scale)) return kCampoRango.arg(campo);
+    } else if (auto d = std::get_if<double>(&v.data)) {
+      const long double escalado = static_cast<long double>(*d) / static_cast<long double>(std::pow(10.0L, c.scale));
+      if (!std::isfinite(*d) || std::fabs(escalado) >= static_cast<long double>(LimiteEntero(c)) + 1) return kCampoRango.arg(campo);
+    }
+  }
+  return std::nullopt;
+}
+
+// The name under which a parameter is shown to the user.
+QString NombreCampo(const QString& parametro, size_t posicion) {
+  return parametro.isEmpty() ? QString::number(posicion + 1) : parametro.toUpper();
+}
+
+// The first value that does not fit its column, as the message that refuses it.
+std::optional<QString> PrimeroQueNoCabe(const std::vector<Column>& cols, const std::vector<const TZValue*>& values,
+                                        const QStringList& nombres) {
+  for (size_t i = 0; i < values.size() && i < cols.size(); ++i)
+    if (auto m = NoCabe(cols[i], *values[i], NombreCampo(nombres.value(qsizetype(i)), i))) return m;
+  return std::nullopt;
+}
+
+// The engine's complaints about a value: overflow, truncation, conversion (by themselves, or
+// as the statement's "Dynamic SQL Error" with their SQL code).
+bool EsErrorDeValor(const EZDatabaseError& e) {
+  const long code = e.ErrorCode();
+  const int sql = e.SqlCode();
+  return code == isc_arith_except || code == isc_convert_error || code == isc_string_truncation || sql == -303 ||
+         sql == -413 || sql == -802;
+}
+
+// For an engine complaint about a value, the field most likely meant: a text given to a
+// numeric or date column that is no number or date.
+QString CampoSospechoso(const std::vector<Column>& cols, const std::vector<const TZValue*>& values,
+                        const QStringList& nombres) {
+  for (size_t i = 0; i < values.size() && i < cols.size(); ++i) {
+    const Column& c = cols[i];
+    const QString* s = std::get_if<QString>(&values[i]->data);
+    if (!s || EsTexto(c)) continue;
+    const QString t = s->trimmed();
+    bool ok = false;
+    if (EsEntero(c) || c.type == SQL_DOUBLE || c.type == SQL_FLOAT) {
+      t.toDouble(&ok);
+    } else if (c.type == SQL_TYPE_DATE || c.type == SQL_TIMESTAMP || c.type == SQL_TYPE_TIME) {
+      try {
+        parseDateTimeText(t);
+        ok = true;
+      } catch (const EZDatabaseError&) {
+      }
+    } else {
+      ok = true;
+    }
+    if (!ok) return NombreCampo(nombres.value(qsizetype(i)), i);
+  }
+  return QString();
+}
+
 }  // namespace
 
 void TZQuery::prepare() {
@@ -754,22 +881,41 @@ void TZQuery::run(bool wantRows) {
   rowsAffected_ = 0;
   prepare();
 
+  std::vector<const TZValue*> values;
+  QStringList nombres;
+  for (int idx : paramOrder_) {
+    values.push_back(&params_[size_t(idx)]->value());
+    nombres << params_[size_t(idx)]->Name();
+  }
+  if (const auto m = PrimeroQueNoCabe(prepared_->inCols, values, nombres)) {
+    synlog::Log(synlog::sllError, QStringLiteral("%1 Sentencia: %2").arg(*m, engineSql_.simplified()));
+    throw EZDatabaseError(*m, isc_arith_except, -303);
+  }
+
   const unsigned type = prepared_->type;
   // A plain read outside an explicit transaction runs in the connection's read-only transaction
   // and commits nothing; everything else commits on its own as before.
   const bool lectura = !Connection->transaction() && type == isc_info_sql_stmt_select && !prepared_->escritura;
-  if (!lectura) {
-    execute(wantRows, false);
-    return;
-  }
   try {
-    execute(wantRows, true);
+    if (!lectura) {
+      execute(wantRows, false);
+      return;
+    }
+    try {
+      execute(wantRows, true);
+    } catch (const EZDatabaseError& e) {
+      if (e.ErrorCode() != isc_read_only_trans) throw;
+      // The select writes after all (a procedure that stores rows): from now on it runs in a
+      // writing transaction of its own.
+      prepared_->escritura = true;
+      execute(wantRows, false);
+    }
   } catch (const EZDatabaseError& e) {
-    if (e.ErrorCode() != isc_read_only_trans) throw;
-    // The select writes after all (a procedure that stores rows): from now on it runs in a
-    // writing transaction of its own.
-    prepared_->escritura = true;
-    execute(wantRows, false);
+    if (!EsErrorDeValor(e)) throw;
+    // The user reads which field is wrong; the engine's words go to the log.
+    synlog::Log(synlog::sllError, QStringLiteral("%1 Sentencia: %2").arg(e.Message(), engineSql_.simplified()));
+    const QString campo = CampoSospechoso(prepared_->inCols, values, nombres);
+    throw EZDatabaseError(campo.isEmpty() ? kValorInvalido : kCampoInvalido.arg(campo), e.ErrorCode(), e.SqlCode());
   }
 }
 
