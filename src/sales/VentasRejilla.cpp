@@ -452,15 +452,6 @@ namespace Ventas {
 
 namespace {
 
-// The scale sends its weight with a decimal point whatever the regional settings say.
-Currency PesoDeTexto(const QString& Texto)
-{
-  const std::optional<Currency> v = Currency::parse(Texto);
-  if (!v)
-    throw std::runtime_error(QStringLiteral("'%1' no es un valor numérico válido").arg(Texto).toStdString());
-  return *v;
-}
-
 // The line of the ticket with that Id, or null when it left the ticket.
 TArticuloItem* RenglonPorId(const TVenta* Venta, quint64 Id)
 {
@@ -695,11 +686,16 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
     lblPesoBascula->setText(peso);
   if (!RQPeso)
     return;
+  // Only a number of 0 or more is a weight (the scale writes it with a point whatever the
+  // regional settings say); anything else is refused and the request stays open.
+  const std::optional<Currency> leido = BasculaUnit::PesoLeido(Texto);
+  if (!leido)
+    throw std::runtime_error(BasculaUnit::PesoNoValido(Texto).toStdString());
   RQPeso = false;
   const QVariant pedido = property(VentasRejilla::kRenglonPeso);
   setProperty(VentasRejilla::kRenglonPeso, QVariant());
 
-  const Currency cantidad = PesoDeTexto(peso);
+  const Currency cantidad = *leido;
   if (Config.EnableSensorPesoMinimo && cantidad < Config.SensorPesoMinimo)
     return;   // the request is used up: the cashier asks again
 

@@ -1,6 +1,7 @@
 // Currency: conversions from double under each rounding mode, exact text parsing,
 // 128-bit products and quotients, rounding and the two text forms.
 #include "platform/money/Currency.h"
+#include "platform/money/CurrencyChecked.h"
 
 #include <QtTest>
 #include <cmath>
@@ -48,6 +49,8 @@ private Q_SLOTS:
   void multiplyDivideByMode_data();
   void multiplyDivideByMode();
   void arithmeticFaults();
+  void checkedArithmetic_data();
+  void checkedArithmetic();
   void mulDiv_data();
   void mulDiv();
   void mulDivFaults();
@@ -334,6 +337,53 @@ void TestCurrency::arithmeticFaults() {
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * big);
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, big / Currency::fromRaw(1));
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromRaw(kMax).roundTo(0));
+}
+
+// Sums, differences and products that leave the range throw ECurrencyOverflow instead of
+// wrapping (ten lines of 10,000,000 x $10,000,000 would otherwise add up to a negative total);
+// those that just fit are exact.
+void TestCurrency::checkedArithmetic_data() {
+  QTest::addColumn<char>("op");
+  QTest::addColumn<qint64>("a");
+  QTest::addColumn<qint64>("b");
+  QTest::addColumn<bool>("fits");
+  QTest::addColumn<qint64>("result");
+  const qint64 line = 1000000000000000000LL;   // 10,000,000 x $10,000,000 in ten-thousandths
+  QTest::newRow("nine lines plus one") << '+' << 9 * line << line << false << qint64(0);
+  QTest::newRow("eight lines plus one") << '+' << 8 * line << line << true << 9 * line;
+  QTest::newRow("max plus a ten-thousandth") << '+' << kMax << qint64(1) << false << qint64(0);
+  QTest::newRow("min minus a ten-thousandth") << '-' << std::numeric_limits<qint64>::min() << qint64(1) << false << qint64(0);
+  QTest::newRow("max minus max") << '-' << kMax << kMax << true << qint64(0);
+  QTest::newRow("10,000,000 x $10,000,000") << '*' << 100000000000LL << 100000000000LL << true << line;
+  QTest::newRow("10,000,000 x $1,000,000,000") << '*' << 100000000000LL << 10000000000000LL << false << qint64(0);
+  QTest::newRow("times 10") << 'n' << line << qint64(10) << false << qint64(0);
+  QTest::newRow("times 9") << 'n' << line << qint64(9) << true << 9 * line;
+}
+
+void TestCurrency::checkedArithmetic() {
+  QFETCH(char, op);
+  QFETCH(qint64, a);
+  QFETCH(qint64, b);
+  QFETCH(bool, fits);
+  QFETCH(qint64, result);
+  const Currency x = Currency::fromRaw(a);
+  const Currency y = Currency::fromRaw(b);
+  auto run = [&]() -> Currency {
+    switch (op) {
+    case '+': return money::sumaVerificada(x, y);
+    case '-': return money::restaVerificada(x, y);
+    case '*': return money::productoVerificado(x, y);
+    default: return money::productoVerificado(x, b);
+    }
+  };
+  if (fits) {
+    QCOMPARE(run().raw(), result);
+  } else {
+    QVERIFY_THROWS_EXCEPTION(money::ECurrencyOverflow, run());
+  }
+  // The operator's own product reports the same type.
+  if (op == '*' && !fits)
+    QVERIFY_THROWS_EXCEPTION(money::ECurrencyOverflow, x * y);
 }
 
 void TestCurrency::mulDiv_data() {

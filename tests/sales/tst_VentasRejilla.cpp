@@ -581,6 +581,35 @@ private slots:
     QCOMPARE(r->Cantidad, cantidad);
   }
 
+  // A reading that is no weight (negative, garbled) is refused with its message; the line keeps
+  // its quantity and the request stays open, so the next reading is taken.
+  void pesoQueNoEsPeso_data()
+  {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("negativa") << QByteArray("ST,GS, -0.500 kg\r") << "'ST,GS, -0.500 kg' no es un valor numérico válido";
+    QTest::newRow("ilegible") << QByteArray("1.2.5 kg\r") << "'1.2.5 kg' no es un valor numérico válido";
+  }
+  void pesoQueNoEsPeso()
+  {
+    QFETCH(QByteArray, trama);
+    QFETCH(QString, mensaje);
+    abreBascula(QByteArray());
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    DialogTester::clear();
+    frm->SolicitarPeso1Click();
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(trama);
+    QTRY_COMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().front().text, mensaje);
+    QCOMPARE(r->Cantidad, Currency(1));
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+  }
+
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));

@@ -1,4 +1,5 @@
 #include "platform/money/Currency.h"
+#include "platform/money/CurrencyChecked.h"
 
 #include <cmath>
 #include <limits>
@@ -56,7 +57,7 @@ i128 divideRounded(i128 n, i128 d, Rule rule) {
 
 int64_t checkedRaw(i128 v) {
   if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
-    throw std::overflow_error("Currency overflow");
+    throw ECurrencyOverflow();
   return static_cast<int64_t>(v);
 }
 
@@ -223,7 +224,7 @@ static Currency mulDivBy(i128 a, i128 b, i128 c, Rule rule) {
     throw std::domain_error("Division by zero");
   i128 n;
   if (__builtin_mul_overflow(a, b, &n))
-    throw std::overflow_error("Currency overflow");
+    throw ECurrencyOverflow();
   return Currency::fromRaw(checkedRaw(divideRounded(n, c, rule)));
 }
 
