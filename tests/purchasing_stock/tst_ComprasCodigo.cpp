@@ -226,6 +226,45 @@ private slots:
     }
   }
 
+  // The cost (F5) or quantity (F7) of the selected line that would make the purchase's total
+  // overflow is refused with a message; the line and its row keep their values.
+  void promptQueDesborda_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("tecleadoLinea");   // the last line, typed before the prompt
+    QTest::newRow("costo") << int(Qt::Key_F5) << "10000000" << "10000000*PC-1";
+    QTest::newRow("cantidad") << int(Qt::Key_F7) << "10000000" << "1*PC-GRANDE";
+  }
+  void promptQueDesborda()
+  {
+    QFETCH(int, tecla);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, tecleadoLinea);
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANDE"), QStringLiteral("ARTICULO CARO"), 3, QStringLiteral("10000000"));
+    auto frm = testenv::AbreCompras();
+    for (int i = 0; i < 9; ++i) {
+      if (i > 0)
+        DialogTester::queueAnswer(ui::IDYES);
+      testenv::CapturaCompra(*frm, QStringLiteral("10000000*PC-GRANDE"));
+    }
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::CapturaCompra(*frm, tecleadoLinea);
+    QCOMPARE(frm->CurrentCompra->Count(), 10);
+    const QStringList antes = lineas(*frm);
+    const Currency total = frm->rTotal;
+    DialogTester::clear();
+    testenv::TecleaNumero(tecleado);
+    testenv::PulsaCompra(*frm, tecla);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Error en Cantidad: El importe excede el máximo que la compra puede registrar.")});
+    QCOMPARE(lineas(*frm), antes);
+    QCOMPARE(filas(*frm), antes);
+    QCOMPARE(frm->rTotal, total);
+  }
+
   // An unknown code offers the article window in insert mode with that code.
   void codigoDesconocidoAbreAlta()
   {
