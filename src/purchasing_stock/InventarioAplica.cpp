@@ -249,6 +249,8 @@ bool TfrmInventario::AfectaExistencias()
       const QString fecha = ahora.toString(QStringLiteral("MM/dd/yyyy"));
       InventariosLogHistory::TMonitorLog MonitorLog(conn);
       MonitorLog.GenerateLogID(rezConsts::eInventario, almacen);
+      // Linked to the count: the count check reads from it what moved between count and apply.
+      MonitorLog.UpdateHistoryMovto(inventario);
       paso(1);
       // 3. Each article's stock moved once, in article order, by what was counted less the
       // stock it was counted against; the locked update gives the stock before and after.

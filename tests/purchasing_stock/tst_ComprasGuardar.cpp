@@ -594,7 +594,6 @@ private slots:
   void tipoConF3()
   {
     abre();
-    testenv::CapturaCompra(frm(), QStringLiteral("PC-LUZ"));
     DialogTester::queueModal([](QDialog& d) {
       auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
       lista->setCurrentItem(lista->findItems(QStringLiteral("GASTO"), Qt::MatchExactly).value(0));
@@ -604,6 +603,8 @@ private slots:
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(frm().txtComprobante->text(), QStringLiteral("GASTO"));
     QCOMPARE(frm().CurrentCompra->TipoDocumento, QStringLiteral("GASTO"));
+    // An expense item is found now.
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-LUZ"));
     QCOMPARE(frm().CurrentCompra->Count(), 1);
   }
 
