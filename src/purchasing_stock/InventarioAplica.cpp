@@ -254,9 +254,10 @@ bool TfrmInventario::AfectaExistencias()
       paso(1);
       // 3. Each article's stock moved once, in article order, by what was counted less the
       // stock it was counted against; the locked update gives the stock before and after.
+      // The window's own groups: a copy keeps neither the totals nor the stock counted against.
       std::map<int, TGroup*> porArticulo;
-      for (int i = 0; i < T.Count(); ++i)
-        porArticulo.emplace(T.Items(i)->Clave, T.Items(i));
+      for (TGroup* g : aplicados)
+        porArticulo.emplace(g->Clave, g);
       std::map<int, Currency> antes, despues;
       InvProgress::TfrmInvProgress progreso(this);
       progreso.Init(T.Count());

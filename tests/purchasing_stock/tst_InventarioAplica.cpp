@@ -16,6 +16,7 @@
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioModelos.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -433,7 +434,7 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae JOIN almacenes w ON "
                                   "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA' AND ae.cveArticulo = %1")
                        .arg(a[0])),
-             QStringLiteral("30.0000"));
+             QStringLiteral("30"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia ae JOIN almacenes w ON "
                                   "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA'")),
              QStringLiteral("1"));
@@ -520,12 +521,13 @@ private Q_SLOTS:
     aplica(*frm);
     QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
     // Stock, result and archive agree, article by article.
-    for (int i : {0, 1})
-      QCOMPARE(valor(QStringLiteral("SELECT CAST(d.cantidad AS NUMERIC(18,4)) FROM inventdet d "
-                                    "WHERE d.inventario = %1 AND d.articulo = %2")
-                         .arg(inv)
-                         .arg(a[i])),
-               existencia(a[i]));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d WHERE d.inventario = %1").arg(inv)),
+             QStringLiteral("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d JOIN almacen_existencia ae ON "
+                                  "(ae.cveArticulo = d.articulo) JOIN almacenes w ON (w.clave = ae.cveAlmacen AND "
+                                  "w.nombre = 'TIENDA') WHERE d.inventario = %1 AND d.cantidad <> ae.existencia")
+                       .arg(inv)),
+             QStringLiteral("0"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored <> 1").arg(inv)),
              QStringLiteral("0"));
     QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
