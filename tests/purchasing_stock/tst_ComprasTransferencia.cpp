@@ -197,7 +197,9 @@ private slots:
     eligeArchivo(ruta);
     testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(testenv::mensajes(),
-             QStringList{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")});
+             (QStringList{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado."),
+                          QStringLiteral("Advertencia: El artículo seleccionado ya se encuentra en la lista.\r\n"
+                                         "Desea agregarlo nuevamente?")}));
     QCOMPARE(frm->CurrentCompra->Count(), 2);
     QCOMPARE(frm->CurrentCompra->List().front()->Codigo, QStringLiteral("PC-2"));
     QCOMPARE(frm->CurrentCompra->List().front()->Cantidad, c("3"));

@@ -252,7 +252,16 @@ private Q_SLOTS:
       if (QTest::currentTestFailed())
         return;
     }
-    qInfo("semilla %u: %d pasos", semilla, pasos);
+    // The walk went through every kind of document.
+    const QString hechos = Texto(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-') || ' compras, ' || "
+        "(SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-' AND estatus = 'C') || ' canceladas, ' || "
+        "(SELECT COUNT(*) FROM mermas) || ' mermas, ' || (SELECT COUNT(*) FROM inventario WHERE aplicado = 'S') || "
+        "' conteos, ' || (SELECT COUNT(*) FROM HistorialExistencia) || ' entradas de historial' FROM rdb$database"));
+    qInfo("semilla %u: %d pasos: %s", semilla, pasos, qPrintable(hechos));
+    QVERIFY(!hechos.startsWith(QLatin1String("0 ")));
+    QVERIFY(Texto(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE aplicado = 'S'")).toInt() > 0);
+    QVERIFY(Texto(QStringLiteral("SELECT COUNT(*) FROM mermas")).toInt() > 0);
   }
 };
 
