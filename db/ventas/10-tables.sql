@@ -359,7 +359,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (4);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (5);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -1078,7 +1078,10 @@ CREATE TABLE COMPRASDET (
   IEPS         NUMERIC(18,4) DEFAULT 0,
   CANTIDAD_CNT VARCHAR(1),
   ALMACEN      INTEGER,
-  UUID         VARCHAR(40)
+  UUID         VARCHAR(40),
+  -- What the save moved: base units per unit of the line in ALMACEN, 0 when the line moved no
+  -- stock (kits, articles without stock); null on lines stored before the column existed.
+  FACTOREXISTENCIA NUMERIC(18,4)
 );
 CREATE INDEX IX_COMPRASDET_COMPRA ON COMPRASDET (COMPRA);
 CREATE INDEX IX_COMPRASDET_ARTICULO ON COMPRASDET (ARTICULO);
@@ -1201,7 +1204,7 @@ CREATE TABLE INVENTARIO (
 );
 
 -- Lines of counts not yet applied. ORDEN is shifted with orden +/- 1, so it
--- carries no unique key.
+-- carries no unique key: RENGLON is the line's own key (its trigger fills it).
 CREATE TABLE INVENTARIOBACKUP (
   INVENTARIO    INTEGER,
   EXISTENCIA    NUMERIC(18,4) DEFAULT 0,
@@ -1214,7 +1217,8 @@ CREATE TABLE INVENTARIOBACKUP (
   PASS          INTEGER,
   STORED        SMALLINT,
   UNIDAD        INTEGER,
-  CANTIDADTOTAL NUMERIC(18,4)
+  CANTIDADTOTAL NUMERIC(18,4),
+  RENGLON       INTEGER
 );
 CREATE INDEX IX_INVENTARIOBACKUP_INV ON INVENTARIOBACKUP (INVENTARIO);
 

@@ -134,6 +134,15 @@ const char* const kDisparadorTipo = "CREATE TRIGGER ALMACEN_EXISTENCIA_TIPO FOR 
                                     "    NEW.TIPO = (SELECT A.TIPO FROM ARTICULOS A WHERE A.CLAVE = NEW.CVEARTICULO);\n"
                                     "END";
 
+// Every line of an open count gets its own key, whatever its position (version 5).
+const char* const kDisparadorRenglon = "CREATE TRIGGER INVENTARIOBACKUP_RENGLON FOR INVENTARIOBACKUP\n"
+                                       "ACTIVE BEFORE INSERT POSITION 0\n"
+                                       "AS\n"
+                                       "BEGIN\n"
+                                       "  IF (NEW.RENGLON IS NULL) THEN\n"
+                                       "    NEW.RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1);\n"
+                                       "END";
+
 // Duplicate stock rows of one warehouse and article become one: the first stored row keeps
 // its location, minimum, maximum and flags and takes the sum of the group's stock.
 const char* const kUneExistencias =
@@ -191,6 +200,11 @@ bool ExisteRestriccion(TZConnection& conn, const QString& restriccion)
                 restriccion);
 }
 
+bool ExisteSecuencia(TZConnection& conn, const QString& secuencia)
+{
+  return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :nombre"), secuencia);
+}
+
 bool ExisteDisparador(TZConnection& conn, const QString& disparador)
 {
   return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nombre"), disparador);
@@ -204,7 +218,14 @@ struct TCreados {
   bool tablaFolios = false;
   bool columnaPedido = false;
   bool columnaCompra = false;
-  bool Alguno() const { return tablaVersion || tablaFolios || columnaPedido || columnaCompra; }
+  bool columnaFactor = false;
+  bool columnaRenglon = false;
+  bool secuenciaRenglon = false;
+  bool Alguno() const
+  {
+    return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
+           secuenciaRenglon;
+  }
 };
 
 // The new, empty objects that the second transaction fills. One transaction: on a failure
@@ -236,6 +257,25 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASBACKUPDET ADD CVECOMPRA INTEGER"));
     creados.columnaCompra = true;
   }
+  // What the save of each purchase line moved (version 5), so that its cancellation takes
+  // back exactly that; null on the lines stored before, which are taken back as the catalogue
+  // says at the cancellation.
+  Paso(QStringLiteral("columna COMPRASDET.FACTOREXISTENCIA"));
+  if (!ExisteColumna(conn, QStringLiteral("COMPRASDET"), QStringLiteral("FACTOREXISTENCIA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET ADD FACTOREXISTENCIA NUMERIC(18,4)"));
+    creados.columnaFactor = true;
+  }
+  // The own key of every open count line (version 5): its column and its generator; the rows
+  // already there get theirs in the second transaction.
+  Paso(QStringLiteral("columna INVENTARIOBACKUP.RENGLON"));
+  if (!ExisteColumna(conn, QStringLiteral("INVENTARIOBACKUP"), QStringLiteral("RENGLON"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP ADD RENGLON INTEGER"));
+    creados.columnaRenglon = true;
+  }
+  if (!ExisteSecuencia(conn, QStringLiteral("GEN_INVENTARIOBACKUP"))) {
+    conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_INVENTARIOBACKUP"));
+    creados.secuenciaRenglon = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -247,6 +287,12 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.secuenciaRenglon)
+    conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
+  if (creados.columnaRenglon)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP DROP RENGLON"));
+  if (creados.columnaFactor)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET DROP FACTOREXISTENCIA"));
   if (creados.columnaCompra)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASBACKUPDET DROP CVECOMPRA"));
   if (creados.columnaPedido)
@@ -316,6 +362,13 @@ void CompletaEsquema(TZConnection& conn)
     conn.ExecuteDirect(QLatin1String(kDisparadorTipo));
   TSql(conn, QStringLiteral("UPDATE ALMACEN_EXISTENCIA ae SET ae.TIPO = "
                             "(SELECT a.TIPO FROM ARTICULOS a WHERE a.CLAVE = ae.CVEARTICULO) WHERE ae.TIPO IS NULL"))
+      .Ejecuta();
+
+  Paso(QStringLiteral("renglones de los inventarios abiertos"));
+  if (!ExisteDisparador(conn, QStringLiteral("INVENTARIOBACKUP_RENGLON")))
+    conn.ExecuteDirect(QLatin1String(kDisparadorRenglon));
+  TSql(conn, QStringLiteral("UPDATE INVENTARIOBACKUP SET RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1) "
+                            "WHERE RENGLON IS NULL"))
       .Ejecuta();
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number

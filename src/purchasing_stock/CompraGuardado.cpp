@@ -42,8 +42,10 @@ QString Comprobante(const TCompra& Compra, const TParametros& P) {
   return tipo.isEmpty() ? ComprasTypes::NombreComprobante(Compra.TipoDocumento) : tipo;
 }
 
-// Stock moves for every article type but kits (1) and not-stocked articles (2).
-bool MueveExistencia(int Tipo) { return Tipo != 1 && Tipo != 2; }
+using ComprasLogHistory::MueveExistencia;
+
+// Base units per unit of a line, as the save moves its stock: a box size of 0 counts as 1.
+Currency FactorExistencia(const TArticuloItem& l) { return l.CantidadEqui.isZero() ? Currency(1) : l.CantidadEqui; }
 
 // A stock-row lock waits for the connection holding the row; when that one commits, the engine
 // fails the waiting statement with an update conflict. Nothing of this run has touched a
@@ -72,42 +74,7 @@ int AlmacenDe(const TArticuloItem& l, const TParametros& P) {
 
 // --- Cancellation ------------------------------------------------------------------------
 
-// A stored line as the cancellation takes its stock back.
-struct TLineaCancelada {
-  int articulo = 0;
-  Currency cantidad;
-  int unidad = 0;
-  int tipo = 0;
-  int almacen = 0;
-};
-
-std::vector<TLineaCancelada> LineasGuardadas(db::TZConnection& conn, int Documento) {
-  TSql s = Sentencia(conn, QStringLiteral("SELECT c.compra, c.articulo, c.cantidad, a.tipo, c.cantidad_cnt,\n"
-                                          "c.unidad, c.almacen\n"
-                                          "FROM comprasdet c LEFT JOIN articulos a ON c.articulo = a.clave\n"
-                                          "WHERE c.compra = :compra\nORDER BY c.orden"));
-  s.p(QStringLiteral("compra"), Documento);
-  std::vector<TLineaCancelada> lineas;
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-    // A line missing its article, quantity or unit moved nothing when it was saved.
-    if (q.Fields(1).IsNull() || q.Fields(2).IsNull() || q.Fields(5).IsNull()) continue;
-    lineas.push_back({q.Fields(1).AsInteger(), q.Fields(2).AsCurrency(), q.Fields(5).AsInteger(),
-                      q.Fields(3).AsInteger(), q.Fields(6).AsInteger()});
-  }
-  return lineas;
-}
-
-// Base units in one unit of the line: cantidad_base of the unit's equivalence, else 1.
-Currency Factor(db::TZConnection& conn, int Articulo, int Unidad) {
-  TSql s = Sentencia(conn, QStringLiteral("SELECT e.unidad_equi, e.unidad_base, e.cantidad_base,\n"
-                                          "a.unidade, e.unidad_base\nFROM equivalencias e\n"
-                                          "LEFT JOIN articulos a ON e.articulo = a.clave\n"
-                                          "WHERE articulo = :articulo AND\nunidad_equi = :unidad"));
-  s.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("unidad"), Unidad);
-  db::TZQuery& q = s.Abre();
-  if (q.Eof() || q.Fields(2).IsNull()) return Currency(1);
-  return q.Fields(2).AsCurrency();
-}
+using ComprasLogHistory::TRenglonGuardado;
 
 void Paso(const TParametros& P, int n) {
   if (P.DespuesDePaso) P.DespuesDePaso(n);
@@ -128,10 +95,11 @@ bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
     return false;
   }
   Paso(P, 21);
-  const std::vector<TLineaCancelada> lineas = LineasGuardadas(conn, Documento);
+  // Each line gives back what its save moved, whatever its article or unit became since.
+  const std::vector<TRenglonGuardado> lineas = ComprasLogHistory::RenglonesGuardados(conn, Documento);
   std::set<std::pair<int, int>> filas;
-  for (const TLineaCancelada& l : lineas)
-    if (MueveExistencia(l.tipo)) filas.insert({l.articulo, l.almacen});
+  for (const TRenglonGuardado& l : lineas)
+    if (l.Mueve) filas.insert({l.Articulo, l.Almacen});
   BloqueaExistencias(conn, filas);
 
   const QString hora = HoraTexto(QTime::currentTime());
@@ -146,15 +114,16 @@ bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   Paso(P, 22);
 
   if (!lineas.empty()) synlog::Log(synlog::sllInfo, QStringLiteral("Se encontraron Artículos para cancelar"));
-  // Kits and not-stocked articles took no stock when the purchase was saved: they give none back.
-  for (const TLineaCancelada& l : lineas) {
-    if (!MueveExistencia(l.tipo)) continue;
-    const Currency base = l.cantidad * Factor(conn, l.articulo, l.unidad);
+  // Lines that took no stock when the purchase was saved (kits, articles without stock) give
+  // none back.
+  for (const TRenglonGuardado& l : lineas) {
+    if (!l.Mueve) continue;
+    const Currency base = l.Base();
     synlog::Log(synlog::sllInfo, QStringLiteral("Existencia del artículo %1 en el almacén %2: - %3")
-                                     .arg(l.articulo)
-                                     .arg(l.almacen)
+                                     .arg(l.Articulo)
+                                     .arg(l.Almacen)
                                      .arg(base.toString()));
-    Existencias::Suma(conn, l.almacen, l.articulo, -base);
+    Existencias::Suma(conn, l.Almacen, l.Articulo, -base);
   }
   Paso(P, 23);
   Sentencia(conn, QStringLiteral("UPDATE xpagar SET estatus = 'C'\nWHERE compra = :compra"))
@@ -279,7 +248,7 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
 
   // Stock, in base units, in the warehouse that receives the line.
   if (MueveExistencia(l.Tipo)) {
-    const Currency base = l.Cantidad * (l.CantidadEqui.isZero() ? Currency(1) : l.CantidadEqui);
+    const Currency base = l.Cantidad * FactorExistencia(l);
     const int almacen = AlmacenDe(l, P);
     synlog::Log(synlog::sllInfo,
                 QStringLiteral("Existencia del artículo %1 en el almacén %2: + %3").arg(l.Clave).arg(almacen).arg(base.toString()));
@@ -497,9 +466,9 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     int orden = 0;
     for (const auto& l : Compra.List()) {
       Sentencia(conn, QStringLiteral("INSERT INTO comprasdet (compra,orden,articulo,cantidad,\n"
-                                     "descuento,unidad, costo, iva, ieps, cantidad_cnt, Almacen, UUID) VALUES(:compra, "
+                                     "descuento,unidad, costo, iva, ieps, cantidad_cnt, Almacen, UUID, FactorExistencia) VALUES(:compra, "
                                      ":orden, :articulo, :cantidad, :descuento, :unidad, :costo, :iva, :ieps, :cnt, "
-                                     ":almacen, :uuid)"))
+                                     ":almacen, :uuid, :factor)"))
           .p(QStringLiteral("compra"), clave)
           .p(QStringLiteral("orden"), orden)
           .p(QStringLiteral("articulo"), l->Clave)
@@ -512,6 +481,8 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
           .p(QStringLiteral("cnt"), l->ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
           .p(QStringLiteral("almacen"), AlmacenDe(*l, P))
           .p(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
+          // What this line moves, for its cancellation: the factor, or 0 for no stock.
+          .c(QStringLiteral("factor"), MueveExistencia(l->Tipo) ? FactorExistencia(*l) : Currency())
           .Ejecuta();
       GuardaCostos(conn, *l, clave, Compra.CveProveedor, P);
       ++orden;

@@ -27,8 +27,10 @@
 //   - comprasdet.iva and .ieps hold the line's tax RATES (percent); the document's amounts
 //     (compras.iva, .ieps, .total) are the totals handed in, which come from the tax lists.
 //   - Stock moves only for lines whose article type is neither 1 (kit) nor 2 (not stocked),
-//     by Cantidad × CantidadEqui base units in the line's receiving warehouse; a cancellation
-//     takes back exactly that, from the warehouse each stored line names.
+//     by Cantidad × CantidadEqui base units (a CantidadEqui of 0 counts as 1) in the line's
+//     receiving warehouse. comprasdet.factorexistencia keeps that factor (0 for a line that
+//     moved nothing), and a cancellation takes back exactly Cantidad × that factor from the
+//     warehouse each stored line names, whatever the article's type or box size became since.
 //   - An expense ("GASTO") writes no stock history but moves stock like any purchase; an
 //     adjustment ("AJUSTE") writes no payment.
 //   - A purchase whose payables (xpagar) have payments (xpagarpagos) is neither cancelled nor

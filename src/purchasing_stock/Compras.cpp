@@ -301,7 +301,6 @@ void TfrmCompras::CreaMenu()
   mnuAyuda = accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), tecla(Qt::Key_F1));
   mnuDocumento = accion(ppmMenu, "mnuDocumento", QStringLiteral("Documento"), tecla(Qt::Key_F2));
   mnuComprobante = accion(ppmMenu, "mnuComprobante", QStringLiteral("Comprobante"), tecla(Qt::Key_F3));
-  mnuComprobante->setVisible(false);
   mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), tecla(Qt::Key_F4));
   mnuCosto = accion(ppmMenu, "mnuCosto", QStringLiteral("Cambiar costo"), tecla(Qt::Key_F5));
   mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), tecla(Qt::Key_F7));
@@ -339,9 +338,7 @@ void TfrmCompras::CreaMenu()
   UnidadesPopupMenu = new QMenu(this);
   UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
 
-  // F3 stays hidden and disabled: the document type changes through its button only. The
-  // line commands are wired in ComprasComandos.cpp.
-  mnuComprobante->setEnabled(false);
+  // The line commands are wired in ComprasComandos.cpp.
   ConectaComandos();
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
@@ -362,11 +359,11 @@ void TfrmCompras::CreaMenu()
                      static_cast<QObject*>(EliminarArt1)})
     liga(o, [this] { mnuEliminarClick(); });
   liga(mnuNuevaCompra, [this] { mnuNuevaCompraClick(); });
-  // The header, the save and the cancellations. F3 stays without effect (its menu entry is
-  // hidden and disabled): the document type changes through its button only.
+  // The header, the document type (F3, as its button says), the save and the cancellations.
   for (QObject* o : {static_cast<QObject*>(mnuDocumento), static_cast<QObject*>(Botones[0])})
     liga(o, [this] { mnuDocumentoClick(); });
-  liga(Botones[1], [this] { btn2Click(); });
+  for (QObject* o : {static_cast<QObject*>(mnuComprobante), static_cast<QObject*>(Botones[1])})
+    liga(o, [this] { btn2Click(); });
   for (QObject* o : {static_cast<QObject*>(mnuCancelarCompraAnt), static_cast<QObject*>(Botones[6])})
     liga(o, [this] { mnuCancelaAnteriorClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuGuardar), static_cast<QObject*>(Botones[7])})
@@ -530,11 +527,16 @@ void TfrmCompras::InicializaPantalla()
   db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT nombre FROM almacenes ORDER BY nombre"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
     cmbAlmacen->addItem(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed());
-  if (cmbAlmacen->count() > 0) {
-    const int i = cmbAlmacen->findText(Config.sAlmacenTrabajo.trimmed());
-    if (i >= 0)
-      cmbAlmacen->setCurrentIndex(i);
-  }
+  // The box shows the warehouse in use: the one whose name is exactly the configured one, as
+  // its key was looked up; none when no warehouse has that name, and the administrator is
+  // told so before capturing lines that would have no warehouse to go to.
+  cmbAlmacen->setCurrentIndex(Config.cveAlmacenTrabajo > 0 ? cmbAlmacen->findText(Config.sAlmacenTrabajo.trimmed())
+                                                           : -1);
+  if (Config.cveAlmacenTrabajo <= 0 && !Config.sAlmacenTrabajo.trimmed().isEmpty())
+    ui::MessageBox(QStringLiteral("El almacén de trabajo \"%1\" de la configuración no existe. Elija el almacén en la "
+                                  "lista de almacenes antes de capturar la compra.")
+                       .arg(Config.sAlmacenTrabajo.trimmed()),
+                   QStringLiteral("Almacén"), ui::MB_OK | ui::MB_ICONWARNING);
   InicializaDatos();
 }
 
@@ -586,6 +588,8 @@ void TfrmCompras::MuestraEncabezado()
 {
   if (!CurrentCompra)
     return;
+  // Each purchase keeps its own document type: the box shows the shown purchase's.
+  txtComprobante->setText(ComprasTypes::NombreComprobante(CurrentCompra->TipoDocumento));
   txtDocumento->setText(CurrentCompra->NombreDocumento);
   txtProveedor->setText(CurrentCompra->NombreProveedor);
   txtDescuentoGeneral->setText(TextoMonto(CurrentCompra->Descuento));

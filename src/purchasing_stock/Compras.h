@@ -173,7 +173,7 @@ public:
   // --- Header commands (ComprasEncabezado.cpp) -------------------------------------------
   // F2: the header dialog; a document the supplier already has opens for modification (A03).
   void mnuDocumentoClick();
-  // "Comprob - F3": the document type chooser, with the lines that do not fit the new type.
+  // F3 and "Comprob - F3": the document type chooser, with the lines that do not fit the new type.
   void btn2Click();
   // "Cancelar compra actual": the purchase's lines and open rows discarded.
   void mnuCancelaActualClick();
@@ -244,7 +244,7 @@ public:
   QAction* mnuCancelarCompraActual = nullptr;
   QAction* mnuAyuda = nullptr;             // F1
   QAction* mnuDocumento = nullptr;         // F2
-  QAction* mnuComprobante = nullptr;       // F3 (hidden, disabled)
+  QAction* mnuComprobante = nullptr;       // F3: the document type
   QAction* mnuArticulos = nullptr;         // F4
   QAction* mnuCosto = nullptr;             // F5
   QAction* mnuCantidad = nullptr;          // F7

@@ -204,13 +204,18 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   if (Config.bArtProveedor) {
     std::optional<Currency> costo;
     if (cabe) {
-      // The code's articles come first, through the code index: an IN (subquery) would read
-      // every link of the supplier (or of the whole table) and test each one.
+      // The code's articles come first, through the code indexes: an IN (subquery) would read
+      // every link of the supplier (or of the whole table) and test each one. A box code
+      // (an equivalence unit's) names its article as well as the article's own codes do.
       db::TSql s(conn, QStringLiteral("SELECT ap.articulo, ap.proveedor, ap.costo "
-                                      "FROM (SELECT DISTINCT articulo FROM codigos WHERE codigo = :codigo) k "
+                                      "FROM (SELECT articulo FROM codigos WHERE codigo = :codigo "
+                                      "UNION SELECT articulo FROM equivalencias WHERE codigo = :codigoequi) k "
                                       "JOIN ARTICULO_PROVEEDORES ap ON (ap.articulo = k.articulo) "
                                       "WHERE ap.proveedor = :proveedor"));
-      db::TZQuery& q = s.p(QStringLiteral("proveedor"), CurrentCompra->CveProveedor).p(QStringLiteral("codigo"), codigo).Abre();
+      db::TZQuery& q = s.p(QStringLiteral("proveedor"), CurrentCompra->CveProveedor)
+                           .p(QStringLiteral("codigo"), codigo)
+                           .p(QStringLiteral("codigoequi"), codigo)
+                           .Abre();
       if (!q.Eof())
         costo = Dinero(q, "costo");
     }

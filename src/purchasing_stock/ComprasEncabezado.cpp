@@ -80,10 +80,8 @@ void TfrmCompras::mnuDocumentoClick()
   CurrentCompra->IsIvaChecked = dlg.GetIvaChecked();
   CurrentCompra->FechaCaptura = QDateTime(QDate::currentDate(), QTime(0, 0));
   bDescuentoProveedor = dlg.bDescuento;
+  // The header shows; the totals' "IVA:" caption names the tax amount and stays as it is.
   MuestraEncabezado();
-  if (auto* lblIva = findChild<QLabel*>(QStringLiteral("lblIva")))
-    lblIva->setText(CurrentCompra->IsIvaChecked ? QStringLiteral("COSTOS CON I.V.A.")
-                                                : QStringLiteral("COSTOS SIN I.V.A."));
 
   if (guardada > 0 &&
       Pregunta(QStringLiteral("Se encontró un documento con el nombre asignado, desea abrirlo para modificar?"),
@@ -140,12 +138,12 @@ void TfrmCompras::btn2Click()
 
   TipoComprobante::TfrmTipoComprobante dlg(this);
   dlg.sTipo = QStringLiteral("COMPRA");
-  dlg.sComprobante = txtComprobante->text();
+  const QString actual = ComprasTypes::NombreComprobante(CurrentCompra->TipoDocumento);
+  dlg.sComprobante = actual;
   dlg.iUsuario = iUsuario;
   if (ui::ExecModal(dlg) != QDialog::Accepted)
     return;
   const QString nuevo = dlg.sComprobante;
-  const QString actual = txtComprobante->text();
 
   // The same type again keeps every line: only a change of type looks at them.
   if (nuevo != actual) {

@@ -94,7 +94,8 @@ void TfrmCompras::mnuGuardarClick()
   SystemStates.Include(ComprasTypes::stShowingData);
   CalculaTotales();
 
-  const QString tipo = txtComprobante->text();
+  // The type of the purchase being saved, never what the box showed for another tab.
+  const QString tipo = ComprasTypes::NombreComprobante(CurrentCompra->TipoDocumento);
   PagoTypes::TPagosManager pagos;
   bool aceptada = false;
   Currency cambio;

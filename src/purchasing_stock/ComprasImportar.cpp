@@ -89,7 +89,8 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
                          "(SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P') AS codigo,\n"
                          "a.desc_corta, c.cantidad, c.cantidad_cnt,\n"
                          "c.unidad, u.nombre as NombreUnidad, c.costo, c.descuento,\n"
-                         "a.tipo, c.iva, c.ieps, c.orden, c.almacen\n"
+                         "a.tipo, c.iva, c.ieps, c.orden, c.almacen,\n"
+                         "a.precio_x_porcentaje, a.porcentaje_precio\n"
                          "FROM comprasdet c\n"
                          "LEFT JOIN articulos a ON c.articulo = a.clave\n"
                          "LEFT JOIN unidades u ON u.clave = c.unidad\n"
@@ -164,6 +165,9 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
     r.cveAlmacenToSave = almacen;
     r.Precio = precio.isValid() ? precio.value<Currency>() : Currency();
     r.IsEquivalencia = esEquivalencia;
+    // A price that follows the cost follows the copied cost too: the article's flag and margin.
+    r.PxP = Texto(q, "precio_x_porcentaje");
+    r.Porcentaje = Dinero(q, "porcentaje_precio");
     // Unit cost, amount (with the line's discount) and margin by the one line formula.
     ComprasTypes::RecalculaRenglon(r);
     // The stored purchase keeps a returned line as its negative quantity only: it comes back

@@ -16,18 +16,20 @@
 //   log.SaveHistoryData(&compra, cveAlmacenTrabajo, 0, rezConsts::seAfterChange, rezConsts::eCompra, hora, fecha);
 //
 // A cancellation passes no purchase and the stored purchase's key as Documento, with the
-// event eCancelarCompra; its rows come from the stored lines (comprasdet).
+// event eCancelarCompra; its rows come from the stored lines that moved stock when they were
+// saved (RenglonesGuardados), each with the factor the save used: a line that moved nothing
+// (a kit, an article without stock) has nothing to take back and writes no rows.
 //
 // The stock rows read each line's receiving warehouse (the line's cveAlmacenToSave, the
 // stored comprasdet.almacen; a line without one reads the header's warehouse), the warehouse
-// whose stock the purchase moves. A kit's stock rows in a cancellation are its components'
-// stock in that same warehouse. Orden is the line's position in a save; in a cancellation
-// the quantity rows count the stored lines (a kit's components share their line's Orden) and
-// the stock rows count every row written plus one per kit line.
+// whose stock the purchase moves. Orden is the line's position in a save and the stored
+// line's position in a cancellation.
 //
 // Every statement runs on the connection given, with bound values, and goes to the log at the
 // info level first; a database error reaches the caller.
 #include "sales/motor/VentasLogHistory.h"
+
+#include <vector>
 
 namespace ComprasTypes {
 class TCompra;
@@ -37,6 +39,26 @@ namespace ComprasLogHistory {
 
 using rezConsts::TModuloEvent;
 using rezConsts::TStatusEvent;
+
+// Stock moves for every article type but kits (1) and articles without stock (2).
+inline bool MueveExistencia(int Tipo) { return Tipo != 1 && Tipo != 2; }
+
+// A stored purchase line as its save moved the stock: the cancellation and its history take
+// back exactly this. A line stored with comprasdet.factorexistencia says itself (its factor in
+// base units; 0: it moved nothing); a line stored before that column existed is read as the
+// save then moved it: by the article's type and its unit's box size (a box size of 0 counts
+// as 1). Lines without article, quantity or unit moved nothing and are left out.
+struct TRenglonGuardado {
+  int Articulo = 0;
+  int Unidad = 0;
+  money::Currency Cantidad;
+  int Almacen = 0;
+  int Orden = 0;                // position among the purchase's stored lines
+  bool Mueve = false;
+  money::Currency Factor;       // base units per unit of the line (when Mueve)
+  money::Currency Base() const { return Cantidad * Factor; }
+};
+std::vector<TRenglonGuardado> RenglonesGuardados(db::TZConnection& conn, int Compra);
 
 class TMonitorLog : public VentasLogHistory::TMonitorLogBase {
 public:
@@ -52,8 +74,6 @@ public:
 private:
   void SaveHistoryCompra();
   void SaveHistoryCancelCompra();
-  void SaveCantidadesCancel();
-  void SaveExistenciasCancel();
 
   const ComprasTypes::TCompra* FCompra = nullptr;
 };

@@ -192,6 +192,8 @@ QWidget* TfrmConsultaInventarios::CreaFaltantes() {
                                            {QStringLiteral("Artículo"), [f](int r) { return f(r).NombreArticulo; }},
                                            {QStringLiteral("Existencia Sistema"), [f](int r) { return Importe(f(r).ExistenciaSys); }, true},
                                            {QStringLiteral("Existencia Real"), [f](int r) { return Importe(f(r).ExistenciaReal); }, true},
+                                           {QStringLiteral("Movido al aplicar"),
+                                            [f](int r) { return f(r).HayMovido ? Importe(f(r).Movido) : QString(); }, true},
                                            {QStringLiteral("Costo"), [f](int r) { return Importe(f(r).Costo); }, true},
                                            {QStringLiteral("Precio"), [f](int r) { return Importe(f(r).Precio); }, true}});
   modeloErrores_->Fondo = [f](int r) -> QVariant {
@@ -297,7 +299,13 @@ void TfrmConsultaInventarios::btnBuscarClick() {
   Activa(tabReportesFaltantes);
   db::TSql q(dm::dmDatos->sqlBase,
              QStringLiteral("SELECT c.codigo, a.clave, a.desc_larga, id.cantidad as ExistenciaReal,\n"
-                            "id.existencia as ExistenciaSys, a.ult_costo, a.precio1\n"
+                            "id.existencia as ExistenciaSys, a.ult_costo, a.precio1,\n"
+                            // The stock the apply found (its history, linked to the count) less
+                            // the stock the article was counted against.
+                            "(SELECT FIRST 1 d.existencia FROM HistorialExistenciaDet d\n"
+                            " JOIN HistorialExistencia h ON (h.clave = d.historial)\n"
+                            " WHERE h.evento = 11 AND h.cveMovto = id.inventario AND d.articulo = id.articulo\n"
+                            " AND d.modulo = 0) - id.existencia AS Movido\n"
                             "FROM InventDet id\n"
                             "JOIN inventario i ON (id.inventario = i.clave)\n"
                             "LEFT JOIN articulos a ON (id.articulo = a.clave)\n") +
@@ -314,6 +322,9 @@ void TfrmConsultaInventarios::btnBuscarClick() {
     i->ExistenciaSys = r.Fields(4).AsCurrency();
     i->Costo = r.Fields(5).AsCurrency();
     i->Precio = r.Fields(6).AsCurrency();
+    i->HayMovido = !r.Fields(7).IsNull();
+    if (i->HayMovido)
+      i->Movido = r.Fields(7).AsCurrency();
     ConsultaInventariosTypes::CalculaDiferencia(*i);
     FErrores.push_back(std::move(i));
   }

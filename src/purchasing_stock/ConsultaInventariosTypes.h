@@ -25,6 +25,10 @@ public:
   Currency Diferencia;      // counted − system: 0 or less is a shortage
   Currency Costo, Precio;   // the article's current cost and price
   Currency ExistenciaReal, TotalCosto, TotalPrecio, ExistenciaSys;
+  // What the stock moved between the count and its apply (sales, purchases, shrinkage made
+  // meanwhile), in base units; unknown for counts applied without it on record.
+  Currency Movido;
+  bool HayMovido = false;
   QString NombreArticulo, CodigoArticulo;
   int ClaveArticulo = 0;
 };

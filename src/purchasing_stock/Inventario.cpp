@@ -411,6 +411,7 @@ void TfrmInventario::RecuperaConfig()
   if (clave.isValid() && !clave.isNull())
     cveAlmacenTrabajo = clave.toInt();
   cveAlmacen = cveAlmacenTrabajo;
+  cveAlmacenEncabezado = cveAlmacenTrabajo;
 }
 
 void TfrmInventario::InicializaModulo()
@@ -563,11 +564,12 @@ void TfrmInventario::rdgTipoClick()
 
 void TfrmInventario::cmbAlmacenChange()
 {
+  // The header form's warehouse only: the open count keeps its own.
   const QVariant clave = db::TSql(Conexion(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
                              .p(QStringLiteral("n"), cmbAlmacen->currentText().trimmed())
                              .Escalar();
   if (clave.isValid() && !clave.isNull())
-    cveAlmacen = clave.toInt();
+    cveAlmacenEncabezado = clave.toInt();
 }
 
 bool TfrmInventario::InventarioUnico(const QString& Descripcion)
@@ -615,7 +617,8 @@ void TfrmInventario::btnGuardarClick()
     cmbAlmacen->setFocus();
     return;
   }
-  cveAlmacen = almacen.toInt();
+  // The new header's warehouse; the open count, if any, keeps its own.
+  cveAlmacenEncabezado = almacen.toInt();
   const QString d = (TipoNombre() ? txtNombre->text() : cmbUbicacion->currentText()).trimmed();
   db::TZConnection& conn = Conexion();
   {
@@ -623,7 +626,7 @@ void TfrmInventario::btnGuardarClick()
     db::TTransaccion tr(conn);
     db::TSql ins(conn, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
                                       "VALUES (:f, 'N', :a, :d) RETURNING clave"));
-    ins.p(QStringLiteral("f"), dtInicio->date()).p(QStringLiteral("a"), cveAlmacen).p(QStringLiteral("d"), d).Ejecuta();
+    ins.p(QStringLiteral("f"), dtInicio->date()).p(QStringLiteral("a"), cveAlmacenEncabezado).p(QStringLiteral("d"), d).Ejecuta();
     synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 creado").arg(ins.q.FieldByName(QStringLiteral("clave")).AsInteger()));
     if (TipoNombre() && chkCreateUbicacion->isChecked()) {
       const QVariant hay = db::TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM ubicaciones WHERE nombre = :n"))
@@ -728,12 +731,14 @@ TGroup* TfrmInventario::GrupoDe(int CveArticulo) const { return FGrupos.value(Cv
 void TfrmInventario::CargaRenglones()
 {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.CargaRenglones"));
-  // Each stored row once, in its order: the code and the stock are looked up per row rather
-  // than joined, so an article with two main codes or none loads neither twice nor never.
+  // Each stored row once, in its order: the code is looked up per row rather than joined, so
+  // an article with two main codes or none loads neither twice nor never. The system stock is
+  // the one the line was counted against, as its row keeps it (the stock when it was
+  // captured): sales made since stay sold when the count is applied.
   db::TSql s(Conexion(),
-             QStringLiteral("SELECT ib.articulo, ib.cantidad, ib.stored, ib.pass, ib.unidad AS cveUnidad, "
-                            "(SELECT FIRST 1 ae.existencia FROM almacen_existencia ae "
-                            " WHERE ae.cveArticulo = ib.articulo AND ae.cveAlmacen = :almacen) AS existencia, "
+             QStringLiteral("SELECT ib.articulo, ib.cantidad, ib.stored, ib.pass, ib.unidad AS cveUnidad, ib.renglon, "
+                            "COALESCE(ib.existencia, (SELECT FIRST 1 ae.existencia FROM almacen_existencia ae "
+                            " WHERE ae.cveArticulo = ib.articulo AND ae.cveAlmacen = :almacen)) AS existencia, "
                             "(SELECT FIRST 1 c.codigo FROM codigos c WHERE c.articulo = ib.articulo "
                             " ORDER BY CASE WHEN c.tipo = 'P' THEN 0 ELSE 1 END) AS codigo, "
                             "a.desc_larga, a.tipo, a.unidade, ub.nombre AS NombreUnidadBase, u.nombre AS NombreUnidad "
@@ -769,6 +774,7 @@ void TfrmInventario::CargaRenglones()
       l->Tipo = Entero(q, "tipo");
       l->Stored = Entero(q, "stored");
       l->Pass = Entero(q, "pass");
+      l->Renglon = Entero(q, "renglon");
       l->Orden = ArticulosManager.IndexOf(l);
       l->NombreUnidadBase = Texto(q, "NombreUnidadBase");
       l->CveUnidadBase = Entero(q, "unidade");

@@ -109,6 +109,9 @@ public:
   void FijaCantidad(TArticuloItem* Linea, Currency Valor);
   // The group of an article in the open count, or null.
   TGroup* GrupoDe(int CveArticulo) const;
+  // True, after its message, when the article's group is already applied to the stock: its
+  // lines take no change, no new line and no removal.
+  bool RechazaAplicado(int CveArticulo);
 
   // --- Applying the open count to the stock (InventarioAplica.cpp) ----------------------
   void mnuAfectarClick();
@@ -137,7 +140,8 @@ public:
   InventarioGroups::TGroupsManager GroupsManager;
   std::set<int> CveItems;
   QString sClave;
-  int cveAlmacen = 0;
+  int cveAlmacen = 0;              // the open count's warehouse
+  int cveAlmacenEncabezado = 0;    // the header form's warehouse, for a new header
   QString sAlmacenTrabajo;
   int cveAlmacenTrabajo = 0;
   QString sFecha;   // 'mm/dd/yyyy'

@@ -4,14 +4,18 @@
 // applies the rest. When every line is applied the count is closed: aplicado 'S', one inventdet
 // row per article, its lines archived in InventarioFullDet and taken out of InventarioBackup.
 //
-// Each apply is one transaction: the history header and its before and quantity rows, the
-// stock of every group, the stored flags, the after rows and the closing. A failure leaves
-// nothing of it and the window's lines, groups and flags as they were; an update conflict with
-// a sale or another register runs the whole apply again over the stock as committed then.
-//
-// Each group's stock is set once to its counted total, so an apply repeated after a failure,
-// or an article captured on several lines, never adds a count twice. A missing stock row is
-// created at the counted total.
+// Each apply is one transaction. It first takes the count's header under a row lock and reads
+// its state and warehouse there: a count another workstation applied meanwhile is refused, and
+// groups another workstation's pass already applied are not applied again. Then the stock rows
+// of the groups, locked in article order (the order of every sale, purchase and shrinkage save,
+// so no two saves wait for each other), each moved once by what was counted less the stock it
+// was counted against: a sale made between counting and applying stays sold, and with nothing
+// moved meanwhile the stock ends at the counted total. The history's before and after rows are
+// the stock as those locked updates returned it. Then the stored flags (by each line's own
+// key), the after rows and the closing. A failure leaves nothing of it and the window's lines,
+// groups and flags as they were; an update conflict with a sale or another register runs the
+// whole apply again over the stock as committed then, and when the conflicts last the apply
+// says so in Spanish. A missing stock row is created holding the movement.
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioModelos.h"
 #include "purchasing_stock/InventariosLogHistory.h"
@@ -29,6 +33,10 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace Inventario {
@@ -40,6 +48,27 @@ db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
 const QString kAfectar = QStringLiteral("Afectar existencias");
 
 void Registra(const QString& sql) { synlog::Log(synlog::sllInfo, sql); }
+
+// The count was applied (or deleted) by another workstation since this one opened it.
+struct EConteoCerrado : std::runtime_error {
+  explicit EConteoCerrado(const QString& m) : std::runtime_error(m.toStdString()) {}
+  QString Mensaje() const { return QString::fromStdString(what()); }
+};
+
+// Other registers kept moving the same stock rows for longer than the apply waits.
+struct EConteoOcupado : std::runtime_error {
+  EConteoOcupado()
+      : std::runtime_error(QStringLiteral("No se pudieron afectar las existencias: otras cajas están moviendo al mismo "
+                                          "tiempo los mismos artículos. El inventario sigue abierto; intente de nuevo.")
+                               .toStdString())
+  {
+  }
+};
+
+// A stock-row lock waits for the connection holding the row; when that one commits, the engine
+// fails the waiting statement with an update conflict, and the statement alone runs again over
+// the row as just committed.
+constexpr int kEsperasBloqueo = 50;
 
 } // namespace
 
@@ -65,6 +94,23 @@ void TfrmInventario::mnuAfectarClick()
   Bloquea(true);
   try {
     completo = AfectaExistencias();
+  } catch (const EConteoCerrado& e) {
+    bAplicando = false;
+    Bloquea(false);
+    // Nothing was written; the lines in memory belong to a count that is closed now.
+    synlog::Log(synlog::sllWarning, e.Mensaje());
+    ModeloLineas->Reinicia([this] {
+      ArticulosManager.Clear();
+      GroupsManager.Clear();
+      FGrupos.clear();
+      FCodigos.clear();
+      CveItems.clear();
+      ClaveAbierta = 0;
+    });
+    CargaInventarios();
+    btnInventariosClick();
+    ui::MessageBox(e.Mensaje(), kAfectar, ui::MB_OK | ui::MB_ICONERROR);
+    return;
   } catch (...) {
     bAplicando = false;
     Bloquea(false);
@@ -103,73 +149,163 @@ bool TfrmInventario::AfectaExistencias()
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.AfectaExistencias"));
   const int inventario = ClaveAbierta;
   const int pass = iPass;
-  // The groups of this pass, copied (the copies share the lines).
-  InventarioGroups::TGroupsManager T;
-  std::vector<TGroup*> originales;
-  for (int i = 0; i < GroupsManager.Count(); ++i) {
-    TGroup* g = GroupsManager.Items(i);
-    if (g->Stored)
-      continue;
-    if (pass == 0 && !g->Diferencia().isZero())
-      continue;
-    auto copia = std::make_unique<TGroup>();
-    copia->Assign(*g);
-    T.Add(std::move(copia));
-    originales.push_back(g);
-  }
-  // The count is complete when no group is left unapplied after this pass.
-  int pendientes = 0;
-  for (int i = 0; i < GroupsManager.Count(); ++i)
-    if (!GroupsManager.Items(i)->Stored)
-      ++pendientes;
-  const bool completo = pendientes == int(originales.size());
 
   auto paso = [this](int n) {
     if (DespuesDePasoAplica)
       DespuesDePasoAplica(n);
   };
+  auto conEspera = [](auto&& bloquea) {
+    for (int vez = 1;; ++vez) {
+      try {
+        return bloquea();
+      } catch (const db::EZDatabaseError& e) {
+        if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
+          throw;
+      }
+    }
+  };
+
+  // What the committed run applied, for the memory afterwards.
+  std::vector<TGroup*> aplicados;      // groups applied by this apply
+  std::vector<TGroup*> yaAplicados;    // groups another workstation's pass applied meanwhile
+  bool completo = false;
 
   db::TZConnection& conn = Conexion();
   db::TReintentos r;
   r.AlReintentar = [](const std::string& causa) {
     synlog::Log(synlog::sllWarning, QStringLiteral("Afectar existencias se repite: %1").arg(QString::fromStdString(causa)));
   };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("Afectar existencias no terminó: %1").arg(QString::fromStdString(causa)));
+    throw EConteoOcupado();
+  };
   db::ConReintentos(conn, r, [&] {
+    aplicados.clear();
+    yaAplicados.clear();
+    // 1. The header under lock: one apply of a count at a time, and none after it is closed.
+    struct TEncabezado {
+      bool existe = false;
+      bool aplicado = false;
+      int almacen = 0;
+    };
+    const TEncabezado enc = conEspera([&] {
+      db::TSql s(conn, QStringLiteral("SELECT aplicado, almacen FROM inventario WHERE clave = :clave "
+                                      "FOR UPDATE WITH LOCK"));
+      db::TZQuery& q = s.p(QStringLiteral("clave"), inventario).Abre();
+      TEncabezado e;
+      if (!q.Eof()) {
+        e.existe = true;
+        e.aplicado = q.FieldByName(QStringLiteral("aplicado")).AsString().trimmed() == QLatin1String("S");
+        e.almacen = q.FieldByName(QStringLiteral("almacen")).IsNull() ? cveAlmacen
+                                                                        : q.FieldByName(QStringLiteral("almacen")).AsInteger();
+      }
+      return e;
+    });
+    if (!enc.existe)
+      throw EConteoCerrado(QStringLiteral("El inventario ya no existe: otra estación lo eliminó."));
+    if (enc.aplicado)
+      throw EConteoCerrado(QStringLiteral("El inventario ya fue aplicado a las existencias en otra estación; no se "
+                                          "aplica de nuevo."));
+    // The count's own warehouse, whatever the header form shows.
+    const int almacen = enc.almacen;
+    // 2. The lines another workstation's pass applied meanwhile.
+    std::set<int> guardados;
+    {
+      db::TSql s(conn, QStringLiteral("SELECT renglon FROM InventarioBackup WHERE inventario = :inventario "
+                                      "AND stored = 1"));
+      for (db::TZQuery& q = s.p(QStringLiteral("inventario"), inventario).Abre(); !q.Eof(); q.Next())
+        guardados.insert(q.Fields(0).AsInteger());
+    }
+    // The groups of this pass, copied (the copies share the lines).
+    InventarioGroups::TGroupsManager T;
+    for (int i = 0; i < GroupsManager.Count(); ++i) {
+      TGroup* g = GroupsManager.Items(i);
+      if (g->Stored)
+        continue;
+      bool hecho = false;
+      for (int j = 0; j < g->Count() && !hecho; ++j)
+        hecho = guardados.count(g->Items(j)->Renglon) > 0;
+      if (hecho) {
+        yaAplicados.push_back(g);
+        continue;
+      }
+      if (pass == 0 && !g->Diferencia().isZero())
+        continue;
+      auto copia = std::make_unique<TGroup>();
+      copia->Assign(*g);
+      T.Add(std::move(copia));
+      aplicados.push_back(g);
+    }
+    // The count is complete when no group is left unapplied after this pass.
+    int pendientes = 0;
+    for (int i = 0; i < GroupsManager.Count(); ++i)
+      if (!GroupsManager.Items(i)->Stored)
+        ++pendientes;
+    completo = pendientes == int(aplicados.size() + yaAplicados.size());
+
     if (T.Count() > 0) {
       const QDateTime ahora = QDateTime::currentDateTime();
       const QString hora = ahora.toString(QStringLiteral("hh:mm:ss"));
       const QString fecha = ahora.toString(QStringLiteral("MM/dd/yyyy"));
       InventariosLogHistory::TMonitorLog MonitorLog(conn);
-      MonitorLog.GenerateLogID(rezConsts::eInventario, cveAlmacen);
+      MonitorLog.GenerateLogID(rezConsts::eInventario, almacen);
+      // Linked to the count: the count check reads from it what moved between count and apply.
+      MonitorLog.UpdateHistoryMovto(inventario);
       paso(1);
-      MonitorLog.SaveHistoryData(&T, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eInventario, hora, fecha);
-      paso(2);
-      MonitorLog.SaveHistoryData(&T, cveAlmacen, 0, rezConsts::seOnChange, rezConsts::eInventario, hora, fecha);
-      paso(3);
+      // 3. Each article's stock moved once, in article order, by what was counted less the
+      // stock it was counted against; the locked update gives the stock before and after.
+      // The window's own groups: a copy keeps neither the totals nor the stock counted against.
+      std::map<int, TGroup*> porArticulo;
+      for (TGroup* g : aplicados)
+        porArticulo.emplace(g->Clave, g);
+      std::map<int, Currency> antes, despues;
       InvProgress::TfrmInvProgress progreso(this);
       progreso.Init(T.Count());
       progreso.UpdateCaption(QStringLiteral("Actualizando Existencias"));
       if (isVisible())
         progreso.show();
-      for (int i = 0; i < T.Count(); ++i) {
-        TGroup* g = T.Items(i);
-        Existencias::Fija(conn, cveAlmacen, g->Clave, g->CantidadTotal());
-        for (int j = 0; j < g->Count(); ++j) {
-          const TArticuloItem* l = g->Items(j);
-          db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET stored = 1, pass = :pass "
-                                        "WHERE articulo = :articulo AND inventario = :inventario AND orden = :orden"))
-              .p(QStringLiteral("pass"), pass)
-              .p(QStringLiteral("articulo"), l->CveArticulo)
-              .p(QStringLiteral("inventario"), inventario)
-              .p(QStringLiteral("orden"), l->Orden)
-              .Ejecuta();
+      bool primero = true;
+      for (const auto& [articulo, g] : porArticulo) {
+        const Currency movimiento = g->CantidadTotal() - g->CantidadTotalSys();
+        const std::optional<Currency> bloqueada =
+            conEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
+        antes[articulo] = bloqueada ? *bloqueada : Currency();
+        if (bloqueada) {
+          despues[articulo] = Existencias::Suma(conn, almacen, articulo, movimiento);
+        } else {
+          // No stock row to move (it went after the capture): the row starts at the count.
+          Existencias::Fija(conn, almacen, articulo, g->CantidadTotal());
+          despues[articulo] = g->CantidadTotal();
         }
-        if (i == 0)
+        synlog::Log(synlog::sllInfo, QStringLiteral("Existencia del artículo %1 en el almacén %2: %3 + (%4 - %5) = %6")
+                                         .arg(articulo)
+                                         .arg(almacen)
+                                         .arg(antes[articulo].toString(), g->CantidadTotal().toString(),
+                                              g->CantidadTotalSys().toString(), despues[articulo].toString()));
+        if (primero)
           paso(4);
+        primero = false;
         progreso.Step();
       }
+      MonitorLog.UsaExistencias(&antes);
+      MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seBeforeChange, rezConsts::eInventario, hora, fecha);
+      paso(2);
+      MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seOnChange, rezConsts::eInventario, hora, fecha);
+      paso(3);
+      // 4. The lines applied, each by its own key.
+      for (int i = 0; i < T.Count(); ++i) {
+        TGroup* g = T.Items(i);
+        for (int j = 0; j < g->Count(); ++j)
+          db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET stored = 1, pass = :pass "
+                                        "WHERE inventario = :inventario AND renglon = :renglon"))
+              .p(QStringLiteral("pass"), pass)
+              .p(QStringLiteral("inventario"), inventario)
+              .p(QStringLiteral("renglon"), g->Items(j)->Renglon)
+              .Ejecuta();
+      }
       paso(5);
-      MonitorLog.SaveHistoryData(&T, cveAlmacen, 0, rezConsts::seAfterChange, rezConsts::eInventario, hora, fecha);
+      MonitorLog.UsaExistencias(&despues);
+      MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seAfterChange, rezConsts::eInventario, hora, fecha);
       paso(6);
     }
     if (!completo)
@@ -210,14 +346,16 @@ bool TfrmInventario::AfectaExistencias()
   });
 
   // Committed: the memory follows.
-  for (TGroup* g : originales) {
-    g->Stored = true;
-    CveItems.insert(g->Clave);
-    for (int j = 0; j < g->Count(); ++j) {
-      g->Items(j)->Stored = 1;
-      g->Items(j)->Pass = pass;
+  for (const std::vector<TGroup*>* lista : {&aplicados, &yaAplicados})
+    for (TGroup* g : *lista) {
+      g->Stored = true;
+      CveItems.insert(g->Clave);
+      for (int j = 0; j < g->Count(); ++j) {
+        g->Items(j)->Stored = 1;
+        if (lista == &aplicados)
+          g->Items(j)->Pass = pass;
+      }
     }
-  }
   return completo;
 }
 

@@ -2,8 +2,9 @@
 // quantity prefix "2*CODE", equivalence codes), the article picker, quantities typed or weighed
 // on the scale, line removals and "Guardar".
 //
-// Each line has one InventarioBackup row, found by its count and its position (orden); rows
-// of one article lie side by side. A line shows once its row is stored, and a change of a line
+// Each line has one InventarioBackup row, found by its own key (renglon), never by its
+// position, which another workstation's removal or insertion shifts; orden keeps the rows of
+// one article side by side. A line shows once its row is stored, and a change of a line
 // stays only when its row is rewritten, so a restart finds what was on screen.
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioModelos.h"
@@ -34,6 +35,8 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace Inventario {
 
@@ -54,13 +57,14 @@ Currency Factor(const TArticuloItem& l)
   return Currency(1);
 }
 
-void InsertaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
+// The line's row; its key comes back from the insert.
+int InsertaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
 {
-  db::TSql(Conexion(), QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, "
-                                      "cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal) "
-                                      "VALUES (:inventario, :existencia, :articulo, :cantidad, 0, 'N', '0', :orden, "
-                                      ":pass, 0, :unidad, :total)"))
-      .p(QStringLiteral("inventario"), Inventario)
+  db::TSql ins(Conexion(), QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, "
+                                          "cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                                          "VALUES (:inventario, :existencia, :articulo, :cantidad, 0, 'N', '0', :orden, "
+                                          ":pass, 0, :unidad, :total) RETURNING renglon"));
+  ins.p(QStringLiteral("inventario"), Inventario)
       .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
       .p(QStringLiteral("articulo"), l.CveArticulo)
       .c(QStringLiteral("cantidad"), l.ExistenciaReal)
@@ -69,29 +73,30 @@ void InsertaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
       .p(QStringLiteral("unidad"), l.CveUnidad)
       .c(QStringLiteral("total"), l.ExistenciaRealBase)
       .Ejecuta();
+  return ins.q.FieldByName(QStringLiteral("renglon")).AsInteger();
 }
 
-// The line's row rewritten (by count, position and article); a row another workstation took
-// away is written again, so the line keeps its row.
-void ActualizaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
+// The line's row rewritten, found by its key; a row another workstation took away is written
+// again (with a key of its own), so the line keeps its row. The line's key after it.
+int ActualizaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
 {
   db::TTransaccion tr(Conexion());
-  const int n = db::TSql(Conexion(), QStringLiteral("UPDATE InventarioBackup SET existencia = :existencia, "
-                                                    "cantidad = :cantidad, pass = :pass, stored = :stored, "
-                                                    "CantidadTotal = :total WHERE articulo = :articulo "
-                                                    "AND inventario = :inventario AND orden = :orden"))
-                    .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
-                    .c(QStringLiteral("cantidad"), l.ExistenciaReal)
-                    .p(QStringLiteral("pass"), iPass)
-                    .p(QStringLiteral("stored"), l.Stored)
-                    .c(QStringLiteral("total"), l.ExistenciaRealBase)
-                    .p(QStringLiteral("articulo"), l.CveArticulo)
-                    .p(QStringLiteral("inventario"), Inventario)
-                    .p(QStringLiteral("orden"), l.Orden)
-                    .Ejecuta();
-  if (n == 0)
-    InsertaRenglonBackup(Inventario, iPass, l);
+  const int n = l.Renglon == 0 ? 0
+                               : db::TSql(Conexion(), QStringLiteral("UPDATE InventarioBackup SET existencia = :existencia, "
+                                                                     "cantidad = :cantidad, pass = :pass, stored = :stored, "
+                                                                     "CantidadTotal = :total WHERE inventario = :inventario "
+                                                                     "AND renglon = :renglon"))
+                                     .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
+                                     .c(QStringLiteral("cantidad"), l.ExistenciaReal)
+                                     .p(QStringLiteral("pass"), iPass)
+                                     .p(QStringLiteral("stored"), l.Stored)
+                                     .c(QStringLiteral("total"), l.ExistenciaRealBase)
+                                     .p(QStringLiteral("inventario"), Inventario)
+                                     .p(QStringLiteral("renglon"), l.Renglon)
+                                     .Ejecuta();
+  const int renglon = n == 0 ? InsertaRenglonBackup(Inventario, iPass, l) : l.Renglon;
   tr.Commit();
+  return renglon;
 }
 
 } // namespace
@@ -281,6 +286,11 @@ void TfrmInventario::AgregaArticulo()
   }
   if (!encontrado)
     return;   // unknown code, no stock row here, inactive or an expense item: nothing added
+  // An article already applied to the stock takes no new line: it would never reach the stock.
+  if (RechazaAplicado(l.CveArticulo)) {
+    txtCodigo->clear();
+    return;
+  }
 
   // 5. The unit, the place beside the article's other lines, the fields.
   l.CveUnidad = articuloEq ? unidadEq : l.CveUnidadBase;
@@ -305,7 +315,7 @@ void TfrmInventario::AgregaArticulo()
           .p(QStringLiteral("inventario"), ClaveAbierta)
           .p(QStringLiteral("orden"), pos)
           .Ejecuta();
-    InsertaRenglonBackup(ClaveAbierta, iPass, l);
+    l.Renglon = InsertaRenglonBackup(ClaveAbierta, iPass, l);
     tr.Commit();
   }
   TArticuloItem* linea = nueva.get();
@@ -334,7 +344,7 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
   try {
-    ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+    l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
   } catch (...) {
     // The row keeps the previous quantity, and so does the line.
     l->ExistenciaReal = real;
@@ -346,11 +356,21 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
   InvalidaGrupo(GrupoDe(l->CveArticulo));
 }
 
+bool TfrmInventario::RechazaAplicado(int CveArticulo)
+{
+  const TGroup* g = GrupoDe(CveArticulo);
+  if (!g || !g->Stored)
+    return false;
+  ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
+                 QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  return true;
+}
+
 void TfrmInventario::btnCantidadClick()
 {
   TArticuloItem* l = ArticulosManager.FocusedItem;
   if (!bCargando && l && ClaveAbierta != 0 && ArticulosManager.IndexOf(l) >= 0 &&
-      !(EnableBascula && l->Tipo == 0 && !PesoManual)) {
+      !(EnableBascula && l->Tipo == 0 && !PesoManual) && !RechazaAplicado(l->CveArticulo)) {
     Cantidad::TfrmCantidad dlg(this);
     dlg.rCantidad = l->ExistenciaReal.toDouble();
     dlg.sTitulo = QStringLiteral("Cantidad");
@@ -393,7 +413,7 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
   RQPeso = false;
   PesoBascula = peso;
   TArticuloItem* l = ArticulosManager.FocusedItem;
-  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0)
+  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0 && !RechazaAplicado(l->CveArticulo))
     FijaCantidad(l, *valor);
 }
 
@@ -403,24 +423,28 @@ void TfrmInventario::btnDeleteClick()
 {
   TArticuloItem* l = ArticulosManager.FocusedItem;
   const int pos = l ? ArticulosManager.IndexOf(l) : -1;
-  if (!bCargando && pos >= 0 && lstArticulos->currentIndex().isValid() &&
+  if (!bCargando && pos >= 0 && lstArticulos->currentIndex().isValid() && !RechazaAplicado(l->CveArticulo) &&
       ui::MessageBox(QStringLiteral("¿Desea eliminar el artículo seleccionado?"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
     db::TZConnection& conn = Conexion();
     {
-      // Exactly this line's row (by its position), then the later rows move up.
+      // Exactly this line's row (by its key), then the later rows move up.
       db::TTransaccion tr(conn);
-      db::TSql(conn, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario "
-                                    "AND orden = :orden AND articulo = :articulo"))
+      const QVariant orden = db::TSql(conn, QStringLiteral("SELECT orden FROM InventarioBackup "
+                                                           "WHERE inventario = :inventario AND renglon = :renglon"))
+                                 .p(QStringLiteral("inventario"), ClaveAbierta)
+                                 .p(QStringLiteral("renglon"), l->Renglon)
+                                 .Escalar();
+      db::TSql(conn, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario AND renglon = :renglon"))
           .p(QStringLiteral("inventario"), ClaveAbierta)
-          .p(QStringLiteral("orden"), pos)
-          .p(QStringLiteral("articulo"), l->CveArticulo)
+          .p(QStringLiteral("renglon"), l->Renglon)
           .Ejecuta();
-      db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden - 1 "
-                                    "WHERE inventario = :inventario AND orden > :orden"))
-          .p(QStringLiteral("inventario"), ClaveAbierta)
-          .p(QStringLiteral("orden"), pos)
-          .Ejecuta();
+      if (orden.isValid() && !orden.isNull())
+        db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden - 1 "
+                                      "WHERE inventario = :inventario AND orden > :orden"))
+            .p(QStringLiteral("inventario"), ClaveAbierta)
+            .p(QStringLiteral("orden"), orden.toInt())
+            .Ejecuta();
       tr.Commit();
     }
     QuitaDeGrupo(l);
@@ -438,6 +462,15 @@ void TfrmInventario::btnDeleteAllClick()
 {
   if (bCargando || ClaveAbierta == 0)
     return;
+  // Lines already applied to the stock stay with their count.
+  for (int i = 0; i < GroupsManager.Count(); ++i)
+    if (GroupsManager.Items(i)->Stored) {
+      ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
+                                    "eliminar todos."),
+                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      CodigoFoco();
+      return;
+    }
   if (ui::MessageBox(QStringLiteral("¿Desea eliminar todos los articulos de la lista?"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
@@ -467,33 +500,39 @@ void TfrmInventario::GuardaRenglones()
     return;
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.GuardaRenglones"));
   db::TZConnection& conn = Conexion();
+  std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
   db::TTransaccion tr(conn);
   for (int i = 0; i < ArticulosManager.Count(); ++i) {
     const TArticuloItem& l = *ArticulosManager.Items(i);
-    // The line's row is the one at its position.
-    const QVariant stored = db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
-                                                          "WHERE inventario = :inventario AND orden = :orden"))
-                                .p(QStringLiteral("inventario"), ClaveAbierta)
-                                .p(QStringLiteral("orden"), l.Orden)
-                                .Escalar();
+    // The line's row is the one with its key.
+    const QVariant stored = l.Renglon == 0
+                                ? QVariant()
+                                : db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
+                                                                "WHERE inventario = :inventario AND renglon = :renglon"))
+                                      .p(QStringLiteral("inventario"), ClaveAbierta)
+                                      .p(QStringLiteral("renglon"), l.Renglon)
+                                      .Escalar();
     if (!stored.isValid()) {
-      InsertaRenglonBackup(ClaveAbierta, iPass, l);
+      nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
     } else if (stored.toInt() == 0) {
       db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
                                     "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
-                                    "pass = :pass WHERE inventario = :inventario AND orden = :orden"))
+                                    "orden = :orden, pass = :pass WHERE inventario = :inventario AND renglon = :renglon"))
           .p(QStringLiteral("articulo"), l.CveArticulo)
           .p(QStringLiteral("unidad"), l.CveUnidad)
           .c(QStringLiteral("cantidad"), l.ExistenciaReal)
           .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
           .c(QStringLiteral("total"), l.ExistenciaRealBase)
+          .p(QStringLiteral("orden"), l.Orden)
           .p(QStringLiteral("pass"), iPass)
           .p(QStringLiteral("inventario"), ClaveAbierta)
-          .p(QStringLiteral("orden"), l.Orden)
+          .p(QStringLiteral("renglon"), l.Renglon)
           .Ejecuta();
     }
   }
   tr.Commit();
+  for (const auto& [i, renglon] : nuevos)
+    ArticulosManager.Items(i)->Renglon = renglon;
 }
 
 // --- Picker --------------------------------------------------------------------------------------

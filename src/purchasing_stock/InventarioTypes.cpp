@@ -132,6 +132,7 @@ void TArticuloItem::Assign(const TArticuloItem* Source)
   Changed = Source->Changed;
   Stored = Source->Stored;
   Pass = Source->Pass;
+  Renglon = Source->Renglon;
 }
 
 TArticulosItemEq* TArticuloItem::AgregaEquivalencia(int UnidadEqui, const QString& Nombre, Currency CantidadBase)

@@ -107,6 +107,7 @@ public:
   Currency ExistenciaSys;        // system stock in base units when captured or reopened
   int Stored = 0;                // 1 once written into the stock
   int Pass = 0;                  // the apply pass recorded (0 or 1)
+  int Renglon = 0;               // the key of its InventarioBackup row (0: none known)
   QString ExistenciaSysEqu;      // ExistenciaSys as a quantity text
   std::vector<std::unique_ptr<TArticulosItemEq>> ItemsEq;   // the article's equivalence units
   QString NombreUnidadBase;

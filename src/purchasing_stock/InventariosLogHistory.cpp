@@ -33,6 +33,16 @@ void TMonitorLog::SaveHistoryInventario()
                      Currency(1), i);
       continue;
     }
+    if (FExistencias) {
+      const auto e = FExistencias->find(g->Clave);
+      if (e != FExistencias->end()) {
+        const QVariant unidad = Sentencia(QStringLiteral("SELECT unidade FROM Articulos WHERE clave = :clave"))
+                                    .p(QStringLiteral("clave"), g->Clave)
+                                    .Escalar();
+        InsertaDetalle(g->Clave, unidad.isValid() && !unidad.isNull() ? unidad.toInt() : 0, e->second, Currency(1), i);
+        continue;
+      }
+    }
     TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
                                       "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
                                       "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));

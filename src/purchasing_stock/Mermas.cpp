@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace Mermas {
@@ -515,6 +516,38 @@ void TfrmMermas::mnuEliminarClick()
   CodigoFoco();
 }
 
+namespace {
+
+// Other registers kept moving the same stock rows for longer than the save waits.
+struct EMermasOcupadas : std::runtime_error {
+  EMermasOcupadas()
+      : std::runtime_error(QStringLiteral("No se pudieron guardar las mermas: otras cajas están moviendo al mismo "
+                                          "tiempo los mismos artículos. Las mermas siguen en pantalla; guárdelas de "
+                                          "nuevo.")
+                               .toStdString())
+  {
+  }
+};
+
+// A locked row waits for the connection holding it; when that one commits, the engine fails
+// the waiting statement with an update conflict, and the statement alone runs again.
+constexpr int kEsperasBloqueo = 50;
+
+template <typename F>
+auto ConEspera(F&& bloquea)
+{
+  for (int vez = 1;; ++vez) {
+    try {
+      return bloquea();
+    } catch (const db::EZDatabaseError& e) {
+      if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
+        throw;
+    }
+  }
+}
+
+} // namespace
+
 void TfrmMermas::mnuPagarClick()
 {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmMermas.mnuPagarClick"));
@@ -526,8 +559,6 @@ void TfrmMermas::mnuPagarClick()
     CodigoFoco();
     return;
   }
-  ArticulosManagerLog.Clear();
-  ArticulosManagerLog.Assign(ArticulosManager);
   auto paso = [this](int n) {
     if (DespuesDePaso)
       DespuesDePaso(n);
@@ -538,13 +569,56 @@ void TfrmMermas::mnuPagarClick()
   r.AlReintentar = [](const std::string& causa) {
     synlog::Log(synlog::sllWarning, QStringLiteral("El guardado de mermas se repite: %1").arg(QString::fromStdString(causa)));
   };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("Las mermas no se guardaron: %1").arg(QString::fromStdString(causa)));
+    throw EMermasOcupadas();
+  };
   db::ConReintentos(conn, r, [&] {
+    // 1. The lines still pending, as the database has them, locked: a register saving the
+    // same lines at the same time waits here and then finds them saved (gone).
+    ConEspera([&] {
+      ArticulosManagerLog.Clear();
+      db::TSql s(conn, QStringLiteral("SELECT clave, articulo, unidad, nombreunidad, controlinventario, costo, tipo, "
+                                      "orden, cantidad FROM MermasBackup ORDER BY orden FOR UPDATE WITH LOCK"));
+      for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+        TArticuloItem* l = ArticulosManagerLog.Add();
+        l->Clave = Entero(q, "clave");
+        l->Articulo = Texto(q, "articulo");
+        l->ClaveUnidad = Entero(q, "unidad");
+        l->NombreUnidad = Texto(q, "nombreunidad");
+        l->ControlInventario = Texto(q, "controlinventario").startsWith(QLatin1Char('S'));
+        l->Costo = Dinero(q, "costo");
+        l->Tipo = Entero(q, "tipo");
+        l->Orden = Entero(q, "orden");
+        l->Cantidad = Dinero(q, "cantidad");
+        l->Recalcula();
+      }
+      return 0;
+    });
+    if (ArticulosManagerLog.Count() == 0)
+      return;
     const QDateTime ahora = QDateTime::currentDateTime();
     const QString hora = ahora.toString(QStringLiteral("hh:mm:ss"));
     const QString fecha = ahora.toString(QStringLiteral("MM/dd/yyyy"));
     MermasLogHistory::TMonitorLog MonitorLog(conn);
     MonitorLog.GenerateLogID(rezConsts::eMerma, almacen);
     paso(1);
+    // 2. Each article's stock moved once, in article order (the order of every sale, purchase
+    // and count apply), by all its lines; the locked update gives the stock before and after.
+    std::map<int, Currency> porArticulo;
+    for (int i = 0; i < ArticulosManagerLog.Count(); ++i) {
+      const TArticuloItem* l = ArticulosManagerLog.Items(i);
+      porArticulo[l->Clave] += MonitorLog.Factor(l->Clave, l->ClaveUnidad) * l->Cantidad;
+    }
+    std::map<int, Currency> antes, despues;
+    for (const auto& [articulo, cantidad] : porArticulo) {
+      const Existencias::TMovimiento m =
+          ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, Currency() - cantidad); });
+      antes[articulo] = m.Antes ? *m.Antes : Currency();
+      despues[articulo] = m.Despues;
+    }
+    paso(5);
+    MonitorLog.UsaExistencias(&antes);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eMerma, hora, fecha);
     paso(2);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seOnChange, rezConsts::eMerma, hora, fecha);
@@ -564,23 +638,27 @@ void TfrmMermas::mnuPagarClick()
           .Ejecuta();
     }
     paso(4);
-    for (int i = 0; i < ArticulosManagerLog.Count(); ++i) {
-      const TArticuloItem* l = ArticulosManagerLog.Items(i);
-      const Currency factor = MonitorLog.Factor(l->Clave, l->ClaveUnidad);
-      Existencias::Suma(conn, almacen, l->Clave, Currency() - factor * l->Cantidad);
-    }
-    paso(5);
+    MonitorLog.UsaExistencias(&despues);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eMerma, hora, fecha);
     paso(6);
-    db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup")).Ejecuta();
+    // 3. Exactly the lines saved leave the pending list.
+    for (int i = 0; i < ArticulosManagerLog.Count(); ++i)
+      db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup WHERE orden = :orden AND clave = :clave"))
+          .p(QStringLiteral("orden"), ArticulosManagerLog.Items(i)->Orden)
+          .p(QStringLiteral("clave"), ArticulosManagerLog.Items(i)->Clave)
+          .Ejecuta();
     paso(7);
   });
+  const bool ninguna = ArticulosManagerLog.Count() == 0;
   ArticulosManager.Clear();
   txtCodigo->clear();
   Reconstruye();
   btnArticulos->setEnabled(true);
   txtCodigo->setEnabled(true);
   MuestraTotal();
+  if (ninguna)
+    ui::MessageBox(QStringLiteral("Las mermas en pantalla ya fueron guardadas en otra caja: no se guardan de nuevo."),
+                   kInformacion, ui::MB_OK | ui::MB_ICONINFORMATION);
   CodigoFoco();
 }
 

@@ -28,6 +28,17 @@ void TMonitorLog::SaveHistoryMerma()
       InsertaDetalle(l->Clave, l->ClaveUnidad, l->Cantidad, Factor(l->Clave, l->ClaveUnidad), l->Orden);
       continue;
     }
+    if (FExistencias) {
+      const auto e = FExistencias->find(l->Clave);
+      if (e != FExistencias->end()) {
+        const QVariant unidad = Sentencia(QStringLiteral("SELECT unidade FROM Articulos WHERE clave = :clave"))
+                                    .p(QStringLiteral("clave"), l->Clave)
+                                    .Escalar();
+        InsertaDetalle(l->Clave, unidad.isValid() && !unidad.isNull() ? unidad.toInt() : 0, e->second, Currency(1),
+                       l->Orden);
+        continue;
+      }
+    }
     TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
                                       "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
                                       "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));

@@ -150,6 +150,37 @@ private Q_SLOTS:
              QStringLiteral("LINEA/0"));
   }
 
+  // A database of version 4 keeps its stored purchase lines and gains the column that says
+  // what each line's save moved (the lines already there say nothing: null); its open count
+  // lines each get a key of their own, and so does every line stored afterwards.
+  void unaBaseDeLaVersionCuatroGanaLoQueMovioCadaRenglon()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER INVENTARIOBACKUP_RENGLON"));
+    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP DROP RENGLON"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET DROP FACTOREXISTENCIA"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 4")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO COMPRASDET (COMPRA, ORDEN, ARTICULO, CANTIDAD, UNIDAD, ALMACEN) "
+                                   "VALUES (7, 0, 1, 2, 1, 1)"))
+        .Ejecuta();
+    for (int orden : {0, 1})
+      db::TSql(*conn, QStringLiteral("INSERT INTO INVENTARIOBACKUP (INVENTARIO, ARTICULO, ORDEN) VALUES (3, 1, :o)"))
+          .p(QStringLiteral("o"), orden)
+          .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COMPRA || '/' || COALESCE(CAST(FACTOREXISTENCIA AS VARCHAR(20)), "
+                                           "'NULL') FROM COMPRASDET")),
+             QStringLiteral("7/NULL"));
+    db::TSql(*conn, QStringLiteral("INSERT INTO INVENTARIOBACKUP (INVENTARIO, ARTICULO, ORDEN) VALUES (3, 1, 2)")).Ejecuta();
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT RENGLON) || '/' || COUNT(RENGLON) FROM INVENTARIOBACKUP")),
+             QStringLiteral("3/3"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -212,9 +243,11 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("paso");
     for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO",
-                             "columna COMPRASBACKUPDET.CVECOMPRA", "confirmar objetos",
+                             "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
+                             "columna INVENTARIOBACKUP.RENGLON", "confirmar objetos",
                              "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
-                             "fecha y hora de XCOBRARPAGOS", "tipo de las existencias", "folios", "versión",
+                             "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
+                             "renglones de los inventarios abiertos", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

@@ -449,17 +449,15 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cveArticulo IN (:p0, :p1)"),
                     {cat_->Kit, cat_->SinExistencia}),
              0);
-    // Its history: linked, quantities per stored line (the kit by its components, sharing
-    // its Orden), the stock of each line's own warehouse.
+    // Its history: linked, quantities per stored line that moved stock (the kit and the
+    // not-stocked line moved none), the stock of each line's own warehouse.
     const int h =
         entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 1"), {clave});
     QVERIFY(h > 0);
     QCOMPARE(texto(QStringLiteral("SELECT orden, articulo, existencia, cantidadequi FROM HistorialExistenciaDet "
                                   "WHERE historial = :p0 AND modulo = 1 ORDER BY orden, articulo"),
                    {h}),
-             QStringLiteral("0|%1|3|1;1|%2|2|12;2|%1|2|1;2|%2|1|1;"
-                            "3|%3|1|1")
-                 .arg(cat_->Normal).arg(cat_->Cajas).arg(cat_->SinExistencia));
+             QStringLiteral("0|%1|3|1;1|%2|2|12").arg(cat_->Normal).arg(cat_->Cajas));
     QCOMPARE(texto(QStringLiteral("SELECT modulo, orden, articulo, existencia FROM HistorialExistenciaDet "
                                   "WHERE historial = :p0 AND modulo <> 1 ORDER BY modulo, orden"),
                    {h}),
@@ -474,6 +472,65 @@ private Q_SLOTS:
 
     QVERIFY(CompraGuardado::CancelarDocumento(conn(), dev, p));
     QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), Currency().toString());
+  }
+
+  // A cancellation takes back what the save moved, by what the stored line says, whatever
+  // the catalogue became meanwhile; its history has a row only for what moved. A line stored
+  // before its factor was kept (null) is taken back as the save then did it.
+  void cancelaLoQueSeMovio_data() {
+    QTest::addColumn<QString>("cambio");         // run between the save and the cancellation
+    QTest::addColumn<int>("cajaAlGuardar");      // the box size when the purchase is saved
+    QTest::addColumn<int>("movidos");            // quantity rows of the cancellation's history
+    QTest::newRow("caja de 12 que pasa a 10") << "UPDATE equivalencias SET cantidad_base = 10" << 12 << 2;
+    QTest::newRow("caja de 0") << "" << 0 << 2;
+    QTest::newRow("artículo que deja de llevar existencia") << "UPDATE articulos SET tipo = 2 WHERE clave = :normal"
+                                                         << 12 << 2;
+    QTest::newRow("kit que pasa a artículo normal") << "UPDATE articulos SET tipo = 3 WHERE clave = :kit" << 12 << 2;
+    QTest::newRow("renglones guardados sin factor") << "UPDATE comprasdet SET factorexistencia = NULL" << 12 << 2;
+  }
+  void cancelaLoQueSeMovio() {
+    QFETCH(QString, cambio);
+    QFETCH(int, cajaAlGuardar);
+    QFETCH(int, movidos);
+    db::TSql(conn(), QStringLiteral("UPDATE equivalencias SET cantidad_base = :f WHERE articulo = :a"))
+        .p(QStringLiteral("f"), cajaAlGuardar)
+        .p(QStringLiteral("a"), cat_->Cajas)
+        .Ejecuta();
+    const QString antes = texto(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia "
+                                               "WHERE existencia <> 0 ORDER BY cveAlmacen, cveArticulo"));
+    // 5 pieces of Normal, 2 boxes of Cajas, a kit (its components are Normal and Cajas).
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAN-9"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("5"), c("10"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, c("2"), c("120"), cat_->Caja, cat_->Bodega);
+    testenv::RenglonCompra(conn(), compra, cat_->Kit, c("3"), c("50"), 0, cat_->Tienda);
+    const CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, {}, p).Clave;
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("5").toString());
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), Currency(cajaAlGuardar ? 2 * cajaAlGuardar : 2).toString());
+    if (!cambio.isEmpty()) {
+      db::TSql s(conn(), cambio);
+      if (cambio.contains(QLatin1String(":normal"))) s.p(QStringLiteral("normal"), cat_->Normal);
+      if (cambio.contains(QLatin1String(":kit"))) s.p(QStringLiteral("kit"), cat_->Kit);
+      s.Ejecuta();
+    }
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, p));
+    QCOMPARE(texto(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia "
+                                  "WHERE existencia <> 0 ORDER BY cveAlmacen, cveArticulo")),
+             antes);
+    const int h =
+        entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 1"), {clave});
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet WHERE historial = :p0 AND modulo = 1"),
+                    {h}),
+             movidos);
+    // Before less the quantity moved is after, for every line of the history.
+    QCOMPARE(texto(QStringLiteral("SELECT a.articulo FROM HistorialExistenciaDet a "
+                                  "JOIN HistorialExistenciaDet m ON (m.historial = a.historial AND m.orden = a.orden "
+                                  "AND m.modulo = 1) JOIN HistorialExistenciaDet b ON (b.historial = a.historial AND "
+                                  "b.orden = a.orden AND b.modulo = 0) WHERE a.historial = :p0 AND a.modulo = 2 "
+                                  "AND b.existencia - m.existencia * m.cantidadequi <> a.existencia"),
+                   {h}),
+             QString());
   }
 
   // A purchase whose payables have payments is neither cancelled nor replaced.

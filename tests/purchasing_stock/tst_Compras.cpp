@@ -18,6 +18,7 @@
 #include "purchasing_stock/ConfigCompras.h"
 #include "sales/VentasRejilla.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +184,35 @@ private slots:
     QCOMPARE(frm->Modelo->headerData(ConfigCompras::colIeps, Qt::Horizontal).toString(), QStringLiteral("IEPS"));
     QCOMPARE(frm->lstArticulos->header()->sectionSize(ConfigCompras::colArticulo), 300);
     QCOMPARE(frm->TaskBar->TabCount(), 1);
+  }
+
+  // The warehouse box shows the warehouse in use: the configured name exactly, or none and
+  // the administrator told at opening that it does not exist.
+  void almacenDeTrabajo_data()
+  {
+    QTest::addColumn<QString>("configurado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::newRow("TIENDA") << "TIENDA" << "TIENDA" << QStringList();
+    QTest::newRow("tienda") << "tienda" << ""
+                            << QStringList{QStringLiteral("Almacén: El almacén de trabajo \"tienda\" de la configuración "
+                                                          "no existe. Elija el almacén en la lista de almacenes antes "
+                                                          "de capturar la compra.")};
+  }
+  void almacenDeTrabajo()
+  {
+    QFETCH(QString, configurado);
+    QFETCH(QString, mostrado);
+    QFETCH(QStringList, mensajes);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Config"), QStringLiteral("Almacen"), configurado);
+    DialogTester::clear();
+    auto frm = testenv::AbreCompras();
+    QCOMPARE(frm->cmbAlmacen->currentText(), mostrado);
+    QCOMPARE(testenv::mensajes(), mensajes);
+    const QVariant clave = db::TSql(conn(), QStringLiteral("SELECT clave FROM almacenes WHERE nombre = :n"))
+                               .p(QStringLiteral("n"), mostrado)
+                               .Escalar();
+    QCOMPARE(frm->cveAlmacen, clave.isValid() ? clave.toInt() : 0);
   }
 
   // config.comprobantecompras "G": every new purchase is an expense document.

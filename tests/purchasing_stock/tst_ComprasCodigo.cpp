@@ -283,37 +283,46 @@ private slots:
   }
 
   // With [Compras] ArtProveedor only the purchase supplier's articles are taken, at the
-  // supplier's cost; any other is refused before anything else is looked up.
+  // supplier's cost, by their own code or by a box code; any other is refused before
+  // anything else is looked up.
   void articulosDelProveedor_data()
   {
     QTest::addColumn<bool>("surtido");
+    QTest::addColumn<QString>("codigo");
     QTest::addColumn<QStringList>("textos");
     QTest::addColumn<int>("lineas");
-    QTest::newRow("del proveedor") << true << QStringList() << 1;
-    QTest::newRow("ajeno") << false
-                           << QStringList{QStringLiteral(
-                                  "Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")}
-                           << 0;
+    const QStringList ajeno{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")};
+    QTest::newRow("del proveedor") << true << "PC-1" << QStringList() << 1;
+    QTest::newRow("caja del proveedor") << true << "PC-1-CJ" << QStringList() << 1;
+    QTest::newRow("ajeno") << false << "PC-1" << ajeno << 0;
+    QTest::newRow("caja ajena") << false << "PC-1-CJ" << ajeno << 0;
   }
   void articulosDelProveedor()
   {
     QFETCH(bool, surtido);
+    QFETCH(QString, codigo);
     QFETCH(QStringList, textos);
     QFETCH(int, lineas);
     config().WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"), QStringLiteral("1"));
     const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3,
                                             QStringLiteral("10"));
+    testenv::CajaCompra(art, QStringLiteral("PC-1-CJ"), QStringLiteral("12"));
     const int prov = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR COMPRAS"));
     const int otro = testenv::ProveedorCompra(QStringLiteral("OTRO PROVEEDOR"));
     testenv::SurteCompra(art, surtido ? prov : otro, QStringLiteral("8.5"));
     auto frm = testenv::AbreCompras();
     frm->CurrentCompra->CveProveedor = prov;
-    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    testenv::CapturaCompra(*frm, codigo);
     QCOMPARE(testenv::mensajes(), textos);
     QCOMPARE(frm->CurrentCompra->Count(), lineas);
     QCOMPARE(frm->txtCodigo->text(), QString());
-    if (lineas)
-      QCOMPARE(frm->CurrentCompra->List().front()->Costo, c("8.5"));
+    if (lineas) {
+      const auto& l = *frm->CurrentCompra->List().front();
+      QCOMPARE(l.Clave, art);
+      QCOMPARE(l.CantidadEqui, c(codigo.endsWith(QLatin1String("-CJ")) ? "12" : "1"));
+      if (!l.IsEquivalencia)
+        QCOMPARE(l.Costo, c("8.5"));
+    }
   }
 
   // With [Config] FindInCode an unknown text becomes a description search (message 1929):

@@ -141,7 +141,7 @@ private slots:
     testenv::CierraDemo(folder_);
   }
 
-  // Every command of the menu and of the action bar has its action; only the hidden F3 is off.
+  // Every command of the menu and of the action bar has its action, F3 (the document type) too.
   void comandosActivos()
   {
     auto frm = testenv::AbreCompras();
@@ -158,7 +158,7 @@ private slots:
     for (QPushButton* b : frm->Botones)
       if (!b->isEnabled())
         apagados << b->objectName();
-    QCOMPARE(apagados, QStringList{QStringLiteral("mnuComprobante")});
+    QCOMPARE(apagados, QStringList{});
   }
 
   // F8 on a line of 3 at 20.00.

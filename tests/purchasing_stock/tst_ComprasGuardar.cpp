@@ -15,6 +15,8 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/CompraDoc.h"
 #include "purchasing_stock/Compras.h"
+#include "purchasing_stock/ComprasTypes.h"
+#include "core/rkAeroTabs.h"
 #include "sales/Cambio.h"
 
 #include <QComboBox>
@@ -456,7 +458,7 @@ private slots:
   }
 
   // F2 on a stored document answered Cancel keeps the lines on screen under the new header,
-  // in the open rows as well; so does a document no purchase has.
+  // in the open rows as well; so does a document no purchase has. "IVA:" stays "IVA:".
   void encabezadoSinModificar_data()
   {
     QTest::addColumn<QString>("documento");
@@ -479,7 +481,8 @@ private slots:
                                   "FROM ComprasBackupDet WHERE ticket = :p"),
                    frm().CurrentCompra->Ticket),
              QStringLiteral("%1/%2/0").arg(documento).arg(proveedor_));
-    QCOMPARE(frm().findChild<QLabel*>(QStringLiteral("lblIva"))->text(), QStringLiteral("COSTOS SIN I.V.A."));
+    // The totals' caption keeps naming the tax amount.
+    QCOMPARE(frm().findChild<QLabel*>(QStringLiteral("lblIva"))->text(), QStringLiteral("IVA:"));
   }
 
   // The document type button: the question for the lines that do not fit, asked again for
@@ -533,6 +536,76 @@ private slots:
       QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT tipomovimiento) FROM ComprasBackupDet WHERE ticket = :p"),
                      frm().CurrentCompra->Ticket),
                nuevo.left(1));
+  }
+
+  // Each tab keeps its own document type: a type chosen on tab 1 stays there, a new tab shows
+  // and saves its own (merchandise with its payment and stock history, or an adjustment
+  // asked as such), and tab 1 shows its type again when it is back.
+  void tipoPorPestana_data()
+  {
+    QTest::addColumn<QString>("defecto");    // config.comprobantecompras
+    QTest::addColumn<QString>("primera");    // the type chosen on tab 1
+    QTest::addColumn<QString>("guardado");   // compras.tipo / payments / history rows of tab 2's save
+    QTest::newRow("gasto en la primera") << "M" << "GASTO" << "M/1/1";
+    QTest::newRow("mercancía en la primera, ajuste por omisión") << "A" << "MERCANCIA" << "A/0/1";
+  }
+  void tipoPorPestana()
+  {
+    QFETCH(QString, defecto);
+    QFETCH(QString, primera);
+    QFETCH(QString, guardado);
+    db::TSql(conn(), QStringLiteral("UPDATE config SET comprobantecompras = :c")).p(QStringLiteral("c"), defecto).Ejecuta();
+    abre();
+    const QString propio = ComprasTypes::NombreComprobante(defecto);
+    eligeTipo(primera);
+    QCOMPARE(frm().txtComprobante->text(), primera);
+    testenv::PulsaCompra(frm(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(frm().TaskBar->ActiveTab(), 1);
+    QCOMPARE(frm().txtComprobante->text(), propio);
+    const Currency antes = existencia();
+    testenv::CapturaCompra(frm(), QStringLiteral("4*PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-400"));
+    DialogTester::clear();
+    int compra = 0;
+    if (defecto == QLatin1String("A")) {
+      DialogTester::queueAnswer(ui::IDOK);
+      DialogTester::queueModalResult(ui::mrCancel);   // no ticket
+      DialogTester::queueModal([](QDialog& d) { d.accept(); });
+      testenv::PulsaCompra(frm(), Qt::Key_F10);
+      QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Ajuste: Se guardará el ajuste")});
+      compra = testenv::UltimaCompra();
+    } else {
+      compra = testenv::GuardaEnEfectivo(frm());
+    }
+    QVERIFY(compra > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT tipo || '/' || (SELECT COUNT(*) FROM compraspago p WHERE p.compra = c.clave) "
+                                  "|| '/' || (SELECT COUNT(*) FROM historialexistencia h WHERE h.cvemovto = c.clave) "
+                                  "FROM compras c WHERE c.clave = :p"),
+                   compra),
+             guardado);
+    QCOMPARE(existencia(), antes + Currency(4));
+    QCOMPARE(frm().txtComprobante->text(), propio);
+    frm().TaskBar->SetActiveTab(0);
+    QCOMPARE(frm().txtComprobante->text(), primera);
+    QCOMPARE(ComprasTypes::NombreComprobante(frm().CurrentCompra->TipoDocumento), primera);
+  }
+
+  // F3, as the type button says, opens the type chooser from the code box.
+  void tipoConF3()
+  {
+    abre();
+    DialogTester::queueModal([](QDialog& d) {
+      auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+      lista->setCurrentItem(lista->findItems(QStringLiteral("GASTO"), Qt::MatchExactly).value(0));
+      testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F3);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm().txtComprobante->text(), QStringLiteral("GASTO"));
+    QCOMPARE(frm().CurrentCompra->TipoDocumento, QStringLiteral("GASTO"));
+    // An expense item is found now.
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-LUZ"));
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
   }
 
   // "Cancelar compra actual" discards the lines and the header they were under: lines typed

@@ -3,6 +3,7 @@
 // warehouse (the screen's when it named none), its unit cost, price and margin; totals and
 // counters follow. A purchase without lines adds nothing, and says so.
 #include "support/ComprasAnteriores.h"
+#include "support/ComprasGuardadas.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -275,6 +276,48 @@ private Q_SLOTS:
     QCOMPARE(lineas(*frm).size(), 1);
     QCOMPARE(frm->CurrentCompra->GetItem(0)->Clave, leche_);
     QCOMPARE(filas(*frm).size(), 1);
+  }
+
+  // A line copied (Ctrl+F5) or reopened for modification (F2) keeps its article's "price
+  // follows cost": saved at cost 10 with a margin of 50 %, the hand-set price 99 becomes 15.
+  void precioSigueAlCosto_data()
+  {
+    QTest::addColumn<bool>("modifica");
+    QTest::newRow("Ctrl+F5") << false;
+    QTest::newRow("modificación") << true;
+  }
+  void precioSigueAlCosto()
+  {
+    QFETCH(bool, modifica);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = '1', porcentaje_precio = 50, "
+                                    "precio1 = 99 WHERE clave = :a"))
+        .p(QStringLiteral("a"), leche_)
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE precios SET precio = 99 WHERE articulo = :a")).p(QStringLiteral("a"), leche_).Ejecuta();
+    testenv::TCompraAnterior p;
+    p.proveedor = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR PRUEBA"));
+    p.documento = QStringLiteral("FAC-9");
+    p.renglones = {{leche_, "4", "10", "0", 1}};
+    testenv::EscribeCompraAnterior(conn(), p);
+    auto frm = testenv::AbreCompras();
+    if (modifica) {
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Documento(*frm, QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("FAC-9"));
+      QVERIFY(frm->CurrentCompra->IsModify);
+    } else {
+      importa(*frm, QStringLiteral("FAC-9"));
+      testenv::Documento(*frm, QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("FAC-10"));
+    }
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    DialogTester::clear();
+    QVERIFY(testenv::GuardaEnEfectivo(*frm) > 0);
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT CAST(a.precio1 AS NUMERIC(18,2)) || '/' || "
+                                             "(SELECT CAST(MAX(p.precio) AS NUMERIC(18,2)) FROM precios p "
+                                             "WHERE p.articulo = a.clave) FROM articulos a WHERE a.clave = :a"))
+                 .p(QStringLiteral("a"), leche_)
+                 .Escalar()
+                 .toString(),
+             QStringLiteral("15.00/15.00"));
   }
 
   // "Salir" in the search copies nothing and says nothing.

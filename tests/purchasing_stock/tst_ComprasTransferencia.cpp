@@ -212,7 +212,7 @@ private slots:
   }
 
   // With [Compras] ArtProveedor an article of another supplier is refused with its message
-  // and the import goes on.
+  // and the import goes on; a box of the supplier's own article comes in as its box.
   void articuloDeOtroProveedor()
   {
     ini::TIniFile(rezConsts::ArchivoConfiguracion())
@@ -227,16 +227,23 @@ private slots:
     const QString ruta = dir_.filePath(QStringLiteral("p.zip"));
     QFile::remove(ruta);
     archivo(ruta, QStringLiteral("Transferencias.json"),
-            "[" + elemento("PC-1", "PIEZA", "1", "2") + "," + elemento("PC-2", "PIEZA", "3", "5") + "]");
+            "[" + elemento("PC-1", "PIEZA", "1", "2") + "," + elemento("PC-2", "PIEZA", "3", "5") + "," +
+                elemento("PC-2", "CAJA", "2", "60") + "]");
+    testenv::CajaCompra(dos, QStringLiteral("PC-2-CAJA"), QStringLiteral("12"));
     auto frm = testenv::AbreCompras();
     frm->CurrentCompra->CveProveedor = prov;
     eligeArchivo(ruta);
     testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(testenv::mensajes(),
-             QStringList{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado.")});
-    QCOMPARE(frm->CurrentCompra->Count(), 1);
+             (QStringList{QStringLiteral("Artículo Erroneo: El artículo no corresponde al proveedor seleccionado."),
+                          QStringLiteral("Advertencia: El artículo seleccionado ya se encuentra en la lista.\r\n"
+                                         "Desea agregarlo nuevamente?")}));
+    QCOMPARE(frm->CurrentCompra->Count(), 2);
     QCOMPARE(frm->CurrentCompra->List().front()->Codigo, QStringLiteral("PC-2"));
     QCOMPARE(frm->CurrentCompra->List().front()->Cantidad, c("3"));
+    QCOMPARE(frm->CurrentCompra->List().back()->Clave, dos);
+    QCOMPARE(frm->CurrentCompra->List().back()->Cantidad, c("2"));
+    QCOMPARE(frm->CurrentCompra->List().back()->CantidadEqui, c("12"));
   }
 };
 

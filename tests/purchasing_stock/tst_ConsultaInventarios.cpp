@@ -142,6 +142,34 @@ private Q_SLOTS:
     QCOMPARE(w_->txtRegistrosError->text(), QStringLiteral("1"));
   }
 
+  // A sale made between counting and applying shows as what moved meanwhile; a count with
+  // nothing moved shows 0.
+  void movidoAlAplicar() {
+    auto frm = testenv::AbreConteos();
+    testenv::CreaConteo(*frm, QStringLiteral("TIENDA DOS"), QStringLiteral("TIENDA"));
+    testenv::AbreConteo(*frm, QStringLiteral("TIENDA DOS"));
+    testenv::Captura(*frm, QStringLiteral("5*T8804"));
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - 1 WHERE cveArticulo = "
+                           "(SELECT articulo FROM codigos WHERE codigo = 'T8804')"));
+    for (int pasada = 0; pasada < 2; ++pasada) {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->mnuAfectarClick();
+    }
+    frm.reset();
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QStringList filas;
+    for (int r = 0; r < w_->lstArticulos->model()->rowCount(); ++r) {
+      QStringList celdas;
+      for (int c = 0; c < w_->lstArticulos->model()->columnCount(); ++c)
+        celdas << w_->lstArticulos->model()->index(r, c).data().toString();
+      filas << celdas.mid(0, 5).join(QLatin1Char(' '));
+    }
+    QCOMPARE(w_->lstArticulos->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Movido al aplicar"));
+    QVERIFY2(filas.contains(QStringLiteral("T8804 ARTICULO SIN CONTAR 2.00 5.00 -1.00")), qPrintable(filas.join('\n')));
+    QVERIFY2(filas.contains(QStringLiteral("T8801 ARTICULO CORTO 10.00 8.00 0.00")), qPrintable(filas.join('\n')));
+  }
+
   void ajustes() {
     abre();
     testenv::clic(w_->btnBuscarActualizaciones);

@@ -6,14 +6,17 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "core/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mensajes.h"
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioModelos.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -110,6 +113,16 @@ void aplica(TfrmInventario& frm)
 {
   DialogTester::queueAnswer(ui::IDOK);
   frm.mnuAfectarClick();
+}
+
+// A register's sale of the article in TIENDA, as its stock sees it.
+void vende(int articulo, int cantidad)
+{
+  db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - :c WHERE cveArticulo = :a "
+                                  "AND cveAlmacen = (SELECT clave FROM almacenes WHERE nombre = 'TIENDA')"))
+      .p(QStringLiteral("c"), cantidad)
+      .p(QStringLiteral("a"), articulo)
+      .Ejecuta();
 }
 
 } // namespace
@@ -384,6 +397,249 @@ private Q_SLOTS:
     DialogTester::clear();
     frm->mnuCodigoClick(frm->mnuCodigo);
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+  }
+
+  // The count is applied to its own warehouse, whatever the header form shows since: BODEGA
+  // picked in the form, or a header saved for BODEGA, leave BODEGA's stock alone.
+  void aplicaEnSuAlmacen_data()
+  {
+    QTest::addColumn<bool>("encabezadoNuevo");
+    QTest::newRow("almacén elegido en el formulario") << false;
+    QTest::newRow("encabezado nuevo de BODEGA") << true;
+  }
+  void aplicaEnSuAlmacen()
+  {
+    QFETCH(bool, encabezadoNuevo);
+    testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::ExistenciaConteo(a[0], QStringLiteral("BODEGA"), QStringLiteral("30"));
+    testenv::Captura(*frm, QStringLiteral("12*T7501"));
+    testenv::clic(frm->btnInventarios);
+    if (encabezadoNuevo) {
+      testenv::CreaConteo(*frm, QStringLiteral("OTRO"), QStringLiteral("BODEGA"));
+    } else {
+      testenv::clic(frm->btnInsertar);
+      frm->cmbAlmacen->setCurrentText(QStringLiteral("BODEGA"));
+      testenv::clic(frm->btnCancelar);
+    }
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae JOIN almacenes w ON "
+                                  "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA' AND ae.cveArticulo = %1")
+                       .arg(a[0])),
+             QStringLiteral("30"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia ae JOIN almacenes w ON "
+                                  "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA'")),
+             QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT h.almacen FROM HistorialExistencia h WHERE h.evento = 11")),
+             QString::number(testenv::AlmacenConteo(QStringLiteral("TIENDA"))));
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+  }
+
+  // A count is applied once: a second workstation that opened it before it was applied is
+  // refused with a message and nothing moves; the sale made after the count stays sold.
+  void seAplicaUnaVez()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("4*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    QCOMPARE(otra->ArticulosManager.Count(), 2);
+    vende(a[0], 3);
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    aplica(*otra);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, QStringLiteral("Afectar existencias: El inventario ya fue "
+                                                                       "aplicado a las existencias en otra estación; "
+                                                                       "no se aplica de nuevo.")}));
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(inv)), QStringLiteral("2"));
+    QCOMPARE(otra->ArticulosManager.Count(), 0);
+    QCOMPARE(otra->Paginas->currentWidget(), otra->tabBusqueda);
+  }
+
+  // After a first pass applied A (B differs), a change of A's group is refused with a message:
+  // F7 on its line, a new line joining it (a box of A), its removal. The second pass closes
+  // the count and the stock, inventdet and the archived lines say the same.
+  void grupoAplicadoNoCambia_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("F7") << "F7";
+    QTest::newRow("línea nueva") << "linea";
+    QTest::newRow("eliminar") << "eliminar";
+  }
+  void grupoAplicadoNoCambia()
+  {
+    QFETCH(QString, cambio);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    aplica(*frm);
+    QVERIFY(frm->GrupoDe(a[0])->Stored);
+    const QStringList filas = testenv::FilasConteo(inv);
+    DialogTester::clear();
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    if (cambio == QLatin1String("F7")) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        dlg.txtCantidad->selectAll();
+        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
+        dlg.btnAceptar->click();
+      });
+      frm->btnCantidadClick();
+    } else if (cambio == QLatin1String("linea")) {
+      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    }
+    const QStringList mensajes = testenv::textos();
+    DialogTester::clear();
+    QCOMPARE(mensajes, QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
+                                                  "inventario; no se puede cambiar.")});
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    // Stock, result and archive agree, article by article.
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d WHERE d.inventario = %1").arg(inv)),
+             QStringLiteral("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d JOIN almacen_existencia ae ON "
+                                  "(ae.cveArticulo = d.articulo) JOIN almacenes w ON (w.clave = ae.cveAlmacen AND "
+                                  "w.nombre = 'TIENDA') WHERE d.inventario = %1 AND d.cantidad <> ae.existencia")
+                       .arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored <> 1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+  }
+
+  // A stale screen never doubles a line: another workstation removed an earlier line (B moved
+  // up a place), this one changes B: B keeps one row, with the new quantity.
+  void pantallaViejaNoDuplica()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    otra->ArticulosManager.FocusedItem = otra->ArticulosManager.Items(0);
+    otra->lstArticulos->setCurrentIndex(otra->ModeloLineas->index(0, Inventario::clCodigo));
+    DialogTester::queueAnswer(ui::IDOK);
+    otra->btnDeleteClick();
+    QCOMPARE(testenv::FilasConteo(inv).size(), 1);
+    frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(4));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(cantidad AS INTEGER)) FROM InventarioBackup "
+                                  "WHERE inventario = %1 AND articulo = %2")
+                       .arg(inv)
+                       .arg(a[1])),
+             QStringLiteral("4"));
+  }
+
+  // Sales made between counting and applying stay sold: the apply moves the stock by what was
+  // counted less the stock it was counted against (10 against 10, 3 sold: 7), also when the
+  // count is opened again before it is applied; the history says the same.
+  void ventasEntreContarYAplicar_data()
+  {
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("misma ventana") << false;
+    QTest::newRow("conteo abierto de nuevo") << true;
+  }
+  void ventasEntreContarYAplicar()
+  {
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("6*T7502"));
+    vende(a[0], 3);
+    vende(a[1], 1);
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+    // The count check: counted against the stock at capture.
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER), ' ') "
+                                  "FROM (SELECT * FROM inventdet WHERE inventario = %1 ORDER BY orden)")
+                       .arg(inv)),
+             QStringLiteral("10:10 4:6"));
+    // Each apply's history: after less before is what it moved.
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(d.articulo || ':' || CAST(d.existencia AS INTEGER), ' ') FROM "
+                                  "(SELECT * FROM HistorialExistenciaDet ORDER BY historial, orden, modulo) d "
+                                  "JOIN HistorialExistencia h ON (h.clave = d.historial) "
+                                  "WHERE h.evento = 11 AND d.modulo <> 1")),
+             QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
+  }
+
+  // The apply moves the stock under the row's lock: a register selling A while the apply runs
+  // waits for it (here it gives up after its lock time-out) or, when it got in first, its sale
+  // stays; the history's before and after are the stock around the apply.
+  void aplicaBajoBloqueo()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("12*T7501"));
+    aplica(*frm);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    bool vendio = false, intentado = false;
+    frm->DespuesDePasoAplica = [&](int n) {
+      if (n != 2 || intentado)
+        return;
+      intentado = true;
+      try {
+        db::TTransaccion tr(*otra);
+        db::TSql(*otra, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - 5 WHERE cveArticulo = :a"))
+            .p(QStringLiteral("a"), a[0])
+            .Ejecuta();
+        tr.Commit();
+        vendio = true;
+      } catch (const std::exception&) {
+      }
+    };
+    aplica(*frm);
+    frm->DespuesDePasoAplica = nullptr;
+    QVERIFY(intentado);
+    QCOMPARE(existencia(a[0]), vendio ? QStringLiteral("7.0000") : QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(d.existencia AS INTEGER), ' ') FROM (SELECT * FROM "
+                                  "HistorialExistenciaDet ORDER BY modulo) d WHERE d.articulo = %1 AND d.modulo <> 1")
+                       .arg(a[0])),
+             vendio ? QStringLiteral("5 7") : QStringLiteral("10 12"));
   }
 
   // "Valor Total del Inventario" with the warehouse picker cancelled previews nothing.

@@ -5,9 +5,10 @@
 // connection while the count window applies an open count of those three articles among 2 000
 // others. Afterwards: no sale failed and every sale the register reports is stored with its
 // stock history, the apply finished ("Proceso terminado", aplicado 'S'), and the stock of
-// each sold article is its counted total less what the sales committed after the apply took
-// (told by their history: their stock after the sale is counted from the counted total, far
-// above the starting stock).
+// each sold article is its counted total less everything the register sold since the count
+// was captured: the sales made before the apply stay sold, and so do the ones after it (told
+// by their history: their stock after the sale is counted from the counted total, far above
+// the starting stock).
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 #include "support/VariasCajas.h"
@@ -273,19 +274,17 @@ private Q_SLOTS:
     }
     int despues = 0;
     for (const auto& [art, ini] : inicial) {
-      Currency total, tras;
+      Currency total;
       for (const auto& [llave, fa] : historial) {
         if (llave.second != art) continue;
         QVERIFY2(fa.antes - fa.movido == fa.despues,
                  qPrintable(QStringLiteral("sale history %1 of article %2 does not add up").arg(llave.first).arg(art)));
         total += fa.movido;
-        if (fa.despues > Currency(kContado / 2)) {
-          tras += fa.movido;
+        if (fa.despues > Currency(kContado / 2))
           ++despues;
-        }
       }
       QCOMPARE(total.toString(), vendido[art].toString());
-      QCOMPARE(Existencias::Existencia(conn, tienda, art).toString(), (Currency(kContado) - tras).toString());
+      QCOMPARE(Existencias::Existencia(conn, tienda, art).toString(), (Currency(kContado) - vendido[art]).toString());
     }
     QVERIFY(despues > 0);
     qInfo("apply of %d groups in %lld ms beside %d sales (%d article sales after it)", kOtros + int(kArticulos.size()),

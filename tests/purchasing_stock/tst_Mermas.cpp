@@ -14,6 +14,7 @@
 #include "fakes/Teclado.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Mermas.h"
 
@@ -313,6 +314,64 @@ private Q_SLOTS:
     QCOMPARE(stock(a_), QStringLiteral("96"));
     QCOMPARE(stock(b_), QStringLiteral("19"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("2"));
+  }
+
+  // Shrinkage is saved once: two registers showing the same pending line both save; the
+  // second finds it saved already, says so, stores nothing and empties its list.
+  void seGuardaUnaVez()
+  {
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    auto otra = abre();
+    QCOMPARE(otra->ArticulosManager.Count(), 1);
+    frm->mnuPagarClick();
+    QCOMPARE(stock(a_), QStringLiteral("99"));
+    DialogTester::clear();
+    otra->mnuPagarClick();
+    QCOMPARE(avisos(), QStringList{QStringLiteral("Información: Las mermas en pantalla ya fueron guardadas en otra "
+                                                  "caja: no se guardan de nuevo.")});
+    QCOMPARE(stock(a_), QStringLiteral("99"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia")), QStringLiteral("1"));
+    QCOMPARE(lineas(*otra), QStringLiteral(" | "));
+  }
+
+  // The history is written under the stock row's lock: another register that moves the stock
+  // while the save runs waits for it (here it gives up after its lock time-out), so the
+  // history's before less what moved is its after, and its after is the stock.
+  void historialBajoBloqueo()
+  {
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("2"));
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    bool intentado = false;
+    frm->DespuesDePaso = [&](int n) {
+      if (n != 2 || intentado)
+        return;
+      intentado = true;
+      try {
+        db::TTransaccion tr(*otra);
+        db::TSql(*otra, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - 5 "
+                                       "WHERE cveArticulo = :a"))
+            .p(QStringLiteral("a"), a_)
+            .Ejecuta();
+        tr.Commit();
+      } catch (const std::exception&) {
+      }
+    };
+    frm->mnuPagarClick();
+    QVERIFY(intentado);
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(b.existencia - m.existencia * m.cantidadequi - a.existencia AS INTEGER) "
+                                  "FROM HistorialExistenciaDet b "
+                                  "JOIN HistorialExistenciaDet m ON (m.historial = b.historial AND m.modulo = 1) "
+                                  "JOIN HistorialExistenciaDet a ON (a.historial = b.historial AND a.modulo = 2) "
+                                  "WHERE b.modulo = 0")),
+             QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) FROM HistorialExistenciaDet WHERE modulo = 2")),
+             valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) FROM almacen_existencia WHERE cveArticulo = %1")
+                       .arg(a_)));
   }
 
   // A bulk line takes its quantity from the scale: the reading requested when the line is
