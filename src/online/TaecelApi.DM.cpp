@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
 #include <mutex>
@@ -107,21 +108,56 @@ TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs
   peticion.setSslConfiguration(tls);
 
   QNetworkReply* respuesta = red.post(peticion, Formulario(campos));
+  // The reply is taken as it arrives, never more than kMaximoRespuesta bytes, and the whole
+  // exchange ends at TimeoutMs however slowly the bytes come.
+  QByteArray recibido;
+  bool excedido = false;
+  bool vencido = false;
+  auto toma = [&] {
+    if (excedido) return;
+    const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+    if ((largo.isValid() && largo.toLongLong() > kMaximoRespuesta) ||
+        recibido.size() + respuesta->bytesAvailable() > kMaximoRespuesta) {
+      excedido = true;
+      respuesta->abort();
+      return;
+    }
+    recibido += respuesta->readAll();
+  };
   QEventLoop espera;
+  QObject::connect(respuesta, &QNetworkReply::metaDataChanged, respuesta, toma);
+  QObject::connect(respuesta, &QNetworkReply::readyRead, respuesta, toma);
   QObject::connect(respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-  if (!respuesta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
+  QTimer plazo;
+  plazo.setSingleShot(true);
+  QObject::connect(&plazo, &QTimer::timeout, respuesta, [&] {
+    vencido = true;
+    respuesta->abort();
+  });
+  if (!respuesta->isFinished()) {
+    plazo.start(TimeoutMs);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    plazo.stop();
+  }
+  if (!excedido && !vencido) toma();
 
   const QVariant estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (estado.isValid() && estado.toInt() > 0) {
     r.Status = estado.toInt();
-    if (r.Status == 200) r.Cuerpo = respuesta->readAll();
+    if (r.Status == 200) r.Cuerpo = recibido;
   }
-  if (r.Status == 0 || (respuesta->error() != QNetworkReply::NoError && r.Status == 200)) {
+  if (excedido || vencido || r.Status == 0 || (respuesta->error() != QNetworkReply::NoError && r.Status == 200)) {
     // No whole reply: whatever arrived is not an answer.
     r.Status = 0;
     r.Cuerpo.clear();
     r.ErrorClase = QStringLiteral("ETaecelTransporte");
-    r.ErrorMensaje = respuesta->errorString();
+    if (excedido)
+      r.ErrorMensaje = QStringLiteral("La respuesta del servicio supera el tamaño máximo de %1 MB.")
+                           .arg(kMaximoRespuesta / (1024 * 1024));
+    else if (vencido)
+      r.ErrorMensaje = QStringLiteral("El servicio no respondió en %1 segundos.").arg((TimeoutMs + 999) / 1000);
+    else
+      r.ErrorMensaje = respuesta->errorString();
   }
   delete respuesta;
   return r;
