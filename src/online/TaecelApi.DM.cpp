@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstring>
 #include <mutex>
 
 namespace TaecelApi::DM {
@@ -39,6 +41,31 @@ QByteArray Formulario(const TCampos& campos) {
   }
   return cuerpo;
 }
+
+// The form's body as a device that can be read once only: when the connection drops before
+// any answer, the network stack would send the request again on a new connection (a second
+// top-up); a body it cannot rewind makes that a failed exchange instead.
+class TCuerpoUnaVez : public QIODevice {
+public:
+  explicit TCuerpoUnaVez(const QByteArray& datos) : FDatos(datos) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override { return FDatos.size() - FPos + QIODevice::bytesAvailable(); }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min(maxSize, qint64(FDatos.size()) - FPos);
+    if (n <= 0) return FPos >= FDatos.size() ? -1 : 0;
+    std::memcpy(data, FDatos.constData() + FPos, size_t(n));
+    FPos += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray FDatos;
+  qint64 FPos = 0;
+};
 
 } // namespace
 
@@ -107,7 +134,11 @@ TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs
   }
   peticion.setSslConfiguration(tls);
 
-  QNetworkReply* respuesta = red.post(peticion, Formulario(campos));
+  const QByteArray formulario = Formulario(campos);
+  peticion.setHeader(QNetworkRequest::ContentLengthHeader, formulario.size());
+  peticion.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  TCuerpoUnaVez cuerpo(formulario);
+  QNetworkReply* respuesta = red.post(peticion, &cuerpo);
   // The reply is taken as it arrives, never more than kMaximoRespuesta bytes, and the whole
   // exchange ends at TimeoutMs however slowly the bytes come.
   QByteArray recibido;

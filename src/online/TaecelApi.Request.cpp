@@ -48,12 +48,6 @@ int LeeCaja() {
   return ok && caja > 0 ? caja : 1;
 }
 
-QString ClaseDe(const std::exception& e) {
-  if (dynamic_cast<const Json::ETaecelJson*>(&e)) return QStringLiteral("ETaecelJson");
-  if (dynamic_cast<const db::EZDatabaseError*>(&e)) return QStringLiteral("EZDatabaseError");
-  return QString::fromLatin1(typeid(e).name());
-}
-
 QString MensajeDe(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::EZDatabaseError*>(&e)) return d->Message();
   return QString::fromUtf8(e.what());

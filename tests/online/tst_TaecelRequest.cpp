@@ -230,6 +230,8 @@ private Q_SLOTS:
     QCOMPARE(s.r.Mensaje, mensaje);
     QCOMPARE(s.r.Pendiente, pendiente);
     if (!aviso.isEmpty()) QVERIFY2(s.avisos.contains(aviso), qPrintable(s.avisos.join(" | ")));
+    // One request per sale, also when the connection drops before any answer.
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
     QCOMPARE(fake_->peticiones(TaecelFake::kStatus).size(), consultas);
     for (const auto& p : fake_->peticiones(TaecelFake::kStatus))
       QCOMPARE(p.nombres(), (QStringList{"key", "nip", "transID"}));
@@ -245,8 +247,9 @@ private Q_SLOTS:
     QCOMPARE(q.FieldByName("TransID").AsString(), estatusFila == "ENVIANDO" ? QString() : QStringLiteral("TX-100"));
     QCOMPARE(q.FieldByName("Status").AsString(), estatusFila);
     QCOMPARE(q.FieldByName("Telefono").AsString(), QStringLiteral("5512345678"));
-    QCOMPARE(q.FieldByName("Monto").AsString(), estatusFila == "ENVIANDO" || status.isEmpty() ? QStringLiteral("50")
-                                                                                               : QStringLiteral("50.00"));
+    // The amount asked for until the service's answer names its own.
+    QCOMPARE(q.FieldByName("Monto").AsString(),
+             status.isEmpty() || !status.last().cuerpo.contains("Monto") ? QStringLiteral("50") : QStringLiteral("50.00"));
     QCOMPARE(q.FieldByName("Usuario").AsInteger(), 7);
     QCOMPARE(q.FieldByName("BolsaId").AsInteger(), 1);
     QCOMPARE(q.FieldByName("Codigo").AsString(), QStringLiteral("TEL050"));
