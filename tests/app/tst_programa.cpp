@@ -14,6 +14,7 @@
 #include "platform/ui/Mensajes.h"
 #include "support/Arranque.h"
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include <QtTest>
 #include <QtWidgets>

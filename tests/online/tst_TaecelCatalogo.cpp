@@ -233,7 +233,7 @@ private Q_SLOTS:
     sirve(c);
     descarga();
     QCOMPARE(cuentas(), (QList<int>{3, 12, 11, 11, 5, 12}));
-    QCOMPARE(valor("SELECT CAST(Monto AS NUMERIC(18,2)) FROM TaecelProductos WHERE Codigo = 'TEL1'"), QStringLiteral("77.00"));
+    QCOMPARE(valor("SELECT Monto FROM TaecelProductos WHERE Codigo = 'TEL1'"), QStringLiteral("77"));
   }
 
   // Only https addresses are fetched (never a logo in clear text), and a name that is no

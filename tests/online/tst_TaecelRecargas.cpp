@@ -554,7 +554,7 @@ private Q_SLOTS:
     DialogTester::queueModalResult([](QDialog& d) -> int {
       auto& p = static_cast<TfrmTaecelPago&>(d);
       p.btnAplicar->click();
-      QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000);
+      (void)QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000);
       return int(QDialog::Rejected);
     });
     w.btnCobrar->click();
