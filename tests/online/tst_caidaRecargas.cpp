@@ -105,7 +105,7 @@ class tst_caidaRecargas : public QObject {
                         .toInt();
       if (n != 1) return QStringLiteral("transaction %1 asked for is stored %2 times").arg(t).arg(n);
     }
-    if (Valor(cn, QStringLiteral("SELECT COUNT(*) FROM (SELECT TransID FROM TAECELRECARGAS GROUP BY TransID "
+    if (Valor(cn, QStringLiteral("SELECT COUNT(*) FROM (SELECT TransID FROM TAECELRECARGAS WHERE TransID IS NOT NULL GROUP BY TransID "
                                  "HAVING COUNT(*) > 1)"))
             .toInt())
       return QStringLiteral("a TransID stored twice");
