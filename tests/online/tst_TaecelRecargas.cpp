@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <random>
+
 using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
 using money::Currency;
@@ -561,6 +563,105 @@ private Q_SLOTS:
     QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
     QCOMPARE(testenv::scalar(conn(), "SELECT LIST(Status) FROM TAECELRECARGAS"), QStringLiteral("DESCARTADA"));
     w.close();
+  }
+
+  // A seeded walk through the screen against a service that answers at random: success,
+  // refusal, failure, pending, late, malformed, over-long and no answer, with "Verificar" now
+  // and then and the background reconciliation each time the screen opens. Afterwards every
+  // top-up the service completed has exactly one payment, no number and product was sent
+  // again while its first top-up was open, and the cut's top-up cash equals the cash the
+  // cashier took. The seed is fixed (TOLVAR_SEMILLA picks another).
+  void paseo() {
+    bool hay = false;
+    const quint32 semilla = qEnvironmentVariable("TOLVAR_SEMILLA").toUInt(&hay);
+    std::mt19937 rng(hay ? semilla : 20261214u);
+    qInfo("seed %u", hay ? semilla : 20261214u);
+    sql("UPDATE TaecelComision SET ComisionCliente = 5");
+    const QDateTime inicio = QDateTime::currentDateTime().addSecs(-60);
+    auto uno = [&rng](int n) { return int(rng() % unsigned(n)); };
+
+    const QByteArray malFolio = [] {
+      QByteArray b = TaecelFake::status(true, "{transID}", "Exitosa");
+      b.replace(R"("Folio":"F-{transID}")", R"("Folio":[1])");
+      return b;
+    }();
+    const QList<RespuestaTaecel> requests{{200, TaecelFake::exitoRequest("W{n}")},
+                                          {200, TaecelFake::exitoRequest("W{n}")},
+                                          {200, TaecelFake::exitoRequest("W{n}"), false, 300},
+                                          {200, TaecelFake::rechazo("Saldo insuficiente", "7")},
+                                          {200, R"({"success":true,"data":"x"})"},
+                                          {200, TaecelFake::exitoRequest(QString(60, 'L') + "{n}")},
+                                          {200, {}, true}};
+    const QList<RespuestaTaecel> estados{{200, TaecelFake::status(true, "{transID}", "Exitosa")},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa")},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa"), false, 200},
+                                         {200, TaecelFake::status(false, "{transID}", "Fallida", "Sin saldo", 4)},
+                                         {200, malFolio},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa", QString(300, 'n'))},
+                                         {500, "x"},
+                                         {200, {}, true}};
+    const QStringList numeros{"5512345670", "5512345671", "5512345672", "5512345673"};
+    const QList<QPair<QString, QString>> productos{{"TEL050", "50.00"}, {"TEL100", "100.00"}};
+    Currency efectivo;
+    int esperadas = 0;
+    for (int venta = 0; venta < 15; ++venta) {
+      const QString numero = numeros[uno(int(numeros.size()))];
+      const auto& [codigo, monto] = productos[uno(int(productos.size()))];
+      fake_->guion(TaecelFake::kRequest, {requests[uno(int(requests.size()))]});
+      fake_->guion(TaecelFake::kStatus, {estados[uno(int(estados.size()))]});
+      const int verificar = uno(3);   // 0: "Verificar" once a pending top-up is answered
+      const RespuestaTaecel despues = estados[uno(5)];
+
+      TTaecelRecargasForm w;
+      testenv::muestra(&w);
+      QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+      llena(w, numero, numero, monto);
+      // What the screen must do: send only while no top-up of the number and product is open.
+      if (!TaecelApi::Request::RecargaAbierta(conn(), numero, codigo)) ++esperadas;
+      DialogTester::clear();
+      auto pagado = std::make_shared<Currency>();
+      DialogTester::queueModalResult([&, pagado](QDialog& d) -> int {
+        auto& p = static_cast<TfrmTaecelPago&>(d);
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+        if (p.btnAplicar->text() == QLatin1String("Verificar") && verificar == 0) {
+          fake_->guion(TaecelFake::kStatus, {despues});
+          p.btnAplicar->click();
+          if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+        }
+        const bool porPagar = p.Success || p.btnAplicar->text() == QLatin1String("Verificar");
+        if (porPagar) {
+          const Currency total = p.rTotal;
+          paga(p, {"EFECTIVO", ui::CurrToStr(total)});
+          if (!p.isVisible()) *pagado = total;
+        } else {
+          p.btnCancelar->click();
+        }
+        return p.isVisible() ? int(QDialog::Rejected) : p.result();
+      });
+      DialogTester::queueModalResult(QDialog::Accepted);   // the change, when the payment is stored
+      w.btnCobrar->click();
+      efectivo += *pagado;
+      DialogTester::clear();
+      if (w.isVisible()) w.close();
+      QCOMPARE(TaecelApi::Request::TRequestThread::Vivos(), 0);
+    }
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+
+    QCOMPARE(int(fake_->peticiones(TaecelFake::kRequest).size()), esperadas);
+    // Every completed top-up has exactly one payment; none has more than the cashier's one.
+    QCOMPARE(cuenta("TAECELRECARGAS r WHERE r.Status = 'Exitosa' AND "
+                    "(SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) <> 1"),
+             0);
+    QCOMPARE(cuenta("TAECELRECARGAS r WHERE (SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) > 1"), 0);
+    QCOMPARE(cuenta("TaecelPagos p WHERE NOT EXISTS (SELECT 1 FROM TAECELRECARGAS r WHERE r.Clave = p.venta)"), 0);
+    CteThreadUnit::TResults r;
+    cteRecargas::TRecargasTotales item(inicio, QDateTime::currentDateTime().addSecs(60), 1, &r);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(r.Total, efectivo);
+    qInfo("%d requests, %d top-ups completed, cash %s", esperadas, cuenta("TAECELRECARGAS WHERE Status = 'Exitosa'"),
+          qPrintable(ui::CurrToStr(efectivo)));
   }
 
   // The sales screen's hook opens this window with the presets of a scanned code.
