@@ -19,7 +19,6 @@
 #include <QLocale>
 #include <atomic>
 #include <cmath>
-#include <typeinfo>
 
 namespace TaecelApi::Request {
 
