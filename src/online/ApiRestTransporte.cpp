@@ -67,6 +67,8 @@ QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, 
   if (token)
     peticion.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
   peticion.setTransferTimeout(gEspera.load());
+  // The token goes to the service's own origin only: a redirect elsewhere is not followed.
+  peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
   ssl.setProtocol(QSsl::TlsV1_2OrLater);
   ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -85,15 +87,37 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token) 
   QNetworkAccessManager red;
   const QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(red.post(peticion, json.toUtf8()));
+  // The body is taken as it arrives and never beyond kMaximoRespuesta bytes.
+  QByteArray cuerpo;
+  bool excedido = false;
+  const auto toma = [&] {
+    if (excedido)
+      return;
+    const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+    if ((largo.isValid() && largo.toLongLong() > kMaximoRespuesta) ||
+        cuerpo.size() + respuesta->bytesAvailable() > kMaximoRespuesta) {
+      excedido = true;
+      respuesta->abort();
+      return;
+    }
+    cuerpo += respuesta->readAll();
+  };
+  QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
+  QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
   if (!respuesta->isFinished()) {
     QEventLoop espera;
     QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
     // A look-up holds the window while it waits: painted, but nothing the user does is taken.
     espera.exec(QEventLoop::ExcludeUserInputEvents);
   }
+  toma();
+  if (excedido)
+    throw ERed(QStringLiteral("%1: la respuesta del servicio supera el tamaño máximo de %2 MB")
+                   .arg(url)
+                   .arg(kMaximoRespuesta / (1024 * 1024)));
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
-  return respuesta->readAll();
+  return cuerpo;
 }
 
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,

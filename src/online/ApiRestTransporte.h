@@ -1,7 +1,8 @@
 #pragma once
 // The one transport of the cloud service: a JSON request POSTed over HTTPS (certificate and
 // host name checked against the system's trust store, TLS 1.2 or later), its reply body read
-// back. Each call may wait at most EsperaSinProgreso() ms without a byte moving, not a total
+// back. Redirects are followed only within the same origin (scheme, host and port), so the
+// token never reaches another host. Each call may wait at most EsperaSinProgreso() ms without a byte moving, not a total
 // limit, so that a large download streams through the same client. Used on the caller's
 // thread; while it waits, a main thread keeps painting but takes no user input.
 #include "online/ApiRestJson.h"
@@ -28,6 +29,9 @@ public:
 // The service's base address: config.ini [Servicios] UrlNube when present, else the one
 // built into the program (rezFunc::ObtieneUrlServicio).
 QString UrlBase();
+
+// The largest reply body Envia takes; a larger one is refused (ERed).
+inline constexpr qint64 kMaximoRespuesta = 4 * 1024 * 1024;
 
 // POSTs json (UTF-8, "application/json", "Authorization: Bearer <token>" when token is
 // given) to url and answers the reply body, whatever the HTTP status. Throws ERed.

@@ -5,14 +5,17 @@
 #include "platform/ini/IniFiles.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
+#include <cstring>
 #include <mutex>
 
 namespace TaecelApi::DM {
@@ -38,6 +41,31 @@ QByteArray Formulario(const TCampos& campos) {
   }
   return cuerpo;
 }
+
+// The form's body as a device that can be read once only: when the connection drops before
+// any answer, the network stack would send the request again on a new connection (a second
+// top-up); a body it cannot rewind makes that a failed exchange instead.
+class TCuerpoUnaVez : public QIODevice {
+public:
+  explicit TCuerpoUnaVez(const QByteArray& datos) : FDatos(datos) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override { return FDatos.size() - FPos + QIODevice::bytesAvailable(); }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min(maxSize, qint64(FDatos.size()) - FPos);
+    if (n <= 0) return FPos >= FDatos.size() ? -1 : 0;
+    std::memcpy(data, FDatos.constData() + FPos, size_t(n));
+    FPos += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray FDatos;
+  qint64 FPos = 0;
+};
 
 } // namespace
 
@@ -106,22 +134,61 @@ TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs
   }
   peticion.setSslConfiguration(tls);
 
-  QNetworkReply* respuesta = red.post(peticion, Formulario(campos));
+  const QByteArray formulario = Formulario(campos);
+  peticion.setHeader(QNetworkRequest::ContentLengthHeader, formulario.size());
+  peticion.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+  TCuerpoUnaVez cuerpo(formulario);
+  QNetworkReply* respuesta = red.post(peticion, &cuerpo);
+  // The reply is taken as it arrives, never more than kMaximoRespuesta bytes, and the whole
+  // exchange ends at TimeoutMs however slowly the bytes come.
+  QByteArray recibido;
+  bool excedido = false;
+  bool vencido = false;
+  auto toma = [&] {
+    if (excedido) return;
+    const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+    if ((largo.isValid() && largo.toLongLong() > kMaximoRespuesta) ||
+        recibido.size() + respuesta->bytesAvailable() > kMaximoRespuesta) {
+      excedido = true;
+      respuesta->abort();
+      return;
+    }
+    recibido += respuesta->readAll();
+  };
   QEventLoop espera;
+  QObject::connect(respuesta, &QNetworkReply::metaDataChanged, respuesta, toma);
+  QObject::connect(respuesta, &QNetworkReply::readyRead, respuesta, toma);
   QObject::connect(respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-  if (!respuesta->isFinished()) espera.exec(QEventLoop::ExcludeUserInputEvents);
+  QTimer plazo;
+  plazo.setSingleShot(true);
+  QObject::connect(&plazo, &QTimer::timeout, respuesta, [&] {
+    vencido = true;
+    respuesta->abort();
+  });
+  if (!respuesta->isFinished()) {
+    plazo.start(TimeoutMs);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    plazo.stop();
+  }
+  if (!excedido && !vencido) toma();
 
   const QVariant estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (estado.isValid() && estado.toInt() > 0) {
     r.Status = estado.toInt();
-    if (r.Status == 200) r.Cuerpo = respuesta->readAll();
+    if (r.Status == 200) r.Cuerpo = recibido;
   }
-  if (r.Status == 0 || (respuesta->error() != QNetworkReply::NoError && r.Status == 200)) {
+  if (excedido || vencido || r.Status == 0 || (respuesta->error() != QNetworkReply::NoError && r.Status == 200)) {
     // No whole reply: whatever arrived is not an answer.
     r.Status = 0;
     r.Cuerpo.clear();
     r.ErrorClase = QStringLiteral("ETaecelTransporte");
-    r.ErrorMensaje = respuesta->errorString();
+    if (excedido)
+      r.ErrorMensaje = QStringLiteral("La respuesta del servicio supera el tamaño máximo de %1 MB.")
+                           .arg(kMaximoRespuesta / (1024 * 1024));
+    else if (vencido)
+      r.ErrorMensaje = QStringLiteral("El servicio no respondió en %1 segundos.").arg((TimeoutMs + 999) / 1000);
+    else
+      r.ErrorMensaje = respuesta->errorString();
   }
   delete respuesta;
   return r;

@@ -24,6 +24,8 @@ namespace TaecelApi::DM {
 inline constexpr auto kUrlTaecel = "https://taecel.com";
 inline constexpr int kTimeoutRequestMs = 80000;   // RequestTXN
 inline constexpr int kTimeoutStatusMs = 15000;    // each StatusTXN attempt
+// The largest reply taken from the service; a larger one is a failed exchange.
+inline constexpr qint64 kMaximoRespuesta = 4 * 1024 * 1024;
 // The names of the form's fields, in the order they go.
 using TCampos = QList<QPair<QString, QString>>;
 
@@ -42,7 +44,8 @@ QString UrlBase();
 // "https://host" + ruta ("/app/api/RequestTXN").
 QString UrlEndpoint(const QString& ruta);
 
-// One POST of the form to the endpoint, waiting at most TimeoutMs for the whole reply.
+// One POST of the form to the endpoint, waiting at most TimeoutMs for the whole reply (a
+// total limit, however slowly the bytes come); a reply above kMaximoRespuesta is refused.
 TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs);
 
 // Test seam: certificates trusted as authorities in addition to the system's ones (a

@@ -1,5 +1,7 @@
 #include "online/TaecelApi.Json.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace TaecelApi::Json {
@@ -22,7 +24,7 @@ void Lee(const QJsonObject& o, const QString& clave, QString& campo) {
   const QJsonValue v = Valor(o, clave);
   if (v.isUndefined() || v.isNull()) return;
   if (v.isString()) campo = v.toString();
-  else if (v.isDouble()) campo = QString::number(v.toDouble(), 'g', 17);
+  else if (v.isDouble()) campo = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
   else Tipo(clave);
 }
 

@@ -4,6 +4,7 @@
 #include "online/TaecelApi.StatusTXN.h"
 
 #include <QJsonDocument>
+#include <QLocale>
 
 namespace TaecelApi {
 
@@ -140,7 +141,7 @@ std::unique_ptr<TStatusResponseTXNClass> TStatusResponseTXNClass::LeeRespuesta(c
     if (!d.contains(QStringLiteral("Fecha"))) throw Json::ETaecelJson("Falta \"Fecha\" en la respuesta");
     const QJsonValue saldo = d.value(QStringLiteral("Saldo Final"));
     if (saldo.isString()) r->data->SaldoFinal = saldo.toString();
-    else if (saldo.isDouble()) r->data->SaldoFinal = QString::number(saldo.toDouble(), 'g', 17);
+    else if (saldo.isDouble()) r->data->SaldoFinal = QString::number(saldo.toDouble(), 'f', QLocale::FloatingPointShortest);
     else if (!saldo.isNull()) throw Json::ETaecelJson("Valor de tipo incorrecto en \"Saldo Final\"");
     r->data->Fecha = FechaServicio(d.value(QStringLiteral("Fecha")).toString());
   }

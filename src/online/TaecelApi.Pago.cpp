@@ -433,11 +433,7 @@ void TfrmTaecelPago::FinRecarga() {
     ui::MessageBox(a.Texto, a.Caption.isEmpty() ? ui::ApplicationTitle() : a.Caption, a.Flags);
   if (!FSalida.ErrorEscapado.isEmpty())
     ui::MessageBox(FSalida.ErrorEscapado, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
-  if (ResultRequest.Success) {
-    const QString trans = FSalida.StatusResponseTXN->data->TransID.isEmpty() ? FSalida.transID
-                                                                              : FSalida.StatusResponseTXN->data->TransID;
-    if (ImprimeTicket()) ImprimeTicket()(trans);
-  }
+  if (ResultRequest.Success && ImprimeTicket()) ImprimeTicket()(FSalida.transID);
   TaecelRequestManager.Assign(FSalida);
   pbProgreso->setRange(0, 1);
   pbProgreso->hide();
@@ -459,10 +455,16 @@ void TfrmTaecelPago::FinRecarga() {
   ResultRequest.Comision = FComisionTotal;
 }
 
+bool TfrmTaecelPago::PorPagar() const { return (Success || FPendiente) && rTotal > Currency(); }
+
 bool TfrmTaecelPago::PuedeCerrar() {
   if (FCorriendo) return false;
-  if (Success && rTotal > Currency()) {
-    ui::MessageBox(QStringLiteral("La recarga ya se realizó: registre el pago completo con Aceptar."),
+  if (PorPagar()) {
+    // A pending top-up may still be made by the service: its payment is taken and stored
+    // with its pending row, never left for a second request to take again.
+    ui::MessageBox(Success ? QStringLiteral("La recarga ya se realizó: registre el pago completo con Aceptar.")
+                           : QStringLiteral("La recarga quedó pendiente de confirmar: registre el pago completo con "
+                                            "Aceptar."),
                    QStringLiteral("Pago"), ui::MB_OK | ui::MB_ICONWARNING);
     return false;
   }
@@ -477,7 +479,7 @@ void TfrmTaecelPago::done(int r) {
 }
 
 void TfrmTaecelPago::closeEvent(QCloseEvent* e) {
-  if (FCorriendo || (Success && rTotal > Currency())) {
+  if (FCorriendo || PorPagar()) {
     e->ignore();
     PuedeCerrar();
     return;

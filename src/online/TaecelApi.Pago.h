@@ -5,9 +5,9 @@
 // they cover the total. A transaction left pending turns "Aplicar-F1" into "Verificar",
 // which asks again for the same transaction.
 //
-// While the transaction runs nothing closes the dialog. After a successful transaction it
-// closes only through "Aceptar" once the lines cover the total: the top-up is already made
-// and must be paid.
+// While the transaction runs nothing closes the dialog. After a successful transaction, or
+// one left pending, it closes only through "Aceptar" once the lines cover the total: the
+// top-up is made (or may be) and must be paid; the screen stores the payment with its row.
 #include "online/TaecelApi.PagoTypes.h"
 #include "online/TaecelApi.Request.h"
 #include "platform/money/Currency.h"
@@ -105,6 +105,8 @@ private:
   void MuestraComision();
   void FinRecarga();
   bool PuedeCerrar();
+  // A top-up made or pending whose payment does not cover the total yet.
+  bool PorPagar() const;
   money::Currency ComisionDeTipo(int Clave, money::Currency Importe);
 
   PagoTypes::TTiposPagosManager FTipos;

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "online/TaecelApi.DM.h"
 #include "online/TaecelApi.Pago.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
@@ -389,6 +390,7 @@ void TTaecelRecargasForm::CobraRecarga() {
       return;
     }
     if (!ValidaRecarga()) return;
+    if (!SinRecargaAbierta()) return;
     int tipoPago = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT pagodef FROM config")).Escalar().toInt();
     if (FPagoTarjeta) {
       const QVariant tarjeta =
@@ -420,7 +422,9 @@ void TTaecelRecargasForm::CobraRecarga() {
     FPagos.Clear();
     FPagos.Assign(dlg.PagosManager);
     FTaecelRequestManager.Assign(dlg.TaecelRequestManager);
-    if (!FResultado.Success) return;
+    // A pending top-up paid in the dialog is stored with its pending row, like a made one.
+    const bool pagada = FResultado.Pendiente && FResultado.ClaveRecarga != 0 && FPagos.Count() > 0;
+    if (!FResultado.Success && !pagada) return;
     FPorGuardar = true;
     if (!GuardaPagos()) return;
     Cambio::TfrmCambio cambio(this);
@@ -429,6 +433,47 @@ void TTaecelRecargasForm::CobraRecarga() {
     ui::ExecModal(cambio);
     done(QDialog::Accepted);
   });
+}
+
+bool TTaecelRecargasForm::SinRecargaAbierta() {
+  const std::optional<Request::TRecargaAbierta> abierta =
+      Request::RecargaAbierta(dm::dmDatos->sqlBase, txtReferencia->text(), FProduct->Codigo);
+  if (!abierta) return true;
+  const QString texto = Request::TextoRecargaAbierta(*abierta);
+  if (abierta->Status == QLatin1String(Request::kStatusPendiente)) {
+    // Its outcome is asked for again now; the cashier tries once it is known.
+    Request::ConciliaPendientes();
+    ui::MessageBox(texto, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  }
+  // Sent without an answer: once the request's own time is long past, the cashier who has
+  // checked with the service may set it aside and send a new one.
+  const qint64 espera = DM::kTimeoutRequestMs / 1000 + 30;
+  if (!abierta->FechaLocal.isValid() || abierta->FechaLocal.secsTo(QDateTime::currentDateTime()) < espera) {
+    ui::MessageBox(texto, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+    return false;
+  }
+  if (ui::MessageBox(texto + QStringLiteral("\r¿Confirmó en Recargas y Servicios en Linea que no se realizó? "
+                                            "Sí la descarta y envía una nueva."),
+                     QStringLiteral("Recargas"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+    return false;
+  Request::DescartaRecarga(dm::dmDatos->sqlBase, abierta->Clave);
+  return true;
+}
+
+QStringList RecargasSinPago(db::TZConnection& conn, int Caja) {
+  QStringList r;
+  db::TSql sql(conn, QStringLiteral("SELECT r.TransID, r.Telefono, r.Monto, r.FechaLocal FROM TAECELRECARGAS r "
+                                    "WHERE r.Caja = :caja AND UPPER(r.Status) = 'EXITOSA' AND NOT EXISTS "
+                                    "(SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave) ORDER BY r.Clave"));
+  sql.p("caja", Caja);
+  for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
+    r << QStringLiteral("TransID %1, número %2, monto %3, %4")
+             .arg(q.FieldByName(QStringLiteral("TransID")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("Monto")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  return r;
 }
 
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
@@ -473,6 +518,14 @@ void TTaecelRecargasForm::showEvent(QShowEvent* e) {
   FMostrado = true;
   // Top-ups left pending are asked for again in the background.
   Request::ConciliaPendientes();
+  // Top-ups the service made whose payment was never stored (the register stopped between
+  // the two) are shown to the cashier until they are paid.
+  rezFunc::ProtegeAccion([this] {
+    const QStringList sinPago = RecargasSinPago(dm::dmDatos->sqlBase, Request::CajaConfigurada());
+    if (!sinPago.isEmpty())
+      ui::MessageBox(QStringLiteral("Recargas realizadas sin pago registrado:\r") + sinPago.join(QStringLiteral("\r")),
+                     QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+  });
   if (FCarrierId != 0) {
     txtReferencia->setFocus();
     FCarrierId = 0;

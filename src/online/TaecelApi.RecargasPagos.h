@@ -4,7 +4,9 @@
 // amount, optionally switches to card payment (Ctrl+T) and charges (F1). Charging opens the
 // payment dialog, which runs the transaction; after a successful one this window stores the
 // payments (TaecelPagos) and the commission (Comisiones) in one transaction, shows the change
-// and closes. When that save fails the window stays open and "Cobrar" stores the same lines
+// and closes; the payment of a top-up left pending is stored the same way with its pending
+// row. While a top-up of the same number and product has no known outcome, charging is
+// refused with a text that names it. When that save fails the window stays open and "Cobrar" stores the same lines
 // for the same top-up again, never starting a new transaction.
 #include "online/TaecelApi.PagoTypes.h"
 #include "online/TaecelApi.Request.h"
@@ -106,6 +108,9 @@ private:
   void SeleccionaMonto();
   void CalculaTotal();
   bool GuardaPagos();
+  // False, after telling the cashier, while a top-up of the same number and product has no
+  // known outcome (a new request could charge twice).
+  bool SinRecargaAbierta();
 
   std::vector<std::unique_ptr<TCarrier>> FCarriers;
   std::vector<std::unique_ptr<TProduct>> FProducts;
@@ -134,6 +139,10 @@ private:
 // nothing. Throws the database error.
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
                  int Usuario);
+
+// The top-ups of the box that the service made and whose payment was never stored, one
+// line each (TransID, number, amount, local time).
+QStringList RecargasSinPago(db::TZConnection& conn, int Caja);
 
 // The sales screen's entry: the window for the user, with the presets of a scanned top-up
 // code (a category and carrier of 0 and an empty code preset nothing), shown modally.

@@ -14,8 +14,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <atomic>
-#include <typeinfo>
+#include <cmath>
 
 namespace TaecelApi::Request {
 
@@ -44,22 +47,114 @@ int LeeCaja() {
   return ok && caja > 0 ? caja : 1;
 }
 
-QString ClaseDe(const std::exception& e) {
-  if (dynamic_cast<const Json::ETaecelJson*>(&e)) return QStringLiteral("ETaecelJson");
-  if (dynamic_cast<const db::EZDatabaseError*>(&e)) return QStringLiteral("EZDatabaseError");
-  return QString::fromLatin1(typeid(e).name());
-}
-
 QString MensajeDe(const std::exception& e) {
   if (auto* d = dynamic_cast<const db::EZDatabaseError*>(&e)) return d->Message();
   return QString::fromUtf8(e.what());
 }
+
+// The widths of the record's text columns: a value the service sends is cut to them.
+constexpr int kLargoTransID = 50;
+constexpr int kLargoCorto = 30;     // Status, Monto, Cargo, Abono, Timeout, Comision, SaldoFinal
+constexpr int kLargoMedio = 50;     // Telefono, Folio, Via, Region, IP, Bolsa, Codigo
+constexpr int kLargoCarrier = 100;
+constexpr int kLargoNota = 255;
+
+QString Corta(const QString& texto, int largo) { return texto.left(largo); }
+
+// Any JSON value as the text the record keeps: strings as they are, numbers in their
+// shortest form, anything else as its JSON text.
+QString TextoDe(const QJsonValue& v) {
+  if (v.isUndefined() || v.isNull()) return {};
+  if (v.isString()) return v.toString();
+  if (v.isDouble()) return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+  if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return QString::fromUtf8(QJsonDocument(v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
+                               .toJson(QJsonDocument::Compact));
+}
+
+// A final status answer whose values do not all fit the message class (a value of another
+// JSON type, a date not in its form): every value taken as text, the date when readable, so
+// that the outcome is recorded all the same.
+std::unique_ptr<StatusTXN::TStatusResponseTXNClass> LeeRespuestaTolerante(const QJsonObject& o, bool success) {
+  auto r = std::make_unique<StatusTXN::TStatusResponseTXNClass>();
+  r->success = success;
+  r->message = TextoDe(Json::Valor(o, QStringLiteral("message")));
+  const QJsonValue error = Json::Valor(o, QStringLiteral("error"));
+  const double e = error.isDouble() ? error.toDouble() : TextoDe(error).trimmed().toDouble();
+  r->error = std::abs(e) < 2147483647.0 ? int(e) : 0;
+  const QJsonValue data = Json::Valor(o, QStringLiteral("data"));
+  if (!data.isObject()) return r;
+  const QJsonObject d = data.toObject();
+  StatusTXN::TStatusDataClass& x = *r->data;
+  auto lee = [&d](const char* clave) { return TextoDe(Json::Valor(d, QString::fromUtf8(clave))); };
+  x.Abono = lee("Abono");
+  x.Bolsa = lee("Bolsa");
+  x.Cargo = lee("Cargo");
+  x.Carrier = lee("Carrier");
+  x.Comision = lee("Comision");
+  x.Folio = lee("Folio");
+  x.IP = lee("IP");
+  x.Monto = lee("Monto");
+  x.Nota = lee("Nota");
+  x.Region = lee("Región");
+  x.Status = lee("Status");
+  x.Telefono = lee("Telefono");
+  x.Timeout = lee("Timeout");
+  x.TransID = lee("TransID");
+  x.Via = lee("Via");
+  x.SaldoFinal = TextoDe(d.value(QStringLiteral("Saldo Final")));
+  if (x.SaldoFinal.isEmpty()) x.SaldoFinal = lee("SaldoFinal");
+  try {
+    x.Fecha = StatusTXN::FechaServicio(TextoDe(d.value(QStringLiteral("Fecha"))));
+  } catch (const Json::ETaecelJson&) {
+    x.Fecha = QDateTime();
+  }
+  return r;
+}
+
+const QString kEnviando = QString::fromLatin1(kStatusEnviando);
+const QString kPendiente = QString::fromLatin1(kStatusPendiente);
 
 } // namespace
 
 int TTaecelRequestManager::kPausaMs = 1000;
 
 int CajaConfigurada() { return LeeCaja(); }
+
+std::optional<TRecargaAbierta> RecargaAbierta(db::TZConnection& conexion, const QString& Referencia,
+                                              const QString& Producto) {
+  db::TSql sql(conexion, QStringLiteral("SELECT FIRST 1 Clave, TransID, Status, FechaLocal FROM TAECELRECARGAS "
+                                        "WHERE Telefono = :tel AND Codigo = :c AND Status IN (:e, :p) ORDER BY Clave"));
+  sql.p("tel", Corta(Referencia, kLargoMedio)).p("c", Corta(Producto, kLargoMedio)).p("e", kEnviando).p("p", kPendiente);
+  db::TZQuery& q = sql.Abre();
+  if (q.Eof()) return std::nullopt;
+  TRecargaAbierta a;
+  a.Clave = q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  a.TransID = q.FieldByName(QStringLiteral("TransID")).AsString().trimmed();
+  a.Status = q.FieldByName(QStringLiteral("Status")).AsString().trimmed();
+  a.FechaLocal = q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime();
+  a.Producto = Producto;
+  a.Referencia = Referencia;
+  return a;
+}
+
+QString TextoRecargaAbierta(const TRecargaAbierta& a) {
+  const QString cual = a.TransID.isEmpty()
+                           ? QStringLiteral("sin TransID, enviada el ") + a.FechaLocal.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                           : QStringLiteral("TransID ") + a.TransID;
+  return QStringLiteral("La recarga %1 al %2 está pendiente de confirmar (%3). No la repita: verifíquela primero.")
+      .arg(a.Producto, a.Referencia, cual);
+}
+
+void DescartaRecarga(db::TZConnection& conexion, int Clave) {
+  db::TTransaccion tr(conexion);
+  db::TSql(conexion, QStringLiteral("UPDATE TAECELRECARGAS SET Status = :d WHERE Clave = :c AND Status = :e"))
+      .p("d", QString::fromLatin1(kStatusDescartada))
+      .p("c", Clave)
+      .p("e", kEnviando)
+      .Ejecuta();
+  tr.Commit();
+}
 
 QString TextoPendiente(const QString& TransId) {
   return QStringLiteral("La recarga quedó pendiente de confirmar (TransID ") + TransId +
@@ -109,6 +204,14 @@ void TTaecelRequestManager::TextoExito() {
 bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
   FCaja = LeeCaja();
   if (!LeeCredenciales(conexion)) return false;
+  // One open top-up per number and product: a second request could charge twice.
+  if (const auto abierta = RecargaAbierta(conexion, Referencia, Producto)) {
+    Mensaje = TextoRecargaAbierta(*abierta);
+    Avisos.append({Mensaje, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING});
+    return false;
+  }
+  Fecha = QDateTime::currentDateTime();
+  GuardaEnviando(conexion);
 
   DM::TCampos campos{{QStringLiteral("key"), Key},
                      {QStringLiteral("nip"), Nip},
@@ -116,6 +219,8 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
                      {QStringLiteral("referencia"), Referencia}};
   if (RequireMonto) campos.append({QStringLiteral("monto"), Monto});
   const DM::TRespuesta r = DM::Intercambia(kRutaRequest, campos, DM::kTimeoutRequestMs);
+  // From here on, an answer that does not say plainly that the request was refused leaves
+  // the row 'ENVIANDO': the service may have taken the request.
   if (r.Fallo()) {
     Mensaje = TextoError(r.ErrorClase, r.ErrorMensaje);
     Avisos.append({Mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR});
@@ -146,7 +251,11 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
       ResponseTXN = RequestTXN::TResponseTXNClass::FromJsonString(texto);
       if (ResponseTXN->success && ResponseTXN->data->transID.trimmed().isEmpty())
         throw Json::ETaecelJson("Respuesta sin transID");
-    } catch (const Json::ETaecelJson&) {
+      if (ResponseTXN->success && ResponseTXN->data->transID.size() > kLargoTransID)
+        throw Json::ETaecelJson("TransID más largo que su columna");
+    } catch (const Json::ETaecelJson& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("RequestTXN: ") + QString::fromUtf8(e.what()) + QStringLiteral(": ") +
+                                        Corta(texto, 1000));
       Mensaje = QStringLiteral("Error desconocido, llamar a soporte!");
       Avisos.append({Mensaje, QString(), ui::MB_OK | ui::MB_ICONERROR});
       return false;
@@ -155,10 +264,10 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
       Mensaje = ResponseTXN->message + QStringLiteral(" Código de Error: ") + QString::number(ResponseTXN->error) +
                 QStringLiteral(".");
       ErrorCode = ResponseTXN->error;
+      BorraEnviando(conexion);
       return false;
     }
     transID = ResponseTXN->data->transID;
-    Fecha = QDateTime::currentDateTime();
     GuardaPendiente(conexion);
     if (!sendStatusTXN(conexion)) return false;
     TextoExito();
@@ -174,24 +283,41 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
   Mensaje = ResponseErrorClass->message + QStringLiteral(" Código de Error: ") + ResponseErrorClass->error +
             QStringLiteral(".");
   ErrorCode = ResponseErrorClass->error.trimmed().toInt();
+  // A refused request leaves no record.
+  BorraEnviando(conexion);
   return false;
+}
+
+void TTaecelRequestManager::GuardaEnviando(db::TZConnection& conexion) {
+  db::TTransaccion tr(conexion);
+  db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, Status, Codigo, Caja, "
+                                        "Telefono, Monto) VALUES (:fl, :u, :b, :s, :c, :caja, :tel, :m) RETURNING Clave"));
+  ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("s", kEnviando);
+  ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("tel", Corta(Referencia, kLargoMedio));
+  ins.p("m", Corta(Monto, kLargoCorto));
+  ins.Ejecuta();
+  ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  tr.Commit();
+}
+
+void TTaecelRequestManager::BorraEnviando(db::TZConnection& conexion) {
+  if (ClaveRecarga == 0) return;
+  db::TTransaccion tr(conexion);
+  db::TSql(conexion, QStringLiteral("DELETE FROM TAECELRECARGAS WHERE Clave = :c AND Status = :e"))
+      .p("c", ClaveRecarga)
+      .p("e", kEnviando)
+      .Ejecuta();
+  tr.Commit();
+  ClaveRecarga = 0;
 }
 
 void TTaecelRequestManager::GuardaPendiente(db::TZConnection& conexion) {
   db::TTransaccion tr(conexion);
-  const QVariant existe =
-      db::TSql(conexion, QStringLiteral("SELECT Clave FROM TAECELRECARGAS WHERE TransID = :t")).p("t", transID).Escalar();
-  if (existe.isValid()) {
-    ClaveRecarga = existe.toInt();
-  } else {
-    db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Status, "
-                                          "Codigo, Caja, Telefono, Monto) VALUES (:fl, :u, :b, :t, :s, :c, :caja, "
-                                          ":tel, :m) RETURNING Clave"));
-    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", transID).p("s", QString::fromLatin1(kStatusPendiente));
-    ins.p("c", Producto).p("caja", FCaja).p("tel", Referencia).p("m", Monto);
-    ins.Ejecuta();
-    ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
-  }
+  db::TSql(conexion, QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :t, Status = :s WHERE Clave = :c"))
+      .p("t", transID)
+      .p("s", kPendiente)
+      .p("c", ClaveRecarga)
+      .Ejecuta();
   tr.Commit();
   Pendiente = true;
 }
@@ -219,12 +345,13 @@ bool TTaecelRequestManager::sendStatusTXN(db::TZConnection& conexion, int Intent
   }
   try {
     StatusResponseTXN = StatusTXN::TStatusResponseTXNClass::LeeRespuesta(QString::fromUtf8(r.Cuerpo));
-  } catch (const std::exception& e) {
-    // A final answer this program cannot read: the row stays pending for a later check.
-    Avisos.append({TextoError(ClaseDe(e), MensajeDe(e)), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR});
-    Mensaje = TextoPendiente(transID);
-    return false;
+  } catch (const Json::ETaecelJson& e) {
+    // A final answer is recorded whatever its other values hold: they are kept as text.
+    synlog::Log(synlog::sllError, QStringLiteral("StatusTXN %1: %2: %3")
+                                      .arg(transID, QString::fromUtf8(e.what()), Corta(QString::fromUtf8(r.Cuerpo), 1000)));
+    StatusResponseTXN = LeeRespuestaTolerante(objeto, *success);
   }
+  StatusResponseTXN->success = *success;
   SaveRecarga(conexion);
   Pendiente = false;
   if (*success && StatusResponseTXN->success) return true;
@@ -249,23 +376,35 @@ void TTaecelRequestManager::SaveRecarga(db::TZConnection& conexion) {
     // A final answer for a transaction without its row (it was never recorded as pending).
     db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Codigo, "
                                           "Caja, Status) VALUES (:fl, :u, :b, :t, :c, :caja, :s) RETURNING Clave"));
-    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", transID).p("c", Producto).p("caja", FCaja);
-    ins.p("s", QString::fromLatin1(kStatusPendiente));
+    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", Corta(transID, kLargoTransID));
+    ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("s", kPendiente);
     ins.Ejecuta();
     ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
   }
+  // The row keeps the TransID it was asked for; a status text the service left empty (or
+  // that would read as a state of this program) becomes the outcome's own word.
+  QString estado = Corta(d.Status.trimmed(), kLargoCorto);
+  if (estado.isEmpty() || estado.compare(kPendiente, Qt::CaseInsensitive) == 0 ||
+      estado.compare(kEnviando, Qt::CaseInsensitive) == 0)
+    estado = StatusResponseTXN->success ? QStringLiteral("Exitosa") : QStringLiteral("Fracasada");
   db::TSql upd(conexion,
                QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :TransID, Fecha = :Fecha, Carrier = :Carrier, "
-                              "Telefono = :Telefono, Folio = :Folio, Status = :Status, Monto = :Monto, Cargo = :Cargo, "
+                              "Telefono = COALESCE(:Telefono, Telefono), Folio = :Folio, Status = :Status, "
+                              "Monto = COALESCE(:Monto, Monto), Cargo = :Cargo, "
                               "Abono = :Abono, Via = :Via, Region = :Region, Timeout = :Timeout, IP = :IP, "
                               "Bolsa = :Bolsa, Comision = :Comision, Nota = :Nota, SaldoFinal = :SaldoFinal "
                               "WHERE Clave = :Clave"));
-  upd.p("TransID", d.TransID.isEmpty() ? transID : d.TransID);
+  upd.p("TransID", Corta(transID, kLargoTransID));
   upd.p("Fecha", d.Fecha.isValid() ? QVariant(d.Fecha) : QVariant());
-  upd.p("Carrier", d.Carrier).p("Telefono", d.Telefono).p("Folio", d.Folio).p("Status", d.Status);
-  upd.p("Monto", d.Monto).p("Cargo", d.Cargo).p("Abono", d.Abono).p("Via", d.Via).p("Region", d.Region);
-  upd.p("Timeout", d.Timeout).p("IP", d.IP).p("Bolsa", d.Bolsa).p("Comision", d.Comision).p("Nota", d.Nota);
-  upd.p("SaldoFinal", d.SaldoFinal).p("Clave", ClaveRecarga);
+  // The number and amount the request named stay when the answer leaves them out.
+  auto oNulo = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+  upd.p("Carrier", Corta(d.Carrier, kLargoCarrier)).p("Telefono", oNulo(Corta(d.Telefono, kLargoMedio)));
+  upd.p("Folio", Corta(d.Folio, kLargoMedio)).p("Status", estado);
+  upd.p("Monto", oNulo(Corta(d.Monto, kLargoCorto))).p("Cargo", Corta(d.Cargo, kLargoCorto)).p("Abono", Corta(d.Abono, kLargoCorto));
+  upd.p("Via", Corta(d.Via, kLargoMedio)).p("Region", Corta(d.Region, kLargoMedio));
+  upd.p("Timeout", Corta(d.Timeout, kLargoCorto)).p("IP", Corta(d.IP, kLargoMedio)).p("Bolsa", Corta(d.Bolsa, kLargoMedio));
+  upd.p("Comision", Corta(d.Comision, kLargoCorto)).p("Nota", Corta(d.Nota, kLargoNota));
+  upd.p("SaldoFinal", Corta(d.SaldoFinal, kLargoCorto)).p("Clave", ClaveRecarga);
   upd.Ejecuta();
   tr.Commit();
 }
@@ -372,7 +511,14 @@ protected:
         m.FCaja = p.Caja;
         m.Producto = p.Codigo;
         m.Fecha = p.FechaLocal;
-        m.sendStatusTXN(conexion, 1);
+        // Row by row: one that cannot be settled leaves the others to their answers.
+        try {
+          m.sendStatusTXN(conexion, 1);
+        } catch (const std::exception& e) {
+          if (conexion.InTransaction()) conexion.Rollback();
+          synlog::Log(synlog::sllError,
+                      QStringLiteral("ConciliaPendientes %1: %2").arg(p.TransID, MensajeDe(e)));
+        }
       }
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: ") + QString::fromUtf8(e.what()));

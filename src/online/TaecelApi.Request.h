@@ -4,11 +4,15 @@
 // connection and a client of their own; the outcome reaches the caller's TResultRequest at
 // the end of the thread, and the caller shows the notices and prints on the main thread.
 //
-// A top-up the service accepted is never lost: as soon as RequestTXN gives a transID the
-// worker commits a TAECELRECARGAS row with Status 'PENDIENTE' (one row per TransID); the
-// final status answer updates that row. Without a final answer the row stays pending, the
-// outcome says so (Pendiente), and the same transID is asked again later (Verificar, or
-// ConciliaPendientes), never a new RequestTXN.
+// A top-up the service accepted is never lost: before RequestTXN goes out the worker commits
+// a TAECELRECARGAS row with Status 'ENVIANDO' (number, product, amount, user, box); a plain
+// refusal deletes it, a transID turns it 'PENDIENTE' (one row per TransID), and the final
+// status answer updates it, whatever else that answer holds (its texts cut to their
+// columns). An answer that says neither leaves the row 'ENVIANDO': the service may have
+// taken the request. Without a final answer the row stays pending, the outcome says so
+// (Pendiente), and the same transID is asked again later (Verificar, or ConciliaPendientes),
+// never a new RequestTXN: while a row of the same number and product is 'ENVIANDO' or
+// 'PENDIENTE' a new request is refused with a text that names it.
 #include "online/TaecelApi.RequestTXN.h"
 #include "online/TaecelApi.StatusTXN.h"
 #include "platform/money/Currency.h"
@@ -18,6 +22,7 @@
 #include <QString>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace db {
 class TZConnection;
@@ -27,6 +32,9 @@ namespace TaecelApi::Request {
 
 inline constexpr int kIntentosStatus = 15;
 inline constexpr auto kStatusPendiente = "PENDIENTE";
+inline constexpr auto kStatusEnviando = "ENVIANDO";
+// An 'ENVIANDO' row the cashier declared not made (the service never confirmed it).
+inline constexpr auto kStatusDescartada = "DESCARTADA";
 
 // A box the worker wants shown on the main thread, in order. An empty caption is the
 // application's error box (its title, the error icon).
@@ -97,6 +105,8 @@ public:
 
 private:
   bool LeeCredenciales(db::TZConnection& conexion);
+  void GuardaEnviando(db::TZConnection& conexion);
+  void BorraEnviando(db::TZConnection& conexion);
   void GuardaPendiente(db::TZConnection& conexion);
   void TextoExito();
 };
@@ -107,6 +117,20 @@ int CajaConfigurada();
 
 // The text of a transaction left pending.
 QString TextoPendiente(const QString& TransId);
+
+// A top-up of the number and product whose outcome is not known yet ('ENVIANDO' or
+// 'PENDIENTE'): a new request for them could charge twice.
+struct TRecargaAbierta {
+  int Clave = 0;
+  QString TransID, Status, Producto, Referencia;
+  QDateTime FechaLocal;
+};
+std::optional<TRecargaAbierta> RecargaAbierta(db::TZConnection& conexion, const QString& Referencia,
+                                              const QString& Producto);
+// "La recarga <producto> al <número> está pendiente de confirmar (TransID ...). ..."
+QString TextoRecargaAbierta(const TRecargaAbierta& Abierta);
+// Marks an 'ENVIANDO' row 'DESCARTADA' (the cashier found it was not made).
+void DescartaRecarga(db::TZConnection& conexion, int Clave);
 
 class TRequestThread : public QThread {
   Q_OBJECT

@@ -100,13 +100,11 @@ struct TLogo {
   bool disponible = false;
 };
 
-// The logo's file name, or empty when the address is no http(s) address or the name cannot
-// be a file of the logo folder.
+// The logo's file name, or empty when the address is no https address (a logo is never
+// fetched in clear text) or the name cannot be a file of the logo folder.
 QString NombreLogo(const QString& url) {
   const QString u = url.trimmed();
-  if (!u.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-      !u.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-    return {};
+  if (!u.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return {};
   QString nombre = rezFunc::NombreArchivoUrl(u.toUpper()).trimmed();
   nombre.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")));
   if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String("..") ||
@@ -261,7 +259,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
   for (int i = 0; i < secciones.size(); ++i) {
     const TSeccion& s = secciones[i];
     const int n = i + 1;
-    if (n == 8 && secciones[6].filas.isEmpty()) break;   // commissions only with carriers
+    if (n == 8 && secciones[6].filas.isEmpty()) continue;   // commissions only with carriers
     if (!s.log.isEmpty()) synlog::Log(synlog::sllInfo, s.log);
     if (frmProgress) {
       frmProgress->Init(s.pasos);

@@ -3,6 +3,7 @@
 #include "cash_reports/Reportes.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
+#include "core/rezFunc.h"
 #include "online/TaecelApi.DM.h"
 #include "online/TaecelApi.Json.h"
 #include "online/TaecelApi.Key.h"
@@ -122,7 +123,8 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   vb->addLayout(botones);
   lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
   vb->addWidget(lstVentas);
-  connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnBuscarClick);
+  // A reply this window cannot read or store ends in the application's error box.
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnReimprimirClick);
 
   dtInicio->setDate(QDate::currentDate());
@@ -188,10 +190,14 @@ void TfrmTaecelConsultasOnLine::btnBuscarClick() {
                                     ":Abono, :Via, :Region, :Timeout, :IP, :Bolsa, :SaldoFinal, :Comision)"));
   for (int i = 0; i < manager.ReportOnLine.data.size(); ++i) {
     const TRecargaDataClass& f = manager.ReportOnLine.data[i];
-    for (const char* c : {"TransID", "Carrier", "Telefono", "Folio", "Status", "Monto", "Cargo", "Abono", "Via", "Timeout",
-                          "IP", "Bolsa", "SaldoFinal", "Comision"})
-      ins.p(QString::fromLatin1(c), f.value(QString::fromLatin1(c)));
-    ins.p(QStringLiteral("Region"), f.value(QStringLiteral("Región")));
+    // Each text cut to its column.
+    static const QList<QPair<const char*, int>> kColumnas = {
+        {"TransID", 50}, {"Carrier", 100}, {"Telefono", 50}, {"Folio", 50}, {"Status", 30},     {"Monto", 30},
+        {"Cargo", 30},   {"Abono", 30},    {"Via", 50},      {"Timeout", 30}, {"IP", 50},       {"Bolsa", 50},
+        {"SaldoFinal", 30}, {"Comision", 30}};
+    for (const auto& [c, largo] : kColumnas)
+      ins.p(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).left(largo));
+    ins.p(QStringLiteral("Region"), f.value(QStringLiteral("Región")).left(50));
     ins.p(QStringLiteral("Fecha"), fechas[i]);
     ins.Ejecuta();
   }

@@ -1,6 +1,7 @@
 // The process from start to end: the single-instance guard (also against another process),
 // the database gate, the start-up notice and the login in their order, the logged-in user,
 // a refused login, and the end.
+#include "app/Aplicacion.h"
 #include "app/Programa.h"
 
 #include "core/Acceso.h"
@@ -10,8 +11,10 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
 #include "support/Arranque.h"
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -309,7 +312,41 @@ private Q_SLOTS:
     QCOMPARE(rezConsts::bLoggingActivo.load(), activo);
     rezConsts::bLoggingActivo = false;
   }
+
+  // The program's application object is the last guard: an exception that escapes a slot or
+  // an event handler anywhere shows the application's error box and the program goes on.
+  void excepcionSinAtender_data()
+  {
+    QTest::addColumn<bool>("conocida");
+    QTest::newRow("std::exception") << true;
+    QTest::newRow("anything else") << false;
+  }
+  void excepcionSinAtender()
+  {
+    QFETCH(bool, conocida);
+    QVERIFY(dynamic_cast<Aplicacion::TAplicacion*>(QCoreApplication::instance()));
+    ui::DialogTester::clear();
+    bool despues = false;
+    QTimer::singleShot(0, qApp, [conocida] {
+      if (conocida)
+        throw std::runtime_error("falla de prueba");
+      throw 7;
+    });
+    QTimer::singleShot(20, qApp, [&despues] { despues = true; });
+    QTRY_VERIFY(despues);
+    QCOMPARE(testenv::mensajes(), QStringList{ui::ApplicationTitle() + QStringLiteral(": ") +
+                                              (conocida ? QStringLiteral("falla de prueba") : QStringLiteral("Error inesperado."))});
+    QCOMPARE(ui::DialogTester::last().flags, ui::MB_OK | ui::MB_ICONERROR);
+  }
 };
 
-TOLVAR_TEST_MAIN(tst_programa)
+// The program's own application object, as main() makes it.
+int main(int argc, char** argv)
+{
+  Aplicacion::TAplicacion app(argc, argv);
+  testenv::initTestProcess();
+  tst_programa tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_programa.moc"

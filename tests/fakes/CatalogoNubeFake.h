@@ -45,6 +45,7 @@ struct GuionNube {
   int piezas = 5;           // how many pieces pasoMs sends
   bool sinLargo = false;    // no Content-Length: the body ends when the connection closes
   int cortaTrasMs = 200;    // corta: how long the half body stands before the drop
+  QByteArray ubicacion;     // a Location header (with a 3xx status: a redirect)
 };
 
 class CatalogoNubeFake {

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <memory>
+
 namespace fakes {
 
 const QString TaecelFake::kRequest = QStringLiteral("/app/api/RequestTXN");
@@ -112,11 +115,26 @@ TaecelFake::TaecelFake(bool confiable) : confiable_(confiable) {
               if (!leePeticion(*datos, p)) return;
               datos->clear();
               int demora = 0;
+              int goteo = 0;
               bool corta = false;
-              const QByteArray respuesta = responde(p, demora, corta);
-              auto envia = [s, respuesta, corta] {
+              const QByteArray respuesta = responde(p, demora, corta, goteo);
+              auto envia = [s, respuesta, corta, goteo] {
                 if (corta) {
                   s->abort();
+                  return;
+                }
+                if (goteo > 0) {
+                  auto gotea = std::make_shared<std::function<void(qsizetype)>>();
+                  *gotea = [s, respuesta, goteo, gotea](qsizetype i) {
+                    if (s->state() != QAbstractSocket::ConnectedState) return;
+                    if (i >= respuesta.size()) {
+                      s->disconnectFromHost();
+                      return;
+                    }
+                    s->write(respuesta.mid(i, 1));
+                    QTimer::singleShot(goteo, s, [gotea, i] { (*gotea)(i + 1); });
+                  };
+                  (*gotea)(0);
                   return;
                 }
                 s->write(respuesta);
@@ -164,7 +182,7 @@ QList<PeticionTaecel> TaecelFake::peticiones(const QString& ruta) const {
   return r;
 }
 
-QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, bool& corta) {
+QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, bool& corta, int& goteoMs) {
   std::lock_guard<std::mutex> lock(mutex_);
   PeticionTaecel p = recibida;
   p.instanteMs = reloj_.elapsed();
@@ -175,6 +193,7 @@ QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, b
   const RespuestaTaecel& r = guion[std::min<int>(n - 1, int(guion.size()) - 1)];
   demoraMs = r.demoraMs;
   corta = r.corta;
+  goteoMs = r.goteoMs;
   QByteArray cuerpo = r.cuerpo;
   cuerpo.replace("{n}", QByteArray::number(n));
   cuerpo.replace("{transID}", p.campo(QStringLiteral("transID")).toUtf8());

@@ -34,6 +34,7 @@ struct RespuestaTaecel {
   QByteArray cuerpo;
   bool corta = false;     // the connection is dropped without an answer
   int demoraMs = 0;
+  int goteoMs = 0;        // the answer goes out one byte at a time, this far apart
 };
 
 class TaecelFake {
@@ -65,7 +66,7 @@ public:
   static const QString kStatus;
 
 private:
-  QByteArray responde(const PeticionTaecel& p, int& demoraMs, bool& corta);
+  QByteArray responde(const PeticionTaecel& p, int& demoraMs, bool& corta, int& goteoMs);
 
   QTemporaryDir dir_;
   QSslCertificate certificado_;

@@ -6,6 +6,7 @@
 
 #include "catalogue/ArticulosNube.h"
 #include "fakes/CatalogoNubeFake.h"
+#include "fakes/TaecelFake.h"
 #include "online/ApiRestArticulosSync.h"
 #include "online/ApiRestCatalogo.h"
 #include "online/ApiRestClienteToken.h"
@@ -16,6 +17,7 @@
 #include "platform/os/Paths.h"
 
 #include <QElapsedTimer>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 
 using namespace ApiRest;
@@ -270,6 +272,45 @@ private Q_SLOTS:
     apuntaA(plano);
     QVERIFY_THROWS_EXCEPTION(Transporte::ERed, token.GenerateToken());
     QVERIFY(nube_->peticiones().isEmpty());
+  }
+
+  // The token goes to the service's own origin only: a redirect to another host name is not
+  // followed, so that host never sees the request or its Authorization header.
+  void redireccionAOtroHost() {
+    fakes::TaecelFake otro(false);   // another HTTPS server, reached by the name "localhost"
+    QVERIFY(otro.listo());
+    Transporte::ConfiaEnAutoridad(QSslCertificate::fromPath(otro.archivoCertificado()).first());
+    QString destino = otro.url();
+    destino.replace(QLatin1String("127.0.0.1"), QLatin1String("localhost"));
+    GuionNube g;
+    g.http = 307;
+    g.ubicacion = (destino + QStringLiteral("/api/")).toUtf8();
+    nube_->setGuion(QString(), g);
+    const QString token = QStringLiteral("SECRETO");
+    QVERIFY_THROWS_EXCEPTION(Transporte::ERed, Transporte::Envia(nube_->url(), QStringLiteral("{}"), &token));
+    QCOMPARE(nube_->peticiones().size(), 1);
+    QVERIFY(otro.peticiones().isEmpty());
+  }
+
+  // A reply above the client's limit is refused with a clear message, announced or not.
+  void respuestaDemasiadoGrande_data() {
+    QTest::addColumn<bool>("sinLargo");
+    QTest::newRow("announced length") << false;
+    QTest::newRow("no announced length") << true;
+  }
+  void respuestaDemasiadoGrande() {
+    QFETCH(bool, sinLargo);
+    GuionNube g;
+    g.cuerpo = "{\"response\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}";
+    g.sinLargo = sinLargo;
+    nube_->setGuion(QString(), g);
+    try {
+      Transporte::Envia(nube_->url(), QStringLiteral("{}"));
+      QFAIL("a reply of 5 MB was taken");
+    } catch (const Transporte::ERed& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral("la respuesta del servicio supera el tamaño máximo de 4 MB")),
+               e.what());
+    }
   }
 };
 

@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
@@ -63,7 +65,7 @@ struct Catalogo {
                                         {"AbonoTrans", ""}, {"TipoAbono", "0"}, {"ComisionCliente", "0"}, {"Status", "1"}}}};
          })},
         {"productos", lista(productos, [this](int i) {
-           return QJsonObject{{"BolsaID", "1"}, {"CategoriaID", "1"}, {"CarrierID", QString::number(1 + i % carriers)},
+           return QJsonObject{{"BolsaID", "1"}, {"CategoriaID", "1"}, {"CarrierID", QString::number(1 + i % std::max(carriers, 1))},
                               {"Codigo", QStringLiteral("tel%1").arg(i)}, {"Monto", i == 1 ? monto : QStringLiteral("50")},
                               {"Vigencia", i == 1 ? vigencia : QStringLiteral("30 dias")}, {"Descripcion", i == 1 ? vigencia : QString()}};
          })}};
@@ -220,9 +222,25 @@ private Q_SLOTS:
     QCOMPARE(valor("SELECT COUNT(*) FROM TaecelProductos WHERE Codigo = 'TEL1' AND Monto IS NULL"), QStringLiteral("1"));
   }
 
-  // Only http(s) addresses are fetched, and a name that is no file name is not used.
+  // A reply with products and no carriers replaces the products (and keeps the carriers).
+  void productosSinCarriers() {
+    sirve(base());
+    descarga();
+    Catalogo c = base();
+    c.carriers = 0;
+    c.productos = 5;
+    c.monto = QStringLiteral("77");
+    sirve(c);
+    descarga();
+    QCOMPARE(cuentas(), (QList<int>{3, 12, 11, 11, 5, 12}));
+    QCOMPARE(valor("SELECT Monto FROM TaecelProductos WHERE Codigo = 'TEL1'"), QStringLiteral("77"));
+  }
+
+  // Only https addresses are fetched (never a logo in clear text), and a name that is no
+  // file name is not used.
   void logosNoValidos_data() {
     QTest::addColumn<QString>("logotipo");
+    QTest::newRow("plain http") << "{http}/logos/logo1.png";
     QTest::newRow("file address") << "file:///etc/passwd";
     QTest::newRow("ends in a slash") << "{url}/logos/";
     QTest::newRow("dot dot") << "{url}/logos/..";
@@ -232,10 +250,27 @@ private Q_SLOTS:
     Catalogo c = base();
     c.carriers = 1;
     c.productos = 1;
+    // A plain HTTP server that answers anything with 404 and counts who came.
+    QTcpServer plano;
+    QVERIFY(plano.listen(QHostAddress::LocalHost));
+    int visitas = 0;
+    connect(&plano, &QTcpServer::newConnection, &plano, [&] {
+      while (QTcpSocket* s = plano.nextPendingConnection()) {
+        ++visitas;
+        connect(s, &QTcpSocket::readyRead, s, [s] {
+          s->readAll();
+          s->write("HTTP/1.1 404 No\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+          s->disconnectFromHost();
+        });
+      }
+    });
     QByteArray cuerpo = c.json();
-    cuerpo.replace((fake_->url() + Catalogo::logo(1)).toUtf8(), logotipo.replace("{url}", fake_->url()).toUtf8());
+    logotipo.replace("{url}", fake_->url()).replace("{http}", QStringLiteral("http://127.0.0.1:%1").arg(plano.serverPort()));
+    cuerpo.replace((fake_->url() + Catalogo::logo(1)).toUtf8(), logotipo.toUtf8());
     fake_->guion(kProductos, {RespuestaTaecel{200, cuerpo}});
     descarga();
+    QCOMPARE(visitas, 0);
+    QCOMPARE(valor("SELECT COALESCE(LogoLocal, '') FROM TaecelCarriers"), QString());
     QCOMPARE(pedidosLogo(), 0);
     QCOMPARE(cuenta("TaecelImagenes"), 0);
     QCOMPARE(cuenta("TaecelCarriers WHERE ImagenID IS NULL"), 1);

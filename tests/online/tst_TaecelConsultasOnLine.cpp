@@ -11,6 +11,8 @@
 #include "fakes/TaecelFake.h"
 #include "online/TaecelConsultasOnLine.h"
 #include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -100,6 +102,36 @@ private Q_SLOTS:
         << QStringList() << "VIEJA|null|2026-01-01 10:00:00.0000"
         << QStringList{"Consulta de Recargas y Pago de Servicios: El reporte del servicio tiene una fecha no válida: \"02/03/2026 21:15\"."};
   }
+  // Replies this window cannot read or store never end the program: a value of another type
+  // shows the application's error box and keeps the previous report; texts longer than their
+  // columns are stored cut.
+  void respuestaHostil_data() {
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QStringList>("mensajes");
+    QByteArray tipo = fila("A1", "2026-03-02 08:00:00");
+    tipo.replace(R"("Status":"Exitosa")", R"("Status":["Exitosa"])");
+    QTest::newRow("a value of another type") << reporte({tipo}) << "VIEJA|null|2026-01-01 10:00:00.0000"
+                                             << QStringList{ui::ApplicationTitle() + ": Valor de tipo incorrecto en \"Status\""};
+    QTest::newRow("texts longer than their columns")
+        << reporte({fila(QString(80, 'T'), "2026-03-02 08:00:00", QString(150, 'C'))})
+        << QString(50, 'T') + "|9|2026-03-02 08:00:00.0000" << QStringList();
+  }
+  void respuestaHostil() {
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(QString, guardado);
+    QFETCH(QStringList, mensajes);
+    fake_->guion(kSales, {RespuestaTaecel{200, cuerpo}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    w.cmbTipoServicio->setCurrentIndex(1);
+    w.btnBuscar->click();
+    QCOMPARE(tabla(), guardado);
+    QCOMPARE(testenv::mensajes(), mensajes);
+    if (!mensajes.isEmpty()) QCOMPARE(ui::DialogTester::last().flags, ui::MB_OK | ui::MB_ICONERROR);
+  }
+
   void busca() {
     QFETCH(QList<RespuestaTaecel>, guion);
     QFETCH(QStringList, transIDs);

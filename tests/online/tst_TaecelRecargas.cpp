@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <random>
+
 using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
 using money::Currency;
@@ -344,16 +346,18 @@ private Q_SLOTS:
     QTest::newRow("refused") << QList<RespuestaTaecel>{{200, TaecelFake::rechazo("Saldo insuficiente", "7")}}
                              << QList<RespuestaTaecel>{} << false << "Saldo insuficiente Código de Error: 7." << 0
                              << "" << 0 << 0;
+    // The row written before the request stays: the service may have taken it.
     QTest::newRow("dropped before reply")
         << QList<RespuestaTaecel>{{200, {}, true}} << QList<RespuestaTaecel>{} << false
         << "Error al contactar al servidor. Código de Error: 0 Verifique en Recargas y Servicios en Linea antes de repetirla."
-        << 0 << "" << 0 << 0;
+        << 1 << "ENVIANDO" << 0 << 0;
     QTest::newRow("status false") << acepta
                                   << QList<RespuestaTaecel>{{200, TaecelFake::status(false, "TX-5", "Fallida", "Número inactivo", 3)}}
                                   << false << "Número inactivo" << 1 << "Fallida" << 0 << 0;
+    // A pending top-up is paid in the dialog and its payment stored with its pending row.
     QTest::newRow("status 500 x15") << acepta << QList<RespuestaTaecel>{{500, "x"}} << false
                                     << "La recarga quedó pendiente de confirmar (TransID TX-5). No la repita." << 1
-                                    << "PENDIENTE" << 0 << 0;
+                                    << "PENDIENTE" << 2 << 0;
   }
   void guiones() {
     QFETCH(QList<RespuestaTaecel>, request);
@@ -449,8 +453,10 @@ private Q_SLOTS:
     QCOMPARE(cuenta("Comisiones"), 1);
   }
 
-  // The cash cut counts what a paid top-up took, by payment mode; a pending one, unpaid,
-  // counts nothing.
+  // The cash cut counts what every top-up took, by payment mode. A pending top-up is paid in
+  // its dialog (which does not close unpaid) and stored with its pending row; charging the
+  // same number and product again is refused while it is pending, and once the service
+  // completes it the cut still counts its one payment.
   void corte() {
     sql("UPDATE TaecelComision SET ComisionCliente = 0");
     sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (4, 1, 1, 10, 'TEL080', 80)");
@@ -463,17 +469,199 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotal->text(), QStringLiteral("$80.00"));
     cobra(w, {{"EFECTIVO", "50"}, {"TARJETA", "30"}}, false, true);
     QVERIFY(!w.isVisible());
+
     TTaecelRecargasForm otra;
     testenv::muestra(&otra);
     llena(otra, "5512345678", "5512345678", "80.00");
-    QVERIFY(cobra(otra, {{"EFECTIVO", "80"}}).contains("pendiente"));
-    QCOMPARE(testenv::scalar(conn(), "SELECT COUNT(*) FROM TAECELRECARGAS WHERE Status = 'PENDIENTE'"), QStringLiteral("1"));
+    auto visto = std::make_shared<QStringList>();
+    DialogTester::queueModalResult([visto](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      *visto << p.lblMensaje->text();
+      p.btnCancelar->click();   // unpaid, it stays open
+      *visto << (p.isVisible() ? "open" : "closed") << testenv::mensajes().last();
+      paga(p, {"EFECTIVO", "80"});
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    otra.btnCobrar->click();
+    QCOMPARE(*visto, (QStringList{"La recarga quedó pendiente de confirmar (TransID TX-21). No la repita.", "open",
+                                  "Pago: La recarga quedó pendiente de confirmar: registre el pago completo con Aceptar."}));
+    QVERIFY(!otra.isVisible());
+    QCOMPARE(testenv::scalar(conn(), "SELECT LIST(r.Status || ':' || CAST(p.importe AS NUMERIC(18,2))) FROM TaecelPagos p "
+                                     "JOIN TAECELRECARGAS r ON r.Clave = p.venta WHERE r.TransID = 'TX-21'"),
+             QStringLiteral("PENDIENTE:80.00"));
+
+    // Charging the same number and product again is refused, naming the pending one.
+    TTaecelRecargasForm tercera;
+    testenv::muestra(&tercera);
+    llena(tercera, "5512345678", "5512345678", "80.00");
+    DialogTester::clear();
+    tercera.btnCobrar->click();
+    QCOMPARE(testenv::mensajes(),
+             QStringList{"Recargas: La recarga TEL080 al 5512345678 está pendiente de confirmar (TransID TX-21). "
+                         "No la repita: verifíquela primero."});
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 2);
+    tercera.close();
+
+    // The service completes it: one payment, and the cut counts the cash taken.
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-21", "Exitosa")}});
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-21'"), QStringLiteral("Exitosa"));
+    QCOMPARE(cuenta("TaecelPagos p JOIN TAECELRECARGAS r ON r.Clave = p.venta WHERE r.TransID = 'TX-21'"), 1);
     CteThreadUnit::TResults r;
     cteRecargas::TRecargasTotales item(inicio, QDateTime::currentDateTime().addSecs(60), 1, &r);
     item.Ejecuta();
     QVERIFY2(item.Exito(), qPrintable(item.Error()));
-    QCOMPARE(r.Total, Currency(50));
+    QCOMPARE(r.Total, Currency(130));
     QCOMPARE(r.Tarjeta, Currency(30));
+  }
+
+  // A top-up the service made whose payment was never stored (the register stopped between
+  // the two) is shown to the cashier when the screen opens.
+  void sinPagoSeAvisa() {
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja, FechaLocal) "
+        "VALUES ('TX-60', 'Exitosa', '5512345678', '50.00', 1, TIMESTAMP '2026-01-02 10:11:00')");
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja) VALUES ('TX-61', 'Fallida', '5511111111', '50.00', 1)");
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja) VALUES ('TX-62', 'Exitosa', '5522222222', '50.00', 2)");
+    DialogTester::clear();
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    QCOMPARE(testenv::mensajes(), QStringList{"Recargas: Recargas realizadas sin pago registrado:\r"
+                                              "TransID TX-60, número 5512345678, monto 50.00, 02/01/2026 10:11"});
+    w.close();
+  }
+
+  // A top-up sent without an answer blocks the same number and product; once the request's
+  // time is long past, the cashier who checked with the service may set it aside.
+  void enviadaSinRespuesta() {
+    sql("INSERT INTO TAECELRECARGAS (Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+        "VALUES ('ENVIANDO', '5512345678', 'TEL050', '50', 1, DATEADD(-10 MINUTE TO CURRENT_TIMESTAMP))");
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::rechazo("Saldo insuficiente", "7")}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    llena(w, "5512345678", "5512345678");
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDNO);
+    w.btnCobrar->click();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QVERIFY(fake_->peticiones().isEmpty());
+    QVERIFY2(testenv::mensajes().join(' ').contains("está pendiente de confirmar (sin TransID, enviada el "),
+             qPrintable(testenv::mensajes().join(' ')));
+    DialogTester::queueAnswer(ui::IDYES);
+    DialogTester::queueModalResult([](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      (void)QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000);
+      return int(QDialog::Rejected);
+    });
+    w.btnCobrar->click();
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QCOMPARE(testenv::scalar(conn(), "SELECT LIST(Status) FROM TAECELRECARGAS"), QStringLiteral("DESCARTADA"));
+    w.close();
+  }
+
+  // A seeded walk through the screen against a service that answers at random: success,
+  // refusal, failure, pending, late, malformed, over-long and no answer, with "Verificar" now
+  // and then and the background reconciliation each time the screen opens. Afterwards every
+  // top-up the service completed has exactly one payment, no number and product was sent
+  // again while its first top-up was open, and the cut's top-up cash equals the cash the
+  // cashier took. The seed is fixed (TOLVAR_SEMILLA picks another).
+  void paseo() {
+    bool hay = false;
+    const quint32 semilla = qEnvironmentVariable("TOLVAR_SEMILLA").toUInt(&hay);
+    std::mt19937 rng(hay ? semilla : 20261214u);
+    qInfo("seed %u", hay ? semilla : 20261214u);
+    sql("UPDATE TaecelComision SET ComisionCliente = 5");
+    const QDateTime inicio = QDateTime::currentDateTime().addSecs(-60);
+    auto uno = [&rng](int n) { return int(rng() % unsigned(n)); };
+
+    const QByteArray malFolio = [] {
+      QByteArray b = TaecelFake::status(true, "{transID}", "Exitosa");
+      b.replace(R"("Folio":"F-{transID}")", R"("Folio":[1])");
+      return b;
+    }();
+    const QList<RespuestaTaecel> requests{{200, TaecelFake::exitoRequest("W{n}")},
+                                          {200, TaecelFake::exitoRequest("W{n}")},
+                                          {200, TaecelFake::exitoRequest("W{n}"), false, 300},
+                                          {200, TaecelFake::rechazo("Saldo insuficiente", "7")},
+                                          {200, R"({"success":true,"data":"x"})"},
+                                          {200, TaecelFake::exitoRequest(QString(60, 'L') + "{n}")},
+                                          {200, {}, true}};
+    const QList<RespuestaTaecel> estados{{200, TaecelFake::status(true, "{transID}", "Exitosa")},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa")},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa"), false, 200},
+                                         {200, TaecelFake::status(false, "{transID}", "Fallida", "Sin saldo", 4)},
+                                         {200, malFolio},
+                                         {200, TaecelFake::status(true, "{transID}", "Exitosa", QString(300, 'n'))},
+                                         {500, "x"},
+                                         {200, {}, true}};
+    const QStringList numeros{"5512345670", "5512345671", "5512345672", "5512345673"};
+    const QList<QPair<QString, QString>> productos{{"TEL050", "50.00"}, {"TEL100", "100.00"}};
+    Currency efectivo;
+    int esperadas = 0;
+    for (int venta = 0; venta < 15; ++venta) {
+      const QString numero = numeros[uno(int(numeros.size()))];
+      const auto& [codigo, monto] = productos[uno(int(productos.size()))];
+      fake_->guion(TaecelFake::kRequest, {requests[uno(int(requests.size()))]});
+      fake_->guion(TaecelFake::kStatus, {estados[uno(int(estados.size()))]});
+      const int verificar = uno(3);   // 0: "Verificar" once a pending top-up is answered
+      const RespuestaTaecel despues = estados[uno(5)];
+
+      TTaecelRecargasForm w;
+      testenv::muestra(&w);
+      QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+      llena(w, numero, numero, monto);
+      // What the screen must do: send only while no top-up of the number and product is open.
+      if (!TaecelApi::Request::RecargaAbierta(conn(), numero, codigo)) ++esperadas;
+      DialogTester::clear();
+      auto pagado = std::make_shared<Currency>();
+      DialogTester::queueModalResult([&, pagado](QDialog& d) -> int {
+        auto& p = static_cast<TfrmTaecelPago&>(d);
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+        if (p.btnAplicar->text() == QLatin1String("Verificar") && verificar == 0) {
+          fake_->guion(TaecelFake::kStatus, {despues});
+          p.btnAplicar->click();
+          if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+        }
+        const bool porPagar = p.Success || p.btnAplicar->text() == QLatin1String("Verificar");
+        if (porPagar) {
+          const Currency total = p.rTotal;
+          paga(p, {"EFECTIVO", ui::CurrToStr(total)});
+          if (!p.isVisible()) *pagado = total;
+        } else {
+          p.btnCancelar->click();
+        }
+        return p.isVisible() ? int(QDialog::Rejected) : p.result();
+      });
+      DialogTester::queueModalResult(QDialog::Accepted);   // the change, when the payment is stored
+      w.btnCobrar->click();
+      efectivo += *pagado;
+      DialogTester::clear();
+      if (w.isVisible()) w.close();
+      QCOMPARE(TaecelApi::Request::TRequestThread::Vivos(), 0);
+    }
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+
+    QCOMPARE(int(fake_->peticiones(TaecelFake::kRequest).size()), esperadas);
+    // Every completed top-up has exactly one payment; none has more than the cashier's one.
+    QCOMPARE(cuenta("TAECELRECARGAS r WHERE r.Status = 'Exitosa' AND "
+                    "(SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) <> 1"),
+             0);
+    QCOMPARE(cuenta("TAECELRECARGAS r WHERE (SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) > 1"), 0);
+    QCOMPARE(cuenta("TaecelPagos p WHERE NOT EXISTS (SELECT 1 FROM TAECELRECARGAS r WHERE r.Clave = p.venta)"), 0);
+    CteThreadUnit::TResults r;
+    cteRecargas::TRecargasTotales item(inicio, QDateTime::currentDateTime().addSecs(60), 1, &r);
+    item.Ejecuta();
+    QVERIFY2(item.Exito(), qPrintable(item.Error()));
+    QCOMPARE(r.Total, efectivo);
+    qInfo("%d requests, %d top-ups completed, cash %s", esperadas, cuenta("TAECELRECARGAS WHERE Status = 'Exitosa'"),
+          qPrintable(ui::CurrToStr(efectivo)));
   }
 
   // The sales screen's hook opens this window with the presets of a scanned code.

@@ -1,7 +1,8 @@
 // A top-up's conversation with the service, against the loopback HTTPS fake: what is sent,
 // what is recorded in TAECELRECARGAS for each reply script, the texts and notices of the
-// outcome, the pending rule (an accepted top-up is always recorded with its TransID), the
-// pause between status attempts, and the TLS checks.
+// outcome, the pending rule (a row before the request, kept until the outcome is known; no
+// second request while it is open), final answers recorded whatever they hold, reconciliation
+// row by row, the pause between status attempts, the exchange's limits, and the TLS checks.
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -10,12 +11,15 @@
 #include "core/rezConsts.h"
 #include "fakes/TaecelFake.h"
 #include "online/TaecelApi.DM.h"
+#include "online/TaecelApi.Json.h"
 #include "online/TaecelApi.Request.h"
 #include "online/TaecelApi.StatusTXN.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -26,8 +30,23 @@ using TaecelApi::Request::TResultRequest;
 using TaecelApi::Request::TTaecelRequestManager;
 
 Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
+Q_DECLARE_METATYPE(fakes::RespuestaTaecel)
 
 namespace {
+
+// A reply body with one value of its "data" object replaced (or the top level's with an
+// empty dato).
+QByteArray conValor(const QByteArray& cuerpo, const QString& dato, const QString& clave, const QJsonValue& valor) {
+  QJsonObject o = QJsonDocument::fromJson(cuerpo).object();
+  if (dato.isEmpty()) {
+    o.insert(clave, valor);
+  } else {
+    QJsonObject d = o.value(dato).toObject();
+    d.insert(clave, valor);
+    o.insert(dato, d);
+  }
+  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 struct TSalida {
   TResultRequest r;
@@ -141,18 +160,24 @@ private Q_SLOTS:
     QTest::newRow("refused") << QList<RespuestaTaecel>{{200, TaecelFake::rechazo("Número no válido", "21")}}
                              << QList<RespuestaTaecel>{} << false << QString() << 0
                              << "Número no válido Código de Error: 21." << QString() << false;
+    // Answers that do not say the request was refused keep the row written before it went
+    // out ('ENVIANDO', no TransID): the service may have taken it.
     QTest::newRow("RequestTXN 500") << QList<RespuestaTaecel>{{500, "boom"}} << QList<RespuestaTaecel>{} << false
-                                    << QString() << 0 << "Error al contactar al servidor. Código de Error: 500"
+                                    << "ENVIANDO" << 0 << "Error al contactar al servidor. Código de Error: 500"
                                     << "Error al procesar la petición.: Error al contactar al servidor. Código de Error: 500"
                                     << false;
     QTest::newRow("RequestTXN malformed")
         << QList<RespuestaTaecel>{{200, R"({"success":true,"data":"TX-100"})"}} << QList<RespuestaTaecel>{} << false
-        << QString() << 0 << "Error desconocido, llamar a soporte!" << ": Error desconocido, llamar a soporte!" << false;
+        << "ENVIANDO" << 0 << "Error desconocido, llamar a soporte!" << ": Error desconocido, llamar a soporte!" << false;
     QTest::newRow("RequestTXN without transID")
         << QList<RespuestaTaecel>{{200, R"({"success":true,"data":{}})"}} << QList<RespuestaTaecel>{} << false
-        << QString() << 0 << "Error desconocido, llamar a soporte!" << QString() << false;
+        << "ENVIANDO" << 0 << "Error desconocido, llamar a soporte!" << QString() << false;
+    QTest::newRow("transID longer than its column")
+        << QList<RespuestaTaecel>{{200, TaecelFake::exitoRequest(QString(60, QLatin1Char('T')))}} << QList<RespuestaTaecel>{}
+        << false << "ENVIANDO" << 0 << "Error desconocido, llamar a soporte!" << ": Error desconocido, llamar a soporte!"
+        << false;
     QTest::newRow("dropped before reply")
-        << QList<RespuestaTaecel>{{200, {}, true}} << QList<RespuestaTaecel>{} << false << QString() << 0
+        << QList<RespuestaTaecel>{{200, {}, true}} << QList<RespuestaTaecel>{} << false << "ENVIANDO" << 0
         << "Error al contactar al servidor. Código de Error: 0 Verifique en Recargas y Servicios en Linea antes de repetirla."
         << QString() << false;
     QTest::newRow("status false") << acepta
@@ -166,11 +191,26 @@ private Q_SLOTS:
                                                  << false << "PENDIENTE" << 15
                                                  << "La recarga quedó pendiente de confirmar (TransID TX-100). No la repita."
                                                  << QString() << true;
+    // A final answer is recorded whatever else it holds: texts cut to their columns, values
+    // of another JSON type kept as text, a missing date left empty.
     QTest::newRow("status without Fecha") << acepta
                                           << QList<RespuestaTaecel>{{200, R"({"success":true,"data":{"Saldo Final":"1"}})"}}
-                                          << false << "PENDIENTE" << 1
-                                          << "La recarga quedó pendiente de confirmar (TransID TX-100). No la repita."
-                                          << QString() << true;
+                                          << true << "Exitosa" << 1 << "La recarga se ha realizado con éxito."
+                                          << QString() << false;
+    QTest::newRow("Nota over 255") << acepta
+                                   << QList<RespuestaTaecel>{{200, TaecelFake::status(true, t, "Exitosa", QString(300, 'n'))}}
+                                   << true << "Exitosa" << 1 << "La recarga se ha realizado con éxito." << QString() << false;
+    QTest::newRow("Status over 30") << acepta
+                                    << QList<RespuestaTaecel>{{200, TaecelFake::status(false, t, QString(40, 'F'), "No", 5)}}
+                                    << false << QString(30, 'F') << 1 << "No" << QString() << false;
+    QTest::newRow("Folio of another type")
+        << acepta
+        << QList<RespuestaTaecel>{{200, conValor(TaecelFake::status(true, t, "Exitosa"), "data", "Folio", QJsonArray{1, 2})}}
+        << true << "Exitosa" << 1 << "La recarga se ha realizado con éxito." << QString() << false;
+    QTest::newRow("error of another type")
+        << acepta
+        << QList<RespuestaTaecel>{{200, conValor(TaecelFake::status(false, t, "Fallida", "Sin saldo"), "", "error", "x")}}
+        << false << "Fallida" << 1 << "Sin saldo" << QString() << false;
   }
   void guiones() {
     QFETCH(QList<RespuestaTaecel>, request);
@@ -190,6 +230,8 @@ private Q_SLOTS:
     QCOMPARE(s.r.Mensaje, mensaje);
     QCOMPARE(s.r.Pendiente, pendiente);
     if (!aviso.isEmpty()) QVERIFY2(s.avisos.contains(aviso), qPrintable(s.avisos.join(" | ")));
+    // One request per sale, also when the connection drops before any answer.
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
     QCOMPARE(fake_->peticiones(TaecelFake::kStatus).size(), consultas);
     for (const auto& p : fake_->peticiones(TaecelFake::kStatus))
       QCOMPARE(p.nombres(), (QStringList{"key", "nip", "transID"}));
@@ -202,14 +244,22 @@ private Q_SLOTS:
     db::TSql sql(conn(), QStringLiteral("SELECT * FROM TAECELRECARGAS"));
     db::TZQuery& q = sql.Abre();
     QCOMPARE(q.FieldByName("Clave").AsInteger(), s.r.ClaveRecarga);
-    QCOMPARE(q.FieldByName("TransID").AsString(), QStringLiteral("TX-100"));
+    QCOMPARE(q.FieldByName("TransID").AsString(), estatusFila == "ENVIANDO" ? QString() : QStringLiteral("TX-100"));
     QCOMPARE(q.FieldByName("Status").AsString(), estatusFila);
+    QCOMPARE(q.FieldByName("Telefono").AsString(), QStringLiteral("5512345678"));
+    // The amount asked for until the service's answer names its own.
+    QCOMPARE(q.FieldByName("Monto").AsString(),
+             status.isEmpty() || !status.last().cuerpo.contains("Monto") ? QStringLiteral("50") : QStringLiteral("50.00"));
     QCOMPARE(q.FieldByName("Usuario").AsInteger(), 7);
     QCOMPARE(q.FieldByName("BolsaId").AsInteger(), 1);
     QCOMPARE(q.FieldByName("Codigo").AsString(), QStringLiteral("TEL050"));
     QCOMPARE(q.FieldByName("Caja").AsInteger(), 1);   // no [Config] Caja in the demo: box 1
     QVERIFY(q.FieldByName("FechaLocal").AsDateTime() >= antes);
-    if (estatusFila != QLatin1String("PENDIENTE")) {
+    if (QTest::currentDataTag() == QLatin1String("Nota over 255"))
+      QCOMPARE(q.FieldByName("Nota").AsString(), QString(255, 'n'));
+    if (QTest::currentDataTag() == QLatin1String("Folio of another type"))
+      QCOMPARE(q.FieldByName("Folio").AsString(), QStringLiteral("[1,2]"));
+    if (QList<QByteArray>{"success", "status false"}.contains(QTest::currentDataTag())) {
       QCOMPARE(q.FieldByName("Fecha").AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(17, 8, 9)));
       QCOMPARE(q.FieldByName("SaldoFinal").AsString(), QStringLiteral("950.00"));
       QCOMPARE(q.FieldByName("Region").AsString(), QStringLiteral("9"));
@@ -221,6 +271,56 @@ private Q_SLOTS:
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("S-1")}});
     fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "S-1", "Exitosa")}});
     QCOMPARE(recarga(3).r.Mensaje, QStringLiteral("El pago del servicio se ha realizado con éxito."));
+  }
+
+  // While a top-up of the same number and product has no known outcome, a new request is
+  // refused with a text that names it, and nothing goes to the service.
+  void repetidaRechazada_data() {
+    QTest::addColumn<QList<RespuestaTaecel>>("request");
+    QTest::addColumn<QList<RespuestaTaecel>>("status");
+    QTest::addColumn<QString>("nombrada");
+    QTest::newRow("pending") << QList<RespuestaTaecel>{{200, TaecelFake::exitoRequest("TX-31")}}
+                             << QList<RespuestaTaecel>{{500, "x"}} << "(TransID TX-31)";
+    QTest::newRow("sent, no answer") << QList<RespuestaTaecel>{{200, {}, true}} << QList<RespuestaTaecel>{}
+                                     << "(sin TransID, enviada el ";
+  }
+  void repetidaRechazada() {
+    QFETCH(QList<RespuestaTaecel>, request);
+    QFETCH(QList<RespuestaTaecel>, status);
+    QFETCH(QString, nombrada);
+    fake_->guion(TaecelFake::kRequest, request);
+    fake_->guion(TaecelFake::kStatus, status);
+    QVERIFY(!recarga().r.Success);
+    QCOMPARE(filas(), 1);
+    const TSalida otra = recarga();
+    QVERIFY(!otra.r.Success);
+    QVERIFY2(otra.r.Mensaje.startsWith("La recarga TEL050 al 5512345678 está pendiente de confirmar ") &&
+                 otra.r.Mensaje.contains(nombrada),
+             qPrintable(otra.r.Mensaje));
+    QCOMPARE(otra.avisos, QStringList{"Recargas: " + otra.r.Mensaje});
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QCOMPARE(filas(), 1);
+    // Another number is sold as usual.
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-32")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-32", "Exitosa")}});
+    TResultRequest r;
+    QVERIFY(corre(new TRequestThread("TEL050", false, &r, 1, 7, "5599999999", "50"), r).r.Success);
+  }
+
+  // The row goes in before the request goes out: a database that refuses it stops the sale
+  // before the service is asked.
+  void sinFilaNoSePide() {
+    db::TSql(conn(), "CREATE EXCEPTION E_PRUEBA_RECARGA 'sin recargas'").Ejecuta();
+    db::TSql(conn(), "CREATE TRIGGER T_PRUEBA_RECARGA FOR TAECELRECARGAS BEFORE INSERT AS "
+                     "BEGIN EXCEPTION E_PRUEBA_RECARGA; END").Ejecuta();
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-40")}});
+    const TSalida s = recarga();
+    db::TSql(conn(), "DROP TRIGGER T_PRUEBA_RECARGA").Ejecuta();
+    db::TSql(conn(), "DROP EXCEPTION E_PRUEBA_RECARGA").Ejecuta();
+    QVERIFY(!s.r.Success);
+    QVERIFY2(s.error.contains("sin recargas"), qPrintable(s.error));
+    QVERIFY(fake_->peticiones(TaecelFake::kRequest).isEmpty());
+    QCOMPARE(filas(), 0);
   }
 
   // Fifteen status attempts without an answer, each one a second after the last; then
@@ -268,6 +368,71 @@ private Q_SLOTS:
     QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
     QCOMPARE(filas(), 1);
     QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS"), QStringLiteral("Fallida"));
+  }
+
+  // Reconciliation settles row by row: one row that cannot be stored leaves the next one to
+  // its answer.
+  void conciliacionFilaPorFila() {
+    db::TSql(conn(), "INSERT INTO TAECELRECARGAS (TransID, Status, Usuario, BolsaId, Caja, Codigo) "
+                     "VALUES ('TX-A', 'PENDIENTE', 7, 1, 1, 'TEL050')").Ejecuta();
+    db::TSql(conn(), "INSERT INTO TAECELRECARGAS (TransID, Status, Usuario, BolsaId, Caja, Codigo) "
+                     "VALUES ('TX-B', 'PENDIENTE', 7, 1, 1, 'TEL050')").Ejecuta();
+    db::TSql(conn(), "CREATE EXCEPTION E_PRUEBA_FILA 'fila A'").Ejecuta();
+    db::TSql(conn(), "CREATE TRIGGER T_PRUEBA_FILA FOR TAECELRECARGAS BEFORE UPDATE AS "
+                     "BEGIN IF (NEW.TransID = 'TX-A') THEN EXCEPTION E_PRUEBA_FILA; END").Ejecuta();
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "{transID}", "Exitosa")}});
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    db::TSql(conn(), "DROP TRIGGER T_PRUEBA_FILA").Ejecuta();
+    db::TSql(conn(), "DROP EXCEPTION E_PRUEBA_FILA").Ejecuta();
+    QCOMPARE(testenv::scalar(conn(), "SELECT LIST(TransID || '=' || Status, ' ') FROM "
+                                     "(SELECT * FROM TAECELRECARGAS ORDER BY Clave)"),
+             QStringLiteral("TX-A=PENDIENTE TX-B=Exitosa"));
+  }
+
+  // Amounts the service sends as JSON numbers keep their shortest decimal text.
+  void numerosComoTexto_data() {
+    QTest::addColumn<QByteArray>("numero");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("0.1") << QByteArray("0.1") << "0.1";
+    QTest::newRow("1234.56") << QByteArray("1234.56") << "1234.56";
+    QTest::newRow("whole") << QByteArray("50") << "50";
+    QTest::newRow("a million") << QByteArray("1000000") << "1000000";
+  }
+  void numerosComoTexto() {
+    QFETCH(QByteArray, numero);
+    QFETCH(QString, texto);
+    QString leido;
+    TaecelApi::Json::Lee(QJsonDocument::fromJson("{\"Saldo\":" + numero + "}").object(), "Saldo", leido);
+    QCOMPARE(leido, texto);
+    const QByteArray status = R"({"success":true,"data":{"Monto":)" + numero + R"(,"Saldo Final":)" + numero +
+                              R"(,"Fecha":"2024-03-05 17:08:09"}})";
+    const auto r = TaecelApi::StatusTXN::TStatusResponseTXNClass::LeeRespuesta(QString::fromUtf8(status));
+    QCOMPARE(r->data->Monto, texto);
+    QCOMPARE(r->data->SaldoFinal, texto);
+  }
+
+  // The exchange has a total deadline, however slowly the bytes come, and a size limit.
+  void limitesDelIntercambio_data() {
+    QTest::addColumn<RespuestaTaecel>("respuesta");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("trickled one byte each 40 ms") << RespuestaTaecel{200, TaecelFake::exitoRequest("TX-50"), false, 0, 40}
+                                                  << "El servicio no respondió en 2 segundos.";
+    QTest::newRow("a reply of 5 MB")
+        << RespuestaTaecel{200, "{\"success\":true,\"x\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"}
+        << "La respuesta del servicio supera el tamaño máximo de 4 MB.";
+  }
+  void limitesDelIntercambio() {
+    QFETCH(RespuestaTaecel, respuesta);
+    QFETCH(QString, error);
+    fake_->guion(TaecelFake::kRequest, {respuesta});
+    QElapsedTimer reloj;
+    reloj.start();
+    const TaecelApi::DM::TRespuesta r = TaecelApi::DM::Intercambia(TaecelFake::kRequest, {{"key", "k"}}, 2000);
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(r.Status, 0);
+    QVERIFY(r.Cuerpo.isEmpty());
+    QCOMPARE(r.ErrorMensaje, error);
   }
 
   void sinCredenciales() {

@@ -1,15 +1,21 @@
 // A register killed while it sells top-ups never loses one the service accepted. A child
 // process sells top-up after top-up against the loopback HTTPS fake (which lives in this
-// process, so it outlives every child): the request, the status polling, then the payments
-// and commission of a completed one, as the top-up screen stores them. It is killed with
-// SIGKILL at a random moment, over and over; after each kill the test checks:
+// process, so it outlives every child): the 'ENVIANDO' row, the request, the status polling,
+// then the payments and commission of a completed or pending one, as the top-up screen
+// stores them. It is killed with SIGKILL at a random moment, over and over (also while the
+// request waits for its answer, after the 'ENVIANDO' row is committed); after each kill the
+// test checks:
+//   - every request the fake answered has its row (with its TransID, or still 'ENVIANDO');
 //   - every transaction the fake was asked the status of is in TAECELRECARGAS, once;
 //   - no TransID twice;
-//   - no payment or commission row without its top-up, none for a top-up still pending.
+//   - no payment or commission row without its top-up, none for one still 'ENVIANDO';
+//   - a top-up is paid whole or not at all.
 // At the end the pending ones are asked for again (ConciliaPendientes) and each gets the
-// service's final status.
+// service's final status; a completed one without its payment (a kill between the answer and
+// the payment) is listed for the cashier.
 //
-// The same executable is the child: "--guarda FOLDER SEED" sells until it is killed.
+// The same executable is the child: "--guarda FOLDER SEED" sells until it is killed. The
+// kills run in four batches ("--lote N") on folders of their own.
 #include "core/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "fakes/TaecelFake.h"
@@ -34,7 +40,7 @@ using TaecelApi::Request::TTaecelRequestManager;
 
 namespace {
 
-constexpr int kRondas = 100;
+constexpr int kRondas = 25;
 
 QVariant Valor(db::TZConnection& cn, const QString& sql) { return db::TSql(cn, sql).Escalar(); }
 
@@ -58,7 +64,8 @@ int Vende(const QString& carpeta, unsigned semilla) {
     m.BolsaId = 1;
     m.Usuario = 1;
     m.Monto = QStringLiteral("50");
-    if (!m.sendRequestTXN(cn)) continue;
+    // A pending top-up is paid like a made one and stored with its pending row.
+    if (!m.sendRequestTXN(cn) && !(m.Pendiente && m.ClaveRecarga != 0)) continue;
     TaecelApi::Request::TResultRequest r;
     r.ClaveRecarga = m.ClaveRecarga;
     r.Fecha = m.Fecha;
@@ -82,6 +89,13 @@ class tst_caidaRecargas : public QObject {
   std::unique_ptr<TaecelFake> fake_;
 
   QString revisa(db::TZConnection& cn) {
+    // Every request the fake answered left a row: with its TransID, or 'ENVIANDO' when the
+    // kill came before the answer was stored.
+    const int pedidas = int(fake_->peticiones(TaecelFake::kRequest).size());
+    const int filas = Valor(cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS WHERE TransID IS NOT NULL OR "
+                                               "Status = 'ENVIANDO'"))
+                          .toInt();
+    if (filas < pedidas) return QStringLiteral("%1 requests answered, %2 rows").arg(pedidas).arg(filas);
     QSet<QString> consultadas;
     for (const auto& p : fake_->peticiones(TaecelFake::kStatus)) consultadas << p.campo(QStringLiteral("transID"));
     for (const QString& t : consultadas) {
@@ -91,13 +105,13 @@ class tst_caidaRecargas : public QObject {
                         .toInt();
       if (n != 1) return QStringLiteral("transaction %1 asked for is stored %2 times").arg(t).arg(n);
     }
-    if (Valor(cn, QStringLiteral("SELECT COUNT(*) FROM (SELECT TransID FROM TAECELRECARGAS GROUP BY TransID "
+    if (Valor(cn, QStringLiteral("SELECT COUNT(*) FROM (SELECT TransID FROM TAECELRECARGAS WHERE TransID IS NOT NULL GROUP BY TransID "
                                  "HAVING COUNT(*) > 1)"))
             .toInt())
       return QStringLiteral("a TransID stored twice");
     for (const QString& t : {QStringLiteral("TaecelPagos x WHERE NOT EXISTS (SELECT 1 FROM TAECELRECARGAS r WHERE r.Clave = x.venta)"),
                              QStringLiteral("Comisiones x WHERE NOT EXISTS (SELECT 1 FROM TAECELRECARGAS r WHERE r.Clave = x.CveMovto)"),
-                             QStringLiteral("TaecelPagos x JOIN TAECELRECARGAS r ON r.Clave = x.venta WHERE r.Status = 'PENDIENTE'")})
+                             QStringLiteral("TaecelPagos x JOIN TAECELRECARGAS r ON r.Clave = x.venta WHERE r.Status = 'ENVIANDO'")})
       if (const int n = Valor(cn, QStringLiteral("SELECT COUNT(*) FROM ") + t).toInt())
         return QStringLiteral("%1 rows of %2").arg(n).arg(t);
     // A top-up is paid whole or not at all.
@@ -120,7 +134,9 @@ private Q_SLOTS:
     fake_ = std::make_unique<TaecelFake>();
     QVERIFY(fake_->listo());
     fake_->apunta(carpeta.file(QStringLiteral("config.ini")));
-    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest(QStringLiteral("K{n}")), false, 15}});
+    // The request's answer takes a while: kills land after the 'ENVIANDO' row and before it.
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest(QStringLiteral("K%1-{n}").arg(testenv::LoteCaida())),
+                                         false, 40}});
     // The outcome comes late, and now and then only after a failed attempt: kills land in
     // every step.
     fake_->guion(TaecelFake::kStatus, {{500, "x", false, 10},
@@ -147,8 +163,20 @@ private Q_SLOTS:
     rezConsts::PoolConexiones = nullptr;
     auto cn = carpeta.connect();
     QCOMPARE(revisa(*cn), QString());
-    QCOMPARE(Valor(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS WHERE Status <> 'Exitosa'")).toInt(), 0);
+    // Final, or sent without an answer stored and still open for the cashier.
+    QCOMPARE(Valor(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS WHERE Status <> 'Exitosa' AND NOT "
+                                       "(Status = 'ENVIANDO' AND TransID IS NULL)"))
+                 .toInt(),
+             0);
     QVERIFY(Valor(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS")).toInt() > 0);
+    // A completed top-up without its payment can only come from a kill between the answer and
+    // the payment, at most one per kill, and each is listed for the cashier.
+    const int sinPago = Valor(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS r WHERE r.Status = 'Exitosa' AND "
+                                                  "NOT EXISTS (SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave)"))
+                            .toInt();
+    qInfo("%d completed top-ups unpaid after %d kills", sinPago, kRondas);
+    QVERIFY(sinPago <= kRondas);
+    QCOMPARE(TaecelApi::RecargasPagos::RecargasSinPago(*cn, 1).size(), sinPago);
     cn.reset();
     fake_.reset();
   }
