@@ -255,14 +255,16 @@ private Q_SLOTS:
                    .toString(),
                Currency(kContado).toString());
 
-    // Per sold article: the sales' history, the ones after the apply, the stock.
+    // Per sold article: the sales' history (the count's entry names the count), the ones after
+    // the apply, the stock.
     struct Fases {
       Currency antes, movido, despues;
     };
     std::map<std::pair<int, int>, Fases> historial;   // (header, article)
     db::TSql h(conn, QStringLiteral("SELECT h.clave, d.articulo, d.modulo, d.existencia, d.cantidadequi "
                                     "FROM historialexistencia h JOIN historialexistenciadet d ON d.historial = h.clave "
-                                    "WHERE h.cvemovto > :m"));
+                                    "WHERE h.cvemovto > :m AND h.evento <> :conteo"));
+    h.p(QStringLiteral("conteo"), int(rezConsts::eInventario));
     for (db::TZQuery& q = h.p(QStringLiteral("m"), ventaInicial).Abre(); !q.Eof(); q.Next()) {
       Fases& fa = historial[{q.Fields(0).AsInteger(), q.Fields(1).AsInteger()}];
       const Currency e = q.Fields(3).AsCurrency();
