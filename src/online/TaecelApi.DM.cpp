@@ -121,7 +121,11 @@ TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs
     r.Status = 0;
     r.Cuerpo.clear();
     r.ErrorClase = QStringLiteral("ETaecelTransporte");
-    r.ErrorMensaje = respuesta->errorString();
+    // The time limit ends the request as "canceled": the cashier reads why in Spanish.
+    if (respuesta->error() == QNetworkReply::OperationCanceledError || respuesta->error() == QNetworkReply::TimeoutError)
+      r.ErrorMensaje = QStringLiteral("El servicio no respondió en %1 segundos").arg((TimeoutMs + 999) / 1000);
+    else
+      r.ErrorMensaje = respuesta->errorString();
   }
   delete respuesta;
   return r;
