@@ -45,7 +45,7 @@ void Teclea(QLineEdit* e, const QString& texto)
     QTest::keyClick(e, c.toLatin1());
 }
 
-QStringList Mensajes()
+QStringList Avisos()
 {
   QStringList r;
   for (const ui::DialogRecord& d : DialogTester::records())
@@ -100,7 +100,7 @@ private Q_SLOTS:
     });
     principal->mnuBaseDatos->trigger();
     QCOMPARE(DialogTester::pendingModals(), 0);
-    QCOMPARE(Mensajes(), QStringList());
+    QCOMPARE(Avisos(), QStringList());
     QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
     QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")),
              QFileInfo(servidor.Base()).canonicalFilePath());
@@ -115,7 +115,7 @@ private Q_SLOTS:
     });
     principal->mnuConfig->trigger();
     QCOMPARE(DialogTester::pendingModals(), 0);
-    QCOMPARE(Mensajes(), QStringList());
+    QCOMPARE(Avisos(), QStringList());
     QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM cajas WHERE numero = 2")), QStringLiteral("1"));
     QCOMPARE(ini::TIniFile(carpeta.file(QStringLiteral("config.ini")))
                  .ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()),
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     // The sales screen opens without complaint and sells on the server as register 2.
     principal->mnuVentas->trigger();
-    QCOMPARE(Mensajes(), QStringList());
+    QCOMPARE(Avisos(), QStringList());
     Ventas::TfrmVentas* v = nullptr;
     for (int i = 0; i < principal->TaskBar->GetFormCount(); ++i)
       if (auto* w = qobject_cast<Ventas::TfrmVentas*>(principal->TaskBar->GetForms(i)))
@@ -134,7 +134,7 @@ private Q_SLOTS:
                                                 "WHERE c.tipo = 'P' AND a.estatus = 'A' AND a.tipo = 0 ORDER BY c.codigo"));
     QVERIFY(!codigo.isEmpty());
     const testenv::VentaHecha hecha = testenv::Vende(*v, {QStringLiteral("2*") + codigo});
-    QVERIFY2(hecha.venta > 0, qPrintable(Mensajes().join(QLatin1Char('|'))));
+    QVERIFY2(hecha.venta > 0, qPrintable(Avisos().join(QLatin1Char('|'))));
     QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT caja FROM ventas WHERE clave = %1").arg(hecha.venta)),
              QStringLiteral("2"));
 

@@ -156,9 +156,9 @@ private Q_SLOTS:
     auto frm = testenv::AbreConteos();
     frm->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frm->window()));
-    clic(frm->btnInsertar);
+    testenv::clic(frm->btnInsertar);
     frm->rdgTipoNombre->setChecked(true);
-    escribe(frm->txtNombre, QStringLiteral("POR ENTER"));
+    testenv::escribe(frm->txtNombre, QStringLiteral("POR ENTER"));
     frm->cmbAlmacen->setCurrentText(QStringLiteral("TIENDA"));
     QWidget* w = frm->findChild<QWidget*>(campo);
     QVERIFY(w);
