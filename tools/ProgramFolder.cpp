@@ -100,9 +100,11 @@ void writeConfigIni(const QString& folder, bool configured, bool pdfPrinter, con
   // One key per shipped template, named after its file (the file name inside DirReportes),
   // and the copies.
   for (const QString& plantilla : plantillas) out << QFileInfo(plantilla).completeBaseName() << "=" << plantilla << "\r\n";
-  out << "CopiasTicket=1\r\n"
-      << "CopiasRecarga=1\r\n"
-      << "CopiasAbonoApartados=1\r\n";
+  // One copy of each document: the settings window refuses a count below 1.
+  for (const char* copias : {"CopiasAjuste", "CopiasCotizacion", "CopiasFactura", "CopiasNota", "CopiasTicket",
+                             "CopiasDevolucion", "CopiasNotaCredito", "CopiasPedido", "CopiasRecarga", "CopiasNomina",
+                             "CopiasAbonoApartados"})
+    out << copias << "=1\r\n";
   if (configured && pdfPrinter) {
     // The print switch on and no question: a paid ticket prints at once.
     out << "\r\n[Ventas]\r\n" << "EnablePrint=S\r\n"

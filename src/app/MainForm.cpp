@@ -6,6 +6,7 @@
 #include "cash_reports/RetirosCls.h"
 #include "catalogue/IndiceDescripciones.h"
 #include "core/Acceso.h"
+#include "core/BaseDato.h"
 #include "core/BasculaUnit.h"
 #include "core/ComPort.h"
 #include "core/EntradaEfectivo.h"
@@ -31,12 +32,14 @@
 #include "settings/Config.h"
 #include "settings/Respaldo.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +47,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,6 +87,74 @@ bool ExisteColumnaConfig(const QString& columna)
 void ReiniciaMonedero()
 {
   Config::ReiniciaPuntosTarjetas();
+}
+
+// Whether a shortcut of `accion` is in force while `foco` has the focus inside the work window
+// `raiz`, by the action's context and the widgets (or menus) it is shown in.
+bool AtajoEnVigor(QAction* accion, QWidget* raiz, QWidget* foco)
+{
+  const Qt::ShortcutContext contexto = accion->shortcutContext();
+  std::function<bool(QAction*, int)> enVigor = [&](QAction* a, int nivel) {
+    if (nivel > 8)
+      return false;
+    for (QObject* o : a->associatedObjects()) {
+      if (auto* menu = qobject_cast<QMenu*>(o)) {
+        // An entry of a menu counts where the menu's own entry does (a menu bar inside the
+        // window), under the entry's context; a pop-up menu alone binds no key.
+        if (enVigor(menu->menuAction(), nivel + 1))
+          return true;
+        continue;
+      }
+      auto* w = qobject_cast<QWidget*>(o);
+      if (!w || (w != raiz && !raiz->isAncestorOf(w)) || !w->isVisible())
+        continue;
+      switch (contexto) {
+      case Qt::WidgetShortcut:
+        if (w == foco)
+          return true;
+        break;
+      case Qt::WidgetWithChildrenShortcut:
+        if (w == foco || w->isAncestorOf(foco))
+          return true;
+        break;
+      case Qt::WindowShortcut:
+      case Qt::ApplicationShortcut:
+        return true;
+      }
+    }
+    return false;
+  };
+  return accion->isVisible() && enVigor(accion, 0);
+}
+
+// Whether the work window holding `foco` binds `tecla` itself (an action, a shortcut object or
+// a button), enabled or not: the key is then the window's.
+bool VentanaTieneAtajo(QWidget* raiz, QWidget* foco, const QKeySequence& tecla)
+{
+  QSet<QAction*> acciones;
+  for (QAction* a : raiz->findChildren<QAction*>())
+    acciones.insert(a);
+  for (QWidget* w : raiz->findChildren<QWidget*>())
+    for (QAction* a : w->actions())
+      acciones.insert(a);
+  for (QAction* a : raiz->actions())
+    acciones.insert(a);
+  for (QAction* a : acciones)
+    if (a->shortcuts().contains(tecla) && AtajoEnVigor(a, raiz, foco))
+      return true;
+  for (QShortcut* s : raiz->findChildren<QShortcut*>()) {
+    QWidget* w = qobject_cast<QWidget*>(s->parent());
+    if (!w || !w->isVisible() || !s->keys().contains(tecla))
+      continue;
+    if (s->context() == Qt::WindowShortcut || s->context() == Qt::ApplicationShortcut ||
+        (s->context() == Qt::WidgetShortcut && w == foco) ||
+        (s->context() == Qt::WidgetWithChildrenShortcut && (w == foco || w->isAncestorOf(foco))))
+      return true;
+  }
+  for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
+    if (b->isVisible() && !b->shortcut().isEmpty() && b->shortcut() == tecla)
+      return true;
+  return false;
 }
 
 void MensajeError(const QString& texto)
@@ -266,6 +338,7 @@ void TfrmMainForm::CreaMenus()
   // menu by position.
   mnuReimprimir = Comando(mnuSistema, "mnuReimprimir", QStringLiteral("Reimprimir comprobante"),
                           &TfrmMainForm::mnuReimprimirClick);
+  mnuBaseDatos = Comando(mnuSistema, "mnuBaseDatos", QStringLiteral("&Base de datos"), &TfrmMainForm::mnuBaseDatosClick);
 
   mnuAyuda = Submenu(nullptr, "mnuAyuda", QStringLiteral("&Ayuda"));
   SpTBXItem8 = Comando(mnuAyuda, "SpTBXItem8", QStringLiteral("Corregir Conexión Local"), &TfrmMainForm::SpTBXItem8Click);
@@ -279,7 +352,7 @@ void TfrmMainForm::CreaMenus()
   // The work windows' commands come from the subsystems' registrations: an item whose
   // window this build lacks stays in the menu, disabled. The main window's own commands
   // are always there.
-  const QSet<QAction*> propios = {mnuConfig, SpTBXItem10, SpTBXItem8, mnuServidorRemoto};
+  const QSet<QAction*> propios = {mnuConfig, SpTBXItem10, SpTBXItem8, mnuServidorRemoto, mnuBaseDatos};
   // A submenu is there when one of its commands is; the skins are the main window's own.
   std::function<bool(QMenu*)> marca = [&](QMenu* menu) {
     bool alguno = false;
@@ -298,6 +371,17 @@ void TfrmMainForm::CreaMenus()
   };
   for (QMenu* menu : MenusPrincipales())
     marca(menu);
+
+  std::function<void(QMenu*)> atajos = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->menu())
+        atajos(a->menu());
+      else if (!a->shortcut().isEmpty())
+        FAtajosMenu << a;
+    }
+  };
+  for (QMenu* menu : MenusPrincipales())
+    atajos(menu);
 }
 
 void TfrmMainForm::CreaAreaTrabajo()
@@ -432,6 +516,7 @@ void TfrmMainForm::FormShow()
                    QStringLiteral("Configuración"), ui::MB_OK | ui::MB_ICONINFORMATION);
     HabilitaMenus(false);
     AsignaEstado(mnuConfig, true);
+    AsignaEstado(mnuBaseDatos, true);
   }
 
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
@@ -804,6 +889,28 @@ void TfrmMainForm::mnuCambiaPasswordClick() { EjecutaComando(mnuCambiaPassword);
 void TfrmMainForm::Permisos1Click() { EjecutaComando(Permisos1); }
 void TfrmMainForm::mnuInicializarClick() { EjecutaComando(mnuInicializar); }
 void TfrmMainForm::mnuReimprimirClick() { EjecutaComando(mnuReimprimir); }
+
+void TfrmMainForm::mnuBaseDatosClick()
+{
+  BaseDato::TfrmBaseDatos dlg(this);
+  dlg.SetTipoBase(QStringLiteral("BaseDato"));
+  ui::ExecModal(dlg);
+  if (!dlg.bAceptar)
+    return;
+  // The work windows read the database they were opened on: they close (each by its closing
+  // rules) before the program opens its database anew.
+  mnuCerrarVentanasClick();
+  if (TaskBar->GetFormCount() > 0) {
+    ui::MessageBox(QStringLiteral("La nueva conexión se usará al cerrar las ventanas abiertas o al reiniciar el programa"),
+                   QStringLiteral("Base de datos"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
+  }
+  dm::dmDatos->DesconectaInter();
+  if (rezConsts::PoolConexiones)
+    rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
+  if (dm::ConectaBaseDatos())
+    ActualizaLogo();
+}
 void TfrmMainForm::mnuAcercadeClick() { EjecutaComando(mnuAcercade); }
 
 void TfrmMainForm::mnuDepositoEfectivoClick()
@@ -1039,8 +1146,45 @@ bool TfrmMainForm::event(QEvent* event)
   return QMainWindow::event(event);
 }
 
+bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
+{
+  const QKeySequence secuencia(tecla->keyCombination());
+  QList<QAction*> delMenu;
+  for (QAction* a : std::as_const(FAtajosMenu))
+    if (a->shortcuts().contains(secuencia))
+      delMenu << a;
+  if (delMenu.isEmpty())
+    return false;
+  QWidget* foco = QApplication::focusWidget();
+  if (!foco || foco->window() != this)
+    return false;   // a dialog or another window: its own keys
+  QWidget* raiz = nullptr;
+  for (int i = 0; i < TaskBar->GetFormCount() && !raiz; ++i)
+    if (QWidget* f = TaskBar->GetForms(i); f && (f == foco || f->isAncestorOf(foco)))
+      raiz = f;
+  const bool deLaVentana = raiz && VentanaTieneAtajo(raiz, foco, secuencia);
+  // The menu's shortcut steps aside (only the open menu itself would take it) while the
+  // focused window binds the key; Qt would otherwise see two commands and run neither.
+  for (QAction* a : delMenu) {
+    const Qt::ShortcutContext contexto = deLaVentana ? Qt::WidgetShortcut : Qt::WindowShortcut;
+    if (a->shortcutContext() != contexto)
+      a->setShortcutContext(contexto);
+  }
+  if (deLaVentana)
+    return false;
+  // The menu's command: an entry box keeps no menu key for its own editing (Ctrl+A).
+  for (QAction* a : delMenu)
+    if (a->isEnabled() && a->isVisible()) {
+      tecla->ignore();
+      return true;
+    }
+  return false;
+}
+
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+  if (event->type() == QEvent::ShortcutOverride && ResuelveAtajo(static_cast<QKeyEvent*>(event)))
+    return true;
   if (event->type() == Mensajes::TMensaje::Tipo() && watched == QCoreApplication::instance()) {
     bool handled = false;
     AppMessage(*static_cast<Mensajes::TMensaje*>(event), handled);

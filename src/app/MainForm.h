@@ -20,6 +20,7 @@
 
 class QAction;
 class QActionGroup;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -98,7 +99,8 @@ public:
   QAction* SpTBXItem10;          // Reportar compra
   QAction* Permisos1;            // user administration
   QAction* mnuInicializar;       // data reset (Herramientas, gated by its bit)
-  QAction* mnuReimprimir;        // reprint window (last of "Sistema": the masks count by position)
+  QAction* mnuReimprimir;        // reprint window (the masks count "Sistema" by position)
+  QAction* mnuBaseDatos;         // the main database's connection dialog (after the reprint window)
   QAction* SpTBXItem8;           // Corregir Conexión Local
   QAction* mnuCheckUpdates;
   QAction* mnuServidorRemoto;
@@ -171,6 +173,9 @@ public:
   void Permisos1Click();
   void mnuInicializarClick();
   void mnuReimprimirClick();
+  // The "Base de datos" dialog of [BaseDato]; once accepted, the work windows close and the
+  // program opens its database where the dialog points.
+  void mnuBaseDatosClick();
   void SpTBXItem8Click();
   void mnuCheckUpdatesClick();
   void mnuServidorRemotoClick();
@@ -245,6 +250,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // A key of the menu bar that the focused work window also binds goes to the work window;
+  // elsewhere (an entry box included) it runs the menu's command. Called for every shortcut
+  // override; true when the event is taken so that the menu's shortcut fires.
+  bool ResuelveAtajo(QKeyEvent* tecla);
   void CreaMenus();
   void CreaAreaTrabajo();
   void CreaBarraEstado();
@@ -266,6 +275,7 @@ private:
   bool FSinConfiguracion = false;  // HabilitaMenus(false): the shop is not set up yet
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
+  QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut
 };
 
 // The main window of the process, set while it exists.

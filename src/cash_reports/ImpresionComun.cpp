@@ -1,5 +1,7 @@
 #include "cash_reports/ImpresionComun.h"
 
+#include "core/dm.h"
+
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
@@ -9,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QCoreApplication>
 
 namespace ImpresionComun {
 
@@ -105,6 +109,13 @@ TResultado TTrabajo::Ejecuta() {
     rpt.EngineOptions.DestroyForms = false;
   }
   rpt.Connection = Conexion;
+  // A job on the main thread without a connection of its own runs on the program's: the
+  // patched template names the program's database, whose server account only the program
+  // holds.
+  if (!rpt.Connection && !EnHilo && QCoreApplication::instance() &&
+      QThread::currentThread() == QCoreApplication::instance()->thread() && dm::dmDatos &&
+      dm::dmDatos->sqlBase.Connected())
+    rpt.Connection = &dm::dmDatos->sqlBase;
   if (!rpt.LoadFromFile(copia.Archivo())) {
     FError = rpt.ErrorText();
     return FResultado = TResultado::NoCargado;

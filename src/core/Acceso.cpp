@@ -1,5 +1,7 @@
 #include "core/Acceso.h"
 
+#include "platform/ui/Posicion.h"
+
 #include "core/Credenciales.h"
 #include "core/Huellas.h"
 #include "core/dm.h"
@@ -58,6 +60,7 @@ TfrmAcceso::TfrmAcceso(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmAcceso"));
   setWindowTitle(QStringLiteral("Ingrese su nombre de usuario para continuar..."));
   setModal(true);
+  ui::AnchoParaTitulo(this);
 
   auto* layout = new QHBoxLayout(this);
   auto* izquierda = new QVBoxLayout();

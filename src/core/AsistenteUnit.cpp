@@ -305,7 +305,7 @@ void TfrmAsistenteInicial::NextButtonClick() {
                                   rezFunc::ObtieneUsuarioBD(), QStringLiteral("0"));
         if (!conectado) {
           ui::MessageBox(QStringLiteral("No se pudo conectar con la base de datos, no es posible continuar."),
-                         QStringLiteral("Conexión ded Base de Datos"), ui::MB_OK | ui::MB_ICONERROR);
+                         QStringLiteral("Conexión de Base de Datos"), ui::MB_OK | ui::MB_ICONERROR);
           return;
         }
       }

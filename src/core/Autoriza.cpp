@@ -1,5 +1,7 @@
 #include "core/Autoriza.h"
 
+#include "platform/ui/Posicion.h"
+
 #include "core/Acceso.h"
 #include "core/Credenciales.h"
 #include "core/Huellas.h"
@@ -218,6 +220,7 @@ void TfrmAutoriza::FormShow() {
   bAutorizacion = false;
   sNombreAutoriza = DescripcionPrivilegio(sTipoAutoriza);
   setWindowTitle(QStringLiteral("Autorización - ") + sNombreAutoriza);
+  ui::AnchoParaTitulo(this);
   txtContra->clear();
   cmbUserName->setFocus();
 }

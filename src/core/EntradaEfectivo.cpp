@@ -159,6 +159,10 @@ void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
   const rezFunc::TArchivoReporte archivo(dir + deposito, servidor + QLatin1Char(':') + base);
   if (!archivo.Ok()) return;
   report::TfrxReport rpt;
+  // The slip's queries run on the program's own connection (a server's password included),
+  // as the tickets do.
+  if (dm::dmDatos && dm::dmDatos->sqlBase.Connected())
+    rpt.Connection = &dm::dmDatos->sqlBase;
   if (rpt.LoadFromFile(archivo.Archivo())) {
     rpt.FileName = dir + deposito;
     rpt.Variables[QStringLiteral("Fecha")] = fecha;

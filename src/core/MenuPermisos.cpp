@@ -53,7 +53,8 @@ const std::array<TGrupoMenu, kMenusConPermiso>& GruposMenu() {
         op("Datos de la Empresa", "Datos de la &Empresa", "mnuEmpresa", 2), op("Skins", "Skins", "mnuSkins", 4),
         op("Configuración de Recargas y Servicios", "Configuración de Recargas y Servicios", "mnuConfigRecargas", 8),
         op("Herramientas", "Herramientas", "mnuHerramientas", 16),
-        op("Reimprimir comprobante", "Reimprimir comprobante", "mnuReimprimir", 32)}},
+        op("Reimprimir comprobante", "Reimprimir comprobante", "mnuReimprimir", 32),
+        op("Base de datos", "&Base de datos", "mnuBaseDatos", 64)}},
   }};
   return kGrupos;
 }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -98,6 +99,18 @@ void TFormSplashLite::Timer1Timer()
   btnAceptar->setEnabled(true);
   btnAceptar->setFocus();
   Timer1->stop();
+  if (FEnterPendiente)
+    accept();
+}
+
+void TFormSplashLite::keyPressEvent(QKeyEvent* event)
+{
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !btnAceptar->isEnabled()) {
+    FEnterPendiente = true;
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFormSplashLite::btnAceptarClick()

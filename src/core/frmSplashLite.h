@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <cstdint>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -36,6 +37,11 @@ public Q_SLOTS:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // Enter pressed during the countdown is kept: the notice closes as soon as it may.
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  bool FEnterPendiente = false;
 };
 
 } // namespace frmSplashLite

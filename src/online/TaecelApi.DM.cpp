@@ -185,7 +185,9 @@ TRespuesta Intercambia(const QString& ruta, const TCampos& campos, int TimeoutMs
     if (excedido)
       r.ErrorMensaje = QStringLiteral("La respuesta del servicio supera el tamaño máximo de %1 MB.")
                            .arg(kMaximoRespuesta / (1024 * 1024));
-    else if (vencido)
+    // The time limit ends the request as "canceled": the cashier reads why in Spanish.
+    else if (vencido || respuesta->error() == QNetworkReply::OperationCanceledError ||
+             respuesta->error() == QNetworkReply::TimeoutError)
       r.ErrorMensaje = QStringLiteral("El servicio no respondió en %1 segundos.").arg((TimeoutMs + 999) / 1000);
     else
       r.ErrorMensaje = respuesta->errorString();

@@ -223,6 +223,17 @@ void TfrmArticulosFaltantes::CreaControles() {
 void TfrmArticulosFaltantes::CodigoFoco() { txtCodigo->setFocus(); }
 
 bool TfrmArticulosFaltantes::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion)) {
+    // The window's command keys (Ctrl+X "Eliminar Todos") win over the boxes' own editing
+    // keys; Del edits a box that has text.
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
+    const QKeySequence secuencia(k->keyCombination());
+    if (!borraTexto)
+      for (QAction* a : actions())
+        if (a->isEnabled() && a->shortcut() == secuencia)
+          return true;
+  }
   if (event->type() == QEvent::FocusIn && watched == lstArticulos) {
     // The grid only shows the list: the typing goes on in the code box.
     QMetaObject::invokeMethod(this, [this] { txtCodigo->setFocus(); }, Qt::QueuedConnection);

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Compras {
 
@@ -469,6 +470,12 @@ void TfrmCompras::CargaPersonalizacion()
     if (sel.isValid()) {
       QPalette pal = lstArticulos->palette();
       pal.setColor(QPalette::Inactive, QPalette::Highlight, sel);
+      // The row's text stays readable on that colour (the default selected text is white,
+      // like the default selection colour): the list's text colour, else black or white.
+      const QColor texto = ui::StringToColor(p.Lista.Color);
+      const auto contraste = [&sel](const QColor& c) { return std::abs(c.lightness() - sel.lightness()) >= 96; };
+      pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   texto.isValid() && contraste(texto) ? texto : (sel.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white)));
       lstArticulos->setPalette(pal);
     }
   }
@@ -643,6 +650,13 @@ bool TfrmCompras::event(QEvent* e)
 bool TfrmCompras::eventFilter(QObject* watched, QEvent* e)
 {
   const auto tipo = e->type();
+  if (tipo == QEvent::ContextMenu && (watched == txtCodigo || watched == txtDescripcion)) {
+    // The Menu key (or the right button) in an entry box opens the screen's menu, not the
+    // box's own edit menu.
+    auto* box = static_cast<QWidget*>(watched);
+    ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
+    return true;
+  }
   if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion)) {
     // The screen's command keys win over the entry boxes' own; Del edits a box that has text
     // and deletes the selected line from an empty one.

@@ -22,6 +22,7 @@
 #include "purchasing_stock/ComprasValidacion.h"
 #include "sales/VentasRejilla.h"
 
+#include <QLabel>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -497,6 +498,7 @@ void TfrmCompras::mnuCostoClick()
   if (r) {
     Cantidad::TfrmCantidad dlg(this);
     dlg.sTitulo = QStringLiteral("Costo");
+    dlg.lblTexto->setText(QStringLiteral("C&osto:"));
     dlg.rCantidad = r->Costo.toDouble();
     dlg.bDecimales = true;
     // Cancel leaves the line, also after a refused value (the prompt then holds 1).

@@ -1,5 +1,7 @@
 #include "purchasing_stock/Gastos.h"
 
+#include "platform/ui/Botones.h"
+
 #include "core/Modulos.h"
 #include "core/VentanaCatalogo.h"
 #include "core/rezConsts.h"
@@ -230,6 +232,8 @@ QWidget* TfrmGastos::CreaTabDatos() {
   l->addWidget(pgeFicha, 1);
 
   VentanaCatalogo::ConectaDatos(this);
+  // "Guardar" is the page's default: Enter in its fields saves.
+  ui::BotonPorOmision(tab, btnGuardar);
   return tab;
 }
 

@@ -2,6 +2,8 @@
 // date with the form of a new header, and the opening of a count, whose lines and groups are
 // rebuilt from its stored rows.
 #include "purchasing_stock/Inventario.h"
+
+#include "platform/ui/Botones.h"
 #include "purchasing_stock/InventarioModelos.h"
 
 #include "core/BasculaUnit.h"
@@ -218,6 +220,8 @@ void TfrmInventario::CreaControles()
   bl->addWidget(btnGuardar);
   bl->addWidget(btnCancelar);
   gl->addLayout(bl);
+  // "Guardar" is the header's default: Enter in its fields saves it.
+  ui::BotonPorOmision(pnlInventario, btnGuardar);
   vl->addWidget(pnlInventario);
   Paginas->addTab(tabBusqueda, QStringLiteral("Listado"));
 

@@ -791,6 +791,13 @@ void TfrmVentas::DesbloqueaVentana()
 bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)
 {
   const auto tipo = e->type();
+  if (tipo == QEvent::ContextMenu && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
+    // The Menu key (or the right button) in an entry box opens the screen's menu, not the
+    // box's own edit menu.
+    auto* box = static_cast<QWidget*>(watched);
+    ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
+    return true;
+  }
   if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
     // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
     // Del edits a box that has text and deletes the focused line from an empty one.

@@ -140,11 +140,15 @@ void TfrmConfig::LeeConfiguracion()
   cmbTiposPrecio->clear();
   cmbTiposPrecio->addItem(QStringLiteral("Precio Público"));
   const QString cap = QStringLiteral("CaptionPrecios");
+  // Each entry keeps its price level: a level without caption is left out of the list.
+  int nivel = 1;
+  cmbTiposPrecio->setItemData(0, nivel);
   for (auto [k, def] : {std::pair{"CaptionPrecio2", "Precio Menudeo"}, std::pair{"CaptionPrecio3", "Precio Mayoreo"},
                         std::pair{"CaptionPrecio4", "Precio Costo"}}) {
+    ++nivel;
     const QString t = ini.ReadString(cap, QLatin1String(k), QLatin1String(def));
     if (!t.isEmpty())
-      cmbTiposPrecio->addItem(t);
+      cmbTiposPrecio->addItem(t, nivel);
   }
 
   ConfigClaves::Lee(ini, this, SaveConfig);
@@ -181,6 +185,7 @@ void TfrmConfig::FormShow()
     CargaTiposPago();
     CargaComprobantes();
     CargaDescuentosPago();
+    SaveBase = ValoresBaseDatos();
   } catch (const std::exception& e) {
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }
@@ -363,7 +368,7 @@ bool TfrmConfig::ValidaConfiguracion()
     MuestraPagina(W<QWidget>(pagina), foco);
     return false;
   };
-  if (cmbCaja->currentIndex() < 0)
+  if (cmbCaja->currentText().trimmed().toInt() <= 0)
     return falla(QStringLiteral("Introduce el número de caja"), "tabGeneral", cmbCaja);
   if (cmbAlmacen->currentIndex() < 0)
     return falla(QStringLiteral("Selecciona el almacén de trabajo"), "tabGeneral", cmbAlmacen);
@@ -395,14 +400,22 @@ bool TfrmConfig::GuardaConfiguracion()
 {
   QStringList escritas;
   try {
+    AgregaCaja();
+  } catch (const std::exception& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
+  try {
     ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     if (cmbCaja->currentText() != SaveConfig.value(QStringLiteral("Config/Caja")).toString()) {
       ini.WriteString(Seccion(), QStringLiteral("Caja"), cmbCaja->currentText());
       escritas << QStringLiteral("Config/Caja");
+      SaveConfig.insert(QStringLiteral("Config/Caja"), cmbCaja->currentText());
     }
     if (cmbAlmacen->currentText() != SaveConfig.value(QStringLiteral("Config/Almacen")).toString()) {
       ini.WriteString(Seccion(), QStringLiteral("Almacen"), cmbAlmacen->currentText());
       escritas << QStringLiteral("Config/Almacen");
+      SaveConfig.insert(QStringLiteral("Config/Almacen"), cmbAlmacen->currentText());
       const QVariant clave =
           db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave from almacenes\nWHERE nombre = :nombre"))
               .p(QStringLiteral("nombre"), cmbAlmacen->currentText())

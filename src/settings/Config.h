@@ -164,7 +164,12 @@ private:
   void FormShow();
   void FormClose();
   void GuardaBaseDatos();
+  // The shop-wide values the window shows, keyed "table.column" (and "descuentospago"), as
+  // the database half would store them; SaveBase holds them as loaded or last saved.
+  QHash<QString, QVariant> ValoresBaseDatos();
   void GuardaDescuentosPago();
+  // A register number typed in cmbCaja that the shop lacks becomes a row of cajas.
+  void AgregaCaja();
   void EfectosInmediatos(const QStringList& escritas);
   void MainTreeChange(QTreeWidgetItem* nodo);
   void LlenaNodos(TreeOptionItem::TOptionItem* item, QTreeWidgetItem* padre);
@@ -184,6 +189,7 @@ private:
   QSet<TTreeChangeEstate> TreeEstate;
   QString sGrupoActual;
   ConfigClaves::TSaveConfig SaveConfig;
+  QHash<QString, QVariant> SaveBase;
   QString xmlFile;
   QString sCaja, sAlmacen, sTipoPago, sPagoCompras, sComprobante, sCompCompras;
   bool bAnticipo = false, bDiasApartado = false, bTipoAnticipo = false, bEnableProductImages = false,

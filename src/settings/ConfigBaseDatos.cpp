@@ -106,7 +106,7 @@ void TfrmConfig::LeeConfigBaseDatos()
     sTipoPago = Texto(q, "pagodef");
     sPagoCompras = Texto(q, "pagocompras");
     const int precio = q.FieldByName(QStringLiteral("precio")).AsInteger();
-    cmbTiposPrecio->setCurrentIndex(precio >= 1 && precio <= cmbTiposPrecio->count() ? precio - 1 : -1);
+    cmbTiposPrecio->setCurrentIndex(cmbTiposPrecio->findData(precio));
     sComprobante = Texto(q, "comprobantedef");
     sCompCompras = Texto(q, "comprobantecompras");
     if (bAnticipo)
@@ -162,6 +162,22 @@ void TfrmConfig::CargaCajas()
     cmbCaja->addItem(Texto(q, "numero"));
   const int i = cmbCaja->findText(sCaja);
   cmbCaja->setCurrentIndex(i >= 0 ? i : (cmbCaja->count() > 0 ? 0 : -1));
+  // The workstation's register not yet in the list stays shown: it is added at the save,
+  // never replaced by another register's number.
+  if (i < 0 && sCaja.trimmed().toInt() > 0)
+    cmbCaja->setEditText(sCaja.trimmed());
+}
+
+void TfrmConfig::AgregaCaja()
+{
+  const int numero = cmbCaja->currentText().trimmed().toInt();
+  if (numero <= 0 || cmbCaja->findText(QString::number(numero)) >= 0)
+    return;
+  db::TSql(Base(), QStringLiteral("UPDATE OR INSERT INTO cajas (numero) VALUES (:numero) MATCHING (numero)"))
+      .p(QStringLiteral("numero"), numero)
+      .Ejecuta();
+  cmbCaja->addItem(QString::number(numero));
+  cmbCaja->setCurrentIndex(cmbCaja->findText(QString::number(numero)));
 }
 
 void TfrmConfig::CargaAlmacenes()
@@ -274,63 +290,115 @@ void TfrmConfig::GuardaDescuentosPago()
         .Ejecuta();
 }
 
+QHash<QString, QVariant> TfrmConfig::ValoresBaseDatos()
+{
+  QHash<QString, QVariant> v;
+  auto pon = [&v](const QString& clave, const QVariant& valor) { v.insert(clave, valor); };
+  if (bLogging)
+    pon(QStringLiteral("config.LOGGING"), SN(chkLogging->isChecked()));
+  if (bEnableProductImages)
+    pon(QStringLiteral("config.ENABLEPRODUCTIMAGES"),
+        chkEnableImagenesArticulos->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  pon(QStringLiteral("config.letraencodigo"), SN(chkCodigo->isChecked()));
+  pon(QStringLiteral("config.cantidadnegativa"), SN(chkCantidadNegativa->isChecked()));
+  pon(QStringLiteral("config.limitecred"), SN(chkLimiteCred->isChecked()));
+  if (bTipoAnticipo)
+    pon(QStringLiteral("config.TipoAnticipo"), rdbCantidad->isChecked() ? 0 : 1);
+  if (bAnticipo)
+    pon(QStringLiteral("config.Anticipo"), qlonglong(money::Currency::fromDouble(txtAnticipoForzoso->value()).raw()));
+  if (bDiasApartado)
+    pon(QStringLiteral("config.DiasApartado"), txtDiasApartado->value());
+  // The entry's own level; no entry (its caption was emptied) keeps the stored level.
+  if (cmbTiposPrecio->currentIndex() >= 0)
+    pon(QStringLiteral("config.precio"), cmbTiposPrecio->currentData().toInt());
+  // With no payment kind to choose the stored default stays.
+  if (cmbTipoPago->currentIndex() >= 0)
+    pon(QStringLiteral("config.pagodef"), cmbTipoPago->currentText());
+  if (cmbPagoCompras->currentIndex() >= 0)
+    pon(QStringLiteral("config.pagocompras"), cmbPagoCompras->currentText());
+  pon(QStringLiteral("config.comprobantedef"), cmbComprobantes->currentText().left(1));
+  pon(QStringLiteral("config.comprobantecompras"), cmbCompCompras->currentText().left(1));
+  for (auto [col, combo] : Globales())
+    pon(QStringLiteral("config.") + QLatin1String(col), W<QComboBox>(combo)->currentText().left(1));
+  for (auto [clave, caja] : {std::pair{"COMISIONUSUARIO", txtComisionUsuario},
+                             std::pair{"COMISIONVENTAS", txtComisionVendedores}})
+    pon(QStringLiteral("Sistema.") + QLatin1String(clave), ui::CurrToStr(money::Currency::fromDouble(caja->value())));
+  QStringList aceptados;
+  for (int i = 0; i < lstAceptados->count(); ++i)
+    aceptados << lstAceptados->item(i)->text();
+  aceptados.sort();
+  pon(QStringLiteral("descuentospago"), aceptados);
+  for (auto [col, chk] : Sincronizacion())
+    pon(QStringLiteral("SyncCatalogos.") + QLatin1String(col), SN(W<QCheckBox>(chk)->isChecked()));
+  pon(QStringLiteral("Sistema.XMLFILE"), cmbXmlFile->currentText());
+  return v;
+}
+
 void TfrmConfig::GuardaBaseDatos()
 {
-  // One transaction: a failing statement leaves every table as it was.
+  // Only what this window changed is written: another register may have changed the rest
+  // meanwhile. One transaction: a failing statement leaves every table as it was.
+  const QHash<QString, QVariant> ahora = ValoresBaseDatos();
+  auto cambio = [this, &ahora](const QString& clave) {
+    return ahora.contains(clave) && (!SaveBase.contains(clave) || SaveBase.value(clave) != ahora.value(clave));
+  };
   db::TTransaccion transaccion(Base());
 
   QStringList sets;
   QHash<QString, QVariant> valores;
-  auto pon = [&sets, &valores](const QString& columna, const QString& parametro, const QVariant& valor) {
+  auto pon = [&](const QString& columna, const QString& parametro, const QVariant& valor) {
+    if (!cambio(QStringLiteral("config.") + columna))
+      return;
     sets << columna + QStringLiteral(" = :") + parametro;
     valores.insert(parametro, valor);
   };
-  if (bLogging)
-    pon(QStringLiteral("LOGGING"), QStringLiteral("logging"), SN(chkLogging->isChecked()));
-  if (bEnableProductImages)
-    pon(QStringLiteral("ENABLEPRODUCTIMAGES"), QStringLiteral("imagenes"),
-        chkEnableImagenesArticulos->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-  pon(QStringLiteral("letraencodigo"), QStringLiteral("letra"), SN(chkCodigo->isChecked()));
-  pon(QStringLiteral("cantidadnegativa"), QStringLiteral("negativa"), SN(chkCantidadNegativa->isChecked()));
-  pon(QStringLiteral("limitecred"), QStringLiteral("limite"), SN(chkLimiteCred->isChecked()));
-  if (bTipoAnticipo)
-    pon(QStringLiteral("TipoAnticipo"), QStringLiteral("tipoanticipo"), rdbCantidad->isChecked() ? 0 : 1);
-  if (bAnticipo)
+  auto valor = [&ahora](const QString& columna) { return ahora.value(QStringLiteral("config.") + columna); };
+  pon(QStringLiteral("LOGGING"), QStringLiteral("logging"), valor(QStringLiteral("LOGGING")));
+  pon(QStringLiteral("ENABLEPRODUCTIMAGES"), QStringLiteral("imagenes"), valor(QStringLiteral("ENABLEPRODUCTIMAGES")));
+  pon(QStringLiteral("letraencodigo"), QStringLiteral("letra"), valor(QStringLiteral("letraencodigo")));
+  pon(QStringLiteral("cantidadnegativa"), QStringLiteral("negativa"), valor(QStringLiteral("cantidadnegativa")));
+  pon(QStringLiteral("limitecred"), QStringLiteral("limite"), valor(QStringLiteral("limitecred")));
+  pon(QStringLiteral("TipoAnticipo"), QStringLiteral("tipoanticipo"), valor(QStringLiteral("TipoAnticipo")));
+  const bool anticipo = cambio(QStringLiteral("config.Anticipo"));
+  if (anticipo)
     sets << QStringLiteral("Anticipo = :anticipo");
-  if (bDiasApartado)
-    pon(QStringLiteral("DiasApartado"), QStringLiteral("dias"), txtDiasApartado->value());
-  pon(QStringLiteral("precio"), QStringLiteral("precio"), cmbTiposPrecio->currentIndex() + 1);
-  // With no payment kind to choose the stored default stays.
-  if (cmbTipoPago->currentIndex() >= 0)
+  pon(QStringLiteral("DiasApartado"), QStringLiteral("dias"), valor(QStringLiteral("DiasApartado")));
+  pon(QStringLiteral("precio"), QStringLiteral("precio"), valor(QStringLiteral("precio")));
+  if (cambio(QStringLiteral("config.pagodef")))
     pon(QStringLiteral("pagodef"), QStringLiteral("pagodef"), ClaveTipoPago(cmbTipoPago->currentText()).toInt());
-  if (cmbPagoCompras->currentIndex() >= 0)
+  if (cambio(QStringLiteral("config.pagocompras")))
     pon(QStringLiteral("pagocompras"), QStringLiteral("pagocompras"),
         ClaveTipoPago(cmbPagoCompras->currentText()).toInt());
-  pon(QStringLiteral("comprobantedef"), QStringLiteral("comprobante"), cmbComprobantes->currentText().left(1));
-  pon(QStringLiteral("comprobantecompras"), QStringLiteral("compcompras"), cmbCompCompras->currentText().left(1));
+  pon(QStringLiteral("comprobantedef"), QStringLiteral("comprobante"), valor(QStringLiteral("comprobantedef")));
+  pon(QStringLiteral("comprobantecompras"), QStringLiteral("compcompras"), valor(QStringLiteral("comprobantecompras")));
   for (auto [col, combo] : Globales())
-    pon(QLatin1String(col), QLatin1String(col), W<QComboBox>(combo)->currentText().left(1));
-  db::TSql config(Base(), QStringLiteral("UPDATE config SET\n") + sets.join(QStringLiteral(",\n")));
-  for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-    config.p(it.key(), it.value());
-  if (bAnticipo)
-    config.c(QStringLiteral("anticipo"), money::Currency::fromDouble(txtAnticipoForzoso->value()));
-  config.Ejecuta();
+    pon(QLatin1String(col), QLatin1String(col), valor(QLatin1String(col)));
+  if (!sets.isEmpty()) {
+    db::TSql config(Base(), QStringLiteral("UPDATE config SET\n") + sets.join(QStringLiteral(",\n")));
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+      config.p(it.key(), it.value());
+    if (anticipo)
+      config.c(QStringLiteral("anticipo"), money::Currency::fromDouble(txtAnticipoForzoso->value()));
+    config.Ejecuta();
+  }
 
-  for (auto [clave, caja] : {std::pair{"COMISIONUSUARIO", txtComisionUsuario},
-                             std::pair{"COMISIONVENTAS", txtComisionVendedores}})
-    db::TSql(Base(), QStringLiteral("UPDATE Sistema SET valor = :valor\nWHERE Clave = :clave"))
-        .p(QStringLiteral("valor"), ui::CurrToStr(money::Currency::fromDouble(caja->value())))
-        .p(QStringLiteral("clave"), QLatin1String(clave))
-        .Ejecuta();
+  for (const char* clave : {"COMISIONUSUARIO", "COMISIONVENTAS"})
+    if (cambio(QStringLiteral("Sistema.") + QLatin1String(clave)))
+      db::TSql(Base(), QStringLiteral("UPDATE Sistema SET valor = :valor\nWHERE Clave = :clave"))
+          .p(QStringLiteral("valor"), ahora.value(QStringLiteral("Sistema.") + QLatin1String(clave)))
+          .p(QStringLiteral("clave"), QLatin1String(clave))
+          .Ejecuta();
 
-  GuardaDescuentosPago();
+  if (cambio(QStringLiteral("descuentospago")))
+    GuardaDescuentosPago();
 
   if (ExisteSyncCatalogos()) {
     QStringList cols;
     for (auto [col, chk] : Sincronizacion())
-      cols << QLatin1String(col) + QStringLiteral(" = '") + SN(W<QCheckBox>(chk)->isChecked()) + QLatin1Char('\'');
-    db::TSql(Base(), QStringLiteral("UPDATE SyncCatalogos SET\n") + cols.join(QStringLiteral(",\n"))).Ejecuta();
+      if (cambio(QStringLiteral("SyncCatalogos.") + QLatin1String(col)))
+        cols << QLatin1String(col) + QStringLiteral(" = '") + SN(W<QCheckBox>(chk)->isChecked()) + QLatin1Char('\'');
+    if (!cols.isEmpty())
+      db::TSql(Base(), QStringLiteral("UPDATE SyncCatalogos SET\n") + cols.join(QStringLiteral(",\n"))).Ejecuta();
   }
 
   if (cmbXmlFile->currentText() != xmlFile)
@@ -339,6 +407,9 @@ void TfrmConfig::GuardaBaseDatos()
         .Ejecuta();
 
   transaccion.Commit();
+  // The stored values are the new baseline of the next "Aplicar" or "Aceptar".
+  SaveBase = ahora;
+  xmlFile = cmbXmlFile->currentText();
 }
 
 } // namespace Config

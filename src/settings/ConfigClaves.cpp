@@ -547,7 +547,7 @@ void Lee(const ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot)
   }
 }
 
-QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, const TSaveConfig& snapshot)
+QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot)
 {
   QStringList escritas;
   for (const TClave& c : Claves()) {
@@ -623,6 +623,8 @@ QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, const TSaveConfig& snapsho
       ini.WriteString(c.Seccion, c.Clave, ahora.toInt() == 1 ? QStringLiteral("M") : QStringLiteral("L"));
       break;
     }
+    // What is stored now is what the next save compares with.
+    snapshot.insert(c.Id(), ahora);
     escritas << c.Id();
   }
   return escritas;

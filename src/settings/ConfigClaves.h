@@ -71,9 +71,9 @@ using TSaveConfig = QHash<QString, QVariant>;
 
 // Loads every key of the table into its control below raiz and into the snapshot.
 void Lee(const ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot);
-// Writes every key whose control differs from the snapshot (and the enumerations, always).
-// Answers the ids of the keys written.
-QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, const TSaveConfig& snapshot);
+// Writes every key whose control differs from the snapshot (and the enumerations, always);
+// the values written become the snapshot's. Answers the ids of the keys written.
+QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot);
 // The value a key's control shows now, in the snapshot's type.
 QVariant ValorControl(const TClave& clave, QWidget* raiz);
 

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIntValidator>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace Config {
 
@@ -230,7 +233,11 @@ void TfrmConfig::CreaPaginaGeneral()
   QWidget* c = p.c;
 
   TGrupo gen(c, QStringLiteral("grpGeneral"), QStringLiteral("General"));
-  cmbCaja = gen.Combo("cmbCaja", QStringLiteral("Caja"));
+  // The registers of the shop; a number typed that is not among them is a new register,
+  // added when the settings are saved.
+  cmbCaja = gen.Combo("cmbCaja", QStringLiteral("Caja"), {}, true);
+  cmbCaja->setInsertPolicy(QComboBox::NoInsert);
+  cmbCaja->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), cmbCaja));
   cmbAlmacen = gen.Combo("cmbAlmacen", QStringLiteral("Almacén "));
   gen.Renglon();
   gen.Chk("chkRedondeo", QStringLiteral("Aplicar Redondeo Individual."));

@@ -80,8 +80,9 @@ int Actual(db::TZConnection& conn, const TNumeracion& n) {
 }
 
 TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
-  const std::optional<int> caja = n.Contador ? std::optional<int>(n.Caja.value_or(VentaGuardado::kCajaGlobal))
-                                             : n.CajaFolio();
+  // The change is recorded against a register: none chosen, nothing is stored.
+  if (!n.Caja) return TResultado::SinCaja;
+  const std::optional<int> caja = n.Contador ? n.Caja : n.CajaFolio();
   if (!caja) return TResultado::SinCaja;
   db::TTransaccion tr(conn);
   if (!n.Contador) {
@@ -106,7 +107,7 @@ TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
   TSql(conn, QStringLiteral("INSERT INTO consecutivos (comprobante, numero, caja) VALUES (:letra, :numero, :caja)"))
       .p(QStringLiteral("letra"), n.Letra)
       .p(QStringLiteral("numero"), Nuevo)
-      .p(QStringLiteral("caja"), *caja)
+      .p(QStringLiteral("caja"), *n.Caja)
       .Ejecuta();
   tr.Commit();
   return TResultado::Guardado;
@@ -139,8 +140,11 @@ TfrmConsecutivos::TfrmConsecutivos(QWidget* owner) : QDialog(owner) {
 
   auto* actual = new QLabel(QStringLiteral("&Actual:"), this);
   actual->setBuddy(txtConsecActual);
+  // Alt+C reaches the register list.
+  auto* caja = new QLabel(QStringLiteral("&Caja:"), this);
+  caja->setBuddy(cmbCaja);
   auto* datos = new QFormLayout;
-  datos->addRow(QStringLiteral("Caja:"), cmbCaja);
+  datos->addRow(caja, cmbCaja);
   datos->addRow(actual, txtConsecActual);
   datos->addRow(lblNuevo, txtConsecNuevo);
   auto* derecha = new QVBoxLayout;

@@ -15,6 +15,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -83,6 +85,12 @@ private Q_SLOTS:
     QCOMPARE(logins, (QStringList{QStringLiteral("ADMIN"), QStringLiteral("ANA"), QStringLiteral("ÑANDÚ")}));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Ingrese su nombre de usuario para continuar..."));
     QVERIFY(dlg.btnAceptar->isDefault());
+    // The title shows whole in a title bar (bold, beside the icon and three buttons).
+    dlg.show();
+    QFont negrita = dlg.font();
+    negrita.setBold(true);
+    QVERIFY2(dlg.width() >= QFontMetrics(negrita).horizontalAdvance(dlg.windowTitle()) + 120,
+             qPrintable(QString::number(dlg.width())));
   }
 
   void passwordLogin_data() {

@@ -261,7 +261,7 @@ private Q_SLOTS:
     auto w = abre();
     click(w->NextButton);
     QCOMPARE(DialogTester::last().text, QStringLiteral("No se pudo conectar con la base de datos, no es posible continuar."));
-    QCOMPARE(DialogTester::last().caption, QStringLiteral("Conexión ded Base de Datos"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Conexión de Base de Datos"));
     QCOMPARE(w->Notebook1->currentIndex(), int(AsistenteUnit::wpWelcome));
     QVERIFY(w->isVisible());
     QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("0"));

@@ -17,6 +17,8 @@
 #include "platform/ui/Formats.h"
 
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -178,6 +180,11 @@ private Q_SLOTS:
     DialogTester::queueModal([&](QDialog& d) {
       auto& dlg = static_cast<TfrmAutoriza&>(d);
       QCOMPARE(d.windowTitle(), QStringLiteral("Autorización - Cancelar venta actual (Ventas)"));
+      // The title shows whole in a title bar (bold, beside the icon and three buttons).
+      QFont negrita = d.font();
+      negrita.setBold(true);
+      QVERIFY2(d.width() >= QFontMetrics(negrita).horizontalAdvance(d.windowTitle()) + 120,
+               qPrintable(QString::number(d.width())));
       QVERIFY(dlg.cmbUserName->hasFocus() || d.focusWidget() == dlg.cmbUserName);
       fakes::Teclea(dlg.cmbUserName->lineEdit(), QStringLiteral("jefa"));
       fakes::Teclea(dlg.txtContra, QStringLiteral("señora"));

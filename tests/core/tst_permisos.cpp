@@ -227,7 +227,8 @@ private Q_SLOTS:
     QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
     QTest::newRow("5") << 5 << "Sistema" << "S&istema"
                        << QStringList{"Configuración", "Datos de la Empresa", "Skins",
-                                      "Configuración de Recargas y Servicios", "Herramientas", "Reimprimir comprobante"};
+                                      "Configuración de Recargas y Servicios", "Herramientas", "Reimprimir comprobante",
+                                      "Base de datos"};
   }
   void menuGroups() {
     QFETCH(int, menu);

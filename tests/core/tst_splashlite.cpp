@@ -58,6 +58,23 @@ private Q_SLOTS:
     QCOMPARE(aviso.result(), int(QDialog::Accepted));
   }
 
+  // Enter pressed during the countdown is not lost: the notice closes when the countdown ends.
+  void enterDuranteLaCuenta()
+  {
+    testenv::ProgramFolder carpeta;
+    TFormSplashLite aviso;
+    aviso.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aviso));
+    QTest::keyClick(&aviso, Qt::Key_Return);
+    QVERIFY(aviso.isVisible());
+    for (int i = 0; i < 4; ++i)
+      aviso.Timer1Timer();
+    QVERIFY(aviso.isVisible());
+    aviso.Timer1Timer();
+    QVERIFY(!aviso.isVisible());
+    QCOMPARE(aviso.result(), int(QDialog::Accepted));
+  }
+
   void cuentaConElReloj()
   {
     testenv::ProgramFolder carpeta;

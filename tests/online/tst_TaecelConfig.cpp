@@ -170,6 +170,9 @@ private Q_SLOTS:
     QVERIFY2(reloj.elapsed() < TfrmTaecelConfig::kTimeoutSaldosMs + 1500, qPrintable(QString::number(reloj.elapsed())));
     QCOMPARE(w.lblSaldoRecargas->text(), QStringLiteral("$0.00"));
     QCOMPARE(testenv::mensajes().last(), QStringLiteral("Obtener Saldos: Error al procesar la petición getBalance."));
+    // Qt's own English words for the time-out never reach the cashier.
+    for (const QString& m : testenv::mensajes())
+      QVERIFY2(!m.contains(QLatin1String("canceled"), Qt::CaseInsensitive), qPrintable(m));
   }
 
   // --- Options ------------------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include "sales/PersoVentas.h"
 #include "sales/VentasRejilla.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,6 +161,21 @@ private slots:
       if (!b->isEnabled())
         apagados << b->objectName();
     QCOMPARE(apagados, QStringList{});
+  }
+
+  // The Menu key in the code box opens the screen's menu, not the box's edit menu.
+  void teclaMenu()
+  {
+    auto frm = testenv::AbreCompras();
+    frm->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm->window()));
+    frm->txtCodigo->setFocus();
+    // What the window system sends for the Menu key.
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), frm->txtCodigo->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(frm->txtCodigo, &menu);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(frm->ppmMenu));
+    QTest::keyClick(frm->ppmMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!frm->ppmMenu->isVisible());
   }
 
   // F8 on a line of 3 at 20.00.
@@ -503,6 +520,49 @@ private slots:
     // The second use finds what the first wrote and writes only its position.
     personaliza(*frm, [](PersoVentas::TfrmPersonalizaVentas& d) { d.btnAceptar->click(); });
     QCOMPARE(clavesPerso(), blancas);
+  }
+
+  // The scanned line stays visible while the code box has the focus: the selected row's text
+  // is drawn in a colour that shows on the selection colour (white by default).
+  void seleccionVisible_data()
+  {
+    QTest::addColumn<QString>("seleccion");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("por omisión") << QString() << QString();
+    QTest::newRow("blanca, texto azul marino") << "clWhite" << "clNavy";
+    QTest::newRow("azul marino, texto azul marino") << "clNavy" << "clNavy";
+  }
+  void seleccionVisible()
+  {
+    QFETCH(QString, seleccion);
+    QFETCH(QString, texto);
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    if (!seleccion.isEmpty())
+      ini.WriteString(ConfigCompras::kSeccionCustom, QStringLiteral("clSeleccion"), seleccion);
+    if (!texto.isEmpty())
+      ini.WriteString(ConfigCompras::kSeccionCustom, QStringLiteral("LColorFuente"), texto);
+    testenv::ArticuloCompra(QStringLiteral("PC-SEL"), QStringLiteral("LINEA VISIBLE"), 1, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-SEL"));
+    QCOMPARE(frm->lstArticulos->model()->rowCount(), 1);
+    QVERIFY(!frm->lstArticulos->hasFocus());
+    const QModelIndex celda = frm->lstArticulos->model()->index(0, ConfigCompras::colArticulo);
+    QVERIFY(frm->lstArticulos->selectionModel()->isRowSelected(0, QModelIndex()));
+    const QPalette pal = frm->lstArticulos->palette();
+    const QColor fondo = pal.color(QPalette::Inactive, QPalette::Highlight);
+    const QColor letra = pal.color(QPalette::Inactive, QPalette::HighlightedText);
+    QVERIFY2(std::abs(fondo.lightness() - letra.lightness()) >= 96,
+             qPrintable(fondo.name() + QStringLiteral(" on ") + letra.name()));
+    // What is painted: the description cell holds pixels of a colour far from its background.
+    const QImage img = frm->lstArticulos->viewport()->grab().toImage();
+    const QRect r = frm->lstArticulos->visualRect(celda).intersected(img.rect());
+    QVERIFY(!r.isEmpty());
+    int marcados = 0;
+    for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+      for (int x = r.left() + 2; x < r.right() - 1; ++x)
+        if (std::abs(QColor(img.pixel(x, y)).lightness() - fondo.lightness()) >= 96)
+          ++marcados;
+    QVERIFY2(marcados > 0, "the selected line's description is not visible");
   }
 
   // A column hidden in the dialog is written "0" and the screen hides it at once; shown

@@ -146,6 +146,18 @@ private Q_SLOTS:
     QCOMPARE(busca(1, descripcion.right(9)), QStringList{QStringLiteral("771234")});
   }
 
+  // "Guardar" is the data page's default: Enter in a field saves the new item.
+  void enterGuarda() {
+    abre();
+    clic(w_->btnInsertar);
+    captura(QStringLiteral("771235"), QStringLiteral("AGUA DEL LOCAL"));
+    w_->txtDescripLarga->setFocus();
+    QTest::keyClick(w_->txtDescripLarga, Qt::Key_Return);
+    QCOMPARE(mensajes().join(QLatin1Char('|')), QString());
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo = '771235'")), QStringLiteral("1"));
+  }
+
   // A code already held is refused when its owner is active or when no expense owner exists.
   void codigoTomado_data() {
     QTest::addColumn<QString>("sql");

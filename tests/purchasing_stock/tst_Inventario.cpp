@@ -143,6 +143,32 @@ private Q_SLOTS:
     QCOMPARE(frm->pnlInventario->isVisible(), !mensajes.isEmpty());
   }
 
+  // "Guardar" is the header's default: Enter in the name box or the warehouse box saves it.
+  void enterGuarda_data()
+  {
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("nombre") << "txtNombre";
+    QTest::newRow("almacén") << "cmbAlmacen";
+  }
+  void enterGuarda()
+  {
+    QFETCH(QString, campo);
+    auto frm = testenv::AbreConteos();
+    frm->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm->window()));
+    testenv::clic(frm->btnInsertar);
+    frm->rdgTipoNombre->setChecked(true);
+    testenv::escribe(frm->txtNombre, QStringLiteral("POR ENTER"));
+    frm->cmbAlmacen->setCurrentText(QStringLiteral("TIENDA"));
+    QWidget* w = frm->findChild<QWidget*>(campo);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = 'POR ENTER'")).toInt(), 1);
+    QVERIFY(!frm->pnlInventario->isVisible());
+  }
+
   // "Ubicación" takes the location's name; "Crear ubicación." adds a new name once.
   void ubicaciones()
   {

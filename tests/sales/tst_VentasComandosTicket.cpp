@@ -17,6 +17,8 @@
 #include "sales/VentasRejilla.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -84,6 +86,30 @@ private slots:
     Calculadora::LanzaPrograma() = [](const QString&) { return false; };
     rezConsts::sPuertoCajon.clear();
     testenv::CierraDemo(folder_);
+  }
+
+  // --- The screen's menu by keys --------------------------------------------------------------
+
+  // The Menu key in the code box opens the screen's menu (not the box's edit menu); the
+  // additional actions without a key of their own are reached in it by the arrows.
+  void teclaMenu()
+  {
+    auto frm = testenv::AbreVentas(true);
+    frm->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm->window()));
+    frm->txtCodigo->setFocus();
+    // What the window system sends for the Menu key.
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), frm->txtCodigo->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(frm->txtCodigo, &menu);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(frm->ppmMenu));
+    frm->ppmMenu->setActiveAction(frm->Otrasacciones1->menuAction());
+    QTest::keyClick(frm->ppmMenu, Qt::Key_Right);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(frm->Otrasacciones1));
+    for (QAction* a : {frm->mnuConsecutivos, frm->mnuNotaCredito, frm->Comentarios1})
+      QVERIFY2(frm->Otrasacciones1->actions().contains(a) && a->isVisible(), qPrintable(a->text()));
+    QTest::keyClick(frm->Otrasacciones1, Qt::Key_Escape);
+    QTest::keyClick(frm->ppmMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!frm->ppmMenu->isVisible());
   }
 
   // --- Cancel the current sale ---------------------------------------------------------------

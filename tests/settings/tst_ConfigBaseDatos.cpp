@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 using Config::TfrmConfig;
 using ui::DialogTester;
@@ -187,6 +188,13 @@ private Q_SLOTS:
     dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
     dlg.txtComisionUsuario->setValue(7);
     dlg.findChild<QCheckBox*>(QStringLiteral("chkArticulos"))->setChecked(true);
+    // A kind moved, so that the payment kinds that take discounts are written (and one
+    // inserted) too.
+    QListWidget* desde = dlg.lstNoAceptados->count() > 0 ? dlg.lstNoAceptados : dlg.lstAceptados;
+    QVERIFY(desde == dlg.lstNoAceptados || dlg.lstAceptados->count() > 1);
+    desde->setCurrentRow(0);
+    desde->currentItem()->setSelected(true);
+    (desde == dlg.lstNoAceptados ? dlg.btnIzq : dlg.btnDer)->click();
     dlg.btnAceptar->click();
     QVERIFY(dlg.isVisible());
     QCOMPARE(DialogTester::records().size(), 1);
@@ -258,6 +266,107 @@ private Q_SLOTS:
                          .arg(alcance)),
                QStringLiteral("1"));
     }
+  }
+
+  // A switch turned on, applied, and turned off again is stored off by "Aceptar": after
+  // "Aplicar" the stored values are what the window compares with. Keys only.
+  void aplicarEsLaNuevaBase_data()
+  {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("consulta");   // config.ini key "Seccion/Clave", or SQL
+    QTest::newRow("redondeo") << "chkRedondeo" << "Config/Redondeo";
+    QTest::newRow("comisión de tarjeta") << "chkEnableComisionTarjeta" << "Config/EnableComisionTarjeta";
+    QTest::newRow("límite de crédito") << "chkLimiteCred" << "SELECT limitecred FROM config";
+    QTest::newRow("sincroniza artículos") << "chkArticulos" << "SELECT articulos FROM synccatalogos";
+  }
+  void aplicarEsLaNuevaBase()
+  {
+    QFETCH(QString, control);
+    QFETCH(QString, consulta);
+    auto guardado = [&]() -> QString {
+      if (consulta.startsWith(QLatin1String("SELECT")))
+        return valor(consulta);
+      const QStringList k = consulta.split(QLatin1Char('/'));
+      return ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadString(k[0], k[1], QStringLiteral("0"));
+    };
+    const QString antes = guardado();
+    TfrmConfig dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* chk = dlg.findChild<QCheckBox*>(control);
+    QVERIFY(chk);
+    const bool inicial = chk->isChecked();
+    auto pulsa = [](QWidget* w, Qt::Key tecla) { QTest::keyClick(w, tecla); };
+    pulsa(chk, Qt::Key_Space);
+    QCOMPARE(chk->isChecked(), !inicial);
+    pulsa(dlg.btnAplicar, Qt::Key_Space);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(guardado() != antes);
+    pulsa(chk, Qt::Key_Space);
+    QCOMPARE(chk->isChecked(), inicial);
+    pulsa(dlg.btnAceptar, Qt::Key_Space);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(guardado(), antes);
+  }
+
+  // The default price level is the entry's level, whatever captions are empty: a level
+  // without an entry stays stored, and "Costo" is level 4.
+  void nivelDePrecio_data()
+  {
+    QTest::addColumn<int>("guardado");
+    QTest::addColumn<QString>("elegido");   // the entry chosen, empty: none touched
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("nivel sin renglón, sin tocar") << 3 << QString() << 3;
+    QTest::newRow("costo") << 1 << QStringLiteral("Costo") << 4;
+    QTest::newRow("costo sin tocar") << 4 << QString() << 4;
+    QTest::newRow("mayoreo") << 4 << QStringLiteral("Mayoreo") << 2;
+  }
+  void nivelDePrecio()
+  {
+    QFETCH(int, guardado);
+    QFETCH(QString, elegido);
+    QFETCH(int, esperado);
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio3"), QString());
+    exec(QStringLiteral("UPDATE config SET precio = %1").arg(guardado));
+    TfrmConfig dlg;
+    dlg.show();
+    QCOMPARE(items(dlg.cmbTiposPrecio), (QStringList{"Precio Público", "Mayoreo", "Costo"}));
+    if (guardado == 4)
+      QCOMPARE(dlg.cmbTiposPrecio->currentText(), QStringLiteral("Costo"));
+    if (!elegido.isEmpty())
+      dlg.cmbTiposPrecio->setCurrentText(elegido);
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor("SELECT precio FROM config"), QString::number(esperado));
+  }
+
+  // An untouched "Aceptar" leaves the shop-wide values another register changed meanwhile;
+  // a value this window changed is written, and only it.
+  void soloLoQueCambio()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    // Meanwhile, on another register.
+    exec(QStringLiteral("UPDATE config SET notaglobal = IIF(notaglobal = 'S', 'N', 'S'), "
+                        "limitecred = IIF(limitecred = 'S', 'N', 'S'), precio = 2"));
+    exec(QStringLiteral("UPDATE synccatalogos SET clientes = IIF(clientes = 'S', 'N', 'S')"));
+    exec(QStringLiteral("UPDATE sistema SET valor = '9' WHERE clave = 'COMISIONUSUARIO'"));
+    exec(QStringLiteral("DELETE FROM descuentospago"));
+    const QStringList config = filas(QStringLiteral("SELECT notaglobal, limitecred, precio, letraencodigo FROM config"));
+    const QStringList sync = filas(QStringLiteral("SELECT * FROM synccatalogos"));
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    const QString letra = dlg.chkCodigo->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QStringList esperado = config;
+    esperado[0] = esperado[0].left(esperado[0].lastIndexOf(QLatin1Char('|')) + 1) + letra;
+    QCOMPARE(filas(QStringLiteral("SELECT notaglobal, limitecred, precio, letraencodigo FROM config")), esperado);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM synccatalogos")), sync);
+    QCOMPARE(valor("SELECT valor FROM sistema WHERE clave = 'COMISIONUSUARIO'"), QStringLiteral("9"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
   }
 
   // The numbering scope of each document type and the rest of the row are stored as shown.

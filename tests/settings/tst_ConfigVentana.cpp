@@ -191,6 +191,29 @@ private Q_SLOTS:
     QCOMPARE(lee("Servicios", "UrlTaecel"), QStringLiteral("https://taecel.example/api"));
   }
 
+  // The folder as tolvar-mkfolder delivers it saves at once: "Aceptar" (Enter) finds every
+  // value it checks valid and changes no setting.
+  void carpetaEntregadaSeGuarda()
+  {
+    const TMapa antes = LeeIni(ini_);
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+      QTest::keyClick(&dlg, Qt::Key_Return);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QVERIFY(!dlg.isVisible());
+      QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
+    // Only the window's place and the serial enumerations (written at every save) change.
+    QSet<QString> permitidas = {"Config/Ficha", "Config/Posx", "Config/Posy"};
+    for (const ConfigClaves::TClave& c : ConfigClaves::Claves())
+      if (c.Forma == ConfigClaves::TForma::Enumeracion)
+        permitidas << c.Id();
+    for (const QString& k : Diferencias(antes, LeeIni(ini_)))
+      QVERIFY2(permitidas.contains(k), qPrintable(k));
+  }
+
   // "Cancelar" writes the position keys only.
   void cancelarSoloEscribePosicion()
   {

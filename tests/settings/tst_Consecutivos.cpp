@@ -204,6 +204,9 @@ private Q_SLOTS:
     QTest::newRow("menor que el actual") << true << 3 << "2" << "6" << Consecutivos::kNumeroMenor << "" << 8 << 4;
     QTest::newRow("igual al actual") << true << 3 << "2" << "7" << "" << "" << 8 << 4;
     QTest::newRow("por caja sin caja") << true << 3 << "0" << "90" << Consecutivos::kSeleccionaCaja << "" << 8 << 4;
+    // Shared numbering and the counters are recorded against a register too: never -1.
+    QTest::newRow("compartida sin caja") << true << 0 << "0" << "90" << Consecutivos::kSeleccionaCaja << "" << 8 << 4;
+    QTest::newRow("ticket sin caja") << true << 4 << "0" << "900" << Consecutivos::kSeleccionaCaja << "" << 8 << 4;
   }
   void nuevo() {
     QFETCH(bool, v12);
@@ -239,6 +242,30 @@ private Q_SLOTS:
       QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), siguienteCaja2);
       QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 1), siguienteCaja1);
     }
+  }
+
+  // Alt+C takes the keyboard to the register list; a register chosen there by the arrows is
+  // the one the new number is recorded for.
+  void cajaPorTeclado() {
+    abre(3, QStringLiteral("0"), [&](TfrmConsecutivos& w) {
+      w.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&w));
+      w.txtConsecNuevo->setFocus();
+      QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.cmbCaja));
+      QTest::keyClick(w.cmbCaja, Qt::Key_Down);
+      QTest::keyClick(w.cmbCaja, Qt::Key_Down);
+      QCOMPARE(w.cmbCaja->currentText(), QStringLiteral("2"));
+      QCOMPARE(w.txtConsecActual->text(), QStringLiteral("7"));
+      QTest::keyClick(&w, Qt::Key_N, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.txtConsecNuevo));
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, QStringLiteral("300"));
+      QTest::keyClick(w.txtConsecNuevo, Qt::Key_Return);
+    });
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT LIST(comprobante || '/' || numero || '/' || caja) FROM consecutivos")),
+             QStringLiteral("N/300/2"));
   }
 
   // TICKET and FACTURA go on from the number set, whatever the box.

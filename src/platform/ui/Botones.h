@@ -18,4 +18,9 @@ QPushButton* Boton(QWidget* padre, const QString& texto, const QString& nombre);
 // dlg->reject(); what Aceptar does is left to the dialog.
 QHBoxLayout* BotonesAceptarCancelar(QDialog* dlg, QPushButton*& btnAceptar, QPushButton*& btnCancelar);
 
+// The default button of a page inside a work window (a tab, where Qt's default buttons do
+// nothing): Enter or Return left unused by a control of area clicks boton while boton is
+// shown and enabled.
+void BotonPorOmision(QWidget* area, QPushButton* boton);
+
 } // namespace ui
