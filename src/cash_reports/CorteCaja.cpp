@@ -224,6 +224,9 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmCorteCaja::btnCancelarClick);
   connect(dtInicio, &QDateEdit::dateChanged, this, &TfrmCorteCaja::dtInicioChange);
   connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmCorteCaja::lstCortesChange);
+  // What the cashier types is the cashier's count again.
+  for (int i = 1; i <= 11; ++i)
+    connect(grpBilletes->Caja(i), &QLineEdit::textEdited, this, [this] { FConteoMostrado = false; });
 }
 
 TfrmCorteCaja::~TfrmCorteCaja()
@@ -274,6 +277,11 @@ void TfrmCorteCaja::btnDoCorteZClick()
   SystemStates.remove(stShowData);
   TRegresaAReposo reposo{SystemStates};
   rezFunc::ProtegeAccion([&] {
+    // A stored cut's count shown in the boxes is not this cut's: the cashier's own count is.
+    if (FConteoMostrado) {
+      grpBilletes->SetConteo(FConteoPropio);
+      FConteoMostrado = false;
+    }
     if (ui::MessageBox(QStringLiteral("Ya se cargaron los billetes y las monedas?"), QStringLiteral("Cargar Monedas"),
                        ui::MB_YESNO | ui::MB_ICONINFORMATION) != ui::IDYES)
       return;
@@ -372,6 +380,8 @@ void TfrmCorteCaja::GuardaCorte()
   // The count belongs to the cut just stored; the next cut starts from an empty one. The
   // difference stays on screen.
   grpBilletes->Limpia();
+  FConteoPropio = {};
+  FConteoMostrado = false;
   if (EnableCajon)
     rezFunc::ProtegeAccion([] { rezFunc::AbreCajonDinero(); });
   rezFunc::ProtegeAccion([this] { LoadCortes(); });
@@ -503,6 +513,10 @@ void TfrmCorteCaja::lstCortesChange()
       aUsuario = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
       iUsuarioCorte = q.FieldByName(QStringLiteral("usuario")).AsInteger();
     }
+    // The cashier's count is kept aside while the boxes show the stored cut's.
+    if (!FConteoMostrado)
+      FConteoPropio = grpBilletes->Conteo();
+    FConteoMostrado = true;
     LimpiaConteo();
     QCoreApplication::processEvents();
     TipoCorte = tkReimprimir;

@@ -147,6 +147,11 @@ private:
   void GuardaCorte();
   void LimpiaConteo();
   void LimpiaMontos();
+
+  // The boxes show a stored cut's count (for display and printing), not the cashier's: the
+  // next cut counts what the cashier typed (FConteoPropio, empty when nothing was typed).
+  bool FConteoMostrado = false;
+  CorteRegistros::TConteo FConteoPropio;
 };
 
 } // namespace CorteCaja

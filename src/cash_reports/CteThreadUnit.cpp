@@ -135,6 +135,27 @@ money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados)
   return Dinero(q, QStringLiteral("importe"));
 }
 
+money::Currency TCorteComun::CambioEnVales()
+{
+  db::TZQuery q(&Conexion());
+  q.SQL.Add(QStringLiteral("SELECT SUM(v.cambio) AS importe"));
+  q.SQL.Add(QStringLiteral("FROM ventas v"));
+  q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
+  q.SQL.Add(QStringLiteral("JOIN ventaspago vp ON (v.clave = vp.venta)"));
+  q.SQL.Add(QStringLiteral("JOIN tipopago tp ON (tp.clave = vp.tipopago)"));
+  q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
+  q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
+  AgregaCaja(q, QStringLiteral("v.caja"));
+  q.SQL.Add(QStringLiteral("AND c.tipo IN ('F', 'N', 'T', 'R')"));
+  q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
+  q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
+  q.SQL.Add(QStringLiteral("AND tp.modo = 'VALES'"));
+  q.SQL.Add(QStringLiteral("AND vp.orden = (SELECT MAX(x.orden) FROM ventaspago x WHERE x.venta = v.clave)"));
+  AsignaVentana(q);
+  q.Open();
+  return Dinero(q, QStringLiteral("importe"));
+}
+
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,
                                          const std::function<void(const QString&)>& anota)
 {

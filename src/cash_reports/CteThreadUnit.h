@@ -91,6 +91,10 @@ protected:
   // active documents count: a ticket renumbered or converted to an invoice keeps its old
   // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
   money::Currency VentasPorModo(const QString& modo, bool apartados);
+  // The change handed out of the drawer against vouchers: the change of the active sales of
+  // the window (documents F, N, T and R) whose completing payment, the last one, is a voucher.
+  // The drawer gave it in cash and holds the whole voucher instead.
+  money::Currency CambioEnVales();
   // The withdrawals of a table (seleccion and desde are its SELECT and FROM lines) in the
   // window, ordered by time, each handed back as a TRetiroItem; their sum. anota, when set,
   // gets the query text before it runs.

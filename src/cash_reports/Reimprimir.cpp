@@ -19,6 +19,7 @@
 #include "platform/ui/Posicion.h"
 #include "sales/ClientesBusq.h"
 #include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentasTypes.h"
 #include "sales/motor/VentaGuardado.h"
 #include "platform/ui/Listas.h"
 
@@ -1149,7 +1150,7 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
   {
     // A kit's price and taxes are on its own line; its components (juego > 0) share the
     // kit's orden with no price and are left out.
-    db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.orden, vd.cantidad, a.iva, a.ieps\n"
+    db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.descuento, vd.orden, vd.cantidad, a.iva, a.ieps\n"
                                       "FROM ventasdet vd\n"
                                       "LEFT JOIN articulos a ON(vd.articulo = a.clave)\n"
                                       "WHERE vd.venta = :venta AND COALESCE(vd.juego, 0) = 0"));
@@ -1161,7 +1162,11 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
       lineas.push_back({q.FieldByName(QStringLiteral("orden")).AsInteger(),
                         q.FieldByName(QStringLiteral("articulo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("articulo")).AsInteger(),
                         tasa("iva"), tasa("ieps"),
-                        ReimprimirTypes::CalculaImpuestosLinea(q.FieldByName(QStringLiteral("precio")).AsCurrency(),
+                        // The taxes are on what was charged: the price net of the line's discount,
+                        // as the sale computed it.
+                        ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
+                                                                   q.FieldByName(QStringLiteral("precio")).AsCurrency(),
+                                                                   tasa("descuento"), money::threadRoundingMode()),
                                                                q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
                                                                tasa("iva"), tasa("ieps"))});
     }

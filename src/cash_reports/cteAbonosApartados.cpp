@@ -20,10 +20,16 @@ void TAbonosApartados::ExecQuery()
   money::Currency total, tarjeta;
   for (; !q.Eof(); q.Next()) {
     const money::Currency importe = Dinero(q, QStringLiteral("cantidad"));
-    // Exactly "TARJETA" is card; any other mode, or none, is cash.
-    if (q.FieldByName(QStringLiteral("ModoPago")).AsString().trimmed() == QLatin1String("TARJETA"))
+    // Exactly "TARJETA" is card. Vouchers count among the voucher sales, and balance in
+    // favour, electronic money, credit notes and credit bring nothing into the drawer: those
+    // are listed only. Any other mode, or none, is cash.
+    const QString modo = q.FieldByName(QStringLiteral("ModoPago")).AsString().trimmed();
+    static const QStringList kSinEfectivo = {QStringLiteral("VALES"), QStringLiteral("SALDO A FAVOR"),
+                                             QStringLiteral("MONEDERO ELECTRONICO"), QStringLiteral("NOTA DE CREDITO"),
+                                             QStringLiteral("CREDITO")};
+    if (modo == QLatin1String("TARJETA"))
       tarjeta += importe;
-    else
+    else if (!kSinEfectivo.contains(modo))
       total += importe;
     const QString nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
     const QString tipoPago = q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed();

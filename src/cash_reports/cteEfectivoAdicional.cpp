@@ -12,11 +12,12 @@ void TEfectivoAdicional::ExecQuery()
   q.SQL.Add(QStringLiteral("FROM entradaefectivo"));
   q.SQL.Add(QStringLiteral("WHERE FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND FechaHora <= :fin"));
-  q.SQL.Add(QStringLiteral("AND (tipo = :adicional OR tipo = :c)"));
+  // Only cash put into the drawer: the commission of a card cash-back (tipo C) is charged to
+  // the card and never entered it.
+  q.SQL.Add(QStringLiteral("AND tipo = :adicional"));
   AgregaCaja(q, QStringLiteral("caja"));
   AsignaVentana(q);
   q.ParamByName(QStringLiteral("adicional")).setAsString(QStringLiteral("A"));
-  q.ParamByName(QStringLiteral("c")).setAsString(QStringLiteral("C"));
   q.Open();
   const money::Currency total = Dinero(q, QStringLiteral("importe"));
   q.Close();

@@ -9,7 +9,8 @@ void TVentasTotales::ExecQuery()
   // A layaway's cash is counted once, with the layaway payments (TAbonosApartados): the
   // sale save writes the layaway's payment both as its sale's payment and as a layaway
   // payment.
-  const money::Currency total = VentasPorModo(QStringLiteral("CONTADO"), false);
+  // The change given against vouchers left the drawer in cash.
+  const money::Currency total = VentasPorModo(QStringLiteral("CONTADO"), false) - CambioEnVales();
   Results->Total = total;
   Results->Tarjeta = {};
 }

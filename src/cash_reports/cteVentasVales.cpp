@@ -6,7 +6,8 @@ namespace cteVentasVales {
 
 void TVentasVales::ExecQuery()
 {
-  const money::Currency total = VentasPorModo(QStringLiteral("VALES"), true);
+  // The drawer holds each voucher whole: what it paid and the change given against it.
+  const money::Currency total = VentasPorModo(QStringLiteral("VALES"), true) + CambioEnVales();
   Results->Total = total;
   Results->Tarjeta = {};
 }

@@ -79,6 +79,42 @@ std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
   return r;
 }
 
+// The customer's own money the sale used comes back: the balance in favour, the credit notes
+// (active again) and the electronic money or points of the card that paid (recorded in
+// PAGOSMONEDERO with the document's number and the sale's time stamp).
+void DevuelveDineroCliente(db::TZConnection& conn, int venta, const QString& letra)
+{
+  TSql saldo(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp ON tp.clave = vp.tipopago "
+                                  "WHERE vp.venta = :venta AND tp.modo = 'SALDO A FAVOR'"));
+  const QVariant usado = saldo.p(QStringLiteral("venta"), venta).Escalar();
+  if (usado.isValid() && usado.value<Currency>() > Currency())
+    TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
+                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
+        .c(QStringLiteral("importe"), usado.value<Currency>())
+        .p(QStringLiteral("venta"), venta)
+        .Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'A' WHERE estatus = 'U' AND clave IN "
+                            "(SELECT notacredito FROM ventaspago WHERE venta = :venta AND notacredito IS NOT NULL)"))
+      .p(QStringLiteral("venta"), venta)
+      .Ejecuta();
+  struct TPagoTarjeta {
+    QString credencial;
+    Currency importe;
+  };
+  std::vector<TPagoTarjeta> pagos;
+  TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
+                                     "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
+                                     "JOIN comprobantes c ON c.venta = v.clave AND c.tipo = :tipo AND c.numero = pm.venta"));
+  monedero.p(QStringLiteral("venta"), venta).p(QStringLiteral("tipo"), letra);
+  for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next())
+    pagos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
+  for (const TPagoTarjeta& p : pagos)
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE idcard = :credencial"))
+        .c(QStringLiteral("importe"), p.importe)
+        .p(QStringLiteral("credencial"), p.credencial)
+        .Ejecuta();
+}
+
 } // namespace
 
 Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit)
@@ -130,6 +166,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
       .p(QStringLiteral("tipo"), VentaGuardado::LetraComprobante(TipoComp.trimmed()))
       .Ejecuta();
   TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+  DevuelveDineroCliente(conn, Venta, VentaGuardado::LetraComprobante(TipoComp.trimmed()));
 
   // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
   // goes back, and the order is open for delivery again.

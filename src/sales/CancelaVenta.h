@@ -18,8 +18,11 @@
 // A sale that delivered an order (ventas.pedido) moved no stock when it was saved: its
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
-// Not reversed: the payments, dollars, loyalty points and electronic money, a balance in
-// favour used, layaway rows, the articles' last sale and the returns made against the sale.
+// The customer's money the sale used comes back: the balance in favour, the credit notes and
+// the card's electronic money or points spent on it.
+//
+// Not reversed: the payments, dollars, points and electronic money earned, layaway rows, the
+// articles' last sale and the returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 

@@ -58,13 +58,13 @@ struct TRenglonCargado {
   QString Codigo, Articulo, Comentario, NombreUnidad;
   int Tipo = 0, Categoria = 0, Departamento = 0, Orden = 0, Unidad = 0;
   bool DescuentoAutomatico = false, ControlInventario = false;
-  Currency Cantidad, Costo, Precio, Descuento;
+  Currency Cantidad, Devolucion, Costo, Precio, Descuento;
   QDateTime Fecha;
 };
 
 } // namespace
 
-void TfrmVentas::CargaVenta()
+void TfrmVentas::CargaVenta(bool Pendiente)
 {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.CargaVenta;"));
   if (!CurrentTicket)
@@ -110,7 +110,7 @@ void TfrmVentas::CargaVenta()
   QString sql = QStringLiteral(
       "SELECT a.clave, (SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P' "
       "ORDER BY o.codigo) AS codigo, a.desc_larga, a.tipo, a.desc_auto,\n"
-      "a.categoria, a.departamento, v.cantidad, v.costo, v.precio, v.fecha,\n"
+      "a.categoria, a.departamento, v.cantidad, v.devolucion, v.costo, v.precio, v.fecha,\n"
       "v.unidad, v.descuento, v.orden, v.cantidad_cnt, m.comentario,\n"
       "u.nombre FROM ventasdet v\n"
       "JOIN articulos a ON v.articulo = a.clave\n"
@@ -137,6 +137,7 @@ void TfrmVentas::CargaVenta()
       r.Categoria = campo("categoria").AsInteger();
       r.Departamento = campo("departamento").AsInteger();
       r.Cantidad = campo("cantidad").AsCurrency();
+      r.Devolucion = campo("devolucion").IsNull() ? Currency() : campo("devolucion").AsCurrency();
       r.Costo = campo("costo").AsCurrency();
       r.Precio = campo("precio").AsCurrency();
       r.Fecha = campo("fecha").IsNull() ? QDateTime() : QDateTime(campo("fecha").AsDate(), QTime(0, 0));
@@ -166,7 +167,7 @@ void TfrmVentas::CargaVenta()
     r->Clave = c.Clave;
     r->Codigo = c.Codigo;
     r->Articulo = c.Articulo;
-    r->Cantidad = devolucion ? Currency() : c.Cantidad;
+    r->Cantidad = !devolucion ? c.Cantidad : Pendiente ? c.Cantidad - c.Devolucion : Currency();
     r->Precio = r->PrecioOriginal = r->PrecioBackup = c.Precio;
     r->Tipo = c.Tipo;
     r->DescuentoAutomatico = c.DescuentoAutomatico;

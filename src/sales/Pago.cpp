@@ -662,7 +662,11 @@ bool TfrmPago::ValidaPago()
                                          money::threadRoundingMode())
                       : anticipo;
     }
-    if (!credito && importe >= FAnticipo) FAnticipo = Currency();
+    // The advance is in pesos: dollars count for the pesos they cover.
+    const Currency importePesos = modo == PagoTypes::kModoDolares
+                                      ? importe.roundTo(2).multiply(tipo->MontoMinimo(), money::threadRoundingMode())
+                                      : importe;
+    if (!credito && importePesos >= FAnticipo) FAnticipo = Currency();
   }
   Currency contado;   // payments listed that are not credit
   bool hayCredito = false;
@@ -723,11 +727,13 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("El tipo de cambio del dólar debe ser mayor que cero; corríjalo en el tipo de pago ") +
                      tipo->Nombre() + QLatin1Char('.'),
                  cmbTipo);
-  // 12-13. Credit, balance in favour and electronic money give no change: never above what
-  // is left to pay. The down payment of a credit is paid first.
+  // 12-13. Credit, card, balance in favour and electronic money give no change: never above
+  // what is left to pay (a card's excess would be cash handed out of a drawer it never
+  // entered). The down payment of a credit is paid first.
   // Amount and remainder to the cent, as the change is worked out: paying exactly what the
   // box shows is never "more".
-  if ((credito || modo == PagoTypes::kModoSaldoAFavor || modo == PagoTypes::kModoMonedero) &&
+  if ((credito || modo == PagoTypes::kModoTarjeta || modo == PagoTypes::kModoSaldoAFavor ||
+       modo == PagoTypes::kModoMonedero) &&
       importe.roundTo(2) > restante.roundTo(2))
     return Falla(QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total."), txtImporte);
   if (credito && enganche > contado)
@@ -754,7 +760,8 @@ bool TfrmPago::ValidaPago()
                    kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
     const bool autorizado = Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V23"), QString(), true);
     FocoImporte();
-    return autorizado;
+    // An authorized advance still records what was received (the dollars and their pesos).
+    return autorizado && CalculaCambio();
   }
   return CalculaCambio();
 }
@@ -782,7 +789,12 @@ bool TfrmPago::CalculaCambio()
     FocoImporte();
     return false;
   }
-  if (tipo->Modo() == PagoTypes::kModoNotaCredito || EsApartado()) {
+  if (EsApartado() && dolares) {
+    // The layaway's payment is the pesos the dollars cover, at most what is owed; the excess
+    // is change in pesos.
+    ImporteReal = qMin(pesos, restante);
+    rCambio = pesos > restante ? pesos - restante : Currency();
+  } else if (tipo->Modo() == PagoTypes::kModoNotaCredito || EsApartado()) {
     rCambio = Currency();
   } else if (dolares) {
     rCambio = pesos - restante;
@@ -826,7 +838,7 @@ void TfrmPago::btnAceptarClick()
     pago->SetClaveSat(tipo->ClaveSat());
     pago->SetDolares(dolares ? Dolares : Currency());
     pago->SetImporteReal(ImporteReal);
-    pago->SetImporte(dolares && pesosDolares < restante ? pesosDolares : qMin(importe, restante));
+    pago->SetImporte(dolares ? qMin(pesosDolares, restante) : qMin(importe, restante));
     pago->SetReferencia(txtReferencia->isHidden() ? QString() : txtReferencia->text().trimmed());
     pago->SetAbrirCajon(tipo->AbrirCajon());
     pago->SetModo(modo);
@@ -847,6 +859,10 @@ void TfrmPago::btnAceptarClick()
       pago->SetNumeroNotaCredito(txtNumeroNota->text().trimmed().toInt());
       pago->SetCveNotaCredito(sNotaCred.toInt());
     }
+    if (dolares) {
+      pago->SetMontoMinimo(tipoCambio);
+      pago->SetTipoCambio(tipoCambio);
+    }
     PagosManager.SetFocusedItem(pago);
     ActualizaListaPagos();
 
@@ -857,8 +873,6 @@ void TfrmPago::btnAceptarClick()
     }
     Currency resta;
     if (dolares) {
-      pago->SetMontoMinimo(tipoCambio);
-      pago->SetTipoCambio(tipoCambio);
       resta = restante - pesosDolares;
       if (resta <= Currency()) resta = Currency();
     } else {

@@ -194,7 +194,9 @@ public:
   void mnuCancelarVentaAntClick();
   // The ticket takes the customer and the lines of the stored sale VentaRef: for a return the
   // lines still held by the customer at their sold price, quantity 0.
-  void CargaVenta();
+  // Pendiente: a return's lines come with the quantity the customer still holds (the copy
+  // command), not with 0.
+  void CargaVenta(bool Pendiente = false);
   void CreaMenuCancelaVenta();
   QAction* mnuCancelarVentaAnt = nullptr;   // Ctrl+Z
 
@@ -339,6 +341,7 @@ public:
 
   // Totals shown under the grid.
   Currency rSubtotal, rIva, rIeps, rTotal;
+  Currency rRedondeo;  // the total's rounding, stored with the sale
   Currency rCambio;          // change of the last payment
   QString sNumComp;          // number of the last saved document
   QDateTime FechaHora;       // when the last sale was saved

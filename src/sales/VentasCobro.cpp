@@ -325,6 +325,7 @@ void TfrmVentas::mnuPagarClick()
   p.rIva = rIva;
   p.rIeps = rIeps;
   p.rTotal = rTotal;
+  p.rRedondeo = rRedondeo;
   p.rCambio = rCambio;
   p.sTarjeta = txtCardID->text();
   VentaGuardado::TGuardado g;

@@ -385,7 +385,11 @@ void TfrmVentas::mnuComprobanteFacturaClick()
 void TfrmVentas::mnuCopiarVentaClick()
 {
   const bool devolucion = txtComprobante->text() == kDevolucion;
-  if (!devolucion && !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja))) {
+  // Copying into a return makes a return: it asks what choosing the return asks.
+  const bool autorizado = devolucion ? Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("M03"),
+                                                                      QStringLiteral("( ") + kDevolucion + QStringLiteral(")"))
+                                     : Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja));
+  if (!autorizado) {
     CodigoFoco();
     return;
   }
@@ -436,6 +440,7 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
     auto aplica = [this, valor](TArticuloItem& r) {
       r.Descuento = valor;
       r.DescuentoUsuario = valor;
+      r.DescuentoManual = valor;
       PreciaRenglon(r, false);
     };
     if (!Individual) {
@@ -468,6 +473,7 @@ void TfrmVentas::mnuEliminarDescClick()
   for (const auto& r : CurrentTicket->List()) {
     r->Descuento = Currency();
     r->DescuentoFechas = Currency();
+    r->DescuentoManual = Currency();
     PreciaRenglon(*r, false);
   }
   RefrescaLista();
@@ -482,7 +488,15 @@ void TfrmVentas::mnuCobrarAlCostoClick()
   if (!VentaAlCosto) {
     if (CurrentTicket->Count() > 0) {
       for (const auto& r : CurrentTicket->List()) {
-        VentasTypes::FijaPrecio(*r, r->Costo);
+        // The cost is per base unit: a pack costs its pieces.
+        const QVariant base = db::TSql(dm::dmDatos->sqlBase,
+                                       QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :articulo "
+                                                      "AND unidad_equi = :unidad"))
+                                  .p(QStringLiteral("articulo"), r->Clave)
+                                  .p(QStringLiteral("unidad"), r->ClaveUnidad)
+                                  .Escalar();
+        const Currency factor = base.isValid() && base.value<Currency>() > Currency() ? base.value<Currency>() : Currency(1);
+        VentasTypes::FijaPrecio(*r, r->Costo.multiply(factor, money::threadRoundingMode()));
         PreciaRenglon(*r, false);
       }
       VentaAlCosto = true;

@@ -51,8 +51,9 @@ std::optional<Currency> PrecioUnidad(int Articulo, int Unidad)
 }
 
 // The price of level Nivel for the line: the article's level price found by the line's
-// code, and for level 1 in a unit other than the article's base unit the unit's own price
-// when it has one. None when the code is no longer in the catalogue.
+// code; in a unit other than the article's base unit (a pack), the unit's own price when it
+// has one, at every level, as scanning the unit's code prices it (one article, unit and level
+// have one price). None when the code is no longer in the catalogue.
 std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
 {
   db::TSql sql(dm::dmDatos->sqlBase,
@@ -67,10 +68,8 @@ std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
     return std::nullopt;
   Currency precio = q.FieldByName(QStringLiteral("precio") + QString::number(Nivel)).AsCurrency();
   const int base = q.FieldByName(QStringLiteral("cveUnidad")).AsInteger();
-  if (Nivel == 1 && r.ClaveUnidad != base) {
-    if (const std::optional<Currency> p = PrecioUnidad(r.Clave, r.ClaveUnidad))
-      precio = *p;
-  }
+  if (r.ClaveUnidad != base && r.ClaveUnidad != 0)
+    precio = PrecioUnidad(r.Clave, r.ClaveUnidad).value_or(q.FieldByName(QStringLiteral("precio1")).AsCurrency());
   return precio;
 }
 
@@ -123,7 +122,7 @@ void TfrmVentas::AplicaPromociones(TVenta& Venta)
 void TfrmVentas::CalculaTotales()
 {
   if (!CurrentTicket) {
-    rSubtotal = rIva = rIeps = rTotal = Currency();
+    rSubtotal = rIva = rIeps = rTotal = rRedondeo = Currency();
   } else {
     Motor->FSinDescuento = FSinDescuento;
     const VentasTypes::TTotalesVenta t = Motor->CalculaTotales(*CurrentTicket);
@@ -131,6 +130,7 @@ void TfrmVentas::CalculaTotales()
     rIva = t.rIva;
     rIeps = t.rIeps;
     rTotal = t.rTotal;
+    rRedondeo = t.rRedondeo;
     // The ticket-total discount may have changed any line's price: the rows whose values
     // changed are painted again.
     Modelo->Sincroniza();

@@ -155,7 +155,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   if (conComision)
     sql += QStringLiteral("v.ComisionTarjeta, v.IsPagoTarjeta, ");
   sql += QStringLiteral(
-      "c.nombre, c.descuento, c.precio AS tipoprecio, c.limitecredito, "
+      "c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
       "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
       " ORDER BY CASE WHEN EXISTS (SELECT 1 FROM precios p WHERE p.articulo = v.articulo AND p.unidad = u.clave) "
       " THEN 0 ELSE 1 END, u.clave) AS cveunidad, a.ult_costo "
@@ -206,7 +206,10 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   // document, and the letter follows it so later rows are stored as that document.
   venta->TipoComprobante = NombreComprobante(letra, QString()).isEmpty() ? LetraComprobante(nombre) : letra;
   venta->Cliente = entero("cliente");
-  venta->Descuento = dinero("descuento").toDouble();
+  // The customer's discount holds while the credential does, as when the customer was chosen.
+  const db::TZField& vence = rs.FieldByName(QStringLiteral("vencimcreden"));
+  const bool vigente = !vence.IsNull() && QDate::currentDate() <= vence.AsDate();
+  venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
   venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
   venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
   venta->DaysToApartado = entero("DaysToApartado");
@@ -611,6 +614,14 @@ void TfrmVentas::CopiaVenta(const QString& Venta)
 {
   if (!CurrentTicket)
     return;
+  // Copied into a return, the sale's lines come as it sold them (unit, price, discount and
+  // taxes, what the customer still holds): the refund is what was paid, against the sale copied.
+  if (CurrentTicket->Comprobante == QStringLiteral("DEVOLUCION")) {
+    CurrentTicket->VentaRef = Venta.trimmed();
+    sVentaRef = CurrentTicket->VentaRef;
+    CargaVenta(true);
+    return;
+  }
   bool valida = false;
   const int clave = Venta.trimmed().toInt(&valida);
   db::TZConnection& conn = dm::dmDatos->sqlBase;

@@ -391,6 +391,41 @@ private Q_SLOTS:
     QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-25.00"));
   }
 
+  // Selecting a stored cut (to print it) shows its count in the boxes; the next "Hacer Corte"
+  // stores the cashier's own count, not the one shown: empty when nothing was typed, or what
+  // was typed before the stored cut was selected.
+  void conteoMostradoNoEsElDelSiguienteCorte_data() {
+    QTest::addColumn<QList<int>>("propio");        // typed before selecting the stored cut
+    QTest::addColumn<QString>("contado");          // CORTEUSUARIOS.ImporteUsuario of the second cut
+    QTest::newRow("nada tecleado") << QList<int>{} << "0.0000";
+    QTest::newRow("conteo tecleado antes") << QList<int>{0, 0, 0, 1, 0, 1} << "120.0000";
+  }
+  void conteoMostradoNoEsElDelSiguienteCorte() {
+    QFETCH(QList<int>, propio);
+    QFETCH(QString, contado);
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuenta(w.grpBilletes, {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 3});
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    if (!propio.isEmpty()) cuenta(w.grpBilletes, propio);
+
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
+    testenv::clic(w.btnPrintCorte);
+
+    CorteLote::Ahora = [] { return hoy("21:00:00"); };
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(filas(QStringLiteral("SELECT %1, %2 FROM CORTEUSUARIOS ORDER BY FechaFinal")
+                       .arg(hora("FechaInicial"), texto("ImporteUsuario"))),
+             QStringList({QStringLiteral("07:00:00|1361.5000"), QStringLiteral("20:00:00|") + contado}));
+  }
+
   // A box's first cut starts at the zero date-time, which the list shows and the cut prints
   // as "Sin corte anterior".
   void primerCorte() {

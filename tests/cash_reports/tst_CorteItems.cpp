@@ -2,6 +2,7 @@
 // the cent for the box and for every box, the rows handed back to the detail lists, and an
 // item that fails while the others still give their results.
 #include "support/DiaCorte.h"
+#include "support/VentasFixture.h"
 #include "support/Ventanas.h"
 
 #include "cash_reports/CorteCajaTypes.h"
@@ -11,6 +12,7 @@
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Sql.h"
 
 #include <QColor>
 
@@ -88,6 +90,122 @@ private Q_SLOTS:
     QCOMPARE(error, QString());
     QCOMPARE(r.Total.toString(), total.toString());
     QCOMPARE(r.Tarjeta.toString(), tarjeta.toString());
+  }
+
+  // What each payment kind brings into the drawer, in a window of its own (four days before
+  // the fixture's day, box 1):
+  //   "V 100 50 VALES:100"   a ticket of 100 with change 50, its payments in order (kind:importe
+  //                          as the sale stores it: what each payment covered)
+  //   "R 348 0 EFECTIVO:348" a layaway's sale and payments, and each payment as a layaway payment
+  //   "E C 4"                an entradaefectivo row of the tipo given
+  void cajonPorTipoDePago_data()
+  {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<QStringList>("esperado");   // "item total tarjeta"
+    const QString vales = QStringLiteral("%1 %2 0.00").arg(CorteItems::icVentasVales);
+    const QString efectivo = QStringLiteral("%1 %2 0.00").arg(CorteItems::icVentasTotales);
+    const QString apartados = QStringLiteral("%1 %2 %3").arg(CorteItems::icAbonosApartados);
+    const QString adicional = QStringLiteral("%1 %2 0.00").arg(CorteItems::icEfectivoAdicional);
+    // A voucher of 150 on 100: the drawer holds the voucher whole and gave 50 of its cash.
+    QTest::newRow("cambio de un vale") << QStringList{"V 100 50 VALES:100"}
+                                       << QStringList{vales.arg("150.00"), efectivo.arg("-50.00")};
+    QTest::newRow("efectivo y un vale con cambio")
+        << QStringList{"V 100 30 EFECTIVO:30 VALES:70"} << QStringList{vales.arg("100.00"), efectivo.arg("0.00")};
+    // The change of a sale completed in cash came out of the cash already netted.
+    QTest::newRow("vale y efectivo con cambio")
+        << QStringList{"V 100 10 VALES:50 EFECTIVO:50"} << QStringList{vales.arg("50.00"), efectivo.arg("50.00")};
+    QTest::newRow("vale exacto") << QStringList{"V 100 0 VALES:100"}
+                                 << QStringList{vales.arg("100.00"), efectivo.arg("0.00")};
+    // A card cash-back's commission is charged to the card: it never entered the drawer.
+    QTest::newRow("comisión de un retiro con tarjeta")
+        << QStringList{"E C 4", "E A 25"} << QStringList{adicional.arg("25.00")};
+    // Layaway payments count where their kind belongs; a voucher is among the voucher sales once.
+    QTest::newRow("abonos de apartado por tipo")
+        << QStringList{"R 100 0 EFECTIVO:100", "R 100 0 TARJETA:100", "R 100 0 SALDO A FAVOR:100",
+                       "R 100 0 MONEDERO ELECTRONICO:100", "R 100 0 VALES:100", "R 100 0 DOLARES:100"}
+        << QStringList{apartados.arg("200.00", "100.00"), vales.arg("100.00"), efectivo.arg("0.00")};
+  }
+  void cajonPorTipoDePago()
+  {
+    QFETCH(QStringList, movimientos);
+    QFETCH(QStringList, esperado);
+    const QDateTime inicio = DiaCorte::Inicio().addDays(-4);
+    const QDateTime cuando = inicio.addSecs(3600);
+    // Every row starts from an empty window.
+    const QString ventas = QStringLiteral("(SELECT clave FROM ventas WHERE FechaHora > :a AND FechaHora <= :b)");
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM ventaspago WHERE venta IN ") + ventas,
+          QStringLiteral("DELETE FROM comprobantes WHERE venta IN ") + ventas,
+          QStringLiteral("DELETE FROM ventas WHERE FechaHora > :a AND FechaHora <= :b"),
+          QStringLiteral("DELETE FROM ApartadosAbonoGeneral WHERE FechaHora > :a AND FechaHora <= :b"),
+          QStringLiteral("DELETE FROM entradaefectivo WHERE FechaHora > :a AND FechaHora <= :b")})
+      db::TSql(conn(), sql).p(QStringLiteral("a"), inicio).p(QStringLiteral("b"), inicio.addSecs(7200)).Ejecuta();
+    auto tipoPago = [this](const QString& nombre) {
+      return db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = :n"))
+          .p(QStringLiteral("n"), nombre)
+          .Escalar()
+          .toInt();
+    };
+    for (const QString& m : movimientos) {
+      const QStringList p = m.split(QLatin1Char(' '));
+      if (p.at(0) == QLatin1String("E")) {
+        db::TSql(conn(), QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, "
+                                        "tipo) VALUES (:f, :h, :fh, 1, :i, 1, :t)"))
+            .p(QStringLiteral("f"), cuando.date())
+            .p(QStringLiteral("h"), cuando.time())
+            .p(QStringLiteral("fh"), cuando)
+            .c(QStringLiteral("i"), *Currency::parse(p.at(2)))
+            .p(QStringLiteral("t"), p.at(1))
+            .Ejecuta();
+        continue;
+      }
+      testenv::VentaFixture v;
+      v.tipo = p.at(0) == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("T");
+      v.fecha = cuando.date();
+      v.hora = cuando.time();
+      v.total = *Currency::parse(p.at(1));
+      const int venta = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET cambio = :c WHERE clave = :v"))
+          .c(QStringLiteral("c"), *Currency::parse(p.at(2)))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      const QStringList pagos = m.section(QLatin1Char(' '), 3).split(QLatin1Char(':'));
+      // "KIND NAME:importe KIND:importe": the names may hold blanks.
+      QString nombre = pagos.at(0);
+      for (int i = 1; i < pagos.size(); ++i) {
+        const QString resto = pagos.at(i);
+        const int blanco = resto.indexOf(QLatin1Char(' '));
+        const Currency importe = *Currency::parse(blanco < 0 ? resto : resto.left(blanco));
+        const int tipo = tipoPago(nombre);
+        QVERIFY2(tipo > 0, qPrintable(nombre));
+        db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) "
+                                        "VALUES (:v, :t, :i, :o)"))
+            .p(QStringLiteral("v"), venta)
+            .p(QStringLiteral("t"), tipo)
+            .c(QStringLiteral("i"), importe)
+            .p(QStringLiteral("o"), i - 1)
+            .Ejecuta();
+        if (v.tipo == QLatin1String("R"))
+          db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (cliente, fecha, hora, importe, caja, "
+                                          "usuario, tipopago, fechahora) VALUES (1, :f, :h, :i, 1, 1, :t, :fh)"))
+              .p(QStringLiteral("f"), cuando.date())
+              .p(QStringLiteral("h"), cuando.time())
+              .c(QStringLiteral("i"), importe)
+              .p(QStringLiteral("t"), tipo)
+              .p(QStringLiteral("fh"), cuando)
+              .Ejecuta();
+        nombre = blanco < 0 ? QString() : resto.mid(blanco + 1);
+      }
+    }
+    CorteItems::TResultadosCorte r;
+    QCOMPARE(CorteItems::CorreItems(inicio, inicio.addSecs(7200), DiaCorte::kCaja, r), QStringList());
+    QStringList visto;
+    for (const QString& e : esperado) {
+      const int i = e.section(QLatin1Char(' '), 0, 0).toInt();
+      visto << QStringLiteral("%1 %2 %3").arg(i).arg(r[size_t(i)].Total.toSqlText().chopped(2),
+                                                     r[size_t(i)].Tarjeta.toSqlText().chopped(2));
+    }
+    QCOMPARE(visto, esperado);
   }
 
   // A window without movements: every sum is 0 (a SUM over no rows too).

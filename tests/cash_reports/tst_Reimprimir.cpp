@@ -712,6 +712,41 @@ private Q_SLOTS:
              QStringList{QStringLiteral("1.3793")});
   }
 
+  // The taxes follow what each line charged: a line's discount (a ticket discount of 10 %
+  // among them) lowers its taxes, so subtotal + taxes is still the total.
+  void impuestosConDescuento_data() {
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<QString>("iva");
+    QTest::newRow("10 % de descuento") << "10" << "10.5517";    // 76.50 with 16 % IVA
+    QTest::newRow("sin descuento") << "0" << "11.7241";         // 85.00
+    QTest::newRow("descuento total") << "100" << "0.0000";
+  }
+  void impuestosConDescuento() {
+    QFETCH(QString, descuento);
+    QFETCH(QString, iva);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    const int venta = documento(QStringLiteral("T"), 56, 1, "76.50");
+    exec(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(venta));
+    db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, descuento, iva, "
+                                    "ieps) VALUES (:v, 1, 0, :a, 1, 85, :d, 0, 0)"))
+        .p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a).c(QStringLiteral("d"), c(descuento.toLatin1().constData()))
+        .Ejecuta();
+    abre();
+    buscaTodo();
+    selecciona(QStringLiteral("TICKET"), 56);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
+             QStringList{iva + QStringLiteral("")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
+             QStringList{iva});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(importe AS VARCHAR(20)) FROM VentasDetImpuestos WHERE venta = %1 "
+                                  "AND ClaveSat = '002'").arg(venta)),
+             QStringList{iva});
+  }
+
   void impuestosFallaNoCambiaNada() {
     const int venta = documento(QStringLiteral("T"), 55, 1, "116");
     exec(QStringLiteral("UPDATE ventasdet SET precio = 116, iva = 1 WHERE venta = %1").arg(venta));

@@ -231,6 +231,55 @@ private slots:
     QCOMPARE(existencia(kLapiz), lapiz);
   }
 
+  // A kit whose make-up changed after the sale: the return and the cancellation move the
+  // components it was sold with, so every component ends where it started, and the stock
+  // history of the sale, the return and the cancellation records each component's movement
+  // (the kit itself moves nothing).
+  void kitCambiadoDevueltoYCancelado()
+  {
+    auto frm = testenv::AbreVentas();
+    const Currency lapiz = existencia(kLapiz), borrador = existencia(kBorrador);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + testenv::CodigoDe(kKit)});
+    const QString clave = valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = '%1'").arg(kKit));
+    exec(QStringLiteral("UPDATE juegos SET cantidad = 5 WHERE clave = %1 AND articulo = "
+                        "(SELECT clave FROM articulos WHERE desc_larga = '%2')")
+             .arg(clave, kLapiz));
+    exec(QStringLiteral("DELETE FROM juegos WHERE clave = %1 AND articulo = "
+                        "(SELECT clave FROM articulos WHERE desc_larga = '%2')")
+             .arg(clave, kBorrador));
+    const int devolucion = testenv::Devuelve(*frm, v.venta, {Currency(1)});
+    QCOMPARE(existencia(kLapiz), lapiz - Currency(2));
+    QCOMPARE(existencia(kBorrador), borrador - Currency(1));
+    cancela(*frm, v.numero);
+    QCOMPARE(existencia(kLapiz), lapiz);
+    QCOMPARE(existencia(kBorrador), borrador);
+
+    // The quantities moved, per history and article (two of the kit's components, and the kit,
+    // which has none): event of the header, article, sum.
+    auto movido = [](int movto) {
+      QStringList r;
+      db::TSql s(base(), QStringLiteral("SELECT h.evento, a.desc_larga, SUM(d.existencia) FROM HistorialExistenciaDet d "
+                                        "JOIN HistorialExistencia h ON h.clave = d.historial "
+                                        "JOIN articulos a ON a.clave = d.articulo "
+                                        "WHERE d.modulo = 1 AND h.cvemovto = :m AND a.desc_larga IN (:l, :b, :k) "
+                                        "GROUP BY h.evento, a.desc_larga "
+                                        "ORDER BY h.evento, a.desc_larga"));
+      s.p(QStringLiteral("l"), kLapiz).p(QStringLiteral("b"), kBorrador).p(QStringLiteral("k"), kKit);
+      for (db::TZQuery& q = s.p(QStringLiteral("m"), movto).Abre(); !q.Eof(); q.Next())
+        r << QStringLiteral("%1 %2 %3").arg(q.Fields(0).AsInteger()).arg(q.Fields(1).AsString().trimmed(),
+                                                                         q.Fields(2).AsCurrency().toString());
+      return r;
+    };
+    const QString venta = QString::number(int(rezConsts::eVenta)), cancelacion = QString::number(int(rezConsts::eCancelarVenta)),
+                  regreso = QString::number(int(rezConsts::eDevolucion));
+    QCOMPARE(movido(v.venta), (QStringList{venta + " " + kBorrador + " " + Currency(2).toString(),
+                                           venta + " " + kLapiz + " " + Currency(4).toString(),
+                                           cancelacion + " " + kBorrador + " " + Currency(1).toString(),
+                                           cancelacion + " " + kLapiz + " " + Currency(2).toString()}));
+    QCOMPARE(movido(devolucion), (QStringList{regreso + " " + kBorrador + " " + Currency(1).toString(),
+                                              regreso + " " + kLapiz + " " + Currency(2).toString()}));
+  }
+
   // A warehouse without a stock row for the article gets one with what comes back.
   void creaLaFilaQueFalta()
   {

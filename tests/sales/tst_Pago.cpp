@@ -254,6 +254,17 @@ private Q_SLOTS:
                                      << "350.00"
                                      << QStringList{"Error: La cantidad del importe no puede ser mayor que la "
                                                     "Cantidad Máxima Permitida."};
+    // A card's excess would be cash handed out of a drawer the card never filled.
+    QTest::newRow("tarjeta sobre lo que falta")
+        << "100" << "" << "" << "0" << false << QStringList{}
+        << QStringList{"tipo=TARJETA", "importe=150", "ref=1234", "acepta"} << QStringList{} << "0.00" << false
+        << "100.00"
+        << QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
+    QTest::newRow("tarjeta sobre lo que falta tras efectivo")
+        << "100" << "" << "" << "0" << false << QStringList{}
+        << QStringList{"importe=40", "acepta+si", "tipo=TARJETA", "importe=100", "ref=1234", "acepta"}
+        << QStringList{"EFECTIVO 40.00 0.00"} << "0.00" << false << "60.00"
+        << QStringList{kFaltante, "Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
     QTest::newRow("tarjeta sin referencia")
         << "350" << "" << "" << "0" << false << QStringList{} << QStringList{"tipo=TARJETA", "acepta"}
         << QStringList{} << "0.00" << false << "350.00"
@@ -855,6 +866,51 @@ private Q_SLOTS:
     QVERIFY(d.bAceptar);
     QCOMPARE(Pagos(d.PagosManager), QStringList{"EFECTIVO 100.00 0.00"});
     QCOMPARE(d.rCambio, Currency());
+  }
+
+  // A layaway paid in dollars: the advance is compared in pesos, the payment is the pesos the
+  // dollars cover (at most what is owed) with the dollars received, the excess is change.
+  void apartadoEnDolares_data()
+  {
+    QTest::addColumn<QString>("dolares");
+    QTest::addColumn<QString>("pago");       // "importe real dolares tipo de cambio", "" none
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QStringList>("mensajes");
+    const QStringList anticipo{"Error: El apartado requiere un anticipo forzoso. Pague al menos: $69.60."};
+    QTest::newRow("10 dólares cubren el anticipo") << "10" << "175.00 175.00 10.00 17.50" << "0.00" << QStringList{};
+    QTest::newRow("30 dólares con cambio") << "30" << "348.00 348.00 30.00 17.50" << "177.00" << QStringList{};
+    QTest::newRow("70 dólares con cambio") << "70" << "348.00 348.00 70.00 17.50" << "877.00" << QStringList{};
+    QTest::newRow("3 dólares piden autorización") << "3" << "" << "0.00" << anticipo;
+  }
+  void apartadoEnDolares()
+  {
+    QFETCH(QString, dolares);
+    QFETCH(QString, pago);
+    QFETCH(QString, cambio);
+    QFETCH(QStringList, mensajes);
+    Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 17.50 WHERE modo = 'DOLARES'"));
+    TfrmPago d;
+    d.rTotal = Dinero(QStringLiteral("348"));
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(QStringLiteral("R"));
+    DialogTester::queueModal([&](QDialog&) {
+      Paso(d, QStringLiteral("tipo=DOLARES"));
+      Paso(d, QStringLiteral("importe=") + dolares);
+      if (!mensajes.isEmpty()) DialogTester::queueModal([](QDialog& a) { a.reject(); });
+      Paso(d, QStringLiteral("acepta"));
+      if (d.isVisible()) d.reject();
+    });
+    ui::ExecModal(d);
+    QCOMPARE(Mensajes(), mensajes);
+    QCOMPARE(d.bAceptar, !pago.isEmpty());
+    QString visto;
+    if (d.PagosManager.Count() == 1) {
+      const TPagoItem* p = d.PagosManager.Items(0);
+      visto = QStringLiteral("%1 %2 %3 %4").arg(Texto(p->Importe()), Texto(p->ImporteReal()), Texto(p->Dolares()),
+                                                Texto(p->TipoCambio()));
+    }
+    QCOMPARE(visto, pago);
+    QCOMPARE(Texto(d.rCambio), cambio);
   }
 
   // Without a forced advance a layaway may be accepted with no payment at all.

@@ -665,11 +665,15 @@ void TCajero::PasoNivel()
   QVERIFY2(frm_->NivelSeleccionado() == nivel && Ticket().TipoPrecio == nivel, qPrintable(Donde()));
   for (const auto& r : Ticket().List()) {
     Currency precio = Dinero(QStringLiteral("SELECT precio%1 FROM articulos WHERE clave = :a").arg(nivel), {{QStringLiteral("a"), r->Clave}});
-    if (nivel == 1 && r->ClaveUnidad != r->UnidadBase) {
-      const Currency unidad = Dinero(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
-                                     {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), r->ClaveUnidad}});
-      if (unidad > Currency())
-        precio = unidad;
+    // A line in another unit (a pack) has that unit's price at every level, as scanning the
+    // unit's code gives it; without one, the article's first price.
+    const int base =
+        testenv::Valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), r->Clave}}).toInt();
+    if (r->ClaveUnidad != base && r->ClaveUnidad != 0) {
+      const QVariant unidad = testenv::Valor(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
+                                    {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), r->ClaveUnidad}});
+      precio = unidad.isValid() ? unidad.value<Currency>()
+                                : Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), r->Clave}});
     }
     if (precio > Currency())
       QVERIFY2(r->PrecioOriginal == precio, qPrintable(Donde() + QStringLiteral(": %1 quedó a %2, su nivel dice %3")

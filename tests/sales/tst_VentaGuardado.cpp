@@ -287,6 +287,57 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {otra}).toString(), QStringLiteral("A"));
   }
 
+  // Cancelling a sale gives back the customer's money it used: the balance in favour, the
+  // credit note (active again), and the card's points or electronic money spent on it.
+  void cancelarDevuelveDineroDelCliente_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
+    QTest::newRow("saldo a favor") << PagoTypes::kModoSaldoAFavor << 0;
+    QTest::newRow("nota de crédito") << PagoTypes::kModoNotaCredito << 0;
+    QTest::newRow("puntos") << PagoTypes::kModoMonedero << 0;
+    QTest::newRow("dinero electrónico") << PagoTypes::kModoMonedero << 1;
+  }
+  void cancelarDevuelveDineroDelCliente() {
+    QFETCH(QString, modo);
+    QFETCH(int, esquema);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QString();   // no points earned: only what was spent moves
+    config_.PorcentajeDE = 0;
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 500 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    db::TSql n(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (7, 1, 50, 'A') "
+                                      "RETURNING clave"));
+    n.Ejecuta();
+    const int nota = n.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
+    t.Ejecuta();
+    // A second sale with the same card and balance, which stays.
+    for (int vez = 0; vez < 2; ++vez) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+      v.Cliente = cte;
+      v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      TPagosManager pagos;
+      const int clave = modo == PagoTypes::kModoSaldoAFavor ? 6 : modo == PagoTypes::kModoNotaCredito ? 5 : 7;
+      TPagoItem* p = pago(pagos, clave, modo, vez == 0 ? c("50") : c("20"));
+      if (modo == PagoTypes::kModoNotaCredito) {
+        if (vez == 1) p->SetModo(PagoTypes::kModoContado);
+        p->SetCveNotaCredito(nota);
+      }
+      if (vez == 1) pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      if (vez == 1) break;
+      QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
+    }
+    const Currency segunda = modo == PagoTypes::kModoNotaCredito ? Currency() : c("20");
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}),
+             c("500") - (modo == PagoTypes::kModoSaldoAFavor ? segunda : Currency()));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")),
+             c("500") - (modo == PagoTypes::kModoMonedero ? segunda : Currency()));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {nota}).toString(),
+             QStringLiteral("A"));
+  }
+
   // 1000.00 with interest to 1100.00 in 3 instalments of 366.66, every 15 days; a single
   // instalment stores no interest; the invoice on credit writes the one credit payment.
   void credito_data() {
@@ -953,6 +1004,44 @@ private Q_SLOTS:
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(esperado));
     QCOMPARE(valor(QStringLiteral("SELECT uventa FROM puntos WHERE idcard = '7700123'")).toString(), g.sNumComp);
     QCOMPARE(valor(QStringLiteral("SELECT fechauventa FROM puntos WHERE idcard = '7700123'")).toDate(), g.FechaHora.date());
+  }
+
+  // Only a sale moves the card: a quotation, an order or an adjustment with the
+  // card earns neither points nor electronic money.
+  void puntosSoloEnVentas_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<int>("esquema");       // 0 points, 1 electronic money
+    QTest::addColumn<QString>("esperado");  // the card's balance after the save (from 500)
+    for (int esquema : {0, 1}) {
+      const QString e = esquema == 0 ? QStringLiteral("puntos: ") : QStringLiteral("monedero: ");
+      QTest::newRow(qPrintable(e + "ticket")) << "TICKET" << esquema << (esquema == 0 ? "515.75" : "507.875");
+      for (const char* doc : {"COTIZACION", "PEDIDO", "AJUSTE"})
+        QTest::newRow(qPrintable(e + doc)) << doc << esquema << "500";
+    }
+  }
+  void puntosSoloEnVentas() {
+    QFETCH(QString, comprobante);
+    QFETCH(int, esquema);
+    QFETCH(QString, esperado);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QStringLiteral("77");
+    config_.PPesos = c("10");
+    config_.PPuntos = Currency(1);
+    config_.PorcentajeDE = 5.0;
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 500) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, comprobante, "157.50", "1");
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("7700123");
+    TParametros p = parametrosDe(v, tienda_);
+    p.sTarjeta = v.IDCard;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("157.50"));
+    guarda(v, pagos, p);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(esperado));
+    if (comprobante != QLatin1String("TICKET"))
+      QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM MONEDERO_HISTORIAL")), 0);
   }
 
   // Electronic money: 300.00 cash and 50.00 of the card's money, 20.00 of excluded lines, a

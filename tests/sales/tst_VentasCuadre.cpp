@@ -252,6 +252,81 @@ private slots:
   }
 
   // Another customer by credential (F8) prices the ticket with that customer's discount.
+  // A promotion that lapses gives the line back the cashier's own discount: 10 % on a tuna,
+  // two of them in a 2-for-1, back to one with F7: the one tuna is 17.55 again.
+  void promocionQueCaducaConservaElDescuentoManual()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    const int atun = Valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}})
+                         .toInt();
+    Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                           "fechafin, horaini, horafin) VALUES (901, 2, 1, 0, 0, :d, :h, '00:00', '23:59')"),
+            {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                           "SELECT 901, clave, unidade, 19.50, 0 FROM articulos WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    testenv::TecleaNumero(QStringLiteral("10"));
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
+    testenv::TecleaNumero(QStringLiteral("2"));
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(frm->rTotal.toSqlText(), c("19.50").toSqlText());
+    testenv::TecleaNumero(QStringLiteral("1"));
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, c("10"));
+    QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
+    cuadra(*frm);
+  }
+
+  // A line sold by the pack of 6 keeps the pack's price at every level, as scanning the pack's
+  // code at that level prices it (one article, unit and level: one price), and "Cobrar al
+  // costo" charges the pack's six pieces.
+  void nivelEnRenglonDePaquete_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("escaneado en el nivel 2") << "escanea" << "464.00";
+    QTest::newRow("caja de niveles") << "caja" << "464.00";
+    QTest::newRow("lista de precios") << "lista" << "464.00";
+    QTest::newRow("cobrar al costo") << "costo" << "72.00";   // 12.00 a piece
+  }
+  void nivelEnRenglonDePaquete()
+  {
+    QFETCH(QString, como);
+    QFETCH(QString, total);
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 17, ult_costo = 12 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 464) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    const QString codigo = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :c AND "
+                                                "unidad_equi = :u AND cantidad_base = 6"),
+                                 {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}})
+                               .toString()
+                               .trimmed();
+    QVERIFY(!codigo.isEmpty());
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas();
+    auto nivel2 = [&] {
+      const int i = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+    };
+    if (como == QLatin1String("escanea")) nivel2();
+    testenv::Escanea(*frm, codigo);
+    QCOMPARE(frm->rTotal, c("464"));
+    if (como == QLatin1String("caja")) nivel2();
+    if (como == QLatin1String("lista")) frm->mnuPrecio2->trigger();
+    if (como == QLatin1String("costo")) frm->mnuCobrarAlCosto->trigger();
+    cuadra(*frm);
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+  }
+
   void otroClientePorCredencial()
   {
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
@@ -379,6 +454,83 @@ private slots:
     QCOMPARE(r->Precio, Currency(25));
     QCOMPARE(frm->rTotal, Currency(25));
     cuadra(*frm);
+  }
+
+  // A return built with Ctrl+C refunds what was paid: two 6-packs sold at 103.50 less 10 %
+  // (186.30) come back in their unit, at their sold price and discount after a price rise,
+  // the stock gets the 12 pieces and the sold line is returned whole. The copy asks the
+  // return's privilege.
+  void devolucionCopiadaReembolsaLoPagado()
+  {
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 103.50) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    const QString codigo = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :c AND "
+                                                "unidad_equi = :u AND cantidad_base = 6"),
+                                 {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}})
+                               .toString()
+                               .trimmed();
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("2*") + codigo);
+    testenv::TecleaNumero(QStringLiteral("10"));
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal, c("186.30"));
+    const int venta = testenv::CobraEnEfectivo(*frm);
+    Ejecuta(QStringLiteral("UPDATE precios SET precio = 120 WHERE articulo = :c AND unidad = :u"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 21 WHERE clave = :c"), {{QStringLiteral("c"), refresco}});
+    const Currency antes = testenv::Existencia(testenv::CodigoDe(kRefresco));
+
+    testenv::PreparaDevolucion(*frm, venta);
+    // What Ctrl+C does once the sale is chosen.
+    frm->CopiaVenta(QString::number(venta));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->ClaveUnidad, paquete);
+    QCOMPARE(r->Cantidad, Currency(2));
+    QCOMPARE(r->Descuento, c("10"));
+    QCOMPARE(frm->rTotal, c("186.30"));
+    cuadra(*frm);
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+    DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+    frm->mnuPagar->trigger();
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)")), c("186.30"));
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :v AND juego = 0"),
+                    {{QStringLiteral("v"), venta}}),
+             Currency(2));
+    QCOMPARE(testenv::Existencia(testenv::CodigoDe(kRefresco)) - antes, Currency(12));
+  }
+
+  // Ctrl+C in a return makes the return: a cashier without the return's privilege (M03)
+  // needs a supervisor, and a refusal copies nothing.
+  void copiaEnDevolucionPideElPrivilegio()
+  {
+    Ejecuta(QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
+                           "VALUES (2, 'CAJERA', 'x', 'CAJERA', 2, 'A')"));
+    for (const char* p : {"V07", "M03", "M06"})
+      Ejecuta(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (2, :p, '')"),
+              {{QStringLiteral("p"), QString::fromLatin1(p)}});
+    auto vendedor = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*vendedor, {testenv::CodigoDe(kAtun)});
+    vendedor.reset();
+    auto frm = testenv::AbreVentas(true, 2);
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("DEVOLUCION"));
+    Ejecuta(QStringLiteral("DELETE FROM privilegios WHERE usuario = 2 AND clave = 'M03'"));
+    frm->CurrentTicket->Clear();
+    DialogTester::clear();
+    QString primero;
+    DialogTester::queueModal([&primero](QDialog& d) {
+      primero = d.objectName();
+      d.reject();
+    });
+    testenv::Pulsa(*frm, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(primero, QStringLiteral("frmAutoriza"));
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
 
   // A return is recorded against the sold line it gives back, also after an earlier line of

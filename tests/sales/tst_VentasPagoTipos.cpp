@@ -296,6 +296,14 @@ private slots:
         << QStringList{kFaltante} << "EFECTIVO 35.00 0 - - / EFECTIVO 4.00 1 - -"
         << QStringList{"SELECT dolares FROM controldolares WHERE venta = :venta => 2.00"};
 
+    // The total rounded to halves: lines of 39.86 are charged 40.00 and the sale keeps the
+    // 0.14 its rounding added, so lines + rounding = total.
+    QTest::newRow("total redondeado")
+        << QStringList{"Config:Redondeo=1", "Config:RedondeoTotal=1"} << QStringList{"precio|" + kLapiz + "|39.86"}
+        << "" << "" << QStringList{kLapiz} << QStringList{"tipo=EFECTIVO", "importe=50", "acepta"} << "40.00"
+        << "10.00" << nada << "EFECTIVO 40.00 0 - -"
+        << QStringList{"SELECT total, redondeo FROM ventas WHERE clave = :venta => 40.00 0.14"};
+
     // 1,100.00 in three instalments 15 days apart: the last one takes the cents.
     QTest::newRow("crédito en tres pagos")
         << sinIni << QStringList{"precio|" + kLapiz + "|1100", "credito|CREDITO 3 QUINCENAS|3|15"} << kXochilt << ""

@@ -193,7 +193,8 @@ private slots:
     QTest::addColumn<int>("nivel");
     QTest::addColumn<bool>("conPrecioDeCaja");
     QTest::addColumn<bool>("precioDeCaja");   // otherwise the article's level price
-    QTest::newRow("nivel 2") << 2 << true << false;
+    // A box line has the box's price at every level, as scanning the box's code gives it.
+    QTest::newRow("nivel 2") << 2 << true << true;
     QTest::newRow("nivel 1 con precio de la caja") << 1 << true << true;
     QTest::newRow("nivel 1 sin precio de la caja") << 1 << false << false;
   }
@@ -345,11 +346,11 @@ private slots:
     frm->mnuPrecio1->trigger();
     QCOMPARE(r->Precio, p1);
 
-    // Level 1 in a box takes the box's own price.
+    // A box takes the box's own price, at every level.
     const int caja = unidad(QStringLiteral("CAJA"));
     frm->CambiaUnidad(caja);
     frm->mnuPrecio2->trigger();
-    QCOMPARE(r->Precio, precioArticulo(r->Clave, 2));
+    QCOMPARE(r->Precio, precioUnidad(r->Clave, caja));
     frm->mnuPrecio1->trigger();
     QCOMPARE(r->Precio, precioUnidad(r->Clave, caja));
   }

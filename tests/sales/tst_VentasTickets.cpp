@@ -292,6 +292,39 @@ private slots:
     QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
   }
 
+  // A ticket of a customer with a discount reopens with the discount only while the
+  // customer's credential is in force, as when the customer was chosen.
+  void descuentoDelClienteAlReabrir_data()
+  {
+    QTest::addColumn<int>("dias");        // the credential's expiry, from today
+    QTest::addColumn<bool>("descuento");
+    QTest::newRow("vigente") << 30 << true;
+    QTest::newRow("vence hoy") << 0 << true;
+    QTest::newRow("vencida") << -1 << false;
+  }
+  void descuentoDelClienteAlReabrir()
+  {
+    QFETCH(int, dias);
+    QFETCH(bool, descuento);
+    const int cliente = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).Escalar().toInt();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET descuento = 10, vencimcreden = :v WHERE clave = :c"))
+        .p(QStringLiteral("v"), QDate::currentDate().addDays(dias))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    Fila f = F(3, 0, kLeche, Currency(2));
+    guarda(f);
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET cliente = :c, descauto = 'S', descotorg = 10 WHERE ticket = 3"))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Cliente, cliente);
+    const Currency lista = precio(kLeche, QStringLiteral("PIEZA")) * Currency(2);
+    const Currency esperado =
+        descuento ? VentasTypes::QuitaPorcentaje(lista, c("10"), money::threadRoundingMode()) : lista;
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, descuento ? c("10") : Currency());
+    QCOMPARE(frm->rTotal.toSqlText(), esperado.toSqlText());
+  }
+
   void devolucionesAbiertasSeDescartan()
   {
     Fila d;
@@ -460,13 +493,14 @@ private slots:
   }
 
   // Copying a stored sale: every line entered again by its principal code at today's price;
-  // into a return, only what is left to return of each line.
+  // into a return, only what is left to return of each line, at the price it was sold (the
+  // refund is what was paid).
   void copiaVenta_data()
   {
     QTest::addColumn<bool>("devolucion");
     QTest::addColumn<QStringList>("esperado");   // "code quantity price" of each line
     QTest::newRow("venta") << false << QStringList{"<leche> 2.00 27.50", "<lapiz> 3.00 6.50"};
-    QTest::newRow("devolucion") << true << QStringList{"<lapiz> 2.00 6.50"};
+    QTest::newRow("devolucion") << true << QStringList{"<lapiz> 2.00 6.00"};
   }
   void copiaVenta()
   {

@@ -156,8 +156,10 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
     q.Open();
     if (q.IsEmpty()) continue;
 
-    l->Descuento = Currency();
-    l->DescuentoUsuario = Currency();
+    // The line starts from the cashier's own discount: a promotion that applies replaces it,
+    // one that does not (or no longer does) leaves it.
+    l->Descuento = l->DescuentoManual;
+    l->DescuentoUsuario = l->DescuentoManual;
     l->Precio = l->PrecioOriginal;
     for (; !q.Eof(); q.Next()) {
       const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();

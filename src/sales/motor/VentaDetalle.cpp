@@ -64,15 +64,40 @@ Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l) {
                                                                                  : Factor(conn, l.Clave, l.ClaveUnidad);
 }
 
-// The components of a kit line: each moves by the kit's quantity (the kit's own unit factor
-// does not apply).
-struct Componente {
-  int articulo;
-  Currency cantidad;
-  QString cnt;
-};
-std::vector<Componente> Componentes(db::TZConnection& conn, const TArticuloItem& l, money::RoundingMode modo) {
-  std::vector<Componente> componentes;
+
+// An order moves stock when it is saved as an order; the sale that later delivers it does not.
+bool SeMueveExistencia(const TVenta& Venta) {
+  return !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
+}
+
+} // namespace
+
+std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l) {
+  const money::RoundingMode modo = money::threadRoundingMode();
+  std::vector<TComponente> componentes;
+  bool okRef = false;
+  const int ventaRef = Venta.VentaRef.toInt(&okRef);
+  if (EsTipo(Venta, kDevolucion) && okRef && l.OrdenVentaRef >= 0) {
+    // The kit as it was sold: its stored component rows, for the share of the sold kits given back.
+    const QVariant vendidos = TSql(conn, QStringLiteral("SELECT cantidad FROM ventasdet WHERE venta = :venta AND "
+                                                        "orden = :orden AND juego = 0"))
+                                  .p(QStringLiteral("venta"), ventaRef)
+                                  .p(QStringLiteral("orden"), l.OrdenVentaRef)
+                                  .Escalar();
+    const Currency kits = vendidos.isValid() ? vendidos.value<Currency>() : Currency();
+    if (kits > Currency()) {
+      TSql comp(conn, QStringLiteral("SELECT v.articulo, v.cantidad, a.cantidad_cnt FROM ventasdet v\n"
+                                     "JOIN articulos a ON (a.clave = v.articulo)\n"
+                                     "WHERE v.venta = :venta AND v.orden = :orden AND v.juego > 0 ORDER BY v.juego"));
+      comp.p(QStringLiteral("venta"), ventaRef).p(QStringLiteral("orden"), l.OrdenVentaRef);
+      for (db::TZQuery& q = comp.Abre(); !q.Eof(); q.Next())
+        componentes.push_back({q.Fields(0).AsInteger(),
+                               Currency::mulDiv(__int128(q.Fields(1).AsCurrency().raw()), l.Cantidad.raw(), kits.raw(), modo),
+                               q.Fields(2).AsString()});
+      if (!componentes.empty()) return componentes;
+    }
+  }
+  // Each component moves by the kit's quantity (the kit's own unit factor does not apply).
   TSql comp(conn, QStringLiteral("SELECT j.articulo, j.cantidad, a.cantidad_cnt FROM juegos j\n"
                                  "JOIN articulos a ON (a.clave = j.articulo)\nWHERE j.clave = :kit"));
   comp.p(QStringLiteral("kit"), l.Clave);
@@ -81,13 +106,6 @@ std::vector<Componente> Componentes(db::TZConnection& conn, const TArticuloItem&
                            q.Fields(2).AsString()});
   return componentes;
 }
-
-// An order moves stock when it is saved as an order; the sale that later delivers it does not.
-bool SeMueveExistencia(const TVenta& Venta) {
-  return !EsTipo(Venta, kCotizacion) && (Venta.ClavePedido.trimmed().isEmpty() || EsTipo(Venta, kPedido));
-}
-
-} // namespace
 
 QString TasaoCuota(Currency tasa) {
   const int64_t r = tasa.raw();
@@ -187,9 +205,9 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
     if (l.Tipo == 1) {
       // Each component gets a row of its own after the kit line, juego 1, 2, ...
       int k = 0;
-      for (const Componente& c : Componentes(conn, l, modo)) {
-        const Currency cantidad = c.cantidad;
-        if (MueveExistencia) Existencias::Suma(conn, cveAlmacen, c.articulo, devolucion ? cantidad : -cantidad);
+      for (const TComponente& c : ComponentesLinea(conn, Venta, l)) {
+        const Currency cantidad = c.Cantidad;
+        if (MueveExistencia) Existencias::Suma(conn, cveAlmacen, c.Articulo, devolucion ? cantidad : -cantidad);
         // Price and taxes stay on the kit line, so sums over a sale's rows count them once.
         TSql(conn, QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, "
                                   "descuento, devolucion, cantidad_cnt)\n"
@@ -197,10 +215,10 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
             .p(QStringLiteral("venta"), venta)
             .p(QStringLiteral("orden"), i)
             .p(QStringLiteral("juego"), ++k)
-            .p(QStringLiteral("articulo"), c.articulo)
+            .p(QStringLiteral("articulo"), c.Articulo)
             .c(QStringLiteral("cantidad"), cantidad)
             .c(QStringLiteral("descuento"), l.Descuento)
-            .p(QStringLiteral("cnt"), c.cnt.isEmpty() ? QVariant() : QVariant(c.cnt))
+            .p(QStringLiteral("cnt"), c.ControlInventario.isEmpty() ? QVariant() : QVariant(c.ControlInventario))
             .Ejecuta();
       }
     }
@@ -210,7 +228,6 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
 std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVenta& Venta) {
   std::map<int, Currency> movimientos;
   if (!SeMueveExistencia(Venta)) return movimientos;
-  const money::RoundingMode modo = money::threadRoundingMode();
   const bool devolucion = EsTipo(Venta, kDevolucion);
   for (const auto& linea : Venta.List()) {
     const TArticuloItem& l = *linea;
@@ -220,7 +237,8 @@ std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVen
       movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
     }
     if (l.Tipo == 1)
-      for (const Componente& c : Componentes(conn, l, modo)) movimientos[c.articulo] += devolucion ? c.cantidad : -c.cantidad;
+      for (const TComponente& c : ComponentesLinea(conn, Venta, l))
+        movimientos[c.Articulo] += devolucion ? c.Cantidad : -c.Cantidad;
   }
   return movimientos;
 }

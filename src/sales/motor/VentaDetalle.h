@@ -19,9 +19,11 @@
 
 #include <QString>
 #include <map>
+#include <vector>
 
 namespace VentasTypes {
 class TVenta;
+class TArticuloItem;
 }
 
 namespace VentaDetalle {
@@ -40,6 +42,18 @@ void GuardaDetalleVenta(db::TZConnection& conn, const VentasTypes::TVenta& Venta
 // a service not at all): negative for a sale, positive for a return; nothing for a sale that
 // moves no stock. GuardaDetalleVenta moves the same amounts.
 std::map<int, money::Currency> MovimientosExistencia(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
+
+// The components a kit line moves, each in its base units: the kit's make-up today times the
+// line's quantity; for a line of a return that names its sold line, the component rows stored
+// with that sale, in the share of the sold kits the line gives back (the make-up it was sold
+// with, whatever the kit holds today).
+struct TComponente {
+  int Articulo = 0;
+  money::Currency Cantidad;
+  QString ControlInventario;   // articulos.cantidad_cnt
+};
+std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
+                                          const VentasTypes::TArticuloItem& Linea);
 
 // One VentasDetImpuestos row per tax of every line; a return line of quantity 0 (which stores
 // no line) and a line without taxes write none.

@@ -516,7 +516,12 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
     synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
     TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                               "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
-        .p(QStringLiteral("credencial"), Venta.IDCard)
+        .p(QStringLiteral("credencial"), Venta.IDCard.trimmed().isEmpty()
+                                             ? TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
+                                                   .p(QStringLiteral("clave"), Venta.CveIDCard)
+                                                   .Escalar()
+                                                   .toString()
+                                             : Venta.IDCard)
         .p(QStringLiteral("venta"), g.sNumComp.toInt())
         .c(QStringLiteral("importe"), pagado)
         .p(QStringLiteral("fecha"), g.FechaHora.date())
@@ -570,6 +575,8 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
       synlog::Log(synlog::sllInfo, QStringLiteral("Se hizo pago con EFECTIVO: ") + pago->Importe().toString());
     }
   }
+  // Only a sale earns: a quotation, an order, a return or an adjustment sells nothing.
+  if (SinPagos(Venta.Comprobante)) return;
   if (Config.PromocionChoice == 0) {
     synlog::Log(synlog::sllInfo, QStringLiteral("El tipo de Monedero es por Puntos"));
     // Points spent as money on this sale leave the card, or the card could pay with them again.
@@ -579,6 +586,19 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
       TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave"))
           .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
           .p(QStringLiteral("clave"), Venta.CveIDCard)
+          .Ejecuta();
+      // The card that paid is recorded with the sale, so a cancellation gives its points back.
+      TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
+                                "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
+          .p(QStringLiteral("credencial"), TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
+                                               .p(QStringLiteral("clave"), Venta.CveIDCard)
+                                               .Escalar()
+                                               .toString())
+          .p(QStringLiteral("venta"), g.sNumComp.toInt())
+          .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
+          .p(QStringLiteral("fecha"), g.FechaHora.date())
+          .p(QStringLiteral("hora"), g.FechaHora.time())
+          .p(QStringLiteral("fechahora"), g.FechaHora)
           .Ejecuta();
     }
     if (!Config.IDCard.isEmpty()) AcumulaPuntos(conn, Venta, Config, P, g, P.rTotal);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QDate>
@@ -109,7 +110,51 @@ void TMonitorLogBase::InsertaDetalle(int Articulo, const QVariant& Unidad, Curre
 
 void TMonitorLog::SaveHistoryVenta() {
   if (!FVenta) return;
+  // The stock of an article before or after the movement, in its base unit.
+  auto instantanea = [this](int articulo, int unidadBase, int orden) {
+    if (FExistencias) {
+      const auto e = FExistencias->find(articulo);
+      if (e != FExistencias->end()) {
+        // A line carries its article's base unit; without one the catalogue is asked.
+        const QVariant unidad =
+            unidadBase > 0 ? QVariant(unidadBase)
+                           : Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+                                 .p(QStringLiteral("articulo"), articulo)
+                                 .Escalar();
+        InsertaDetalle(articulo, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), orden);
+        return;
+      }
+    }
+    if (FSinFila && FSinFila->count(articulo)) {
+      InsertaDetalle(articulo, 0, Currency(), Currency(1), orden);
+      return;
+    }
+    // The stock of the article in the warehouse, in its base unit; none without a stock row.
+    TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
+                                      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
+                                      "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
+    s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), articulo);
+    db::TZQuery& q = s.Abre();
+    const bool hay = !q.Eof();
+    InsertaDetalle(articulo, hay ? q.Fields(1).AsInteger() : 0, hay ? q.Fields(0).AsCurrency() : Currency(), Currency(1),
+                   orden);
+  };
   for (const auto& l : FVenta->List()) {
+    if (l->Tipo == 1) {
+      // A kit moves no stock of its own: its components do, each with its rows under the kit's
+      // position (for a return, the make-up the kit was sold with).
+      for (const VentaDetalle::TComponente& c : VentaDetalle::ComponentesLinea(FConn, *FVenta, *l)) {
+        if (FStatusEvent == rezConsts::seOnChange) {
+          const QVariant unidad = Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+                                      .p(QStringLiteral("articulo"), c.Articulo)
+                                      .Escalar();
+          InsertaDetalle(c.Articulo, unidad.isValid() ? unidad.toInt() : 0, c.Cantidad, Currency(1), l->Orden);
+        } else {
+          instantanea(c.Articulo, 0, l->Orden);
+        }
+      }
+      continue;
+    }
     if (FStatusEvent == rezConsts::seOnChange) {
       // The quantity moved, in the unit of the line, with the base units of that unit.
       // Sold in its base unit, one unit is one base unit: nothing to look up.
@@ -118,63 +163,57 @@ void TMonitorLog::SaveHistoryVenta() {
                      unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
       continue;
     }
-    if (FExistencias) {
-      const auto e = FExistencias->find(l->Clave);
-      if (e != FExistencias->end()) {
-        // The line carries its article's base unit; a line without one asks the catalogue.
-        const QVariant unidad =
-            l->UnidadBase > 0 ? QVariant(l->UnidadBase)
-                              : Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
-                                    .p(QStringLiteral("articulo"), l->Clave)
-                                    .Escalar();
-        InsertaDetalle(l->Clave, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), l->Orden);
-        continue;
-      }
-    }
-    if (FSinFila && FSinFila->count(l->Clave)) {
-      InsertaDetalle(l->Clave, 0, Currency(), Currency(1), l->Orden);
-      continue;
-    }
-    // The stock of the article in the warehouse, in its base unit; none without a stock row.
-    TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
-                                             "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
-                                             "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
-    s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), l->Clave);
-    db::TZQuery& q = s.Abre();
-    const bool hay = !q.Eof();
-    InsertaDetalle(l->Clave, hay ? q.Fields(1).AsInteger() : 0, hay ? q.Fields(0).AsCurrency() : Currency(),
-                   Currency(1), l->Orden);
+    instantanea(l->Clave, l->UnidadBase, l->Orden);
   }
 }
 
 void TMonitorLog::SaveHistoryCancelVenta() {
-  // Every phase lists the same stored lines in the same order (the stock row of the warehouse
-  // is joined, not required), so the n-th before, on-change and after rows are one line.
+  // Every phase lists the same stored rows in the same order (the stock row of the warehouse
+  // is joined, not required), so the n-th before, on-change and after rows are one row. A kit
+  // moves no stock of its own: its component rows stand for it, each in the share of the kits
+  // the customer still holds.
   const bool movimiento = FStatusEvent == rezConsts::seOnChange;
-  TSql s = Sentencia(movimiento
-                                // A sale that delivered an order moved no stock, so its
-                                // cancellation moves none either.
-                                ? QStringLiteral("SELECT v.articulo, CASE WHEN s.pedido IS NULL THEN v.cantidad - "
-                                                 "v.devolucion ELSE 0 END as cantidad,\n"
-                                                 "v.unidad\nFROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
-                                                 "WHERE v.venta = :venta\n"
-                                                 "AND v.cantidad - v.devolucion > 0\nORDER BY v.orden, v.juego")
-                                : QStringLiteral("SELECT v.articulo, COALESCE(ae.existencia, 0) as cantidad, v.unidad\n"
-                                                 "FROM ventasdet v\n"
-                                                 "LEFT JOIN Almacen_Existencia ae ON (ae.cveArticulo = v.articulo\n"
-                                                 "AND ae.CveAlmacen = :almacen)\nWHERE v.venta = :venta\n"
-                                                 "AND v.cantidad - v.devolucion > 0\nORDER BY v.orden, v.juego"));
-  s.p(QStringLiteral("venta"), FDocumento);
-  if (!movimiento) s.p(QStringLiteral("almacen"), FCveAlmacen);
+  TSql s = Sentencia(QStringLiteral(
+      "SELECT v.articulo, v.unidad, v.juego, v.cantidad, v.devolucion, COALESCE(a.tipo, 3) AS tipo,\n"
+      "COALESCE(ae.existencia, 0) AS existencia, k.cantidad AS kits, k.devolucion AS kitsdevueltos,\n"
+      "CASE WHEN s.pedido IS NULL THEN 0 ELSE 1 END AS entregapedido\n"
+      "FROM ventasdet v\nJOIN ventas s ON (s.clave = v.venta)\n"
+      "LEFT JOIN articulos a ON (a.clave = v.articulo)\n"
+      "LEFT JOIN ventasdet k ON (k.venta = v.venta AND k.orden = v.orden AND k.juego = 0 AND v.juego > 0)\n"
+      "LEFT JOIN Almacen_Existencia ae ON (ae.cveArticulo = v.articulo\nAND ae.CveAlmacen = :almacen)\n"
+      "WHERE v.venta = :venta\nORDER BY v.orden, v.juego"));
+  s.p(QStringLiteral("venta"), FDocumento).p(QStringLiteral("almacen"), FCveAlmacen);
   struct Fila {
     int articulo;
     QVariant unidad;
     Currency cantidad;
   };
   std::vector<Fila> filas;
-  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
-    filas.push_back({q.Fields(0).AsInteger(), q.Fields(2).IsNull() ? QVariant() : QVariant(q.Fields(2).AsInteger()),
-                     q.Fields(1).AsCurrency()});
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    auto dinero = [&q](const char* campo) {
+      const db::TZField& f = q.FieldByName(QLatin1String(campo));
+      return f.IsNull() ? Currency() : f.AsCurrency();
+    };
+    const int juego = q.FieldByName(QStringLiteral("juego")).IsNull() ? 0 : q.FieldByName(QStringLiteral("juego")).AsInteger();
+    Currency resto;
+    if (juego > 0) {
+      const Currency kits = dinero("kits");
+      const Currency quedan = kits - dinero("kitsdevueltos");
+      if (kits <= Currency() || quedan <= Currency()) continue;
+      resto = Currency::mulDiv(__int128(dinero("cantidad").raw()), quedan.raw(), kits.raw(), money::RoundingMode::Nearest);
+    } else {
+      if (q.FieldByName(QStringLiteral("tipo")).AsInteger() == 1) continue;
+      resto = dinero("cantidad") - dinero("devolucion");
+    }
+    if (resto <= Currency()) continue;
+    // A sale that delivered an order moved no stock, so its cancellation moves none either.
+    const bool pedido = q.FieldByName(QStringLiteral("entregapedido")).AsInteger() == 1;
+    filas.push_back({q.FieldByName(QStringLiteral("articulo")).AsInteger(),
+                     q.FieldByName(QStringLiteral("unidad")).IsNull()
+                         ? QVariant()
+                         : QVariant(q.FieldByName(QStringLiteral("unidad")).AsInteger()),
+                     movimiento ? (pedido ? Currency() : resto) : dinero("existencia")});
+  }
   int orden = 0;
   for (const Fila& f : filas) {
     const Currency equi = f.unidad.isValid() ? CantidadEqui(f.articulo, f.unidad.toInt(), false) : Currency(1);

@@ -157,6 +157,7 @@ void TArticuloItem::Assign(const TArticuloItem* Source) {
   IEPS = s.IEPS;
   Costo = s.Costo;
   DescuentoUsuario = s.DescuentoUsuario;
+  DescuentoManual = s.DescuentoManual;
   Notas = s.Notas;
   IVA = s.IVA;
   CantidadPromocion = s.CantidadPromocion;
@@ -443,7 +444,11 @@ TTotalesVenta Totales(TVenta& Venta, bool bRedondeoTotal) {
   r.rIeps = Venta.IEPS();
   r.rTotal = Venta.Total();
   r.CountArticulos = Venta.CountArticulos();
-  if (bRedondeoTotal) r.rTotal = RedondeaTotal(r.rTotal);
+  if (bRedondeoTotal) {
+    const Currency lineas = r.rTotal;
+    r.rTotal = RedondeaTotal(lineas);
+    r.rRedondeo = r.rTotal - lineas;
+  }
   return r;
 }
 

@@ -130,6 +130,9 @@ public:
   Currency IEPS;                 // kept 0: the line's IEPS lives in its tax list
   Currency Costo;                // articulos.ult_costo
   Currency DescuentoUsuario;     // discount given by the cashier (or a promotion), percent
+  // The cashier's own discount on the line, percent: a promotion replaces it while it applies
+  // and the line takes it back when the promotion lapses.
+  Currency DescuentoManual;
   QString Notas;
   Currency IVA;                  // kept 0: the line's IVA lives in its tax list
   Currency CantidadPromocion;
@@ -387,6 +390,7 @@ struct TTotalesVenta {
   Currency rIva;
   Currency rIeps;
   Currency rTotal;      // amount to pay: taxes are included in the prices
+  Currency rRedondeo;   // what rounding the total added: the lines plus it give rTotal
   int CountArticulos = 0;
 };
 
