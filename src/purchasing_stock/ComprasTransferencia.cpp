@@ -2,8 +2,9 @@
 // entry "Transferencias.json" (Windows-1252 text, numbers with ".") lists the articles with
 // their unit, quantity and cost. Each element becomes a purchase line through AgregaArticulo,
 // in the unit the file names: an equivalence unit of the article enters through its
-// equivalence code. A bad element stops the import with its position and code; the lines
-// before it stay.
+// equivalence code. A bad element (also a quantity or cost a person could not type, or a line
+// whose amount the purchase cannot hold) stops the import with its position and code; the
+// lines before it stay. An entry of more than 32 MB is refused before it is unpacked.
 #include "purchasing_stock/Compras.h"
 
 #include "core/dm.h"

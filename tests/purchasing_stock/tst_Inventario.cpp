@@ -372,7 +372,7 @@ private Q_SLOTS:
 
   // The scale: a bulk capture asks "P"; the reading, with a point whatever the locale, sets
   // the quantity; F7 waits for the scale; Ctrl+P asks again with CR and LF as set; a frame
-  // without a digit changes nothing.
+  // without a digit changes nothing, a negative one is refused with a message.
   void bascula()
   {
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
@@ -399,6 +399,12 @@ private Q_SLOTS:
     QTest::qWait(300);
     QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
     QVERIFY(testenv::textos().isEmpty());
+    // A negative reading is no weight: refused with its message, the count keeps its quantity.
+    bascula_->Equipo().write(QByteArray("-0.500kg\r"));
+    QTRY_COMPARE(testenv::textos().size(), 1);
+    QVERIFY2(testenv::textos().front().endsWith(QStringLiteral("'-0.500kg' no es un valor numérico válido")),
+             qPrintable(testenv::textos().front()));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
     // The request stays open: the next reading is taken.
     bascula_->Equipo().write(QByteArray("2.5\r"));
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
