@@ -19,10 +19,13 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/RespaldoProgramado.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QtEndian>
 #include <QLockFile>
@@ -109,10 +112,21 @@ QString CarpetaBloqueo()
   return QDir::tempPath();
 }
 
-TInstanciaUnica::TInstanciaUnica(const QString& carpeta)
+QString NombreBloqueo(const QString& programa)
+{
+  // One lock per program folder, however it is spelt (a link, a trailing "/").
+  QString ruta = QFileInfo(programa).canonicalFilePath();
+  if (ruta.isEmpty())
+    ruta = QDir::cleanPath(QFileInfo(programa).absoluteFilePath());
+  const QByteArray resumen = QCryptographicHash::hash(ruta.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return QStringLiteral("Ventas-") + QString::fromLatin1(resumen);
+}
+
+TInstanciaUnica::TInstanciaUnica(const QString& carpeta, const QString& programa)
 {
   const QString dir = carpeta.isEmpty() ? CarpetaBloqueo() : carpeta;
-  FBloqueo = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("Ventas")));
+  const QString folder = programa.isEmpty() ? os::programFolder() : programa;
+  FBloqueo = std::make_unique<QLockFile>(QDir(dir).filePath(NombreBloqueo(folder)));
   // A running copy keeps the lock however long it runs; only a dead one's lock is stale.
   FBloqueo->setStaleLockTime(0);
 }
@@ -193,6 +207,8 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
     dm::dmDatos = nullptr;
     return nullptr;
   }
+  // A scheduled backup that was not made is said once, at the first start after it.
+  RespaldoProgramado::AvisaRespaldoFallido();
   return principal.release();
 }
 

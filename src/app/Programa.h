@@ -19,12 +19,17 @@ namespace Programa {
 // temporary folder. One copy of the program runs per desktop session.
 QString CarpetaBloqueo();
 
-// The lock file "Ventas" that keeps a second copy from starting. Held while the object
-// lives; released by the system when the process ends, however it ends.
+// The lock file name of a program folder: "Ventas-" and 16 hex digits of the SHA-256 of its
+// canonical path. Copies on other folders (other shops, other users' folders) never meet.
+QString NombreBloqueo(const QString& programa);
+
+// The lock file that keeps a second copy on the same program folder from starting (and
+// TolvarBackup from backing up an embedded database the program has open). Held while the
+// object lives; released by the system when the process ends, however it ends.
 class TInstanciaUnica {
 public:
-  // An empty folder means CarpetaBloqueo().
-  explicit TInstanciaUnica(const QString& carpeta = QString());
+  // An empty folder means CarpetaBloqueo(); an empty program folder, os::programFolder().
+  explicit TInstanciaUnica(const QString& carpeta = QString(), const QString& programa = QString());
   ~TInstanciaUnica();
   TInstanciaUnica(const TInstanciaUnica&) = delete;
   TInstanciaUnica& operator=(const TInstanciaUnica&) = delete;

@@ -421,6 +421,18 @@ int VersionBase(TZConnection& conn)
   }
 }
 
+void RestauraRespaldo(const QString& respaldo, const QString& destino, bool reemplaza, const QString& host)
+{
+  db::RestoreDatabase(respaldo, destino, reemplaza, host, [](TZConnection& conn) {
+    const int version = VersionBase(conn);
+    if (version > kVersionEsquema)
+      throw db::EZDatabaseError(QStringLiteral("El respaldo es de una versión más nueva del programa (esquema %1; "
+                                               "este programa usa el %2).")
+                                    .arg(version)
+                                    .arg(kVersionEsquema));
+  });
+}
+
 TResultadoEsquema ActualizaEsquema(TZConnection& conn)
 {
   const int version = VersionBase(conn);

@@ -31,6 +31,13 @@ constexpr int kVersionEsquema = 5;
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);
 
+// Restores a backup of the main database (db::RestoreDatabase): into a new file first,
+// checked by the engine's messages, then opened and its schema version read: a database of
+// a newer schema than kVersionEsquema, or one whose version cannot be read, is refused.
+// Only then does it replace destino (reemplaza) or take its name. EZDatabaseError saying why;
+// destino stays as it was.
+void RestauraRespaldo(const QString& respaldo, const QString& destino, bool reemplaza, const QString& host = {});
+
 enum class TResultadoEsquema {
   Vigente,      // already at kVersionEsquema: nothing done
   Actualizada,  // brought from an older version to kVersionEsquema

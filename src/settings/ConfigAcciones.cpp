@@ -110,8 +110,9 @@ void TfrmConfig::ConectaAcciones()
     W<QPushButton>("btnSonidoError")->setEnabled(on);
   });
   connect(W<QPushButton>("btnSonidoError"), &QPushButton::clicked, this, [this] {
-    const QString f = PideArchivo(QStringLiteral("Archivo de Sonido"), QStringLiteral("Archivos de Reportes (*.fr3)"),
-                                  QString());
+    // The sales screen plays wave files (os::playWave).
+    const QString f = PideArchivo(QStringLiteral("Archivo de Sonido"),
+                                  QStringLiteral("Archivos de Sonido (*.wav *.WAV);;Todos los Archivos (*)"), QString());
     if (!f.isEmpty())
       W<QLineEdit>("txtSonidoError")->setText(f);
   });

@@ -84,6 +84,7 @@ TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
   if (!n.Caja) return TResultado::SinCaja;
   const std::optional<int> caja = n.Contador ? n.Caja : n.CajaFolio();
   if (!caja) return TResultado::SinCaja;
+  if (Nuevo > kMaximo) return TResultado::Mayor;
   db::TTransaccion tr(conn);
   if (!n.Contador) {
     // Locks the numbering as a save does before reading it: a save of another register
@@ -226,6 +227,9 @@ void TfrmConsecutivos::GuardaConsecutivo() {
     switch (Guarda(dm::dmDatos->sqlBase, n, txtConsecNuevo->text().trimmed().toInt())) {
     case TResultado::Menor:
       ui::MessageBox(kNumeroMenor, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      break;
+    case TResultado::Mayor:
+      ui::MessageBox(kNumeroMayor, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
       break;
     case TResultado::SinCaja:
       ui::MessageBox(kSeleccionaCaja, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);

@@ -13,7 +13,8 @@
 // the number is taken, through VentaGuardado::TomaFolio (the FOLIOS row, locked as a save
 // locks it) or, for FACTURA and TICKET, as a counter row keyed by the number (its insert
 // trigger moves the key generator up). The next document then gets the number + 1; a number
-// below "Actual" is refused, one equal to it changes nothing.
+// below "Actual" is refused, one equal to it changes nothing, and one above kMaximo (whose next
+// document would not fit the numbers' column) is refused.
 #include "platform/db/ZConnection.h"
 
 #include <QDialog>
@@ -32,6 +33,11 @@ namespace Consecutivos {
 inline const QString kIntroduceNumero = QStringLiteral("Introduce el número consecutivo nuevo");
 inline const QString kNumeroMenor =
     QStringLiteral("El número consecutivo nuevo no puede ser menor que el actual");
+inline const QString kNumeroMayor =
+    QStringLiteral("El número consecutivo nuevo es demasiado grande: el siguiente documento no tendría número. "
+                   "El mayor permitido es 2147483646.");
+// The largest number a numbering can go on from: the next document still gets a number.
+inline constexpr int kMaximo = 2147483646;
 inline const QString kSeleccionaCaja = QStringLiteral("Seleccione la caja del consecutivo");
 
 // The numbering a document letter follows at a box (nullopt: none chosen).
@@ -50,7 +56,7 @@ TNumeracion Numeracion(db::TZConnection& conn, const QString& Letra, std::option
 // answers the highest over every box.
 int Actual(db::TZConnection& conn, const TNumeracion& n);
 
-enum class TResultado { Guardado, Igual, Menor, SinCaja };
+enum class TResultado { Guardado, Igual, Menor, Mayor, SinCaja };
 // Records Nuevo as where the numbering goes on, in one transaction (see above).
 // VentaGuardado::EConflictoFolio when a register drew the same numbering meanwhile.
 TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo);

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Inicializa {
 
 using db::TSql;
@@ -36,46 +38,123 @@ struct TGrupo {
   const char* texto;
   QStringList sentencias;
   QString generador;   // restarted after the commit; empty for none
+  // With a generator: its table, and the queries of the largest of its keys that rows kept
+  // by the reset still name (history, documents, other groups' rows). The generator restarts
+  // above them, so a new row never takes a key something else still points at.
+  QString tabla;
+  QStringList referencias;
 };
+
+// The keys the rows of other tables give, as "SELECT MAX(...) FROM ..." queries.
+QStringList Maximos(std::initializer_list<const char*> columnas) {
+  QStringList r;
+  for (const char* c : columnas) {
+    const QString texto = QString::fromLatin1(c);   // "tabla.columna[ WHERE ...]"
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'));
+    const qsizetype espacio = texto.indexOf(QLatin1Char(' '));
+    const QString tabla = texto.left(punto);
+    const QString columna = texto.mid(punto + 1, espacio < 0 ? -1 : espacio - punto - 1);
+    r << QStringLiteral("SELECT MAX(%1) FROM %2%3").arg(columna, tabla, espacio < 0 ? QString() : texto.mid(espacio));
+  }
+  return r;
+}
+
+// The users a reset keeps: the active administrators, so the shop can always log in.
+const QString kAdministradores = QStringLiteral("COALESCE(tipousuario, 0) = 1 AND COALESCE(estatus, '') = 'A'");
 
 const std::vector<TGrupo>& Grupos() {
   static const std::vector<TGrupo> k = {
-      {&TfrmInicializa::chkArtEliminados, "chkArtEliminados", "Articulos Eliminados", {"DELETE FROM arteliminados"}, {}},
+      {&TfrmInicializa::chkArtEliminados, "chkArtEliminados", "Articulos Eliminados", {"DELETE FROM arteliminados"}, {}, {}, {}},
       {&TfrmInicializa::chkArticulos, "chkArticulos", "&Artículos",
        {"DELETE FROM articulos", "DELETE FROM codigos", "DELETE FROM almacen_existencia", "DELETE FROM articulosimpuestos",
-        "DELETE FROM juegos", "DELETE FROM articulo_proveedores", "DELETE FROM equivalencias", "DELETE FROM precios"},
-       QStringLiteral("ARTICULOS")},
+        "DELETE FROM juegos", "DELETE FROM articulo_proveedores", "DELETE FROM equivalencias", "DELETE FROM precios",
+        // What only describes an article: its quantity tiers, exclusions, service commission and
+        // label queue.
+        "DELETE FROM multipreciosdet", "DELETE FROM multiprecios", "DELETE FROM articulosexcluidosde",
+        "DELETE FROM servicios", "DELETE FROM etiquetado"},
+       QStringLiteral("ARTICULOS"), QStringLiteral("articulos"),
+       Maximos({"ventasdet.articulo", "ventasdetimpuestos.articulo", "ventasareas.articulo", "apartadosdet.articulo",
+                "arteliminados.articulo", "numerosserie.articulo", "historialexistenciadet.articulo",
+                "comprasdet.articulo", "comprasbackupdet.clave", "inventdet.articulo", "inventariobackup.articulo",
+                "inventariofulldet.articulo", "mermas.clave", "mermasbackup.clave", "ajustesdet.articulo",
+                "descuentos.articulo", "promocionesdet.articulo", "artfaltantes.articulo", "juegos.articulo"})},
       {&TfrmInicializa::chkEquivalencias, "chkEquivalencias", "Equivalencias",
        {"DELETE FROM precios p WHERE EXISTS (SELECT 1 FROM equivalencias e WHERE e.articulo = p.articulo "
         "AND e.unidad_equi = p.unidad)",
         "DELETE FROM equivalencias"},
-       {}},
-      {&TfrmInicializa::chkPrecios, "chkPrecios", "Precios", {"DELETE FROM precios"}, {}},
+       {}, {}, {}},
+      {&TfrmInicializa::chkPrecios, "chkPrecios", "Precios", {"DELETE FROM precios"}, {}, {}, {}},
       {&TfrmInicializa::chkExistencias, "chkExistencias", "E&xistencias",
-       {"UPDATE articulos SET existencia = 0", "UPDATE almacen_existencia SET existencia = 0"}, {}},
-      {&TfrmInicializa::chkCajas, "chkCajas", "Ca&jas", {"DELETE FROM cajas"}, {}},
-      {&TfrmInicializa::chkCategorias, "chkCategorias", "&Categorías", {"DELETE FROM categorias"}, QStringLiteral("CATEGORIAS")},
-      {&TfrmInicializa::chkClientes, "chkClientes", "C&lientes", {"DELETE FROM clientes"}, QStringLiteral("CLIENTES")},
-      {&TfrmInicializa::chkCompras, "chkCompras", "C&ompras", {"DELETE FROM compras"}, QStringLiteral("COMPRAS")},
+       {"UPDATE articulos SET existencia = 0", "UPDATE almacen_existencia SET existencia = 0"}, {}, {}, {}},
+      {&TfrmInicializa::chkCajas, "chkCajas", "Ca&jas", {"DELETE FROM cajas"}, {}, {}, {}},
+      {&TfrmInicializa::chkCategorias, "chkCategorias", "&Categorías", {"DELETE FROM categorias"},
+       QStringLiteral("CATEGORIAS"), QStringLiteral("categorias"),
+       Maximos({"articulos.categoria", "clientes.categoria", "proveedores.categoria", "descuentos.categoria",
+                "ventasareas.categoria"})},
+      {&TfrmInicializa::chkClientes, "chkClientes", "C&lientes", {"DELETE FROM clientes"}, QStringLiteral("CLIENTES"),
+       QStringLiteral("clientes"),
+       Maximos({"ventas.cliente", "comprobantes.cliente", "xcobrar.cliente", "apartados.cliente",
+                "apartadosabonogeneral.cliente", "saldosclientes.cliente", "ventasareas.cliente"})},
+      {&TfrmInicializa::chkCompras, "chkCompras", "C&ompras",
+       {"DELETE FROM compras", "DELETE FROM comprasdet", "DELETE FROM compraspago"}, QStringLiteral("COMPRAS"),
+       QStringLiteral("compras"),
+       Maximos({"xpagar.compra", "comprasbackupdet.cvecompra", "historialexistencia.cvemovto WHERE evento IN (0, 1)"})},
       {&TfrmInicializa::chkComprobantes, "chkComprobantes", "&Comprobantes",
-       {"DELETE FROM comprobantes", "DELETE FROM folios"}, QStringLiteral("COMPROBANTES")},
-      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes"}, {}},
-      {&TfrmInicializa::chkDescuentos, "chkDescuentos", "De&scuentos", {"DELETE FROM descuentos"}, QStringLiteral("DESCUENTOS")},
+       {"DELETE FROM comprobantes", "DELETE FROM folios"}, QStringLiteral("COMPROBANTES"), QStringLiteral("comprobantes"),
+       Maximos({"notascredito.comprobante"})},
+      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes"}, {}, {}, {}},
+      {&TfrmInicializa::chkDescuentos, "chkDescuentos", "De&scuentos", {"DELETE FROM descuentos"},
+       QStringLiteral("DESCUENTOS"), QStringLiteral("descuentos"), {}},
       {&TfrmInicializa::chkDepartamentos, "chkDepartamentos", "&Departamentos", {"DELETE FROM departamentos"},
-       QStringLiteral("DEPARTAMENTOS")},
-      {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}},
-      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores", {"DELETE FROM proveedores"}, {}},
-      {&TfrmInicializa::chkRetiros, "chkRetiros", "Retiros", {"DELETE FROM retiros"}, {}},
-      {&TfrmInicializa::chkUsuarios, "chkUsuarios", "&Usuarios", {"DELETE FROM usuarios"}, QStringLiteral("USUARIOS")},
-      {&TfrmInicializa::chkTicket, "chkTicket", "Ticket", {"DELETE FROM ticket"}, {}},
-      {&TfrmInicializa::chkTiposPago, "chkTiposPago", "Tipos de pa&go", {"DELETE FROM tipopago"}, QStringLiteral("TIPOPAGO")},
-      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas", {"DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"}, {}},
-      {&TfrmInicializa::chkVentasPendientes, "chkVentasPendientes", "V&entas Pendientes", {"DELETE FROM ventasareas"}, {}},
-      {&TfrmInicializa::chkXCobrar, "chkXCobrar", "Ctas. X Cobrar", {"DELETE FROM xcobrar"}, QStringLiteral("XCOBRAR")},
-      {&TfrmInicializa::chkXPagar, "chkXPagar", "Ctas. X Pagar", {"DELETE FROM xpagar"}, QStringLiteral("XPAGAR")},
-      {&TfrmInicializa::chkInventario, "chkInventario", "Inventarios fis.", {"DELETE FROM inventario"}, QStringLiteral("INVENTARIO")},
+       QStringLiteral("DEPARTAMENTOS"), QStringLiteral("departamentos"),
+       Maximos({"articulos.departamento", "descuentos.departamento", "ventasareas.departamento"})},
+      {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}, {}, {}},
+      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores", {"DELETE FROM proveedores"}, {}, {}, {}},
+      {&TfrmInicializa::chkRetiros, "chkRetiros", "Retiros", {"DELETE FROM retiros"}, {}, {}, {}},
+      {&TfrmInicializa::chkUsuarios, "chkUsuarios", "&Usuarios",
+       {"DELETE FROM usuarios WHERE NOT (" + kAdministradores + ")",
+        "DELETE FROM permisos p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
+        "DELETE FROM privilegios p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
+        "DELETE FROM fingerusuario f WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = f.usuario)"},
+       QStringLiteral("USUARIOS"), QStringLiteral("usuarios"),
+       Maximos({"ventas.usuario", "compras.usuario", "retiros.usuario", "retirostarjeta.usuario",
+                "entradaefectivo.usuario", "cortes.usuario", "corteusuarios.usuario", "mermas.usuario",
+                "ajustes.usuario", "arteliminados.usuario", "taecelrecargas.usuario", "comisiones.usuario",
+                "apartadosabonogeneral.usuario", "ventasareas.usuario", "comprasbackupdet.usuario"})},
+      {&TfrmInicializa::chkTicket, "chkTicket", "Ticket", {"DELETE FROM ticket"}, {}, {}, {}},
+      {&TfrmInicializa::chkTiposPago, "chkTiposPago", "Tipos de pa&go",
+       {"DELETE FROM tipopago", "DELETE FROM descuentospago", "DELETE FROM comisiontipopago"},
+       QStringLiteral("TIPOPAGO"), QStringLiteral("tipopago"),
+       Maximos({"ventaspago.tipopago", "compraspago.tipopago", "xcobrarpagos.tipopago", "xpagarpagos.tipopago",
+                "saldosclientes.tipopago", "apartadosabonogeneral.tipopago", "taecelpagos.tipopago"})},
+      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas", {"DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"},
+       {}, {}, {}},
+      {&TfrmInicializa::chkVentasPendientes, "chkVentasPendientes", "V&entas Pendientes", {"DELETE FROM ventasareas"}, {},
+       {}, {}},
+      {&TfrmInicializa::chkXCobrar, "chkXCobrar", "Ctas. X Cobrar", {"DELETE FROM xcobrar", "DELETE FROM xcobrarpagos"},
+       QStringLiteral("XCOBRAR"), QStringLiteral("xcobrar"), {}},
+      {&TfrmInicializa::chkXPagar, "chkXPagar", "Ctas. X Pagar", {"DELETE FROM xpagar", "DELETE FROM xpagarpagos"},
+       QStringLiteral("XPAGAR"), QStringLiteral("xpagar"), {}},
+      {&TfrmInicializa::chkInventario, "chkInventario", "Inventarios fis.",
+       {"DELETE FROM inventario", "DELETE FROM inventdet", "DELETE FROM inventariobackup",
+        "DELETE FROM inventariofulldet"},
+       QStringLiteral("INVENTARIO"), QStringLiteral("inventario"),
+       Maximos({"historialexistencia.cvemovto WHERE evento = 11"})},
   };
   return k;
+}
+
+// The largest key of the group's table that is still taken: by its own rows or named by
+// another's. 0 when none.
+qint64 ClaveMasAlta(db::TZConnection& conn, const TGrupo& g) {
+  qint64 r = 0;
+  QStringList consultas = g.referencias;
+  consultas.prepend(QStringLiteral("SELECT MAX(clave) FROM ") + g.tabla);
+  for (const QString& sql : consultas) {
+    const QVariant v = TSql(conn, sql).Escalar();
+    if (v.isValid() && !v.isNull()) r = std::max(r, v.toLongLong());
+  }
+  return r;
 }
 
 // The main database as the stored connection settings name it, and its server ("" in-process).
@@ -170,6 +249,13 @@ void TfrmInicializa::btnAceptarClick() {
     ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
+  if (chkUsuarios->isChecked() &&
+      TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE ") + kAdministradores)
+              .Escalar()
+              .toInt() == 0) {
+    ui::MessageBox(kSinAdministrador, kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   if (ui::MessageBox(kPregunta, kTitulo, ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) return;
 
   std::vector<int> marcados;
@@ -210,10 +296,16 @@ void TfrmInicializa::btnAceptarClick() {
       }
       tr.Commit();
     }
-    // Generators live outside transactions: restarted only once the rows are gone for good.
-    for (int i : marcados)
-      if (!grupos[size_t(i)].generador.isEmpty())
-        conn.ExecuteDirect(QStringLiteral("ALTER SEQUENCE ") + grupos[size_t(i)].generador + QStringLiteral(" RESTART WITH 0"));
+    // Generators live outside transactions: restarted only once the rows are gone for good,
+    // and never below a key that a kept row still names.
+    for (int i : marcados) {
+      const TGrupo& g = grupos[size_t(i)];
+      if (g.generador.isEmpty()) continue;
+      const qint64 desde = ClaveMasAlta(conn, g);
+      conn.ExecuteDirect(QStringLiteral("ALTER SEQUENCE ") + g.generador + QStringLiteral(" RESTART WITH ") +
+                         QString::number(desde));
+      log.Log(synlog::sllInfo, QStringLiteral("Generador %1 desde %2").arg(g.generador).arg(desde));
+    }
   }
   ui::MessageBox(kFinalizo, kTitulo, ui::MB_OK);
 }

@@ -4,13 +4,20 @@
 // the database is first backed up into [REZ] BackupDir (db::BackupDatabase, the engine's
 // service manager); a failed backup stops the reset with its reason. Then every checked group
 // is deleted in one transaction (all or none), and after the commit the key generators of
-// those groups restart, so new rows are numbered from 1 again.
+// those groups restart just above the largest key still named by a row the reset kept (sale
+// and purchase lines, stock history, receivables, discounts, ...): new rows are numbered from
+// 1 again when nothing names the old keys, and a new row never takes over what still points
+// at an old one.
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
-// rows, taxes, kit components, supplier links, unit equivalences and prices (new articles
-// reuse the keys, so nothing may stay attached to them); "E&xistencias" also the stock per
-// warehouse (almacen_existencia, where stock lives); "&Comprobantes" also the FOLIOS rows, so
-// those numberings restart at 1 (TICKET and FACTURA go on from their counters).
+// rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
+// exclusions, service commissions and label queue; "E&xistencias" also the stock per
+// warehouse (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
+// "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
+// go on from their counters); "Tipos de pa&go" their discount and commission rows; the
+// receivables and payables their payments; "Inventarios fis." their lines. "&Usuarios" keeps
+// the active administrators (with their permissions), so the shop can still log in; without
+// one the reset is refused.
 #include <QDialog>
 #include <QString>
 
@@ -29,6 +36,8 @@ inline const QString kPregunta = QStringLiteral("Advertencia: esta operación es
 inline const QString kCierreVentanas =
     QStringLiteral("Cierre las ventanas de Ventas y Compras antes de inicializar los datos.");
 inline const QString kFinalizo = QStringLiteral("Finalizó la operación");
+inline const QString kSinAdministrador =
+    QStringLiteral("No se pueden inicializar los usuarios: no hay un administrador activo con el que volver a entrar.");
 inline const QString kSinRespaldo = QStringLiteral("No se pudo respaldar la base de datos; no se borró nada.");
 
 class TfrmInicializa : public QDialog {

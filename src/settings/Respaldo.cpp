@@ -5,6 +5,7 @@
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Parcial.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
@@ -19,6 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 
 namespace Respaldo {
@@ -36,6 +41,11 @@ QString ArchivoRespaldoLibre(const QString& carpeta, const QDateTime& t) {
   return archivo;
 }
 
+bool CarpetaPorOmision() {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  return f.ReadString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), QString()).trimmed().isEmpty();
+}
+
 QString CarpetaRespaldo() {
   const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   QString dir = f.ReadString(QStringLiteral("REZ"), QStringLiteral("BackupDir"), QString());
@@ -50,9 +60,22 @@ QString& ProgramaGbak() {
   return programa;
 }
 
+TLimites& Limites() {
+  static TLimites limites;
+  return limites;
+}
+
+unsigned ModoRespaldo(const QString& archivoBase) {
+  struct stat st {};
+  if (archivoBase.isEmpty() || ::stat(QFile::encodeName(archivoBase).constData(), &st) != 0) return 0600;
+  return unsigned(st.st_mode) & 0666;
+}
+
 TOrdenGbak OrdenRespaldo(const QDateTime& t) {
   TOrdenGbak o;
   o.Programa = ProgramaGbak();
+  o.MsMaximo = Limites().MsMaximo;
+  o.MsSinAvance = Limites().MsSinAvance;
   const dm::TBaseDatos b = dm::LeeBaseDatos();
   QString base, usuario, contra;
   if (b.Remota) {
@@ -65,10 +88,12 @@ TOrdenGbak OrdenRespaldo(const QDateTime& t) {
     base = os::programPath(QStringLiteral("base/ventas.fdb"));
     usuario = rezFunc::ObtieneUsuarioBD();
     contra = rezFunc::ObtieneContraBD();
+    o.Modo = ModoRespaldo(base);
   }
   o.Destino = ArchivoRespaldoLibre(CarpetaRespaldo(), t);
+  o.CreaCarpeta = CarpetaPorOmision();
   const QFileInfo destino(o.Destino);
-  o.Temporal = destino.absolutePath() + QStringLiteral("/.") + destino.fileName() + QStringLiteral(".parcial");
+  o.Temporal = os::NombreParcial(o.Destino);
   o.Argumentos = {QStringLiteral("-b"), base, o.Temporal};
   if (!usuario.isEmpty()) o.Entorno << QStringLiteral("ISC_USER=") + usuario;
   if (!contra.isEmpty()) o.Entorno << QStringLiteral("ISC_PASSWORD=") + contra;
@@ -94,9 +119,13 @@ QString UltimaLineaError(const QByteArray& errores, const QByteArray& salida) {
 
 } // namespace
 
-TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden) {
+TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden, const std::function<bool()>& cancelado) {
   TResultadoGbak r;
   const QString carpeta = QFileInfo(orden.Destino).absolutePath();
+  if (orden.CreaCarpeta && !QFileInfo(carpeta).isDir() && !QDir().mkpath(carpeta)) {
+    r.Error = QStringLiteral("No se pudo crear la carpeta de respaldo: ") + carpeta;
+    return r;
+  }
   if (!QFileInfo(carpeta).isDir()) {
     r.Error = QStringLiteral("No existe la carpeta de respaldo: ") + carpeta;
     return r;
@@ -106,13 +135,40 @@ TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden) {
     return r;
   }
   QFile::remove(orden.Temporal);
-  const os::ResultadoPrograma p = os::runAndWait(orden.Programa, orden.Argumentos, orden.Entorno);
+  // Partial files of backups that were killed go; this one's is held while gbak writes it,
+  // and exists first with the backup's mode (gbak keeps it), so not even a partial backup is
+  // wider than the database.
+  os::BorraParcialesAbandonados(carpeta);
+  const os::TArchivoParcial parcial(orden.Temporal, orden.Modo);
+  os::OpcionesPrograma opciones;
+  opciones.entorno = orden.Entorno;
+  opciones.msMaximo = orden.MsMaximo;
+  opciones.msSinAvance = orden.MsSinAvance;
+  const QString temporal = orden.Temporal;
+  opciones.avance = [temporal] { return QFileInfo(temporal).size(); };
+  opciones.cancelado = cancelado;
+  const os::ResultadoPrograma p = os::ejecutaPrograma(orden.Programa, orden.Argumentos, opciones);
+  // gbak on a full disk says it is done with the volume and asks for the next one.
+  const bool lleno = p.salida.contains("Done with volume") || p.errores.contains("Done with volume") ||
+                     p.errores.contains("No space left") || p.salida.contains("No space left");
   if (!p.iniciado) {
     r.Error = QStringLiteral("No se pudo ejecutar %1: %2").arg(orden.Programa, p.error);
+  } else if (p.cancelado) {
+    r.Error = kCancelado;
+  } else if (p.tiempoAgotado) {
+    r.Error = QStringLiteral("gbak no terminó en %1 minutos y se detuvo.").arg(orden.MsMaximo / 60000.0, 0, 'g', 3);
+  } else if (p.sinAvance) {
+    r.Error = (lleno ? kDiscoLleno + QLatin1Char(' ') : QString()) +
+              QStringLiteral("El respaldo dejó de avanzar durante %1 segundos y gbak se detuvo.")
+                  .arg(orden.MsSinAvance / 1000.0, 0, 'g', 3);
+  } else if (lleno) {
+    r.Error = kDiscoLleno + QStringLiteral(" (gbak: %1)").arg(UltimaLineaError(p.errores, p.salida));
   } else if (p.codigoSalida != 0) {
     r.Error = QStringLiteral("gbak terminó con el código %1: %2").arg(p.codigoSalida).arg(UltimaLineaError(p.errores, p.salida));
-  } else if (!QFile::exists(orden.Temporal)) {
+  } else if (!QFile::exists(orden.Temporal) || QFileInfo(orden.Temporal).size() == 0) {
     r.Error = QStringLiteral("gbak no generó el respaldo ") + orden.Temporal;
+  } else if (::chmod(QFile::encodeName(orden.Temporal).constData(), mode_t(orden.Modo)) != 0) {
+    r.Error = QStringLiteral("No se pudieron ajustar los permisos del respaldo ") + orden.Temporal;
   } else {
     // Never over an existing backup: one taken meanwhile keeps its name. The fixed name is
     // replaced in one step, so it always holds a whole backup.
@@ -141,9 +197,12 @@ class TBackupThread : public QThread {
 public:
   explicit TBackupThread(TOrdenGbak orden) : orden_(std::move(orden)) {}
   TResultadoGbak Resultado;
+  std::atomic<bool> Cancelar{false};
 
 protected:
-  void run() override { Resultado = EjecutaRespaldo(orden_); }
+  void run() override {
+    Resultado = EjecutaRespaldo(orden_, [this] { return Cancelar.load(); });
+  }
 
 private:
   TOrdenGbak orden_;
@@ -178,6 +237,7 @@ TfrmRespaldo::TfrmRespaldo(QWidget* owner) : QDialog(owner) {
 
 TfrmRespaldo::~TfrmRespaldo() {
   if (hilo_) {
+    hilo_->Cancelar = true;
     hilo_->wait();
     delete hilo_;
   }
@@ -189,9 +249,19 @@ void TfrmRespaldo::showEvent(QShowEvent* event) {
 }
 
 void TfrmRespaldo::keyPressEvent(QKeyEvent* event) {
-  // Esc cancels only while the countdown runs.
   if (event->key() == Qt::Key_Escape && !btnCancelar->isEnabled()) return;
   QDialog::keyPressEvent(event);
+}
+
+void TfrmRespaldo::done(int r) {
+  // While gbak runs, closing (Cancelar, Esc, the program asked to end) stops it; the window
+  // closes as soon as it has ended.
+  if (hilo_ && !Ejecutado) {
+    hilo_->Cancelar = true;
+    btnCancelar->setEnabled(false);
+    return;
+  }
+  QDialog::done(r);
 }
 
 void TfrmRespaldo::TimerStartTimer() {
@@ -199,7 +269,6 @@ void TfrmRespaldo::TimerStartTimer() {
   lblCount->setText(QString::number(Count) + QStringLiteral(" seg."));
   if (Count > 0) return;
   TimerStart->stop();
-  btnCancelar->setEnabled(false);
   lblMSG->show();
   TimerCaption->start();
   Backup2();
@@ -220,6 +289,8 @@ void TfrmRespaldo::Backup2() {
     TimerCaption->stop();
     if (Resultado.Ok) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Respaldo automático terminado"));
+    } else if (Resultado.Error == kCancelado) {
+      synlog::Log(synlog::sllWarning, QStringLiteral("Respaldo automático: ") + Resultado.Error);
     } else {
       synlog::Log(synlog::sllError, QStringLiteral("Respaldo automático: ") + Resultado.Error);
       ui::MessageBox(QStringLiteral("No se pudo respaldar la base de datos.\n") + Resultado.Error, kTitulo,

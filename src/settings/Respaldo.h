@@ -8,8 +8,9 @@
 // through its environment (ISC_USER, ISC_PASSWORD), never its arguments or the log. gbak
 // writes to a temporary name that is renamed to backup-ddmm-hhnn.fbk when it exits with 0;
 // an existing backup is never overwritten ("-2", "-3", ... are added). A failure (gbak
-// missing or failing, the folder missing) is shown with gbak's last error line and logged,
-// and the shutdown goes on.
+// missing or failing, the folder missing, a full disk, a run past its bounds) is shown with
+// its reason and logged, and the shutdown goes on. gbak's run is bounded (Limites()), and
+// Cancelar (or Esc) stays available while it runs: it ends gbak and the window.
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -29,6 +30,10 @@ QString NombreArchivoRespaldo(const QDateTime& t);
 QString ArchivoRespaldoLibre(const QString& carpeta, const QDateTime& t);
 // [REZ] BackupDir, default the program folder's "Backup/".
 QString CarpetaRespaldo();
+// Whether [REZ] BackupDir is unset, so CarpetaRespaldo() is the default folder, which a
+// backup creates when missing (a folder the shop chose is never created: it may be a drive
+// that is not plugged in).
+bool CarpetaPorOmision();
 
 // What a gbak run needs: the program, its arguments and the environment it adds.
 struct TOrdenGbak {
@@ -40,7 +45,24 @@ struct TOrdenGbak {
   // The scheduled backup's fixed name: an existing Destino is replaced, and only by a good
   // backup. Otherwise an existing backup is never overwritten ("-2", "-3", ...).
   bool Reemplaza = false;
+  // Bounds of the run (from Limites() when the order is made): gbak is ended when it runs
+  // longer than MsMaximo, or when its file has not grown for MsSinAvance.
+  int MsMaximo = -1;
+  int MsSinAvance = -1;
+  bool CreaCarpeta = false;   // the default folder: created when missing
+  // The backup's permission bits: those of the database file (never execute), or the
+  // owner's only (0600) when the database is on a server or cannot be looked at.
+  unsigned Modo = 0600;
 };
+// The permission bits a backup of the database file gets (see TOrdenGbak::Modo).
+unsigned ModoRespaldo(const QString& archivoBase);
+// The bounds every backup gets: an hour in all, two minutes without the file growing (a
+// full disk, a server that stopped answering). Tests shorten them.
+struct TLimites {
+  int MsMaximo = 60 * 60 * 1000;
+  int MsSinAvance = 2 * 60 * 1000;
+};
+TLimites& Limites();
 // The gbak this program runs: Debian's /usr/bin/gbak (tests point it elsewhere).
 QString& ProgramaGbak();
 // The backup of the main database at time t, as the stored connection settings name it.
@@ -51,8 +73,15 @@ struct TResultadoGbak {
   QString Error;   // the reason, with gbak's last error line
   QString Archivo; // the backup written, on success
 };
-// Runs the order and waits; renames on success, removes the temporary file otherwise.
-TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden);
+// Runs the order and waits; renames on success, removes the temporary file otherwise. gbak's
+// input is empty, so a full disk (gbak asks for the next volume) ends it at once; a run past
+// its bounds, or one cancelado answers true for, is ended with gbak's process group. The
+// reason says which.
+TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden, const std::function<bool()>& cancelado = {});
+// Reasons of a backup that did not end well.
+inline const QString kDiscoLleno =
+    QStringLiteral("No hay espacio en el disco de respaldo: libere espacio o elija otra carpeta.");
+inline const QString kCancelado = QStringLiteral("El respaldo se canceló.");
 
 inline const QString kTitulo = QStringLiteral("Respaldo automático");
 
@@ -77,6 +106,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int r) override;
 
 private:
   void TimerStartTimer();

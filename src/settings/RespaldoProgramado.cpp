@@ -5,6 +5,10 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -34,8 +38,51 @@ Respaldo::TOrdenGbak Orden(const QDateTime& ahora) {
   return orden;
 }
 
+namespace {
+
+const QString kSeccionAviso = QStringLiteral("RespaldoProgramado");
+
+// Notes a run without a backup for the program's next start; a good run (motivo empty)
+// clears the note.
+void AnotaResultado(const QDateTime& ahora, const QString& motivo) {
+  try {
+    if (motivo.isEmpty()) {
+      QFile::remove(ArchivoAviso());
+      return;
+    }
+    ini::TIniFile f(ArchivoAviso());
+    f.WriteString(kSeccionAviso, QStringLiteral("Fecha"), ahora.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    f.WriteString(kSeccionAviso, QStringLiteral("Motivo"), motivo);
+  } catch (const std::exception& e) {
+    synlog::Log(synlog::sllError, QStringLiteral("TolvarBackup: no se pudo anotar el resultado: ") +
+                                      QString::fromUtf8(e.what()));
+  }
+}
+
+} // namespace
+
+QString ArchivoAviso() { return os::programPath(QStringLiteral("RespaldoProgramado.ini")); }
+
+bool AvisaRespaldoFallido() {
+  if (!QFileInfo::exists(ArchivoAviso())) return false;
+  QString fecha, motivo;
+  try {
+    const ini::TIniFile f(ArchivoAviso());
+    fecha = f.ReadString(kSeccionAviso, QStringLiteral("Fecha"), QString());
+    motivo = f.ReadString(kSeccionAviso, QStringLiteral("Motivo"), QString());
+  } catch (const std::exception&) {
+  }
+  QFile::remove(ArchivoAviso());
+  if (motivo.isEmpty()) return false;
+  ui::MessageBox(QStringLiteral("El respaldo programado del %1 no se hizo:\n%2\n\nLa base de datos no tiene ese "
+                                "respaldo; haga uno o revise la tarea \"Configurar respaldos\".")
+                     .arg(fecha, motivo),
+                 kTituloAviso, ui::MB_OK | ui::MB_ICONWARNING);
+  return true;
+}
+
 int Ejecuta(const std::function<bool()>& programaCerrado, const QDateTime& ahora,
-            const std::function<void(const QString&)>& linea) {
+            const std::function<void(const QString&)>& linea, const std::function<bool()>& cancelado) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TolvarBackup"));
   const auto informa = [&](synlog::TSynLogInfo nivel, const QString& texto) {
     log.Log(nivel, texto);
@@ -46,18 +93,22 @@ int Ejecuta(const std::function<bool()>& programaCerrado, const QDateTime& ahora
     informa(synlog::sllError,
             QStringLiteral("TolvarBackup: respaldo no realizado: la base de datos es local y Tolvar Punto de Venta "
                            "está abierto; se respalda solo con el programa cerrado."));
+    AnotaResultado(ahora, QStringLiteral("Tolvar Punto de Venta estaba abierto (con la base de datos en este equipo "
+                                         "se respalda solo con el programa cerrado)."));
     return kProgramaAbierto;
   }
   const Respaldo::TOrdenGbak orden = Orden(ahora);
   // The account travels in gbak's environment: the arguments hold no password.
   log.Log(synlog::sllInfo, QStringLiteral("FuncBackup = ") + orden.Programa + QLatin1Char(' ') +
                                orden.Argumentos.join(QLatin1Char(' ')));
-  const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(orden);
+  const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(orden, cancelado);
   if (!r.Ok) {
     informa(synlog::sllError, QStringLiteral("TolvarBackup: no se pudo respaldar la base de datos: ") + r.Error);
+    AnotaResultado(ahora, r.Error);
     return kRespaldoFallido;
   }
   informa(synlog::sllInfo, QStringLiteral("TolvarBackup: respaldo terminado: ") + r.Archivo);
+  AnotaResultado(ahora, QString());
   return kRespaldoHecho;
 }
 

@@ -13,7 +13,13 @@
 // not start on a file being backed up.
 //
 // Every outcome is one log line (the program log of the folder, and standard error for the
-// task's journal); the password never appears in it.
+// task's journal); the password never appears in it. A run that made no backup (failed,
+// skipped because the program was open, cancelled) is also noted in the program folder's
+// RespaldoProgramado.ini, and the program shows it at its next start (AvisaRespaldoFallido);
+// a good run clears the note.
+//
+// The run is bounded (Respaldo::Limites()), and ends gbak's process group when it is asked
+// to end (TolvarBackup's SIGTERM, SIGINT, SIGHUP), so the lock is never held for long.
 #include "settings/Respaldo.h"
 
 #include <QDateTime>
@@ -47,6 +53,14 @@ Respaldo::TOrdenGbak Orden(const QDateTime& ahora);
 // database. The log line of the outcome is handed to linea as well.
 int Ejecuta(const std::function<bool()>& programaCerrado,
             const QDateTime& ahora = QDateTime::currentDateTime(),
-            const std::function<void(const QString&)>& linea = {});
+            const std::function<void(const QString&)>& linea = {},
+            const std::function<bool()>& cancelado = {});
+
+// The note of the last run without a backup, in the program folder.
+QString ArchivoAviso();
+inline const QString kTituloAviso = QStringLiteral("Respaldo programado");
+// At the program's start: when the last scheduled run made no backup, says so (when, and
+// why) once, and clears the note. False when there was nothing to say.
+bool AvisaRespaldoFallido();
 
 } // namespace RespaldoProgramado

@@ -266,8 +266,10 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   // The priority: normal or lower (a user's unit is never raised above normal).
   const int p = d.Priority;
   sv += QStringLiteral("Nice=%1\n").arg(p <= 5 ? 0 : p <= 8 ? 10 : p == 9 ? 15 : 19);
-  if (const int64_t limite = DurationToSeconds(t.ExecutionTimeLimit); limite > 0)
-    sv += QStringLiteral("TimeoutStartSec=%1\n").arg(Segundos(limite));
+  // Never a run without end: without a limit of its own the task gets kLimitePorOmision, and
+  // systemd ends the whole unit (the program and what it started) when it is over.
+  const int64_t limite = DurationToSeconds(t.ExecutionTimeLimit);
+  sv += QStringLiteral("TimeoutStartSec=%1\n").arg(Segundos(limite > 0 ? limite : kLimitePorOmision));
 
   QString tm;
   tm += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(UnaLinea(tarea));

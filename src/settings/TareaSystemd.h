@@ -21,6 +21,10 @@
 
 namespace TareaSystemd {
 
+// The run time a task gets when its trigger sets no limit: 90 minutes (the backup bounds
+// itself to an hour, Respaldo::Limites()).
+inline constexpr int64_t kLimitePorOmision = 90 * 60;
+
 // The unit name of a task: lower case letters and digits, other runs become "-".
 QString NombreUnidad(const QString& tarea);
 

@@ -1,5 +1,6 @@
 #include "settings/TaskSchedDlg.h"
 
+#include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
 #include "platform/os/TareasUsuario.h"
 #include "platform/ui/Dialogs.h"
@@ -888,6 +889,16 @@ QString TextoCodigo(uint32_t code)
   }
 }
 
+QString TextoSinProgramador(int32_t codigo)
+{
+  if (uint32_t(codigo) == TaskSchedApi::SCHED_E_SERVICE_NOT_RUNNING)
+    return kSinAdministradorServicios;
+  return QStringLiteral("No se pudo iniciar el programador de tareas de este equipo (código %1), así que no se "
+                        "pueden programar respaldos. Pida ayuda a soporte técnico; el detalle quedó en el "
+                        "registro del programa.")
+      .arg(QStringLiteral("%1").arg(uint32_t(codigo), 8, 16, QLatin1Char('0')).toUpper());
+}
+
 int32_t IniciaProgramadorTareas(std::unique_ptr<TWinTaskScheduler>& WinTasks)
 {
   return InitWinTaskScheduler(WinTasks);
@@ -902,10 +913,12 @@ void btbNewClick(QWidget* owner, std::unique_ptr<TWinTaskScheduler>& WinTasks, i
       ui::MessageDlg(QStringLiteral("Windows Task Scheduler 2.0 requires at least Windows Vista"), ui::mtError, ui::mbOK);
       return;
     }
-    ui::MessageDlg(QStringLiteral("Error initializing TWinTaskSchedulerß: ")
-                       + QStringLiteral("%1").arg(uint32_t(codigoInicio), 8, 16, QLatin1Char('0')).toUpper()
-                       + (WinTasks && !WinTasks->Reason().isEmpty() ? QStringLiteral("\r\n") + WinTasks->Reason() : QString()),
-                   ui::mtError, ui::mbOK);
+    // The code and the system's text for the log; the owner reads what is missing and what to do.
+    synlog::Log(synlog::sllError,
+                QStringLiteral("Error initializing TWinTaskSchedulerß: ")
+                    + QStringLiteral("%1").arg(uint32_t(codigoInicio), 8, 16, QLatin1Char('0')).toUpper()
+                    + (WinTasks && !WinTasks->Reason().isEmpty() ? QStringLiteral(" ") + WinTasks->Reason() : QString()));
+    ui::MessageDlg(TextoSinProgramador(codigoInicio), ui::mtError, ui::mbOK);
   };
   if (!WinTasks || falla(codigoInicio))
     codigoInicio = IniciaProgramadorTareas(WinTasks);

@@ -102,10 +102,22 @@ private:
 
 // Starts the task scheduler of this user into WinTasks; the code (0 on success) is kept by the
 // settings window for btbNewClick.
+// What the owner is told when the scheduler cannot be used: the user's service manager is
+// missing (SCHED_E_SERVICE_NOT_RUNNING), or another start failure. The code and the system's
+// own text go to the log only.
+inline const QString kSinAdministradorServicios = QStringLiteral(
+    "No se pueden programar respaldos en este equipo: falta el administrador de servicios de su "
+    "usuario (systemd), que es quien inicia las tareas programadas.\n\n"
+    "Qué hacer: entre al equipo con la sesión de escritorio normal de su usuario, o pida a soporte "
+    "técnico que active los servicios de su usuario (loginctl enable-linger). Mientras tanto puede "
+    "activar el respaldo automático al salir del programa.");
+QString TextoSinProgramador(int32_t codigo);
+
 int32_t IniciaProgramadorTareas(std::unique_ptr<WinTask::TWinTaskScheduler>& WinTasks);
 
 // "Configurar respaldos": with a scheduler that did not start, starts it again and, when it
-// still fails, says so with the code and the reason; else opens the wizard on the task, new or
+// still fails, says in Spanish what is missing and what to do (the code and the reason go to
+// the log); else opens the wizard on the task, new or
 // as registered, and registers what was accepted.
 void btbNewClick(QWidget* owner, std::unique_ptr<WinTask::TWinTaskScheduler>& WinTasks, int32_t& codigoInicio);
 

@@ -103,6 +103,23 @@ private Q_SLOTS:
     QVERIFY(Programa::VerificaInstanciaUnica(segunda));
   }
 
+  // One lock per program folder: a copy on another folder (another shop, another user's
+  // folder) neither blocks nor is blocked; the same folder, however spelt, is.
+  void bloqueoPorCarpetaDePrograma()
+  {
+    QTemporaryDir bloqueos, tienda1, tienda2;
+    Programa::TInstanciaUnica primera(bloqueos.path(), tienda1.path());
+    QVERIFY(primera.Adquiere());
+    Programa::TInstanciaUnica otraTienda(bloqueos.path(), tienda2.path());
+    QVERIFY(otraTienda.Adquiere());
+    Programa::TInstanciaUnica mismaTienda(bloqueos.path(), tienda1.path() + QStringLiteral("/./"));
+    QVERIFY(!mismaTienda.Adquiere());
+    QVERIFY(QFile::link(tienda1.path(), bloqueos.path() + QStringLiteral("/enlace")));
+    Programa::TInstanciaUnica porEnlace(bloqueos.path(), bloqueos.path() + QStringLiteral("/enlace"));
+    QVERIFY(!porEnlace.Adquiere());
+    QVERIFY(QFileInfo(primera.Archivo()).fileName() != QFileInfo(otraTienda.Archivo()).fileName());
+  }
+
   void segundaCopiaTerminaSinVentanas()
   {
     QTemporaryDir carpetaBloqueo;

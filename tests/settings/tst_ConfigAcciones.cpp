@@ -81,6 +81,25 @@ private Q_SLOTS:
     QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("txtCmbRepFactura"))->text(), QStringLiteral("FacturaNueva.fr3"));
   }
 
+  // The error-sound picker offers wave files (what the sales screen plays), not templates.
+  void sonidoErrorPideUnSonido()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QString titulo, filtro;
+    dlg.PideArchivo = [&](const QString& t, const QString& f, const QString&) {
+      titulo = t;
+      filtro = f;
+      return QStringLiteral("/sonidos/error.wav");
+    };
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPlaySound"))->setChecked(true);
+    dlg.findChild<QPushButton*>(QStringLiteral("btnSonidoError"))->click();
+    QCOMPARE(titulo, QStringLiteral("Archivo de Sonido"));
+    QVERIFY2(filtro.startsWith(QStringLiteral("Archivos de Sonido (*.wav")), qPrintable(filtro));
+    QVERIFY2(!filtro.contains(QStringLiteral("fr3")), qPrintable(filtro));
+    QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("txtSonidoError"))->text(), QStringLiteral("/sonidos/error.wav"));
+  }
+
   // "Configurar" points every template's database node at this program's database and keeps
   // every other byte of the template as its editor writes it.
   void configurarReapuntaPlantillas()

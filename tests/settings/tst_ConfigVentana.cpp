@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/Config.h"
+#include "settings/TaskSchedDlg.h"
 #include "settings/ConfigClaves.h"
 #include "settings/TaskSchedApi.h"
 
@@ -498,8 +499,8 @@ private Q_SLOTS:
     QVERIFY(boton && boton->isEnabled());
     boton->click();
     QCOMPARE(DialogTester::records().size(), 1);
-    QCOMPARE(DialogTester::last().text, QStringLiteral("Error initializing TWinTaskSchedulerß: 80041315\r\n"
-                                                       "Failed to connect to bus: No medium found"));
+    // In Spanish, what is missing and what to do; the code and the system's text go to the log.
+    QCOMPARE(DialogTester::last().text, TaskSchedDlg::kSinAdministradorServicios);
     QCOMPARE(tareas_->Registros.size(), 0);
   }
 

@@ -203,6 +203,10 @@ private Q_SLOTS:
     QTest::newRow("cero") << true << 3 << "2" << "0" << Consecutivos::kIntroduceNumero << "" << 8 << 4;
     QTest::newRow("menor que el actual") << true << 3 << "2" << "6" << Consecutivos::kNumeroMenor << "" << 8 << 4;
     QTest::newRow("igual al actual") << true << 3 << "2" << "7" << "" << "" << 8 << 4;
+    // The next document must still have a number: the largest integer is refused.
+    QTest::newRow("el mayor entero") << true << 3 << "2" << "2147483647" << Consecutivos::kNumeroMayor << "" << 8 << 4;
+    QTest::newRow("el mayor permitido") << true << 3 << "2" << "2147483646" << "" << "N/2147483646/2" << 2147483647
+                                        << 4;
     QTest::newRow("por caja sin caja") << true << 3 << "0" << "90" << Consecutivos::kSeleccionaCaja << "" << 8 << 4;
     // Shared numbering and the counters are recorded against a register too: never -1.
     QTest::newRow("compartida sin caja") << true << 0 << "0" << "90" << Consecutivos::kSeleccionaCaja << "" << 8 << 4;

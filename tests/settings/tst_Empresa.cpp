@@ -357,6 +357,13 @@ private Q_SLOTS:
     const QString cer = dir.filePath(QStringLiteral("csd prueba.cer"));
     const QString key = dir.filePath(QStringLiteral("csd prueba.key"));
     CreaCertificado(cer, key, QByteArrayLiteral("clave-sat 12"));
+    // A key file already there, readable by all (an earlier conversion).
+    {
+      QFile viejo(key + ".Pem");
+      QVERIFY(viejo.open(QIODevice::WriteOnly));
+      viejo.write("viejo");
+    }
+    QVERIFY(QFile::setPermissions(key + ".Pem", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     abre();
     w_->txtFileCer->setText(cer);
     w_->txtFileKey->setText(key);
@@ -366,10 +373,14 @@ private Q_SLOTS:
     if (!correcta) {
       QCOMPARE(mensajes().size(), 1);
       QVERIFY(mensajes().first().startsWith(QStringLiteral("ELlavePrivada Se provoco la excepción : ")));
-      for (const QString& f : {cer + ".Pem", key + ".Pem", key + ".enc"}) QVERIFY2(!QFile::exists(f), qPrintable(f));
+      for (const QString& f : {cer + ".Pem", key + ".enc"}) QVERIFY2(!QFile::exists(f), qPrintable(f));
       return;
     }
     QCOMPARE(mensajes(), QStringList{Empresa::kArchivosGenerados});
+    // The decrypted key and the enciphered one are the owner's only.
+    for (const QString& f : {key + ".Pem", key + ".enc"})
+      QVERIFY2(QFile::permissions(f) == (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+               qPrintable(f + QStringLiteral(" %1").arg(int(QFile::permissions(f)), 0, 16)));
     // The certificate file: the public key, then the certificate.
     BIO* b = BIO_new_file((cer + ".Pem").toLocal8Bit().constData(), "rb");
     QVERIFY(b);

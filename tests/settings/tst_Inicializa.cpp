@@ -4,6 +4,7 @@
 // group fails midway.
 #include "support/TestEnv.h"
 
+#include "core/Credenciales.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -17,7 +18,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+
+#include <signal.h>
 
 #include <map>
 #include <stdexcept>
@@ -32,6 +37,22 @@ const QStringList kTablas = {"arteliminados", "articulos", "codigos", "almacen_e
                              "clientes", "compras", "comprobantes", "folios", "cortes", "descuentos",
                              "departamentos", "empresa", "proveedores", "retiros", "usuarios", "ticket", "tipopago",
                              "ventas", "ventasareas", "xcobrar", "xpagar", "inventario"};
+
+// The kinds whose keys a generator gives, and the integer columns of the schema that name
+// such a key: by the column's name, plus the few that carry another name.
+const QStringList kClases = {"articulos", "categorias", "clientes", "compras", "comprobantes", "descuentos",
+                             "departamentos", "usuarios", "tipopago", "xcobrar", "xpagar", "inventario"};
+const std::map<QString, QStringList> kColumnasPorNombre = {
+    {"articulos", {"ARTICULO", "CVEARTICULO"}}, {"categorias", {"CATEGORIA"}},   {"clientes", {"CLIENTE"}},
+    {"compras", {"COMPRA", "CVECOMPRA"}},       {"comprobantes", {"COMPROBANTE"}}, {"descuentos", {}},
+    {"departamentos", {"DEPARTAMENTO"}},        {"usuarios", {"USUARIO"}},       {"tipopago", {"TIPOPAGO"}},
+    {"xcobrar", {"XCOBRAR"}},                   {"xpagar", {"XPAGAR"}},          {"inventario", {"INVENTARIO"}}};
+const std::map<QString, QStringList> kOtrasColumnas = {
+    {"articulos", {"MERMAS.CLAVE", "MERMASBACKUP.CLAVE", "ETIQUETADO.CLAVE", "JUEGOS.CLAVE", "COMPRASBACKUPDET.CLAVE"}},
+    {"compras", {"HISTORIALEXISTENCIA.CVEMOVTO:0"}},
+    {"inventario", {"HISTORIALEXISTENCIA.CVEMOVTO:11"}}};
+
+const QString kAdmin = QStringLiteral("COALESCE(tipousuario, 0) = 1 AND COALESCE(estatus, '') = 'A'");
 
 } // namespace
 
@@ -48,9 +69,74 @@ class tst_Inicializa : public QObject {
   std::map<QString, int> cuentas() {
     std::map<QString, int> r;
     for (const QString& t : kTablas) r[t] = entero(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    // The reset of the users keeps the active administrators.
+    r["usuarios"] = entero(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE NOT (") + kAdmin + ")");
+    r["administradores"] = entero(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE ") + kAdmin);
     r["existencias"] = entero(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE existencia <> 0")) +
                        entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE existencia <> 0"));
     return r;
+  }
+  // "TABLA.COLUMNA" (or "TABLA.COLUMNA:evento" for the stock history) of every reference to
+  // a key of the kind.
+  QStringList referencias(const QString& clase) {
+    QStringList r = kOtrasColumnas.count(clase) ? kOtrasColumnas.at(clase) : QStringList();
+    for (const QString& nombre : kColumnasPorNombre.at(clase)) {
+      db::TSql q(conn(), QStringLiteral(
+                             "SELECT TRIM(rf.rdb$relation_name) || '.' || TRIM(rf.rdb$field_name) FROM rdb$relation_fields rf "
+                             "JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+                             "JOIN rdb$relations r ON r.rdb$relation_name = rf.rdb$relation_name "
+                             "WHERE rf.rdb$field_name = :nombre AND f.rdb$field_type IN (7, 8, 16) "
+                             "AND COALESCE(f.rdb$field_scale, 0) = 0 AND COALESCE(r.rdb$system_flag, 0) = 0 "
+                             "AND r.rdb$view_blr IS NULL"));
+      q.p(QStringLiteral("nombre"), nombre);
+      q.Abre();
+      for (; !q.q.Eof(); q.q.Next()) r << q.q.Fields(0).AsString();
+    }
+    return r;
+  }
+  static void parte(const QString& ref, QString& tabla, QString& columna, QString& evento) {
+    const QStringList a = ref.split(QLatin1Char(':'));
+    tabla = a[0].section(QLatin1Char('.'), 0, 0);
+    columna = a[0].section(QLatin1Char('.'), 1, 1);
+    evento = a.size() > 1 ? a[1] : QString();
+  }
+  // Every reference to a key of every kind points at key (rows added where a table is empty).
+  void apuntaA(int clave) {
+    for (const QString& clase : kClases)
+      for (const QString& ref : referencias(clase)) {
+        QString tabla, columna, evento;
+        parte(ref, tabla, columna, evento);
+        if (!evento.isEmpty()) {   // one stock-history row of that event
+          ejecuta(QStringLiteral("INSERT INTO %1 (%2, evento) VALUES (%3, %4)").arg(tabla, columna).arg(clave).arg(evento));
+          continue;
+        }
+        if (entero(QStringLiteral("SELECT COUNT(*) FROM ") + tabla) == 0) {
+          try {
+            ejecuta(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tabla));
+          } catch (const std::exception&) {
+          }
+        }
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3").arg(tabla, columna, QString::number(clave));
+        try {
+          ejecuta(sql);
+        } catch (const db::EZDatabaseError&) {
+          ejecuta(sql + QStringLiteral(" ROWS 1"));   // a unique key: one row is enough
+        }
+      }
+  }
+  // A new row of the kind: its key, named by no other row.
+  void nuevaSinHerencia(const QString& clase) {
+    db::TSql nueva(conn(), QStringLiteral("INSERT INTO ") + clase + QStringLiteral(" DEFAULT VALUES RETURNING clave"));
+    nueva.Ejecuta();
+    const int clave = nueva.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    for (const QString& ref : referencias(clase)) {
+      QString tabla, columna, evento;
+      parte(ref, tabla, columna, evento);
+      const int n = entero(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = %3%4")
+                               .arg(tabla, columna, QString::number(clave),
+                                    evento.isEmpty() ? QString() : QStringLiteral(" AND evento = ") + evento));
+      QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 %2 hereda %3 filas de %4").arg(clase).arg(clave).arg(n).arg(ref)));
+    }
   }
   QString carpetaRespaldo() { return folder_->file(QStringLiteral("Resp aldos")); }
   QStringList respaldos() { return QDir(carpetaRespaldo()).entryList(QDir::Files); }
@@ -68,6 +154,7 @@ class tst_Inicializa : public QObject {
 
 private Q_SLOTS:
   void init() {
+    if (!qEnvironmentVariableIsEmpty("TOLVAR_RESPALDO_SIN_FIN")) return;   // the child of respaldoInterrumpido
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
     QVERIFY(dm::ConectaBaseDatos());
     ini::TIniFile(rezConsts::ArchivoConfiguracion())
@@ -80,11 +167,14 @@ private Q_SLOTS:
         else
           ejecuta(QStringLiteral("INSERT INTO ") + t + QStringLiteral(" DEFAULT VALUES"));
       }
+    if (entero(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE NOT (") + kAdmin + ")") == 0)
+      ejecuta(QStringLiteral("INSERT INTO usuarios (login, nombre, tipousuario, estatus) VALUES ('CAJERO', 'CAJERO', 2, 'A')"));
     ejecuta(QStringLiteral("UPDATE articulos SET existencia = 3"));
     ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 3"));
     DialogTester::clear();
   }
   void cleanup() {
+    if (!folder_) return;
     w_.reset();
     const int pendientes = DialogTester::pendingModals() + DialogTester::pendingAnswers();
     delete dm::dmDatos;
@@ -98,7 +188,7 @@ private Q_SLOTS:
   void grupos_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QStringList>("vacias");
-    QTest::addColumn<QString>("claveUno");   // the table whose next new row gets key 1
+    QTest::addColumn<QString>("claveUno");   // the kind whose next new row must inherit nothing
     QTest::newRow("eliminados") << "chkArtEliminados" << QStringList{"arteliminados"} << "";
     QTest::newRow("articulos") << "chkArticulos"
                                << QStringList{"articulos", "codigos", "almacen_existencia", "articulosimpuestos",
@@ -145,12 +235,72 @@ private Q_SLOTS:
         QVERIFY2(despues.at(tabla) == n, qPrintable(tabla));
       }
     }
-    if (!claveUno.isEmpty()) {
-      db::TSql nueva(conn(), QStringLiteral("INSERT INTO ") + claveUno + QStringLiteral(" DEFAULT VALUES RETURNING clave"));
-      nueva.Ejecuta();
-      QCOMPARE(nueva.q.FieldByName(QStringLiteral("clave")).AsInteger(), 1);
-    }
+    if (!claveUno.isEmpty()) nuevaSinHerencia(claveUno);
     QCOMPARE(respaldos().size(), 1);
+  }
+
+  // Every reset choice on a database where every reference points at key 1 (sales, purchase
+  // lines, receivables, stock history, discounts, permissions, ...): afterwards a new row of
+  // each kind takes a key nothing else names.
+  void nadaHeredado_data() {
+    QTest::addColumn<QStringList>("casillas");
+    for (const QString& c :
+         {"chkArtEliminados", "chkArticulos", "chkEquivalencias", "chkPrecios", "chkExistencias", "chkCajas",
+          "chkCategorias", "chkClientes", "chkCompras", "chkComprobantes", "chkCortes", "chkDescuentos",
+          "chkDepartamentos", "chkEmpresa", "chkProveedores", "chkRetiros", "chkUsuarios", "chkTicket", "chkTiposPago",
+          "chkVentas", "chkVentasPendientes", "chkXCobrar", "chkXPagar", "chkInventario"})
+      QTest::newRow(qPrintable(c)) << QStringList{c};
+    QTest::newRow("todo") << QStringList{"*"};
+  }
+  void nadaHeredado() {
+    QFETCH(QStringList, casillas);
+    apuntaA(1);
+    abre();
+    for (QCheckBox* c : w_->findChildren<QCheckBox*>())
+      if (casillas.contains(QStringLiteral("*")) || casillas.contains(c->objectName())) c->setChecked(true);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    for (const QString& clase : kClases) nuevaSinHerencia(clase);
+  }
+
+  // The users' reset keeps the active administrators and their permissions: the shop can log
+  // in afterwards. Without one it is refused and nothing changes.
+  void usuariosConservaAdministrador_data() {
+    QTest::addColumn<bool>("hayAdministrador");
+    QTest::newRow("con administrador") << true;
+    QTest::newRow("sin administrador activo") << false;
+  }
+  void usuariosConservaAdministrador() {
+    QFETCH(bool, hayAdministrador);
+    if (!hayAdministrador) ejecuta(QStringLiteral("UPDATE usuarios SET estatus = 'B' WHERE tipousuario = 1"));
+    const auto antes = cuentas();
+    const int permisos = entero(QStringLiteral(
+        "SELECT COUNT(*) FROM permisos p JOIN usuarios u ON u.clave = p.usuario WHERE ") + kAdmin);
+    abre();
+    w_->chkUsuarios->click();
+    if (hayAdministrador) DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    if (!hayAdministrador) {
+      QCOMPARE(mensajes(), QStringList{Inicializa::kSinAdministrador});
+      QVERIFY(cuentas() == antes);
+      QVERIFY(respaldos().isEmpty());
+      return;
+    }
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QVERIFY(antes.at("administradores") > 0);
+    QCOMPARE(cuentas().at("administradores"), antes.at("administradores"));
+    QCOMPARE(cuentas().at("usuarios"), 0);
+    QVERIFY(permisos > 0);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM permisos")), permisos);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM privilegios p WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)")),
+             0);
+    // The demo's administrator still logs in.
+    db::TZQuery q(&conn());
+    Credenciales::TUsuario u;
+    QCOMPARE(Credenciales::VerificaCredenciales(q, QStringLiteral("ADMIN"), QStringLiteral("quilt"), u),
+             Credenciales::crValidas);
   }
 
   // The unit equivalences take their prices with them; other prices stay.
@@ -285,8 +435,73 @@ private Q_SLOTS:
     const QString restaurada = folder_->file(QStringLiteral("restaurada.fdb"));
     db::RestoreDatabase(w_->ArchivoRespaldo, restaurada);
     auto c = folder_->connect(QStringLiteral("restaurada.fdb"));
-    for (const QString& t : {QStringLiteral("clientes"), QStringLiteral("compras"), QStringLiteral("usuarios")})
+    for (const QString& t : {QStringLiteral("clientes"), QStringLiteral("compras")})
       QCOMPARE(testenv::scalar(*c, QStringLiteral("SELECT COUNT(*) FROM ") + t).toInt(), antes.at(t));
+    QCOMPARE(testenv::scalar(*c, QStringLiteral("SELECT COUNT(*) FROM usuarios")).toInt(),
+             antes.at("usuarios") + antes.at("administradores"));
+  }
+
+  // Run as a child by respaldoInterrumpido: backs its database up again and again into the
+  // folder it is given, until killed.
+  void respaldaSinFin() {
+    const QString carpeta = qEnvironmentVariable("TOLVAR_RESPALDO_SIN_FIN");
+    if (carpeta.isEmpty()) QSKIP("only as the other process of respaldoInterrumpido");
+    const QString base = qEnvironmentVariable("TOLVAR_RESPALDO_BASE");
+    for (int n = 1; n < 10000; ++n)
+      db::BackupDatabase(base, carpeta + QStringLiteral("/backup-%1.fbk").arg(n));
+  }
+
+  // The reset's backup killed while it is written: never a file under a backup's name that
+  // is not whole (each one restores), and the hidden partial file it leaves goes at the next
+  // reset.
+  void respaldoInterrumpido() {
+    const QString carpeta = carpetaRespaldo();
+    QVERIFY(QDir().mkpath(carpeta));
+    // The child's own copy of the shop's database.
+    const QString base = folder_->file(QStringLiteral("copia.fdb"));
+    db::BackupDatabase(folder_->ventas(), folder_->file(QStringLiteral("copia.fbk")));
+    db::RestoreDatabase(folder_->file(QStringLiteral("copia.fbk")), base);
+    QStringList parciales;
+    for (int intento = 0; intento < 20 && parciales.isEmpty(); ++intento) {
+      QProcess hijo;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("TOLVAR_RESPALDO_SIN_FIN"), carpeta);
+      env.insert(QStringLiteral("TOLVAR_RESPALDO_BASE"), base);
+      hijo.setProcessEnvironment(env);
+      hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("respaldaSinFin")});
+      QVERIFY(hijo.waitForStarted());
+      QElapsedTimer espera;
+      espera.start();
+      // Killed while a partial file is there, after a few whole backups.
+      while (espera.elapsed() < 20000) {
+        const QStringList todos = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+        if (todos.size() > 2 && !todos.filter(QStringLiteral(".parcial")).isEmpty()) break;
+        QThread::msleep(2);
+      }
+      ::kill(pid_t(hijo.processId()), SIGKILL);
+      hijo.waitForFinished(10000);
+      parciales = QDir(carpeta).entryList({QStringLiteral(".*.parcial")}, QDir::Files | QDir::Hidden);
+    }
+    QVERIFY(!parciales.isEmpty());
+    const QStringList respaldos = QDir(carpeta).entryList({QStringLiteral("*.fbk")}, QDir::Files);
+    QVERIFY(!respaldos.isEmpty());
+    for (const QString& r : respaldos) {
+      const QString restaurada = folder_->file(QStringLiteral("r-") + r + QStringLiteral(".fdb"));
+      try {
+        db::RestoreDatabase(carpeta + QLatin1Char('/') + r, restaurada);
+      } catch (const std::exception& e) {
+        QFAIL(qPrintable(r + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+      }
+      QFile::remove(restaurada);
+    }
+    // The next reset: its own backup, and the leftover gone.
+    abre();
+    w_->chkRetiros->click();
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(QDir(carpeta).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(QFile::exists(w_->ArchivoRespaldo));
   }
 
   // A backup that cannot be made: the reason, nothing deleted.

@@ -6,12 +6,14 @@
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
+#include "core/EsquemaBase.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Parcial.h"
 #include "platform/os/Process.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/Respaldo.h"
@@ -22,6 +24,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ui::DialogTester;
 
@@ -70,6 +76,27 @@ class tst_Respaldo : public QObject {
     return s;
   }
 
+  // A stand-in gbak that never ends by itself: it ignores SIGTERM, leaves a helper in its
+  // process group and notes both process ids.
+  QString gbakColgado() {
+    const QString s = folder_->file(QStringLiteral("gbak colgado.sh"));
+    QFile f(s);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\ntrap '' TERM\necho medio > \"$3\"\nsleep 300 &\necho $$ $! > \"$0.pids\"\n"
+            "while :; do sleep 1; done\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return s;
+  }
+  static bool vive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+  QList<qint64> pidsDe(const QString& gbak) {
+    QFile f(gbak + QStringLiteral(".pids"));
+    QList<qint64> r;
+    if (f.open(QIODevice::ReadOnly))
+      for (const QByteArray& p : f.readAll().trimmed().split(' ')) r << p.toLongLong();
+    return r;
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -80,10 +107,12 @@ private Q_SLOTS:
       filaConocida(*c);
     }
     Respaldo::ProgramaGbak() = QStringLiteral("/usr/bin/gbak");
+    Respaldo::Limites() = Respaldo::TLimites();
     DialogTester::clear();
   }
   void cleanup() {
     Respaldo::ProgramaGbak() = QStringLiteral("/usr/bin/gbak");
+    Respaldo::Limites() = Respaldo::TLimites();
     const int pendientes = DialogTester::pendingModals() + DialogTester::pendingAnswers();
     DialogTester::clear();
     folder_.reset();
@@ -137,6 +166,231 @@ private Q_SLOTS:
     QVERIFY(!r.Ok);
     QVERIFY2(r.Error.contains(motivo), qPrintable(r.Error));
     QCOMPARE(archivos(), QStringList());
+  }
+
+  // A full backup disk (a small file system made for the test; where the machine does not
+  // allow one, a stand-in gbak that asks for the next volume as the real one does): gbak's
+  // question gets end of input, the run ends at once with the reason, the backup already
+  // there is kept whole and no partial file is left.
+  void discoLleno() {
+    const QString punto = folder_->file(QStringLiteral("disco chico"));
+    QVERIFY(QDir().mkpath(punto));
+    const bool montado =
+        ::geteuid() == 0 && os::runAndWait(QStringLiteral("/bin/mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                           QStringLiteral("-o"), QStringLiteral("size=256k"),
+                                                                           QStringLiteral("tmpfs"), punto})
+                                    .codigoSalida == 0;
+    struct Desmonta {
+      bool activo;
+      QString punto;
+      ~Desmonta() {
+        if (activo) os::runAndWait(QStringLiteral("/bin/umount"), {punto});
+      }
+    } desmonta{montado, punto};
+    if (!montado) {
+      // Writes part of the backup, then waits on its input for the next volume's name.
+      const QString s = folder_->file(QStringLiteral("gbak lleno.sh"));
+      QFile f(s);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("#!/bin/sh\necho medio > \"$3\"\nprintf 'Done with volume #1, \"%s\"\tPress return to reopen that "
+              "file, or type a new\n\tname followed by return to open a different file.  Name: ' \"$3\"\n"
+              "read nombre || { echo 'ERROR: Backup incomplete' >&2; rm -f \"$3\"; exit 1; }\nwhile :; do sleep 1; done\n");
+      f.close();
+      f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      Respaldo::ProgramaGbak() = s;
+    }
+    QFile previo(punto + QStringLiteral("/backup-0812-1945.fbk"));
+    QVERIFY(previo.open(QIODevice::WriteOnly));
+    previo.write("respaldo anterior");
+    previo.close();
+    configura(punto + QLatin1Char('/'));
+    Respaldo::Limites().MsMaximo = 60000;
+    QElapsedTimer reloj;
+    reloj.start();
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    QVERIFY2(reloj.elapsed() < 30000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!r.Ok);
+    QVERIFY2(r.Error.startsWith(Respaldo::kDiscoLleno), qPrintable(r.Error));
+    QCOMPARE(QDir(punto).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("backup-0812-1945.fbk")});
+    QVERIFY(previo.open(QIODevice::ReadOnly));
+    QCOMPARE(previo.readAll(), QByteArray("respaldo anterior"));
+  }
+
+  // gbak that does not end: ended with its whole process group at the time limit, when its
+  // file stops growing, or on cancel; the reason says which; no partial file.
+  void gbakQueNoTermina_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("tiempo") << "tiempo" << "gbak no terminó en";
+    QTest::newRow("sin avance") << "avance" << "El respaldo dejó de avanzar";
+    QTest::newRow("cancelado") << "cancelado" << Respaldo::kCancelado;
+  }
+  void gbakQueNoTermina() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    const QString gbak = gbakColgado();
+    Respaldo::ProgramaGbak() = gbak;
+    Respaldo::Limites().MsMaximo = caso == QLatin1String("tiempo") ? 2000 : 60000;
+    Respaldo::Limites().MsSinAvance = caso == QLatin1String("avance") ? 1500 : -1;
+    QElapsedTimer reloj;
+    reloj.start();
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj), [&] {
+      return caso == QLatin1String("cancelado") && reloj.elapsed() > 1000;
+    });
+    QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!r.Ok);
+    QVERIFY2(r.Error.contains(motivo), qPrintable(r.Error));
+    const QList<qint64> pids = pidsDe(gbak);
+    QCOMPARE(pids.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!vive(pids[0]) && !vive(pids[1]), 5000);
+    QCOMPARE(archivos(), QStringList());
+  }
+
+  // The exit window with a gbak that never ends: it ends by itself at the limit with the
+  // reason, or at once with Cancelar (Esc) while gbak runs.
+  void ventanaTermina_data() {
+    QTest::addColumn<bool>("cancela");
+    QTest::newRow("limite") << false;
+    QTest::newRow("cancelar durante el respaldo") << true;
+  }
+  void ventanaTermina() {
+    QFETCH(bool, cancela);
+    const QString gbak = gbakColgado();
+    Respaldo::ProgramaGbak() = gbak;
+    Respaldo::Limites().MsMaximo = cancela ? 60000 : 3000;
+    Respaldo::TfrmRespaldo w;
+    w.Reloj = [] { return kReloj; };
+    DialogTester::queueModal([&](QDialog& d) {
+      if (cancela) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(gbak + QStringLiteral(".pids")), 15000);
+        QVERIFY(w.btnCancelar->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Escape);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 20000);
+    });
+    ui::ExecModal(w);
+    QVERIFY(w.Ejecutado);
+    QVERIFY(!w.Resultado.Ok);
+    if (cancela) {
+      QCOMPARE(w.Resultado.Error, Respaldo::kCancelado);
+    } else {
+      const ui::DialogRecord m = DialogTester::last();
+      QCOMPARE(m.caption, Respaldo::kTitulo);
+      QVERIFY2(m.text.contains(QStringLiteral("gbak no terminó en")), qPrintable(m.text));
+    }
+    const QList<qint64> pids = pidsDe(gbak);
+    QCOMPARE(pids.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!vive(pids[0]) && !vive(pids[1]), 5000);
+    QCOMPARE(archivos(), QStringList());
+  }
+
+  // Without [REZ] BackupDir the program folder's Backup/ is made; a folder the shop chose is
+  // never made (it may be a drive that is not plugged in).
+  void carpetaPorOmision() {
+    configura(QString());
+    QVERIFY(!QFileInfo::exists(folder_->file(QStringLiteral("Backup"))));
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(QFileInfo(r.Archivo).absolutePath(), QFileInfo(folder_->file(QStringLiteral("Backup"))).absoluteFilePath());
+  }
+
+  // A backup is no more readable than the database it copies, from its first byte.
+  void permisos_data() {
+    QTest::addColumn<int>("modoBase");
+    QTest::addColumn<int>("modoRespaldo");
+    QTest::newRow("0660") << 0660 << 0660;
+    QTest::newRow("0600") << 0600 << 0600;
+    QTest::newRow("0750") << 0750 << 0640;
+  }
+  void permisos() {
+    QFETCH(int, modoBase);
+    QFETCH(int, modoRespaldo);
+    QCOMPARE(::chmod(QFile::encodeName(folder_->ventas()).constData(), mode_t(modoBase)), 0);
+    const mode_t antes = ::umask(022);
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    ::umask(antes);
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(r.Archivo).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), modoRespaldo);
+  }
+
+  // A partial file a killed backup left goes at the next backup; one a running backup holds
+  // stays.
+  void parcialesAbandonados() {
+    const QString abandonado = carpeta() + QStringLiteral("/.backup-0101-0101.fbk.parcial");
+    const QString enCurso = carpeta() + QStringLiteral("/.backup-0101-0102.fbk.parcial");
+    QFile f(abandonado);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("medio");
+    f.close();
+    const os::TArchivoParcial otro(enCurso, 0600);
+    QVERIFY(otro.Creado());
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QVERIFY(!QFile::exists(abandonado));
+    QVERIFY(QFile::exists(enCurso));
+  }
+
+  // A restore proves itself before it replaces anything: a truncated backup, a file that is
+  // no backup, a backup of a newer schema, a missing one: the reason, and the database there
+  // before untouched with no file beside it. A good one replaces it.
+  void restauracion_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("bueno") << "bueno" << "";
+    QTest::newRow("cortado a la mitad") << "mitad" << "El respaldo no se pudo restaurar";
+    QTest::newRow("no es un respaldo") << "basura" << "El respaldo no se pudo restaurar";
+    QTest::newRow("esquema mas nuevo") << "nuevo" << "versión más nueva";
+    QTest::newRow("no existe") << "falta" << "No existe el respaldo";
+  }
+  void restauracion() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    const QString fbk = folder_->file(QStringLiteral("respaldo.fbk"));
+    {
+      auto c = folder_->connect();
+      if (caso == QLatin1String("nuevo")) c->ExecuteDirect(QStringLiteral("UPDATE versionesquema SET version = 999"));
+      c->ExecuteDirect(QStringLiteral("UPDATE empresa SET nombre = 'DEL RESPALDO'"));
+    }
+    db::BackupDatabase(folder_->ventas(), fbk);
+    if (caso == QLatin1String("mitad")) QVERIFY(QFile::resize(fbk, QFileInfo(fbk).size() / 2));
+    if (caso == QLatin1String("basura")) {
+      QFile f(fbk);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(200000, 'x'));
+    }
+    if (caso == QLatin1String("falta")) QVERIFY(QFile::remove(fbk));
+    // The database in place: another one, with its own row.
+    const QString destino = folder_->file(QStringLiteral("destino/ventas.fdb"));
+    QVERIFY(QDir().mkpath(QFileInfo(destino).absolutePath()));
+    QVERIFY(QFile::copy(folder_->ventas(), destino));
+    {
+      db::TZConnection c;
+      c.Database = destino;
+      c.Connect();
+      c.ExecuteDirect(QStringLiteral("UPDATE versionesquema SET version = 4"));
+      c.ExecuteDirect(QStringLiteral("UPDATE empresa SET nombre = 'LA QUE ESTABA'"));
+    }
+    QString error;
+    try {
+      EsquemaBase::RestauraRespaldo(fbk, destino, true);
+    } catch (const db::EZDatabaseError& e) {
+      error = e.Message();
+    }
+    db::TZConnection c;
+    c.Database = destino;
+    c.Connect();
+    const QString nombre = testenv::scalar(c, QStringLiteral("SELECT nombre FROM empresa"));
+    if (motivo.isEmpty()) {
+      QVERIFY2(error.isEmpty(), qPrintable(error));
+      QCOMPARE(nombre, QStringLiteral("DEL RESPALDO"));
+    } else {
+      QVERIFY2(error.contains(motivo), qPrintable(error));
+      QCOMPARE(nombre, QStringLiteral("LA QUE ESTABA"));
+    }
+    QCOMPARE(QDir(QFileInfo(destino).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ventas.fdb")});
   }
 
   // Cancelar during the countdown: no gbak, the window closes.

@@ -123,7 +123,8 @@ void TestTareaSystemd::unidades_data()
   QTest::addColumn<QStringList>("lineas");      // lines the unit files must hold
   QTest::addColumn<QStringList>("siguientes");  // next runs after 2026-12-09 20:00:00
 
-  QTest::newRow("diario") << 0 << QStringList{"OnCalendar=*-*-* 19:45:00", "Nice=10"}
+  // Without a limit of its own the run is still bounded.
+  QTest::newRow("diario") << 0 << QStringList{"OnCalendar=*-*-* 19:45:00", "Nice=10", "TimeoutStartSec=5400s"}
                           << QStringList{"2026-12-10 19:45:00", "2026-12-11 19:45:00", "2026-12-12 19:45:00"};
   QTest::newRow("semanal lunes y viernes") << 1 << QStringList{"OnCalendar=Mon,Fri *-*-* 19:45:00"}
                                             << QStringList{"2026-12-11 19:45:00", "2026-12-14 19:45:00", "2026-12-18 19:45:00"};

@@ -8,6 +8,7 @@
 
 #include "platform/os/Paths.h"
 #include "platform/os/TareasUsuario.h"
+#include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/CheckBoxes.h"
 #include "settings/TareaSystemd.h"
@@ -583,11 +584,22 @@ void TestTaskSchedDlg::sinAdministradorDeServicios()
   WinTasks_.reset();
   codigo_ = TaskSchedDlg::IniciaProgramadorTareas(WinTasks_);
   QCOMPARE(uint32_t(codigo_), TaskSchedApi::SCHED_E_SERVICE_NOT_RUNNING);
+  // The owner reads in Spanish what is missing and what to do; the code and the system's
+  // text go to the log.
+  QStringList log;
+  synlog::TSynLog::Family().SetLevel(synlog::TSynLogInfos::All());
+  synlog::TSynLog::Family().SetEchoCustom([&log](synlog::TSynLog*, synlog::TSynLogInfo, const QString& t) {
+    log << t;
+    return true;
+  });
   Configura();
+  synlog::TSynLog::Family().SetEchoCustom({});
   QCOMPARE(Asistentes(), 0);
   QCOMPARE(Mensajes().size(), 1);
-  QCOMPARE(Mensajes()[0].text, QStringLiteral("Error initializing TWinTaskSchedulerß: 80041315\r\n"
-                                               "Failed to connect to bus: No medium found"));
+  QCOMPARE(Mensajes()[0].text, TaskSchedDlg::kSinAdministradorServicios);
+  QVERIFY(!Mensajes()[0].text.contains(QStringLiteral("Failed")));
+  QVERIFY2(log.join('\n').contains(QStringLiteral("80041315 Failed to connect to bus: No medium found")),
+           qPrintable(log.join('\n')));
   // Once the service answers, the button works.
   servicio_->Disponible = true;
   DialogTester::queueModal([](QDialog& d) { d.reject(); });
@@ -599,8 +611,7 @@ void TestTaskSchedDlg::sinAdministradorDeServicios()
   servicio_->Disponible = false;
   Configura();
   QCOMPARE(Asistentes(), 1);
-  QCOMPARE(Mensajes().last().text, QStringLiteral("Error initializing TWinTaskSchedulerß: 80041315\r\n"
-                                                  "Failed to connect to bus: No medium found"));
+  QCOMPARE(Mensajes().last().text, TaskSchedDlg::kSinAdministradorServicios);
 }
 
 TOLVAR_TEST_MAIN(TestTaskSchedDlg)

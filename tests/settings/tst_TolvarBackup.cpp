@@ -12,6 +12,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Process.h"
+#include "platform/ui/Dialogs.h"
 #include "settings/Respaldo.h"
 #include "settings/RespaldoProgramado.h"
 #include "settings/TaskSchedDlg.h"
@@ -19,7 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -159,6 +163,115 @@ private Q_SLOTS:
              qPrintable(linea));
     QVERIFY2(linea.contains(motivo), qPrintable(linea));
     QCOMPARE(log, QStringList{linea});
+    QCOMPARE(archivos(), QStringList{QStringLiteral("VentasBackup.fbk")});
+    QCOMPARE(contenido(enCarpeta(QStringLiteral("VentasBackup.fbk"))), kViejo);
+  }
+
+  // A run that made no backup is said at the program's next start, once, with when and why;
+  // a good run clears what an earlier one left.
+  void avisoAlIniciar_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("gbak falla") << "gbak" << "gbak: ERROR:disco lleno";
+    QTest::newRow("programa abierto") << "abierto" << "Tolvar Punto de Venta estaba abierto";
+    QTest::newRow("bueno tras una falla") << "bueno" << "";
+  }
+  void avisoAlIniciar() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    ui::DialogTester::clear();
+    QString linea;
+    if (caso == QLatin1String("bueno")) {
+      Respaldo::ProgramaGbak() = gbakQueFalla();
+      ejecuta([] { return true; }, &linea);
+      Respaldo::ProgramaGbak() = QStringLiteral("/usr/bin/gbak");
+    }
+    if (caso == QLatin1String("gbak")) Respaldo::ProgramaGbak() = gbakQueFalla();
+    ejecuta([&caso] { return caso != QLatin1String("abierto"); }, &linea);
+    const bool avisado = RespaldoProgramado::AvisaRespaldoFallido();
+    QCOMPARE(avisado, !motivo.isEmpty());
+    if (avisado) {
+      QCOMPARE(ui::DialogTester::records().size(), 1);
+      const ui::DialogRecord m = ui::DialogTester::last();
+      QCOMPARE(m.caption, RespaldoProgramado::kTituloAviso);
+      QVERIFY2(m.text.startsWith(QStringLiteral("El respaldo programado del 09/12/2026 19:45 no se hizo:")),
+               qPrintable(m.text));
+      QVERIFY2(m.text.contains(motivo), qPrintable(m.text));
+    } else {
+      QCOMPARE(ui::DialogTester::records().size(), 0);
+    }
+    // Said once.
+    QVERIFY(!RespaldoProgramado::AvisaRespaldoFallido());
+    ui::DialogTester::clear();
+  }
+
+  // Without [REZ] BackupDir, a fresh folder: the default folder is made and the backup done.
+  void carpetaPorOmision() {
+    escribe(QStringLiteral("REZ"), QStringLiteral("BackupDir"), QString());
+    QVERIFY(!QFileInfo::exists(folder_->file(QStringLiteral("Backup"))));
+    QString linea;
+    QCOMPARE(ejecuta([] { return true; }, &linea), int(RespaldoProgramado::kRespaldoHecho));
+    QVERIFY2(linea.contains(folder_->file(QStringLiteral("Backup/backup-0912-1945.fbk"))), qPrintable(linea));
+  }
+
+  // A server that takes the connection and never answers: the run ends at its limit (in
+  // this process), and the built program ends at once on SIGTERM, gbak with it; either way
+  // the lock is free afterwards, so the program starts, and the backup before is kept.
+  void servidorQueNoResponde_data() {
+    QTest::addColumn<bool>("senal");
+    QTest::newRow("limite de tiempo") << false;
+    QTest::newRow("SIGTERM al programa") << true;
+  }
+  void servidorQueNoResponde() {
+    QFETCH(bool, senal);
+    QTcpServer mudo;   // the handshake completes in the backlog; nothing is ever answered
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    escribe(QStringLiteral("REZ"), QStringLiteral("ModoRespaldo"), QStringLiteral("1"));
+    escribe(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Remota"));
+    escribe(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    escribe(QStringLiteral("BaseDato"), QStringLiteral("Puerto"), QString::number(mudo.serverPort()));
+    escribe(QStringLiteral("BaseDato"), QStringLiteral("Base"), QStringLiteral("/datos/ventas.fdb"));
+    escribeArchivo(enCarpeta(QStringLiteral("VentasBackup.fbk")), kViejo);
+    QTemporaryDir sesion;
+    QElapsedTimer reloj;
+    reloj.start();
+    if (!senal) {
+      Respaldo::Limites().MsMaximo = 2000;
+      QString linea;
+      const int codigo = ejecuta(
+          [&] {
+            Programa::TInstanciaUnica propia(sesion.path());
+            return propia.Adquiere();
+          },
+          &linea);
+      Respaldo::Limites() = Respaldo::TLimites();
+      QCOMPARE(codigo, int(RespaldoProgramado::kRespaldoFallido));
+      QVERIFY2(linea.contains(QStringLiteral("gbak no terminó en")), qPrintable(linea));
+    } else {
+      const QString instalado = folder_->file(QStringLiteral("TolvarBackup"));
+      QVERIFY(QFile::copy(TOLVAR_BACKUP_PROGRAM, instalado));
+      QProcess p;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sesion.path());
+      p.setProcessEnvironment(env);
+      p.start(instalado, {});
+      QVERIFY(p.waitForStarted());
+      // gbak is running: its partial file is there.
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(enCarpeta(QStringLiteral(".VentasBackup.fbk.parcial"))), 20000);
+      QTest::qWait(500);
+      Programa::TInstanciaUnica mientras(sesion.path(), folder_->file(QString()));
+      QVERIFY(!mientras.Adquiere());
+      ::kill(pid_t(p.processId()), SIGTERM);
+      QVERIFY(p.waitForFinished(10000));
+      QCOMPARE(p.exitCode(), int(RespaldoProgramado::kRespaldoFallido));
+      QVERIFY2(p.readAllStandardError().contains(Respaldo::kCancelado.toUtf8()), "sin el motivo");
+      QVERIFY(QFile::exists(RespaldoProgramado::ArchivoAviso()));
+    }
+    QVERIFY2(reloj.elapsed() < 30000, qPrintable(QString::number(reloj.elapsed())));
+    // No gbak left behind.
+    QTRY_COMPARE_WITH_TIMEOUT(os::runAndWait(QStringLiteral("/usr/bin/pgrep"), {QStringLiteral("-f"), mudo.serverPort() > 0 ? QStringLiteral("127.0.0.1/%1:").arg(mudo.serverPort()) : QString()}).codigoSalida, 1, 5000);
+    Programa::TInstanciaUnica programa(sesion.path(), folder_->file(QString()));
+    QVERIFY(programa.Adquiere());
     QCOMPARE(archivos(), QStringList{QStringLiteral("VentasBackup.fbk")});
     QCOMPARE(contenido(enCarpeta(QStringLiteral("VentasBackup.fbk"))), kViejo);
   }

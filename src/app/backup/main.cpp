@@ -9,6 +9,16 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t gTerminar = 0;
+
+extern "C" void PideTerminar(int) { gTerminar = 1; }
+
+} // namespace
+
 int main(int argc, char** argv)
 {
   os::ZonaHorariaUnaVez();
@@ -16,8 +26,16 @@ int main(int argc, char** argv)
   os::setProgramFolder(QCoreApplication::applicationDirPath());
   dmLogUnit::ConfiguraLog();
   synlog::TSynLog::Family().SetFileBaseName(QStringLiteral("TolvarBackup"));
+  // Asked to end (the task's time-out, a shutdown, Ctrl+C): gbak and its group are ended,
+  // the partial file removed, the run noted as failed, and the lock released.
+  struct sigaction accion = {};
+  accion.sa_handler = PideTerminar;
+  sigemptyset(&accion.sa_mask);
+  for (int senal : {SIGTERM, SIGINT, SIGHUP})
+    sigaction(senal, &accion, nullptr);
   // The program's own single-instance lock: free means the program is closed; held from here
   // to the end, the program does not start on a database being backed up.
   Programa::TInstanciaUnica instancia;
-  return RespaldoProgramado::Ejecuta([&instancia] { return instancia.Adquiere(); });
+  return RespaldoProgramado::Ejecuta([&instancia] { return instancia.Adquiere(); }, QDateTime::currentDateTime(), {},
+                                     [] { return gTerminar != 0; });
 }

@@ -1,5 +1,7 @@
 #include "platform/crypto/Certificados.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -47,7 +49,8 @@ bool LeeArchivo(const QString& archivo, QByteArray& datos, QString* error) {
 }
 
 // Writes what escribe puts in a memory BIO to destino through a temporary name.
-bool Escribe(const QString& destino, const std::function<bool(BIO*)>& escribe, QString* error) {
+// privado: readable by the owner only (0600), whatever the umask and a file already there.
+bool Escribe(const QString& destino, const std::function<bool(BIO*)>& escribe, QString* error, bool privado = false) {
   Bio mem(BIO_new(BIO_s_mem()));
   if (!mem || !escribe(mem.get())) {
     if (error) *error = QStringLiteral("No se pudo generar %1: %2").arg(destino, ErrorOpenSsl());
@@ -56,7 +59,14 @@ bool Escribe(const QString& destino, const std::function<bool(BIO*)>& escribe, Q
   char* p = nullptr;
   const long n = BIO_get_mem_data(mem.get(), &p);
   QSaveFile f(destino);
-  if (!f.open(QIODevice::WriteOnly) || f.write(p, n) != n || !f.commit()) {
+  const bool abierto = f.open(QIODevice::WriteOnly);
+  // The temporary file is made private before a byte is in it; the rename keeps its mode.
+  if (abierto && privado && ::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
+    if (error) *error = QStringLiteral("No se pudo proteger %1").arg(destino);
+    f.cancelWriting();
+    return false;
+  }
+  if (!abierto || f.write(p, n) != n || !f.commit()) {
     if (error) *error = QStringLiteral("No se pudo escribir %1: %2").arg(destino, f.errorString());
     return false;
   }
@@ -106,7 +116,7 @@ bool LlavePrivadaAPem(const QString& archivoKey, const QString& password, const 
   if (!Escribe(
           archivoKey + QStringLiteral(".Pem"),
           [&](BIO* b) { return PEM_write_bio_PKCS8PrivateKey(b, llave.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; },
-          error))
+          error, true))
     return false;
   QByteArray frase = fraseEnc.toUtf8();
   const bool ok = Escribe(
@@ -116,7 +126,7 @@ bool LlavePrivadaAPem(const QString& archivoKey, const QString& password, const 
                                                     reinterpret_cast<unsigned char*>(frase.data()), int(frase.size()),
                                                     nullptr, nullptr) == 1;
       },
-      error);
+      error, true);
   frase.fill('\0');
   return ok;
 }

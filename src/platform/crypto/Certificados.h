@@ -6,7 +6,8 @@
 //   key + ".Pem"          the private key decrypted, PKCS#8 PEM;
 //   key + ".enc"          the private key as traditional PEM, DES-EDE3-CBC under a pass phrase.
 // Each file is written under a temporary name and renamed when whole, so a failure leaves no
-// partial file and an earlier good file as it was.
+// partial file and an earlier good file as it was. The two key files are the owner's only
+// (0600), from their first byte.
 #include <QString>
 
 namespace crypto {

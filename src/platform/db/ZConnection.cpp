@@ -1,8 +1,16 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/FbApi.h"
+#include "platform/db/ZQuery.h"
+#include "platform/os/Parcial.h"
+
+#include <sys/stat.h>
+#include <cstdio>
+#include <algorithm>
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <functional>
 
 using namespace Firebird;
@@ -37,8 +45,9 @@ QString serviceManagerName(const QString& host) {
   return host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr");
 }
 
-// Runs a service action and waits until the engine reports it finished.
-void runService(const QString& host, const std::function<void(Xpb&)>& fill) {
+// Runs a service action and waits until the engine reports it finished; the lines it wrote.
+QStringList runService(const QString& host, const std::function<void(Xpb&)>& fill) {
+  QStringList lines;
   fb::Status st;
   Xpb attach(IXpbBuilder::SPB_ATTACH);
   attach.str(isc_spb_user_name, "SYSDBA");
@@ -64,7 +73,10 @@ void runService(const QString& host, const std::function<void(Xpb&)>& fill) {
         if (item == isc_info_svc_line) {
           unsigned len = unsigned(p[0]) | (unsigned(p[1]) << 8);
           p += 2;
-          if (len > 0) gotLine = true;
+          if (len > 0) {
+            gotLine = true;
+            lines << QString::fromUtf8(reinterpret_cast<const char*>(p), int(std::min<ptrdiff_t>(len, end - p)));
+          }
           p += len;
         } else if (item == isc_info_truncated || item == isc_info_data_not_ready) {
           gotLine = true;
@@ -82,6 +94,36 @@ void runService(const QString& host, const std::function<void(Xpb&)>& fill) {
     if (st2.failed()) svc->release();
     throw;
   }
+  return lines;
+}
+
+// The lines of a verbose backup or restore that tell it did not end well ("gbak: ERROR:...",
+// "Backup incomplete", "Exiting before completion due to errors"), or a note that it never
+// reached its closing line (a cut backup ends the engine's run early, and says so on the
+// console only).
+QStringList failureLines(const QStringList& lines) {
+  QStringList r;
+  bool finished = false;
+  for (const QString& l : lines) {
+    if (l.contains(QLatin1String("ERROR"), Qt::CaseInsensitive) || l.contains(QLatin1String("incomplete")) ||
+        l.contains(QLatin1String("Exiting before completion")))
+      r << l.trimmed();
+    // The closing line of a restore, and of a backup.
+    if (l.contains(QLatin1String("closing, and going home")) || l.contains(QLatin1String("committing, and finishing")))
+      finished = true;
+  }
+  if (r.isEmpty() && !finished) r << QStringLiteral("el motor no terminó el trabajo completo");
+  return r;
+}
+
+unsigned modeOf(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return 0600;
+  return unsigned(st.st_mode) & 0666;
+}
+
+bool renameOver(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -137,6 +179,28 @@ void TZConnection::Disconnect() {
   fb::Status st;
   attachment_->detach(st.get());
   if (st.failed()) attachment_->release();
+  attachment_ = nullptr;
+  token_.reset();
+  ++generation_;
+  owner_ = std::thread::id{};
+}
+
+void TZConnection::DropDatabase() {
+  if (!attachment_) return;
+  ClearStatementCache();
+  EndReadTransaction();
+  if (transaction_) {
+    fb::Status st;
+    transaction_->rollback(st.get());
+    if (st.failed()) transaction_->release();
+    transaction_ = nullptr;
+  }
+  fb::Status st;
+  attachment_->dropDatabase(st.get());
+  if (st.failed()) {
+    Disconnect();
+    fb::raiseFromStatus(st.get());
+  }
   attachment_ = nullptr;
   token_.reset();
   ++generation_;
@@ -292,24 +356,100 @@ void CreateDatabase(const QString& path, bool forcedWrites, int pageSize) {
 }
 
 void BackupDatabase(const QString& databasePath, const QString& backupFile, const QString& host) {
-  QFile::remove(backupFile);
-  runService(host, [&](Xpb& spb) {
-    spb.tag(isc_action_svc_backup);
-    spb.str(isc_spb_dbname, local8(databasePath));
-    spb.str(isc_spb_bkp_file, local8(backupFile));
-  });
-  if (!QFile::exists(backupFile)) {
-    throw EZDatabaseError(QStringLiteral("No se generó el respaldo ") + backupFile);
+  const QString partial = os::NombreParcial(backupFile);
+  os::BorraParcialesAbandonados(QFileInfo(backupFile).absolutePath());
+  QStringList failures;
+  {
+    const os::TArchivoParcial hold(partial, host.isEmpty() ? modeOf(databasePath) : 0600);
+    try {
+      failures = failureLines(runService(host, [&](Xpb& spb) {
+        spb.tag(isc_action_svc_backup);
+        spb.str(isc_spb_dbname, local8(databasePath));
+        spb.str(isc_spb_bkp_file, local8(partial));
+        spb.tag(isc_spb_verbose);
+      }));
+    } catch (...) {
+      QFile::remove(partial);
+      throw;
+    }
+    if (failures.isEmpty() && QFileInfo(partial).size() > 0 && renameOver(partial, backupFile)) return;
   }
+  QFile::remove(partial);
+  throw EZDatabaseError(QStringLiteral("No se generó el respaldo ") + backupFile +
+                        (failures.isEmpty() ? QString() : QStringLiteral(": ") + failures.join(QLatin1Char(' '))));
 }
 
-void RestoreDatabase(const QString& backupFile, const QString& databasePath, bool replace, const QString& host) {
-  runService(host, [&](Xpb& spb) {
-    spb.tag(isc_action_svc_restore);
-    spb.str(isc_spb_bkp_file, local8(backupFile));
-    spb.str(isc_spb_dbname, local8(databasePath));
-    spb.num(isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
-  });
+void RestoreDatabase(const QString& backupFile, const QString& databasePath, bool replace, const QString& host,
+                     const std::function<void(TZConnection&)>& verifica) {
+  const QFileInfo target(databasePath);
+  if (!replace && host.isEmpty() && target.exists())
+    throw EZDatabaseError(QStringLiteral("Ya existe la base de datos ") + databasePath);
+  if (host.isEmpty() && !QFileInfo(backupFile).isFile())
+    throw EZDatabaseError(QStringLiteral("No existe el respaldo ") + backupFile);
+  const QString fresh = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".restaurando");
+  const auto dropFresh = [&] {
+    if (host.isEmpty()) {
+      QFile::remove(fresh);
+      return;
+    }
+    try {
+      TZConnection c;
+      c.HostName = host;
+      c.Database = fresh;
+      c.Connect();
+      c.DropDatabase();
+    } catch (...) {
+    }
+  };
+  const auto restoreInto = [&](const QString& file, bool over) {
+    try {
+      return failureLines(runService(host, [&](Xpb& spb) {
+        spb.tag(isc_action_svc_restore);
+        spb.str(isc_spb_bkp_file, local8(backupFile));
+        spb.str(isc_spb_dbname, local8(file));
+        spb.num(isc_spb_options, over ? isc_spb_res_replace : isc_spb_res_create);
+        spb.tag(isc_spb_verbose);
+      }));
+    } catch (const EZDatabaseError& e) {
+      throw EZDatabaseError(QStringLiteral("El respaldo no se pudo restaurar: ") + e.Message(), e.ErrorCode(),
+                            e.SqlCode());
+    }
+  };
+  dropFresh();
+  try {
+    const QStringList failures = restoreInto(fresh, false);
+    if (!failures.isEmpty())
+      throw EZDatabaseError(QStringLiteral("El respaldo no se pudo restaurar: ") + failures.join(QLatin1Char(' ')));
+    // Opened and read: a file the engine cannot use never takes the database's place.
+    TZConnection c;
+    c.HostName = host;
+    c.Database = fresh;
+    c.Connect();
+    TZQuery q(&c);
+    q.SQL.setText(QStringLiteral("SELECT COUNT(*) FROM rdb$relations"));
+    q.Open();
+    q.Close();
+    if (verifica) verifica(c);
+    c.Disconnect();
+  } catch (const EZDatabaseError&) {
+    dropFresh();
+    throw;
+  } catch (const std::exception& e) {
+    dropFresh();
+    throw EZDatabaseError(QStringLiteral("El respaldo no se pudo restaurar: ") + QString::fromUtf8(e.what()));
+  }
+  if (host.isEmpty()) {
+    if (!renameOver(fresh, databasePath)) {
+      QFile::remove(fresh);
+      throw EZDatabaseError(QStringLiteral("No se pudo reemplazar la base de datos ") + databasePath);
+    }
+    return;
+  }
+  // On a server the file is out of reach: the backup, now proven, is restored again in place.
+  dropFresh();
+  const QStringList failures = restoreInto(databasePath, replace);
+  if (!failures.isEmpty())
+    throw EZDatabaseError(QStringLiteral("El respaldo no se pudo restaurar: ") + failures.join(QLatin1Char(' ')));
 }
 
 } // namespace db

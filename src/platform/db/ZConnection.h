@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The database connection of the program, in the shape the windows use it:
 // set the database, connect, and run queries that commit on their own unless a
 // transaction was started with StartTransaction.
@@ -36,6 +37,8 @@ public:
   // Throws EZDatabaseError with the engine's message when the attach fails.
   void Connect();
   void Disconnect();
+  // Deletes the connected database file and disconnects (a throw-away copy).
+  void DropDatabase();
   bool Connected() const { return attachment_ != nullptr; }
   // The string handed to the engine: [host[/port]:]path.
   QString ConnectionString() const;
@@ -92,10 +95,19 @@ private:
 
 // Creates an empty database file (dialect 3, UTF8). forcedWrites off only for throw-away copies.
 void CreateDatabase(const QString& path, bool forcedWrites = true, int pageSize = 8192);
-// Backs up through the engine's service manager (what gbak -b does).
+// Backs up through the engine's service manager (what gbak -b does). The backup is written
+// to the hidden partial name (os::NombreParcial) with the database file's permission bits
+// (0600 when it cannot be looked at), checked (the engine's status and messages, a file that
+// is not empty) and only then renamed to backupFile: a backupFile is always whole. Partial
+// files that killed backups left in the folder are removed first. EZDatabaseError with the
+// engine's messages otherwise, and no partial file is left.
 void BackupDatabase(const QString& databasePath, const QString& backupFile, const QString& host = {});
-// Restores a backup into a new file (replace=true overwrites an existing one).
+// Restores a backup. It goes into a new hidden file beside databasePath, is checked (the
+// engine's status and messages; then the new database is opened, read, and handed to
+// verifica, which throws to refuse it), and only then replaces databasePath (replace=true) or
+// takes its name. A failure (a truncated or foreign backup, an existing file without replace)
+// throws EZDatabaseError saying why, and leaves databasePath as it was.
 void RestoreDatabase(const QString& backupFile, const QString& databasePath, bool replace = false,
-                     const QString& host = {});
+                     const QString& host = {}, const std::function<void(TZConnection&)>& verifica = {});
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
 
 #include <cerrno>
@@ -55,21 +56,41 @@ bool startDetached(const QStringList& Argumentos, int Entrada) {
   return true;
 }
 
-ResultadoPrograma runAndWait(const QString& program, const QStringList& arguments, const QStringList& entorno,
-                             int msMaximo) {
+namespace {
+
+// Ends the program's process group: asked first, then killed.
+void TerminaGrupo(QProcess& p) {
+  const qint64 pid = p.processId();
+  if (pid > 0) ::kill(-pid_t(pid), SIGTERM);
+  if (p.waitForFinished(2000)) {
+    if (pid > 0) ::kill(-pid_t(pid), SIGKILL);   // what it left behind in its group
+    return;
+  }
+  if (pid > 0) ::kill(-pid_t(pid), SIGKILL);
+  p.kill();
+  p.waitForFinished(-1);
+}
+
+} // namespace
+
+ResultadoPrograma ejecutaPrograma(const QString& program, const QStringList& arguments,
+                                  const OpcionesPrograma& opciones) {
   ResultadoPrograma r;
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const QString& v : entorno) {
+  for (const QString& v : opciones.entorno) {
     const qsizetype igual = v.indexOf(QLatin1Char('='));
     if (igual > 0) env.insert(v.left(igual), v.mid(igual + 1));
   }
   p.setProcessEnvironment(env);
-  // The program ends on the system's signals even though this one blocks them (Senales.h).
+  p.setStandardInputFile(QProcess::nullDevice());
+  // The program ends on the system's signals even though this one blocks them (Senales.h);
+  // its own session: a group to end whole, and no terminal to ask on.
   p.setChildProcessModifier([] {
     sigset_t vacio;
     sigemptyset(&vacio);
     pthread_sigmask(SIG_SETMASK, &vacio, nullptr);
+    setsid();
   });
   p.start(program, arguments, QIODevice::ReadOnly);
   if (!p.waitForStarted(-1)) {
@@ -77,15 +98,45 @@ ResultadoPrograma runAndWait(const QString& program, const QStringList& argument
     return r;
   }
   r.iniciado = true;
-  if (!p.waitForFinished(msMaximo)) {
-    r.error = p.errorString();
-    p.kill();
-    p.waitForFinished(-1);
+  QElapsedTimer total, quieto;
+  total.start();
+  quieto.start();
+  qint64 ultimo = opciones.avance ? opciones.avance() : 0;
+  const bool vigila = opciones.msMaximo >= 0 || opciones.cancelado || (opciones.msSinAvance >= 0 && opciones.avance);
+  bool terminado = false;
+  while (!terminado) {
+    terminado = p.waitForFinished(vigila ? 100 : -1);
+    if (terminado || p.state() == QProcess::NotRunning) break;
+    // Keep the pipes drained: a chatty program must not block on a full pipe.
+    r.salida += p.readAllStandardOutput();
+    r.errores += p.readAllStandardError();
+    if (opciones.avance) {
+      const qint64 ahora = opciones.avance();
+      if (ahora != ultimo) {
+        ultimo = ahora;
+        quieto.restart();
+      }
+    }
+    if (opciones.cancelado && opciones.cancelado()) r.cancelado = true;
+    else if (opciones.msMaximo >= 0 && total.elapsed() >= opciones.msMaximo) r.tiempoAgotado = true;
+    else if (opciones.msSinAvance >= 0 && opciones.avance && quieto.elapsed() >= opciones.msSinAvance) r.sinAvance = true;
+    else continue;
+    r.error = r.cancelado ? QStringLiteral("cancelado") : QStringLiteral("tiempo agotado");
+    TerminaGrupo(p);
+    break;
   }
-  r.salida = p.readAllStandardOutput();
-  r.errores = p.readAllStandardError();
+  r.salida += p.readAllStandardOutput();
+  r.errores += p.readAllStandardError();
   if (p.exitStatus() == QProcess::NormalExit && r.error.isEmpty()) r.codigoSalida = p.exitCode();
   return r;
+}
+
+ResultadoPrograma runAndWait(const QString& program, const QStringList& arguments, const QStringList& entorno,
+                             int msMaximo) {
+  OpcionesPrograma o;
+  o.entorno = entorno;
+  o.msMaximo = msMaximo;
+  return ejecutaPrograma(program, arguments, o);
 }
 
 } // namespace os

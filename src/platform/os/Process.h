@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace os {
 
 // Splits the command line the way a shell would (quotes group words) and
@@ -23,11 +25,31 @@ struct ResultadoPrograma {
   QByteArray salida;       // its standard output
   QByteArray errores;      // its standard error
   QString error;           // why it could not be started or did not end
+  bool tiempoAgotado = false;   // ended by msMaximo
+  bool sinAvance = false;       // ended by msSinAvance
+  bool cancelado = false;       // ended because cancelado answered true
 };
 
-// Starts program with the argument list as given (no shell, no splitting), the variables of
-// entorno ("NAME=value") added to this process's environment, and waits for it, at most
-// msMaximo milliseconds (-1: no limit; a program still running then is killed). Any thread.
+// How a program is run to its end.
+struct OpcionesPrograma {
+  QStringList entorno;   // "NAME=value", added to this process's environment
+  int msMaximo = -1;     // the whole run at most (-1: no limit)
+  // With avance: the run ends when avance() has not changed for this long (-1: never).
+  int msSinAvance = -1;
+  std::function<qint64()> avance;
+  // Asked every tenth of a second; true ends the run.
+  std::function<bool()> cancelado;
+};
+
+// Starts program with the argument list as given (no shell, no splitting) and waits for it.
+// Its standard input is empty (/dev/null): a program that asks a question gets end of input
+// instead of waiting for ever. It runs in a session and process group of its own; a run ended
+// by a limit or cancelled ends the whole group (SIGTERM, then SIGKILL two seconds later), so
+// helpers it started go too. Any thread.
+ResultadoPrograma ejecutaPrograma(const QString& program, const QStringList& arguments,
+                                  const OpcionesPrograma& opciones);
+
+// The same with the variables of entorno and at most msMaximo milliseconds (-1: no limit).
 ResultadoPrograma runAndWait(const QString& program, const QStringList& arguments,
                              const QStringList& entorno = {}, int msMaximo = -1);
 
