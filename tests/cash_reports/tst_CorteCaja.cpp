@@ -3,6 +3,7 @@
 // of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
 // with a failed item that stores nothing.
 #include "support/ComandosVentas.h"
+#include "support/TestEnv.h"
 #include "support/DiaCorte.h"
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
@@ -303,7 +304,7 @@ private Q_SLOTS:
         .Ejecuta();
     // The shipped template prints the cut, with the functions the program gives templates.
     Functions::Inicializa();
-    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/"));
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), testenv::fuente(QStringLiteral("/Reportes/")));
     CorteLote::Ahora = [] { return testenv::DiaCorte::Fin(); };
     TfrmCorteCaja w;
     testenv::muestra(&w);

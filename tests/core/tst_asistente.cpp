@@ -323,8 +323,8 @@ private Q_SLOTS:
 
   void finishWritesSettingsRowsAndTemplates() {
     // A second template, one without a database node and one the engine cannot read.
-    QVERIFY(QFile::copy(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/core/Ticket.fr3"), folder_->file(QStringLiteral("Reportes/Ticket.fr3"))));
-    QVERIFY(QFile::copy(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/core/SinBase.fr3"), folder_->file(QStringLiteral("Reportes/SinBase.fr3"))));
+    QVERIFY(QFile::copy(testenv::fuente(QStringLiteral("/tests/fixtures/core/Ticket.fr3")), folder_->file(QStringLiteral("Reportes/Ticket.fr3"))));
+    QVERIFY(QFile::copy(testenv::fuente(QStringLiteral("/tests/fixtures/core/SinBase.fr3")), folder_->file(QStringLiteral("Reportes/SinBase.fr3"))));
     {
       QFile roto(folder_->file(QStringLiteral("Reportes/Roto.fr3")));
       QVERIFY(roto.open(QIODevice::WriteOnly));
@@ -417,7 +417,7 @@ private Q_SLOTS:
 
   void emptyReportFolderMeansTheProgramFolder() {
     escribe(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString());
-    QVERIFY(QFile::copy(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/core/Ticket.fr3"), folder_->file(QStringLiteral("Raiz.fr3"))));
+    QVERIFY(QFile::copy(testenv::fuente(QStringLiteral("/tests/fixtures/core/Ticket.fr3")), folder_->file(QStringLiteral("Raiz.fr3"))));
     auto w = abre();
     recorre(*w, QStringLiteral("X"));
     click(w->NextButton);

@@ -296,7 +296,7 @@ private Q_SLOTS:
 
   void adminRepairGivesTheRowsTheDeliveredDatabaseHas() {
     // The delivered database seeds ADMIN with what the repair writes; both must agree.
-    const QString seed = fileText(QStringLiteral(TOLVAR_SOURCE_DIR "/db/ventas/50-seed.sql"));
+    const QString seed = fileText(testenv::fuente(QStringLiteral("/db/ventas/50-seed.sql")));
     QList<FilaPermiso> semillaPermisos;
     QRegularExpression rePermiso(QStringLiteral("INSERT INTO PERMISOS \\(USUARIO, MENU, OPCIONES, PERMISO\\) VALUES \\(1, (\\d+), (\\d+), (\\d+)\\)"));
     for (auto it = rePermiso.globalMatch(seed); it.hasNext();) {

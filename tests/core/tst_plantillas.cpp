@@ -20,7 +20,7 @@ using namespace rezFunc;
 namespace {
 
 QString fixture(const char* name) {
-  return QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/core/") + QLatin1String(name);
+  return testenv::fuente(QStringLiteral("/tests/fixtures/core/")) + QLatin1String(name);
 }
 
 QDomDocument loadXml(const QString& file) {

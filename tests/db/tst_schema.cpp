@@ -23,7 +23,7 @@ struct Expected {
 };
 
 QList<Expected> readExpectations() {
-  QFile f(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/schema-columns.txt"));
+  QFile f(testenv::fuente(QStringLiteral("/tests/fixtures/schema-columns.txt")));
   if (!f.open(QIODevice::ReadOnly)) qFatal("schema-columns.txt is missing");
   QList<Expected> out;
   for (const QByteArray& raw : f.readAll().split('\n')) {

@@ -27,7 +27,7 @@ class TestDeposito : public QObject {
   // What the template preparation does: the database node gets the database text and the
   // result is saved as the temporary copy that is then loaded.
   QString patchedCopy(const QString& databaseText) {
-    QFile f(QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/Deposito.fr3"));
+    QFile f(testenv::fuente(QStringLiteral("/Reportes/Deposito.fr3")));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QDomDocument doc;
     if (!doc.setContent(&f)) return {};
@@ -138,7 +138,7 @@ private Q_SLOTS:
   void theShippedTemplateReadsAsIs() {
     // Unpatched it still loads; its database node is where the preparation looks for it.
     report::TfrxReport rpt;
-    QVERIFY(rpt.LoadFromFile(QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/Deposito.fr3")));
+    QVERIFY(rpt.LoadFromFile(testenv::fuente(QStringLiteral("/Reportes/Deposito.fr3"))));
     QCOMPARE(rpt.Template()->Databases.size(), size_t(1));
     QCOMPARE(rpt.Template()->Databases[0].ClassName, QStringLiteral("TfrxIBXDatabase"));
     QVERIFY(rpt.Template()->FindQuery(QStringLiteral("qryDeposito")));

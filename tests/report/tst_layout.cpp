@@ -19,7 +19,7 @@ class TestLayout : public QObject {
   QTemporaryDir tmp_;
   QStringList pages_;   // text of each page of the PDF
 
-  static QString fixture() { return QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/Listado.fr3"); }
+  static QString fixture() { return testenv::fuente(QStringLiteral("/tests/fixtures/reports/Listado.fr3")); }
 
 private Q_SLOTS:
   void initTestCase() {

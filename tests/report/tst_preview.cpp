@@ -38,7 +38,7 @@ class TestPreview : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
-    QVERIFY(rpt_.LoadFromFile(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/Listado.fr3")));
+    QVERIFY(rpt_.LoadFromFile(testenv::fuente(QStringLiteral("/tests/fixtures/reports/Listado.fr3"))));
     rpt_.PrintOptions.ShowDialog = false;
     rpt_.PrintOptions.Printer = QStringLiteral("LASER");
     QVERIFY(rpt_.PrepareReport());
@@ -122,7 +122,7 @@ private Q_SLOTS:
   void showReportPreparesFirst() {
     ui::DialogTestScope dialogs;
     TfrxReport rpt;
-    QVERIFY(rpt.LoadFromFile(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/Listado.fr3")));
+    QVERIFY(rpt.LoadFromFile(testenv::fuente(QStringLiteral("/tests/fixtures/reports/Listado.fr3"))));
     int pages = 0;
     ui::DialogTester::queueModal([&](QDialog& d) {
       pages = static_cast<TfrxPreviewForm&>(d).PageCount();

@@ -109,7 +109,7 @@ private Q_SLOTS:
     logo.close();
 
     // The template pointed at this database, as the print job's preparation does.
-    ticketXml_ = readFile(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/Ticket.fr3"));
+    ticketXml_ = readFile(testenv::fuente(QStringLiteral("/tests/fixtures/reports/Ticket.fr3")));
     ticketXml_.replace("DatabaseName=\"localhost:ventas.fdb\"", "DatabaseName=\"localhost:" + db_.toUtf8() + "\"");
     ticket_ = path(QStringLiteral("Ticket.fr3"));
     QFile t(ticket_);
@@ -211,7 +211,7 @@ private Q_SLOTS:
   void mastersWithTheirDetails() {
     // Every sale with its own lines; a sale without lines and one the band's filter leaves
     // out do not print; totals per sale (detail footer) and overall (master footer).
-    QByteArray xml = readFile(QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/Ventas.fr3"));
+    QByteArray xml = readFile(testenv::fuente(QStringLiteral("/tests/fixtures/reports/Ventas.fr3")));
     xml.replace("DatabaseName=\"localhost:ventas.fdb\"", "DatabaseName=\"localhost:" + db_.toUtf8() + "\"");
     TfrxReport rpt;
     QVERIFY(rpt.LoadFromBytes(xml, path(QStringLiteral("Ventas.fr3"))));

@@ -1,4 +1,5 @@
 #include "support/BaseAnterior.h"
+#include "support/TestEnv.h"
 
 #include "support/TicketFixture.h"
 
@@ -70,8 +71,8 @@ std::unique_ptr<Construida> Construye()
   TZConnection conn;
   conn.Database = b->archivo;
   conn.Connect();
-  db::RunScriptFile(conn, QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/esquema-anterior.sql"));
-  db::RunScriptFile(conn, QStringLiteral(TOLVAR_SOURCE_DIR "/db/ventas/50-seed.sql"));
+  db::RunScriptFile(conn, testenv::fuente(QStringLiteral("/tests/fixtures/esquema-anterior.sql")));
+  db::RunScriptFile(conn, testenv::fuente(QStringLiteral("/db/ventas/50-seed.sql")));
   setup::LoadDemoData(conn);
 
   DatosBaseAnterior& d = b->datos;

@@ -1,14 +1,15 @@
 #include "support/PlantillasEnviadas.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace testenv {
 
-QString PlantillaEnviada(const QString& nombre) { return QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/") + nombre; }
+QString PlantillaEnviada(const QString& nombre) { return testenv::fuente(QStringLiteral("/Reportes/")) + nombre; }
 
 QStringList PlantillasEnviadas() {
-  return QDir(QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes")).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+  return QDir(testenv::fuente(QStringLiteral("/Reportes"))).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
 }
 
 QByteArray LeeArchivo(const QString& archivo) {

@@ -1,4 +1,5 @@
 #include "support/PlantillasPrueba.h"
+#include "support/TestEnv.h"
 
 #include "core/rezFunc.h"
 #include "fakes/PdfTools.h"
@@ -10,7 +11,7 @@
 
 namespace testenv {
 
-QString CarpetaPlantillasPrueba() { return QStringLiteral(TOLVAR_SOURCE_DIR "/tests/fixtures/reports/impresion/"); }
+QString CarpetaPlantillasPrueba() { return testenv::fuente(QStringLiteral("/tests/fixtures/reports/impresion/")); }
 
 void PonIni(const QString& seccion, const QString& llave, const QString& valor) {
   ini::TIniFile(os::programPath(QStringLiteral("config.ini"))).WriteString(seccion, llave, valor);

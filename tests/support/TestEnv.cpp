@@ -15,6 +15,7 @@
 namespace testenv {
 
 QString templatesRoot() { return QStringLiteral(TOLVAR_TEST_TEMPLATES); }
+QString fuente(const QString& relativo) { return QStringLiteral(TOLVAR_SOURCE_DIR) + relativo; }
 
 namespace {
 void copyFolder(const QString& from, const QString& to) {

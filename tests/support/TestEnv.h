@@ -15,6 +15,9 @@ namespace testenv {
 // first run pending) and <root>/demo (the configured demo shop).
 QString templatesRoot();
 
+// A file of the source tree, by its path from the tree's root ("/db/ventas/50-seed.sql").
+QString fuente(const QString& relativo);
+
 // A temporary program folder copied from a template; removed when the object goes.
 // It becomes the program folder (os::programFolder()) while it lives.
 class ProgramFolder {
