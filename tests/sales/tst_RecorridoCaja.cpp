@@ -42,6 +42,7 @@
 #include "sales/FechaUnit.h"
 #include "sales/Pago.h"
 #include "sales/VentaRecupera.h"
+#include "sales/VentaRecupera.h"
 #include "sales/VentasRejilla.h"
 
 #include <QElapsedTimer>
@@ -241,6 +242,7 @@ private:
   void PasoCancelaTicket();
   // --- the drawer
   void PasoMovimientoCaja();
+  void PasoCancelaVenta();
   void Responde(const QString& caja, Currency importe);
   void PasoCorte();
 
@@ -281,10 +283,16 @@ private:
 
   // The drawer the cashier holds since the last cut.
   Currency cajonPesos_, cajonDolares_, cajonVales_;
+  // What each sale of this cut paid in cash, dollars and vouchers (change taken off), for the
+  // sales a cancellation may give back whole: paid in those and by card only.
+  struct TEfecto {
+    Currency pesos, dolares, vales;
+  };
+  std::map<int, TEfecto> efectos_;
   QDateTime ultimoCorte_;
 
   // For the closing line.
-  int ventas_ = 0, devoluciones_ = 0, lineasMax_ = 0, cortes_ = 0, movimientosCaja_ = 0;
+  int ventas_ = 0, devoluciones_ = 0, lineasMax_ = 0, cortes_ = 0, movimientosCaja_ = 0, cancelaciones_ = 0;
   std::map<QString, int> usados_;
 };
 
@@ -494,6 +502,8 @@ void TCajero::Camina(int pasos)
       PasoCorte();
     } else if (Una(40)) {
       PasoMovimientoCaja();
+    } else if (Una(60) && !EnDevolucion()) {
+      PasoCancelaVenta();
     } else if (EnDevolucion()) {
       const int d = Azar(100);
       bool algo = false;
@@ -577,15 +587,16 @@ QString TCajero::Resumen() const
   QStringList u;
   for (const auto& [k, n] : usados_)
     u << QStringLiteral("%1 %2").arg(k).arg(n);
-  return QStringLiteral("semilla %1: %2 ventas, %3 devoluciones, %4 movimientos de caja, %5 cortes, hasta %6 renglones; "
-                        "pagos: %7")
+  return QStringLiteral("semilla %1: %2 ventas, %3 devoluciones, %8 cancelaciones, %4 movimientos de caja, %5 cortes, "
+                        "hasta %6 renglones; pagos: %7")
       .arg(semilla_)
       .arg(ventas_)
       .arg(devoluciones_)
       .arg(movimientosCaja_)
       .arg(cortes_)
       .arg(lineasMax_)
-      .arg(u.join(QStringLiteral(", ")));
+      .arg(u.join(QStringLiteral(", ")))
+      .arg(cancelaciones_);
 }
 
 // --- Steps of a sale -------------------------------------------------------------------------------
@@ -892,7 +903,7 @@ void TCajero::PasoDevolucion()
   const int lineas = Ticket().Count();
   std::vector<int> ventas;
   db::TSql s(Base(), QStringLiteral("SELECT v.clave FROM ventas v JOIN comprobantes c ON c.venta = v.clave WHERE c.tipo = 'T' "
-                                    "AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
+                                    "AND v.estatus = 'A' AND c.estatus = 'A' AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
                                     "AND d.cantidad - COALESCE(d.devolucion, 0) > 0) ORDER BY v.clave"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
     ventas.push_back(q.Fields(0).AsInteger());
@@ -1019,15 +1030,24 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
            qPrintable(Donde() + QStringLiteral(": el pago no terminó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
   VerificaVentaGuardada(f, hechos, cambioMostrado);
   // What the customer handed over went into the drawer, the change came out of it in pesos.
+  TEfecto efecto;
+  bool devolvible = true;
   for (const TPagoHecho& p : hechos) {
     if (p.tipo == kEfectivo)
-      cajonPesos_ += p.entregado.roundTo(2);
+      efecto.pesos += p.entregado.roundTo(2);
     else if (p.tipo == kDolares)
-      cajonDolares_ += p.entregado.roundTo(2);
+      efecto.dolares += p.entregado.roundTo(2);
     else if (p.tipo == QLatin1String("VALES"))
-      cajonVales_ += p.entregado.roundTo(2);
+      efecto.vales += p.entregado.roundTo(2);
+    else if (p.tipo != QLatin1String("TARJETA"))
+      devolvible = false;
   }
-  cajonPesos_ -= cambioMostrado;
+  efecto.pesos -= cambioMostrado;
+  cajonPesos_ += efecto.pesos;
+  cajonDolares_ += efecto.dolares;
+  cajonVales_ += efecto.vales;
+  if (devolvible && !QTest::currentTestFailed())
+    efectos_[testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt()] = efecto;
   FijaCliente(nullptr);
   ++ventas_;
 }
@@ -1257,6 +1277,46 @@ void TCajero::PasoMovimientoCaja()
   ++movimientosCaja_;
 }
 
+// Ctrl+Z on one of this cut's sales that nothing was returned from: the customer gets back what
+// was paid (the cash, the dollars and the voucher; the change goes back into the drawer).
+void TCajero::PasoCancelaVenta()
+{
+  std::vector<int> candidatas;
+  for (const auto& [venta, efecto] : efectos_)
+    if (testenv::Valor(QStringLiteral("SELECT 1 FROM ventas v WHERE v.clave = :v AND v.estatus = 'A' "
+                                      "AND NOT EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.devolucion > 0) "
+                                      "AND NOT EXISTS (SELECT 1 FROM ventas r WHERE r.ventaref = v.clave)"),
+                       {{QStringLiteral("v"), venta}})
+            .isValid())
+      candidatas.push_back(venta);
+  if (candidatas.empty()) {
+    accion_ = QStringLiteral("sin venta que cancelar");
+    return;
+  }
+  const int venta = Elige(candidatas);
+  const int numero = testenv::Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v AND tipo = 'T' AND estatus = 'A'"),
+                                    {{QStringLiteral("v"), venta}})
+                         .toInt();
+  accion_ = QStringLiteral("Ctrl+Z cancela la venta %1 (ticket %2)").arg(venta).arg(numero);
+  DialogTester::queueModal([numero](QDialog& d) {
+    auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+    testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+    testenv::escribe(dlg.txtNumero, QString::number(numero));
+    testenv::clic(dlg.btnAceptar);
+  });
+  DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+  Tecla(Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY2(testenv::Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString() ==
+               QLatin1String("C"),
+           qPrintable(Donde() + QStringLiteral(": la venta no quedó cancelada; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  const TEfecto e = efectos_.at(venta);
+  cajonPesos_ -= e.pesos;
+  cajonDolares_ -= e.dolares;
+  cajonVales_ -= e.vales;
+  efectos_.erase(venta);
+  ++cancelaciones_;
+}
+
 // "Hacer Corte" in the cut window, counted as the walker's drawer.
 void TCajero::PasoCorte()
 {
@@ -1279,9 +1339,6 @@ void TCajero::PasoCorte()
   // The watcher's drawer over the same window.
   const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
       Base(), 1, fin.date(), ValuesInBoxUnit::HoraUltimoCorte(Base(), 1, fin.date()), fin.time().addSecs(1));
-  QVERIFY2(vigilante == cajonPesos_ + dolaresEnPesos,
-           qPrintable(Donde() + QStringLiteral(": el vigilante de retiros cuenta %1, el cajón tiene %2")
-                                    .arg(vigilante.toSqlText(), (cajonPesos_ + dolaresEnPesos).toSqlText())));
   CorteLote::Ahora = [fin] { return fin; };
   const auto reloj = qScopeGuard([] { CorteLote::Ahora = [] { return QDateTime::currentDateTime(); }; });
   {
@@ -1322,10 +1379,17 @@ void TCajero::PasoCorte()
     if (QTest::currentTestFailed())
       return;
   }
+  QVERIFY2(vigilante == cajonPesos_ + dolaresEnPesos,
+           qPrintable(Donde() + QStringLiteral(": el vigilante de retiros cuenta %1, el cajón tiene %2")
+                                    .arg(vigilante.toSqlText(), (cajonPesos_ + dolaresEnPesos).toSqlText())));
   QTRY_VERIFY_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos() == 0, 30000);
   // The drawer goes to the safe.
   cajonPesos_ = cajonDolares_ = cajonVales_ = Currency();
+  efectos_.clear();   // a sale of an earlier cut is not given back from this drawer
   ultimoCorte_ = fin;
+  // The next movement is stamped after the cut's last second.
+  while (CorteLote::AlSegundo(QDateTime::currentDateTime()) <= fin)
+    QTest::qWait(50);
   ++cortes_;
 }
 
