@@ -243,6 +243,8 @@ private:
   // --- the drawer
   void PasoMovimientoCaja();
   void PasoCancelaVenta();
+  void PasoReabre();
+  void VerificaHistorial(const std::vector<int>& articulos);
   void Responde(const QString& caja, Currency importe);
   void PasoCorte();
 
@@ -504,6 +506,8 @@ void TCajero::Camina(int pasos)
       PasoMovimientoCaja();
     } else if (Una(60) && !EnDevolucion()) {
       PasoCancelaVenta();
+    } else if (Una(80) && !EnDevolucion() && Ticket().Count() > 0) {
+      PasoReabre();
     } else if (EnDevolucion()) {
       const int d = Azar(100);
       bool algo = false;
@@ -1029,6 +1033,12 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
   QVERIFY2(DialogTester::pendingModals() == 0,
            qPrintable(Donde() + QStringLiteral(": el pago no terminó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
   VerificaVentaGuardada(f, hechos, cambioMostrado);
+  {
+    std::vector<int> movidos;
+    for (const auto& [articulo, mov] : f.movimiento)
+      movidos.push_back(articulo);
+    VerificaHistorial(movidos);
+  }
   // What the customer handed over went into the drawer, the change came out of it in pesos.
   TEfecto efecto;
   bool devolvible = true;
@@ -1212,6 +1222,12 @@ void TCajero::PasoGuardaDevolucion()
   QVERIFY2(DialogTester::pendingModals() == 0 && DialogTester::pendingAnswers() == 0,
            qPrintable(Donde() + QStringLiteral(": la devolución no se guardó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
   VerificaVentaGuardada(f, {}, cambioMostrado);
+  {
+    std::vector<int> movidos;
+    for (const auto& [articulo, mov] : f.movimiento)
+      movidos.push_back(articulo);
+    VerificaHistorial(movidos);
+  }
   cajonPesos_ -= cambioMostrado;   // the refund, in cash
   vendidos_.clear();
   ventaDevuelta_ = 0;
@@ -1309,12 +1325,100 @@ void TCajero::PasoCancelaVenta()
   QVERIFY2(testenv::Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString() ==
                QLatin1String("C"),
            qPrintable(Donde() + QStringLiteral(": la venta no quedó cancelada; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  {
+    std::vector<int> movidos;
+    db::TSql s(Base(), QStringLiteral("SELECT DISTINCT articulo FROM ventasdet WHERE venta = :v"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+      movidos.push_back(q.Fields(0).AsInteger());
+    db::TSql k(Base(), QStringLiteral("SELECT DISTINCT j.articulo FROM ventasdet d JOIN juegos j ON j.clave = d.articulo "
+                                      "WHERE d.venta = :v"));
+    for (db::TZQuery& q = k.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+      movidos.push_back(q.Fields(0).AsInteger());
+    VerificaHistorial(movidos);
+  }
   const TEfecto e = efectos_.at(venta);
   cajonPesos_ -= e.pesos;
   cajonDolares_ -= e.dolares;
   cajonVales_ -= e.vales;
   efectos_.erase(venta);
   ++cancelaciones_;
+}
+
+// The screen closed and opened again, as after a restart: the open ticket (its rows are its
+// lines, so one with lines) comes back with its lines, quantities, prices and customer.
+void TCajero::PasoReabre()
+{
+  accion_ = QStringLiteral("cierra y reabre la pantalla con %1 renglones").arg(Ticket().Count());
+  struct TRenglon {
+    int clave, unidad;
+    Currency cantidad, precio;
+    bool operator==(const TRenglon&) const = default;
+  };
+  auto renglones = [this] {
+    std::vector<TRenglon> r;
+    for (const auto& a : Ticket().List())
+      r.push_back({a->Clave, a->ClaveUnidad, a->Cantidad, a->PrecioOriginal});
+    return r;
+  };
+  const std::vector<TRenglon> antes = renglones();
+  const int cliente = Ticket().Cliente;
+  // Stored credentials are checked again: an expired one says so.
+  for (const TCliente& c : clientes_)
+    if (c.clave == cliente && !c.credencial.isEmpty() && !c.vigente)
+      erroresEsperados_ << QStringLiteral("La credencial especificada ha vencido");
+  frm_.reset();
+  frm_ = testenv::AbreVentas();
+  QVERIFY2(frm_->CurrentTicket, qPrintable(Donde()));
+  QVERIFY2(renglones() == antes && Ticket().Cliente == cliente,
+           qPrintable(Donde() + QStringLiteral(": volvieron %1 renglones de %2, cliente %3 de %4")
+                                    .arg(Ticket().Count())
+                                    .arg(antes.size())
+                                    .arg(Ticket().Cliente)
+                                    .arg(cliente)));
+}
+
+// The stock history of each article moved chains in the working warehouse (each entry starts
+// where the one before ended) and ends at the stock.
+void TCajero::VerificaHistorial(const std::vector<int>& articulos)
+{
+  for (const int articulo : articulos) {
+    struct TEntrada {
+      Currency antes, despues;
+      bool hayAntes = false, hayDespues = false;
+    };
+    std::map<int, TEntrada> entradas;
+    db::TSql h(Base(), QStringLiteral("SELECT h.clave, d.modulo, d.existencia FROM HistorialExistencia h "
+                                      "JOIN HistorialExistenciaDet d ON (d.historial = h.clave) "
+                                      "WHERE h.almacen = :w AND d.articulo = :a AND d.modulo <> 1 ORDER BY h.clave, d.orden"));
+    for (db::TZQuery& q = h.p(QStringLiteral("w"), almacen_).p(QStringLiteral("a"), articulo).Abre(); !q.Eof(); q.Next()) {
+      TEntrada& e = entradas[q.Fields(0).AsInteger()];
+      if (q.Fields(1).AsInteger() == 0 && !e.hayAntes) {
+        e.antes = q.Fields(2).AsCurrency();
+        e.hayAntes = true;
+      } else if (q.Fields(1).AsInteger() == 2) {
+        e.despues = q.Fields(2).AsCurrency();
+        e.hayDespues = true;
+      }
+    }
+    const TEntrada* previa = nullptr;
+    for (const auto& [clave, e] : entradas) {
+      QVERIFY2(!previa || !previa->hayDespues || !e.hayAntes || e.antes == previa->despues,
+               qPrintable(Donde() + QStringLiteral(": la historia del artículo %1 salta de %2 a %3 en la entrada %4")
+                                        .arg(articulo)
+                                        .arg(previa ? previa->despues.toSqlText() : QString(), e.antes.toSqlText())
+                                        .arg(clave)));
+      previa = &e;
+    }
+    if (previa && previa->hayDespues) {
+      const Currency stock = Dinero(QStringLiteral("SELECT SUM(existencia) FROM almacen_existencia WHERE cvealmacen = :w "
+                                                   "AND cvearticulo = :a"),
+                                    {{QStringLiteral("w"), almacen_}, {QStringLiteral("a"), articulo}});
+      QVERIFY2(previa->despues == stock, qPrintable(Donde() + QStringLiteral(": la historia del artículo %1 termina en %2, "
+                                                                            "la existencia es %3")
+                                                               .arg(articulo)
+                                                               .arg(previa->despues.toSqlText(), stock.toSqlText())));
+    }
+  }
 }
 
 // "Hacer Corte" in the cut window, counted as the walker's drawer.
