@@ -667,6 +667,26 @@ private slots:
     QCOMPARE(testenv::Existencia(atun) - atunes, Currency(2));
   }
 
+  // A customer given by credential (F8) after the first line stays with the open ticket: the
+  // screen opened again, as after a restart, shows the ticket with its customer.
+  void clientePorCredencialVuelveConElTicket()
+  {
+    const int socio = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}).toInt();
+    Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'SOCIO0001', vencimcreden = :v WHERE clave = :c"),
+            {{QStringLiteral("v"), QDate::currentDate().addDays(30)}, {QStringLiteral("c"), socio}});
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+      testenv::Pulsa(*frm, Qt::Key_F8);
+      QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    QCOMPARE(frm->txtCliente->text(), kSocio);
+  }
+
   // A mixed day built through the screens, with the drawer the cashier physically holds kept
   // beside it: opening cash, a deposit, sales in cash, by card, half and half, on credit, a
   // layaway, a return, a cancelled sale, a card ticket converted to an invoice, a withdrawal,
