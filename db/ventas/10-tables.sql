@@ -359,7 +359,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (5);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (6);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -785,10 +785,13 @@ CREATE TABLE VENTASPAGO (
 CREATE INDEX IX_VENTASPAGO_VENTA ON VENTASPAGO (VENTA);
 
 -- Dollars received by a sale. Joined to VENTAS with unqualified FechaHora
--- and caja: no such columns here.
+-- and caja: no such columns here. TIPOCAMBIO is the rate the dollars were
+-- taken at (version 6); null on rows stored before, which the cash cut values
+-- at the DOLARES kind's current rate.
 CREATE TABLE CONTROLDOLARES (
-  VENTA   INTEGER,
-  DOLARES NUMERIC(18,4) DEFAULT 0
+  VENTA      INTEGER,
+  DOLARES    NUMERIC(18,4) DEFAULT 0,
+  TIPOCAMBIO NUMERIC(18,4)
 );
 CREATE INDEX IX_CONTROLDOLARES_VENTA ON CONTROLDOLARES (VENTA);
 
@@ -1020,7 +1023,9 @@ CREATE TABLE CORTES (
   CAJA             INTEGER
 );
 
--- Counted cash of a cut: B1000 ... B05 are counts of notes and coins.
+-- Counted cash of a cut: B1000 ... B05 are counts of notes and coins, DOLARES the
+-- dollars counted (version 6). IMPORTEUSUARIO is the pesos counted plus the dollars
+-- valued at the rates the cut's dollars were taken at.
 CREATE TABLE CORTEUSUARIOS (
   USUARIO        INTEGER,
   FECHA          DATE,
@@ -1040,7 +1045,8 @@ CREATE TABLE CORTEUSUARIOS (
   B5             INTEGER DEFAULT 0,
   B2             INTEGER DEFAULT 0,
   B1             INTEGER DEFAULT 0,
-  B05            INTEGER DEFAULT 0
+  B05            INTEGER DEFAULT 0,
+  DOLARES        NUMERIC(18,4) DEFAULT 0
 );
 
 -- ---------------------------------------------------------------- purchasing

@@ -5,6 +5,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace ConteoBilletes {
 
@@ -49,6 +50,16 @@ TConteoBilletes::TConteoBilletes(QWidget* parent) : QGroupBox(QStringLiteral("Bi
   txt2 = FCajas[8];
   txt1 = FCajas[9];
   txt05 = FCajas[10];
+  // Dollars and cents, as the payment takes them.
+  txtDolares = new QLineEdit(QStringLiteral("0"), this);
+  txtDolares->setObjectName(QStringLiteral("txtDolares"));
+  txtDolares->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}(\\.\\d{0,2})?")), this));
+  txtDolares->setAlignment(Qt::AlignRight);
+  txtDolares->setProperty("TabOrder", kCajas);
+  txtDolares->installEventFilter(this);
+  Forma->addRow(QStringLiteral("Dólares:"), txtDolares);
+  setTabOrder(txt05, txtDolares);
   txtTotal = new QLineEdit(this);
   txtTotal->setObjectName(QStringLiteral("txtTotal"));
   txtTotal->setReadOnly(true);
@@ -64,6 +75,7 @@ CorteRegistros::TConteo TConteoBilletes::Conteo() const
   int* campos[11] = {&c.B1000, &c.B500, &c.B200, &c.B100, &c.B50, &c.B20, &c.B10, &c.B5, &c.B2, &c.B1, &c.B05};
   for (int i = 0; i < 11; ++i)
     *campos[i] = FCajas[i]->text().trimmed().toInt();
+  c.Dolares = money::Currency::parse(txtDolares->text().trimmed()).value_or(money::Currency());
   return c;
 }
 
@@ -72,6 +84,7 @@ void TConteoBilletes::SetConteo(const CorteRegistros::TConteo& c)
   const int valores[11] = {c.B1000, c.B500, c.B200, c.B100, c.B50, c.B20, c.B10, c.B5, c.B2, c.B1, c.B05};
   for (int i = 0; i < 11; ++i)
     FCajas[i]->setText(QString::number(valores[i]));
+  txtDolares->setText(c.Dolares.isZero() ? QStringLiteral("0") : c.Dolares.toSqlText().chopped(2));
 }
 
 void TConteoBilletes::Limpia() { SetConteo({}); }

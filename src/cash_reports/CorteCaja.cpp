@@ -225,7 +225,7 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   connect(dtInicio, &QDateEdit::dateChanged, this, &TfrmCorteCaja::dtInicioChange);
   connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmCorteCaja::lstCortesChange);
   // What the cashier types is the cashier's count again.
-  for (int i = 1; i <= 11; ++i)
+  for (int i = 1; i <= ConteoBilletes::TConteoBilletes::kCajas; ++i)
     connect(grpBilletes->Caja(i), &QLineEdit::textEdited, this, [this] { FConteoMostrado = false; });
 }
 
@@ -354,7 +354,7 @@ void TfrmCorteCaja::ShowCorteValues()
   }
 
   Montos = CorteRegistros::TMontosCorte::DeResultados(Lote->Resultados);
-  Dolares = Lote->Resultados[CorteItems::icDolares].Total;
+  Dolares = Montos.Dolares;
   MuestraMontos();
   if (TipoCorte == tkParcial) {
     GuardaCorte();
@@ -535,7 +535,7 @@ void TfrmCorteCaja::MuestraConteoGuardado()
     db::TSql sql(dm::dmDatos->sqlBase,
                  QStringLiteral("SELECT cu.Usuario, cu.ImporteUsuario, cu.ImporteSistema, "
                                 "cu.Diferencia, cu.B1000, cu.B500, cu.B200, cu.B100, cu.B50, "
-                                "cu.B20, cu.B10, cu.B5, cu.B2, cu.B1, cu.B05, u.nombre "
+                                "cu.B20, cu.B10, cu.B5, cu.B2, cu.B1, cu.B05, cu.Dolares, u.nombre "
                                 "FROM CorteUsuarios cu "
                                 "LEFT JOIN usuarios u ON (cu.usuario = u.clave) "
                                 "WHERE cu.FechaFinal = :fin "
@@ -559,6 +559,8 @@ void TfrmCorteCaja::MuestraConteoGuardado()
     c.B2 = n("B2");
     c.B1 = n("B1");
     c.B05 = n("B05");
+    if (!q.FieldByName(QStringLiteral("Dolares")).IsNull())
+      c.Dolares = q.FieldByName(QStringLiteral("Dolares")).AsCurrency();
     grpBilletes->SetConteo(c);
   });
 }

@@ -28,6 +28,9 @@ TMontosCorte TMontosCorte::DeResultados(const CorteItems::TResultadosCorte& r)
   m.PagosTarjeta = r[icVentasTarjetaCredito].Total;
   m.PagosVales = r[icVentasVales].Total;
   m.EfectivoVentas = r[icVentasTotales].Total;
+  m.Dolares = r[icDolares].Total;
+  m.PesosDolares = r[icDolares].Pesos;
+  m.TipoCambio = r[icDolares].TipoCambio;
   m.TotalEnCaja = m.CalculaTotalEnCaja();
   return m;
 }
@@ -57,6 +60,20 @@ Currency TConteo::Total() const
   return Currency::fromRaw(enteros * Currency::kScale + int64_t(B05) * (Currency::kScale / 2));
 }
 
+Currency PesosDe(const TMontosCorte& m, Currency DolaresContados)
+{
+  if (DolaresContados.isZero())
+    return {};
+  if (m.Dolares > Currency())
+    return Currency::mulDiv(DolaresContados.raw(), m.PesosDolares.raw(), m.Dolares.raw(), money::threadRoundingMode());
+  return DolaresContados.multiply(m.TipoCambio, money::threadRoundingMode());
+}
+
+Currency ImporteContado(const TMontosCorte& Montos, const TConteo& Conteo)
+{
+  return Conteo.Total() + PesosDe(Montos, Conteo.Dolares);
+}
+
 Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return ImporteUsuario - ImporteSistema; }
 
 QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
@@ -80,9 +97,9 @@ void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaIni
 {
   db::TSql(conn, QStringLiteral("INSERT INTO CORTEUSUARIOS (usuario, fecha, hora, FechaInicial,\n"
                                 "FechaFinal, importeUsuario, ImporteSistema, diferencia, B1000, \n"
-                                "B500, B200, B100, B50, B20, B10, B5, B2, B1, B05) Values(:usuario, :fecha, :hora, "
+                                "B500, B200, B100, B50, B20, B10, B5, B2, B1, B05, Dolares) Values(:usuario, :fecha, :hora, "
                                 ":inicial, :final, :usuarioimp, :sistema, :diferencia, :b1000, :b500, :b200, :b100, "
-                                ":b50, :b20, :b10, :b5, :b2, :b1, :b05)"))
+                                ":b50, :b20, :b10, :b5, :b2, :b1, :b05, :dolares)"))
       .p(QStringLiteral("usuario"), Usuario)
       .p(QStringLiteral("fecha"), FechaFinal.date())
       .p(QStringLiteral("hora"), FechaFinal.time())
@@ -102,6 +119,7 @@ void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaIni
       .p(QStringLiteral("b2"), k.B2)
       .p(QStringLiteral("b1"), k.B1)
       .p(QStringLiteral("b05"), k.B05)
+      .c(QStringLiteral("dolares"), k.Dolares)
       .Ejecuta();
 }
 
@@ -111,7 +129,7 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
 {
   TCorteGuardado g;
   g.ImporteSistema = Montos.ImporteSistema();
-  g.ImporteUsuario = Conteo.Total();
+  g.ImporteUsuario = ImporteContado(Montos, Conteo);
   g.Diferencia = Diferencia(g.ImporteUsuario, g.ImporteSistema);
   // A cut without its count would still bound the next cut: both rows or neither.
   db::TTransaccion tr(conn);

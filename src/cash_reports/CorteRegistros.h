@@ -35,8 +35,15 @@ struct TMontosCorte {
   money::Currency RecargaEfectivo;
   money::Currency RecargaTarjeta;
 
-  // The amounts from the fifteen results (TotalEnCaja computed). The dollars are not among
-  // them: Resultados[icDolares].Total.
+  // The dollars received ("Dolares Recibidos (inf.)", in dollars), the pesos they were taken
+  // for (each sale's dollars at that sale's rate) and the DOLARES kind's rate at the cut. The
+  // pesos are part of the cash sales, so the drawer total counts them; the count values the
+  // dollars counted with PesosDe.
+  money::Currency Dolares;
+  money::Currency PesosDolares;
+  money::Currency TipoCambio;
+
+  // The amounts from the fifteen results (TotalEnCaja computed), dollars included.
   static TMontosCorte DeResultados(const CorteItems::TResultadosCorte& Resultados);
 
   // The cut's figures. The screen, the stored count row and the printed cut all take them
@@ -56,13 +63,24 @@ struct TMontosCorte {
   money::Currency ImporteSistema() const { return CalculaTotalEnCaja(); }
 };
 
-// The cashier's count of notes and coins.
+// The cashier's count of notes and coins, and of the dollars in the drawer.
 struct TConteo {
   int B1000 = 0, B500 = 0, B200 = 0, B100 = 0, B50 = 0, B20 = 0;
   int B10 = 0, B5 = 0, B2 = 0, B1 = 0, B05 = 0;
-  // The counted amount: each count times its value ($0.50 for B05).
+  money::Currency Dolares;
+  // The pesos counted: each count times its value ($0.50 for B05). Dollars apart.
   money::Currency Total() const;
 };
+
+// What the dollars counted are worth against a cut's figures: the pesos the cut's own dollars
+// were taken for, in proportion (all of them when the count equals what was received), or, when
+// the cut received none, the DOLARES kind's rate. The drawer total counts received dollars at
+// those same pesos, so an exact drawer differs by 0.
+money::Currency PesosDe(const TMontosCorte& Montos, money::Currency DolaresContados);
+
+// The counted amount (CORTEUSUARIOS.ImporteUsuario): the pesos counted plus the dollars counted
+// valued with PesosDe.
+money::Currency ImporteContado(const TMontosCorte& Montos, const TConteo& Conteo);
 
 // counted − system; negative when cash is missing.
 money::Currency Diferencia(money::Currency ImporteUsuario, money::Currency ImporteSistema);
@@ -75,7 +93,7 @@ QDateTime FechaCero();
 void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                    const QString& Usuario, const QString& Caja);
 
-// The CORTEUSUARIOS row.
+// The CORTEUSUARIOS row; its DOLARES is Conteo.Dolares.
 void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                   money::Currency ImporteUsuario, money::Currency ImporteSistema, money::Currency Diferencia,
                   const TConteo& Conteo);

@@ -137,23 +137,34 @@ money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados)
 
 money::Currency TCorteComun::CambioEnVales()
 {
-  db::TZQuery q(&Conexion());
+  return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal);
+}
+
+money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
+                              bool FinAbierto)
+{
+  db::TZQuery q(&conn);
   q.SQL.Add(QStringLiteral("SELECT SUM(v.cambio) AS importe"));
   q.SQL.Add(QStringLiteral("FROM ventas v"));
   q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
   q.SQL.Add(QStringLiteral("JOIN ventaspago vp ON (v.clave = vp.venta)"));
   q.SQL.Add(QStringLiteral("JOIN tipopago tp ON (tp.clave = vp.tipopago)"));
   q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
-  q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
-  AgregaCaja(q, QStringLiteral("v.caja"));
+  q.SQL.Add(FinAbierto ? QStringLiteral("AND v.FechaHora < :fin") : QStringLiteral("AND v.FechaHora <= :fin"));
+  if (Caja != 0)
+    q.SQL.Add(QStringLiteral("AND v.caja = :caja"));
   q.SQL.Add(QStringLiteral("AND c.tipo IN ('F', 'N', 'T', 'R')"));
   q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
   q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
   q.SQL.Add(QStringLiteral("AND tp.modo = 'VALES'"));
   q.SQL.Add(QStringLiteral("AND vp.orden = (SELECT MAX(x.orden) FROM ventaspago x WHERE x.venta = v.clave)"));
-  AsignaVentana(q);
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
+  if (Caja != 0)
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
   q.Open();
-  return Dinero(q, QStringLiteral("importe"));
+  const auto& campo = q.FieldByName(QStringLiteral("importe"));
+  return q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

@@ -35,8 +35,21 @@ namespace CteThreadUnit {
 struct TResults {
   money::Currency Total;    // the cash part or the only sum
   money::Currency Tarjeta;  // the card part, 0 for items without one
+  // The dollars item only: the pesos its dollars (Total) were taken for, each at the rate of
+  // its sale, and the rate of the DOLARES kind at the cut (what dollars the cut did not
+  // receive are worth).
+  money::Currency Pesos;
+  money::Currency TipoCambio;
 };
 using PResults = TResults*;
+
+// The change handed out of the drawer against vouchers: the change of the active sales of box
+// Caja (every box for 0), documents F, N, T and R active, stamped after Inicio and up to Fin
+// (before Fin when FinAbierto), whose completing payment, the last one, is a voucher. The
+// drawer gave it in cash and holds the whole voucher instead. The cash cut and the withdrawal
+// watcher both take it from here.
+money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
+                              bool FinAbierto = false);
 
 class TCorteComun : public QThread {
 public:

@@ -1,5 +1,6 @@
 #include "cash_reports/ValuesInBoxUnit.h"
 
+#include "cash_reports/CteThreadUnit.h"
 #include "core/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -135,7 +136,13 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
                                  "GROUP BY vp.tipopago"));
   const Currency ventasEfectivo = Dinero(ventana(s10), "importe");
 
-  return inicial + adicional + abonos + anticipos + (ventasEfectivo - devoluciones) -
+  // 11. The change handed out against vouchers left the drawer in cash: as the cash cut counts
+  // it, over this window (its end excluded, as above). A workstation without a box counts none.
+  const Currency cambioVales =
+      iCaja == 0 ? Currency()
+                 : CteThreadUnit::CambioEnVales(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true);
+
+  return inicial + adicional + abonos + anticipos + (ventasEfectivo - cambioVales - devoluciones) -
          (retirado + retiradoTarjeta + proveedores + gastos);
 }
 

@@ -6,10 +6,18 @@ namespace cteDolares {
 
 void TDolares::ExecQuery()
 {
+  // The DOLARES kind's rate now: what the dollars stored without their own rate are worth.
+  db::TZQuery t(&Conexion());
+  t.SQL.Add(QStringLiteral("SELECT FIRST 1 MontoMinimo AS tipocambio FROM TipoPago WHERE modo = :modo ORDER BY clave"));
+  t.ParamByName(QStringLiteral("modo")).setAsString(QStringLiteral("DOLARES"));
+  t.Open();
+  const money::Currency actual = Dinero(t, QStringLiteral("tipocambio"));
+  t.Close();
+
   db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT SUM(dolares) as importe"));
+  q.SQL.Add(QStringLiteral("SELECT cd.dolares, cd.tipocambio"));
   q.SQL.Add(QStringLiteral("FROM ventas v"));
-  q.SQL.Add(QStringLiteral("LEFT JOIN ControlDolares cd ON(v.clave = cd.venta)"));
+  q.SQL.Add(QStringLiteral("JOIN ControlDolares cd ON(v.clave = cd.venta)"));
   q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
   AgregaCaja(q, QStringLiteral("v.caja"));
@@ -18,10 +26,19 @@ void TDolares::ExecQuery()
   AsignaVentana(q);
   q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   q.Open();
-  const money::Currency total = Dinero(q, QStringLiteral("importe"));
+  money::Currency dolares, pesos;
+  for (; !q.Eof(); q.Next()) {
+    const money::Currency d = Dinero(q, QStringLiteral("dolares"));
+    const money::Currency tasa = q.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(q, QStringLiteral("tipocambio"));
+    dolares += d;
+    // As the payment converted them.
+    pesos += d.multiply(tasa, money::threadRoundingMode());
+  }
   q.Close();
-  Results->Total = total;
+  Results->Total = dolares;
   Results->Tarjeta = {};
+  Results->Pesos = pesos;
+  Results->TipoCambio = actual;
 }
 
 } // namespace cteDolares

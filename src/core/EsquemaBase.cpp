@@ -221,10 +221,12 @@ struct TCreados {
   bool columnaFactor = false;
   bool columnaRenglon = false;
   bool secuenciaRenglon = false;
+  bool columnaTipoCambio = false;
+  bool columnaDolaresContados = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon;
+           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados;
   }
 };
 
@@ -276,6 +278,18 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_INVENTARIOBACKUP"));
     creados.secuenciaRenglon = true;
   }
+  // The rate each sale's dollars were taken at (version 6); null on the rows stored before.
+  Paso(QStringLiteral("columna CONTROLDOLARES.TIPOCAMBIO"));
+  if (!ExisteColumna(conn, QStringLiteral("CONTROLDOLARES"), QStringLiteral("TIPOCAMBIO"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE CONTROLDOLARES ADD TIPOCAMBIO NUMERIC(18,4)"));
+    creados.columnaTipoCambio = true;
+  }
+  // The dollars counted at a cut (version 6); the cuts stored before counted none.
+  Paso(QStringLiteral("columna CORTEUSUARIOS.DOLARES"));
+  if (!ExisteColumna(conn, QStringLiteral("CORTEUSUARIOS"), QStringLiteral("DOLARES"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS ADD DOLARES NUMERIC(18,4) DEFAULT 0"));
+    creados.columnaDolaresContados = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -287,6 +301,10 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.columnaDolaresContados)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
+  if (creados.columnaTipoCambio)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE CONTROLDOLARES DROP TIPOCAMBIO"));
   if (creados.secuenciaRenglon)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
   if (creados.columnaRenglon)
@@ -370,6 +388,10 @@ void CompletaEsquema(TZConnection& conn)
   TSql(conn, QStringLiteral("UPDATE INVENTARIOBACKUP SET RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1) "
                             "WHERE RENGLON IS NULL"))
       .Ejecuta();
+
+  // The cuts stored before counted no dollars.
+  Paso(QStringLiteral("dólares de los cortes"));
+  TSql(conn, QStringLiteral("UPDATE CORTEUSUARIOS SET DOLARES = 0 WHERE DOLARES IS NULL")).Ejecuta();
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

@@ -800,6 +800,8 @@ bool TfrmVentas::BuscaCredencial(const QString& Credencial)
   txtCliente->show();
   lblCliente->show();
   btnClearCliente->show();
+  // The stored rows keep the customer, so a reopened ticket has it too.
+  Areas->ActualizaCliente(venta);
   return true;
 }
 

@@ -716,6 +716,85 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency()));
   }
 
+  // --- Dollars in the drawer -----------------------------------------------------------
+
+  // A 100.00 ticket paid with 10 USD at 17.50, 75.00 of change in pesos, after 500.00 of
+  // opening cash: the drawer holds 425.00 pesos and 10 USD. Both cut windows count the dollars
+  // in their own box, value them at the rate they were taken at (also once the rate has
+  // changed), store them with the count, and show the dollars received as dollars.
+  void dolaresContados_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("dolares");
+    QTest::addColumn<QString>("tipoCambioAhora");
+    QTest::addColumn<QString>("contado");
+    QTest::addColumn<QString>("diferencia");
+    QTest::newRow("exacto") << false << "10" << "17.5" << "600.0000" << "0.0000";
+    QTest::newRow("exacto tras cambiar el tipo de cambio") << false << "10" << "19" << "600.0000" << "0.0000";
+    QTest::newRow("sin contar los dolares") << false << "0" << "17.5" << "425.0000" << "-175.0000";
+    QTest::newRow("dos dolares de mas") << false << "12" << "19" << "635.0000" << "35.0000";
+    QTest::newRow("corte de turno exacto") << true << "10" << "19" << "600.0000" << "0.0000";
+    QTest::newRow("corte de turno con centavos") << true << "9.50" << "17.5" << "591.2500" << "-8.7500";
+  }
+  void dolaresContados() {
+    QFETCH(bool, turno);
+    QFETCH(QString, dolares);
+    QFETCH(QString, tipoCambioAhora);
+    QFETCH(QString, contado);
+    QFETCH(QString, diferencia);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500"),
+                                         QStringLiteral("V T 09:00:00 100 1 75")});
+    db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) "
+                                    "VALUES ((SELECT MAX(clave) FROM ventas), 10, 17.5)"))
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE tipopago SET montominimo = :tc WHERE modo = 'DOLARES'"))
+        .c(QStringLiteral("tc"), *Currency::parse(tipoCambioAhora))
+        .Ejecuta();
+    CorteLote::Ahora = [] { return hoy("10:00:00"); };
+    // 4 x 100 + 20 + 5 pesos, and the dollars in their own box.
+    const QList<int> pesos = {0, 0, 0, 4, 0, 1, 0, 1, 0, 0, 0};
+    auto cuentaDolares = [&](ConteoBilletes::TConteoBilletes* g) {
+      cuenta(g, pesos);
+      QLineEdit* caja = g->Caja(ConteoBilletes::TConteoBilletes::kCajas);
+      QCOMPARE(caja, g->txtDolares);
+      caja->setFocus();
+      caja->selectAll();
+      QTest::keyClicks(caja, dolares);
+      QCOMPARE(g->txtTotal->text(), QStringLiteral("425.00"));   // the pesos
+    };
+    const QString consulta = QStringLiteral("SELECT %1, %2, %3, %4 FROM CORTEUSUARIOS")
+                                 .arg(texto("ImporteUsuario"), texto("ImporteSistema"), texto("Diferencia"),
+                                      texto("Dolares"));
+    const QStringList esperado{contado + QStringLiteral("|600.0000|") + diferencia + QLatin1Char('|') +
+                               Currency::parse(dolares)->toSqlText()};
+    if (turno) {
+      TfrmCorteCajaUsuarios w;
+      testenv::muestra(&w);
+      cuentaDolares(w.grpBilletes);
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(w.btnImprimirCorte);
+      espera(w);
+      QCOMPARE(filas(consulta), esperado);
+      QCOMPARE(w.grpBilletes->txtDolares->text(), QStringLiteral("0"));   // went with the cut
+      return;
+    }
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    cuentaDolares(w.grpBilletes);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(w.lblDolares->text(), CorteCajaTypes::TextoImporte(Currency(10)));
+    QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency(600)));
+    QCOMPARE(filas(consulta), esperado);
+    QCOMPARE(w.txtDiferencia->text(), diferencia.chopped(2));
+    QCOMPARE(w.grpBilletes->txtDolares->text(), QStringLiteral("0"));
+    // The stored cut shows its dollars again, and the same difference.
+    testenv::clicFila(w.lstCortes, 1, 0);
+    espera(w);
+    QCOMPARE(Currency::parse(w.grpBilletes->txtDolares->text())->toString(), Currency::parse(dolares)->toString());
+    QCOMPARE(w.txtDiferencia->text(), diferencia.chopped(2));
+  }
+
   // --- The shift cut -------------------------------------------------------------------
 
   void corteDeTurno() {

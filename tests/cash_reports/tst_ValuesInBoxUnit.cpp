@@ -4,6 +4,8 @@
 #include "support/MovimientosCaja.h"
 #include "support/Ventanas.h"
 
+#include "cash_reports/CorteItems.h"
+#include "cash_reports/CorteRegistros.h"
 #include "cash_reports/ValuesInBoxUnit.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
@@ -64,6 +66,12 @@ private Q_SLOTS:
     QTest::newRow("abono en efectivo, tarjeta y nota de crédito")
         << QStringList{"AB 10:00:00 100 1", "AB 10:00:00 60 2", "AB 10:00:00 30 5"} << c("100");
     QTest::newRow("pago a proveedor resta") << QStringList{"I 09:00:00 500", "PP 13:00:00 80"} << c("420");
+    // The change given against a voucher came out of the drawer in cash; the change of a cash
+    // sale never entered it (the payment stores what the sale took).
+    QTest::newRow("cambio de un vale resta")
+        << QStringList{"I 09:00:00 500", "V T 10:00:00 100 8 15", "V T 10:05:00 100 1 50"} << c("585");
+    QTest::newRow("cambio de un vale cancelado o de otra caja no resta")
+        << QStringList{"V T 10:00:00 100 8 15 cancelada", "V T 10:00:00 100 8 15 caja2"} << Currency();
     QTest::newRow("todo junto")
         << QStringList{"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 1000 1", "V D 10:30:00 50 1",
                        "R 11:00:00 400", "AN 12:00:00 20 EFECTIVO", "AB 12:30:00 30 1", "PP 13:00:00 10"}
@@ -76,6 +84,24 @@ private Q_SLOTS:
     const Currency total =
         ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, QDate::currentDate(), QTime(8, 0, 0), QTime(20, 0, 0));
     QCOMPARE(total.toString(), esperado.toString());
+  }
+
+  // The watcher and the cash cut count the drawer with the same figures: over the same window
+  // the cut's drawer total is the watcher's amount, vouchers with change included.
+  void igualQueElCorte() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15",
+                                         "V T 10:05:00 230 1 20", "V T 10:06:00 40 2", "V D 10:30:00 30 1",
+                                         "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada"});
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
+    CorteItems::TResultadosCorte r{};
+    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
+             QStringList());
+    const Currency corte = CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja();
+    // 500 + 100 + 230 - 15 - 30 - 200: the voucher and the card are not cash.
+    QCOMPARE(vigilante.toString(), c("585").toString());
+    QCOMPARE(corte.toString(), vigilante.toString());
   }
 
   // The window starts at today's latest cut of the box.

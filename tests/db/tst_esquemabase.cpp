@@ -181,6 +181,29 @@ private Q_SLOTS:
              QStringLiteral("3/3"));
   }
 
+  // A database of version 5 keeps its dollars and its cuts: the dollars stored before say no
+  // rate (null) and the cuts stored before counted no dollars (0).
+  void unaBaseDeLaVersionCincoGanaLosDolaresDelCorte()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE CONTROLDOLARES DROP TIPOCAMBIO"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 5")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO CONTROLDOLARES (VENTA, DOLARES) VALUES (9, 10)")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO CORTEUSUARIOS (USUARIO, IMPORTEUSUARIO) VALUES (1, 328.5)")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT CAST(DOLARES AS VARCHAR(20)) || '/' || "
+                                           "COALESCE(CAST(TIPOCAMBIO AS VARCHAR(20)), 'NULL') FROM CONTROLDOLARES")),
+             QStringLiteral("10.0000/NULL"));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT CAST(IMPORTEUSUARIO AS VARCHAR(20)) || '/' || "
+                                           "CAST(DOLARES AS VARCHAR(20)) FROM CORTEUSUARIOS")),
+             QStringLiteral("328.5000/0.0000"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -244,10 +267,11 @@ private Q_SLOTS:
     QTest::addColumn<QString>("paso");
     for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO",
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
-                             "columna INVENTARIOBACKUP.RENGLON", "confirmar objetos",
+                             "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
+                             "columna CORTEUSUARIOS.DOLARES", "confirmar objetos",
                              "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
-                             "renglones de los inventarios abiertos", "folios", "versión",
+                             "renglones de los inventarios abiertos", "dólares de los cortes", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

@@ -8,6 +8,14 @@
 // ticket. After every payment the stored sale must be what the screen showed: header, lines,
 // tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left.
 //
+// The walker also keeps the drawer a cashier holds: the pesos, dollars and vouchers handed over
+// and back at every payment, return, withdrawal, deposit and card cash-out. Every few hundred
+// steps, and at the end, the cut is made with the cut window, counted as that drawer (notes and
+// coins down to the half peso, the dollars in their own box): its difference is what the count
+// left out, its dollar and voucher lines are the walker's, its drawer total the walker's pesos
+// plus the dollars at the rate they were taken at, and the withdrawal watcher's drawer the same.
+// The drawer then goes to the safe and the next cut starts from nothing.
+//
 // CI walks seed 20261213; TOLVAR_SEMILLA=<n> walks another one. Every failure names the seed and
 // the step, so the same walk runs again up to it.
 #include "support/ComandosVentas.h"
@@ -16,17 +24,29 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "cash_reports/ConteoBilletes.h"
+#include "cash_reports/CorteCaja.h"
+#include "cash_reports/CorteCajaTypes.h"
+#include "cash_reports/CorteLote.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "cash_reports/Retiros.h"
+#include "cash_reports/ValuesInBoxUnit.h"
+#include "core/EntradaEfectivo.h"
+#include "core/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/EditImporte.h"
 #include "platform/ui/Formats.h"
 #include "sales/Cambio.h"
 #include "sales/ClientesBusq.h"
+#include "sales/FechaUnit.h"
 #include "sales/Pago.h"
+#include "sales/VentaRecupera.h"
 #include "sales/VentaRecupera.h"
 #include "sales/VentasRejilla.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QRandomGenerator>
 #include <QTreeWidget>
@@ -46,6 +66,7 @@ namespace {
 
 constexpr quint32 kSemillaCI = 20261213;
 constexpr int kPasos = 1000;
+constexpr int kPasosCorte = 250;   // a cut every so many steps, and one at the end
 
 const QString kDevolucion = QStringLiteral("DEVOLUCION");
 const QString kEfectivo = QStringLiteral("EFECTIVO");
@@ -219,6 +240,13 @@ private:
   void PasoCantidadDevuelta();
   void PasoGuardaDevolucion();
   void PasoCancelaTicket();
+  // --- the drawer
+  void PasoMovimientoCaja();
+  void PasoCancelaVenta();
+  void PasoReabre();
+  void VerificaHistorial(const std::vector<int>& articulos);
+  void Responde(const QString& caja, Currency importe);
+  void PasoCorte();
 
   void TomaFoto(TFoto& f);
   void Paga(TFoto& f, const std::vector<TPagoPlan>& plan);
@@ -255,8 +283,18 @@ private:
   int ventaDevuelta_ = 0;
   std::vector<TVendido> vendidos_;   // for a return: the sold line of each ticket line
 
+  // The drawer the cashier holds since the last cut.
+  Currency cajonPesos_, cajonDolares_, cajonVales_;
+  // What each sale of this cut paid in cash, dollars and vouchers (change taken off), for the
+  // sales a cancellation may give back whole: paid in those and by card only.
+  struct TEfecto {
+    Currency pesos, dolares, vales;
+  };
+  std::map<int, TEfecto> efectos_;
+  QDateTime ultimoCorte_;
+
   // For the closing line.
-  int ventas_ = 0, devoluciones_ = 0, lineasMax_ = 0;
+  int ventas_ = 0, devoluciones_ = 0, lineasMax_ = 0, cortes_ = 0, movimientosCaja_ = 0, cancelaciones_ = 0;
   std::map<QString, int> usados_;
 };
 
@@ -408,8 +446,24 @@ void TCajero::Prepara()
   pagoDef_ = testenv::Valor(QStringLiteral("SELECT pagodef FROM config")).toInt();
   QVERIFY(tipoCambio_ > Currency() && pagoDef_ > 0);
 
+  // The register's drawer: this walk's day starts after a cut, with 2000.00 of opening cash.
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
+  ini.UpdateFile();
+  ultimoCorte_ = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-1);
+  testenv::Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                                  "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+                   {{QStringLiteral("f"), ultimoCorte_.date()}, {QStringLiteral("h"), ultimoCorte_.time()},
+                    {QStringLiteral("fh"), ultimoCorte_}});
+  Responde(QStringLiteral("txtCantidad"), Currency(2000));
+  QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+  cajonPesos_ = Currency(2000);
+  if (!rezConsts::PoolConexiones)
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+
   frm_ = testenv::AbreVentas();
   QVERIFY(frm_->CurrentTicket);
+  QCOMPARE(frm_->iCaja, 1);
   almacen_ = frm_->Config.cveAlmacenTrabajo;
   QVERIFY(almacen_ > 0);
   qInfo("semilla %u: Redondeo=%d RedondeoTotal=%d, promociones en %s y %s", semilla_, int(redondeo_), int(redondeoTotal_),
@@ -446,7 +500,15 @@ void TCajero::Camina(int pasos)
     DialogTester::clear();
     erroresEsperados_.clear();
     accion_.clear();
-    if (EnDevolucion()) {
+    if (paso_ % kPasosCorte == 0 || paso_ == pasos) {
+      PasoCorte();
+    } else if (Una(40)) {
+      PasoMovimientoCaja();
+    } else if (Una(60) && !EnDevolucion()) {
+      PasoCancelaVenta();
+    } else if (Una(80) && !EnDevolucion() && Ticket().Count() > 0) {
+      PasoReabre();
+    } else if (EnDevolucion()) {
       const int d = Azar(100);
       bool algo = false;
       for (const auto& r : Ticket().List())
@@ -529,12 +591,16 @@ QString TCajero::Resumen() const
   QStringList u;
   for (const auto& [k, n] : usados_)
     u << QStringLiteral("%1 %2").arg(k).arg(n);
-  return QStringLiteral("semilla %1: %2 ventas, %3 devoluciones, hasta %4 renglones; pagos: %5")
+  return QStringLiteral("semilla %1: %2 ventas, %3 devoluciones, %8 cancelaciones, %4 movimientos de caja, %5 cortes, "
+                        "hasta %6 renglones; pagos: %7")
       .arg(semilla_)
       .arg(ventas_)
       .arg(devoluciones_)
+      .arg(movimientosCaja_)
+      .arg(cortes_)
       .arg(lineasMax_)
-      .arg(u.join(QStringLiteral(", ")));
+      .arg(u.join(QStringLiteral(", ")))
+      .arg(cancelaciones_);
 }
 
 // --- Steps of a sale -------------------------------------------------------------------------------
@@ -841,7 +907,7 @@ void TCajero::PasoDevolucion()
   const int lineas = Ticket().Count();
   std::vector<int> ventas;
   db::TSql s(Base(), QStringLiteral("SELECT v.clave FROM ventas v JOIN comprobantes c ON c.venta = v.clave WHERE c.tipo = 'T' "
-                                    "AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
+                                    "AND v.estatus = 'A' AND c.estatus = 'A' AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
                                     "AND d.cantidad - COALESCE(d.devolucion, 0) > 0) ORDER BY v.clave"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
     ventas.push_back(q.Fields(0).AsInteger());
@@ -967,6 +1033,31 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
   QVERIFY2(DialogTester::pendingModals() == 0,
            qPrintable(Donde() + QStringLiteral(": el pago no terminó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
   VerificaVentaGuardada(f, hechos, cambioMostrado);
+  {
+    std::vector<int> movidos;
+    for (const auto& [articulo, mov] : f.movimiento)
+      movidos.push_back(articulo);
+    VerificaHistorial(movidos);
+  }
+  // What the customer handed over went into the drawer, the change came out of it in pesos.
+  TEfecto efecto;
+  bool devolvible = true;
+  for (const TPagoHecho& p : hechos) {
+    if (p.tipo == kEfectivo)
+      efecto.pesos += p.entregado.roundTo(2);
+    else if (p.tipo == kDolares)
+      efecto.dolares += p.entregado.roundTo(2);
+    else if (p.tipo == QLatin1String("VALES"))
+      efecto.vales += p.entregado.roundTo(2);
+    else if (p.tipo != QLatin1String("TARJETA"))
+      devolvible = false;
+  }
+  efecto.pesos -= cambioMostrado;
+  cajonPesos_ += efecto.pesos;
+  cajonDolares_ += efecto.dolares;
+  cajonVales_ += efecto.vales;
+  if (devolvible && !QTest::currentTestFailed())
+    efectos_[testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt()] = efecto;
   FijaCliente(nullptr);
   ++ventas_;
 }
@@ -995,7 +1086,8 @@ void TCajero::PasoPaga()
                                 : Currency();
   std::vector<QString> formas = {QStringLiteral("efectivo"), QStringLiteral("efectivo"), QStringLiteral("efectivo exacto"),
                                  QStringLiteral("tarjeta"), QStringLiteral("vales"), QStringLiteral("dolares"),
-                                 QStringLiteral("efectivo y tarjeta"), QStringLiteral("nota")};
+                                 QStringLiteral("efectivo y tarjeta"), QStringLiteral("nota"), QStringLiteral("vales de más"),
+                                 QStringLiteral("tarjeta de más"), QStringLiteral("dolares y efectivo")};
   if (cliente)
     formas.insert(formas.end(), {QStringLiteral("saldo"), QStringLiteral("saldo y efectivo"), QStringLiteral("credito")});
   if (cliente)
@@ -1020,6 +1112,18 @@ void TCajero::PasoPaga()
   } else if (forma == QLatin1String("dolares")) {
     const int64_t dolares = (total.raw() + tipoCambio_.raw() - 1) / tipoCambio_.raw() + Azar(3);
     plan = {{kDolares, QString::number(dolares)}};
+  } else if (forma == QLatin1String("vales de más")) {
+    // A voucher worth more than the ticket: the change comes out of the drawer in pesos.
+    plan = {{QStringLiteral("VALES"), Teclea2(total + Currency(1 + Azar(80))), QStringLiteral("0078")}};
+  } else if (forma == QLatin1String("tarjeta de más")) {
+    // A card gives no change: refused, and the cash handed over pays.
+    const Currency demas = total + Currency(1 + Azar(50));
+    erroresEsperados_ << QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total.");
+    plan = {{QStringLiteral("TARJETA"), Teclea2(demas), QStringLiteral("4321")}, {kEfectivo, Teclea2(demas)}};
+  } else if (forma == QLatin1String("dolares y efectivo")) {
+    // Part in dollars, the rest in cash.
+    const int64_t dolares = qMax<int64_t>(1, total.raw() / tipoCambio_.raw() / 2);
+    plan = {{kDolares, QString::number(dolares)}, resto};
   } else if (forma == QLatin1String("efectivo y tarjeta") && mitad > Currency()) {
     plan = {{kEfectivo, Teclea2(mitad)}, {QStringLiteral("TARJETA"), QString(), QStringLiteral("9876")}};
   } else if (forma == QLatin1String("nota")) {
@@ -1118,6 +1222,13 @@ void TCajero::PasoGuardaDevolucion()
   QVERIFY2(DialogTester::pendingModals() == 0 && DialogTester::pendingAnswers() == 0,
            qPrintable(Donde() + QStringLiteral(": la devolución no se guardó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
   VerificaVentaGuardada(f, {}, cambioMostrado);
+  {
+    std::vector<int> movidos;
+    for (const auto& [articulo, mov] : f.movimiento)
+      movidos.push_back(articulo);
+    VerificaHistorial(movidos);
+  }
+  cajonPesos_ -= cambioMostrado;   // the refund, in cash
   vendidos_.clear();
   ventaDevuelta_ = 0;
   FijaCliente(nullptr);
@@ -1135,6 +1246,255 @@ void TCajero::PasoCancelaTicket()
   vendidos_.clear();
   ventaDevuelta_ = 0;
   FijaCliente(nullptr);
+}
+
+// --- The drawer ------------------------------------------------------------------------------------------
+
+// The next amount prompt answered: the amount typed into the box named caja, then "Aceptar".
+void TCajero::Responde(const QString& caja, Currency importe)
+{
+  DialogTester::queueModal([caja, importe](QDialog& d) {
+    auto* e = d.findChild<QLineEdit*>(caja);
+    QVERIFY2(e, qPrintable(caja));
+    fakes::Teclea(e, Teclea2(importe));
+    d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+  });
+}
+
+// A withdrawal (F11), a deposit or a card cash-out (Ctrl+M) at 2 % commission, with the amount
+// the drawer can give.
+void TCajero::PasoMovimientoCaja()
+{
+  const int d = Azar(3);
+  const Currency importe = Currency::fromRaw((1 + Azar(400)) * 5000);
+  Retiros::TContexto c;
+  c.iCaja = frm_->iCaja;
+  c.iUsuario = frm_->iUsuario;
+  c.owner = frm_.get();
+  if (d == 0 || (d == 2 && cajonPesos_ < importe)) {
+    accion_ = QStringLiteral("depósito de %1").arg(Teclea2(importe));
+    Responde(QStringLiteral("txtCantidad"), importe);
+    QVERIFY2(EntradaEfectivo::DepositoEfectivo(frm_.get()), qPrintable(Donde()));
+    cajonPesos_ += importe;
+  } else if (d == 1 && cajonPesos_ >= importe) {
+    accion_ = QStringLiteral("retiro de %1").arg(Teclea2(importe));
+    Responde(QStringLiteral("txtCantidad"), importe);
+    QVERIFY2(Retiros::mnuRetirarClick(c), qPrintable(Donde()));
+    cajonPesos_ -= importe;
+  } else if (cajonPesos_ >= importe) {
+    accion_ = QStringLiteral("retiro con tarjeta de %1").arg(Teclea2(importe));
+    Responde(QStringLiteral("txtImporte"), importe);
+    QVERIFY2(Retiros::mnuRetirosconTarjetaClick(c), qPrintable(Donde()));
+    cajonPesos_ -= importe;
+  } else {
+    accion_ = QStringLiteral("sin efectivo para retirar");
+    return;
+  }
+  ++movimientosCaja_;
+}
+
+// Ctrl+Z on one of this cut's sales that nothing was returned from: the customer gets back what
+// was paid (the cash, the dollars and the voucher; the change goes back into the drawer).
+void TCajero::PasoCancelaVenta()
+{
+  std::vector<int> candidatas;
+  for (const auto& [venta, efecto] : efectos_)
+    if (testenv::Valor(QStringLiteral("SELECT 1 FROM ventas v WHERE v.clave = :v AND v.estatus = 'A' "
+                                      "AND NOT EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.devolucion > 0) "
+                                      "AND NOT EXISTS (SELECT 1 FROM ventas r WHERE r.ventaref = v.clave)"),
+                       {{QStringLiteral("v"), venta}})
+            .isValid())
+      candidatas.push_back(venta);
+  if (candidatas.empty()) {
+    accion_ = QStringLiteral("sin venta que cancelar");
+    return;
+  }
+  const int venta = Elige(candidatas);
+  const int numero = testenv::Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v AND tipo = 'T' AND estatus = 'A'"),
+                                    {{QStringLiteral("v"), venta}})
+                         .toInt();
+  accion_ = QStringLiteral("Ctrl+Z cancela la venta %1 (ticket %2)").arg(venta).arg(numero);
+  DialogTester::queueModal([numero](QDialog& d) {
+    auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+    testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+    testenv::escribe(dlg.txtNumero, QString::number(numero));
+    testenv::clic(dlg.btnAceptar);
+  });
+  DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+  Tecla(Qt::Key_Z, Qt::ControlModifier);
+  QVERIFY2(testenv::Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString() ==
+               QLatin1String("C"),
+           qPrintable(Donde() + QStringLiteral(": la venta no quedó cancelada; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  {
+    std::vector<int> movidos;
+    db::TSql s(Base(), QStringLiteral("SELECT DISTINCT articulo FROM ventasdet WHERE venta = :v"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+      movidos.push_back(q.Fields(0).AsInteger());
+    db::TSql k(Base(), QStringLiteral("SELECT DISTINCT j.articulo FROM ventasdet d JOIN juegos j ON j.clave = d.articulo "
+                                      "WHERE d.venta = :v"));
+    for (db::TZQuery& q = k.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+      movidos.push_back(q.Fields(0).AsInteger());
+    VerificaHistorial(movidos);
+  }
+  const TEfecto e = efectos_.at(venta);
+  cajonPesos_ -= e.pesos;
+  cajonDolares_ -= e.dolares;
+  cajonVales_ -= e.vales;
+  efectos_.erase(venta);
+  ++cancelaciones_;
+}
+
+// The screen closed and opened again, as after a restart: the open ticket (its rows are its
+// lines, so one with lines) comes back with its lines, quantities, prices and customer.
+void TCajero::PasoReabre()
+{
+  accion_ = QStringLiteral("cierra y reabre la pantalla con %1 renglones").arg(Ticket().Count());
+  struct TRenglon {
+    int clave, unidad;
+    Currency cantidad, precio;
+    bool operator==(const TRenglon&) const = default;
+  };
+  auto renglones = [this] {
+    std::vector<TRenglon> r;
+    for (const auto& a : Ticket().List())
+      r.push_back({a->Clave, a->ClaveUnidad, a->Cantidad, a->PrecioOriginal});
+    return r;
+  };
+  const std::vector<TRenglon> antes = renglones();
+  const int cliente = Ticket().Cliente;
+  // Stored credentials are checked again: an expired one says so.
+  for (const TCliente& c : clientes_)
+    if (c.clave == cliente && !c.credencial.isEmpty() && !c.vigente)
+      erroresEsperados_ << QStringLiteral("La credencial especificada ha vencido");
+  frm_.reset();
+  frm_ = testenv::AbreVentas();
+  QVERIFY2(frm_->CurrentTicket, qPrintable(Donde()));
+  QVERIFY2(renglones() == antes && Ticket().Cliente == cliente,
+           qPrintable(Donde() + QStringLiteral(": volvieron %1 renglones de %2, cliente %3 de %4")
+                                    .arg(Ticket().Count())
+                                    .arg(antes.size())
+                                    .arg(Ticket().Cliente)
+                                    .arg(cliente)));
+}
+
+// The stock history of each article moved chains in the working warehouse (each entry starts
+// where the one before ended) and ends at the stock.
+void TCajero::VerificaHistorial(const std::vector<int>& articulos)
+{
+  for (const int articulo : articulos) {
+    struct TEntrada {
+      Currency antes, despues;
+      bool hayAntes = false, hayDespues = false;
+    };
+    std::map<int, TEntrada> entradas;
+    db::TSql h(Base(), QStringLiteral("SELECT h.clave, d.modulo, d.existencia FROM HistorialExistencia h "
+                                      "JOIN HistorialExistenciaDet d ON (d.historial = h.clave) "
+                                      "WHERE h.almacen = :w AND d.articulo = :a AND d.modulo <> 1 ORDER BY h.clave, d.orden"));
+    for (db::TZQuery& q = h.p(QStringLiteral("w"), almacen_).p(QStringLiteral("a"), articulo).Abre(); !q.Eof(); q.Next()) {
+      TEntrada& e = entradas[q.Fields(0).AsInteger()];
+      if (q.Fields(1).AsInteger() == 0 && !e.hayAntes) {
+        e.antes = q.Fields(2).AsCurrency();
+        e.hayAntes = true;
+      } else if (q.Fields(1).AsInteger() == 2) {
+        e.despues = q.Fields(2).AsCurrency();
+        e.hayDespues = true;
+      }
+    }
+    const TEntrada* previa = nullptr;
+    for (const auto& [clave, e] : entradas) {
+      QVERIFY2(!previa || !previa->hayDespues || !e.hayAntes || e.antes == previa->despues,
+               qPrintable(Donde() + QStringLiteral(": la historia del artículo %1 salta de %2 a %3 en la entrada %4")
+                                        .arg(articulo)
+                                        .arg(previa ? previa->despues.toSqlText() : QString(), e.antes.toSqlText())
+                                        .arg(clave)));
+      previa = &e;
+    }
+    if (previa && previa->hayDespues) {
+      const Currency stock = Dinero(QStringLiteral("SELECT SUM(existencia) FROM almacen_existencia WHERE cvealmacen = :w "
+                                                   "AND cvearticulo = :a"),
+                                    {{QStringLiteral("w"), almacen_}, {QStringLiteral("a"), articulo}});
+      QVERIFY2(previa->despues == stock, qPrintable(Donde() + QStringLiteral(": la historia del artículo %1 termina en %2, "
+                                                                            "la existencia es %3")
+                                                               .arg(articulo)
+                                                               .arg(previa->despues.toSqlText(), stock.toSqlText())));
+    }
+  }
+}
+
+// "Hacer Corte" in the cut window, counted as the walker's drawer.
+void TCajero::PasoCorte()
+{
+  accion_ = QStringLiteral("corte de caja con %1 pesos, %2 dólares y %3 en vales")
+                .arg(cajonPesos_.toSqlText(), cajonDolares_.toSqlText(), cajonVales_.toSqlText());
+  // Every movement of this second is in the cut, none of the next.
+  QTest::qWait(1001 - QTime::currentTime().msec());
+  const QDateTime fin = CorteLote::AlSegundo(QDateTime::currentDateTime());
+  // The notes and coins of the drawer's pesos, down to the half peso the boxes count.
+  static const int64_t valores[] = {10000000, 5000000, 2000000, 1000000, 500000, 200000,
+                                    100000,   50000,   20000,   10000,   5000};
+  QList<int> conteo;
+  int64_t resto = qMax(cajonPesos_, Currency()).raw();
+  for (int64_t v : valores) {
+    conteo << int(resto / v);
+    resto %= v;
+  }
+  const Currency contado = qMax(cajonPesos_, Currency()) - Currency::fromRaw(resto);
+  const Currency dolaresEnPesos = cajonDolares_.multiply(tipoCambio_, RoundingMode::Down);
+  // The watcher's drawer over the same window.
+  const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+      Base(), 1, fin.date(), ValuesInBoxUnit::HoraUltimoCorte(Base(), 1, fin.date()), fin.time().addSecs(1));
+  CorteLote::Ahora = [fin] { return fin; };
+  const auto reloj = qScopeGuard([] { CorteLote::Ahora = [] { return QDateTime::currentDateTime(); }; });
+  {
+    CorteCaja::TfrmCorteCaja w;
+    testenv::muestra(&w);
+    for (int i = 0; i < conteo.size(); ++i) {
+      QLineEdit* e = w.grpBilletes->Caja(i + 1);
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClicks(e, QString::number(conteo[i]));
+    }
+    w.grpBilletes->txtDolares->setFocus();
+    w.grpBilletes->txtDolares->selectAll();
+    QTest::keyClicks(w.grpBilletes->txtDolares, Teclea2(cajonDolares_));
+    DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+    testenv::AutorizaSupervisor();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+      fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+      f.btnAceptar->click();
+    });
+    testenv::clic(w.btnDoCorteZ);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+    const Currency diferencia = contado - cajonPesos_;
+    const auto igual = [this](const QString& que, const QString& visto, const QString& esperado) {
+      QVERIFY2(visto == esperado, qPrintable(Donde() + QStringLiteral(": %1 %2, el cajón dice %3").arg(que, visto, esperado)));
+    };
+    igual(QStringLiteral("diferencia"), w.txtDiferencia->text(), diferencia.toSqlText().chopped(2));
+    if (QTest::currentTestFailed())
+      return;
+    igual(QStringLiteral("dólares"), w.lblDolares->text(), CorteCajaTypes::TextoImporte(cajonDolares_));
+    if (QTest::currentTestFailed())
+      return;
+    igual(QStringLiteral("vales"), w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(cajonVales_));
+    if (QTest::currentTestFailed())
+      return;
+    igual(QStringLiteral("total en caja"), w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(cajonPesos_ + dolaresEnPesos));
+    if (QTest::currentTestFailed())
+      return;
+  }
+  QVERIFY2(vigilante == cajonPesos_ + dolaresEnPesos,
+           qPrintable(Donde() + QStringLiteral(": el vigilante de retiros cuenta %1, el cajón tiene %2")
+                                    .arg(vigilante.toSqlText(), (cajonPesos_ + dolaresEnPesos).toSqlText())));
+  QTRY_VERIFY_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos() == 0, 30000);
+  // The drawer goes to the safe.
+  cajonPesos_ = cajonDolares_ = cajonVales_ = Currency();
+  efectos_.clear();   // a sale of an earlier cut is not given back from this drawer
+  ultimoCorte_ = fin;
+  // The next movement is stamped after the cut's last second.
+  while (CorteLote::AlSegundo(QDateTime::currentDateTime()) <= fin)
+    QTest::qWait(50);
+  ++cortes_;
 }
 
 // --- Checks ----------------------------------------------------------------------------------------------
@@ -1248,7 +1608,7 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
                                   .arg(filasIva.toSqlText(), filasIeps.toSqlText(), iva.toSqlText(), ieps.toSqlText())));
 
   // Payments and change: each payment as handed over, up to what was left to pay (the rest of a
-  // sale is collected to the cent); change only from cash and dollars.
+  // sale is collected to the cent); change only from cash, dollars and vouchers.
   if (f.devolucion) {
     QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero() &&
                  cambioMostrado == f.rTotal,
@@ -1259,7 +1619,7 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
     for (const TPagoHecho& p : hechos) {
       const Currency pesos = p.tipo == kDolares ? p.entregado.roundTo(2).multiply(tipoCambio_, RoundingMode::Down) : p.entregado.roundTo(2);
       const Currency importe = p.tipo == kCredito ? p.entregado : qMin(pesos, restante);
-      if (pesos >= restante && (p.tipo == kEfectivo || p.tipo == kDolares))
+      if (pesos >= restante && (p.tipo == kEfectivo || p.tipo == kDolares || p.tipo == QLatin1String("VALES")))
         cambioEsperado = pesos - restante;
       if (p.tipo == QLatin1String("SALDO A FAVOR"))
         saldo += importe;
@@ -1333,6 +1693,10 @@ private slots:
     rezConsts::bTipoPrecioM = false;
     rezConsts::bBascula = false;
     DialogTester::clear();
+    QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
     testenv::CierraDemo(folder_);
   }
 

@@ -5,13 +5,25 @@
 // is recorded against the line that was sold.
 #include "support/ComandosVentas.h"
 #include "support/CuadreTicket.h"
+#include "support/DiaCorte.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 #include "support/VentasGuardadas.h"
 
+#include "cash_reports/ConteoBilletes.h"
+#include "cash_reports/CorteCaja.h"
+#include "cash_reports/CorteCajaTypes.h"
+#include "cash_reports/CorteLote.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "cash_reports/Retiros.h"
+#include "cash_reports/ValuesInBoxUnit.h"
 #include "core/Cantidad.h"
+#include "core/EntradaEfectivo.h"
+#include "core/FixedConnPool.h"
+#include "sales/FechaUnit.h"
+#include "sales/VentaRecupera.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/EditImporte.h"
@@ -25,6 +37,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -83,6 +96,70 @@ void eligeSocio(TfrmVentas& frm, int nivel = 1)
     dlg.accept();
   });
   testenv::Pulsa(frm, Qt::Key_F6);
+}
+
+// One payment of the payment dialog: kind, amount typed (empty: the amount offered) and
+// reference.
+struct TPagoDia {
+  QString tipo;
+  QString importe;
+  QString referencia;
+};
+
+// F2 with the payments given in order (a payment short of the rest answers yes to another
+// one); the change the change dialog showed.
+Currency cobra(TfrmVentas& frm, const QList<TPagoDia>& pagos)
+{
+  DialogTester::queueModal([pagos](QDialog& d) {
+    auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+    for (int i = 0; i < pagos.size(); ++i) {
+      const TPagoDia& p = pagos[i];
+      QVERIFY(pago.isVisible());
+      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(p.tipo));
+      QCOMPARE(pago.cmbTipo->currentText(), p.tipo);
+      if (!p.importe.isEmpty()) {
+        pago.txtImporte->setFocus();
+        pago.txtImporte->selectAll();
+        QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+        fakes::Teclea(pago.txtImporte, p.importe);
+      }
+      if (!p.referencia.isEmpty())
+        fakes::Teclea(pago.txtReferencia, p.referencia);
+      if (i + 1 < pagos.size())
+        DialogTester::queueAnswer(ui::IDOK);   // another payment
+      testenv::clic(pago.btnAceptar);
+    }
+  });
+  Currency cambio(-1);
+  DialogTester::queueModal([&cambio](QDialog& d) {
+    cambio = dynamic_cast<Cambio::TfrmCambio&>(d).rCambio;
+    d.accept();
+  });
+  testenv::Pulsa(frm, Qt::Key_F2);
+  return cambio;
+}
+
+// An amount prompt answered: the amount typed into the box named caja, then "Aceptar".
+void respondeImporte(const QString& caja, const QString& importe)
+{
+  DialogTester::queueModal([caja, importe](QDialog& d) {
+    fakes::Teclea(d.findChild<QLineEdit*>(caja), importe);
+    d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+  });
+}
+
+// The notes and coins of an amount of pesos, largest first, as the count boxes take them.
+QList<int> billetes(Currency pesos)
+{
+  static const int64_t valores[] = {10000000, 5000000, 2000000, 1000000, 500000, 200000,
+                                    100000,   50000,   20000,   10000,   5000};
+  QList<int> conteo;
+  int64_t resto = pesos.raw();
+  for (int64_t v : valores) {
+    conteo << int(resto / v);
+    resto %= v;
+  }
+  return conteo;
 }
 
 // Each way a line gets a new price, on an 85.00 soft drink with IVA 16 %.
@@ -588,6 +665,184 @@ private slots:
                                        frm->Config.cveAlmacenTrabajo));
     QCOMPARE(testenv::Existencia(lapiz) - lapices, Currency(5));
     QCOMPARE(testenv::Existencia(atun) - atunes, Currency(2));
+  }
+
+  // A customer given by credential (F8) after the first line stays with the open ticket: the
+  // screen opened again, as after a restart, shows the ticket with its customer.
+  void clientePorCredencialVuelveConElTicket()
+  {
+    const int socio = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}).toInt();
+    Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'SOCIO0001', vencimcreden = :v WHERE clave = :c"),
+            {{QStringLiteral("v"), QDate::currentDate().addDays(30)}, {QStringLiteral("c"), socio}});
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+      testenv::Pulsa(*frm, Qt::Key_F8);
+      QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    QCOMPARE(frm->txtCliente->text(), kSocio);
+  }
+
+  // A mixed day built through the screens, with the drawer the cashier physically holds kept
+  // beside it: opening cash, a deposit, sales in cash, by card, half and half, on credit, a
+  // layaway, a return, a cancelled sale, a card ticket converted to an invoice, a withdrawal,
+  // a card cash-out with its commission, a sale in dollars and one with a voucher, both with
+  // change in pesos. The cut counted as that drawer (pesos and dollars in their boxes) differs
+  // by 0, the voucher is the cut's voucher line, the dollars its dollar line, and the
+  // withdrawal watcher's drawer is the cut's.
+  void diaMixtoCuadraConElCajon()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    ini(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 17.5 WHERE modo = 'DOLARES'"));
+    // The day starts after the last cut of the register.
+    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-1);
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    struct {
+      Currency pesos, dolares, vales;
+    } cajon;
+    const QString atun = testenv::CodigoDe(kAtun);   // 19.50
+
+    // Opening cash and a deposit.
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    cajon.pesos += Currency(500);
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("200"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    cajon.pesos += Currency(200);
+
+    auto frm = testenv::AbreVentas();
+    // Cash: 39.00 paid with 50.00.
+    testenv::Escanea(*frm, QStringLiteral("2*") + atun);
+    Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+    QCOMPARE(cambio, c("11"));
+    cajon.pesos += Currency(50) - cambio;
+    const int ventaEfectivo = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    // Card.
+    testenv::Escanea(*frm, atun);
+    cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("4321")}});
+    // Half and half: 40.00 in cash, the rest by card.
+    testenv::Escanea(*frm, QStringLiteral("4*") + atun);
+    QCOMPARE(frm->rTotal, c("78"));
+    cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("40"), {}}, {QStringLiteral("TARJETA"), {}, QStringLiteral("9876")}});
+    cajon.pesos += Currency(40);
+    // Credit, to the member.
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, QStringLiteral("3*") + atun);
+    cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM xcobrar WHERE venta = (SELECT MAX(clave) FROM ventas)")).toInt(), 1);
+    // A layaway for the member: 100.00 of advance in cash.
+    // The till's document chooser offers no layaway: the kind is set as the till's other tests
+    // set one.
+    eligeSocio(*frm);
+    frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+    frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    testenv::Escanea(*frm, QStringLiteral("10*") + atun);
+    cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("100"), {}}});
+    cajon.pesos += Currency(100);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe) FROM ApartadosAbonoGeneral WHERE fechahora > :i"),
+                    {{QStringLiteral("i"), inicio}}),
+             Currency(100));
+    // A return of one tuna of the cash sale: 19.50 handed back.
+    testenv::Devuelve(*frm, ventaEfectivo, {Currency(1)});
+    cajon.pesos -= c("19.50");
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)")), c("19.50"));
+    // A sale cancelled: its cash goes back to the customer.
+    {
+      const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("3*") + atun});
+      DialogTester::queueModal([v](QDialog& d) {
+        auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+        testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+        testenv::escribe(dlg.txtNumero, QString::number(v.numero));
+        testenv::clic(dlg.btnAceptar);
+      });
+      DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+      testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), v.venta}}).toString(),
+               QStringLiteral("C"));
+    }
+    // A card ticket converted to an invoice: the ticket cancelled beside the new invoice.
+    testenv::Escanea(*frm, QStringLiteral("2*") + atun);
+    cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("1111")}});
+    testenv::RenumeraComprobante(dm::dmDatos->sqlBase, Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt(),
+                                 QStringLiteral("F"));
+    // A withdrawal and a card cash-out of 200.00 at 2 %: the commission goes on the card.
+    Retiros::TContexto contexto;
+    contexto.iCaja = 1;
+    contexto.iUsuario = 1;
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("300"));
+    QVERIFY(Retiros::mnuRetirarClick(contexto));
+    cajon.pesos -= Currency(300);
+    respondeImporte(QStringLiteral("txtImporte"), QStringLiteral("200"));
+    QVERIFY(Retiros::mnuRetirosconTarjetaClick(contexto));
+    cajon.pesos -= Currency(200);
+    // 97.50 paid with 10 dollars at 17.50: 77.50 of change in pesos.
+    testenv::Escanea(*frm, QStringLiteral("5*") + atun);
+    cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+    QCOMPARE(cambio, c("77.50"));
+    cajon.dolares += Currency(10);
+    cajon.pesos -= cambio;
+    // 58.50 paid with a 100.00 voucher: 41.50 of change in pesos, the voucher kept whole.
+    testenv::Escanea(*frm, QStringLiteral("3*") + atun);
+    cambio = cobra(*frm, {{QStringLiteral("VALES"), QStringLiteral("100"), QStringLiteral("0077")}});
+    QCOMPARE(cambio, c("41.50"));
+    cajon.vales += Currency(100);
+    cajon.pesos -= cambio;
+    frm.reset();
+    QCOMPARE(cajon.pesos, c("240.50"));
+
+    // The withdrawal watcher's drawer, up to now.
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    const QDateTime fin = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(1);
+    const Currency vigilante =
+        ValuesInBoxUnit::CalculaEfectivoCaja(dm::dmDatos->sqlBase, 1, fin.date(), inicio.time(), fin.time().addSecs(1));
+
+    // The cut, counted as the drawer.
+    CorteLote::Ahora = [fin] { return fin; };
+    {
+      CorteCaja::TfrmCorteCaja w;
+      testenv::muestra(&w);
+      const QList<int> conteo = billetes(cajon.pesos);
+      for (int i = 0; i < conteo.size(); ++i) {
+        QLineEdit* e = w.grpBilletes->Caja(i + 1);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(conteo[i]));
+      }
+      w.grpBilletes->txtDolares->setFocus();
+      w.grpBilletes->txtDolares->selectAll();
+      QTest::keyClicks(w.grpBilletes->txtDolares, QStringLiteral("10"));
+      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([](QDialog& d) {
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(w.btnDoCorteZ);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      QCOMPARE(w.txtDiferencia->text(), QStringLiteral("0.00"));
+      QCOMPARE(w.lblDolares->text(), CorteCajaTypes::TextoImporte(cajon.dolares));
+      QCOMPARE(w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(cajon.vales));
+      // The drawer in pesos, the dollars at 17.50.
+      QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(cajon.pesos + c("175")));
+      QCOMPARE(vigilante, cajon.pesos + c("175"));
+    }
+    QCOMPARE(Valor(QStringLiteral("SELECT CAST(ImporteSistema AS VARCHAR(20)) || '|' || CAST(Diferencia AS VARCHAR(20)) "
+                                  "|| '|' || CAST(Dolares AS VARCHAR(20)) FROM CORTEUSUARIOS"))
+                 .toString(),
+             QStringLiteral("415.5000|0.0000|10.0000"));
+    QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
   }
 };
 

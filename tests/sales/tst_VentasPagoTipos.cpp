@@ -284,7 +284,8 @@ private slots:
     QTest::newRow("dólares")
         << sinIni << nada << "" << "" << QStringList{dosAtunes} << QStringList{"tipo=DOLARES", "importe=3", "acepta"}
         << "39.00" << "13.50" << nada << "EFECTIVO 39.00 0 - -"
-        << QStringList{"SELECT dolares FROM controldolares WHERE venta = :venta => 3.00"};
+        << QStringList{"SELECT dolares FROM controldolares WHERE venta = :venta => 3.00",
+                       "SELECT tipocambio FROM controldolares WHERE venta = :venta => 17.50"};
     QTest::newRow("efectivo y dólares")
         << sinIni << nada << "" << "" << QStringList{dosAtunes}
         << QStringList{"importe=20", "acepta+si", "tipo=DOLARES", "importe=2", "acepta"} << "39.00" << "16.00"

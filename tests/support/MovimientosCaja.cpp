@@ -75,6 +75,11 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
           .p(QStringLiteral("tp"), t.value(4).toInt())
           .c(QStringLiteral("importe"), importe(3))
           .Ejecuta();
+      if (t.size() > 5)
+        db::TSql(conn, QStringLiteral("UPDATE ventas SET cambio = :cambio WHERE clave = :v"))
+            .c(QStringLiteral("cambio"), importe(5))
+            .p(QStringLiteral("v"), venta)
+            .Ejecuta();
     } else {
       qFatal("Movimiento desconocido: %s", qPrintable(m));
     }

@@ -9,6 +9,7 @@
 //   "AB 10:00:00 100 5"         customer account payment with its payment kind (xcobrarpagos)
 //   "PP 10:00:00 80"            supplier account payment (xpagarpagos)
 //   "V T 10:00:00 150 1"        a sale of document type T paid 150 with payment kind 1
+//   "V T 10:00:00 100 8 15"     ... with 15 of change handed out (ventas.cambio)
 //   "CORTE 14:00:00"            a cash cut
 // Optional trailing words: "caja2" (cash box 2 instead of 1), "ayer" (yesterday), and for
 // sales "cancelada" (status C of the sale and the document).

@@ -369,10 +369,15 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
     TPagoItem* pago = PagosManagerPagos.Items(orden);
     if (pago->Modo() == PagoTypes::kModoDolares) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Guardamos la cantidad de dolares recibidos en esta venta"));
-      TSql(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares) VALUES (:venta, :dolares)"))
-          .p(QStringLiteral("venta"), venta)
-          .c(QStringLiteral("dolares"), pago->Dolares())
-          .Ejecuta();
+      // With the rate they were taken at: the cash cut values them as this sale did.
+      const Currency tipoCambio = pago->TipoCambio() > Currency() ? pago->TipoCambio() : pago->MontoMinimo();
+      TSql dolares(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:venta, :dolares, :tc)"));
+      dolares.p(QStringLiteral("venta"), venta).c(QStringLiteral("dolares"), pago->Dolares());
+      if (tipoCambio > Currency())
+        dolares.c(QStringLiteral("tc"), tipoCambio);
+      else
+        dolares.p(QStringLiteral("tc"), QVariant());
+      dolares.Ejecuta();
       pago->SetClave(TSql(conn, QStringLiteral("SELECT pagodef FROM config")).Escalar().toInt());
       pago->SetImporte(pago->ImporteReal());
     }
