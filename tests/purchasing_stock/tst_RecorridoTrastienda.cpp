@@ -1,11 +1,14 @@
 // A random walk through the back office, drawn from a seed, on one database: purchases typed
-// in the purchase screen by the piece and by the box (and cancelled with F9), shrinkage
-// captured and saved in two shrinkage windows showing the same pending lines, counts captured
-// by code and quantity prefix in two count windows and applied in passes (also by the window
-// that did not capture them), and the register's sales in between. After every step the stock
-// and its history must agree: for every article and warehouse the history's entries chain
-// (each one's stock before is the previous one's after) and the last one's after is the stock,
-// every purchase is whole (an active purchase has its lines), and no count is applied twice.
+// in the purchase screen by the piece and by the box, copied from a stored one (Ctrl+F5),
+// taken from a transfer file (Ctrl+F4) and cancelled with F9, expenses (the type GASTO
+// chosen with F3), shrinkage captured and saved in two shrinkage windows showing the same
+// pending lines, counts captured by code and quantity prefix in two count windows and applied
+// in passes (also by the window that did not capture them), and the register's sales in
+// between. After every step the stock and its history must agree: for every article and
+// warehouse the history's entries chain (each one's stock before is the previous one's after)
+// and the last one's after is the stock, every purchase is whole (an active purchase has its
+// lines), no count is applied twice, and the day's cut pays suppliers and expenses what the
+// walker's own model of the documents saved and not cancelled says.
 //
 // CI walks seed 20261214; TOLVAR_SEMILLA=<n> walks another one, TOLVAR_PASOS=<n> that many
 // steps. Every failure names the seed and the step, so the same walk runs again up to it.
@@ -16,23 +19,33 @@
 #include "support/VariasCajas.h"
 #include "support/Ventanas.h"
 
+#include "cash_reports/CorteItems.h"
 #include "catalogue/Cfdi.Classes.h"
 #include "core/Cantidad.h"
+#include "core/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ini/Cp1252.h"
+#include "purchasing_stock/BusquedaCompra.h"
 #include "purchasing_stock/Compras.h"
+#include "purchasing_stock/ComprasTypes.h"
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/Mermas.h"
 #include "sales/ConfigVentas.h"
 #include "sales/motor/VentaGuardado.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <minizip/zip.h>
 
 #include <map>
 #include <memory>
@@ -127,6 +140,68 @@ QString Invariantes()
   return fallas.join(QLatin1Char('\n'));
 }
 
+
+// The purchase screen's document type chosen with F3 in the type chooser.
+void Tipo(Compras::TfrmCompras& frm, const QString& tipo)
+{
+  DialogTester::queueModal([tipo](QDialog& d) {
+    auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+    lista->setCurrentItem(lista->findItems(tipo, Qt::MatchExactly).value(0));
+    testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+  });
+  testenv::PulsaCompra(frm, Qt::Key_F3);
+}
+
+// Ctrl+F5: the stored purchase of today whose document is documento copied from the search.
+void CopiaCompra(Compras::TfrmCompras& frm, const QString& documento)
+{
+  DialogTester::queueModalResult([documento](QDialog& d) {
+    auto& dlg = static_cast<BusquedaCompra::TfrmBusquedaCompra&>(d);
+    testenv::clic(dlg.btnBuscar);
+    const QStringList documentos = testenv::columna(dlg.lstCompras, BusquedaCompra::TModeloCompras::colDocumento);
+    if (documentos.contains(documento))
+      testenv::dobleClicFila(dlg.lstCompras, int(documentos.indexOf(documento)), BusquedaCompra::TModeloCompras::colCaja);
+    return dlg.result();
+  });
+  testenv::PulsaCompra(frm, Qt::Key_F5, Qt::ControlModifier);
+}
+
+// Ctrl+F4: a transfer file (a zip archive holding Transferencias.json, written as Windows-1252)
+// of the elements (code, unit, quantity, cost), chosen in the file dialog.
+void Transferencia(Compras::TfrmCompras& frm, const QString& ruta, const QList<QStringList>& elementos)
+{
+  QStringList json;
+  for (const QStringList& e : elementos)
+    json << QStringLiteral(R"({"codigo": "%1", "desc_larga": "RECORRIDO", "unidad": "%2", "cantidad": "%3", "costo": "%4"})")
+                .arg(e[0], e[1], e[2], e[3]);
+  QFile::remove(ruta);
+  zipFile z = zipOpen64(QFile::encodeName(ruta).constData(), APPEND_STATUS_CREATE);
+  QVERIFY(z);
+  zip_fileinfo info{};
+  QCOMPARE(zipOpenNewFileInZip64(z, "Transferencias.json", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_DEFAULT_COMPRESSION, 0),
+           ZIP_OK);
+  const QByteArray bytes = ini::toCp1252(QLatin1Char('[') + json.join(QLatin1Char(',')) + QLatin1Char(']'));
+  QCOMPARE(zipWriteInFileInZip(z, bytes.constData(), unsigned(bytes.size())), ZIP_OK);
+  QCOMPARE(zipCloseFileInZip(z), ZIP_OK);
+  QCOMPARE(zipClose(z, nullptr), ZIP_OK);
+  DialogTester::queueModalResult([ruta](QDialog& d) {
+    static_cast<QFileDialog&>(d).selectFile(ruta);
+    return int(QDialog::Accepted);
+  });
+  testenv::PulsaCompra(frm, Qt::Key_F4, Qt::ControlModifier);
+}
+
+// The day's cut of the register: what it paid suppliers for merchandise, and for expenses.
+std::pair<Currency, Currency> Corte(int caja)
+{
+  CorteItems::TResultadosCorte r;
+  const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+  const QStringList errores = CorteItems::CorreItems(hoy, hoy.addDays(1), caja, r);
+  if (!errores.isEmpty())
+    qWarning("%s", qPrintable(errores.join(QLatin1Char(','))));
+  return {r[CorteItems::icPagoProveedores].Total, r[CorteItems::icPagoGastos].Total};
+}
 } // namespace
 
 class tst_RecorridoTrastienda : public QObject {
@@ -150,7 +225,18 @@ private Q_SLOTS:
       articulos << testenv::ArticuloConteo(codigos[i], QStringLiteral("RECORRIDO %1").arg(i + 1), 3, QStringLiteral("50"));
     testenv::CajaCompra(articulos[0], QStringLiteral("RT-1-CJ"), QStringLiteral("12"));
     testenv::ProveedorCompra(QStringLiteral("PROVEEDOR RECORRIDO"));
+    testenv::ArticuloCompra(QStringLiteral("RT-LUZ"), QStringLiteral("RECORRIDO LUZ"), 4, QStringLiteral("30"));
     const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
+    QTemporaryDir archivos;
+    // The day's cut reads through the program's connection pool.
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    struct TPool {
+      ~TPool()
+      {
+        delete rezConsts::PoolConexiones;
+        rezConsts::PoolConexiones = nullptr;
+      }
+    } pool;
 
     auto compras = testenv::AbreCompras();
     std::unique_ptr<Mermas::TfrmMermas> mermas[2];
@@ -166,34 +252,100 @@ private Q_SLOTS:
     Cfdi::Classes::TclsFactura factura;
     factura.SetIsPagoCredito(false);
 
-    QStringList documentos;   // purchases saved and not cancelled
+    // The walker's own model of the purchases: every one is paid in cash, a piece at 10, a box
+    // of 12 at 120, the expense item at 30; what each document saved and not cancelled paid.
+    struct TDocumento {
+      Currency total;
+      bool gasto = false;
+    };
+    std::map<QString, TDocumento> activos;
+    const Currency pieza(10), caja(120), luz(30);
+    const int registro = compras->iCaja;
+    const auto [proveedores0, gastos0] = Corte(registro);
     int conteo = 0, compra = 0;
     auto codigo = [&] { return codigos[int(azar.bounded(codigos.size()))]; };
+    auto guarda = [&](const QString& doc, Currency total, bool gasto) {
+      testenv::Documento(*compras, QStringLiteral("PROVEEDOR RECORRIDO"), doc);
+      if (testenv::GuardaEnEfectivo(*compras) > 0)
+        activos[doc] = {total, gasto};
+    };
     auto paso = [&](int n, const QString& que) {
-      const QString falla = Invariantes();
-      QVERIFY2(falla.isEmpty(), qPrintable(QStringLiteral("semilla %1, paso %2 (%3):\n%4").arg(semilla).arg(n).arg(que, falla)));
+      QString falla = Invariantes();
+      // The cut's figures equal the documents.
+      Currency proveedores = proveedores0, gastos = gastos0;
+      for (const auto& [doc, d] : activos)
+        (d.gasto ? gastos : proveedores) += d.total;
+      const auto [enCorte, gastosEnCorte] = Corte(registro);
+      if (enCorte != proveedores || gastosEnCorte != gastos)
+        falla += QStringLiteral("\nel corte paga %1 a proveedores y %2 en gastos; los documentos, %3 y %4")
+                     .arg(enCorte.toString(), gastosEnCorte.toString(), proveedores.toString(), gastos.toString());
+      QVERIFY2(falla.trimmed().isEmpty(),
+               qPrintable(QStringLiteral("semilla %1, paso %2 (%3):\n%4").arg(semilla).arg(n).arg(que, falla.trimmed())));
     };
     for (int n = 1; n <= pasos; ++n) {
       DialogTester::clear();
       QString que;
-      switch (azar.bounded(6)) {
+      switch (azar.bounded(9)) {
       case 0: {   // a purchase by the piece and by the box
         const QString doc = QStringLiteral("RT-%1").arg(++compra);
         que = QStringLiteral("compra ") + doc;
-        testenv::CapturaCompra(*compras, QStringLiteral("%1*%2").arg(1 + azar.bounded(5)).arg(codigo()));
-        if (azar.bounded(2))
-          testenv::CapturaCompra(*compras, QStringLiteral("%1*RT-1-CJ").arg(1 + azar.bounded(2)));
-        testenv::Documento(*compras, QStringLiteral("PROVEEDOR RECORRIDO"), doc);
-        if (testenv::GuardaEnEfectivo(*compras) > 0)
-          documentos << doc;
+        const int piezas = 1 + int(azar.bounded(5));
+        const QString articulo = codigo();
+        testenv::CapturaCompra(*compras, QStringLiteral("%1*%2").arg(piezas).arg(articulo));
+        int cajas = 0;
+        if (azar.bounded(2)) {
+          cajas = 1 + int(azar.bounded(2));
+          if (articulo == codigos[0])
+            DialogTester::queueAnswer(ui::IDYES);   // the same article again
+          testenv::CapturaCompra(*compras, QStringLiteral("%1*RT-1-CJ").arg(cajas));
+        }
+        guarda(doc, pieza * piezas + caja * cajas, false);
         break;
       }
-      case 1: {   // a stored purchase cancelled (F9)
-        if (documentos.isEmpty())
+      case 1: {   // a stored purchase or expense cancelled (F9)
+        if (activos.empty())
           continue;
-        const QString doc = documentos.takeAt(int(azar.bounded(documentos.size())));
+        auto d = std::next(activos.begin(), int(azar.bounded(int(activos.size()))));
+        const QString doc = d->first;
+        activos.erase(d);
         que = QStringLiteral("cancelación ") + doc;
         testenv::CancelaAnterior(*compras, QStringLiteral("PROVEEDOR RECORRIDO"), doc);
+        break;
+      }
+      case 6: {   // an expense: the type GASTO (F3), the expense item, saved; then merchandise again
+        const QString doc = QStringLiteral("RT-%1").arg(++compra);
+        que = QStringLiteral("gasto ") + doc;
+        Tipo(*compras, ComprasTypes::kGasto);
+        const int n = 1 + int(azar.bounded(3));
+        testenv::CapturaCompra(*compras, QStringLiteral("%1*RT-LUZ").arg(n));
+        guarda(doc, luz * n, true);
+        Tipo(*compras, ComprasTypes::kMercancia);
+        break;
+      }
+      case 7: {   // a stored merchandise purchase copied (Ctrl+F5) and saved as a new document
+        QStringList mercancia;
+        for (const auto& [doc, d] : activos)
+          if (!d.gasto)
+            mercancia << doc;
+        if (mercancia.isEmpty())
+          continue;
+        const QString origen = mercancia[int(azar.bounded(mercancia.size()))];
+        const QString doc = QStringLiteral("RT-%1").arg(++compra);
+        que = QStringLiteral("copia de ") + origen + QStringLiteral(" como ") + doc;
+        CopiaCompra(*compras, origen);
+        guarda(doc, activos[origen].total, false);
+        break;
+      }
+      case 8: {   // a transfer file (Ctrl+F4): pieces of one article, boxes of the first (its code, the unit CAJA)
+        const QString doc = QStringLiteral("RT-%1").arg(++compra);
+        que = QStringLiteral("transferencia ") + doc;
+        const int piezas = 1 + int(azar.bounded(5)), cajas = int(azar.bounded(2));
+        QList<QStringList> elementos{{codigos[1 + int(azar.bounded(2))], QStringLiteral("PIEZA"), QString::number(piezas),
+                                      QStringLiteral("10")}};
+        if (cajas > 0)
+          elementos << QStringList{codigos[0], QStringLiteral("CAJA"), QString::number(cajas), QStringLiteral("120")};
+        Transferencia(*compras, archivos.filePath(QStringLiteral("t.zip")), elementos);
+        guarda(doc, pieza * piezas + caja * cajas, false);
         break;
       }
       case 2: {   // shrinkage captured in one window, saved by either (both show it)
@@ -255,6 +407,7 @@ private Q_SLOTS:
     // The walk went through every kind of document.
     const QString hechos = Texto(QStringLiteral(
         "SELECT (SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-') || ' compras, ' || "
+        "(SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-' AND tipo = 'G') || ' gastos, ' || "
         "(SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-' AND estatus = 'C') || ' canceladas, ' || "
         "(SELECT COUNT(*) FROM mermas) || ' mermas, ' || (SELECT COUNT(*) FROM inventario WHERE aplicado = 'S') || "
         "' conteos, ' || (SELECT COUNT(*) FROM HistorialExistencia) || ' entradas de historial' FROM rdb$database"));
