@@ -1,10 +1,10 @@
 // A random walk through the back office, drawn from a seed, on one database: purchases typed
 // in the purchase screen by the piece and by the box, copied from a stored one (Ctrl+F5),
 // taken from a transfer file (Ctrl+F4) and cancelled with F9, expenses (the type GASTO
-// chosen with F3), shrinkage captured and saved in two shrinkage windows showing the same
-// pending lines, counts captured by code and quantity prefix in two count windows and applied
-// in passes (also by the window that did not capture them), and the register's sales in
-// between. After every step the stock and its history must agree: for every article and
+// chosen with F3), shrinkage captured (by code or weighed on the scale) and saved in two
+// shrinkage windows showing the same pending lines, counts captured by code, quantity prefix
+// and the scale in two count windows and applied in passes (also by the window that did not
+// capture them), and the register's sales in between. After every step the stock and its history must agree: for every article and
 // warehouse the history's entries chain (each one's stock before is the previous one's after)
 // and the last one's after is the stock, every purchase is whole (an active purchase has its
 // lines), no count is applied twice, and the day's cut pays suppliers and expenses what the
@@ -12,6 +12,7 @@
 //
 // CI walks seed 20261214; TOLVAR_SEMILLA=<n> walks another one, TOLVAR_PASOS=<n> that many
 // steps. Every failure names the seed and the step, so the same walk runs again up to it.
+#include "support/BasculaPrueba.h"
 #include "support/ComprasGuardadas.h"
 #include "support/ConteoFixture.h"
 #include "support/PantallaCompras.h"
@@ -81,7 +82,8 @@ QString Invariantes()
 {
   QStringList fallas;
   // The history of each article and warehouse chains, and ends at the stock. An entry's
-  // before and after are its article's first before row and last after row.
+  // before and after are its article's first before row and last after row. Expense items
+  // (type 4) stand outside: an expense raises its item's stock and writes no history.
   struct TEntrada {
     Currency antes, despues;
     bool hayAntes = false, hayDespues = false;
@@ -89,7 +91,8 @@ QString Invariantes()
   std::map<std::pair<int, int>, std::map<int, TEntrada>> historia;   // (warehouse, article) → header → entry
   db::TSql h(Base(), QStringLiteral("SELECT h.clave, h.almacen, d.articulo, d.modulo, d.existencia, h.evento "
                                     "FROM HistorialExistencia h JOIN HistorialExistenciaDet d ON (d.historial = h.clave) "
-                                    "WHERE d.modulo <> 1 ORDER BY h.clave, d.orden"));
+                                    "WHERE d.modulo <> 1 AND NOT EXISTS (SELECT 1 FROM articulos a WHERE a.clave = d.articulo "
+                                    "AND a.tipo = 4) ORDER BY h.clave, d.orden"));
   for (db::TZQuery& q = h.Abre(); !q.Eof(); q.Next()) {
     TEntrada& e = historia[{q.Fields(1).AsInteger(), q.Fields(2).AsInteger()}][q.Fields(0).AsInteger()];
     if (q.Fields(3).AsInteger() == 0 && !e.hayAntes) {
@@ -238,6 +241,23 @@ private Q_SLOTS:
       }
     } pool;
 
+    // A scale on the register: bulk articles are weighed in counts and shrinkage. Each weighing
+    // is done by a window opened just before, the one the scale answers (the first window of its
+    // kind to open takes the scale's readings, and a window that closes lets them go).
+    const int granel = testenv::ArticuloConteo(QStringLiteral("RT-G"), QStringLiteral("RECORRIDO GRANEL"), 0,
+                                               QStringLiteral("50"));
+    testenv::BasculaPrueba bascula;
+    int pesadas = 0;
+    const QString sinBascula = bascula.Abre(QByteArray("1.000kg\r"));
+    QVERIFY2(sinBascula.isEmpty(), qPrintable(sinBascula));
+    auto pesa = [&] {
+      const int gramos = 1 + int(azar.bounded(5000));
+      bascula.Equipo().setFrame(
+          QStringLiteral("%1.%2kg\r").arg(gramos / 1000).arg(gramos % 1000, 3, 10, QLatin1Char('0')).toLatin1());
+      ++pesadas;
+      return Currency::fromRaw(int64_t(gramos) * 10);
+    };
+
     auto compras = testenv::AbreCompras();
     std::unique_ptr<Mermas::TfrmMermas> mermas[2];
     std::unique_ptr<Inventario::TfrmInventario> conteos[2];
@@ -348,13 +368,31 @@ private Q_SLOTS:
         guarda(doc, pieza * piezas + caja * cajas, false);
         break;
       }
-      case 2: {   // shrinkage captured in one window, saved by either (both show it)
+      case 2: {   // shrinkage captured in one window (by code or weighed), saved by either (both show it)
         que = QStringLiteral("merma");
-        auto& captura = *mermas[azar.bounded(2)];
+        const int una = int(azar.bounded(2));
+        const bool pesada = azar.bounded(3) == 0;
+        if (pesada) {
+          mermas[una].reset();
+          mermas[una] = std::make_unique<Mermas::TfrmMermas>(nullptr);
+          testenv::muestra(mermas[una].get());
+        }
+        auto& captura = *mermas[una];
         captura.txtCodigo->setFocus();
         captura.txtCodigo->clear();
-        fakes::Teclea(captura.txtCodigo, codigo());
-        QTest::keyClick(captura.txtCodigo, Qt::Key_Return);
+        if (pesada) {
+          const Currency peso = pesa();
+          que += QStringLiteral(" pesada de ") + peso.toString();
+          fakes::Teclea(captura.txtCodigo, QStringLiteral("RT-G"));
+          QTest::keyClick(captura.txtCodigo, Qt::Key_Return);
+          QTRY_VERIFY2_WITH_TIMEOUT(captura.ArticulosManager.Count() > 0 &&
+                                        captura.ArticulosManager.Items(captura.ArticulosManager.Count() - 1)->Cantidad == peso,
+                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): sin peso").arg(semilla).arg(n).arg(que)),
+                                    5000);
+        } else {
+          fakes::Teclea(captura.txtCodigo, codigo());
+          QTest::keyClick(captura.txtCodigo, Qt::Key_Return);
+        }
         // The other window shows the pending line when it opens again.
         const int otra = azar.bounded(2);
         mermas[otra] = std::make_unique<Mermas::TfrmMermas>(nullptr);
@@ -367,12 +405,32 @@ private Q_SLOTS:
       case 3: {   // a count captured in one window, applied in passes by either
         const QString nombre = QStringLiteral("RT CONTEO %1").arg(++conteo);
         que = QStringLiteral("conteo ") + nombre;
-        auto& captura = *conteos[azar.bounded(2)];
+        const int una = int(azar.bounded(2));
+        const bool pesada = azar.bounded(2) == 0;
+        if (pesada) {
+          conteos[una].reset();
+          conteos[una] = testenv::AbreConteos();
+        }
+        auto& captura = *conteos[una];
         testenv::clic(captura.btnInventarios);
         testenv::CreaConteo(captura, nombre);
         testenv::AbreConteo(captura, nombre);
         for (int i = 0; i < 2; ++i)
           testenv::Captura(captura, QStringLiteral("%1*%2").arg(40 + azar.bounded(20)).arg(codigos[(conteo + i) % 3]));
+        if (pesada) {   // the bulk article weighed
+          const Currency peso = pesa();
+          que += QStringLiteral(", granel pesado de ") + peso.toString();
+          testenv::Captura(captura, QStringLiteral("RT-G"));
+          auto pesado = [&] {
+            for (int i = 0; i < captura.ArticulosManager.Count(); ++i)
+              if (captura.ArticulosManager.Items(i)->CveArticulo == granel)
+                return captura.ArticulosManager.Items(i)->ExistenciaReal == peso;
+            return false;
+          };
+          QTRY_VERIFY2_WITH_TIMEOUT(pesado(),
+                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): sin peso").arg(semilla).arg(n).arg(que)),
+                                    5000);
+        }
         auto& aplica = *conteos[azar.bounded(2)];
         if (&aplica != &captura) {
           testenv::clic(aplica.btnInventarios);
@@ -411,7 +469,7 @@ private Q_SLOTS:
         "(SELECT COUNT(*) FROM compras WHERE documento STARTING 'RT-' AND estatus = 'C') || ' canceladas, ' || "
         "(SELECT COUNT(*) FROM mermas) || ' mermas, ' || (SELECT COUNT(*) FROM inventario WHERE aplicado = 'S') || "
         "' conteos, ' || (SELECT COUNT(*) FROM HistorialExistencia) || ' entradas de historial' FROM rdb$database"));
-    qInfo("semilla %u: %d pasos: %s", semilla, pasos, qPrintable(hechos));
+    qInfo("semilla %u: %d pasos: %s, %d pesadas", semilla, pasos, qPrintable(hechos), pesadas);
     QVERIFY(!hechos.startsWith(QLatin1String("0 ")));
     QVERIFY(Texto(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE aplicado = 'S'")).toInt() > 0);
     QVERIFY(Texto(QStringLiteral("SELECT COUNT(*) FROM mermas")).toInt() > 0);
