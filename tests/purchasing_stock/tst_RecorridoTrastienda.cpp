@@ -254,6 +254,9 @@ private Q_SLOTS:
       const int gramos = 1 + int(azar.bounded(5000));
       bascula.Equipo().setFrame(
           QStringLiteral("%1.%2kg\r").arg(gramos / 1000).arg(gramos % 1000, 3, 10, QLatin1Char('0')).toLatin1());
+      // The article lies on the scale: readings the scale sent before (the register polls it)
+      // arrive and are let go before the window asks.
+      QTest::qWait(300);
       ++pesadas;
       return Currency::fromRaw(int64_t(gramos) * 10);
     };
@@ -385,9 +388,16 @@ private Q_SLOTS:
           que += QStringLiteral(" pesada de ") + peso.toString();
           fakes::Teclea(captura.txtCodigo, QStringLiteral("RT-G"));
           QTest::keyClick(captura.txtCodigo, Qt::Key_Return);
-          QTRY_VERIFY2_WITH_TIMEOUT(captura.ArticulosManager.Count() > 0 &&
-                                        captura.ArticulosManager.Items(captura.ArticulosManager.Count() - 1)->Cantidad == peso,
-                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): sin peso").arg(semilla).arg(n).arg(que)),
+          auto leido = [&] {
+            return captura.ArticulosManager.Count() > 0
+                       ? captura.ArticulosManager.Items(captura.ArticulosManager.Count() - 1)->Cantidad.toString()
+                       : QStringLiteral("sin renglón");
+          };
+          QTRY_VERIFY2_WITH_TIMEOUT(leido() == peso.toString(),
+                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): se leyó %4; %5")
+                                                   .arg(semilla)
+                                                   .arg(n)
+                                                   .arg(que, leido(), testenv::textos().join(QStringLiteral(" | ")))),
                                     5000);
         } else {
           fakes::Teclea(captura.txtCodigo, codigo());
@@ -421,14 +431,17 @@ private Q_SLOTS:
           const Currency peso = pesa();
           que += QStringLiteral(", granel pesado de ") + peso.toString();
           testenv::Captura(captura, QStringLiteral("RT-G"));
-          auto pesado = [&] {
+          auto leido = [&] {
             for (int i = 0; i < captura.ArticulosManager.Count(); ++i)
               if (captura.ArticulosManager.Items(i)->CveArticulo == granel)
-                return captura.ArticulosManager.Items(i)->ExistenciaReal == peso;
-            return false;
+                return captura.ArticulosManager.Items(i)->ExistenciaReal.toString();
+            return QStringLiteral("sin renglón");
           };
-          QTRY_VERIFY2_WITH_TIMEOUT(pesado(),
-                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): sin peso").arg(semilla).arg(n).arg(que)),
+          QTRY_VERIFY2_WITH_TIMEOUT(leido() == peso.toString(),
+                                    qPrintable(QStringLiteral("semilla %1, paso %2 (%3): se leyó %4; %5")
+                                                   .arg(semilla)
+                                                   .arg(n)
+                                                   .arg(que, leido(), testenv::textos().join(QStringLiteral(" | ")))),
                                     5000);
         }
         auto& aplica = *conteos[azar.bounded(2)];
