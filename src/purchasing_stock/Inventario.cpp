@@ -732,6 +732,18 @@ void TfrmInventario::AgrupaLinea(TArticuloItem* l)
 
 TGroup* TfrmInventario::GrupoDe(int CveArticulo) const { return FGrupos.value(CveArticulo, nullptr); }
 
+void TfrmInventario::OlvidaConteo()
+{
+  ModeloLineas->Reinicia([this] {
+    ArticulosManager.Clear();
+    GroupsManager.Clear();
+    FGrupos.clear();
+    FCodigos.clear();
+    CveItems.clear();
+    ClaveAbierta = 0;
+  });
+}
+
 void TfrmInventario::CargaRenglones()
 {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.CargaRenglones"));

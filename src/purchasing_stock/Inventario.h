@@ -238,6 +238,8 @@ private:
   // Adds the line to its article's group (a new group for the first line).
   void AgrupaLinea(TArticuloItem* Linea);
   void QuitaDeGrupo(TArticuloItem* Linea);
+  // No count open any more: its lines, groups and codes leave the memory and the grid.
+  void OlvidaConteo();
   // The equivalence units, factor, base quantity, texts and difference of a line.
   void CompletaLinea(TArticuloItem& Linea);
   bool FCerrado = false;

@@ -99,14 +99,7 @@ void TfrmInventario::mnuAfectarClick()
     Bloquea(false);
     // Nothing was written; the lines in memory belong to a count that is closed now.
     synlog::Log(synlog::sllWarning, e.Mensaje());
-    ModeloLineas->Reinicia([this] {
-      ArticulosManager.Clear();
-      GroupsManager.Clear();
-      FGrupos.clear();
-      FCodigos.clear();
-      CveItems.clear();
-      ClaveAbierta = 0;
-    });
+    OlvidaConteo();
     CargaInventarios();
     btnInventariosClick();
     ui::MessageBox(e.Mensaje(), kAfectar, ui::MB_OK | ui::MB_ICONERROR);
@@ -130,14 +123,7 @@ void TfrmInventario::mnuAfectarClick()
     return;
   }
   synlog::Log(synlog::sllInfo, QStringLiteral("Actualizar solamente si todos los articulos fueron actualizados"));
-  ModeloLineas->Reinicia([this] {
-    ArticulosManager.Clear();
-    GroupsManager.Clear();
-    FGrupos.clear();
-    FCodigos.clear();
-    CveItems.clear();
-    ClaveAbierta = 0;
-  });
+  OlvidaConteo();
   iPass = 1;
   CargaInventarios();
   btnInventariosClick();

@@ -112,14 +112,7 @@ void TfrmInventario::btnEliminarClick()
   synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 eliminado").arg(clave));
   // The open count's lines go with its header.
   if (ClaveAbierta == clave)
-    ModeloLineas->Reinicia([this] {
-      ArticulosManager.Clear();
-      GroupsManager.Clear();
-      FGrupos.clear();
-      FCodigos.clear();
-      CveItems.clear();
-      ClaveAbierta = 0;
-    });
+    OlvidaConteo();
   InventariosManager.FocusedItem = nullptr;
   CargaInventarios();
   if (InventariosManager.Count() > 0)

@@ -22,6 +22,7 @@
 #include "purchasing_stock/MermasLogHistory.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -573,14 +574,20 @@ void TfrmMermas::mnuPagarClick()
     synlog::Log(synlog::sllError, QStringLiteral("Las mermas no se guardaron: %1").arg(QString::fromStdString(causa)));
     throw EMermasOcupadas();
   };
+  // The pending rows this save took, by the engine's own row key: another register may store a
+  // new line with the same position and article meanwhile, and that one stays pending.
+  std::vector<QByteArray> tomadas;
   db::ConReintentos(conn, r, [&] {
     // 1. The lines still pending, as the database has them, locked: a register saving the
     // same lines at the same time waits here and then finds them saved (gone).
     ConEspera([&] {
       ArticulosManagerLog.Clear();
-      db::TSql s(conn, QStringLiteral("SELECT clave, articulo, unidad, nombreunidad, controlinventario, costo, tipo, "
-                                      "orden, cantidad FROM MermasBackup ORDER BY orden FOR UPDATE WITH LOCK"));
+      tomadas.clear();
+      db::TSql s(conn, QStringLiteral("SELECT RDB$DB_KEY AS fila, clave, articulo, unidad, nombreunidad, "
+                                      "controlinventario, costo, tipo, orden, cantidad FROM MermasBackup ORDER BY orden "
+                                      "FOR UPDATE WITH LOCK"));
       for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+        tomadas.push_back(q.FieldByName(QStringLiteral("fila")).AsBytes());
         TArticuloItem* l = ArticulosManagerLog.Add();
         l->Clave = Entero(q, "clave");
         l->Articulo = Texto(q, "articulo");
@@ -642,10 +649,9 @@ void TfrmMermas::mnuPagarClick()
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eMerma, hora, fecha);
     paso(6);
     // 3. Exactly the lines saved leave the pending list.
-    for (int i = 0; i < ArticulosManagerLog.Count(); ++i)
-      db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup WHERE orden = :orden AND clave = :clave"))
-          .p(QStringLiteral("orden"), ArticulosManagerLog.Items(i)->Orden)
-          .p(QStringLiteral("clave"), ArticulosManagerLog.Items(i)->Clave)
+    for (const QByteArray& fila : tomadas)
+      db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup WHERE RDB$DB_KEY = :fila"))
+          .p(QStringLiteral("fila"), fila)
           .Ejecuta();
     paso(7);
   });

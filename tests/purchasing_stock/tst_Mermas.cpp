@@ -336,6 +336,40 @@ private Q_SLOTS:
     QCOMPARE(lineas(*otra), QStringLiteral(" | "));
   }
 
+  // A line another register stores while this one saves stays pending, even at the same
+  // position and of the same article as a line being saved: the save takes away only the rows
+  // it read.
+  void lineaDeOtraCajaSigue()
+  {
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    auto otra = folder_->connect();
+    bool insertada = false;
+    frm->DespuesDePaso = [&](int n) {
+      if (n != 1 || insertada)
+        return;
+      insertada = true;
+      db::TTransaccion tr(*otra);
+      db::TSql(*otra, QStringLiteral("INSERT INTO MermasBackup (Clave, Articulo, Unidad, NombreUnidad, ControlInventario, "
+                                     "Costo, Tipo, Orden, Cantidad) SELECT clave, desc_larga, unidade, 'PIEZA', 'S', "
+                                     "ult_costo, tipo, 0, 2 FROM articulos WHERE clave = :a"))
+          .p(QStringLiteral("a"), a_)
+          .Ejecuta();
+      tr.Commit();
+    };
+    frm->mnuPagarClick();
+    frm->DespuesDePaso = nullptr;
+    QVERIFY(insertada);
+    QCOMPARE(stock(a_), QStringLiteral("99"));
+    QCOMPARE(lineas(*frm), QStringLiteral(" | 0 %1 2.0000").arg(a_));
+    // Saved in its turn.
+    auto despues = abre();
+    despues->mnuPagarClick();
+    QCOMPARE(stock(a_), QStringLiteral("97"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM MermasBackup")), QStringLiteral("0"));
+  }
+
   // The history is written under the stock row's lock: another register that moves the stock
   // while the save runs waits for it (here it gives up after its lock time-out), so the
   // history's before less what moved is its after, and its after is the stock.
