@@ -4,12 +4,12 @@
 // the database is first backed up into [REZ] BackupDir (made when missing) by gbak, as every
 // backup of the program is (Respaldo::EjecutaRespaldo: its bounds, its partial file, its
 // reasons), while the window's Cancelar ends it; a failed or cancelled backup stops the reset
-// with its reason. A database opened in-process is let go while gbak reads it. Then every checked group
-// is deleted in one transaction (all or none), and after the commit the key generators of
-// those groups restart just above the largest key still named by a row the reset kept (sale
-// and purchase lines, stock history, receivables, discounts, ...): new rows are numbered from
-// 1 again when nothing names the old keys, and a new row never takes over what still points
-// at an old one.
+// with its reason. A database opened in-process is let go while gbak reads it. Then every
+// checked group is deleted in one transaction (all or none), and after the commit the key
+// generators of those groups restart just above the largest key still named by a row the
+// reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
+// are numbered from 1 again when nothing names the old keys, and a new row never takes over
+// what still points at an old one.
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
