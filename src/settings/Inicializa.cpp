@@ -1,5 +1,6 @@
 #include "settings/Inicializa.h"
 
+#include "core/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -7,18 +8,18 @@
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/Respaldo.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,7 +124,10 @@ const std::vector<TGrupo>& Grupos() {
                 "apartadosabonogeneral.usuario", "ventasareas.usuario", "comprasbackupdet.usuario"})},
       {&TfrmInicializa::chkTicket, "chkTicket", "Ticket", {"DELETE FROM ticket"}, {}, {}, {}},
       {&TfrmInicializa::chkTiposPago, "chkTiposPago", "Tipos de pa&go",
-       {"DELETE FROM tipopago", "DELETE FROM descuentospago", "DELETE FROM comisiontipopago"},
+       {"DELETE FROM tipopago", "DELETE FROM descuentospago", "DELETE FROM comisiontipopago",
+        // The shop's default payment kinds of sales and purchases named kinds that are gone
+        // (or a new kind that takes their key): no default until the settings name one.
+        "UPDATE config SET pagodef = NULL, pagocompras = NULL"},
        QStringLiteral("TIPOPAGO"), QStringLiteral("tipopago"),
        Maximos({"ventaspago.tipopago", "compraspago.tipopago", "xcobrarpagos.tipopago", "xpagarpagos.tipopago",
                 "saldosclientes.tipopago", "apartadosabonogeneral.tipopago", "taecelpagos.tipopago"})},
@@ -157,24 +161,12 @@ qint64 ClaveMasAlta(db::TZConnection& conn, const TGrupo& g) {
   return r;
 }
 
-// The main database as the stored connection settings name it, and its server ("" in-process).
-void BaseActual(QString& base, QString& servidor) {
-  const dm::TBaseDatos b = dm::LeeBaseDatos();
-  if (b.Remota) {
-    base = b.Base;
-    servidor = b.Servidor;
-    if (!b.Puerto.trimmed().isEmpty() && !servidor.contains(QLatin1Char('/'))) servidor += QLatin1Char('/') + b.Puerto.trimmed();
-  } else {
-    base = os::programPath(QStringLiteral("base/ventas.fdb"));
-  }
-}
-
 } // namespace
 
 TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmInicializa"));
   setWindowTitle(kTitulo);
-  auto* datos = new QGroupBox(QStringLiteral("Datos"), this);
+  datos = new QGroupBox(QStringLiteral("Datos"), this);
   auto* rejilla = new QGridLayout(datos);
   const auto& grupos = Grupos();
   for (size_t i = 0; i < grupos.size(); ++i) {
@@ -191,6 +183,9 @@ TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
   dtFinal->setObjectName(QStringLiteral("dtFinal"));
   dtFinal->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   dtFinal->setCalendarPopup(true);
+  lblRespaldo = new QLabel(QStringLiteral("Respaldando la base de datos, por favor, espere."), this);
+  lblRespaldo->setObjectName(QStringLiteral("lblRespaldo"));
+  lblRespaldo->hide();
   lblAl = new QLabel(QStringLiteral("al"), this);
   lblAl->setObjectName(QStringLiteral("lblAl"));
   auto* fechas = new QHBoxLayout;
@@ -211,6 +206,7 @@ TfrmInicializa::TfrmInicializa(QWidget* owner) : QDialog(owner) {
   auto* raiz = new QVBoxLayout(this);
   raiz->addWidget(datos);
   raiz->addLayout(fechas);
+  raiz->addWidget(lblRespaldo);
   raiz->addLayout(botones);
 
   connect(btnAceptar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnAceptarClick(); }); });
@@ -266,21 +262,14 @@ void TfrmInicializa::btnAceptarClick() {
   if (!marcados.empty()) {
     auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInicializa.btnAceptarClick"));
     // A backup first: what the reset deletes can be had back.
-    QString base, servidor;
-    BaseActual(base, servidor);
-    const QString carpeta = Respaldo::CarpetaRespaldo();
-    try {
-      if (!QDir().mkpath(carpeta)) throw rezFunc::EInOutError(QStringLiteral("No se pudo crear la carpeta: ") + carpeta);
-      const QString archivo = Respaldo::ArchivoRespaldoLibre(carpeta, QDateTime::currentDateTime());
-      db::BackupDatabase(base, archivo, servidor);
-      ArchivoRespaldo = archivo;
-      log.Log(synlog::sllInfo, QStringLiteral("Respaldo antes de inicializar: ") + archivo);
-    } catch (const std::exception& e) {
-      const QString causa = QString::fromUtf8(e.what());
-      log.Log(synlog::sllError, QStringLiteral("Respaldo antes de inicializar: ") + causa);
-      ui::MessageBox(kSinRespaldo + QStringLiteral("\n") + causa, kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    const Respaldo::TResultadoGbak respaldo = Respalda();
+    if (!respaldo.Ok) {
+      log.Log(synlog::sllError, QStringLiteral("Respaldo antes de inicializar: ") + respaldo.Error);
+      ui::MessageBox(kSinRespaldo + QStringLiteral("\n") + respaldo.Error, kTitulo, ui::MB_OK | ui::MB_ICONERROR);
       return;
     }
+    ArchivoRespaldo = respaldo.Archivo;
+    log.Log(synlog::sllInfo, QStringLiteral("Respaldo antes de inicializar: ") + respaldo.Archivo);
 
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     {
@@ -310,7 +299,61 @@ void TfrmInicializa::btnAceptarClick() {
   ui::MessageBox(kFinalizo, kTitulo, ui::MB_OK);
 }
 
+Respaldo::TResultadoGbak TfrmInicializa::Respalda() {
+  Respaldo::TOrdenGbak orden = Respaldo::OrdenRespaldo(QDateTime::currentDateTime());
+  // The reset makes the backup folder when it is missing, whichever it is.
+  orden.CreaCarpeta = true;
+  // gbak opens the database file on its own, which the engine of this process refuses while
+  // it holds the file: a database opened in-process is let go (and the idle worker
+  // connections with it) until gbak is done. One a worker still uses makes gbak fail, and
+  // the reason says so.
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  const bool suelta = conn.Connected() && conn.HostName.isEmpty();
+  if (suelta) {
+    conn.Disconnect();
+    if (rezConsts::PoolConexiones)
+      rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
+  }
+  // gbak runs on a worker thread while this window answers: Cancelar (Esc, the close box)
+  // ends it.
+  Respaldo::TResultadoGbak r;
+  cancelar_ = false;
+  respaldando_ = true;
+  for (QWidget* w : {static_cast<QWidget*>(datos), static_cast<QWidget*>(dtInicio), static_cast<QWidget*>(dtFinal),
+                     static_cast<QWidget*>(btnAceptar)})
+    w->setEnabled(false);
+  lblRespaldo->show();
+  {
+    QEventLoop espera;
+    std::unique_ptr<QThread> hilo(QThread::create([&r, &orden, this] {
+      try {
+        r = Respaldo::EjecutaRespaldo(orden, [this] { return cancelar_.load(); });
+      } catch (const std::exception& e) {
+        r.Ok = false;
+        r.Error = QString::fromUtf8(e.what());
+      }
+    }));
+    connect(hilo.get(), &QThread::finished, &espera, &QEventLoop::quit);
+    hilo->start();
+    espera.exec();
+    hilo->wait();
+  }
+  respaldando_ = false;
+  lblRespaldo->hide();
+  for (QWidget* w : {static_cast<QWidget*>(datos), static_cast<QWidget*>(dtInicio), static_cast<QWidget*>(dtFinal),
+                     static_cast<QWidget*>(btnAceptar), static_cast<QWidget*>(btnCancelar)})
+    w->setEnabled(true);
+  if (suelta) conn.Connect();
+  return r;
+}
+
 void TfrmInicializa::done(int r) {
+  // While the backup runs, closing ends gbak; the window stays.
+  if (respaldando_) {
+    cancelar_ = true;
+    btnCancelar->setEnabled(false);
+    return;
+  }
   try {
     ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));

@@ -1,30 +1,37 @@
 #pragma once
 // The data reset "Inicializar" (Sistema > Herramientas > "Inicializar datos"): empties the
 // checked groups of business data. After the question, and only when some group is checked,
-// the database is first backed up into [REZ] BackupDir (db::BackupDatabase, the engine's
-// service manager); a failed backup stops the reset with its reason. Then every checked group
-// is deleted in one transaction (all or none), and after the commit the key generators of
-// those groups restart just above the largest key still named by a row the reset kept (sale
-// and purchase lines, stock history, receivables, discounts, ...): new rows are numbered from
-// 1 again when nothing names the old keys, and a new row never takes over what still points
-// at an old one.
+// the database is first backed up into [REZ] BackupDir (made when missing) by gbak, as every
+// backup of the program is (Respaldo::EjecutaRespaldo: its bounds, its partial file, its
+// reasons), while the window's Cancelar ends it; a failed or cancelled backup stops the reset
+// with its reason. A database opened in-process is let go while gbak reads it. Then every
+// checked group is deleted in one transaction (all or none), and after the commit the key
+// generators of those groups restart just above the largest key still named by a row the
+// reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
+// are numbered from 1 again when nothing names the old keys, and a new row never takes over
+// what still points at an old one.
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
 // exclusions, service commissions and label queue; "E&xistencias" also the stock per
 // warehouse (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
 // "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
-// go on from their counters); "Tipos de pa&go" their discount and commission rows; the
+// go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
+// default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the
 // receivables and payables their payments; "Inventarios fis." their lines. "&Usuarios" keeps
 // the active administrators (with their permissions), so the shop can still log in; without
 // one the reset is refused.
+#include "settings/Respaldo.h"
+
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 
@@ -52,6 +59,7 @@ public:
   QDateEdit* dtInicio = nullptr;
   QDateEdit* dtFinal = nullptr;
   QLabel* lblAl = nullptr;
+  QLabel* lblRespaldo = nullptr;   // shown while the backup runs
   QPushButton* btnAceptar = nullptr;
   QPushButton* btnCancelar = nullptr;
 
@@ -70,6 +78,11 @@ protected:
 
 private:
   void chkVentasClick();
+  // The backup made before the reset.
+  Respaldo::TResultadoGbak Respalda();
+  QGroupBox* datos = nullptr;
+  bool respaldando_ = false;
+  std::atomic<bool> cancelar_{false};
 };
 
 } // namespace Inicializa

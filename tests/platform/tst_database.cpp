@@ -495,6 +495,43 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(EZDatabaseError, db::RestoreDatabase(backup, restored));
   }
 
+  // Disconnecting or dropping the database in the middle of work: the open transaction is
+  // rolled back, and the read transaction and the prepared statements end with the
+  // attachment. A disconnected connection connects again and prepares anew; a dropped
+  // database is gone.
+  void disconnectAndDropEndTheOpenWork_data() {
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("disconnect") << false;
+    QTest::newRow("drop") << true;
+  }
+  void disconnectAndDropEndTheOpenWork() {
+    QFETCH(bool, drop);
+    const QString copy = tmp_.filePath(QStringLiteral("trabajo.fdb"));
+    const QString backup = tmp_.filePath(QStringLiteral("trabajo.fbk"));
+    QFile::remove(copy);
+    QFile::remove(backup);
+    db::BackupDatabase(path_, backup);
+    db::RestoreDatabase(backup, copy);
+    TZConnection c;
+    c.Database = copy;
+    c.Connect();
+    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM folios");
+    const QString before = testenv::scalar(c, countSql);   // a read transaction and a cached statement
+    c.StartTransaction();
+    c.ExecuteDirect(QStringLiteral("INSERT INTO folios (nombre) VALUES ('sin confirmar')"));
+    if (drop) {
+      c.DropDatabase();
+      QVERIFY(!c.Connected() && !c.InTransaction());
+      QVERIFY(!QFileInfo::exists(copy));
+      return;
+    }
+    c.Disconnect();
+    QVERIFY(!c.Connected() && !c.InTransaction());
+    c.Connect();
+    QCOMPARE(testenv::scalar(c, countSql), before);
+    c.Disconnect();
+  }
+
   void missingDatabaseFailsWithTheEngineMessage() {
     TZConnection c;
     c.Database = tmp_.filePath(QStringLiteral("no-existe.fdb"));

@@ -1,7 +1,7 @@
 // The data reset on the demo shop: per group what goes, what stays and that new rows are
-// numbered from 1; the date range of the sales; the refusals (dates, open sales windows, the
-// question); the backup taken first, restorable, and no change at all when it fails or when a
-// group fails midway.
+// numbered from 1; no setting left naming a key that is gone; the date range of the sales; the
+// refusals (dates, open sales windows, the question); the backup taken first, restorable, and
+// no change at all when it fails, hangs, is cancelled or when a group fails midway.
 #include "support/TestEnv.h"
 
 #include "core/Credenciales.h"
@@ -11,6 +11,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/Inicializa.h"
+#include "settings/Respaldo.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <signal.h>
@@ -50,7 +52,11 @@ const std::map<QString, QStringList> kColumnasPorNombre = {
 const std::map<QString, QStringList> kOtrasColumnas = {
     {"articulos", {"MERMAS.CLAVE", "MERMASBACKUP.CLAVE", "ETIQUETADO.CLAVE", "JUEGOS.CLAVE", "COMPRASBACKUPDET.CLAVE"}},
     {"compras", {"HISTORIALEXISTENCIA.CVEMOVTO:0"}},
+    {"tipopago", {"CONFIG.PAGODEF", "CONFIG.PAGOCOMPRAS"}},
     {"inventario", {"HISTORIALEXISTENCIA.CVEMOVTO:11"}}};
+
+// The settings that name a key of a kind: after any reset, none names a key that is gone.
+const std::map<QString, QString> kAjustes = {{"CONFIG.PAGODEF", "tipopago"}, {"CONFIG.PAGOCOMPRAS", "tipopago"}};
 
 const QString kAdmin = QStringLiteral("COALESCE(tipousuario, 0) = 1 AND COALESCE(estatus, '') = 'A'");
 
@@ -138,7 +144,44 @@ class tst_Inicializa : public QObject {
       QVERIFY2(n == 0, qPrintable(QStringLiteral("%1 %2 hereda %3 filas de %4").arg(clase).arg(clave).arg(n).arg(ref)));
     }
   }
+  // Settings that name a key no row of its kind has.
+  QStringList ajustesHuerfanos() {
+    QStringList r;
+    for (const auto& [ajuste, clase] : kAjustes) {
+      QString tabla, columna, evento;
+      parte(ajuste, tabla, columna, evento);
+      const QString valores = valor(QStringLiteral("SELECT LIST(a.%2) FROM %1 a WHERE a.%2 IS NOT NULL AND NOT EXISTS "
+                                                   "(SELECT 1 FROM %3 k WHERE k.clave = a.%2)")
+                                        .arg(tabla, columna, clase));
+      if (!valores.isEmpty()) r << ajuste + QStringLiteral(" = ") + valores;
+    }
+    return r;
+  }
   QString carpetaRespaldo() { return folder_->file(QStringLiteral("Resp aldos")); }
+  // The tables of groups reset the database many times: there a stand-in gbak copies the
+  // database file (let go while it runs), which is quick. The real gbak makes the backups of
+  // the tests further down, which restore them.
+  void gbakRapido() {
+    const QString s = folder_->file(QStringLiteral("gbak copia.sh"));
+    QFile f(s);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\ncat \"$2\" > \"$3\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Respaldo::ProgramaGbak() = s;
+  }
+  // A stand-in gbak that never ends by itself: it ignores SIGTERM, leaves a helper in its
+  // process group and notes both process ids.
+  QString gbakColgado() {
+    const QString s = folder_->file(QStringLiteral("gbak colgado.sh"));
+    QFile f(s);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\ntrap '' TERM\necho medio > \"$3\"\nsleep 300 &\necho $$ $! > \"$0.pids\"\n"
+            "while :; do sleep 1; done\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return s;
+  }
   QStringList respaldos() { return QDir(carpetaRespaldo()).entryList(QDir::Files); }
   void abre() {
     w_ = std::make_unique<TfrmInicializa>();
@@ -174,6 +217,8 @@ private Q_SLOTS:
     DialogTester::clear();
   }
   void cleanup() {
+    Respaldo::ProgramaGbak() = QStringLiteral("/usr/bin/gbak");
+    Respaldo::Limites() = Respaldo::TLimites();
     if (!folder_) return;
     w_.reset();
     const int pendientes = DialogTester::pendingModals() + DialogTester::pendingAnswers();
@@ -220,6 +265,7 @@ private Q_SLOTS:
     QFETCH(QString, casilla);
     QFETCH(QStringList, vacias);
     QFETCH(QString, claveUno);
+    gbakRapido();
     const auto antes = cuentas();
     abre();
     w_->findChild<QCheckBox*>(casilla)->click();
@@ -240,8 +286,9 @@ private Q_SLOTS:
   }
 
   // Every reset choice on a database where every reference points at key 1 (sales, purchase
-  // lines, receivables, stock history, discounts, permissions, ...): afterwards a new row of
-  // each kind takes a key nothing else names.
+  // lines, receivables, stock history, discounts, permissions, the default payment kinds, ...):
+  // afterwards no setting names a key that is gone, and a new row of each kind takes a key
+  // nothing else names.
   void nadaHeredado_data() {
     QTest::addColumn<QStringList>("casillas");
     for (const QString& c :
@@ -254,6 +301,7 @@ private Q_SLOTS:
   }
   void nadaHeredado() {
     QFETCH(QStringList, casillas);
+    gbakRapido();
     apuntaA(1);
     abre();
     for (QCheckBox* c : w_->findChildren<QCheckBox*>())
@@ -261,6 +309,7 @@ private Q_SLOTS:
     DialogTester::queueAnswer(ui::IDOK);
     w_->btnAceptar->click();
     QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(ajustesHuerfanos(), QStringList());
     for (const QString& clase : kClases) nuevaSinHerencia(clase);
   }
 
@@ -502,6 +551,58 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
     QCOMPARE(QDir(carpeta).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QFile::exists(w_->ArchivoRespaldo));
+  }
+
+  // The reset's backup by a gbak that never ends: ended with its process group at the time
+  // limit, when its file stops growing, or by the window's Cancelar while it runs;
+  // the reason is shown, nothing is deleted, no file is left, the window stays usable and the
+  // database is open again.
+  void respaldoQueNoTermina_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("tiempo") << "tiempo" << "gbak no terminó en";
+    QTest::newRow("sin avance") << "avance" << "El respaldo dejó de avanzar";
+    QTest::newRow("cancelar") << "cancelar" << Respaldo::kCancelado;
+  }
+  void respaldoQueNoTermina() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    const QString gbak = gbakColgado();
+    Respaldo::ProgramaGbak() = gbak;
+    Respaldo::Limites().MsMaximo = caso == QLatin1String("tiempo") ? 1500 : 60000;
+    Respaldo::Limites().MsSinAvance = caso == QLatin1String("avance") ? 1000 : -1;
+    const auto antes = cuentas();
+    abre();
+    w_->chkClientes->click();
+    DialogTester::queueAnswer(ui::IDOK);
+    // Once gbak runs: the window shows it, and Cancelar ends it.
+    bool enCurso = false;
+    QTimer vigia;
+    vigia.setInterval(50);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+      if (!QFile::exists(gbak + QStringLiteral(".pids"))) return;
+      vigia.stop();
+      enCurso = w_->lblRespaldo->isVisible() && !w_->btnAceptar->isEnabled() && w_->btnCancelar->isEnabled();
+      if (caso == QLatin1String("cancelar")) w_->btnCancelar->click();
+    });
+    vigia.start();
+    QElapsedTimer reloj;
+    reloj.start();
+    w_->btnAceptar->click();
+    QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(enCurso);
+    QCOMPARE(mensajes().size(), 2);
+    QVERIFY2(mensajes().at(1).startsWith(Inicializa::kSinRespaldo) && mensajes().at(1).contains(motivo),
+             qPrintable(mensajes().at(1)));
+    QVERIFY(cuentas() == antes);
+    QVERIFY(w_->isVisible() && w_->btnAceptar->isEnabled() && w_->btnCancelar->isEnabled());
+    QVERIFY(!w_->lblRespaldo->isVisible());
+    QFile pids(gbak + QStringLiteral(".pids"));
+    QVERIFY(pids.open(QIODevice::ReadOnly));
+    const QList<QByteArray> ids = pids.readAll().trimmed().split(' ');
+    QCOMPARE(ids.size(), 2);
+    for (const QByteArray& id : ids) QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(id.toLongLong()), 0) != 0, 5000);
+    QCOMPARE(QDir(carpetaRespaldo()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   // A backup that cannot be made: the reason, nothing deleted.

@@ -126,6 +126,24 @@ bool renameOver(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Rolls back the connection's explicit transaction, when there is one, and forgets it.
+void rollBack(ITransaction*& transaction) {
+  if (!transaction) return;
+  fb::Status st;
+  transaction->rollback(st.get());
+  if (st.failed()) transaction->release();
+  transaction = nullptr;
+}
+
+// Ends what a connection has running on an attachment that is about to go: its prepared
+// statements (freed while the attachment is still there), its shared read transaction, and
+// its explicit transaction (rolled back).
+void endTransactions(TZConnection& connection, ITransaction*& transaction) {
+  connection.ClearStatementCache();
+  connection.EndReadTransaction();
+  rollBack(transaction);
+}
+
 } // namespace
 
 TZConnection::TZConnection() = default;
@@ -167,15 +185,7 @@ void TZConnection::Connect() {
 
 void TZConnection::Disconnect() {
   if (!attachment_) return;
-  // Prepared statements are freed while their attachment is still there.
-  ClearStatementCache();
-  EndReadTransaction();
-  if (transaction_) {
-    fb::Status st;
-    transaction_->rollback(st.get());
-    if (st.failed()) transaction_->release();
-    transaction_ = nullptr;
-  }
+  endTransactions(*this, transaction_);
   fb::Status st;
   attachment_->detach(st.get());
   if (st.failed()) attachment_->release();
@@ -187,14 +197,7 @@ void TZConnection::Disconnect() {
 
 void TZConnection::DropDatabase() {
   if (!attachment_) return;
-  ClearStatementCache();
-  EndReadTransaction();
-  if (transaction_) {
-    fb::Status st;
-    transaction_->rollback(st.get());
-    if (st.failed()) transaction_->release();
-    transaction_ = nullptr;
-  }
+  endTransactions(*this, transaction_);
   fb::Status st;
   attachment_->dropDatabase(st.get());
   if (st.failed()) {
@@ -301,11 +304,7 @@ void TZConnection::Commit() {
 
 void TZConnection::Rollback() {
   CheckThread();
-  if (!transaction_) return;
-  fb::Status st;
-  transaction_->rollback(st.get());
-  if (st.failed()) transaction_->release();
-  transaction_ = nullptr;
+  rollBack(transaction_);
 }
 
 void TZConnection::ExecuteDirect(const QString& sql) {
