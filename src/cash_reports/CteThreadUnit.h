@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ namespace CteThreadUnit {
 struct TResults {
   money::Currency Total;    // the cash part or the only sum
   money::Currency Tarjeta;  // the card part, 0 for items without one
+  // What the cut tells the cashier beside its sums: the top-ups item's completed top-ups
+  // whose payment was never stored. Empty for the other items.
+  QStringList Avisos;
 };
 using PResults = TResults*;
 

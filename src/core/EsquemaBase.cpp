@@ -30,6 +30,14 @@ const char* const kTablaVersion = "CREATE TABLE VERSIONESQUEMA (\n"
                                   "  VERSION INTEGER NOT NULL\n"
                                   ")";
 
+// The lock of each number and product a top-up is sent for (version 6).
+const char* const kTablaEnvios = "CREATE TABLE TAECELENVIOS (\n"
+                                 "  TELEFONO VARCHAR(50) NOT NULL,\n"
+                                 "  CODIGO   VARCHAR(50) NOT NULL,\n"
+                                 "  FECHA    TIMESTAMP,\n"
+                                 "  CONSTRAINT PK_TAECELENVIOS PRIMARY KEY (TELEFONO, CODIGO)\n"
+                                 ")";
+
 const char* const kTablaFolios = "CREATE TABLE FOLIOS (\n"
                                  "  TIPO   VARCHAR(1) NOT NULL,\n"
                                  "  CAJA   INTEGER NOT NULL,\n"
@@ -221,10 +229,11 @@ struct TCreados {
   bool columnaFactor = false;
   bool columnaRenglon = false;
   bool secuenciaRenglon = false;
+  bool tablaEnvios = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon;
+           secuenciaRenglon || tablaEnvios;
   }
 };
 
@@ -276,6 +285,13 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_INVENTARIOBACKUP"));
     creados.secuenciaRenglon = true;
   }
+  // The lock of each number and product a top-up is sent for (version 6): two registers
+  // never send the same top-up at once. It starts empty; each request adds its own row.
+  Paso(QStringLiteral("tabla TAECELENVIOS"));
+  if (!ExisteTabla(conn, QStringLiteral("TAECELENVIOS"))) {
+    conn.ExecuteDirect(QLatin1String(kTablaEnvios));
+    creados.tablaEnvios = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -287,6 +303,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.tablaEnvios)
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE TAECELENVIOS"));
   if (creados.secuenciaRenglon)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
   if (creados.columnaRenglon)
