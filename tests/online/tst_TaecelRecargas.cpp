@@ -1,7 +1,8 @@
 // The top-up screen and its payment dialog as a cashier uses them, against the loopback
 // HTTPS fake of the service: totals, checks and their messages, payment lines, change and
 // commission, the rows stored for each outcome, the ticket, the pending top-up verified
-// later, and the sales screen's hand-over.
+// later, and the sales screen's hand-over; and a seeded walk through the screen, in this
+// process and then in a child killed at random (the same executable, "--guarda FOLDER SEED").
 #include "support/TestEnv.h"
 #include "support/Caida.h"
 #include "support/PantallaVentas.h"
@@ -864,7 +865,8 @@ private Q_SLOTS:
   // and then and the background reconciliation each time the screen opens. Afterwards every
   // top-up the service completed has exactly one payment, no number and product was sent
   // again while its first top-up was open, and the cut's top-up cash equals the cash the
-  // cashier took. The seed is fixed (TOLVAR_SEMILLA picks another).
+  // cashier took. Then the same walk runs in a child process that is killed at random
+  // (paseoConCaidas). The seed is fixed (TOLVAR_SEMILLA picks another).
   void paseo() {
     bool hay = false;
     const quint32 semilla = qEnvironmentVariable("TOLVAR_SEMILLA").toUInt(&hay);
