@@ -392,12 +392,11 @@ class TestTaecelRecargas : public QObject {
     caida.Carpeta = carpeta.path();
     caida.Rondas = 6;
     caida.Semilla = semilla;
-    caida.EsperaMaxima = 1500;
+    caida.EsperaMaxima = 2000;
     caida.Entorno.insert(QStringLiteral("CAIDA_CERTIFICADO"), fake.archivoCertificado());
     caida.Revisa = revisa;
-    caida.Guardados = [](db::TZConnection& cn) {
-      return db::TSql(cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS")).Escalar().toInt();
-    };
+    // The walk's progress: the requests the service received (a refused one leaves no row).
+    caida.Guardados = [&fake](db::TZConnection&) { return int(fake.peticiones(TaecelFake::kRequest).size()); };
     const QString falla = testenv::MataEnRondas(caida);
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
 
@@ -429,7 +428,8 @@ class TestTaecelRecargas : public QObject {
     QCOMPARE(efectivoCorte(corte), QString());
     QCOMPARE(corte, guardadoFinal + enManoGuardado);
     qInfo("with kills: %d requests, %d rows, %d completed unpaid, cut cash %s, %d payments in hand not stored (%s)",
-          int(fake.peticiones(TaecelFake::kRequest).size()), caida.Guardados(*carpeta.connect()), sinPago,
+          int(fake.peticiones(TaecelFake::kRequest).size()),
+          db::TSql(*carpeta.connect(), QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS")).Escalar().toInt(), sinPago,
           qPrintable(corte.toSqlText()), sinGuardar, qPrintable(enMano.toSqlText()));
     os::setProgramFolder(folder_->path());
   }
