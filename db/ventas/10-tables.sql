@@ -1337,6 +1337,16 @@ CREATE TABLE TAECELRECARGAS (
 CREATE INDEX IX_TAECELRECARGAS_FECHALOCAL ON TAECELRECARGAS (FECHALOCAL);
 CREATE INDEX IX_TAECELRECARGAS_TRANSID ON TAECELRECARGAS (TRANSID);
 
+-- One row per number and product ever sent to the service. Each register locks it while it
+-- checks that no top-up of them is still open ('ENVIANDO' or 'PENDIENTE') and writes its
+-- own 'ENVIANDO' row, so that two registers never send the same top-up at once.
+CREATE TABLE TAECELENVIOS (
+  TELEFONO VARCHAR(50) NOT NULL,
+  CODIGO   VARCHAR(50) NOT NULL,
+  FECHA    TIMESTAMP,
+  CONSTRAINT PK_TAECELENVIOS PRIMARY KEY (TELEFONO, CODIGO)
+);
+
 -- Payments of a top-up (VENTA is TAECELRECARGAS.CLAVE).
 CREATE TABLE TAECELPAGOS (
   VENTA    INTEGER,

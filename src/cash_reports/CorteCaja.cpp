@@ -365,6 +365,7 @@ void TfrmCorteCaja::ShowCorteValues()
   SystemStates.remove(stDoCorteZ);
   synlog::Log(synlog::sllInfo, QStringLiteral("Exclude(SystemStates, stRecoveryData);"));
   SystemStates.remove(stRecoveryData);
+  CorteLote::AvisaRecargasSinPago(Lote->Resultados);
 }
 
 void TfrmCorteCaja::GuardaCorte()

@@ -192,6 +192,7 @@ void TfrmCorteCajaUsuarios::SaveDataCorte()
   CorteLote::ImprimeCorte(dtFechaInicial, dtFechaFinal, rezConsts::sNombreUsuarioActual, Montos,
                           Lote->Resultados[CorteItems::icDolares].Total, false, iCaja);
   SystemStates.remove(stDoCorteZ);
+  CorteLote::AvisaRecargasSinPago(Lote->Resultados);
 }
 
 } // namespace CorteCajaUsuarios

@@ -5,6 +5,7 @@
 #include "core/InvProgress.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "online/TaecelApi.Request.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -31,6 +32,13 @@ QString NombreItem(int item)
       QStringLiteral("Retiros con tarjeta"),     QStringLiteral("Recargas y servicios"),
       QStringLiteral("Dólares recibidos")};
   return item >= 0 && item < nombres.size() ? nombres.at(item) : QStringLiteral("(desconocido)");
+}
+
+void AvisaRecargasSinPago(const CorteItems::TResultadosCorte& Resultados)
+{
+  const QStringList& sinPago = Resultados[CorteItems::icRecargas].Avisos;
+  if (!sinPago.isEmpty())
+    ui::MessageBox(TaecelApi::Request::TextoRecargasSinPago(sinPago), kTituloCorte, ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 QString MensajeFallidos(const QStringList& Fallidos, bool SeGuardaria)

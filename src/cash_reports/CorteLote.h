@@ -41,6 +41,10 @@ QString NombreItem(int item);
 QString MensajeFallidos(const QStringList& Fallidos, bool SeGuardaria);
 inline const QString kTituloCorte = QStringLiteral("Corte de Caja");
 
+// Tells the cashier of the completed top-ups of the cut whose payment was never stored
+// (caption kTituloCorte); nothing when there are none.
+void AvisaRecargasSinPago(const CorteItems::TResultadosCorte& Resultados);
+
 // The moment to the second, as the cut rows keep it.
 QDateTime AlSegundo(const QDateTime& t);
 

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ struct TResults {
   // receive are worth).
   money::Currency Pesos;
   money::Currency TipoCambio;
+  // What the cut tells the cashier beside its sums: the top-ups item's completed top-ups
+  // whose payment was never stored. Empty for the other items.
+  QStringList Avisos;
 };
 using PResults = TResults*;
 

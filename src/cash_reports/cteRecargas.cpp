@@ -1,5 +1,6 @@
 #include "cash_reports/cteRecargas.h"
 
+#include "online/TaecelApi.Request.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
 
@@ -29,8 +30,12 @@ void TRecargasTotales::ExecQuery()
       tarjeta += Dinero(q, QStringLiteral("importe"));
   }
   q.Close();
+  // A completed top-up without a payment leaves this cut short of its cash: the cut lists it
+  // for the cashier, as the top-up screen does.
+  const QStringList sinPago = TaecelApi::Request::RecargasSinPago(Conexion(), Caja, FechaInicial, FechaFinal);
   Results->Total = total;
   Results->Tarjeta = tarjeta;
+  Results->Avisos = sinPago;
 }
 
 } // namespace cteRecargas

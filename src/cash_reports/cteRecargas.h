@@ -1,5 +1,6 @@
 #pragma once
-// Cash-cut item: phone top-ups and bill payments, cash and card apart.
+// Cash-cut item: phone top-ups and bill payments, cash and card apart, and the completed
+// top-ups of the window whose payment was never stored (Avisos).
 #include "cash_reports/CteThreadUnit.h"
 
 namespace cteRecargas {

@@ -30,6 +30,14 @@ const char* const kTablaVersion = "CREATE TABLE VERSIONESQUEMA (\n"
                                   "  VERSION INTEGER NOT NULL\n"
                                   ")";
 
+// The lock of each number and product a top-up is sent for (version 6).
+const char* const kTablaEnvios = "CREATE TABLE TAECELENVIOS (\n"
+                                 "  TELEFONO VARCHAR(50) NOT NULL,\n"
+                                 "  CODIGO   VARCHAR(50) NOT NULL,\n"
+                                 "  FECHA    TIMESTAMP,\n"
+                                 "  CONSTRAINT PK_TAECELENVIOS PRIMARY KEY (TELEFONO, CODIGO)\n"
+                                 ")";
+
 const char* const kTablaFolios = "CREATE TABLE FOLIOS (\n"
                                  "  TIPO   VARCHAR(1) NOT NULL,\n"
                                  "  CAJA   INTEGER NOT NULL,\n"
@@ -223,10 +231,11 @@ struct TCreados {
   bool secuenciaRenglon = false;
   bool columnaTipoCambio = false;
   bool columnaDolaresContados = false;
+  bool tablaEnvios = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados;
+           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios;
   }
 };
 
@@ -290,6 +299,13 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS ADD DOLARES NUMERIC(18,4) DEFAULT 0"));
     creados.columnaDolaresContados = true;
   }
+  // The lock of each number and product a top-up is sent for (version 6): two registers
+  // never send the same top-up at once. It starts empty; each request adds its own row.
+  Paso(QStringLiteral("tabla TAECELENVIOS"));
+  if (!ExisteTabla(conn, QStringLiteral("TAECELENVIOS"))) {
+    conn.ExecuteDirect(QLatin1String(kTablaEnvios));
+    creados.tablaEnvios = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -305,6 +321,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
   if (creados.columnaTipoCambio)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CONTROLDOLARES DROP TIPOCAMBIO"));
+  if (creados.tablaEnvios)
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE TAECELENVIOS"));
   if (creados.secuenciaRenglon)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
   if (creados.columnaRenglon)

@@ -461,21 +461,6 @@ bool TTaecelRecargasForm::SinRecargaAbierta() {
   return true;
 }
 
-QStringList RecargasSinPago(db::TZConnection& conn, int Caja) {
-  QStringList r;
-  db::TSql sql(conn, QStringLiteral("SELECT r.TransID, r.Telefono, r.Monto, r.FechaLocal FROM TAECELRECARGAS r "
-                                    "WHERE r.Caja = :caja AND UPPER(r.Status) = 'EXITOSA' AND NOT EXISTS "
-                                    "(SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave) ORDER BY r.Clave"));
-  sql.p("caja", Caja);
-  for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
-    r << QStringLiteral("TransID %1, número %2, monto %3, %4")
-             .arg(q.FieldByName(QStringLiteral("TransID")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("Monto")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  return r;
-}
-
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
                  int Usuario) {
   db::TTransaccion tr(conn);
@@ -521,10 +506,9 @@ void TTaecelRecargasForm::showEvent(QShowEvent* e) {
   // Top-ups the service made whose payment was never stored (the register stopped between
   // the two) are shown to the cashier until they are paid.
   rezFunc::ProtegeAccion([this] {
-    const QStringList sinPago = RecargasSinPago(dm::dmDatos->sqlBase, Request::CajaConfigurada());
+    const QStringList sinPago = Request::RecargasSinPago(dm::dmDatos->sqlBase, Request::CajaConfigurada());
     if (!sinPago.isEmpty())
-      ui::MessageBox(QStringLiteral("Recargas realizadas sin pago registrado:\r") + sinPago.join(QStringLiteral("\r")),
-                     QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+      ui::MessageBox(Request::TextoRecargasSinPago(sinPago), QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
   });
   if (FCarrierId != 0) {
     txtReferencia->setFocus();

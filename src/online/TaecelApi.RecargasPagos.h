@@ -140,10 +140,6 @@ private:
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
                  int Usuario);
 
-// The top-ups of the box that the service made and whose payment was never stored, one
-// line each (TransID, number, amount, local time).
-QStringList RecargasSinPago(db::TZConnection& conn, int Caja);
-
 // The sales screen's entry: the window for the user, with the presets of a scanned top-up
 // code (a category and carrier of 0 and an empty code preset nothing), shown modally.
 void AbreRecargas(QWidget* owner, int32_t Usuario, const QString& Codigo, int CategoriaID, int CarrierId);

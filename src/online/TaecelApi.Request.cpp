@@ -5,6 +5,7 @@
 #include "online/TaecelApi.DM.h"
 #include "online/TaecelApi.Json.h"
 #include "online/TaecelApi.Key.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZDbError.h"
@@ -112,12 +113,18 @@ std::unique_ptr<StatusTXN::TStatusResponseTXNClass> LeeRespuestaTolerante(const 
   return r;
 }
 
+// The engine's answers for a key already stored (violation of PRIMARY or UNIQUE KEY
+// constraint; attempt to store duplicate value).
+constexpr long kLlaveRepetida = 335544665;
+constexpr long kValorRepetido = 335544349;
+
 const QString kEnviando = QString::fromLatin1(kStatusEnviando);
 const QString kPendiente = QString::fromLatin1(kStatusPendiente);
 
 } // namespace
 
 int TTaecelRequestManager::kPausaMs = 1000;
+std::function<void()> TTaecelRequestManager::TrasRevisarAbierta;
 
 int CajaConfigurada() { return LeeCaja(); }
 
@@ -154,6 +161,30 @@ void DescartaRecarga(db::TZConnection& conexion, int Clave) {
       .p("e", kEnviando)
       .Ejecuta();
   tr.Commit();
+}
+
+QStringList RecargasSinPago(db::TZConnection& conexion, int Caja, const QDateTime& Desde, const QDateTime& Hasta) {
+  QString texto = QStringLiteral("SELECT r.TransID, r.Telefono, r.Monto, r.FechaLocal FROM TAECELRECARGAS r "
+                                 "WHERE UPPER(r.Status) = 'EXITOSA' AND NOT EXISTS "
+                                 "(SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave)");
+  if (Caja != 0) texto += QStringLiteral(" AND r.Caja = :caja");
+  const bool ventana = Desde.isValid() && Hasta.isValid();
+  if (ventana) texto += QStringLiteral(" AND r.FechaLocal > :ini AND r.FechaLocal <= :fin");
+  db::TSql sql(conexion, texto + QStringLiteral(" ORDER BY r.Clave"));
+  if (Caja != 0) sql.p("caja", Caja);
+  if (ventana) sql.p("ini", Desde).p("fin", Hasta);
+  QStringList r;
+  for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
+    r << QStringLiteral("TransID %1, número %2, monto %3, %4")
+             .arg(q.FieldByName(QStringLiteral("TransID")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("Monto")).AsString().trimmed(),
+                  q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+  return r;
+}
+
+QString TextoRecargasSinPago(const QStringList& SinPago) {
+  return QStringLiteral("Recargas realizadas sin pago registrado:\r") + SinPago.join(QStringLiteral("\r"));
 }
 
 QString TextoPendiente(const QString& TransId) {
@@ -204,14 +235,13 @@ void TTaecelRequestManager::TextoExito() {
 bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
   FCaja = LeeCaja();
   if (!LeeCredenciales(conexion)) return false;
+  Fecha = QDateTime::currentDateTime();
   // One open top-up per number and product: a second request could charge twice.
-  if (const auto abierta = RecargaAbierta(conexion, Referencia, Producto)) {
+  if (const auto abierta = GuardaEnviando(conexion)) {
     Mensaje = TextoRecargaAbierta(*abierta);
     Avisos.append({Mensaje, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING});
     return false;
   }
-  Fecha = QDateTime::currentDateTime();
-  GuardaEnviando(conexion);
 
   DM::TCampos campos{{QStringLiteral("key"), Key},
                      {QStringLiteral("nip"), Nip},
@@ -288,16 +318,48 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
   return false;
 }
 
-void TTaecelRequestManager::GuardaEnviando(db::TZConnection& conexion) {
-  db::TTransaccion tr(conexion);
-  db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, Status, Codigo, Caja, "
-                                        "Telefono, Monto) VALUES (:fl, :u, :b, :s, :c, :caja, :tel, :m) RETURNING Clave"));
-  ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("s", kEnviando);
-  ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("tel", Corta(Referencia, kLargoMedio));
-  ins.p("m", Corta(Monto, kLargoCorto));
-  ins.Ejecuta();
-  ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
-  tr.Commit();
+std::optional<TRecargaAbierta> TTaecelRequestManager::GuardaEnviando(db::TZConnection& conexion) {
+  const QString telefono = Corta(Referencia, kLargoMedio);
+  const QString codigo = Corta(Producto, kLargoMedio);
+  std::optional<TRecargaAbierta> abierta;
+  db::TReintentos r;
+  // Two registers that write the lock row of a new number and product at once: the second
+  // finds it written and runs again.
+  r.EsReintentable = [](const std::exception& e) {
+    const auto* bd = dynamic_cast<const db::EZDatabaseError*>(&e);
+    return bd && (bd->ErrorCode() == kLlaveRepetida || bd->ErrorCode() == kValorRepetido) &&
+           bd->Message().contains(QLatin1String("PK_TAECELENVIOS"), Qt::CaseInsensitive);
+  };
+  r.AlFallar = [&] {
+    abierta.reset();
+    ClaveRecarga = 0;
+  };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("RequestTXN: ") + QString::fromStdString(causa));
+    throw db::EZDatabaseError(QStringLiteral("Otra caja está enviando una recarga al mismo número. Intente de nuevo."));
+  };
+  db::ConReintentos(conexion, r, [&] {
+    // The lock of the number and product, held until this transaction ends: another register
+    // that sends the same waits here, then finds this one's row.
+    db::TSql(conexion, QStringLiteral("UPDATE OR INSERT INTO TAECELENVIOS (TELEFONO, CODIGO, FECHA) "
+                                      "VALUES (:tel, :c, :f) MATCHING (TELEFONO, CODIGO)"))
+        .p("tel", telefono)
+        .p("c", codigo)
+        .p("f", Fecha)
+        .Ejecuta();
+    abierta = RecargaAbierta(conexion, Referencia, Producto);
+    if (TrasRevisarAbierta) TrasRevisarAbierta();
+    if (abierta) return;
+    db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, Status, Codigo, "
+                                          "Caja, Telefono, Monto) VALUES (:fl, :u, :b, :s, :c, :caja, :tel, :m) "
+                                          "RETURNING Clave"));
+    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("s", kEnviando);
+    ins.p("c", codigo).p("caja", FCaja).p("tel", telefono);
+    ins.p("m", Corta(Monto, kLargoCorto));
+    ins.Ejecuta();
+    ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  });
+  return abierta;
 }
 
 void TTaecelRequestManager::BorraEnviando(db::TZConnection& conexion) {

@@ -12,7 +12,9 @@
 // taken the request. Without a final answer the row stays pending, the outcome says so
 // (Pendiente), and the same transID is asked again later (Verificar, or ConciliaPendientes),
 // never a new RequestTXN: while a row of the same number and product is 'ENVIANDO' or
-// 'PENDIENTE' a new request is refused with a text that names it.
+// 'PENDIENTE' a new request is refused with a text that names it. That check and the
+// 'ENVIANDO' row are one transaction under the lock of the number and product (their
+// TAECELENVIOS row), so that two registers never send the same top-up at once.
 #include "online/TaecelApi.RequestTXN.h"
 #include "online/TaecelApi.StatusTXN.h"
 #include "platform/money/Currency.h"
@@ -20,7 +22,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +59,14 @@ struct TResultRequest {
   QString Folio;
   // Accepted by the service, outcome still unknown: the row is pending.
   bool Pendiente = false;
+};
+
+// A top-up of the number and product whose outcome is not known yet ('ENVIANDO' or
+// 'PENDIENTE'): a new request for them could charge twice.
+struct TRecargaAbierta {
+  int Clave = 0;
+  QString TransID, Status, Producto, Referencia;
+  QDateTime FechaLocal;
 };
 
 class TTaecelRequestManager {
@@ -102,10 +114,16 @@ public:
 
   // The pause between status attempts; tests shorten it.
   static int kPausaMs;
+  // Runs on the request's thread right after it looked for an open top-up of its number and
+  // product, while it holds their lock (tests start another register there).
+  static std::function<void()> TrasRevisarAbierta;
 
 private:
   bool LeeCredenciales(db::TZConnection& conexion);
-  void GuardaEnviando(db::TZConnection& conexion);
+  // In one transaction, under the lock of the number and product (TAECELENVIOS): the open
+  // top-up of them, when there is one; else this request's 'ENVIANDO' row is written
+  // (ClaveRecarga) and nothing comes back.
+  std::optional<TRecargaAbierta> GuardaEnviando(db::TZConnection& conexion);
   void BorraEnviando(db::TZConnection& conexion);
   void GuardaPendiente(db::TZConnection& conexion);
   void TextoExito();
@@ -118,19 +136,22 @@ int CajaConfigurada();
 // The text of a transaction left pending.
 QString TextoPendiente(const QString& TransId);
 
-// A top-up of the number and product whose outcome is not known yet ('ENVIANDO' or
-// 'PENDIENTE'): a new request for them could charge twice.
-struct TRecargaAbierta {
-  int Clave = 0;
-  QString TransID, Status, Producto, Referencia;
-  QDateTime FechaLocal;
-};
 std::optional<TRecargaAbierta> RecargaAbierta(db::TZConnection& conexion, const QString& Referencia,
                                               const QString& Producto);
 // "La recarga <producto> al <número> está pendiente de confirmar (TransID ...). ..."
 QString TextoRecargaAbierta(const TRecargaAbierta& Abierta);
 // Marks an 'ENVIANDO' row 'DESCARTADA' (the cashier found it was not made).
 void DescartaRecarga(db::TZConnection& conexion, int Clave);
+
+// The top-ups the service completed whose payment was never stored (the register stopped
+// between the two), one line each (TransID, number, amount, local time), in the order they
+// were made: of the box (0: every box) and, with a window, those made after Desde and not
+// after Hasta. The top-up screen lists those of its box when it opens; the cash cut those of
+// its box and window.
+QStringList RecargasSinPago(db::TZConnection& conexion, int Caja, const QDateTime& Desde = {},
+                            const QDateTime& Hasta = {});
+// The box that tells the cashier of them: "Recargas realizadas sin pago registrado:" and the lines.
+QString TextoRecargasSinPago(const QStringList& SinPago);
 
 class TRequestThread : public QThread {
   Q_OBJECT

@@ -581,6 +581,67 @@ private Q_SLOTS:
     QCOMPARE(w.mdlGastos->Count(), 0);
   }
 
+  // A top-up the service completed whose payment was never stored (the register stopped
+  // between the two) leaves the cut short of its cash: both cuts list it for the cashier,
+  // with the top-up screen's own list, those of the cut's box and window only.
+  void recargasSinPago_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::newRow("corte del dia") << false;
+    QTest::newRow("corte de turno") << true;
+  }
+  void recargasSinPago() {
+    QFETCH(bool, turno);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500")});
+    CorteLote::Ahora = [] { return hoy("12:00:00"); };
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM TAECELRECARGAS"));
+    auto recarga = [this](const char* transId, const char* status, int caja, const char* a, bool pagada) {
+      db::TSql r(conn(), QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja, FechaLocal) "
+                                        "VALUES (:t, :s, '5512345678', '50.00', :caja, :fl) RETURNING Clave"));
+      r.p(QStringLiteral("t"), QLatin1String(transId)).p(QStringLiteral("s"), QLatin1String(status));
+      r.p(QStringLiteral("caja"), caja).p(QStringLiteral("fl"), hoy(a));
+      r.Ejecuta();
+      if (pagada)
+        db::TSql(conn(), QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) VALUES (:v, 1, 50, 0)"))
+            .p(QStringLiteral("v"), r.q.FieldByName(QStringLiteral("Clave")).AsInteger())
+            .Ejecuta();
+    };
+    recarga("TX-1", "Exitosa", 1, "09:00:00", true);
+    recarga("TX-2", "Exitosa", 1, "09:30:00", false);    // the one to list
+    recarga("TX-3", "Fallida", 1, "10:00:00", false);    // not made
+    recarga("TX-4", "PENDIENTE", 1, "10:30:00", false);  // outcome unknown yet
+    recarga("TX-5", "Exitosa", 2, "11:00:00", false);    // another box
+    recarga("TX-6", "Exitosa", 1, "06:00:00", false);    // before the last cut
+    recarga("TX-7", "EXITOSA", 1, "11:30:00", false);    // the service's word in capitals
+    const QString esperado = QStringLiteral("Corte de Caja: Recargas realizadas sin pago registrado:\r"
+                                            "TransID TX-2, número 5512345678, monto 50.00, %1 09:30\r"
+                                            "TransID TX-7, número 5512345678, monto 50.00, %1 11:30")
+                                 .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    if (turno) {
+      TfrmCorteCajaUsuarios w;
+      testenv::muestra(&w);
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(w.btnImprimirCorte);
+      espera(w);
+      QCOMPARE(testenv::mensajes().last(), esperado);
+    } else {
+      TfrmCorteCaja w;
+      testenv::muestra(&w);
+      respondeCorte(QStringLiteral("1"));
+      testenv::clic(w.btnDoCorteZ);
+      espera(w);
+      QCOMPARE(testenv::mensajes().last(), esperado);
+      QCOMPARE(DialogTester::last().flags, ui::MB_OK | ui::MB_ICONWARNING);
+      // The cash the cut counts is the one payment stored.
+      QCOMPARE(w.lblRecargaEfectivo->text(), CorteCajaTypes::TextoImporte(Currency(50)));
+      // A stored cut recomputed tells it again.
+      DialogTester::clear();
+      testenv::clicFila(w.lstCortes, 1, 0);
+      espera(w);
+      QCOMPARE(testenv::mensajes(), QStringList{esperado});
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+  }
+
   void refusalsStoreNothing_data() {
     QTest::addColumn<int>("paso");   // 0 No to the coins, 1 authorization refused, 2 box cancelled
     QTest::newRow("no") << 0;

@@ -204,6 +204,26 @@ private Q_SLOTS:
              QStringLiteral("328.5000/0.0000"));
   }
 
+  // A database of version 5 keeps its top-ups and gains the lock table of the numbers and
+  // products they are sent for, empty.
+  void unaBaseDeLaVersionCincoGanaElCandadoDeLasRecargas()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TABLE TAECELENVIOS"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 5")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo) "
+                                   "VALUES ('TX-1', 'PENDIENTE', '5512345678', 'TEL050')"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT TransID || '/' || Status FROM TAECELRECARGAS WHERE TransID = 'TX-1'")),
+             QStringLiteral("TX-1/PENDIENTE"));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM TAECELENVIOS")), QStringLiteral("0"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -268,7 +288,7 @@ private Q_SLOTS:
     for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO",
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
-                             "columna CORTEUSUARIOS.DOLARES", "confirmar objetos",
+                             "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "confirmar objetos",
                              "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "folios", "versión",

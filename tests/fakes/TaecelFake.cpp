@@ -186,9 +186,12 @@ QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, b
   std::lock_guard<std::mutex> lock(mutex_);
   PeticionTaecel p = recibida;
   p.instanteMs = reloj_.elapsed();
-  peticiones_.append(p);
   const QList<RespuestaTaecel> guion = guiones_.value(p.ruta);
-  if (guion.isEmpty()) return http(404, QByteArray());
+  if (guion.isEmpty()) {
+    p.estado = 404;
+    peticiones_.append(p);
+    return http(404, QByteArray());
+  }
   const int n = ++usados_[p.ruta];
   const RespuestaTaecel& r = guion[std::min<int>(n - 1, int(guion.size()) - 1)];
   demoraMs = r.demoraMs;
@@ -197,6 +200,10 @@ QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, b
   QByteArray cuerpo = r.cuerpo;
   cuerpo.replace("{n}", QByteArray::number(n));
   cuerpo.replace("{transID}", p.campo(QStringLiteral("transID")).toUtf8());
+  p.estado = r.estado;
+  p.respuesta = cuerpo;
+  p.corta = r.corta;
+  peticiones_.append(p);
   return http(r.estado, cuerpo);
 }
 

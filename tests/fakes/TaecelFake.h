@@ -25,6 +25,10 @@ struct PeticionTaecel {
   QString ruta;                             // "/app/api/RequestTXN"
   QList<QPair<QString, QString>> campos;    // form fields as sent, in order
   qint64 instanteMs = 0;                    // since the fake started
+  // What the fake answered: the status, the body, or a dropped connection.
+  int estado = 0;
+  QByteArray respuesta;
+  bool corta = false;
   QStringList nombres() const;
   QString campo(const QString& nombre) const;
 };

@@ -1,8 +1,10 @@
 // The top-up screen and its payment dialog as a cashier uses them, against the loopback
 // HTTPS fake of the service: totals, checks and their messages, payment lines, change and
 // commission, the rows stored for each outcome, the ticket, the pending top-up verified
-// later, and the sales screen's hand-over.
+// later, and the sales screen's hand-over; and a seeded walk through the screen, in this
+// process and then in a child killed at random (the same executable, "--guarda FOLDER SEED").
 #include "support/TestEnv.h"
+#include "support/Caida.h"
 #include "support/PantallaVentas.h"
 #include "support/Ventanas.h"
 #include "sales/Ventas.h"
@@ -23,10 +25,19 @@
 #include "platform/ui/EditImporte.h"
 #include "sales/GanchosVenta.h"
 #include "cash_reports/Reportes.h"
+#include "cash_reports/CorteCajaTypes.h"
 #include "cash_reports/cteRecargas.h"
+#include "online/TaecelApi.DM.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Formats.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSslCertificate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +76,171 @@ void paga(TfrmTaecelPago& p, const Pago& pago) {
   p.btnAceptar->click();
 }
 
+
+// The demo catalogue of the tests: Telcel top-ups of 50 and 100 (commission 5) and a CFE
+// bill with a typed amount, the service's credentials, and a card commission of 2.7 %.
+void catalogoDe(db::TZConnection& cn) {
+  auto sql = [&cn](const QString& s) { db::TSql(cn, s).Ejecuta(); };
+  sql("DELETE FROM TAECELRECARGAS");
+  sql("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')");
+  sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (1, 'Numerico')");
+  sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (2, 'Alfanumerico')");
+  sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (1, 5)");
+  sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (2, 0)");
+  sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (10, 'Telcel', 1, 1, 0, 1)");
+  sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+      "VALUES (10, 'Número de teléfono', 'telefono', 10, 10, 1, 1)");
+  sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (1, 1, 1, 10, 'TEL100', 100)");
+  sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (2, 1, 1, 10, 'TEL050', 50)");
+  sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (20, 'CFE', 3, 3, 1, 2)");
+  sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+      "VALUES (20, 'Referencia', 'referencia', 5, 30, 2, 1)");
+  sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (3, 3, 3, 20, 'CFE01', 0)");
+  sql("INSERT INTO ComisionTipoPago (TipoPago, Comision) VALUES (2, 2.7)");
+}
+
+// What the cashier fills in on the top-up screen: the number twice and the amount.
+void llena(TTaecelRecargasForm& w, const QString& numero, const QString& confirmar, const QString& monto = QString()) {
+  testenv::escribe(w.txtReferencia, numero);
+  testenv::escribe(w.txtConfirmar, confirmar);
+  if (w.txtMonto->isVisible()) {
+    testenv::escribe(w.txtMonto, monto);
+  } else if (!monto.isEmpty()) {
+    w.cmbMonto->setCurrentIndex(w.cmbMonto->findText(monto));
+    QMetaObject::invokeMethod(w.cmbMonto, "activated", Q_ARG(int, w.cmbMonto->currentIndex()));
+  }
+}
+
+
+// The walk's draws: numbers, products and the service's answers.
+const QStringList kNumeros{"5512345670", "5512345671", "5512345672", "5512345673"};
+const QList<QPair<QString, QString>> kProductos{{"TEL050", "50.00"}, {"TEL100", "100.00"}};
+
+QByteArray malFolio() {
+  QByteArray b = TaecelFake::status(true, "{transID}", "Exitosa");
+  b.replace(R"("Folio":"F-{transID}")", R"("Folio":[1])");
+  return b;
+}
+QList<RespuestaTaecel> respuestasRequest() {
+  return {{200, TaecelFake::exitoRequest("W{n}")},
+          {200, TaecelFake::exitoRequest("W{n}")},
+          {200, TaecelFake::exitoRequest("W{n}"), false, 300},
+          {200, TaecelFake::rechazo("Saldo insuficiente", "7")},
+          {200, R"({"success":true,"data":"x"})"},
+          {200, TaecelFake::exitoRequest(QString(60, 'L') + "{n}")},
+          {200, {}, true}};
+}
+QList<RespuestaTaecel> respuestasStatus() {
+  return {{200, TaecelFake::status(true, "{transID}", "Exitosa")},
+          {200, TaecelFake::status(true, "{transID}", "Exitosa")},
+          {200, TaecelFake::status(true, "{transID}", "Exitosa"), false, 200},
+          {200, TaecelFake::status(false, "{transID}", "Fallida", "Sin saldo", 4)},
+          {200, malFolio()},
+          {200, TaecelFake::status(true, "{transID}", "Exitosa", QString(300, 'n'))},
+          {500, "x"},
+          {200, {}, true}};
+}
+
+// The first request the service received for a number and product while an earlier one of
+// them had no known outcome there; empty when none. A request stays open until the service
+// answers a final status for its transID, or for ever when its own answer gave no usable
+// transID (no answer, not readable, too long: the register keeps its row 'ENVIANDO'); a
+// refused one is closed at once.
+QString pedidaDosVeces(const QList<fakes::PeticionTaecel>& peticiones) {
+  enum { Cerrada, Abierta, Siempre };
+  QMap<QString, QPair<int, QString>> estado;   // number|product -> state, transID
+  auto objeto = [](const fakes::PeticionTaecel& p, QJsonObject& o) {
+    if (p.corta || p.estado != 200) return false;
+    const QJsonDocument d = QJsonDocument::fromJson(p.respuesta);
+    if (!d.isObject()) return false;
+    o = d.object();
+    return o.value(QStringLiteral("success")).isBool();
+  };
+  for (const fakes::PeticionTaecel& p : peticiones) {
+    QJsonObject o;
+    if (p.ruta == TaecelFake::kRequest) {
+      const QString clave = p.campo(QStringLiteral("referencia")) + QLatin1Char('|') + p.campo(QStringLiteral("producto"));
+      if (estado.value(clave).first != Cerrada)
+        return QStringLiteral("%1 requested again at %2 ms while %3 was open")
+            .arg(clave)
+            .arg(p.instanteMs)
+            .arg(estado.value(clave).second.isEmpty() ? QStringLiteral("a request without transID") : estado.value(clave).second);
+      if (!objeto(p, o)) {
+        estado[clave] = {Siempre, {}};
+      } else if (!o.value(QStringLiteral("success")).toBool()) {
+        estado[clave] = {Cerrada, {}};
+      } else {
+        const QString t = o.value(QStringLiteral("data")).toObject().value(QStringLiteral("transID")).toString();
+        estado[clave] = t.isEmpty() || t.size() > 50 ? QPair<int, QString>{Siempre, {}} : QPair<int, QString>{Abierta, t};
+      }
+    } else if (p.ruta == TaecelFake::kStatus && objeto(p, o)) {
+      for (auto it = estado.begin(); it != estado.end(); ++it)
+        if (it->first == Abierta && it->second == p.campo(QStringLiteral("transID"))) *it = {Cerrada, {}};
+    }
+  }
+  return {};
+}
+
+// The child of the walk with kills ("--guarda FOLDER SEED"): the cashier's walk through the
+// top-up screen on that program folder, sale after sale, until it is killed. Each payment is
+// written to FOLDER/caja just before it is handed over ("toma ID AMOUNT") and once the screen
+// has stored it ("guardada ID").
+int PaseaHastaCaer(const QString& carpeta, unsigned semilla) {
+  testenv::Etapa(carpeta, "started");
+  os::setProgramFolder(carpeta);
+  QFile pem(QString::fromLocal8Bit(qgetenv("CAIDA_CERTIFICADO")));
+  if (!pem.open(QIODevice::ReadOnly)) return 2;
+  TaecelApi::DM::ConfiaCertificados(QSslCertificate::fromData(pem.readAll(), QSsl::Pem));
+  TaecelApi::Request::TTaecelRequestManager::kPausaMs = 10;
+  TfrmTaecelPago::ImprimeTicket() = [](const QString&) {};
+  rezConsts::bIsAutoClose = false;
+  if (!dm::ConectaBaseDatos()) return 3;
+  rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(3, 20000, 5);
+  testenv::Etapa(carpeta, "attached");
+  std::mt19937 rng(semilla);
+  auto uno = [&rng](int n) { return int(rng() % unsigned(n)); };
+  const QString caja = carpeta + QStringLiteral("/caja");
+  testenv::Listo(carpeta);
+  for (int venta = 0;; ++venta) {
+    const QString id = QStringLiteral("%1-%2").arg(semilla).arg(venta);
+    const QString numero = kNumeros[uno(int(kNumeros.size()))];
+    const auto& [codigo, monto] = kProductos[uno(int(kProductos.size()))];
+    const bool verificar = uno(3) == 0;
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    (void)TaecelApi::Request::EsperaConciliacion(30000);
+    llena(w, numero, numero, monto);
+    DialogTester::clear();
+    // A top-up sent without an answer is never set aside here.
+    DialogTester::queueAnswer(ui::IDNO);
+    bool tomado = false;
+    DialogTester::queueModalResult([&](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      if (p.btnAplicar->text() == QLatin1String("Verificar") && verificar) {
+        p.btnAplicar->click();
+        if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      }
+      if (p.Success || p.btnAplicar->text() == QLatin1String("Verificar")) {
+        const Currency total = p.rTotal;
+        testenv::Anota(caja, QStringLiteral("toma %1 %2\n").arg(id, total.toSqlText()).toUtf8());
+        tomado = true;
+        paga(p, {"EFECTIVO", ui::CurrToStr(total)});
+      } else {
+        p.btnCancelar->click();
+      }
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change, when the payment is stored
+    w.btnCobrar->click();
+    if (tomado && !w.isVisible() && w.result() == QDialog::Accepted)
+      testenv::Anota(caja, QStringLiteral("guardada %1\n").arg(id).toUtf8());
+    DialogTester::clear();
+    if (w.isVisible()) w.close();
+  }
+}
+
 } // namespace
 
 class TestTaecelRecargas : public QObject {
@@ -78,40 +254,11 @@ class TestTaecelRecargas : public QObject {
   void sql(const QString& s) { db::TSql(conn(), s).Ejecuta(); }
   int cuenta(const QString& tabla) { return testenv::scalar(conn(), "SELECT COUNT(*) FROM " + tabla).toInt(); }
 
-  void catalogo() {
-    sql("DELETE FROM TAECELRECARGAS");
-    sql("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')");
-    sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (1, 'Numerico')");
-    sql("INSERT INTO TaecelFormatoCampos (Id, Nombre) VALUES (2, 'Alfanumerico')");
-    sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (1, 5)");
-    sql("INSERT INTO TaecelComision (Id, ComisionCliente) VALUES (2, 0)");
-    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (10, 'Telcel', 1, 1, 0, 1)");
-    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
-        "VALUES (10, 'Número de teléfono', 'telefono', 10, 10, 1, 1)");
-    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (1, 1, 1, 10, 'TEL100', 100)");
-    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (2, 1, 1, 10, 'TEL050', 50)");
-    sql("INSERT INTO TaecelCarriers (Id, Nombre, BolsaId, CategoriaID, TipoID, ComisionId) VALUES (20, 'CFE', 3, 3, 1, 2)");
-    sql("INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
-        "VALUES (20, 'Referencia', 'referencia', 5, 30, 2, 1)");
-    sql("INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaID, CarrierId, Codigo, Monto) VALUES (3, 3, 3, 20, 'CFE01', 0)");
-    sql("INSERT INTO ComisionTipoPago (TipoPago, Comision) VALUES (2, 2.7)");
-  }
+  void catalogo() { catalogoDe(conn()); }
 
   void ini(const QString& seccion, const QString& clave, const QString& valor) {
     ini::TIniFile f(rezConsts::ArchivoConfiguracion());
     f.WriteString(seccion, clave, valor);
-  }
-
-  // What the cashier fills in on the top-up screen: the number twice and the amount.
-  void llena(TTaecelRecargasForm& w, const QString& numero, const QString& confirmar, const QString& monto = QString()) {
-    testenv::escribe(w.txtReferencia, numero);
-    testenv::escribe(w.txtConfirmar, confirmar);
-    if (w.txtMonto->isVisible()) {
-      testenv::escribe(w.txtMonto, monto);
-    } else if (!monto.isEmpty()) {
-      w.cmbMonto->setCurrentIndex(w.cmbMonto->findText(monto));
-      QMetaObject::invokeMethod(w.cmbMonto, "activated", Q_ARG(int, w.cmbMonto->currentIndex()));
-    }
   }
 
   // "Cobrar - F1", and in the payment dialog: F1, the outcome awaited, then the payments.
@@ -137,6 +284,154 @@ class TestTaecelRecargas : public QObject {
     if (cambio) DialogTester::queueModalResult(QDialog::Accepted);
     w.btnCobrar->click();
     return *etiqueta;
+  }
+
+  // The walk again in a child process on a program folder of its own, killed at a random
+  // moment round after round (testenv::MataEnRondas) while the fake, in this process, answers
+  // from a script drawn from the seed. After every kill: no top-up has more than one payment
+  // and none is paid while still 'ENVIANDO'; no number and product was requested while an
+  // earlier request of them was open at the service; and the cut's top-up cash grew by what
+  // the cashier handed over and the screen stored, plus at most the payment in hand at the
+  // kill. At the end the pending ones are reconciled, and every completed top-up has its one
+  // payment or is listed as unpaid.
+  void paseoConCaidas(unsigned semilla) {
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    const QString base = carpeta.path() + QStringLiteral("/base/ventas.fdb");
+    QVERIFY(testenv::SinBarrido(base));
+    {
+      auto cn = carpeta.connect();
+      catalogoDe(*cn);
+      db::TSql(*cn, QStringLiteral("UPDATE TaecelComision SET ComisionCliente = 5")).Ejecuta();
+    }
+    std::mt19937 rng(semilla);
+    const QList<RespuestaTaecel> requests = respuestasRequest();
+    const QList<RespuestaTaecel> estados = respuestasStatus();
+    QList<RespuestaTaecel> guionRequest, guionStatus;
+    for (int i = 0; i < 400; ++i) {
+      guionRequest << requests[int(rng() % unsigned(requests.size()))];
+      guionStatus << estados[int(rng() % unsigned(estados.size()))];
+    }
+    fakes::TaecelFake fake;
+    QVERIFY(fake.listo());
+    fake.apunta(carpeta.file(QStringLiteral("config.ini")));
+    fake.guion(TaecelFake::kRequest, guionRequest);
+    fake.guion(TaecelFake::kStatus, guionStatus);
+
+    // The cut's top-up cash of the folder, with a pool of its own while no child runs.
+    auto efectivoCorte = [](Currency& efectivo) -> QString {
+      auto* propio = rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 20000, 5);
+      CteThreadUnit::TResults r;
+      cteRecargas::TRecargasTotales item(CorteCajaTypes::FechaCero(), QDateTime::currentDateTime().addDays(1), 1, &r);
+      item.Ejecuta();
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = propio;
+      efectivo = r.Total;
+      return item.Exito() ? QString() : item.Error();
+    };
+    const QString caja = carpeta.file(QStringLiteral("caja"));
+    // The payments in hand at a kill that the screen stored, those it did not, and the stored
+    // ones with their line.
+    Currency enManoGuardado, enMano, guardadoFinal;
+    QSet<QString> vistas;
+    int rondas = 0, sinGuardar = 0;
+    auto revisa = [&](db::TZConnection& cn) -> QString {
+      ++rondas;
+      auto n = [&cn](const QString& sql) { return db::TSql(cn, sql).Escalar().toInt(); };
+      if (const int x = n(QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS r WHERE "
+                                         "(SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) > 1")))
+        return QStringLiteral("%1 top-ups with more than one payment").arg(x);
+      if (const int x = n(QStringLiteral("SELECT COUNT(*) FROM TaecelPagos p WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM TAECELRECARGAS r WHERE r.Clave = p.venta AND r.Status <> 'ENVIANDO')")))
+        return QStringLiteral("%1 payments without their top-up, or of one still being sent").arg(x);
+      const QString dos = pedidaDosVeces(fake.peticiones());
+      if (!dos.isEmpty()) return dos;
+      // What the cashier handed over and the screen stored, and the payment in hand at the kill.
+      QFile f(caja);
+      QMap<QString, Currency> tomas;
+      QSet<QString> guardadas;
+      if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& linea : f.readAll().split('\n')) {
+          const QList<QByteArray> c = linea.split(' ');
+          if (c.size() == 3 && c[0] == "toma") tomas[QString::fromLatin1(c[1])] = *Currency::parse(QString::fromLatin1(c[2]));
+          if (c.size() == 2 && c[0] == "guardada") guardadas << QString::fromLatin1(c[1]);
+        }
+      Currency guardado, enManoAhora;
+      int nuevas = 0;
+      for (auto it = tomas.cbegin(); it != tomas.cend(); ++it) {
+        if (guardadas.contains(it.key())) guardado += it.value();
+        else if (!vistas.contains(it.key())) {
+          enManoAhora = it.value();
+          ++nuevas;
+        }
+        vistas << it.key();
+      }
+      if (nuevas > 1) return QStringLiteral("%1 payments in hand at one kill").arg(nuevas);
+      Currency corte;
+      const QString error = efectivoCorte(corte);
+      if (!error.isEmpty()) return QStringLiteral("the cut failed: ") + error;
+      // The payment in hand at the kill was stored (its line not yet written) or not: the cut
+      // grew by it or by nothing beyond the stored ones.
+      const Currency crecio = corte - guardado - enManoGuardado;
+      if (crecio != Currency() && (nuevas == 0 || crecio != enManoAhora))
+        return QStringLiteral("the cut's cash %1: stored %2 and %3 in hand before, %4 in hand now")
+            .arg(corte.toSqlText(), guardado.toSqlText(), enManoGuardado.toSqlText(), enManoAhora.toSqlText());
+      if (crecio != Currency()) {
+        enManoGuardado += crecio;
+      } else if (nuevas == 1) {
+        ++sinGuardar;
+        enMano += enManoAhora;
+      }
+      guardadoFinal = guardado;
+      // Each kill leaves at most one completed top-up without its payment.
+      const QStringList sinPago = TaecelApi::Request::RecargasSinPago(cn, 1);
+      if (sinPago.size() > rondas) return QStringLiteral("%1 completed top-ups unpaid after %2 kills").arg(sinPago.size()).arg(rondas);
+      return {};
+    };
+    testenv::TCaida caida;
+    caida.Carpeta = carpeta.path();
+    caida.Rondas = 6;
+    caida.Semilla = semilla;
+    caida.EsperaMaxima = 2000;
+    caida.Entorno.insert(QStringLiteral("CAIDA_CERTIFICADO"), fake.archivoCertificado());
+    caida.Revisa = revisa;
+    // The walk's progress: the requests the service received (a refused one leaves no row).
+    caida.Guardados = [&fake](db::TZConnection&) { return int(fake.peticiones(TaecelFake::kRequest).size()); };
+    const QString falla = testenv::MataEnRondas(caida);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+
+    // After the restart the pending ones are asked for again: each completed top-up has its
+    // one payment or is listed as unpaid, at most one per kill.
+    {
+      auto* propio = rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+      TaecelApi::Request::ConciliaPendientes();
+      QVERIFY(TaecelApi::Request::EsperaConciliacion(120000));
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = propio;
+    }
+    auto cn = carpeta.connect();
+    QCOMPARE(pedidaDosVeces(fake.peticiones()), QString());
+    const int sinPago = db::TSql(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS r WHERE UPPER(r.Status) = 'EXITOSA' "
+                                                     "AND NOT EXISTS (SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave)"))
+                            .Escalar()
+                            .toInt();
+    QCOMPARE(int(TaecelApi::Request::RecargasSinPago(*cn, 1).size()), sinPago);
+    QVERIFY2(sinPago <= caida.Rondas, qPrintable(QString::number(sinPago)));
+    QCOMPARE(db::TSql(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS r WHERE "
+                                          "(SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) > 1"))
+                 .Escalar()
+                 .toInt(),
+             0);
+    cn.reset();
+    Currency corte;
+    QCOMPARE(efectivoCorte(corte), QString());
+    QCOMPARE(corte, guardadoFinal + enManoGuardado);
+    qInfo("with kills: %d requests, %d rows, %d completed unpaid, cut cash %s, %d payments in hand not stored (%s)",
+          int(fake.peticiones(TaecelFake::kRequest).size()),
+          db::TSql(*carpeta.connect(), QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS")).Escalar().toInt(), sinPago,
+          qPrintable(corte.toSqlText()), sinGuardar, qPrintable(enMano.toSqlText()));
+    os::setProgramFolder(folder_->path());
   }
 
 private Q_SLOTS:
@@ -570,7 +865,8 @@ private Q_SLOTS:
   // and then and the background reconciliation each time the screen opens. Afterwards every
   // top-up the service completed has exactly one payment, no number and product was sent
   // again while its first top-up was open, and the cut's top-up cash equals the cash the
-  // cashier took. The seed is fixed (TOLVAR_SEMILLA picks another).
+  // cashier took. Then the same walk runs in a child process that is killed at random
+  // (paseoConCaidas). The seed is fixed (TOLVAR_SEMILLA picks another).
   void paseo() {
     bool hay = false;
     const quint32 semilla = qEnvironmentVariable("TOLVAR_SEMILLA").toUInt(&hay);
@@ -580,28 +876,10 @@ private Q_SLOTS:
     const QDateTime inicio = QDateTime::currentDateTime().addSecs(-60);
     auto uno = [&rng](int n) { return int(rng() % unsigned(n)); };
 
-    const QByteArray malFolio = [] {
-      QByteArray b = TaecelFake::status(true, "{transID}", "Exitosa");
-      b.replace(R"("Folio":"F-{transID}")", R"("Folio":[1])");
-      return b;
-    }();
-    const QList<RespuestaTaecel> requests{{200, TaecelFake::exitoRequest("W{n}")},
-                                          {200, TaecelFake::exitoRequest("W{n}")},
-                                          {200, TaecelFake::exitoRequest("W{n}"), false, 300},
-                                          {200, TaecelFake::rechazo("Saldo insuficiente", "7")},
-                                          {200, R"({"success":true,"data":"x"})"},
-                                          {200, TaecelFake::exitoRequest(QString(60, 'L') + "{n}")},
-                                          {200, {}, true}};
-    const QList<RespuestaTaecel> estados{{200, TaecelFake::status(true, "{transID}", "Exitosa")},
-                                         {200, TaecelFake::status(true, "{transID}", "Exitosa")},
-                                         {200, TaecelFake::status(true, "{transID}", "Exitosa"), false, 200},
-                                         {200, TaecelFake::status(false, "{transID}", "Fallida", "Sin saldo", 4)},
-                                         {200, malFolio},
-                                         {200, TaecelFake::status(true, "{transID}", "Exitosa", QString(300, 'n'))},
-                                         {500, "x"},
-                                         {200, {}, true}};
-    const QStringList numeros{"5512345670", "5512345671", "5512345672", "5512345673"};
-    const QList<QPair<QString, QString>> productos{{"TEL050", "50.00"}, {"TEL100", "100.00"}};
+    const QList<RespuestaTaecel> requests = respuestasRequest();
+    const QList<RespuestaTaecel> estados = respuestasStatus();
+    const QStringList& numeros = kNumeros;
+    const auto& productos = kProductos;
     Currency efectivo;
     int esperadas = 0;
     for (int venta = 0; venta < 15; ++venta) {
@@ -660,8 +938,11 @@ private Q_SLOTS:
     item.Ejecuta();
     QVERIFY2(item.Exito(), qPrintable(item.Error()));
     QCOMPARE(r.Total, efectivo);
+    QCOMPARE(pedidaDosVeces(fake_->peticiones()), QString());
     qInfo("%d requests, %d top-ups completed, cash %s", esperadas, cuenta("TAECELRECARGAS WHERE Status = 'Exitosa'"),
           qPrintable(ui::CurrToStr(efectivo)));
+
+    paseoConCaidas(hay ? semilla : 20261214u);
   }
 
   // The sales screen's hook opens this window with the presets of a scanned code.
@@ -732,5 +1013,15 @@ private Q_SLOTS:
   }
 };
 
-TOLVAR_TEST_MAIN(TestTaecelRecargas)
+// The walk's child ("--guarda FOLDER SEED") runs the screens until it is killed; otherwise
+// the tests run.
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  testenv::initTestProcess();
+  if (argc >= 4 && qstrcmp(argv[1], "--guarda") == 0)
+    return PaseaHastaCaer(QString::fromLocal8Bit(argv[2]), unsigned(QByteArray(argv[3]).toUInt()));
+  TestTaecelRecargas tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_TaecelRecargas.moc"

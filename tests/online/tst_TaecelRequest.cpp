@@ -19,6 +19,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -305,6 +308,58 @@ private Q_SLOTS:
     fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-32", "Exitosa")}});
     TResultRequest r;
     QVERIFY(corre(new TRequestThread("TEL050", false, &r, 1, 7, "5599999999", "50"), r).r.Success);
+  }
+
+  // Two registers send the same number and product at the same instant, each on its own
+  // connection to the one database: the second waits while the first looks for an open top-up
+  // and writes its 'ENVIANDO' row, then finds that row and is refused with the text that names
+  // it. One request reaches the service.
+  void dosCajasALaVez() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-50")}, {200, TaecelFake::exitoRequest("TX-51")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "{transID}", "Exitosa")}});
+    std::atomic<int> llamadas{0};
+    std::atomic<bool> revisada{false};
+    std::atomic<bool> segundaTermino{false};
+    // The first register stops right after its check until the second one has ended, or for
+    // a while when the second one waits for it.
+    TTaecelRequestManager::TrasRevisarAbierta = [&] {
+      if (llamadas++ != 0) return;
+      revisada = true;
+      QElapsedTimer reloj;
+      reloj.start();
+      while (!segundaTermino && reloj.elapsed() < 1500) QThread::msleep(5);
+    };
+    TResultRequest r1, r2;
+    QStringList avisos2;
+    bool fin1 = false, fin2 = false;
+    auto* primera = new TRequestThread("TEL050", false, &r1, 1, 7, "5512345678", "50");
+    auto* segunda = new TRequestThread("TEL050", false, &r2, 1, 8, "5512345678", "50");
+    QObject::connect(primera, &QThread::finished, primera, [&] { fin1 = true; });
+    QObject::connect(segunda, &QThread::finished, segunda, [&] {
+      for (const auto& a : segunda->TaecelRequestManager().Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
+      fin2 = true;
+    });
+    QObject::connect(segunda, &QThread::finished, segunda, [&] { segundaTermino = true; }, Qt::DirectConnection);
+    primera->start();
+    QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
+    segunda->start();
+    QTRY_VERIFY_WITH_TIMEOUT(fin1 && fin2, 60000);
+    QTRY_COMPARE(TRequestThread::Vivos(), 0);
+    TTaecelRequestManager::TrasRevisarAbierta = {};
+
+    QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
+    QVERIFY(r1.Success);
+    QVERIFY(!r2.Success);
+    const QString enviada = db::TSql(conn(), "SELECT FechaLocal FROM TAECELRECARGAS")
+                                .Escalar()
+                                .toDateTime()
+                                .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    QVERIFY2(r2.Mensaje.startsWith("La recarga TEL050 al 5512345678 está pendiente de confirmar (") &&
+                 (r2.Mensaje.contains("(TransID TX-50)") || r2.Mensaje.contains("(sin TransID, enviada el " + enviada + ")")),
+             qPrintable(r2.Mensaje + " / " + enviada));
+    QCOMPARE(avisos2, QStringList{"Recargas: " + r2.Mensaje});
+    QCOMPARE(testenv::scalar(conn(), "SELECT LIST(TransID || '=' || Status) FROM TAECELRECARGAS"),
+             QStringLiteral("TX-50=Exitosa"));
   }
 
   // The row goes in before the request goes out: a database that refuses it stops the sale

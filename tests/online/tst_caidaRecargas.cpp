@@ -176,7 +176,7 @@ private Q_SLOTS:
                             .toInt();
     qInfo("%d completed top-ups unpaid after %d kills", sinPago, kRondas);
     QVERIFY(sinPago <= kRondas);
-    QCOMPARE(TaecelApi::RecargasPagos::RecargasSinPago(*cn, 1).size(), sinPago);
+    QCOMPARE(TaecelApi::Request::RecargasSinPago(*cn, 1).size(), sinPago);
     cn.reset();
     fake_.reset();
   }
