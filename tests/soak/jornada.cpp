@@ -61,6 +61,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <memory>
@@ -526,7 +527,8 @@ int Jornada() {
 
   // The history: whole entries, each before ± moved = after, chained from the start to the end.
   // An entry of a document with several lines of one article has a before, moved and after
-  // row for each of them: they are summed, and their befores and afters join the chain.
+  // row for each line: the before and after rows all hold the article's stock before and after
+  // the document, and the moved rows add up to the difference.
   struct Entrada {
     Currency antes, movido, despues;
     std::vector<Currency> antesTodos, despuesTodos;
@@ -545,7 +547,7 @@ int Jornada() {
       e.evento = q.Fields(6).AsInteger();
       switch (q.Fields(3).AsInteger()) {
       case rezConsts::seBeforeChange:
-        e.antes += existencia;
+        e.antes = existencia;
         e.antesTodos.push_back(existencia);
         break;
       case rezConsts::seOnChange: {
@@ -555,7 +557,7 @@ int Jornada() {
         break;
       }
       case rezConsts::seAfterChange:
-        e.despues += existencia;
+        e.despues = existencia;
         e.despuesTodos.push_back(existencia);
         break;
       }
@@ -571,14 +573,16 @@ int Jornada() {
     // A count's middle row holds the quantity counted, not the move.
     const bool cuadra = e.evento == rezConsts::eInventario || paso == e.movido || paso == -e.movido;
     const int n = int(e.antesTodos.size());
-    if (n == 0 || e.movidos != n || int(e.despuesTodos.size()) != n || !cuadra) {
+    const bool iguales = std::all_of(e.antesTodos.begin(), e.antesTodos.end(), [&](Currency v) { return v == e.antes; }) &&
+                         std::all_of(e.despuesTodos.begin(), e.despuesTodos.end(), [&](Currency v) { return v == e.despues; });
+    if (n == 0 || e.movidos != n || int(e.despuesTodos.size()) != n || !iguales || !cuadra) {
       if (++malas <= 5)
         fallas << QStringLiteral("history %1, article %2: %3 rows, before %4, moved %5, after %6")
                       .arg(h).arg(art).arg(e.filas).arg(e.antes.toString(), e.movido.toString(), e.despues.toString());
       continue;
     }
-    for (const Currency& v : e.antesTodos) ++grados[{almacen, art}][v];
-    for (const Currency& v : e.despuesTodos) --grados[{almacen, art}][v];
+    ++grados[{almacen, art}][e.antes];
+    --grados[{almacen, art}][e.despues];
     movido[{almacen, art}] += paso;
   }
   if (malas > 5) fallas << QStringLiteral("... %1 history entries in all are not whole").arg(malas);
@@ -633,12 +637,16 @@ int Jornada() {
   // No raw engine text in any message shown.
   std::map<QString, int> textos;
   int mostrados = 0;
-  for (const QString& f : QDir(trabajo.path()).entryList({QStringLiteral("mensajes.*")}, QDir::Files))
+  for (const QString& f : QDir(trabajo.path()).entryList({QStringLiteral("mensajes.*")}, QDir::Files)) {
+    int crudos = 0;
+    QString ejemplo;
     for (const QString& l : LeeLineas(trabajo.filePath(f))) {
       ++mostrados;
-      ++textos[l];
-      if (TextoCrudo(l)) fallas << QStringLiteral("%1 showed raw engine text: %2").arg(f, l);
+      ++textos[QString(l).replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("N"))];
+      if (TextoCrudo(l) && crudos++ == 0) ejemplo = l;
     }
+    if (crudos) fallas << QStringLiteral("%1 showed raw engine text %2 times, the first: %3").arg(f).arg(crudos).arg(ejemplo);
+  }
 
   const int hechasTrastienda =
       int(LeeLineas(trabajo.filePath(QStringLiteral("hechas.trastienda.1"))).size() +
