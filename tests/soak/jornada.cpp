@@ -567,6 +567,7 @@ int Jornada() {
   std::map<std::pair<int, int>, std::map<Currency, int>> grados;   // out - in of each stock value
   std::map<std::pair<int, int>, Currency> movido;
   int malas = 0;
+  std::map<int, int> malasPorEvento;
   for (const auto& [llave, e] : historial) {
     const auto [h, almacen, art] = llave;
     const Currency paso = e.despues - e.antes;
@@ -576,16 +577,22 @@ int Jornada() {
     const bool iguales = std::all_of(e.antesTodos.begin(), e.antesTodos.end(), [&](Currency v) { return v == e.antes; }) &&
                          std::all_of(e.despuesTodos.begin(), e.despuesTodos.end(), [&](Currency v) { return v == e.despues; });
     if (n == 0 || e.movidos != n || int(e.despuesTodos.size()) != n || !iguales || !cuadra) {
+      ++malasPorEvento[e.evento];
       if (++malas <= 5)
-        fallas << QStringLiteral("history %1, article %2: %3 rows, before %4, moved %5, after %6")
-                      .arg(h).arg(art).arg(e.filas).arg(e.antes.toString(), e.movido.toString(), e.despues.toString());
+        fallas << QStringLiteral("history %1 (event %7), article %2: %3 rows, before %4, moved %5, after %6")
+                      .arg(h).arg(art).arg(e.filas).arg(e.antes.toString(), e.movido.toString(), e.despues.toString())
+                      .arg(e.evento);
       continue;
     }
     ++grados[{almacen, art}][e.antes];
     --grados[{almacen, art}][e.despues];
     movido[{almacen, art}] += paso;
   }
-  if (malas > 5) fallas << QStringLiteral("... %1 history entries in all are not whole").arg(malas);
+  if (malas > 0) {
+    QStringList porEvento;
+    for (const auto& [ev, n] : malasPorEvento) porEvento << QStringLiteral("event %1: %2").arg(ev).arg(n);
+    fallas << QStringLiteral("%1 history entries in all do not add up (%2)").arg(malas).arg(porEvento.join(QStringLiteral(", ")));
+  }
   int cadenas = 0, rotas = 0, descuadres = 0;
   for (const auto& [llave, m] : movido) {
     const Currency ini = inicial.count(llave) ? inicial.at(llave) : Currency();
