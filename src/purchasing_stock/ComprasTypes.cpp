@@ -1,7 +1,5 @@
 #include "purchasing_stock/ComprasTypes.h"
 
-#include "platform/money/CurrencyChecked.h"
-
 #include <QAtomicInteger>
 #include <algorithm>
 
@@ -27,7 +25,7 @@ Currency SumaImpuestos(const TCompra& Compra, const QString& clave) {
   Currency suma;
   for (const auto& renglon : Compra.List())
     for (const auto& t : renglon->ImpuestosManager().List())
-      if (EsClave(*t, clave)) suma = money::sumaVerificada(suma, t->ImporteImpuesto());
+      if (EsClave(*t, clave)) suma += t->ImporteImpuesto();
   return suma;
 }
 
@@ -51,7 +49,7 @@ TArticuloItem::~TArticuloItem() = default;
 Currency NetoRenglon(const TArticuloItem& Renglon) {
   const Currency base = Renglon.Cantidad * Renglon.Costo;
   const Currency descuento = base * Renglon.Descuento / kCien;
-  return money::restaVerificada(base, descuento);
+  return base - descuento;
 }
 
 Currency UtilidadRenglon(const TArticuloItem& Renglon) {
@@ -145,7 +143,7 @@ TTotal TCompra::SubTotal() {
   TTotal r;
   for (const auto& renglon : FItems) {
     const Currency neto = NetoRenglon(*renglon);
-    r.SubTotal = money::sumaVerificada(r.SubTotal, neto);
+    r.SubTotal += neto;
     for (const auto& t : renglon->ImpuestosManager().List()) t->SetImporteImpuesto(neto * t->Impuesto() / kCien);
   }
   r.Total = r.SubTotal;
@@ -200,7 +198,7 @@ TTotalesCompra CalculaTotales(TCompra& Compra) {
   r.SubTotal = Compra.SubTotal().SubTotal;
   r.Iva = Compra.IVA();
   r.Ieps = Compra.IEPS();
-  r.Total = VentasTypes::RedondeaImporte(money::sumaVerificada(money::sumaVerificada(r.SubTotal, r.Iva), r.Ieps));
+  r.Total = VentasTypes::RedondeaImporte(r.SubTotal + r.Iva + r.Ieps);
   return r;
 }
 
@@ -209,23 +207,23 @@ bool TotalesCaben(const TCompra& Compra, const TArticuloItem& Renglon) {
     Currency subTotal, iva, ieps;
     auto suma = [&](const TArticuloItem& r) {
       const Currency neto = NetoRenglon(r);
-      subTotal = money::sumaVerificada(subTotal, neto);
-      const Currency costo = money::productoVerificado(r.Costo, r.Cantidad);
-      money::productoVerificado(r.IVA / kCien, costo);
-      money::productoVerificado(r.IEPS / kCien, costo);
+      subTotal += neto;
+      const Currency costo = r.Costo * r.Cantidad;
+      (void)(r.IVA / kCien * costo);
+      (void)(r.IEPS / kCien * costo);
       for (const auto& t : r.ImpuestosManager().List()) {
-        const Currency impuesto = money::productoVerificado(neto, t->Impuesto()) / kCien;
+        const Currency impuesto = neto * t->Impuesto() / kCien;
         if (EsClave(*t, ImpuestosTypes::kClaveSatIva))
-          iva = money::sumaVerificada(iva, impuesto);
+          iva += impuesto;
         else if (EsClave(*t, ImpuestosTypes::kClaveSatIeps))
-          ieps = money::sumaVerificada(ieps, impuesto);
+          ieps += impuesto;
       }
     };
     for (const auto& r : Compra.List())
       if (r.get() != &Renglon) suma(*r);
     suma(Renglon);
     // The total is rounded up to the next half unit at most.
-    money::sumaVerificada(money::sumaVerificada(money::sumaVerificada(subTotal, iva), ieps), Currency(1));
+    (void)(subTotal + iva + ieps + Currency(1));
     return true;
   } catch (const std::overflow_error&) {
     return false;

@@ -231,6 +231,12 @@ public:
   // discount: the line priced, stored in its open-ticket row and repainted, then (with
   // Totales) the ticket totals computed and shown again.
   void PreciaRenglon(TArticuloItem& Renglon, bool Totales = true);
+  // Whether the ticket can hold the line as Cambio would change it, asked before a command
+  // changes a line's quantity or price or adds a line: the change is made on a copy of Renglon
+  // (on an empty line when Renglon is null, a line to add), the copy priced and checked with
+  // the ticket's other lines (VentasTypes::CabeEnTicket). When it cannot, the cashier hears
+  // the error sound and reads why, and the command leaves the ticket as it is.
+  bool CabeCambio(const TArticuloItem* Renglon, const std::function<void(TArticuloItem&)>& Cambio);
   // The customer's discount of the shown ticket: the ticket keeps it (TVenta::Descuento), and
   // the screen's box, rDescuento and the pricing engine show and use that same value, and the
   // ticket is priced again with it. Set when a customer is chosen, 0 when the customer, the

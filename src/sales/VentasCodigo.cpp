@@ -394,6 +394,13 @@ void PideImporteRenglon(TfrmVentas& f)
   dlg.bDecimales = true;
   dlg.rCantidad = r->Precio.toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.rCantidad > 0) {
+    if (!f.CabeCambio(r, [&](TArticuloItem& p) {
+          VentasTypes::FijaPrecio(p, DeDoble(dlg.rCantidad));
+          f.Motor->AplicaDescuentoVolumen(p);
+        })) {
+      f.CodigoFoco();
+      return;
+    }
     // Both prices: the line price is always recomputed from its base price.
     VentasTypes::FijaPrecio(*r, DeDoble(dlg.rCantidad));
     f.Motor->AplicaDescuentoVolumen(*r);
@@ -563,6 +570,14 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
       if (TArticuloItem* existente = BuscaRenglon(a.Clave, unidad)) {
         if (!CabeImporte(existente->Precio, existente->Cantidad + cantidad))
           return rechazaCantidad();
+        if (!CabeCambio(existente, [&](TArticuloItem& p) {
+              p.Cantidad += cantidad;
+              AplicaMultiPrecio(p);
+              Motor->AplicaDescuentoVolumen(p);
+            })) {
+          txtCodigo->selectAll();
+          return nullptr;
+        }
         SumaRenglon(existente, cantidad);
         return existente;
       }
@@ -582,6 +597,25 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     precio = precio.roundTo(2);
     if (!CabeImporte(precio, cantidad))
       return rechazaCantidad();
+    // The ticket must hold the line as it will be priced, beside the lines it has.
+    if (!CabeCambio(Renglon, [&](TArticuloItem& p) {
+          p.Clave = a.Clave;
+          p.Tipo = a.Tipo;
+          p.Categoria = a.Categoria;
+          p.Departamento = a.Departamento;
+          p.DescuentoAutomatico = a.DescuentoAutomatico;
+          p.ClaveUnidad = unidad;
+          p.Cantidad = cantidad;
+          p.Precio = p.PrecioOriginal = precio;
+          p.IsMultiPrecio = false;
+          p.Descuento = Currency();
+          p.ComisionTarjeta = venta.IsPagoTarjeta ? rezConsts::cComisionTarjeta : Currency();
+          AplicaMultiPrecio(p);
+          Motor->AplicaDescuentoVolumen(p);
+        })) {
+      txtCodigo->selectAll();
+      return nullptr;
+    }
 
     bool excluido = false;
     if (Config.EnablePuntosPromocion) {
@@ -831,7 +865,12 @@ void TfrmVentas::mnuCantidadClick()
   dlg.rCantidad = r->Cantidad.toDouble();
   dlg.SetDecimales(3);
   dlg.bDecimales = r->Tipo == 0 || r->IsEquivalencia;
-  if (ui::ExecModal(dlg) == QDialog::Accepted && (dlg.rCantidad > 0 || devolucion)) {
+  if (ui::ExecModal(dlg) == QDialog::Accepted && (dlg.rCantidad > 0 || devolucion) &&
+      CabeCambio(r, [&](TArticuloItem& p) {
+        p.Cantidad = DeDoble(dlg.rCantidad);
+        AplicaMultiPrecio(p);
+        Motor->AplicaDescuentoVolumen(p);
+      })) {
     TVenta& venta = *CurrentTicket;
     const Currency anterior = r->Cantidad;
     r->Cantidad = DeDoble(dlg.rCantidad);

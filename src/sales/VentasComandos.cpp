@@ -110,6 +110,10 @@ void TfrmVentas::mnuPrecioClick()
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
         if (precio > Currency()) {
+          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, precio); })) {
+            CodigoFoco();
+            return;
+          }
           VentasTypes::FijaPrecio(*r, precio);
           r->PrecioBackup = precio;
           PreciaRenglon(*r);
@@ -126,6 +130,10 @@ void TfrmVentas::mnuPrecioClick()
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         if (dlg.GetPrecio() > Currency()) {
+          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, dlg.GetPrecio()); })) {
+            CodigoFoco();
+            return;
+          }
           VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
           PreciaRenglon(*r);
         } else {
@@ -239,7 +247,10 @@ void TfrmVentas::CantidadenPrecio1Click()
   dlg.rCantidad = r->Cantidad.toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted) {
     const Currency importe = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
-    if (importe > Currency()) {
+    if (importe > Currency() && CabeCambio(r, [&](TArticuloItem& p) {
+          p.Cantidad = CantidadDeImporte(importe, p.Precio);
+          Motor->AplicaDescuentoVolumen(p);
+        })) {
       TVenta& venta = *CurrentTicket;
       const Currency anterior = r->Cantidad;
       r->Cantidad = CantidadDeImporte(importe, r->Precio);
@@ -496,7 +507,13 @@ void TfrmVentas::mnuCobrarAlCostoClick()
                                   .p(QStringLiteral("unidad"), r->ClaveUnidad)
                                   .Escalar();
         const Currency factor = base.isValid() && base.value<Currency>() > Currency() ? base.value<Currency>() : Currency(1);
-        VentasTypes::FijaPrecio(*r, r->Costo.multiply(factor, money::threadRoundingMode()));
+        // A line the ticket could not hold at its cost keeps its price.
+        const auto alCosto = [&](TArticuloItem& p) {
+          VentasTypes::FijaPrecio(p, p.Costo.multiply(factor, money::threadRoundingMode()));
+        };
+        if (!CabeCambio(r.get(), alCosto))
+          continue;
+        alCosto(*r);
         PreciaRenglon(*r, false);
       }
       VentaAlCosto = true;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 
 #include <optional>
+#include <stdexcept>
 
 namespace Ventas {
 
@@ -26,6 +27,7 @@ namespace {
 
 const QString kSinPrecioNivel = QStringLiteral("El artículo no tiene precio en el nivel seleccionado.");
 const QString kSinPrecioUnidad = QStringLiteral("El artículo no tiene precio en la unidad seleccionada.");
+const QString kImporteExcedido = QStringLiteral("El importe excede el máximo que el ticket puede registrar.");
 
 // Levels 2 to 4 are offered only when switched on; level 1 always is.
 bool NivelActivo(int Nivel)
@@ -87,6 +89,29 @@ void TfrmVentas::PreciaRenglon(TArticuloItem& Renglon, bool Totales)
   }
   if (Totales)
     CalculaTotales();
+}
+
+bool TfrmVentas::CabeCambio(const TArticuloItem* Renglon, const std::function<void(TArticuloItem&)>& Cambio)
+{
+  const TVenta* venta = Renglon && Renglon->Parent ? Renglon->Parent : CurrentTicket;
+  if (!venta)
+    return true;
+  TArticuloItem prueba;
+  if (Renglon)
+    prueba.Assign(Renglon);
+  bool cabe = false;
+  try {
+    Cambio(prueba);
+    AplicaPrecio(prueba);
+    cabe = VentasTypes::CabeEnTicket(*venta, Renglon, prueba);
+  } catch (const std::overflow_error&) {
+    cabe = false;   // the line's own amount, or a quantity or price, does not fit
+  }
+  if (!cabe) {
+    ReproduceError();
+    ui::MessageBox(kImporteExcedido, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  return cabe;
 }
 
 void TfrmVentas::FijaDescuentoCliente(double Descuento)
@@ -247,6 +272,9 @@ void TfrmVentas::cmbPrecioChange(int Index)
         sinPrecio = true;
         continue;
       }
+      // A line the ticket could not hold at this level keeps the price it has.
+      if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
+        continue;
       VentasTypes::FijaPrecio(*r, *precio);
       PreciaRenglon(*r, false);
     }
@@ -306,6 +334,14 @@ void TfrmVentas::CambiaUnidad(int Unidad)
     CodigoFoco();
     return;
   }
+  if (!CabeCambio(r, [&](TArticuloItem& p) {
+        VentasTypes::FijaPrecio(p, precio);
+        p.ClaveUnidad = eq->Unidad;
+        AplicaMultiPrecio(p);
+      })) {
+    CodigoFoco();
+    return;
+  }
 
   r->CodigoEq = codigoEq;
   VentasTypes::FijaPrecio(*r, precio);
@@ -350,6 +386,10 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
   const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
   if (!precio || *precio <= Currency()) {
     ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+    CodigoFoco();
+    return;
+  }
+  if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); })) {
     CodigoFoco();
     return;
   }

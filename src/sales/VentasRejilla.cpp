@@ -704,6 +704,13 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
   TArticuloItem* r = pedido.isValid() ? RenglonPorId(CurrentTicket, pedido.toULongLong()) : RenglonEnfocado(CurrentTicket);
   if (!r || r->Tipo != 0)
     return;
+  if (!CabeCambio(r, [&](TArticuloItem& p) {
+        p.Cantidad = cantidad;
+        if (Config.AutoPrecio)
+          Motor->AplicaMultiPrecio(p);
+        Motor->AplicaDescuentoVolumen(p);
+      }))
+    return;   // the cashier asks again
   r->Cantidad = cantidad;
   if (Config.AutoPrecio)
     Motor->AplicaMultiPrecio(*r);

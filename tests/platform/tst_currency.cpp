@@ -1,7 +1,6 @@
 // Currency: conversions from double under each rounding mode, exact text parsing,
 // 128-bit products and quotients, rounding and the two text forms.
 #include "platform/money/Currency.h"
-#include "platform/money/CurrencyChecked.h"
 
 #include <QtTest>
 #include <cmath>
@@ -339,9 +338,10 @@ void TestCurrency::arithmeticFaults() {
   QVERIFY_THROWS_EXCEPTION(std::overflow_error, Currency::fromRaw(kMax).roundTo(0));
 }
 
-// Sums, differences and products that leave the range throw ECurrencyOverflow instead of
-// wrapping (ten lines of 10,000,000 x $10,000,000 would otherwise add up to a negative total);
-// those that just fit are exact.
+// Currency's own operators never wrap: a sum, difference, negation or product that leaves the
+// range throws ECurrencyOverflow (ten lines of 10,000,000 x $10,000,000 would otherwise add up
+// to a negative total); one that just fits is exact. Each case runs through the plain operator
+// and its compound form.
 void TestCurrency::checkedArithmetic_data() {
   QTest::addColumn<char>("op");
   QTest::addColumn<qint64>("a");
@@ -349,15 +349,24 @@ void TestCurrency::checkedArithmetic_data() {
   QTest::addColumn<bool>("fits");
   QTest::addColumn<qint64>("result");
   const qint64 line = 1000000000000000000LL;   // 10,000,000 x $10,000,000 in ten-thousandths
+  const qint64 kMin = std::numeric_limits<qint64>::min();
   QTest::newRow("nine lines plus one") << '+' << 9 * line << line << false << qint64(0);
   QTest::newRow("eight lines plus one") << '+' << 8 * line << line << true << 9 * line;
   QTest::newRow("max plus a ten-thousandth") << '+' << kMax << qint64(1) << false << qint64(0);
-  QTest::newRow("min minus a ten-thousandth") << '-' << std::numeric_limits<qint64>::min() << qint64(1) << false << qint64(0);
+  QTest::newRow("min plus minus a ten-thousandth") << '+' << kMin << qint64(-1) << false << qint64(0);
+  QTest::newRow("max plus min") << '+' << kMax << kMin << true << qint64(-1);
+  QTest::newRow("min minus a ten-thousandth") << '-' << kMin << qint64(1) << false << qint64(0);
+  QTest::newRow("a refund below min") << '-' << -9 * line << line << false << qint64(0);
+  QTest::newRow("zero minus min") << '-' << qint64(0) << kMin << false << qint64(0);
   QTest::newRow("max minus max") << '-' << kMax << kMax << true << qint64(0);
+  QTest::newRow("minus min") << '~' << kMin << qint64(0) << false << qint64(0);
+  QTest::newRow("minus max") << '~' << kMax << qint64(0) << true << -kMax;
   QTest::newRow("10,000,000 x $10,000,000") << '*' << 100000000000LL << 100000000000LL << true << line;
   QTest::newRow("10,000,000 x $1,000,000,000") << '*' << 100000000000LL << 10000000000000LL << false << qint64(0);
+  QTest::newRow("-10,000,000 x $1,000,000,000") << '*' << -100000000000LL << 10000000000000LL << false << qint64(0);
   QTest::newRow("times 10") << 'n' << line << qint64(10) << false << qint64(0);
   QTest::newRow("times 9") << 'n' << line << qint64(9) << true << 9 * line;
+  QTest::newRow("min times -1") << 'n' << kMin << qint64(-1) << false << qint64(0);
 }
 
 void TestCurrency::checkedArithmetic() {
@@ -370,20 +379,33 @@ void TestCurrency::checkedArithmetic() {
   const Currency y = Currency::fromRaw(b);
   auto run = [&]() -> Currency {
     switch (op) {
-    case '+': return money::sumaVerificada(x, y);
-    case '-': return money::restaVerificada(x, y);
-    case '*': return money::productoVerificado(x, y);
-    default: return money::productoVerificado(x, b);
+    case '+': return x + y;
+    case '-': return x - y;
+    case '~': return -x;
+    case '*': return x * y;
+    default: return x * b;
     }
   };
+  // The compound form, where there is one; it leaves the amount untouched when it throws.
+  Currency acumulado = x;
+  auto compuesto = [&]() {
+    if (op == '+') acumulado += y;
+    else if (op == '-') acumulado -= y;
+  };
+  const bool hayCompuesto = op == '+' || op == '-';
   if (fits) {
     QCOMPARE(run().raw(), result);
+    if (hayCompuesto) {
+      compuesto();
+      QCOMPARE(acumulado.raw(), result);
+    }
   } else {
     QVERIFY_THROWS_EXCEPTION(money::ECurrencyOverflow, run());
+    if (hayCompuesto) {
+      QVERIFY_THROWS_EXCEPTION(money::ECurrencyOverflow, compuesto());
+      QCOMPARE(acumulado.raw(), a);
+    }
   }
-  // The operator's own product reports the same type.
-  if (op == '*' && !fits)
-    QVERIFY_THROWS_EXCEPTION(money::ECurrencyOverflow, x * y);
 }
 
 void TestCurrency::mulDiv_data() {

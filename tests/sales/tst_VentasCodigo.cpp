@@ -164,6 +164,7 @@ class TestVentasCodigo : public QObject {
     rezConsts::sCodigoServicioEntrega.clear();
     rezConsts::bIsRecargasEnabled = false;
     rezConsts::sSonidoError.clear();
+    rezConsts::bTipoPrecioM = false;
   }
 
 private slots:
@@ -267,6 +268,85 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(1));
     verificaOrden(*frm);
+  }
+
+  // Lines each within the entry limits whose sum the ticket cannot hold: eight lines of
+  // 10,000,000 x $10,000,000 and a ninth fit (a total of $900,000,000,000,000.00); the entry
+  // that would take the ticket past an amount (a tenth line scanned, merged into a line, a
+  // quantity typed with F7, a price typed with F3) is refused with a message, and every line,
+  // row and figure stays as it was instead of wrapping to a negative total.
+  void ticketQueDesborda_data()
+  {
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<bool>("agrupar");
+    QTest::newRow("decimo renglon") << "escaneo" << false;
+    QTest::newRow("agrupado en un renglon") << "escaneo" << true;
+    QTest::newRow("cantidad con F7") << "cantidad" << false;
+    QTest::newRow("precio con F3") << "precio" << false;
+  }
+
+  void ticketQueDesborda()
+  {
+    QFETCH(QString, entrada);
+    QFETCH(bool, agrupar);
+    ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 10000000 WHERE clave IN (:a, :b)"),
+            {{QStringLiteral("a"), claveDe(kAtun)}, {QStringLiteral("b"), claveDe(kRefresco)}});
+    ini(QStringLiteral("Config"), QStringLiteral("Agrupar"), agrupar ? QStringLiteral("S") : QStringLiteral("N"));
+    rezConsts::bTipoPrecioM = true;
+    auto frm = abre();
+    const QString diezMillones = QStringLiteral("10000000*");
+    for (int i = 0; i < 8; ++i)
+      testenv::Escanea(*frm, diezMillones + codigoDe(kRefresco));
+    testenv::Escanea(*frm, diezMillones + codigoDe(kAtun));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    const Currency nueveLineas = Currency::fromRaw(9000000000000000000LL);
+    QCOMPARE(frm->rTotal, nueveLineas);
+    QCOMPARE(frm->CurrentTicket->Count(), agrupar ? 2 : 9);
+
+    // The line the refused command works on.
+    if (entrada == QLatin1String("cantidad"))
+      testenv::Escanea(*frm, QStringLiteral("1*") + codigoDe(kAtun));
+    else if (entrada == QLatin1String("precio"))
+      testenv::Escanea(*frm, diezMillones + codigoDe(kArroz));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    const Currency total = frm->rTotal;
+    QVERIFY(total >= nueveLineas);
+    QList<std::pair<Currency, Currency>> lineas;
+    for (const auto& l : frm->CurrentTicket->List())
+      lineas << std::make_pair(l->Cantidad, l->Precio);
+    const QList<Fila> antes = filas(*frm);
+    const QString totalMostrado = frm->txtTotal->text();
+    sonidos_ = 0;
+
+    if (entrada == QLatin1String("escaneo")) {
+      testenv::Escanea(*frm, diezMillones + codigoDe(kAtun));
+      QCOMPARE(frm->txtCodigo->text(), diezMillones + codigoDe(kAtun));   // left for the cashier
+    } else if (entrada == QLatin1String("cantidad")) {
+      respondeCantidad(10000000);
+      frm->mnuCantidad->trigger();   // F7
+    } else {
+      respondeCantidad(10000000);
+      frm->mnuPrecio->trigger();   // F3
+    }
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Error: El importe excede el máximo que el ticket puede registrar.")});
+    QCOMPARE(sonidos_, 1);
+    QCOMPARE(frm->CurrentTicket->Count(), lineas.size());
+    for (int i = 0; i < lineas.size(); ++i) {
+      QCOMPARE(frm->CurrentTicket->Items(i)->Cantidad, lineas[i].first);
+      QCOMPARE(frm->CurrentTicket->Items(i)->Precio, lineas[i].second);
+    }
+    const QList<Fila> despues = filas(*frm);
+    QCOMPARE(despues.size(), antes.size());
+    for (int i = 0; i < antes.size(); ++i) {
+      QCOMPARE(despues[i].cantidad, antes[i].cantidad);
+      QCOMPARE(despues[i].precio, antes[i].precio);
+    }
+    frm->CalculaTotales();
+    QCOMPARE(frm->rTotal, total);
+    QCOMPARE(frm->txtTotal->text(), totalMostrado);
+    QVERIFY2(frm->txtTotal->text().contains(QStringLiteral("900,000,")) && !frm->txtTotal->text().contains(QLatin1Char('-')),
+             qPrintable(frm->txtTotal->text()));
   }
 
   // "3*" and a code give a priced line of 3 and its row, with the ticket total.

@@ -1,5 +1,4 @@
 #include "platform/money/Currency.h"
-#include "platform/money/CurrencyChecked.h"
 
 #include <cmath>
 #include <limits>

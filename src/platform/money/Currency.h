@@ -5,8 +5,18 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace money {
+
+// An amount that would leave Currency's range: every sum, difference, negation, product and
+// quotient of amounts throws it instead of wrapping (ten lines of 10,000,000 x $10,000,000
+// never add up to a negative total). A screen catches it where it refuses the entry that
+// would overflow.
+class ECurrencyOverflow : public std::overflow_error {
+public:
+  ECurrencyOverflow() : std::overflow_error("El importe excede el máximo que se puede manejar.") {}
+};
 
 // How a conversion from floating point picks the last decimal. Each thread has
 // its own mode; the sales screen sets RoundDown on its thread.
@@ -53,16 +63,30 @@ public:
   Currency roundTo(int decimals, RoundingMode mode) const;
 
   constexpr bool isZero() const { return raw_ == 0; }
-  constexpr Currency operator-() const { return fromRaw(-raw_); }
-  constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
-  constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
-  Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-  Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  // Negation, sums, differences and products by a whole number are exact or throw
+  // ECurrencyOverflow.
+  constexpr Currency operator-() const { return *this * -1; }
+  constexpr Currency operator+(Currency o) const {
+    int64_t r = 0;
+    if (__builtin_add_overflow(raw_, o.raw_, &r)) throw ECurrencyOverflow();
+    return fromRaw(r);
+  }
+  constexpr Currency operator-(Currency o) const {
+    int64_t r = 0;
+    if (__builtin_sub_overflow(raw_, o.raw_, &r)) throw ECurrencyOverflow();
+    return fromRaw(r);
+  }
+  constexpr Currency& operator+=(Currency o) { return *this = *this + o; }
+  constexpr Currency& operator-=(Currency o) { return *this = *this - o; }
   // Product and quotient of two amounts, rounded to four decimals half away from zero
-  // (computed exactly in 128-bit).
+  // (computed exactly in 128-bit); a result out of range throws ECurrencyOverflow.
   Currency operator*(Currency o) const;
   Currency operator/(Currency o) const;   // throws std::domain_error on zero
-  Currency operator*(int64_t n) const { return fromRaw(raw_ * n); }
+  constexpr Currency operator*(int64_t n) const {
+    int64_t r = 0;
+    if (__builtin_mul_overflow(raw_, n, &r)) throw ECurrencyOverflow();
+    return fromRaw(r);
+  }
   // Product and quotient rounded to four decimals under an explicit mode, for the
   // computations that must round like the processor (the sales screen's RoundDown).
   // Exact in 128-bit; throw like the operators.

@@ -452,4 +452,23 @@ TTotalesVenta Totales(TVenta& Venta, bool bRedondeoTotal) {
   return r;
 }
 
+bool CabeEnTicket(const TVenta& Venta, const TArticuloItem* Reemplazado, const TArticuloItem& Nuevo) {
+  const money::RoundingMode modo = money::threadRoundingMode();
+  auto magnitud = [](Currency c) { return c < Currency() ? -c : c; };
+  try {
+    Currency bruto(1), importes(1), cantidades;
+    auto suma = [&](const TArticuloItem& l) {
+      bruto += magnitud(l.Cantidad.multiply(l.Precio, modo));
+      importes += magnitud(l.Importe);
+      cantidades += magnitud(l.Cantidad);
+    };
+    for (const auto& l : Venta.List())
+      if (l.get() != Reemplazado) suma(*l);
+    suma(Nuevo);
+    return true;
+  } catch (const std::overflow_error&) {
+    return false;
+  }
+}
+
 } // namespace VentasTypes

@@ -363,8 +363,8 @@ Currency QuitaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMo
 // quantity or unit ends in: from its base (the tier price of a tier line, else
 // PrecioOriginal) the card commission, the net price after the discount, the amount (bulk
 // lines, Tipo 0, round it to halves when bRedondeo), then the price without taxes and the
-// tax amounts of that net price (CalculaPrecioBase, CalculaImpuestos). No database; never
-// fails.
+// tax amounts of that net price (CalculaPrecioBase, CalculaImpuestos). No database; throws
+// money::ECurrencyOverflow when an amount of the line would not fit.
 void AplicaPrecio(TArticuloItem& Item, bool bRedondeo);
 
 // A new base price for the line (a manual price, a price level, a unit, a chosen price):
@@ -397,5 +397,14 @@ struct TTotalesVenta {
 // The ticket totals from its lines as they stand (SubTotal), the total rounded to halves
 // when bRedondeoTotal.
 TTotalesVenta Totales(TVenta& Venta, bool bRedondeoTotal);
+
+// Whether the ticket can hold its lines with Nuevo, priced, in place of Reemplazado (added to
+// them when Reemplazado is null): every line's price × quantity, every line's amount and
+// every quantity, each summed whatever its sign (the first two plus the unit the total may be
+// rounded by), fit in an amount.
+// Discounts only take off and the taxes are parts of the amount, so every figure the ticket
+// then computes, shows, stores and prints fits too. The check a command makes before it
+// changes a line.
+bool CabeEnTicket(const TVenta& Venta, const TArticuloItem* Reemplazado, const TArticuloItem& Nuevo);
 
 } // namespace VentasTypes
