@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/ReimprimirImpresion.h"
 #include "cash_reports/Reportes.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
@@ -367,18 +368,21 @@ private slots:
   }
 
   // The printed ticket counts its articles as the screen counts them under the grid, from
-  // the pay command and from the print thread alike: 4 cans, 1.25 kg of rice (one article
+  // the pay command, the print thread and the reprint window alike: 4 cans, 1.25 kg of rice (one article
   // whatever its weight), 3 photocopies (no stock: none) and 2 kits (their components are
   // not counted again) are 7, never the 10.25 or more that adding the quantities gives.
   void cuentaDeArticulos_data()
   {
     QTest::addColumn<QString>("modo");
-    QTest::newRow("al cobrar") << "0";
-    QTest::newRow("en un hilo") << "1";
+    QTest::addColumn<bool>("reimprime");
+    QTest::newRow("al cobrar") << "0" << false;
+    QTest::newRow("en un hilo") << "1" << false;
+    QTest::newRow("reimpreso") << "2" << true;   // the sale prints nothing, the reprint does
   }
   void cuentaDeArticulos()
   {
     QFETCH(QString, modo);
+    QFETCH(bool, reimprime);
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 200, 5);
     config(QStringLiteral("Config"), QStringLiteral("PrintMode"), modo);
     auto frm = testenv::AbreVentas();
@@ -397,6 +401,12 @@ private slots:
     pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("5000"), nullptr);
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
     QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    if (reimprime) {
+      QVERIFY(impresora_->jobs().isEmpty());
+      const QString folio = valor(QStringLiteral("SELECT numero FROM comprobantes WHERE tipo = 'T'"));
+      ReimprimirImpresion::TImpresionesReimprimir().ImprimeComprobante(QStringLiteral("TICKET"), QStringLiteral("1"),
+                                                                      folio, 0);
+    }
     const auto jobs = impresora_->jobs();
     QCOMPARE(jobs.size(), 1);
     const QString texto = fakes::PdfText(jobs.first().pdf);
