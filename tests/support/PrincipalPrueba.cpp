@@ -33,4 +33,8 @@ MainForm::TfrmMainForm* EntornoPrincipal::muestra(int usuario, QSize tamano)
   return principal.get();
 }
 
+void EntornoPrincipal::sql(const QString& texto) { dm::dmDatos->sqlBase.ExecuteDirect(texto); }
+
+QString EntornoPrincipal::valor(const QString& texto) { return scalar(dm::dmDatos->sqlBase, texto); }
+
 } // namespace testenv

@@ -32,6 +32,10 @@ public:
   // first showing asked is not the test's business.
   MainForm::TfrmMainForm* muestra(int usuario = 1, QSize tamano = QSize(1366, 768));
 
+  // A statement on the program's connection, and one value of a single-row query.
+  void sql(const QString& texto);
+  QString valor(const QString& texto);
+
   ProgramFolder carpeta;
   bool conectada = false;
   std::unique_ptr<MainForm::TfrmMainForm> principal;
