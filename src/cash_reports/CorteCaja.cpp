@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -225,8 +226,27 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   connect(dtInicio, &QDateEdit::dateChanged, this, &TfrmCorteCaja::dtInicioChange);
   connect(lstCortes->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmCorteCaja::lstCortesChange);
   // What the cashier types is the cashier's count again.
-  for (int i = 1; i <= ConteoBilletes::TConteoBilletes::kCajas; ++i)
+  for (int i = 1; i <= ConteoBilletes::TConteoBilletes::kCajas; ++i) {
+    grpBilletes->Caja(i)->installEventFilter(this);
     connect(grpBilletes->Caja(i), &QLineEdit::textEdited, this, [this] { FConteoMostrado = false; });
+  }
+}
+
+bool TfrmCorteCaja::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && FConteoMostrado) {
+    auto* caja = qobject_cast<QLineEdit*>(watched);
+    const auto* k = static_cast<QKeyEvent*>(event);
+    const bool edita = !k->text().isEmpty() && k->text().at(0).isPrint();
+    if (caja && (edita || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)) {
+      // A stored cut's count is on show: the key edits the cashier's own count, which takes
+      // the boxes back; the key replaces what the box it lands in holds.
+      grpBilletes->SetConteo(FConteoPropio);
+      FConteoMostrado = false;
+      caja->selectAll();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 TfrmCorteCaja::~TfrmCorteCaja()
@@ -350,6 +370,7 @@ void TfrmCorteCaja::ShowCorteValues()
     SystemStates.remove(stRecoveryData);
     ui::MessageBox(CorteLote::MensajeFallidos(Lote->Fallidos, TipoCorte == tkParcial), kCaption,
                    ui::MB_OK | ui::MB_ICONERROR);
+    VuelveFoco();
     return;
   }
 
@@ -366,6 +387,20 @@ void TfrmCorteCaja::ShowCorteValues()
   synlog::Log(synlog::sllInfo, QStringLiteral("Exclude(SystemStates, stRecoveryData);"));
   SystemStates.remove(stRecoveryData);
   CorteLote::AvisaRecargasSinPago(Lote->Resultados);
+  // The progress window took the focus away: it comes back to the window, on the count
+  // after a new cut and on the list of cuts after a stored one.
+  VuelveFoco();
+}
+
+void TfrmCorteCaja::VuelveFoco()
+{
+  if (!isVisible())
+    return;
+  window()->activateWindow();
+  if (TipoCorte == tkReimprimir)
+    lstCortes->setFocus(Qt::OtherFocusReason);
+  else
+    CodigoFoco();
 }
 
 void TfrmCorteCaja::GuardaCorte()
@@ -378,11 +413,10 @@ void TfrmCorteCaja::GuardaCorte()
     rezFunc::MuestraErrorAplicacion(e, kCaption);
     return;
   }
-  // The count belongs to the cut just stored; the next cut starts from an empty one. The
-  // difference stays on screen.
-  grpBilletes->Limpia();
+  // The count stays on screen beside its difference, as the cut just stored's; the next cut
+  // starts from an empty count of the cashier's own.
   FConteoPropio = {};
-  FConteoMostrado = false;
+  FConteoMostrado = true;
   if (EnableCajon)
     rezFunc::ProtegeAccion([] { rezFunc::AbreCajonDinero(); });
   rezFunc::ProtegeAccion([this] { LoadCortes(); });

@@ -139,6 +139,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void RecuperaConfig();
@@ -147,9 +148,12 @@ private:
   void GuardaCorte();
   void LimpiaConteo();
   void LimpiaMontos();
+  // The focus back in the window once a batch has ended.
+  void VuelveFoco();
 
-  // The boxes show a stored cut's count (for display and printing), not the cashier's: the
-  // next cut counts what the cashier typed (FConteoPropio, empty when nothing was typed).
+  // The boxes show a stored cut's count (the cut just made, or one selected to print), not
+  // the cashier's: the next cut counts what the cashier typed (FConteoPropio, empty when
+  // nothing was typed). The first key that edits a box brings the cashier's count back.
   bool FConteoMostrado = false;
   CorteRegistros::TConteo FConteoPropio;
 };

@@ -160,12 +160,14 @@ TResultado TImpresionesReimprimir::ImprimeTicketVenta(const QString& sComprobant
     if (clave <= 0) return false;
     *venta = Reportes::ImporteVenta(q, clave);
     venta->Venta = clave;
+    venta->Articulos = Reportes::ArticulosVenta(q, clave);
     return true;
   };
   p.t.Variables = [venta, sCaja, sNumero, cveCard](TVariables& v) {
     v.Texto(QStringLiteral("Numero"), sNumero);
     v.Texto(QStringLiteral("Caja"), sCaja);
     v.Entero(QStringLiteral("Venta"), venta->Venta);
+    v.Entero(QStringLiteral("Articulos"), venta->Articulos);
     v.Texto(QStringLiteral("NumLetra"), Reportes::NumLetra(venta->Neto()));
     v.Entero(QStringLiteral("CveCard"), cveCard);
   };

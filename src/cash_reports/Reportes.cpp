@@ -7,6 +7,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,12 +63,14 @@ void PreparaTicket(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, cons
     if (clave <= 0) return false;
     if (ConLetra) *venta = ImporteVenta(q, clave);
     venta->Venta = clave;
+    venta->Articulos = ArticulosVenta(q, clave);
     return true;
   };
   t.Variables = [venta, Caja, Numero, CveCard, ConLetra](TVariables& v) {
     v.Texto(QStringLiteral("Numero"), Numero);
     v.Texto(QStringLiteral("Caja"), Caja);
     v.Entero(QStringLiteral("Venta"), venta->Venta);
+    v.Entero(QStringLiteral("Articulos"), venta->Articulos);
     v.Entero(QStringLiteral("CveCard"), CveCard);
     if (ConLetra) v.Texto(QStringLiteral("NumLetra"), NumLetra(venta->Neto()));
   };
@@ -215,6 +218,20 @@ TImporte ImporteVenta(db::TZQuery& q, int Venta) {
   }
   q.Close();
   return r;
+}
+
+int ArticulosVenta(db::TZQuery& q, int Venta) {
+  VentasTypes::TCuentaArticulos cuenta;
+  q.Close();
+  q.SQL.setText(QStringLiteral("SELECT a.tipo, d.cantidad FROM ventasdet d "
+                               "JOIN articulos a ON (a.clave = d.articulo) "
+                               "WHERE d.venta = :venta AND COALESCE(d.juego, 0) = 0"));
+  q.ParamByName(QStringLiteral("venta")).setAsInteger(Venta);
+  q.Open();
+  for (; !q.Eof(); q.Next())
+    cuenta.Suma(q.Fields(0).AsInteger(), q.Fields(1).AsCurrency());
+  q.Close();
+  return cuenta.Total();
 }
 
 TApartado BuscaApartado(db::TZQuery& q, const QString& Caja, const QString& Numero) {

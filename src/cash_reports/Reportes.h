@@ -52,11 +52,16 @@ struct TImporte {
   money::Currency Total;
   money::Currency Redondeo;
   money::Currency Neto() const { return Total - Redondeo; }
+  int Articulos = 0;   // the ticket's article count (ArticulosVenta)
 };
 // The active document of the letter, number and cash box.
 TImporte ImporteDocumento(db::TZQuery& q, const QString& Letra, const QString& Numero, const QString& Caja);
 // The sale of the key.
 TImporte ImporteVenta(db::TZQuery& q, int Venta);
+// The article count of a stored sale, counted as the sales screen counts its ticket (one
+// formula, VentasTypes::TCuentaArticulos) over the sold lines; the component rows of a kit
+// are not lines of the ticket.
+int ArticulosVenta(db::TZQuery& q, int Venta);
 
 // An active layaway found by its document number and cash box.
 struct TApartado {

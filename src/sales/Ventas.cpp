@@ -243,6 +243,8 @@ void TfrmVentas::CreaControles()
   lstArticulos->header()->setMinimumSectionSize(4);
   lstArticulos->header()->resizeSection(0, 4);
   lstArticulos->header()->resizeSection(1, 4);
+  // The description takes the width the other columns leave free.
+  static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->LlenaCon(VentasRejilla::colArticulo);
   raiz->addWidget(lstArticulos, 1);
 
   // Totals.
@@ -876,7 +878,7 @@ void TfrmVentas::FormClose()
   QList<int> anchos, posiciones;
   auto* h = lstArticulos->header();
   for (int col = 2; col <= 10; ++col) {
-    anchos << h->sectionSize(col);
+    anchos << VentasRejilla::AnchoDado(*lstArticulos, col);
     posiciones << h->visualIndex(col);
   }
   ConfigVentas::GuardaLayout(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);

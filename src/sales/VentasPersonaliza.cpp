@@ -133,7 +133,7 @@ void TfrmVentas::CargaPersonalizacion() {
     }
     // What the close handler will read back unless the cashier changes it.
     for (int i = 0; i < 9; ++i) {
-      *AnchoGuardado(SaveConfig, i) = h->sectionSize(kPrimeraColumna + i);
+      *AnchoGuardado(SaveConfig, i) = VentasRejilla::AnchoDado(*lstArticulos, kPrimeraColumna + i);
       *PosicionGuardada(SaveConfig, i) = h->visualIndex(kPrimeraColumna + i);
     }
     if (Modelo) {

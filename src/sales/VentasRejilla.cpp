@@ -347,6 +347,54 @@ void TRejillaRenglones::AjustaColumnas(int Desde, int Hasta)
   }
 }
 
+void TRejillaRenglones::LlenaCon(int Columna)
+{
+  FColumnaLlena = Columna;
+  FAnchoDado = Columna >= 0 ? header()->sectionSize(Columna) : 0;
+  if (!FConectada) {
+    FConectada = true;
+    connect(header(), &QHeaderView::sectionResized, this, [this](int Columna, int, int Nuevo) {
+      if (FLlenando)
+        return;
+      if (Columna == FColumnaLlena)
+        FAnchoDado = Nuevo;
+      Llena();
+    });
+    connect(header(), &QHeaderView::sectionCountChanged, this, [this] { Llena(); });
+  }
+  Llena();
+}
+
+int TRejillaRenglones::AnchoDado(int Columna) const
+{
+  return Columna == FColumnaLlena && Columna >= 0 ? FAnchoDado : header()->sectionSize(Columna);
+}
+
+void TRejillaRenglones::Llena()
+{
+  QHeaderView* h = header();
+  if (FLlenando || FColumnaLlena < 0 || FColumnaLlena >= h->count() || h->isSectionHidden(FColumnaLlena))
+    return;
+  int otras = 0;
+  for (int col = 0; col < h->count(); ++col)
+    if (col != FColumnaLlena && !h->isSectionHidden(col))
+      otras += h->sectionSize(col);
+  const int ancho = qMax(FAnchoDado, viewport()->width() - otras);
+  if (ancho == h->sectionSize(FColumnaLlena))
+    return;
+  FLlenando = true;
+  h->resizeSection(FColumnaLlena, ancho);
+  FLlenando = false;
+}
+
+bool TRejillaRenglones::viewportEvent(QEvent* event)
+{
+  const bool r = QTreeView::viewportEvent(event);
+  if (event->type() == QEvent::Resize)
+    Llena();
+  return r;
+}
+
 void TRejillaRenglones::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
   if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
@@ -412,6 +460,13 @@ void TRejillaRenglones::doItemsLayout()
   const QRect franja = FranjaFilas(qMin(desde, filas - 1), soloAlFinal ? filas - 1 : -1);
   // With no row left at or after it, what was below the last row is cleared.
   v->update(franja.isValid() ? franja : v->rect());
+}
+
+int AnchoDado(const QTreeView& Vista, int Columna)
+{
+  if (const auto* r = qobject_cast<const TRejillaRenglones*>(&Vista))
+    return r->AnchoDado(Columna);
+  return Vista.header()->sectionSize(Columna);
 }
 
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)

@@ -74,6 +74,10 @@ bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> M
 // line once it has left the ticket. Every request for a line's weight goes through here.
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
 
+// The width given to a column of a grid (TRejillaRenglones::AnchoDado; for any other view,
+// the column's width).
+int AnchoDado(const QTreeView& Vista, int Columna);
+
 // What a grid of document lines shows: the lines in document order, each known by an Id that
 // stays with the line while it is in the document, and their cells. The till's ticket and a
 // purchase are both shown through one of these by TModeloRejilla and TRejillaRenglones.
@@ -158,6 +162,9 @@ private:
 // measured over every row for a line. The vertical scroll bar is drawn flat in the palette's
 // colours: it changes with every line once the ticket fills the grid, and the style's shaded
 // bar costs as much to paint as the rows themselves.
+//
+// A grid told to (LlenaCon) lets one column take the width the others leave free, so no
+// blank strip stays at the right while that column's texts are cut.
 class TRejillaRenglones : public QTreeView {
   Q_OBJECT
 
@@ -167,13 +174,30 @@ public:
   void doItemsLayout() override;
   void reset() override;
 
+  // Column Columna takes the viewport's width left free by the other shown columns, and
+  // never less than the width given to it (by the personalisation, by code or by the
+  // cashier dragging its border). The grid keeps it so as the grid, the scroll bar and the
+  // other columns change.
+  void LlenaCon(int Columna);
+  // The width given to a column: for the column that fills the grid, its width before
+  // filling (what the personalisation stores), for any other its width.
+  int AnchoDado(int Columna) const;
+
 protected:
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+  bool viewportEvent(QEvent* event) override;
 
 private:
+  // The filling column to the free width (LlenaCon).
+  void Llena();
+  int FColumnaLlena = -1;
+  int FAnchoDado = 0;
+  bool FLlenando = false;
+  bool FConectada = false;
+
   // Widens the columns that the rows Desde..Hasta do not fit in.
   void AjustaColumnas(int Desde, int Hasta);
   // The strip of the viewport from the top of row Fila down to the bottom (Hasta = -1) or

@@ -4,13 +4,10 @@
 // commands for one key ("Ambiguous shortcut overload"). The commands themselves do not run:
 // the walk stops each shortcut event and records who it was for.
 #include "app/MainForm.h"
-#include "app/Programa.h"
 #include "core/JNKFormTabControl.h"
 #include "core/VentanaAlojada.h"
-#include "core/dm.h"
-#include "core/rezConsts.h"
 #include "platform/ui/Dialogs.h"
-#include "support/TestEnv.h"
+#include "support/PrincipalPrueba.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -21,34 +18,7 @@ using MainForm::TfrmMainForm;
 
 namespace {
 
-struct Entorno {
-  Entorno()
-  {
-    rezConsts::Inicializacion();
-    conectada = dm::ConectaBaseDatos();
-  }
-  ~Entorno()
-  {
-    principal.reset();
-    Programa::Termina();
-  }
-  TfrmMainForm* muestra()
-  {
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    principal = std::make_unique<TfrmMainForm>();
-    principal->resize(1366, 768);
-    principal->show();
-    principal->activateWindow();
-    ui::DialogTester::clear();
-    return principal.get();
-  }
-
-  testenv::ProgramFolder carpeta;
-  bool conectada = false;
-  std::unique_ptr<TfrmMainForm> principal;
-};
+using Entorno = testenv::EntornoPrincipal;
 
 // Stops every shortcut event: who it was for, and whether Qt found it ambiguous.
 class Interceptor : public QObject {

@@ -21,7 +21,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
-#include "support/TestEnv.h"
+#include "support/PrincipalPrueba.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -40,37 +40,10 @@ public:
 };
 
 // A demo program folder with its database open as the program entry leaves it.
-struct Entorno {
-  Entorno()
-  {
-    rezConsts::Inicializacion();
-    conectada = dm::ConectaBaseDatos();
-  }
-  ~Entorno()
-  {
-    principal.reset();
-    Programa::Termina();
-  }
-  void sql(const QString& texto) { dm::dmDatos->sqlBase.ExecuteDirect(texto); }
-  QString valor(const QString& texto) { return testenv::scalar(dm::dmDatos->sqlBase, texto); }
-  // The main window of the logged-in user, shown (its first showing runs) with the record
-  // of dialogs emptied.
-  TfrmMainForm* muestra(int usuario = 1)
-  {
-    rezConsts::iUsuarioActual = usuario;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    principal = std::make_unique<TfrmMainForm>();
-    principal->resize(1200, 800);
-    principal->show();
-    // What the first showing asked (the opening cash) is not the catalogue's business.
-    ui::DialogTester::clear();
-    return principal.get();
-  }
-
-  testenv::ProgramFolder carpeta;
-  bool conectada = false;
-  std::unique_ptr<TfrmMainForm> principal;
+// The menu tests' main window, at the size these windows were laid out for.
+class Entorno : public testenv::EntornoPrincipal {
+public:
+  TfrmMainForm* muestra(int usuario = 1) { return EntornoPrincipal::muestra(usuario, QSize(1200, 800)); }
 };
 
 QAction* Comando(TfrmMainForm* f, const QString& nombre) { return f->mnuCatalogos->findChild<QAction*>(nombre); }

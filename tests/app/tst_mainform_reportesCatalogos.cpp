@@ -7,7 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ui/Dialogs.h"
-#include "support/TestEnv.h"
+#include "support/PrincipalPrueba.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -18,29 +18,10 @@ using MainForm::TfrmMainForm;
 
 namespace {
 
-struct Entorno {
-  Entorno() {
-    rezConsts::Inicializacion();
-    conectada = dm::ConectaBaseDatos();
-  }
-  ~Entorno() {
-    principal.reset();
-    Programa::Termina();
-  }
-  TfrmMainForm* muestra() {
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    principal = std::make_unique<TfrmMainForm>();
-    principal->resize(1200, 800);
-    principal->show();
-    ui::DialogTester::clear();
-    return principal.get();
-  }
-
-  testenv::ProgramFolder carpeta;
-  bool conectada = false;
-  std::unique_ptr<TfrmMainForm> principal;
+// The menu tests' main window, at the size these windows were laid out for.
+class Entorno : public testenv::EntornoPrincipal {
+public:
+  TfrmMainForm* muestra(int usuario = 1) { return EntornoPrincipal::muestra(usuario, QSize(1200, 800)); }
 };
 
 } // namespace

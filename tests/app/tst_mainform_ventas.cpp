@@ -4,15 +4,13 @@
 // window reach it (card-commission and tax controls, logo).
 #include "app/MainForm.h"
 #include "app/MainTouch.h"
-#include "app/Programa.h"
 #include "core/JNKFormTabControl.h"
 #include "core/Mensajes.h"
-#include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/Ventas.h"
-#include "support/TestEnv.h"
+#include "support/PrincipalPrueba.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -23,33 +21,7 @@ using MainForm::TfrmMainForm;
 
 namespace {
 
-struct Entorno {
-  Entorno()
-  {
-    rezConsts::Inicializacion();
-    conectada = dm::ConectaBaseDatos();
-  }
-  ~Entorno()
-  {
-    principal.reset();
-    Programa::Termina();
-  }
-  TfrmMainForm* muestra(int usuario = 1)
-  {
-    rezConsts::iUsuarioActual = usuario;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    principal = std::make_unique<TfrmMainForm>();
-    principal->resize(1366, 768);
-    principal->show();
-    ui::DialogTester::clear();
-    return principal.get();
-  }
-
-  testenv::ProgramFolder carpeta;
-  bool conectada = false;
-  std::unique_ptr<TfrmMainForm> principal;
-};
+using Entorno = testenv::EntornoPrincipal;
 
 Ventas::TfrmVentas* PantallaVentas(TfrmMainForm* f)
 {

@@ -234,9 +234,8 @@ private Q_SLOTS:
                             texto("Diferencia"))),
              QStringList{QStringLiteral("1|07:00:00|20:00:00|1361.5000|1340.5000|21.0000|1|0|1|1|1|0|1|0|0|0|3")});
     QCOMPARE(w.txtDiferencia->text(), QStringLiteral("21.00"));
-    // The count went with the stored cut; the difference stays on screen.
-    QCOMPARE(w.grpBilletes->Conteo().Total().toString(), Currency().toString());
-    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
+    // The count stays on screen beside the difference it gave.
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
     QCOMPARE(w.mdlCortes->Count(), 2);
     QVERIFY(sink_->sink().jobs().isEmpty());   // printed from the list only
   }
@@ -368,7 +367,7 @@ private Q_SLOTS:
   }
 
   // A second cut of the day starts from an empty count: it stores counted 0 against what came
-  // in after the first one.
+  // in after the first one, though the first cut's count stays on show until then.
   void segundoCorteSinConteo() {
     escribeDia();
     TfrmCorteCaja w;
@@ -377,8 +376,7 @@ private Q_SLOTS:
     respondeCorte(QStringLiteral("1"));
     testenv::clic(w.btnDoCorteZ);
     espera(w);
-    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("0.00"));
-    for (int i = 1; i <= 11; ++i) QCOMPARE(w.grpBilletes->Caja(i)->text(), QStringLiteral("0"));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1361.50"));
 
     testenv::EscribeMovimientos(conn(), {QStringLiteral("A 20:30:00 25")});
     CorteLote::Ahora = [] { return hoy("21:00:00"); };
@@ -425,6 +423,53 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT %1, %2 FROM CORTEUSUARIOS ORDER BY FechaFinal")
                        .arg(hora("FechaInicial"), texto("ImporteUsuario"))),
              QStringList({QStringLiteral("07:00:00|1361.5000"), QStringLiteral("20:00:00|") + contado}));
+  }
+
+  // After a cut the window shows the count beside the difference it gave, and the focus is
+  // back on the count, where the cashier's keys start the next cut's count from empty: the
+  // first key takes the stored count off the boxes.
+  void despuesDelCorte() {
+    escribeDia();
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.CodigoFoco();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.grpBilletes->txt1000));
+    // $1000, $200 and $100: Enter goes to the next box.
+    for (const char* n : {"1", "0", "1", "1"}) {
+      QWidget* caja = QApplication::focusWidget();
+      QVERIFY(caja);
+      QTest::keyClick(caja, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(caja, QLatin1String(n));
+      QTest::keyClick(caja, Qt::Key_Return);
+    }
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1300.00"));
+    respondeCorte(QStringLiteral("1"));
+    w.btnDoCorteZ->setFocus();
+    QTest::keyClick(w.btnDoCorteZ, Qt::Key_Space);
+    espera(w);
+
+    // 1300 - 1340.50
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("-40.50"));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("1300.00"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.grpBilletes->txt1000));
+
+    // The next count, typed where the focus is.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    QCOMPARE(w.grpBilletes->txt1000->text(), QStringLiteral("2"));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("2000.00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("2500.00"));
+
+    CorteLote::Ahora = [] { return hoy("21:00:00"); };
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(filas(QStringLiteral("SELECT %1 FROM CORTEUSUARIOS ORDER BY FechaFinal").arg(texto("ImporteUsuario"))),
+             QStringList({QStringLiteral("1300.0000"), QStringLiteral("2500.0000")}));
+    QCOMPARE(w.grpBilletes->txtTotal->text(), QStringLiteral("2500.00"));
   }
 
   // A box's first cut starts at the zero date-time, which the list shows and the cut prints

@@ -8,6 +8,7 @@
 #include "support/Ventanas.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/Reportes.h"
 #include "catalogue/Cfdi.Classes.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/sat/Nombres.h"
@@ -208,6 +209,8 @@ private Q_SLOTS:
       if (llave == QLatin1String("TicketVenta")) {
         v[QStringLiteral("Venta")] = g.Venta.toInt();
         v[QStringLiteral("CveCard")] = 0;
+        db::TZQuery q(&conn());
+        v[QStringLiteral("Articulos")] = Reportes::ArticulosVenta(q, g.Venta.toInt());
       }
       if (conLetra) v[QStringLiteral("NumLetra")] = report::QuotedStr(palabras(total));
     }, &paginas);

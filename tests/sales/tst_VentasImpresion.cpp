@@ -4,9 +4,11 @@
 // prints from a thread on its own connection while the cashier goes on selling.
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
+#include "support/TecleaNumero.h"
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/ReimprimirImpresion.h"
 #include "cash_reports/Reportes.h"
 #include "core/FixedConnPool.h"
 #include "core/dm.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSemaphore>
@@ -362,6 +365,52 @@ private slots:
     // The connection went back to the pool.
     QVERIFY(rezConsts::PoolConexiones->GetConnection());
     QCOMPARE(pulsos(), 1);
+  }
+
+  // The printed ticket counts its articles as the screen counts them under the grid, from
+  // the pay command, the print thread and the reprint window alike: 4 cans, 1.25 kg of rice (one article
+  // whatever its weight), 3 photocopies (no stock: none) and 2 kits (their components are
+  // not counted again) are 7, never the 10.25 or more that adding the quantities gives.
+  void cuentaDeArticulos_data()
+  {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<bool>("reimprime");
+    QTest::newRow("al cobrar") << "0" << false;
+    QTest::newRow("en un hilo") << "1" << false;
+    QTest::newRow("reimpreso") << "2" << true;   // the sale prints nothing, the reprint does
+  }
+  void cuentaDeArticulos()
+  {
+    QFETCH(QString, modo);
+    QFETCH(bool, reimprime);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 200, 5);
+    config(QStringLiteral("Config"), QStringLiteral("PrintMode"), modo);
+    auto frm = testenv::AbreVentas();
+    testenv::TecleaNumero(QStringLiteral("3"));   // the photocopies' amount
+    testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(QStringLiteral("COPIA FOTOSTATICA")));
+    testenv::Escanea(*frm, QStringLiteral("4*") + testenv::CodigoDe(kAtun));
+    testenv::Escanea(*frm, QStringLiteral("1.25*") + testenv::CodigoDe(QStringLiteral("ARROZ A GRANEL")));
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(QStringLiteral("KIT ESCOLAR BASICO")));
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
+    QCOMPARE(frm->lblCount->text(), QStringLiteral("7"));
+    // The amount prompt's closing left no window active offscreen.
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    frm->txtCodigo->setFocus();
+
+    pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("5000"), nullptr);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    if (reimprime) {
+      QVERIFY(impresora_->jobs().isEmpty());
+      const QString folio = valor(QStringLiteral("SELECT numero FROM comprobantes WHERE tipo = 'T'"));
+      ReimprimirImpresion::TImpresionesReimprimir().ImprimeComprobante(QStringLiteral("TICKET"), QStringLiteral("1"),
+                                                                      folio, 0);
+    }
+    const auto jobs = impresora_->jobs();
+    QCOMPARE(jobs.size(), 1);
+    const QString texto = fakes::PdfText(jobs.first().pdf);
+    QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("Artículos:\\s*7(?![\\d.])"))), qPrintable(texto));
   }
 
   // With PrintMode 2 a ticket prints nothing (the question is still asked).

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/PersoVentas.h"
 #include "sales/Ventas.h"
+#include "sales/VentasRejilla.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -96,7 +97,7 @@ private slots:
     auto* h = frm->lstArticulos->header();
     QList<int> anchos, posiciones;
     for (int c = 2; c <= 10; ++c) {
-      anchos << h->sectionSize(c);
+      anchos << VentasRejilla::AnchoDado(*frm->lstArticulos, c);
       posiciones << h->visualIndex(c);
       QVERIFY(!h->isSectionHidden(c));
     }
@@ -237,7 +238,7 @@ private slots:
     for (int c = 2; c <= 10; ++c)
       reabierta << otra->lstArticulos->header()->visualIndex(c);
     QCOMPARE(reabierta, visuales);
-    QCOMPARE(otra->lstArticulos->header()->sectionSize(3), 250);
+    QCOMPARE(VentasRejilla::AnchoDado(*otra->lstArticulos, 3), 250);
   }
 
   void logo() {

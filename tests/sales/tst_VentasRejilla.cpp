@@ -236,6 +236,55 @@ private slots:
     QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), codigoSegunda);
   }
 
+  // The description takes the width the other columns leave free, so no blank strip stays at
+  // the grid's right while a description is cut. It never goes below the width given to it,
+  // which is what closing the screen stores, not the width it filled.
+  void descripcionLlenaLaRejilla()
+  {
+    auto frm = testenv::AbreVentas();
+    QTreeView* vista = frm->lstArticulos;
+    QHeaderView* h = vista->header();
+    auto ocupado = [h] {
+      int suma = 0;
+      for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+          suma += h->sectionSize(c);
+      return suma;
+    };
+    const int dado = VentasRejilla::AnchoDado(*vista, VentasRejilla::colArticulo);
+    QCOMPARE(dado, 300);
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("MANGUERA PARA JARDIN%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QApplication::processEvents();
+    // At 1366 pixels the columns given leave about 150 pixels: the description has them.
+    QVERIFY2(h->sectionSize(VentasRejilla::colArticulo) > dado + 100,
+             qPrintable(QString::number(h->sectionSize(VentasRejilla::colArticulo))));
+    QCOMPARE(ocupado(), vista->viewport()->width());
+
+    // Another column widened takes its width from the description, down to the width given.
+    h->resizeSection(VentasRejilla::colCodigo, h->sectionSize(VentasRejilla::colCodigo) + 60);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+    h->resizeSection(VentasRejilla::colCodigo, 600);
+    QCOMPARE(h->sectionSize(VentasRejilla::colArticulo), dado);
+    h->resizeSection(VentasRejilla::colCodigo, 150);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+
+    // A narrower screen leaves the description its given width (the grid scrolls); a wider
+    // one gives it the room again.
+    frm->resize(900, frm->height());
+    QTRY_COMPARE(h->sectionSize(VentasRejilla::colArticulo), dado);
+    frm->resize(1366, frm->height());
+    QTRY_COMPARE(ocupado(), vista->viewport()->width());
+
+    // The cashier's drag gives the description a new width; closing stores only that.
+    h->resizeSection(VentasRejilla::colArticulo, 340);
+    QCOMPARE(VentasRejilla::AnchoDado(*vista, VentasRejilla::colArticulo), 340);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+    frm->close();
+    const ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("CustomVentas"), QStringLiteral("wdArticulo"), 0), 340);
+  }
+
   // A column too narrow for a new line's text is widened for it; the description keeps its width.
   void columnaSeEnsanchaParaUnRenglonMasAncho()
   {
@@ -252,7 +301,7 @@ private slots:
     const QFontMetrics fm(frm->lstArticulos->font());
     QVERIFY(h->sectionSize(VentasRejilla::colCodigo) > fm.horizontalAdvance(r->CodigoEq));
     QVERIFY(h->sectionSize(VentasRejilla::colImporte) > fm.horizontalAdvance(celda(*frm, 0, VentasRejilla::colImporte)));
-    QCOMPARE(h->sectionSize(VentasRejilla::colArticulo), 40);
+    QCOMPARE(VentasRejilla::AnchoDado(*frm->lstArticulos, VentasRejilla::colArticulo), 40);
     // A narrower line leaves the widths as they are.
     const int ancho = h->sectionSize(VentasRejilla::colCodigo);
     r->CodigoEq = QStringLiteral("1");

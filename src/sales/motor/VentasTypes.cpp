@@ -323,7 +323,8 @@ bool TVenta::EsDevolucion() const {
 
 Currency TVenta::SubTotal() {
   const money::RoundingMode modo = money::threadRoundingMode();
-  Currency subtotal, iva, ieps, total, cuenta;
+  Currency subtotal, iva, ieps, total;
+  TCuentaArticulos cuenta;
   for (const auto& l : FItems) {
     for (const auto& t : l->ImpuestosManager().List()) {
       if (esClave(*t, ImpuestosTypes::kClaveSatIva)) {
@@ -336,17 +337,25 @@ Currency TVenta::SubTotal() {
     }
     total += l->Importe;
     subtotal += l->ImporteBase(Currency(100), modo);
-    if (l->Tipo == 0)
-      cuenta += Currency(1);
-    else if (l->Tipo == 1 || l->Tipo == 3)
-      cuenta += l->Cantidad;
+    cuenta.Suma(l->Tipo, l->Cantidad);
   }
   FIVA = iva;
   FIEPS = ieps;
   FTotal = total;
-  FCountArticulos = int(cuenta.roundTo(0, money::RoundingMode::Down).raw() / kEscala);
+  FCountArticulos = cuenta.Total();
   return subtotal;
 }
+
+// --- TCuentaArticulos --------------------------------------------------------------------------
+
+void TCuentaArticulos::Suma(int Tipo, Currency Cantidad) {
+  if (Tipo == 0)
+    FSuma += Currency(1);
+  else if (Tipo == 1 || Tipo == 3)
+    FSuma += Cantidad;
+}
+
+int TCuentaArticulos::Total() const { return int(FSuma.roundTo(0, money::RoundingMode::Down).raw() / kEscala); }
 
 // --- TVentasManager ----------------------------------------------------------------------------
 

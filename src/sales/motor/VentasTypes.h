@@ -229,6 +229,19 @@ private:
   int64_t FBaseDen = 1;
 };
 
+// The article count of a ticket, as the screen shows it under the grid and the printed ticket
+// prints it: a bulk line (type 0) counts once whatever its weight, a kit or normal line
+// (types 1 and 3) counts its quantity, a line without stock (type 2) nothing; the sum is
+// rounded down to a whole number.
+class TCuentaArticulos {
+public:
+  void Suma(int Tipo, Currency Cantidad);
+  int Total() const;
+
+private:
+  Currency FSuma;
+};
+
 // One ticket.
 class TVenta {
 public:
