@@ -269,14 +269,12 @@ void TfrmCompras::mnuImportTransferenciaClick()
         compra->Delete(compra->Count() - 1);
       compra->FocusedItem = compra->Count() > 0 ? compra->GetItem(compra->Count() - 1) : nullptr;
       txtCodigo->clear();
-      RefrescaLista();
-      SeleccionaRenglon();
-      CalculaTotales();
-      CuentaArticulos();
+      MuestraLineas();
     }
     throw;
   }
   progreso.close();
+  MuestraLineas();
   CodigoFoco();
 }
 
