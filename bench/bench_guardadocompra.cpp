@@ -7,6 +7,7 @@
 // The counters "paso_N_ms" give the mean time of step N of the save (the steps of
 // CompraGuardado::TParametros::DespuesDePaso) and "commit_ms" the commit.
 #include "ProgramFolder.h"
+#include "support/Corrida.h"
 #include "support/EscriturasForzadas.h"
 #include "catalogue/PagoTypes.h"
 #include "platform/db/Sql.h"
@@ -166,10 +167,5 @@ BENCHMARK(BM_GuardaCompra)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// Offscreen unless a platform is named, so that it runs without a display.
+int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }

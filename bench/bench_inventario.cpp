@@ -6,14 +6,17 @@
 // InventarioBackup row written and the grid row painted. A scan must not grow with the count.
 // "mediana_ms" is the median scan.
 //
-// BM_CargaCategoria times "Cargar listado de artículos" of a category of 5 000 articles into
-// an empty count: every article captured through the code box with its row.
+// BM_CargaCategoria/N times "Cargar listado de artículos" of a category of N articles (1 000
+// and 5 000) into an empty count: every article captured through the code box with its row,
+// the rows committed together. "ms_por_articulo" should stay flat across the sizes, and
+// "transacciones" is the number of transactions the load started.
 #include "support/EscriturasForzadas.h"
 #include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Inventario.h"
 #include "purchasing_stock/InventarioCargaArticulos.h"
@@ -37,13 +40,20 @@ using Inventario::TfrmInventario;
 
 constexpr int kArticles = 100000;
 constexpr int kLineas = 5000;
-constexpr int kCategoria = 5000;
-constexpr int kClaveCategoria = 77;
+// The categories of the loads: their size, key and name; the keys of one load are consecutive.
+struct Categoria {
+  int articulos;
+  int clave;
+  int desde;   // the first article (its position in the shop)
+  const char* nombre;
+  const char* conteo;
+};
+constexpr Categoria kCategorias[] = {{1000, 76, 30000, "CATEGORIA MIL", "VACIO MIL"},
+                                     {5000, 77, 20000, "CATEGORIA CONTEO", "VACIO"}};
 
 struct Shop {
   bench::TiendaArticulos tienda;
   int conteoLleno = 0;
-  int conteoVacio = 0;
   Shop() {
     if (!dm::ConectaBaseDatos())
       qFatal("cannot open the benchmark database");
@@ -57,7 +67,8 @@ struct Shop {
       return ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
     };
     conteoLleno = nuevo(QStringLiteral("LLENO"));
-    conteoVacio = nuevo(QStringLiteral("VACIO"));
+    for (const Categoria& k : kCategorias)
+      nuevo(QString::fromLatin1(k.conteo));
     // The 5 000 stored lines: articles 0 .. 4 999 in pieces, one row each.
     db::TSql(c, QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, cantJuego, "
                                "juego, updok, orden, pass, stored, unidad, CantidadTotal) "
@@ -67,21 +78,31 @@ struct Shop {
         .p(QStringLiteral("desde"), tienda.claves[0])
         .p(QStringLiteral("hasta"), tienda.claves[0] + kLineas)
         .Ejecuta();
-    // A category of 5 000 articles (the keys of one load are consecutive).
-    db::TSql(c, QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (:k, 'CATEGORIA CONTEO', 'A')"))
-        .p(QStringLiteral("k"), kClaveCategoria)
-        .Ejecuta();
-    db::TSql(c, QStringLiteral("UPDATE articulos SET categoria = :k WHERE clave BETWEEN :a AND :b"))
-        .p(QStringLiteral("k"), kClaveCategoria)
-        .p(QStringLiteral("a"), tienda.claves[20000])
-        .p(QStringLiteral("b"), tienda.claves[20000 + kCategoria - 1])
-        .Ejecuta();
+    for (const Categoria& k : kCategorias) {
+      db::TSql(c, QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (:k, :n, 'A')"))
+          .p(QStringLiteral("k"), k.clave)
+          .p(QStringLiteral("n"), QString::fromLatin1(k.nombre))
+          .Ejecuta();
+      db::TSql(c, QStringLiteral("UPDATE articulos SET categoria = :k WHERE clave BETWEEN :a AND :b"))
+          .p(QStringLiteral("k"), k.clave)
+          .p(QStringLiteral("a"), tienda.claves[size_t(k.desde)])
+          .p(QStringLiteral("b"), tienda.claves[size_t(k.desde + k.articulos - 1)])
+          .Ejecuta();
+    }
   }
 };
 
 Shop& shop() {
   static Shop s;
   return s;
+}
+
+// The engine's next transaction number, read in a transaction of its own (one each call).
+qint64 siguienteTransaccion(db::TZConnection& c) {
+  db::TTransaccion tr(c);
+  const qint64 n = bench::SiguienteTransaccion(c);
+  tr.Commit();
+  return n;
 }
 
 // The window with the count named nombre open.
@@ -141,24 +162,35 @@ BENCHMARK(BM_Escaneo)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_CargaCategoria(benchmark::State& state) {
   shop();
+  const Categoria& k = kCategorias[state.range(0) == kCategorias[0].articulos ? 0 : 1];
   ui::DialogTester::setEnabled(true);
   ui::DialogTester::clear();
-  auto frm = ventana(QStringLiteral("VACIO"));
+  auto frm = ventana(QString::fromLatin1(k.conteo));
+  db::TZConnection& c = dm::dmDatos->sqlBase;
+  qint64 transacciones = 0;
   for (auto _ : state) {
-    ui::DialogTester::queueModal([](QDialog& d) {
+    const QString nombre = QString::fromLatin1(k.nombre);
+    ui::DialogTester::queueModal([nombre](QDialog& d) {
       auto& dlg = static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d);
       dlg.rgpOrden->button(InventarioCargaArticulos::tdCategoria)->click();
-      dlg.cmbCategorias->setCurrentIndex(dlg.cmbCategorias->findText(QStringLiteral("CATEGORIA CONTEO")));
+      dlg.cmbCategorias->setCurrentIndex(dlg.cmbCategorias->findText(nombre));
       dlg.btnAceptar->click();
     });
+    state.PauseTiming();
+    const qint64 antes = siguienteTransaccion(c);
+    state.ResumeTiming();
     frm->mnuListaArticulosClick();
     bench::ProcesaEventos();
+    state.PauseTiming();
+    transacciones = siguienteTransaccion(c) - antes - 1;
+    state.ResumeTiming();
   }
   state.counters["lineas"] = frm->ArticulosManager.Count();
-  if (frm->ArticulosManager.Count() != kCategoria)
-    state.SkipWithError("the category did not load its 5 000 articles");
+  state.counters["transacciones"] = double(transacciones);
+  if (frm->ArticulosManager.Count() != k.articulos)
+    state.SkipWithError("the category did not load all its articles");
 }
-BENCHMARK(BM_CargaCategoria)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CargaCategoria)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

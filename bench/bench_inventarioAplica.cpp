@@ -1,9 +1,11 @@
 // Applying a count and saving shrinkage among the 100 000 articles of the demo shop's folder,
 // on a database as the program creates it (forced writes on).
 //
-// BM_Aplica times "Afectar existencias" of an open count of 5 000 articles whose counted
-// totals match the stock: one transaction with the history, the 5 000 stock rows, the stored
-// flags and the closing of the count. BM_GuardaMermas times "Guardar" of 50 shrinkage lines.
+// BM_Aplica/N times "Afectar existencias" of an open count of N articles (2 000, 5 000 and
+// 20 000) whose counted totals match the stock: one transaction with the history, the N stock
+// rows, the stored flags and the closing of the count. The apply must grow with the count, not
+// with its square: "ms_por_linea" should stay flat across the sizes. BM_GuardaMermas times
+// "Guardar" of 50 shrinkage lines.
 #include "support/EscriturasForzadas.h"
 #include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
@@ -16,6 +18,7 @@
 #include "purchasing_stock/Mermas.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -24,7 +27,6 @@ namespace {
 
 using Inventario::TfrmInventario;
 
-constexpr int kLineas = 5000;
 constexpr int kMermas = 50;
 
 struct Shop {
@@ -42,8 +44,8 @@ Shop& shop() {
   return s;
 }
 
-// A count of 5 000 articles counted at their stock in warehouse 1; its key.
-int conteo(Shop& s, const QString& nombre) {
+// A count of lineas articles counted at their stock in warehouse 1; its key.
+int conteo(Shop& s, const QString& nombre, int lineas) {
   db::TZConnection& c = dm::dmDatos->sqlBase;
   db::TSql ins(c, QStringLiteral("INSERT INTO inventario (fecha, aplicado, almacen, descrip) "
                                  "VALUES (CURRENT_DATE, 'N', 1, :d) RETURNING clave"));
@@ -57,7 +59,7 @@ int conteo(Shop& s, const QString& nombre) {
                              "WHERE a.clave >= :desde AND a.clave < :hasta"))
       .p(QStringLiteral("inv"), clave)
       .p(QStringLiteral("desde"), s.tienda.claves[40000])
-      .p(QStringLiteral("hasta"), s.tienda.claves[40000] + kLineas)
+      .p(QStringLiteral("hasta"), s.tienda.claves[40000] + lineas)
       .Ejecuta();
   return clave;
 }
@@ -65,11 +67,12 @@ int conteo(Shop& s, const QString& nombre) {
 void BM_Aplica(benchmark::State& state) {
   Shop& s = shop();
   ui::DialogTester::setEnabled(true);
-  int n = 0;
+  static int n = 0;
+  const int lineas = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     const QString nombre = QStringLiteral("APLICA %1").arg(n++);
-    conteo(s, nombre);
+    conteo(s, nombre, lineas);
     auto frm = std::make_unique<TfrmInventario>(nullptr);
     frm->resize(1366, 700);
     frm->show();
@@ -79,14 +82,17 @@ void BM_Aplica(benchmark::State& state) {
         frm->lstInventarios->setCurrentIndex(frm->lstInventarios->model()->index(i, 3));
     frm->btnSeleccionarClick();
     bench::ProcesaEventos();
-    if (frm->ArticulosManager.Count() != kLineas) {
-      state.SkipWithError("the count did not open with its 5 000 lines");
+    if (frm->ArticulosManager.Count() != lineas) {
+      state.SkipWithError("the count did not open with all its lines");
       break;
     }
     ui::DialogTester::clear();
     ui::DialogTester::queueAnswer(ui::IDOK);
     state.ResumeTiming();
+    QElapsedTimer reloj;
+    reloj.start();
     frm->mnuAfectarClick();
+    state.counters["ms_por_linea"] = double(reloj.nsecsElapsed()) / 1e6 / lineas;
     state.PauseTiming();
     if (frm->ArticulosManager.Count() != 0) {
       state.SkipWithError("the count was not applied whole");
@@ -95,7 +101,7 @@ void BM_Aplica(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_Aplica)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Aplica)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GuardaMermas(benchmark::State& state) {
   Shop& s = shop();

@@ -49,6 +49,9 @@ CREATE SEQUENCE GEN_VENTAS;
 CREATE SEQUENCE GEN_VENTASCOMENT;
 CREATE SEQUENCE GEN_XMLFILES;
 CREATE SEQUENCE GEN_INVENTARIOBACKUP;
+-- Moves on with every change of an article's description or key (its trigger): the picker's
+-- description index looks here rather than at every article write.
+CREATE SEQUENCE GEN_ARTICULOS_DESCRIPCION;
 
 SET TERM ^ ;
 
@@ -511,6 +514,17 @@ AS
 BEGIN
   IF (NEW.TIPO IS NULL) THEN
     NEW.TIPO = (SELECT A.TIPO FROM ARTICULOS A WHERE A.CLAVE = NEW.CVEARTICULO);
+END^
+
+-- A changed description or key moves GEN_ARTICULOS_DESCRIPCION on; a sale's
+-- last-sale key, a price or the stock does not.
+CREATE TRIGGER ARTICULOS_DESCRIPCION FOR ARTICULOS
+ACTIVE AFTER UPDATE POSITION 0
+AS
+  DECLARE n BIGINT;
+BEGIN
+  IF (NEW.DESC_LARGA IS DISTINCT FROM OLD.DESC_LARGA OR NEW.CLAVE IS DISTINCT FROM OLD.CLAVE) THEN
+    n = GEN_ID(GEN_ARTICULOS_DESCRIPCION, 1);
 END^
 
 -- Every line of an open count gets its own key, whatever its position.

@@ -26,11 +26,14 @@ namespace {
 std::atomic<bool> habilitado{true};
 
 // What the engine says about ARTICULOS at one moment, read in one statement: the key generator,
-// the rows inserted, updated and deleted since the database was opened, the oldest transaction
-// still running, whether another running transaction has written articles it has not committed
-// yet, and which opening of which database file this is.
+// the counter of description changes (GEN_ARTICULOS_DESCRIPCION, moved on by the trigger of
+// every update that changes a description or a key), the rows inserted, updated and deleted
+// since the database was opened, the oldest transaction still running, whether another
+// running transaction has written articles it has not committed yet, and which opening of
+// which database file this is.
 struct TMarca {
   qint64 generador = 0;
+  qint64 descripciones = 0;
   qint64 insertados = 0;
   qint64 actualizados = 0;
   qint64 borrados = 0;
@@ -41,7 +44,8 @@ struct TMarca {
 };
 
 const char kMarcaSql[] =
-    "SELECT GEN_ID(ARTICULOS, 0) AS generador, CURRENT_CONNECTION AS conexion,\n"
+    "SELECT GEN_ID(ARTICULOS, 0) AS generador, GEN_ID(GEN_ARTICULOS_DESCRIPCION, 0) AS descripciones,\n"
+    "CURRENT_CONNECTION AS conexion,\n"
     "d.MON$OLDEST_ACTIVE AS mas_antigua, d.MON$CREATION_DATE AS creacion,\n"
     "r.MON$RECORD_INSERTS AS insertados, r.MON$RECORD_UPDATES AS actualizados, r.MON$RECORD_DELETES AS borrados,\n"
     "(SELECT FIRST 1 x.MON$TRANSACTION_ID FROM MON$TRANSACTIONS x\n"
@@ -60,6 +64,7 @@ TMarca LeeMarca(db::TZConnection& conexion) {
   if (q.Eof()) throw db::EZDatabaseError(QStringLiteral("MON$DATABASE sin registro"));
   TMarca m;
   m.generador = q.FieldByName(QStringLiteral("generador")).AsInt64();
+  m.descripciones = q.FieldByName(QStringLiteral("descripciones")).AsInt64();
   m.conexion = q.FieldByName(QStringLiteral("conexion")).AsInt64();
   m.masAntigua = q.FieldByName(QStringLiteral("mas_antigua")).AsInt64();
   m.creacion = q.FieldByName(QStringLiteral("creacion")).AsDateTime();
@@ -151,6 +156,7 @@ public:
         marca_ = nuevo.marca_;
         marca_.conexion = principal;
         umbral_ = nuevo.umbral_;
+        pendientes_ = nuevo.pendientes_;
         maxClave_ = nuevo.maxClave_;
         texto_ = std::move(nuevo.texto_);
         tramos_ = std::move(nuevo.tramos_);
@@ -213,8 +219,14 @@ private:
       CargaCompleta(conexion);
       return;
     }
-    const bool soloAltas = m.actualizados == marca_.actualizados && !marca_.escritores &&
+    // An update that changed no description (a sale's last-sale key, a price, the stock) moves
+    // no counter of its own and is no reason to read anything. A description change moves the
+    // description counter at once, committed or not: when it moved, or inserts are unexplained,
+    // the rows written since are read; and when that look found writers still running, their
+    // rows can only be read once they committed, so the next look reads again.
+    const bool soloAltas = m.descripciones == marca_.descripciones && !pendientes_ &&
                            m.insertados - marca_.insertados == qint64(altas);
+    pendientes_ = !soloAltas && m.escritores;
     if (!soloAltas) {
       // Every row written by a transaction that was still running at the last look, or began
       // after it, carries a record version from the oldest one running then on. Asking only
@@ -241,6 +253,7 @@ private:
     Lee(conexion, QStringLiteral("SELECT clave, desc_larga FROM articulos"), std::nullopt);
     marca_ = m;
     umbral_ = m.masAntigua;
+    pendientes_ = m.escritores;
     cargado_ = true;
   }
 
@@ -335,6 +348,9 @@ private:
   bool cargando_ = false;
   TMarca marca_;
   qint64 umbral_ = 0;
+  // The last look found writers of articles still running after it had reason to read: the
+  // next look reads the rows written since again.
+  bool pendientes_ = false;
   qint64 maxClave_ = 0;
   // Every description in UTF-8, each followed by a zero byte.
   std::string texto_;

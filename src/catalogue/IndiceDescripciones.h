@@ -7,11 +7,14 @@
 //
 // The copy only narrows a search down; the database keeps deciding what a row holds. One copy
 // per database for the whole process, loaded on first use and brought up to date before every
-// answer: new keys through the primary key, other changes through the engine's own counters of
-// inserted, updated and deleted rows of ARTICULOS (the article saves do not mark their rows
-// with a change time, so nothing in the rows themselves tells what changed). When those counters
-// moved in a way the new keys do not explain, the rows written since the last look are read by
-// their record version, which costs one pass over the table but not the whole load; deleted
+// answer: new keys through the primary key, changed descriptions through the counter
+// GEN_ARTICULOS_DESCRIPCION (its trigger moves it on with every update that changes a
+// description or a key), other changes through the engine's own counters of inserted and
+// deleted rows of ARTICULOS (the article saves do not mark their rows with a change time, so
+// nothing in the rows themselves tells what changed). An update that changes no description,
+// such as the last-sale key every sale writes, costs nothing. When a description changed, or
+// the inserts are more than the new keys explain, the rows written since the last look are read
+// by their record version, which costs one pass over the table but not the whole load; deleted
 // rows, a key generator that went back (the data reset) or another opening of the database
 // load everything again.
 //

@@ -109,6 +109,9 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_HISTORIALEXISTENCIADET_A ON HISTORIALEXISTENCIADET (ARTICULO)",
     "CREATE INDEX IX_COMPRAS_FECHA ON COMPRAS (FECHA)",
     "CREATE INDEX IX_COMPRASPAGO_COMPRA ON COMPRASPAGO (COMPRA)",
+    // An open count's line by its own key (version 6): marking each line applied reads that
+    // line only, not every line of its count.
+    "CREATE INDEX IX_INVENTARIOBACKUP_RENGLON ON INVENTARIOBACKUP (INVENTARIO, RENGLON)",
 };
 
 // Indexes a database of an earlier version may have and this one drops. The open tickets
@@ -150,6 +153,18 @@ const char* const kDisparadorRenglon = "CREATE TRIGGER INVENTARIOBACKUP_RENGLON 
                                        "  IF (NEW.RENGLON IS NULL) THEN\n"
                                        "    NEW.RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1);\n"
                                        "END";
+
+// A changed description or key of an article moves GEN_ARTICULOS_DESCRIPCION on (version 6);
+// the description index of the article picker looks at it instead of at every article write.
+const char* const kDisparadorDescripcion = "CREATE TRIGGER ARTICULOS_DESCRIPCION FOR ARTICULOS\n"
+                                           "ACTIVE AFTER UPDATE POSITION 0\n"
+                                           "AS\n"
+                                           "  DECLARE n BIGINT;\n"
+                                           "BEGIN\n"
+                                           "  IF (NEW.DESC_LARGA IS DISTINCT FROM OLD.DESC_LARGA OR NEW.CLAVE IS DISTINCT FROM "
+                                           "OLD.CLAVE) THEN\n"
+                                           "    n = GEN_ID(GEN_ARTICULOS_DESCRIPCION, 1);\n"
+                                           "END";
 
 // Duplicate stock rows of one warehouse and article become one: the first stored row keeps
 // its location, minimum, maximum and flags and takes the sum of the group's stock.
@@ -232,10 +247,11 @@ struct TCreados {
   bool columnaTipoCambio = false;
   bool columnaDolaresContados = false;
   bool tablaEnvios = false;
+  bool secuenciaDescripcion = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios;
+           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion;
   }
 };
 
@@ -306,6 +322,13 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QLatin1String(kTablaEnvios));
     creados.tablaEnvios = true;
   }
+  // The counter of description changes (version 6); its trigger comes in the second
+  // transaction.
+  Paso(QStringLiteral("secuencia GEN_ARTICULOS_DESCRIPCION"));
+  if (!ExisteSecuencia(conn, QStringLiteral("GEN_ARTICULOS_DESCRIPCION"))) {
+    conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_ARTICULOS_DESCRIPCION"));
+    creados.secuenciaDescripcion = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -323,6 +346,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CONTROLDOLARES DROP TIPOCAMBIO"));
   if (creados.tablaEnvios)
     conn.ExecuteDirect(QStringLiteral("DROP TABLE TAECELENVIOS"));
+  if (creados.secuenciaDescripcion)
+    conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_ARTICULOS_DESCRIPCION"));
   if (creados.secuenciaRenglon)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
   if (creados.columnaRenglon)
@@ -410,6 +435,10 @@ void CompletaEsquema(TZConnection& conn)
   // The cuts stored before counted no dollars.
   Paso(QStringLiteral("dólares de los cortes"));
   TSql(conn, QStringLiteral("UPDATE CORTEUSUARIOS SET DOLARES = 0 WHERE DOLARES IS NULL")).Ejecuta();
+
+  Paso(QStringLiteral("cambios de descripción"));
+  if (!ExisteDisparador(conn, QStringLiteral("ARTICULOS_DESCRIPCION")))
+    conn.ExecuteDirect(QLatin1String(kDisparadorDescripcion));
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

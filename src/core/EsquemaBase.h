@@ -8,8 +8,9 @@
 //
 // The upgrade runs in two transactions because Firebird does not let a transaction fill a
 // table or column it created itself: the first only creates the new, empty objects (table
-// VERSIONESQUEMA, table FOLIOS, columns VENTAS.PEDIDO, COMPRASBACKUPDET.CVECOMPRA and
-// COMPRASDET.FACTOREXISTENCIA); the
+// VERSIONESQUEMA, table FOLIOS, columns VENTAS.PEDIDO, COMPRASBACKUPDET.CVECOMPRA,
+// COMPRASDET.FACTOREXISTENCIA and INVENTARIOBACKUP.RENGLON, sequences GEN_INVENTARIOBACKUP and
+// GEN_ARTICULOS_DESCRIPCION); the
 // second does everything else and records the version last. When the second fails, it is rolled back and the objects of the
 // first are dropped again, so a failed upgrade leaves the database as it was. Every step
 // looks before it acts, so running it again (or on a database half of whose objects an

@@ -95,6 +95,8 @@ public:
   void MuestraEncabezado();
   // The totals of the current purchase, computed and shown (rTotal, rIva, rIeps).
   void CalculaTotales();
+  // The grid follows the purchase, its focused line selected, with its totals and counters.
+  void MuestraLineas();
   // Writes the layout back ([Compras] Barra, changed grid columns, PrintTicketCompra) and
   // lets go of the scale; run once when the screen closes.
   void FormClose();

@@ -435,10 +435,10 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   TArticuloItem* linea = CurrentCompra->Add(std::move(nueva));
   CurrentCompra->FocusedItem = linea;
   txtCodigo->clear();
-  RefrescaLista();
-  SeleccionaRenglon();
-  CalculaTotales();
-  CuentaArticulos();
+  // A file's lines are shown, totalled and counted once the file is read (MuestraLineas), not
+  // one by one: each of those passes goes over every line of the purchase.
+  if (!bImportFromTransferencia)
+    MuestraLineas();
 
   // 14. A bulk article asks the scale for its weight.
   if (linea->Tipo == 0 && Config.EnableBascula && rezConsts::oBascula) {

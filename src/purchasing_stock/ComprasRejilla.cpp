@@ -134,6 +134,14 @@ std::unique_ptr<VentasRejilla::IDocumentoRejilla> TfrmCompras::CreaDocumentoReji
 
 void TfrmCompras::RefrescaLista() { Modelo->Sincroniza(); }
 
+void TfrmCompras::MuestraLineas()
+{
+  RefrescaLista();
+  SeleccionaRenglon();
+  CalculaTotales();
+  CuentaArticulos();
+}
+
 TArticuloItem* TfrmCompras::RenglonActual() const
 {
   const QModelIndex actual = lstArticulos->currentIndex();

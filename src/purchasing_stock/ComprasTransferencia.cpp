@@ -5,10 +5,17 @@
 // equivalence code. A bad element (also a quantity or cost a person could not type, or a line
 // whose amount the purchase cannot hold) stops the import with its position and code; the
 // lines before it stay. An entry of more than 32 MB is refused before it is unpacked.
+//
+// The lines' rows are written in one transaction, committed once at the end (also when a bad
+// element stops the import, with the lines before it), under a progress window: not one
+// commit per line. A database failure stores none of them, and the lines it added leave the
+// purchase on screen too.
 #include "purchasing_stock/Compras.h"
 
+#include "core/InvProgress.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -167,83 +174,107 @@ void TfrmCompras::mnuImportTransferenciaClick()
   synlog::Log(synlog::sllInfo, QStringLiteral("Importando %1 artículos de %2").arg(lista.size()).arg(archivo));
 
   db::TZConnection& conn = Conexion();
-  for (qsizetype i = 0; i < lista.size(); ++i) {
-    const QJsonObject o = lista.at(i).toObject();
-    const QString codigo = Miembro(o, "codigo");
-    const QString unidad = Miembro(o, "unidad");
-    const QString textoCantidad = Miembro(o, "cantidad");
-    const QString textoCosto = Miembro(o, "costo");
-    const std::optional<Currency> cantidad = Currency::parse(textoCantidad);
-    const std::optional<Currency> costo = Currency::parse(textoCosto);
-    if (!lista.at(i).isObject() || codigo.isNull() || Miembro(o, "desc_larga").isNull() || unidad.isNull() ||
-        !cantidad || !costo) {
-      ui::MessageBox(QStringLiteral("El elemento %1 de la transferencia (código \"%2\") no es válido: debe tener "
-                                    "codigo, desc_larga, unidad, cantidad y costo con números. La importación se "
-                                    "detuvo; los artículos anteriores quedaron en la compra.")
-                         .arg(i + 1)
-                         .arg(codigo),
-                     kTitulo, ui::MB_OK | ui::MB_ICONERROR);
-      break;
-    }
-    // The quantity and cost obey the rules of a typed line, with the same messages.
-    auto rechaza = [&](const QString& motivo) {
-      ui::MessageBox(QStringLiteral("%1\nElemento %2 de la transferencia (código \"%3\", cantidad %4, costo %5). La "
-                                    "importación se detuvo; los artículos anteriores quedaron en la compra.")
-                         .arg(motivo)
-                         .arg(i + 1)
-                         .arg(codigo, textoCantidad, textoCosto),
-                     kTitulo, ui::MB_OK | ui::MB_ICONERROR);
-    };
-    QString motivo = ErrorCantidadCompra(cantidad);
-    if (motivo.isEmpty())
-      motivo = ErrorCostoCompra(costo);
-    if (!motivo.isEmpty()) {
-      rechaza(motivo);
-      break;
-    }
+  TCompra* compra = CurrentCompra;
+  const int lineasAntes = compra->Count();
+  InvProgress::TfrmInvProgress progreso(this);
+  progreso.Init(int(lista.size()));
+  progreso.UpdateTitle(kTitulo);
+  progreso.show();
+  try {
+    db::TTransaccion tr(conn);
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+      progreso.Step();
+      const QJsonObject o = lista.at(i).toObject();
+      const QString codigo = Miembro(o, "codigo");
+      const QString unidad = Miembro(o, "unidad");
+      const QString textoCantidad = Miembro(o, "cantidad");
+      const QString textoCosto = Miembro(o, "costo");
+      const std::optional<Currency> cantidad = Currency::parse(textoCantidad);
+      const std::optional<Currency> costo = Currency::parse(textoCosto);
+      if (!lista.at(i).isObject() || codigo.isNull() || Miembro(o, "desc_larga").isNull() || unidad.isNull() ||
+          !cantidad || !costo) {
+        ui::MessageBox(QStringLiteral("El elemento %1 de la transferencia (código \"%2\") no es válido: debe tener "
+                                      "codigo, desc_larga, unidad, cantidad y costo con números. La importación se "
+                                      "detuvo; los artículos anteriores quedaron en la compra.")
+                           .arg(i + 1)
+                           .arg(codigo),
+                       kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+        break;
+      }
+      // The quantity and cost obey the rules of a typed line, with the same messages.
+      auto rechaza = [&](const QString& motivo) {
+        ui::MessageBox(QStringLiteral("%1\nElemento %2 de la transferencia (código \"%3\", cantidad %4, costo %5). La "
+                                      "importación se detuvo; los artículos anteriores quedaron en la compra.")
+                           .arg(motivo)
+                           .arg(i + 1)
+                           .arg(codigo, textoCantidad, textoCosto),
+                       kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+      };
+      QString motivo = ErrorCantidadCompra(cantidad);
+      if (motivo.isEmpty())
+        motivo = ErrorCostoCompra(costo);
+      if (!motivo.isEmpty()) {
+        rechaza(motivo);
+        break;
+      }
 
-    const QVariant claveUnidad = db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
-                                     .p(QStringLiteral("unidad"), unidad)
-                                     .Escalar();
-    const int cveUnidad = claveUnidad.isValid() ? claveUnidad.toInt() : 0;
+      const QVariant claveUnidad = db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
+                                       .p(QStringLiteral("unidad"), unidad)
+                                       .Escalar();
+      const int cveUnidad = claveUnidad.isValid() ? claveUnidad.toInt() : 0;
 
-    db::TSql art(conn, QStringLiteral("SELECT c.articulo, a.Unidade FROM codigos c "
-                                      "LEFT JOIN articulos a ON (c.articulo = a.Clave) "
-                                      "WHERE c.codigo = :codigo AND c.tipo = 'P'"));
-    art.p(QStringLiteral("codigo"), codigo);
-    db::TZQuery& qa = art.Abre();
-    if (qa.Eof())
-      continue;   // a code of no article of ours
-    const int articulo = qa.Fields(0).AsInteger();
-    const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
+      db::TSql art(conn, QStringLiteral("SELECT c.articulo, a.Unidade FROM codigos c "
+                                        "LEFT JOIN articulos a ON (c.articulo = a.Clave) "
+                                        "WHERE c.codigo = :codigo AND c.tipo = 'P'"));
+      art.p(QStringLiteral("codigo"), codigo);
+      db::TZQuery& qa = art.Abre();
+      if (qa.Eof())
+        continue;   // a code of no article of ours
+      const int articulo = qa.Fields(0).AsInteger();
+      const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
 
-    const QVariant equivalencia =
-        db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
-                                      "LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
-                                      "WHERE u.nombre = :unidad AND e.articulo = :articulo"))
-            .p(QStringLiteral("unidad"), unidad)
-            .p(QStringLiteral("articulo"), articulo)
-            .Escalar();
-    TTransferData d;
-    if (equivalencia.isValid() && !equivalencia.toString().trimmed().isEmpty()) {
-      d.Codigo = equivalencia.toString().trimmed();
-      d.ErrorCode = 0;
-    } else {
-      d.Codigo = codigo;
-      d.ErrorCode = cveUnidad == 0 || cveUnidad != unidadBase ? 1 : 0;
+      const QVariant equivalencia =
+          db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
+                                        "LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
+                                        "WHERE u.nombre = :unidad AND e.articulo = :articulo"))
+              .p(QStringLiteral("unidad"), unidad)
+              .p(QStringLiteral("articulo"), articulo)
+              .Escalar();
+      TTransferData d;
+      if (equivalencia.isValid() && !equivalencia.toString().trimmed().isEmpty()) {
+        d.Codigo = equivalencia.toString().trimmed();
+        d.ErrorCode = 0;
+      } else {
+        d.Codigo = codigo;
+        d.ErrorCode = cveUnidad == 0 || cveUnidad != unidadBase ? 1 : 0;
+      }
+      d.Cantidad = *cantidad;
+      d.Costo = *costo;
+      txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
+      try {
+        AgregaArticulo(&d);
+      } catch (const ERenglonRechazado& e) {
+        // A line whose amount the purchase cannot hold.
+        txtCodigo->clear();
+        rechaza(QString::fromStdString(e.what()));
+        break;
+      }
     }
-    d.Cantidad = *cantidad;
-    d.Costo = *costo;
-    txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
-    try {
-      AgregaArticulo(&d);
-    } catch (const ERenglonRechazado& e) {
-      // A line whose amount the purchase cannot hold.
+    tr.Commit();
+  } catch (...) {
+    // Rolled back: the lines this import added have no row, so they leave the purchase.
+    progreso.close();
+    if (CurrentCompra == compra) {
+      while (compra->Count() > lineasAntes)
+        compra->Delete(compra->Count() - 1);
+      compra->FocusedItem = compra->Count() > 0 ? compra->GetItem(compra->Count() - 1) : nullptr;
       txtCodigo->clear();
-      rechaza(QString::fromStdString(e.what()));
-      break;
+      MuestraLineas();
     }
+    throw;
   }
+  progreso.close();
+  MuestraLineas();
   CodigoFoco();
 }
 

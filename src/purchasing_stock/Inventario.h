@@ -133,6 +133,9 @@ public:
   // --- Loads (InventarioCargaArticulos.cpp) ----------------------------------------------
   void mnuListaArticulosClick();
   void cmbUbicacionLoadChange();
+  // Captures each code (empty ones skipped) in one transaction, calling Paso after each; on a
+  // failure nothing of it is stored and the lines are the stored ones again.
+  void CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso);
 
   // --- State -----------------------------------------------------------------------------
   InventarioTypes::TInventariosManager InventariosManager;

@@ -2,12 +2,17 @@
 // ("Cargar listado de artículos", Ctrl+A) and the articles of one location of the count's
 // warehouse (the box "Cargar artículos por Ubicación:"). Each article goes through the capture
 // of one code, so it gets a line with quantity 0 and its row, under every rule of the capture.
+//
+// A load is one transaction: its rows are committed together at the end, not one commit per
+// article (a commit waits for the disk), and a failure stores none of them; the window then
+// shows the count's stored lines again, as they were before the load.
 #include "purchasing_stock/InventarioCargaArticulos.h"
 
 #include "core/InvProgress.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -298,14 +303,30 @@ void TfrmInventario::mnuListaArticulosClick()
     TfrmInventario* f;
     ~TFin() { f->Bloquea(false); f->CodigoFoco(); }
   } fin{this};
-  for (const QString& codigo : codigos) {
-    if (!codigo.isEmpty()) {
-      txtCodigo->setText(codigo);
-      AgregaArticulo();
-    }
-    progreso.Step();
-  }
+  CargaCodigos(codigos, [&progreso] { progreso.Step(); });
   progreso.close();
+}
+
+void TfrmInventario::CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso)
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.CargaCodigos"));
+  try {
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    for (const QString& codigo : Codigos) {
+      if (!codigo.isEmpty()) {
+        txtCodigo->setText(codigo);
+        AgregaArticulo();
+      }
+      if (Paso)
+        Paso();
+    }
+    tr.Commit();
+  } catch (...) {
+    // Rolled back: none of the load's rows stayed, so none of its lines stays on screen.
+    txtCodigo->clear();
+    CargaRenglones();
+    throw;
+  }
 }
 
 void TfrmInventario::cmbUbicacionLoadChange()
@@ -331,11 +352,7 @@ void TfrmInventario::cmbUbicacionLoadChange()
       TfrmInventario* f;
       ~TFin() { f->Bloquea(false); }
     } fin{this};
-    for (const QString& codigo : codigos) {
-      txtCodigo->setText(codigo);
-      AgregaArticulo();
-      QCoreApplication::processEvents();
-    }
+    CargaCodigos(codigos, [] { QCoreApplication::processEvents(); });
   }
   GuardaRenglones();
   CodigoFoco();

@@ -309,6 +309,13 @@ TRejillaRenglones::TRejillaRenglones(QWidget* parent) : QTreeView(parent)
       "QScrollBar::handle:vertical { background: palette(mid); min-height: 24px; margin: 1px; }"
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+  // The horizontal bar of a grid wider than the window (the purchase's columns) is painted
+  // again with the rows around it at every line: flat as well.
+  horizontalScrollBar()->setStyleSheet(QStringLiteral(
+      "QScrollBar:horizontal { background: palette(midlight); height: 16px; margin: 0; }"
+      "QScrollBar::handle:horizontal { background: palette(mid); min-width: 24px; margin: 1px; }"
+      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
 }
 
 QRect TRejillaRenglones::FranjaFilas(int Fila, int Hasta) const

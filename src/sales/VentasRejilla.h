@@ -159,9 +159,10 @@ private:
 // (not the whole grid, which Qt's item layout would otherwise repaint after every insert). A
 // column whose new or changed cell does not fit is widened to fit it, except the article
 // description, which keeps the width given to it and is shown elided; the columns are never
-// measured over every row for a line. The vertical scroll bar is drawn flat in the palette's
-// colours: it changes with every line once the ticket fills the grid, and the style's shaded
-// bar costs as much to paint as the rows themselves.
+// measured over every row for a line. The scroll bars are drawn flat in the palette's colours:
+// the vertical one changes with every line once the ticket fills the grid, the horizontal one
+// (a grid wider than the window, as the purchase's) is painted again with it, and the style's
+// shaded bar costs as much to paint as the rows themselves.
 //
 // A grid told to (LlenaCon) lets one column take the width the others leave free, so no
 // blank strip stays at the right while that column's texts are cut.

@@ -270,6 +270,54 @@ private Q_SLOTS:
     QCOMPARE(indice({QStringLiteral("ZZ")}), motor({QStringLiteral("ZZ")}));
   }
 
+  // A sale writes the article's last-sale key, and the article save writes prices and stock
+  // beside the description: only a change of a description or key makes the next search read
+  // the table's rows written since (one pass over ARTICULOS); any other write reads nothing.
+  void onlyDescriptionChangesAreRead_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("leeTabla");
+    QTest::newRow("sale: last-sale key") << "UPDATE articulos SET ultventa = ultventa + 1 WHERE clave = :c" << false;
+    QTest::newRow("prices and stock") << "UPDATE articulos SET precio1 = 7, existencia = 3, desc_corta = 'ZZ' WHERE clave = :c" << false;
+    QTest::newRow("description written unchanged") << "UPDATE articulos SET desc_larga = desc_larga WHERE clave = :c" << false;
+    QTest::newRow("description changed") << "UPDATE articulos SET desc_larga = IIF(desc_larga = 'ZZ CAMBIADA', 'ZZ CAMBIADA 2', 'ZZ CAMBIADA') "
+                                            "WHERE clave = :c" << true;
+  }
+  void onlyDescriptionChangesAreRead() {
+    QFETCH(QString, cambio);
+    QFETCH(bool, leeTabla);
+    const int clave = motor({QStringLiteral("ZZ CAF\u00C9 SOLUBLE")}).front();
+    const qint64 articulos = testenv::scalar(*otra_, QStringLiteral("SELECT COUNT(*) FROM articulos")).toLongLong();
+    // Rows of ARTICULOS the index's connection has read so far.
+    auto leidas = [this] {
+      conn_->StartTransaction();
+      db::TZQuery q(conn_.get());
+      q.SQL.setText(QStringLiteral("SELECT r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS a "
+                                   "JOIN MON$TABLE_STATS t ON t.MON$STAT_ID = a.MON$STAT_ID AND t.MON$TABLE_NAME = 'ARTICULOS' "
+                                   "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                   "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+      q.Open();
+      const qint64 n = q.Eof() ? 0 : q.Fields(0).AsInt64();
+      q.Close();
+      conn_->Commit();
+      return n;
+    };
+    const QStringList zz{QStringLiteral("ZZ")};
+    QCOMPARE(indice(zz), motor(zz));   // loaded
+    QCOMPARE(indice(zz), motor(zz));
+    // Twice: the first look after a write also waits for writers that were still running.
+    for (int vez = 0; vez < 2; ++vez) {
+      ejecuta(*otra_, cambio, {clave});
+      const qint64 antes = leidas();
+      QCOMPARE(indice(zz), motor(zz));
+      const qint64 n = leidas() - antes;
+      if (leeTabla)
+        QVERIFY2(n >= articulos, qPrintable(QStringLiteral("%1 of %2").arg(n).arg(articulos)));
+      else
+        QVERIFY2(n < 5, qPrintable(QStringLiteral("%1 of %2").arg(n).arg(articulos)));
+    }
+    QCOMPARE(indice({QStringLiteral("CAMBIADA")}), motor({QStringLiteral("CAMBIADA")}));
+  }
+
   void databaseOpenedAgain() {
     // The engine counts changes from the opening of the database: closed and opened again, the
     // counts start over and may come back to the very numbers the index last saw.

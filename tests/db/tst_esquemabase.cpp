@@ -224,6 +224,36 @@ private Q_SLOTS:
     QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM TAECELENVIOS")), QStringLiteral("0"));
   }
 
+  // A database of version 5 gains the index of the count lines by their key and the counter of
+  // description changes with its trigger: a description or key change moves it on, a sale's
+  // last-sale key or a price does not.
+  void unaBaseDeLaVersionCincoGanaElIndiceYElContadorDeDescripciones()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER ARTICULOS_DESCRIPCION"));
+    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_ARTICULOS_DESCRIPCION"));
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_INVENTARIOBACKUP_RENGLON"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 5")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO ARTICULOS (CLAVE, DESC_LARGA, TIPO, ESTATUS) VALUES (-7, 'UNO', 3, 'A')"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+
+    auto contador = [&] { return Escalar(*conn, QStringLiteral("SELECT GEN_ID(GEN_ARTICULOS_DESCRIPCION, 0) FROM RDB$DATABASE")).toLongLong(); };
+    auto cambia = [&](const QString& sql) { db::TSql(*conn, sql).Ejecuta(); };
+    const qint64 inicio = contador();
+    cambia(QStringLiteral("UPDATE ARTICULOS SET ULTVENTA = 12, PRECIO1 = 3, EXISTENCIA = 4 WHERE CLAVE = -7"));
+    cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'UNO' WHERE CLAVE = -7"));
+    QCOMPARE(contador(), inicio);
+    cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'DOS' WHERE CLAVE = -7"));
+    QCOMPARE(contador(), inicio + 1);
+    cambia(QStringLiteral("UPDATE ARTICULOS SET CLAVE = -8 WHERE CLAVE = -7"));
+    QCOMPARE(contador(), inicio + 2);
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -288,10 +318,12 @@ private Q_SLOTS:
     for (const char* paso : {"tabla VERSIONESQUEMA", "tabla FOLIOS", "columna VENTAS.PEDIDO",
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
-                             "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "confirmar objetos",
-                             "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA", "índice IX_VENTAS_FECHA",
+                             "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
+                             "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
-                             "renglones de los inventarios abiertos", "dólares de los cortes", "folios", "versión",
+                             "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",
+                             "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

@@ -22,8 +22,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -232,6 +234,48 @@ private slots:
   // reopened. At 1366x768 with a fresh config.ini (the action bar on) and a purchase longer
   // than the grid, everything the administrator reads shows whole inside the main window: the
   // grid scrolls, the window does not.
+  // A scan into a purchase longer and wider than the grid moves the grid's scroll bars, which
+  // are painted again with the new row: flat, never through the style's shaded bar, which
+  // costs more than the rows themselves.
+  void escaneoSinBarrasSombreadas()
+  {
+    struct TCuentaBarras : QProxyStyle {
+      mutable int barras = 0;
+      void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p, const QWidget* w) const override
+      {
+        if (cc == CC_ScrollBar)
+          ++barras;
+        QProxyStyle::drawComplexControl(cc, o, p, w);
+      }
+    };
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("2"));
+    auto frm = testenv::AbreCompras();
+    frm->resize(700, 500);
+    for (int i = 0; i < 30; ++i) {
+      if (i > 0)
+        DialogTester::queueAnswer(ui::IDYES);
+      testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    }
+    QTest::qWait(20);
+    QScrollBar* barras[] = {frm->lstArticulos->horizontalScrollBar(), frm->lstArticulos->verticalScrollBar()};
+    TCuentaBarras estilo;
+    for (QScrollBar* b : barras) {
+      QVERIFY(b->isVisible());
+      b->setStyle(&estilo);
+    }
+    for (QScrollBar* b : barras)
+      b->repaint();
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    QTest::qWait(20);
+    for (QScrollBar* b : barras)
+      b->repaint();
+    QCOMPARE(frm->CurrentCompra->Count(), 31);
+    QCOMPARE(estilo.barras, 0);
+    for (QScrollBar* b : barras)
+      b->setStyle(nullptr);
+  }
+
   void pantalla1366()
   {
     ini::TIniFile(rezConsts::ArchivoConfiguracion())

@@ -9,6 +9,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
@@ -209,6 +210,64 @@ private slots:
     testenv::CapturaCompra(*frm, QStringLiteral("PC-CERO"));
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(frm->CurrentCompra->List().back()->Costo, c("7"));
+  }
+
+  // The rows of an import are committed together, once, not a commit per line. A row that
+  // cannot be stored leaves none of the import's rows and none of its lines on screen; a line
+  // typed before stays.
+  void unaTransaccion()
+  {
+    QString lista;
+    for (int i = 0; i < 8; ++i) {
+      testenv::ArticuloCompra(QStringLiteral("PT-%1").arg(i), QStringLiteral("LOTE %1").arg(i), 3, QStringLiteral("3"));
+      lista += (i ? QStringLiteral(",") : QString()) + elemento(qPrintable(QStringLiteral("PT-%1").arg(i)), "PIEZA", "2", "3");
+    }
+    const QString ruta = dir_.filePath(QStringLiteral("u.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"), "[" + lista + "]");
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    auto siguiente = [&conn] {
+      db::TTransaccion tr(conn);
+      const qint64 n = db::TSql(conn, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")).Escalar().toLongLong();
+      tr.Commit();
+      return n;
+    };
+    auto filas = [&conn](int ticket) {
+      return db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :t"))
+          .p(QStringLiteral("t"), ticket)
+          .Escalar()
+          .toInt();
+    };
+
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-2"));
+    const qint64 antes = siguiente();
+    eligeArchivo(ruta);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    const qint64 transacciones = siguiente() - antes;
+    QVERIFY2(transacciones <= 3, qPrintable(QString::number(transacciones)));   // one commit per line: 9
+    QCOMPARE(frm->CurrentCompra->Count(), 9);
+    QCOMPARE(filas(frm->CurrentCompra->Ticket), 9);
+    QCOMPARE(testenv::mensajes(), QStringList());
+
+    // The same file again, whose fifth row the database refuses now (each article already in
+    // the purchase is taken again).
+    conn.ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_TRANSFERENCIA_PRUEBA 'renglon rechazado'"));
+    conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER TRANSFERENCIA_PRUEBA FOR COMPRASBACKUPDET ACTIVE BEFORE INSERT AS "
+                                      "BEGIN IF (NEW.CODIGO = 'PT-4') THEN EXCEPTION E_TRANSFERENCIA_PRUEBA; END"));
+    DialogTester::clear();
+    eligeArchivo(ruta);
+    for (int i = 0; i < 5; ++i)
+      DialogTester::queueAnswer(ui::IDYES);
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY2(testenv::mensajes().join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")),
+             qPrintable(testenv::mensajes().join(QLatin1Char('\n'))));
+    QCOMPARE(frm->CurrentCompra->Count(), 9);
+    QCOMPARE(frm->Modelo->rowCount(), 9);
+    QCOMPARE(filas(frm->CurrentCompra->Ticket), 9);
+    QCOMPARE(frm->CurrentCompra->List().back()->Codigo, QStringLiteral("PT-7"));
+    QVERIFY(!conn.InTransaction());
+    QVERIFY(!frm->bImportFromTransferencia);
   }
 
   // With [Compras] ArtProveedor an article of another supplier is refused with its message

@@ -15,6 +15,7 @@
 #include "core/rezConsts.h"
 #include "fakes/SerialLink.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/Inventario.h"
@@ -75,6 +76,34 @@ void cargaLista(int grupo, const QString& entrada, const QString& almacen = QStr
     dlg.cmbAlmacen->setCurrentIndex(dlg.cmbAlmacen->findText(almacen));
     dlg.btnAceptar->click();
   });
+}
+
+// The engine's next transaction number, read in a transaction of its own (one more each call).
+qint64 siguienteTransaccion()
+{
+  db::TTransaccion tr(conn());
+  const qint64 n = db::TSql(conn(), QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")).Escalar().toLongLong();
+  tr.Commit();
+  return n;
+}
+
+// A category of n new articles with stock in TIENDA, codes prefijo0 .. prefijo<n-1>; their keys.
+QList<int> categoria(int clave, const QString& nombre, const QString& prefijo, int n)
+{
+  db::TSql(conn(), QStringLiteral("INSERT INTO categorias (clave, nombre, tipo) VALUES (:c, :n, 'A')"))
+      .p(QStringLiteral("c"), clave)
+      .p(QStringLiteral("n"), nombre)
+      .Ejecuta();
+  QList<int> claves;
+  for (int i = 0; i < n; ++i) {
+    claves << testenv::ArticuloConteo(prefijo + QString::number(i), QStringLiteral("%1 %2").arg(nombre).arg(i, 2, 10, QLatin1Char('0')),
+                                      3, QStringLiteral("4"));
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET categoria = :c WHERE clave = :a"))
+        .p(QStringLiteral("c"), clave)
+        .p(QStringLiteral("a"), claves.last())
+        .Ejecuta();
+  }
+  return claves;
 }
 
 } // namespace
@@ -467,6 +496,46 @@ private Q_SLOTS:
     QCOMPARE(grupo, 2);
     QCOMPARE(donde, QPoint(140, 90));
     QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+  }
+
+  // A load is one transaction, not one per article: its rows are committed together. When a
+  // row cannot be stored, none of the load's rows stays and the window shows the stored lines
+  // again; the lines from before the load stay, on screen and stored.
+  void cargaEnUnaTransaccion()
+  {
+    const QList<int> lote = categoria(901, QStringLiteral("LOTE"), QStringLiteral("TLOTE"), 12);
+    const QList<int> malo = categoria(902, QStringLiteral("MALO"), QStringLiteral("TMALO"), 6);
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TMALO0"));
+
+    const qint64 antes = siguienteTransaccion();
+    cargaLista(0, QStringLiteral("LOTE"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    // The load's transaction and the second probe's (a commit per article would be 13).
+    const qint64 transacciones = siguienteTransaccion() - antes;
+    QVERIFY2(transacciones <= 3, qPrintable(QString::number(transacciones)));
+    QCOMPARE(testenv::FilasConteo(inv).size(), 13);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 13);
+    QVERIFY(testenv::textos().filter(QStringLiteral("Error")).isEmpty());
+
+    // The fourth article of the next load cannot be stored.
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_CONTEO_PRUEBA 'renglon rechazado'"));
+    conn().ExecuteDirect(QStringLiteral("CREATE TRIGGER CONTEO_PRUEBA FOR INVENTARIOBACKUP ACTIVE BEFORE INSERT AS "
+                                        "BEGIN IF (NEW.ARTICULO = %1) THEN EXCEPTION E_CONTEO_PRUEBA; END")
+                             .arg(malo[3]));
+    const QStringList filas = testenv::FilasConteo(inv);
+    const QStringList lineas = testenv::LineasConteo(*frm);
+    DialogTester::clear();
+    cargaLista(0, QStringLiteral("MALO"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY2(testenv::textos().join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")),
+             qPrintable(testenv::textos().join(QLatin1Char('\n'))));
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    QCOMPARE(testenv::LineasConteo(*frm), lineas);
+    QVERIFY(frm->txtCodigo->isEnabled());
+    QVERIFY(!conn().InTransaction());
+    Q_UNUSED(lote);
   }
 };
 

@@ -232,6 +232,61 @@ private Q_SLOTS:
     QCOMPARE(frm->Paginas->currentWidget(), frm->tabBusqueda);
   }
 
+  // Marking each line applied finds that line by its key: the apply reads a count's lines a
+  // few times over, not every line once for each line.
+  void cadaRenglonSeLeePorSuClave()
+  {
+    constexpr int kLineas = 300;
+    auto frmDueno = testenv::AbreConteos();
+    TfrmInventario& frm = *frmDueno;
+    testenv::CreaConteo(frm, QStringLiteral("GRANDE"));
+    const int inv = db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario")).Escalar().toInt();
+    const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
+    const int pieza = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM unidades WHERE nombre = 'PIEZA'")).Escalar().toInt();
+    // kLineas articles with a stock of 5 each, counted at 5.
+    conn().ExecuteDirect(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE a INTEGER; BEGIN "
+                                        "WHILE (i < %1) DO BEGIN "
+                                        "INSERT INTO articulos (desc_corta, desc_larga, tipo, estatus, unidade) "
+                                        "VALUES ('GRANDE', 'GRANDE ' || :i, 3, 'A', %2) RETURNING clave INTO :a; "
+                                        "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia) "
+                                        "VALUES (%3, :a, 1, 5); "
+                                        "INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, cantJuego, "
+                                        "juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                                        "VALUES (%4, 5, :a, 5, 0, 'N', '0', :i, 0, 0, %2, 5); "
+                                        "i = i + 1; END END")
+                             .arg(kLineas)
+                             .arg(pieza)
+                             .arg(tienda)
+                             .arg(inv));
+    testenv::AbreConteo(frm, QStringLiteral("GRANDE"));
+    QCOMPARE(frm.ArticulosManager.Count(), kLineas);
+    // Rows of InventarioBackup this connection has read so far.
+    auto lecturas = [] {
+      db::TTransaccion tr(conn());
+      const qint64 n = db::TSql(conn(), QStringLiteral("SELECT r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS "
+                                                       "FROM MON$ATTACHMENTS a "
+                                                       "JOIN MON$TABLE_STATS t ON t.MON$STAT_ID = a.MON$STAT_ID "
+                                                       "AND t.MON$TABLE_NAME = 'INVENTARIOBACKUP' "
+                                                       "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                       "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                           .Escalar()
+                           .toLongLong();
+      tr.Commit();
+      return n;
+    };
+    const qint64 antes = lecturas();
+    DialogTester::clear();
+    aplica(frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    const qint64 leidas = lecturas() - antes;
+    // One read of every line per statement over the count is a handful per line; a look-up of
+    // every line through the count's index would be kLineas per line.
+    QVERIFY2(leidas < 10 * kLineas, qPrintable(QString::number(leidas)));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored = 1").arg(inv))
+                 .toInt(),
+             kLineas);
+  }
+
   // 6 pieces and a box of 12 against a stock of 10: the history of the apply that sets it
   // reads before 10, on change 18, after 18, and inventdet holds what the count found.
   void piezasYCajasHistorial()
