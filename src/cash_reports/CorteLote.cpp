@@ -2,10 +2,10 @@
 
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/ReimprimirImpresion.h"
+#include "cash_reports/cteRecargas.h"
 #include "core/InvProgress.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
-#include "online/TaecelApi.Request.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -38,7 +38,7 @@ void AvisaRecargasSinPago(const CorteItems::TResultadosCorte& Resultados)
 {
   const QStringList& sinPago = Resultados[CorteItems::icRecargas].Avisos;
   if (!sinPago.isEmpty())
-    ui::MessageBox(TaecelApi::Request::TextoRecargasSinPago(sinPago), kTituloCorte, ui::MB_OK | ui::MB_ICONWARNING);
+    ui::MessageBox(cteRecargas::TextoRecargasSinPago(sinPago), kTituloCorte, ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 QString MensajeFallidos(const QStringList& Fallidos, bool SeGuardaria)

@@ -1,5 +1,6 @@
 #include "online/TaecelApi.RecargasPagos.h"
 
+#include "cash_reports/cteRecargas.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -506,9 +507,9 @@ void TTaecelRecargasForm::showEvent(QShowEvent* e) {
   // Top-ups the service made whose payment was never stored (the register stopped between
   // the two) are shown to the cashier until they are paid.
   rezFunc::ProtegeAccion([this] {
-    const QStringList sinPago = Request::RecargasSinPago(dm::dmDatos->sqlBase, Request::CajaConfigurada());
+    const QStringList sinPago = cteRecargas::RecargasSinPago(dm::dmDatos->sqlBase, Request::CajaConfigurada());
     if (!sinPago.isEmpty())
-      ui::MessageBox(Request::TextoRecargasSinPago(sinPago), QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
+      ui::MessageBox(cteRecargas::TextoRecargasSinPago(sinPago), QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING);
   });
   if (FCarrierId != 0) {
     txtReferencia->setFocus();

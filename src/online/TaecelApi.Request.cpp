@@ -163,30 +163,6 @@ void DescartaRecarga(db::TZConnection& conexion, int Clave) {
   tr.Commit();
 }
 
-QStringList RecargasSinPago(db::TZConnection& conexion, int Caja, const QDateTime& Desde, const QDateTime& Hasta) {
-  QString texto = QStringLiteral("SELECT r.TransID, r.Telefono, r.Monto, r.FechaLocal FROM TAECELRECARGAS r "
-                                 "WHERE UPPER(r.Status) = 'EXITOSA' AND NOT EXISTS "
-                                 "(SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave)");
-  if (Caja != 0) texto += QStringLiteral(" AND r.Caja = :caja");
-  const bool ventana = Desde.isValid() && Hasta.isValid();
-  if (ventana) texto += QStringLiteral(" AND r.FechaLocal > :ini AND r.FechaLocal <= :fin");
-  db::TSql sql(conexion, texto + QStringLiteral(" ORDER BY r.Clave"));
-  if (Caja != 0) sql.p("caja", Caja);
-  if (ventana) sql.p("ini", Desde).p("fin", Hasta);
-  QStringList r;
-  for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
-    r << QStringLiteral("TransID %1, número %2, monto %3, %4")
-             .arg(q.FieldByName(QStringLiteral("TransID")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("Monto")).AsString().trimmed(),
-                  q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
-  return r;
-}
-
-QString TextoRecargasSinPago(const QStringList& SinPago) {
-  return QStringLiteral("Recargas realizadas sin pago registrado:\r") + SinPago.join(QStringLiteral("\r"));
-}
-
 QString TextoPendiente(const QString& TransId) {
   return QStringLiteral("La recarga quedó pendiente de confirmar (TransID ") + TransId +
          QStringLiteral("). No la repita.");

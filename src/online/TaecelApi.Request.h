@@ -143,16 +143,6 @@ QString TextoRecargaAbierta(const TRecargaAbierta& Abierta);
 // Marks an 'ENVIANDO' row 'DESCARTADA' (the cashier found it was not made).
 void DescartaRecarga(db::TZConnection& conexion, int Clave);
 
-// The top-ups the service completed whose payment was never stored (the register stopped
-// between the two), one line each (TransID, number, amount, local time), in the order they
-// were made: of the box (0: every box) and, with a window, those made after Desde and not
-// after Hasta. The top-up screen lists those of its box when it opens; the cash cut those of
-// its box and window.
-QStringList RecargasSinPago(db::TZConnection& conexion, int Caja, const QDateTime& Desde = {},
-                            const QDateTime& Hasta = {});
-// The box that tells the cashier of them: "Recargas realizadas sin pago registrado:" and the lines.
-QString TextoRecargasSinPago(const QStringList& SinPago);
-
 class TRequestThread : public QThread {
   Q_OBJECT
 public:

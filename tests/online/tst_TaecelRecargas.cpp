@@ -384,7 +384,7 @@ class TestTaecelRecargas : public QObject {
       }
       guardadoFinal = guardado;
       // Each kill leaves at most one completed top-up without its payment.
-      const QStringList sinPago = TaecelApi::Request::RecargasSinPago(cn, 1);
+      const QStringList sinPago = cteRecargas::RecargasSinPago(cn, 1);
       if (sinPago.size() > rondas) return QStringLiteral("%1 completed top-ups unpaid after %2 kills").arg(sinPago.size()).arg(rondas);
       return {};
     };
@@ -416,7 +416,7 @@ class TestTaecelRecargas : public QObject {
                                                      "AND NOT EXISTS (SELECT 1 FROM TaecelPagos p WHERE p.venta = r.Clave)"))
                             .Escalar()
                             .toInt();
-    QCOMPARE(int(TaecelApi::Request::RecargasSinPago(*cn, 1).size()), sinPago);
+    QCOMPARE(int(cteRecargas::RecargasSinPago(*cn, 1).size()), sinPago);
     QVERIFY2(sinPago <= caida.Rondas, qPrintable(QString::number(sinPago)));
     QCOMPARE(db::TSql(*cn, QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS r WHERE "
                                           "(SELECT COUNT(*) FROM TaecelPagos p WHERE p.venta = r.Clave) > 1"))

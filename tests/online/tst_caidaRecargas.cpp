@@ -17,6 +17,7 @@
 // The same executable is the child: "--guarda FOLDER SEED" sells until it is killed. The
 // kills run in four batches ("--lote N") on folders of their own.
 #include "core/FixedConnPool.h"
+#include "cash_reports/cteRecargas.h"
 #include "core/rezConsts.h"
 #include "fakes/TaecelFake.h"
 #include "online/TaecelApi.DM.h"
@@ -176,7 +177,7 @@ private Q_SLOTS:
                             .toInt();
     qInfo("%d completed top-ups unpaid after %d kills", sinPago, kRondas);
     QVERIFY(sinPago <= kRondas);
-    QCOMPARE(TaecelApi::Request::RecargasSinPago(*cn, 1).size(), sinPago);
+    QCOMPARE(cteRecargas::RecargasSinPago(*cn, 1).size(), sinPago);
     cn.reset();
     fake_.reset();
   }
