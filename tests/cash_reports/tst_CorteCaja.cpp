@@ -893,7 +893,8 @@ private Q_SLOTS:
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(Currency(600)));
     QCOMPARE(filas(consulta), esperado);
     QCOMPARE(w.txtDiferencia->text(), diferencia.chopped(2));
-    QCOMPARE(w.grpBilletes->txtDolares->text(), QStringLiteral("0"));
+    // The count stays on show beside its difference, dollars included.
+    QCOMPARE(Currency::parse(w.grpBilletes->txtDolares->text())->toString(), Currency::parse(dolares)->toString());
     // The stored cut shows its dollars again, and the same difference.
     testenv::clicFila(w.lstCortes, 1, 0);
     espera(w);

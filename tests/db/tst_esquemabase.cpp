@@ -159,6 +159,7 @@ private Q_SLOTS:
     auto conn = carpeta.connect();
     const QStringList nueva = testenv::Instantanea(*conn, false);
     conn->ExecuteDirect(QStringLiteral("DROP TRIGGER INVENTARIOBACKUP_RENGLON"));
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_INVENTARIOBACKUP_RENGLON"));
     conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
     conn->ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP DROP RENGLON"));
     conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET DROP FACTOREXISTENCIA"));
