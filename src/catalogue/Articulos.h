@@ -20,6 +20,21 @@
 // A new code is looked up in ARTICULOS_REZ and the shared barcode catalogue (ArticulosNube);
 // a save that commits is told to that catalogue. Pictures (ImagenesArticulo) and labels
 // (Etiquetas) are written at once, outside the save.
+//
+// The class is large; its methods live in several files by tab page:
+//   Articulos.cpp             building the window, settings, showing and closing, start,
+//                             the editing state of the fields, focus and keys
+//   ArticulosDatos.cpp        tab "Datos": the article's own fields and commands (insert,
+//                             modify, cancel, save, delete, clone), loading, the checks
+//                             before a save, the live code check, the record the save writes
+//   ArticulosPrecios.cpp      page "Precios": cost, prices and margin, the article's taxes
+//   ArticulosAtributos.cpp    page "Atributos": the attribute fields and their lists
+//   ArticulosKits.cpp         page "Kits": the kit's lines and totals
+//   ArticulosInventario.cpp   page "Inventario": stock, minimum, maximum
+//   ArticulosCodigos.cpp      page "Códigos Alternos"
+//   ArticulosProveedores.cpp  page "Proveedores"
+//   ArticulosBusqueda.cpp     tab "Búsqueda": filters, the article grid and its menu
+// ArticulosComun.h holds what those files share (grid models, statement and control helpers).
 #include "catalogue/ArticulosNube.h"
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/ImpuestosTypes.h"
