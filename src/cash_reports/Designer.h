@@ -5,6 +5,18 @@
 // the second ("Vista previa") the engine's preview of the template as it stands, with its
 // own toolbar. The menu bar above both drives the editor's commands. The main menu's
 // "Catálogos" > "Editor de reportes" opens it through Registra (one tab at most).
+//
+// The class is large; its methods live in several files by role:
+//   Designer.cpp             building the window, the document's signals, the title, Registra
+//   DesignerLienzo.cpp       the canvas: the designer page, its page tabs and docks, the page
+//                            shown, the selection, new bands, the alignment palette's moves
+//   DesignerPropiedades.cpp  the toolbars and the properties they set on the selection (font,
+//                            style, alignment, frame, colours)
+//   DesignerComandos.cpp     the commands: menu bar, shortcuts, undo and redo, file (new, open,
+//                            save, recent files, page set-up), edit, find and the report menu
+//   DesignerVistaPrevia.cpp  the "Vista previa" page and its toolbar, the zoom box
+// The object inspector itself is DesignerInspector::TInspector, the trees DesignerArboles and
+// the dialogs DesignerDialogos.
 #include "core/VentanaAlojada.h"
 #include "platform/report/Report.h"
 
