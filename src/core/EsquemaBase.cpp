@@ -154,6 +154,15 @@ const char* const kDisparadorRenglon = "CREATE TRIGGER INVENTARIOBACKUP_RENGLON 
                                        "    NEW.RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1);\n"
                                        "END";
 
+// Every pending shrinkage line gets its own key, whatever its position (version 7).
+const char* const kDisparadorRenglonMermas = "CREATE TRIGGER MERMASBACKUP_RENGLON FOR MERMASBACKUP\n"
+                                             "ACTIVE BEFORE INSERT POSITION 0\n"
+                                             "AS\n"
+                                             "BEGIN\n"
+                                             "  IF (NEW.RENGLON IS NULL) THEN\n"
+                                             "    NEW.RENGLON = GEN_ID(GEN_MERMASBACKUP, 1);\n"
+                                             "END";
+
 // A changed description or key of an article moves GEN_ARTICULOS_DESCRIPCION on (version 6);
 // the description index of the article picker looks at it instead of at every article write.
 const char* const kDisparadorDescripcion = "CREATE TRIGGER ARTICULOS_DESCRIPCION FOR ARTICULOS\n"
@@ -248,10 +257,13 @@ struct TCreados {
   bool columnaDolaresContados = false;
   bool tablaEnvios = false;
   bool secuenciaDescripcion = false;
+  bool columnaRenglonMermas = false;
+  bool secuenciaRenglonMermas = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion;
+           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
+           columnaRenglonMermas || secuenciaRenglonMermas;
   }
 };
 
@@ -329,6 +341,17 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_ARTICULOS_DESCRIPCION"));
     creados.secuenciaDescripcion = true;
   }
+  // The own key of every pending shrinkage line (version 7): its column and its generator; the
+  // rows already there get theirs in the second transaction.
+  Paso(QStringLiteral("columna MERMASBACKUP.RENGLON"));
+  if (!ExisteColumna(conn, QStringLiteral("MERMASBACKUP"), QStringLiteral("RENGLON"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP ADD RENGLON INTEGER"));
+    creados.columnaRenglonMermas = true;
+  }
+  if (!ExisteSecuencia(conn, QStringLiteral("GEN_MERMASBACKUP"))) {
+    conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_MERMASBACKUP"));
+    creados.secuenciaRenglonMermas = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -340,6 +363,10 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.secuenciaRenglonMermas)
+    conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
+  if (creados.columnaRenglonMermas)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP DROP RENGLON"));
   if (creados.columnaDolaresContados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
   if (creados.columnaTipoCambio)
@@ -439,6 +466,16 @@ void CompletaEsquema(TZConnection& conn)
   Paso(QStringLiteral("cambios de descripción"));
   if (!ExisteDisparador(conn, QStringLiteral("ARTICULOS_DESCRIPCION")))
     conn.ExecuteDirect(QLatin1String(kDisparadorDescripcion));
+
+  // The pending shrinkage lines: each gets its key, then the index that finds a line by it.
+  Paso(QStringLiteral("renglones de las mermas pendientes"));
+  if (!ExisteDisparador(conn, QStringLiteral("MERMASBACKUP_RENGLON")))
+    conn.ExecuteDirect(QLatin1String(kDisparadorRenglonMermas));
+  TSql(conn, QStringLiteral("UPDATE MERMASBACKUP SET RENGLON = GEN_ID(GEN_MERMASBACKUP, 1) WHERE RENGLON IS NULL"))
+      .Ejecuta();
+  Paso(QStringLiteral("índice IX_MERMASBACKUP_RENGLON"));
+  if (!ExisteIndice(conn, QStringLiteral("IX_MERMASBACKUP_RENGLON")))
+    conn.ExecuteDirect(QStringLiteral("CREATE UNIQUE INDEX IX_MERMASBACKUP_RENGLON ON MERMASBACKUP (RENGLON)"));
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

@@ -255,6 +255,35 @@ private Q_SLOTS:
     QCOMPARE(contador(), inicio + 2);
   }
 
+  // A database of version 6 keeps its pending shrinkage lines, each given a key of its own, and
+  // every line stored afterwards gets one too.
+  void unaBaseDeLaVersionSeisGanaLaClaveDeLasMermasPendientes()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER MERMASBACKUP_RENGLON"));
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_MERMASBACKUP_RENGLON"));
+    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP DROP RENGLON"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
+    auto agrega = [&](int orden) {
+      db::TSql(*conn, QStringLiteral("INSERT INTO MERMASBACKUP (CLAVE, ARTICULO, ORDEN, CANTIDAD) "
+                                     "VALUES (1, 'LINEA', :o, 2)"))
+          .p(QStringLiteral("o"), orden)
+          .Ejecuta();
+    };
+    agrega(0);
+    agrega(1);
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    agrega(2);
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT RENGLON) || '/' || COUNT(RENGLON) || '/' || "
+                                           "SUM(ORDEN) FROM MERMASBACKUP WHERE ARTICULO = 'LINEA' AND CANTIDAD = 2")),
+             QStringLiteral("3/3/3"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -320,11 +349,11 @@ private Q_SLOTS:
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
-                             "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "columna MERMASBACKUP.RENGLON", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",
-                             "folios", "versión",
+                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }
