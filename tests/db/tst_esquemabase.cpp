@@ -59,6 +59,16 @@ QStringList EsquemaNuevo()
   return esquema;
 }
 
+// Takes away a list's own line key (column RENGLON, its trigger, index and generator), as a
+// database of an older version has the table.
+void QuitaRenglon(TZConnection& conn, const QString& tabla)
+{
+  conn.ExecuteDirect(QStringLiteral("DROP TRIGGER %1_RENGLON").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("DROP INDEX IX_%1_RENGLON").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_%1").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("ALTER TABLE %1 DROP RENGLON").arg(tabla));
+}
+
 struct FallaInyectada : std::runtime_error {
   FallaInyectada() : std::runtime_error("falla inyectada") {}
 };
@@ -158,10 +168,7 @@ private Q_SLOTS:
     testenv::ProgramFolder carpeta;
     auto conn = carpeta.connect();
     const QStringList nueva = testenv::Instantanea(*conn, false);
-    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER INVENTARIOBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_INVENTARIOBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
-    conn->ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP DROP RENGLON"));
+    QuitaRenglon(*conn, QStringLiteral("INVENTARIOBACKUP"));
     conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET DROP FACTOREXISTENCIA"));
     db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 4")).Ejecuta();
     db::TSql(*conn, QStringLiteral("INSERT INTO COMPRASDET (COMPRA, ORDEN, ARTICULO, CANTIDAD, UNIDAD, ALMACEN) "
@@ -262,10 +269,7 @@ private Q_SLOTS:
     testenv::ProgramFolder carpeta;
     auto conn = carpeta.connect();
     const QStringList nueva = testenv::Instantanea(*conn, false);
-    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER MERMASBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_MERMASBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
-    conn->ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP DROP RENGLON"));
+    QuitaRenglon(*conn, QStringLiteral("MERMASBACKUP"));
     db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
     auto agrega = [&](int orden) {
       db::TSql(*conn, QStringLiteral("INSERT INTO MERMASBACKUP (CLAVE, ARTICULO, ORDEN, CANTIDAD) "
