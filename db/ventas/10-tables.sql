@@ -359,7 +359,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (6);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (7);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -1274,7 +1274,8 @@ CREATE TABLE MERMAS (
   COSTO    NUMERIC(18,4) DEFAULT 0
 );
 
--- Unsaved shrinkage lines (one shared list).
+-- Unsaved shrinkage lines (one shared list). ORDEN is shifted with orden - 1, so it
+-- carries no unique key: RENGLON is the line's own key (its trigger fills it).
 CREATE TABLE MERMASBACKUP (
   CLAVE             INTEGER,
   ARTICULO          VARCHAR(100),
@@ -1284,8 +1285,11 @@ CREATE TABLE MERMASBACKUP (
   COSTO             NUMERIC(18,4) DEFAULT 0,
   TIPO              INTEGER,
   ORDEN             INTEGER,
-  CANTIDAD          NUMERIC(18,4) DEFAULT 0
+  CANTIDAD          NUMERIC(18,4) DEFAULT 0,
+  RENGLON           INTEGER
 );
+-- A pending line found by its key (a quantity change, a removal).
+CREATE UNIQUE INDEX IX_MERMASBACKUP_RENGLON ON MERMASBACKUP (RENGLON);
 
 -- Stock adjustments written by other programs (read only here).
 CREATE TABLE AJUSTES (

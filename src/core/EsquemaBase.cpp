@@ -145,14 +145,19 @@ const char* const kDisparadorTipo = "CREATE TRIGGER ALMACEN_EXISTENCIA_TIPO FOR 
                                     "    NEW.TIPO = (SELECT A.TIPO FROM ARTICULOS A WHERE A.CLAVE = NEW.CVEARTICULO);\n"
                                     "END";
 
-// Every line of an open count gets its own key, whatever its position (version 5).
-const char* const kDisparadorRenglon = "CREATE TRIGGER INVENTARIOBACKUP_RENGLON FOR INVENTARIOBACKUP\n"
-                                       "ACTIVE BEFORE INSERT POSITION 0\n"
-                                       "AS\n"
-                                       "BEGIN\n"
-                                       "  IF (NEW.RENGLON IS NULL) THEN\n"
-                                       "    NEW.RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1);\n"
-                                       "END";
+// Every line of a list of open lines (an open count's, version 5; the pending shrinkage,
+// version 7) gets its own key, whatever its position: RENGLON from the table's generator.
+QString DisparadorRenglon(const QString& tabla)
+{
+  return QStringLiteral("CREATE TRIGGER %1_RENGLON FOR %1\n"
+                        "ACTIVE BEFORE INSERT POSITION 0\n"
+                        "AS\n"
+                        "BEGIN\n"
+                        "  IF (NEW.RENGLON IS NULL) THEN\n"
+                        "    NEW.RENGLON = GEN_ID(GEN_%1, 1);\n"
+                        "END")
+      .arg(tabla);
+}
 
 // A changed description or key of an article moves GEN_ARTICULOS_DESCRIPCION on (version 6);
 // the description index of the article picker looks at it instead of at every article write.
@@ -233,6 +238,31 @@ bool ExisteDisparador(TZConnection& conn, const QString& disparador)
   return Existe(conn, QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nombre"), disparador);
 }
 
+// The own key of the lines of a list of open lines, in the first transaction: its column
+// RENGLON and its generator GEN_<tabla>; what it made is set in columna and secuencia.
+void CreaRenglon(TZConnection& conn, const QString& tabla, bool& columna, bool& secuencia)
+{
+  Paso(QStringLiteral("columna %1.RENGLON").arg(tabla));
+  if (!ExisteColumna(conn, tabla, QStringLiteral("RENGLON"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE %1 ADD RENGLON INTEGER").arg(tabla));
+    columna = true;
+  }
+  if (!ExisteSecuencia(conn, QStringLiteral("GEN_") + tabla)) {
+    conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_") + tabla);
+    secuencia = true;
+  }
+}
+
+// In the second transaction: the trigger that keys every new line, and a key for each line
+// already there.
+void CompletaRenglon(TZConnection& conn, const QString& tabla, const QString& paso)
+{
+  Paso(paso);
+  if (!ExisteDisparador(conn, tabla + QStringLiteral("_RENGLON")))
+    conn.ExecuteDirect(DisparadorRenglon(tabla));
+  TSql(conn, QStringLiteral("UPDATE %1 SET RENGLON = GEN_ID(GEN_%1, 1) WHERE RENGLON IS NULL").arg(tabla)).Ejecuta();
+}
+
 // --- the two transactions ------------------------------------------------------------------
 
 // What the first transaction created, to drop again when the second fails.
@@ -248,10 +278,13 @@ struct TCreados {
   bool columnaDolaresContados = false;
   bool tablaEnvios = false;
   bool secuenciaDescripcion = false;
+  bool columnaRenglonMermas = false;
+  bool secuenciaRenglonMermas = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
-           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion;
+           secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
+           columnaRenglonMermas || secuenciaRenglonMermas;
   }
 };
 
@@ -292,17 +325,9 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET ADD FACTOREXISTENCIA NUMERIC(18,4)"));
     creados.columnaFactor = true;
   }
-  // The own key of every open count line (version 5): its column and its generator; the rows
-  // already there get theirs in the second transaction.
-  Paso(QStringLiteral("columna INVENTARIOBACKUP.RENGLON"));
-  if (!ExisteColumna(conn, QStringLiteral("INVENTARIOBACKUP"), QStringLiteral("RENGLON"))) {
-    conn.ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP ADD RENGLON INTEGER"));
-    creados.columnaRenglon = true;
-  }
-  if (!ExisteSecuencia(conn, QStringLiteral("GEN_INVENTARIOBACKUP"))) {
-    conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_INVENTARIOBACKUP"));
-    creados.secuenciaRenglon = true;
-  }
+  // The own key of every open count line (version 5); the rows already there get theirs in the
+  // second transaction.
+  CreaRenglon(conn, QStringLiteral("INVENTARIOBACKUP"), creados.columnaRenglon, creados.secuenciaRenglon);
   // The rate each sale's dollars were taken at (version 6); null on the rows stored before.
   Paso(QStringLiteral("columna CONTROLDOLARES.TIPOCAMBIO"));
   if (!ExisteColumna(conn, QStringLiteral("CONTROLDOLARES"), QStringLiteral("TIPOCAMBIO"))) {
@@ -329,6 +354,9 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("CREATE SEQUENCE GEN_ARTICULOS_DESCRIPCION"));
     creados.secuenciaDescripcion = true;
   }
+  // The own key of every pending shrinkage line (version 7); the rows already there get theirs
+  // in the second transaction.
+  CreaRenglon(conn, QStringLiteral("MERMASBACKUP"), creados.columnaRenglonMermas, creados.secuenciaRenglonMermas);
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -340,6 +368,10 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.secuenciaRenglonMermas)
+    conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
+  if (creados.columnaRenglonMermas)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP DROP RENGLON"));
   if (creados.columnaDolaresContados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
   if (creados.columnaTipoCambio)
@@ -425,12 +457,7 @@ void CompletaEsquema(TZConnection& conn)
                             "(SELECT a.TIPO FROM ARTICULOS a WHERE a.CLAVE = ae.CVEARTICULO) WHERE ae.TIPO IS NULL"))
       .Ejecuta();
 
-  Paso(QStringLiteral("renglones de los inventarios abiertos"));
-  if (!ExisteDisparador(conn, QStringLiteral("INVENTARIOBACKUP_RENGLON")))
-    conn.ExecuteDirect(QLatin1String(kDisparadorRenglon));
-  TSql(conn, QStringLiteral("UPDATE INVENTARIOBACKUP SET RENGLON = GEN_ID(GEN_INVENTARIOBACKUP, 1) "
-                            "WHERE RENGLON IS NULL"))
-      .Ejecuta();
+  CompletaRenglon(conn, QStringLiteral("INVENTARIOBACKUP"), QStringLiteral("renglones de los inventarios abiertos"));
 
   // The cuts stored before counted no dollars.
   Paso(QStringLiteral("dólares de los cortes"));
@@ -439,6 +466,12 @@ void CompletaEsquema(TZConnection& conn)
   Paso(QStringLiteral("cambios de descripción"));
   if (!ExisteDisparador(conn, QStringLiteral("ARTICULOS_DESCRIPCION")))
     conn.ExecuteDirect(QLatin1String(kDisparadorDescripcion));
+
+  // The pending shrinkage lines: each gets its key, then the index that finds a line by it.
+  CompletaRenglon(conn, QStringLiteral("MERMASBACKUP"), QStringLiteral("renglones de las mermas pendientes"));
+  Paso(QStringLiteral("índice IX_MERMASBACKUP_RENGLON"));
+  if (!ExisteIndice(conn, QStringLiteral("IX_MERMASBACKUP_RENGLON")))
+    conn.ExecuteDirect(QStringLiteral("CREATE UNIQUE INDEX IX_MERMASBACKUP_RENGLON ON MERMASBACKUP (RENGLON)"));
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

@@ -47,24 +47,13 @@ using ComprasLogHistory::MueveExistencia;
 // Base units per unit of a line, as the save moves its stock: a box size of 0 counts as 1.
 Currency FactorExistencia(const TArticuloItem& l) { return l.CantidadEqui.isZero() ? Currency(1) : l.CantidadEqui; }
 
-// A stock-row lock waits for the connection holding the row; when that one commits, the engine
-// fails the waiting statement with an update conflict. Nothing of this run has touched a
-// contended row yet, so the lock alone runs again over the row as just committed.
-constexpr int kEsperasBloqueo = 50;
-
 // Locks the stock rows (article, warehouse) in article order, the order every save of the till
 // and of purchases takes them in, so two saves never hold one row each and wait for the other.
+// Nothing of this run has touched a contended row yet, so a lock that meets a committed change
+// alone runs again.
 void BloqueaExistencias(db::TZConnection& conn, const std::set<std::pair<int, int>>& Filas) {
-  for (const auto& [articulo, almacen] : Filas) {
-    for (int vez = 1;; ++vez) {
-      try {
-        Existencias::Bloquea(conn, almacen, articulo);
-        break;
-      } catch (const db::EZDatabaseError& e) {
-        if (!db::EsConflicto(e) || vez >= kEsperasBloqueo) throw;
-      }
-    }
-  }
+  for (const auto& [articulo, almacen] : Filas)
+    db::ConEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
 }
 
 // The warehouse that receives a line: its own, or the work warehouse when it names none.

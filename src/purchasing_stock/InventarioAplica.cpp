@@ -65,11 +65,6 @@ struct EConteoOcupado : std::runtime_error {
   }
 };
 
-// A stock-row lock waits for the connection holding the row; when that one commits, the engine
-// fails the waiting statement with an update conflict, and the statement alone runs again over
-// the row as just committed.
-constexpr int kEsperasBloqueo = 50;
-
 } // namespace
 
 void TfrmInventario::mnuAfectarClick()
@@ -140,16 +135,6 @@ bool TfrmInventario::AfectaExistencias()
     if (DespuesDePasoAplica)
       DespuesDePasoAplica(n);
   };
-  auto conEspera = [](auto&& bloquea) {
-    for (int vez = 1;; ++vez) {
-      try {
-        return bloquea();
-      } catch (const db::EZDatabaseError& e) {
-        if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
-          throw;
-      }
-    }
-  };
 
   // What the committed run applied, for the memory afterwards.
   std::vector<TGroup*> aplicados;      // groups applied by this apply
@@ -174,7 +159,7 @@ bool TfrmInventario::AfectaExistencias()
       bool aplicado = false;
       int almacen = 0;
     };
-    const TEncabezado enc = conEspera([&] {
+    const TEncabezado enc = db::ConEspera([&] {
       db::TSql s(conn, QStringLiteral("SELECT aplicado, almacen FROM inventario WHERE clave = :clave "
                                       "FOR UPDATE WITH LOCK"));
       db::TZQuery& q = s.p(QStringLiteral("clave"), inventario).Abre();
@@ -254,7 +239,7 @@ bool TfrmInventario::AfectaExistencias()
       for (const auto& [articulo, g] : porArticulo) {
         const Currency movimiento = g->CantidadTotal() - g->CantidadTotalSys();
         const std::optional<Currency> bloqueada =
-            conEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
+            db::ConEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
         antes[articulo] = bloqueada ? *bloqueada : Currency();
         if (bloqueada) {
           despues[articulo] = Existencias::Suma(conn, almacen, articulo, movimiento);

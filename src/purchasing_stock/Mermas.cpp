@@ -234,8 +234,21 @@ void TfrmMermas::FormCreate()
       cmbAlmacen->addItem(Texto(q, "nombre"));
     cmbAlmacen->setCurrentIndex(cmbAlmacen->findText(sAlmacenTrabajo));
   }
+  CargaLineas();
+  iUsuario = rezConsts::iUsuarioActual;
+  if (rezConsts::oBascula)
+    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Mermas"), [this](const QByteArray& datos) {
+      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
+    });
+}
+
+// The pending lines as MermasBackup has them, in their order, the last one focused, and their
+// total.
+void TfrmMermas::CargaLineas()
+{
+  ArticulosManager.Clear();
   {
-    db::TSql s(Conexion(), QStringLiteral("SELECT * FROM MermasBackup ORDER BY Orden"));
+    db::TSql s(Conexion(), QStringLiteral("SELECT * FROM MermasBackup ORDER BY Orden, Renglon"));
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
       TArticuloItem* l = ArticulosManager.Add();
       l->Clave = Entero(q, "clave");
@@ -248,17 +261,13 @@ void TfrmMermas::FormCreate()
       l->Recalcula();
       l->ControlInventario = Texto(q, "ControlInventario").startsWith(QLatin1Char('S'));
       l->Orden = ArticulosManager.Count() - 1;
+      l->Renglon = Entero(q, "Renglon");
     }
   }
   Reconstruye();
   if (ArticulosManager.Count() > 0)
     Selecciona(ArticulosManager.Count() - 1);
   MuestraTotal();
-  iUsuario = rezConsts::iUsuarioActual;
-  if (rezConsts::oBascula)
-    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Mermas"), [this](const QByteArray& datos) {
-      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
-    });
 }
 
 void TfrmMermas::CodigoFoco()
@@ -351,11 +360,12 @@ void TfrmMermas::AgregaArticulo()
   nueva.Recalcula();
   nueva.ControlInventario = Texto(q, "cantidad_cnt").startsWith(QLatin1Char('S'));
   nueva.Orden = ArticulosManager.Count();
-  // The line shows once its backup row is stored.
-  db::TSql(Conexion(), QStringLiteral("INSERT INTO MermasBackup (Clave, Articulo, Unidad, NombreUnidad, "
-                                      "ControlInventario, Costo, Tipo, Orden, Cantidad) VALUES (:clave, :articulo, "
-                                      ":unidad, :nombre, :control, :costo, :tipo, :orden, :cantidad)"))
-      .p(QStringLiteral("clave"), nueva.Clave)
+  // The line shows once its backup row is stored; the row's key comes back with it.
+  db::TSql ins(Conexion(), QStringLiteral("INSERT INTO MermasBackup (Clave, Articulo, Unidad, NombreUnidad, "
+                                          "ControlInventario, Costo, Tipo, Orden, Cantidad) VALUES (:clave, :articulo, "
+                                          ":unidad, :nombre, :control, :costo, :tipo, :orden, :cantidad) "
+                                          "RETURNING Renglon"));
+  ins.p(QStringLiteral("clave"), nueva.Clave)
       .p(QStringLiteral("articulo"), nueva.Articulo)
       .p(QStringLiteral("unidad"), nueva.ClaveUnidad)
       .p(QStringLiteral("nombre"), nueva.NombreUnidad)
@@ -365,6 +375,7 @@ void TfrmMermas::AgregaArticulo()
       .p(QStringLiteral("orden"), nueva.Orden)
       .c(QStringLiteral("cantidad"), nueva.Cantidad)
       .Ejecuta();
+  nueva.Renglon = ins.q.FieldByName(QStringLiteral("Renglon")).AsInteger();
   TArticuloItem* l = ArticulosManager.Add();
   l->Assign(nueva);
   if (l->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
@@ -407,32 +418,68 @@ void TfrmMermas::VerificaExistencia(const TArticuloItem& Linea)
     ui::MessageBox(m, kInformacion, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
-void TfrmMermas::ActualizaBackup(const TArticuloItem& l)
+namespace {
+
+const QString kYaNoPendiente = QStringLiteral("La merma seleccionada ya no está pendiente: otra caja la guardó o la "
+                                              "quitó. Se muestran las mermas pendientes.");
+
+// Other registers kept changing the same pending lines for longer than a change waits.
+struct ELineasOcupadas : std::runtime_error {
+  ELineasOcupadas()
+      : std::runtime_error(QStringLiteral("No se pudo cambiar la merma: otras cajas están cambiando al mismo tiempo "
+                                          "las mismas mermas; intente de nuevo.")
+                               .toStdString())
+  {
+  }
+};
+
+} // namespace
+
+// Runs Cambio, given the row's stored position, in one transaction that holds the pending row
+// of line l locked, found by its key. When the row is gone (another register saved or removed
+// the line), nothing changes: the window says so, shows the pending lines as they are now and
+// answers false.
+bool TfrmMermas::EnLineaPendiente(const TArticuloItem& l, const std::function<void(int Orden)>& Cambio)
 {
-  db::TSql(Conexion(), QStringLiteral("UPDATE MermasBackup SET Clave = :clave, Articulo = :articulo, Unidad = :unidad, "
-                                      "NombreUnidad = :nombre, ControlInventario = :control, Costo = :costo, "
-                                      "Tipo = :tipo, Orden = :orden, Cantidad = :cantidad "
-                                      "WHERE orden = :orden AND Clave = :clave"))
-      .p(QStringLiteral("clave"), l.Clave)
-      .p(QStringLiteral("articulo"), l.Articulo)
-      .p(QStringLiteral("unidad"), l.ClaveUnidad)
-      .p(QStringLiteral("nombre"), l.NombreUnidad)
-      .p(QStringLiteral("control"), l.ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
-      .c(QStringLiteral("costo"), l.Costo)
-      .p(QStringLiteral("tipo"), l.Tipo)
-      .p(QStringLiteral("orden"), l.Orden)
-      .c(QStringLiteral("cantidad"), l.Cantidad)
-      .Ejecuta();
+  db::TZConnection& conn = Conexion();
+  bool pendiente = false;
+  db::TReintentos r;
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("La merma no se cambió: %1").arg(QString::fromStdString(causa)));
+    throw ELineasOcupadas();
+  };
+  db::ConReintentos(conn, r, [&] {
+    const QVariant orden = db::ConEspera([&] {
+      return db::TSql(conn, QStringLiteral("SELECT COALESCE(orden, 0) FROM MermasBackup WHERE Renglon = :renglon "
+                                           "FOR UPDATE WITH LOCK"))
+          .p(QStringLiteral("renglon"), l.Renglon)
+          .Escalar();
+    });
+    pendiente = orden.isValid();
+    if (pendiente)
+      Cambio(orden.toInt());
+  });
+  if (!pendiente) {
+    ui::MessageBox(kYaNoPendiente, kInformacion, ui::MB_OK | ui::MB_ICONINFORMATION);
+    CargaLineas();
+  }
+  return pendiente;
 }
 
 void TfrmMermas::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
   // The row first: a failed write leaves the line as it was.
-  TArticuloItem nueva = *l;
-  nueva.Cantidad = Valor.roundTo(4);
-  nueva.Recalcula();
-  ActualizaBackup(nueva);
-  l->Assign(nueva);
+  const Currency cantidad = Valor.roundTo(4);
+  const bool cambiada = EnLineaPendiente(*l, [&](int) {
+    db::TSql(Conexion(), QStringLiteral("UPDATE MermasBackup SET Cantidad = :cantidad WHERE Renglon = :renglon"))
+        .c(QStringLiteral("cantidad"), cantidad)
+        .p(QStringLiteral("renglon"), l->Renglon)
+        .Ejecuta();
+  });
+  if (!cambiada)
+    return;   // the list was shown anew: l is gone
+  l->Cantidad = cantidad;
+  l->Recalcula();
   Modelo->Fila(ArticulosManager.IndexOf(l));
   MuestraTotal();
   VerificaExistencia(*l);
@@ -502,18 +549,20 @@ void TfrmMermas::mnuEliminarClick()
     CodigoFoco();
     return;
   }
-  {
-    db::TTransaccion tr(Conexion());
-    db::TSql(Conexion(), QStringLiteral("DELETE FROM MermasBackup WHERE orden = :i")).p(QStringLiteral("i"), i).Ejecuta();
-    db::TSql(Conexion(), QStringLiteral("UPDATE MermasBackup SET orden = orden - 1 WHERE orden > :i"))
-        .p(QStringLiteral("i"), i)
+  const bool quitada = EnLineaPendiente(*l, [&](int orden) {
+    db::TSql(Conexion(), QStringLiteral("DELETE FROM MermasBackup WHERE Renglon = :renglon"))
+        .p(QStringLiteral("renglon"), l->Renglon)
         .Ejecuta();
-    tr.Commit();
+    db::TSql(Conexion(), QStringLiteral("UPDATE MermasBackup SET orden = orden - 1 WHERE orden > :orden"))
+        .p(QStringLiteral("orden"), orden)
+        .Ejecuta();
+  });
+  if (quitada) {
+    ArticulosManager.Remove(l);
+    Reconstruye();
+    Selecciona(std::min(i, ArticulosManager.Count() - 1));
+    MuestraTotal();
   }
-  ArticulosManager.Remove(l);
-  Reconstruye();
-  Selecciona(std::min(i, ArticulosManager.Count() - 1));
-  MuestraTotal();
   CodigoFoco();
 }
 
@@ -529,23 +578,6 @@ struct EMermasOcupadas : std::runtime_error {
   {
   }
 };
-
-// A locked row waits for the connection holding it; when that one commits, the engine fails
-// the waiting statement with an update conflict, and the statement alone runs again.
-constexpr int kEsperasBloqueo = 50;
-
-template <typename F>
-auto ConEspera(F&& bloquea)
-{
-  for (int vez = 1;; ++vez) {
-    try {
-      return bloquea();
-    } catch (const db::EZDatabaseError& e) {
-      if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
-        throw;
-    }
-  }
-}
 
 } // namespace
 
@@ -580,7 +612,7 @@ void TfrmMermas::mnuPagarClick()
   db::ConReintentos(conn, r, [&] {
     // 1. The lines still pending, as the database has them, locked: a register saving the
     // same lines at the same time waits here and then finds them saved (gone).
-    ConEspera([&] {
+    db::ConEspera([&] {
       ArticulosManagerLog.Clear();
       tomadas.clear();
       db::TSql s(conn, QStringLiteral("SELECT RDB$DB_KEY AS fila, clave, articulo, unidad, nombreunidad, "
@@ -620,7 +652,7 @@ void TfrmMermas::mnuPagarClick()
     std::map<int, Currency> antes, despues;
     for (const auto& [articulo, cantidad] : porArticulo) {
       const Existencias::TMovimiento m =
-          ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, Currency() - cantidad); });
+          db::ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, Currency() - cantidad); });
       antes[articulo] = m.Antes ? *m.Antes : Currency();
       despues[articulo] = m.Despues;
     }

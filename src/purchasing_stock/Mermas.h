@@ -4,7 +4,10 @@
 // the article's base unit; quantities are typed or weighed; "Guardar" writes one mermas row
 // per line, lowers the stock of the working warehouse and records the stock history, in one
 // transaction. The unsaved lines are mirrored row by row in MermasBackup (orden = the line's
-// position), so they come back when the window opens again.
+// position, renglon = the line's own key), so they come back when the window opens again.
+// MermasBackup is one list for every register: a quantity change or a removal finds its row by
+// its key, under lock; a line another register saved or removed meanwhile is changed nowhere,
+// and the window says so and shows the pending lines as they are.
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 #include "purchasing_stock/MermasTypes.h"
@@ -90,7 +93,8 @@ private:
   void FormClose();
   void Reconstruye();
   void Selecciona(int fila);
-  void ActualizaBackup(const TArticuloItem& l);
+  void CargaLineas();
+  bool EnLineaPendiente(const TArticuloItem& l, const std::function<void(int Orden)>& Cambio);
   void FijaCantidad(TArticuloItem* l, Currency Valor);
   bool FCerrado = false;
 };

@@ -29,6 +29,7 @@ public:
   Currency Cantidad = Currency(1);
   int Tipo = 0;                      // 0 bulk (sold by weight)
   int Orden = 0;                     // its position in the list
+  int Renglon = 0;                   // its pending row's own key (MermasBackup.Renglon)
 };
 
 class TArticulosManager {

@@ -59,6 +59,16 @@ QStringList EsquemaNuevo()
   return esquema;
 }
 
+// Takes away a list's own line key (column RENGLON, its trigger, index and generator), as a
+// database of an older version has the table.
+void QuitaRenglon(TZConnection& conn, const QString& tabla)
+{
+  conn.ExecuteDirect(QStringLiteral("DROP TRIGGER %1_RENGLON").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("DROP INDEX IX_%1_RENGLON").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_%1").arg(tabla));
+  conn.ExecuteDirect(QStringLiteral("ALTER TABLE %1 DROP RENGLON").arg(tabla));
+}
+
 struct FallaInyectada : std::runtime_error {
   FallaInyectada() : std::runtime_error("falla inyectada") {}
 };
@@ -158,10 +168,7 @@ private Q_SLOTS:
     testenv::ProgramFolder carpeta;
     auto conn = carpeta.connect();
     const QStringList nueva = testenv::Instantanea(*conn, false);
-    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER INVENTARIOBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_INVENTARIOBACKUP_RENGLON"));
-    conn->ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_INVENTARIOBACKUP"));
-    conn->ExecuteDirect(QStringLiteral("ALTER TABLE INVENTARIOBACKUP DROP RENGLON"));
+    QuitaRenglon(*conn, QStringLiteral("INVENTARIOBACKUP"));
     conn->ExecuteDirect(QStringLiteral("ALTER TABLE COMPRASDET DROP FACTOREXISTENCIA"));
     db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 4")).Ejecuta();
     db::TSql(*conn, QStringLiteral("INSERT INTO COMPRASDET (COMPRA, ORDEN, ARTICULO, CANTIDAD, UNIDAD, ALMACEN) "
@@ -255,6 +262,32 @@ private Q_SLOTS:
     QCOMPARE(contador(), inicio + 2);
   }
 
+  // A database of version 6 keeps its pending shrinkage lines, each given a key of its own, and
+  // every line stored afterwards gets one too.
+  void unaBaseDeLaVersionSeisGanaLaClaveDeLasMermasPendientes()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    QuitaRenglon(*conn, QStringLiteral("MERMASBACKUP"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
+    auto agrega = [&](int orden) {
+      db::TSql(*conn, QStringLiteral("INSERT INTO MERMASBACKUP (CLAVE, ARTICULO, ORDEN, CANTIDAD) "
+                                     "VALUES (1, 'LINEA', :o, 2)"))
+          .p(QStringLiteral("o"), orden)
+          .Ejecuta();
+    };
+    agrega(0);
+    agrega(1);
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    agrega(2);
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT COUNT(DISTINCT RENGLON) || '/' || COUNT(RENGLON) || '/' || "
+                                           "SUM(ORDEN) FROM MERMASBACKUP WHERE ARTICULO = 'LINEA' AND CANTIDAD = 2")),
+             QStringLiteral("3/3/3"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -320,11 +353,11 @@ private Q_SLOTS:
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
-                             "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "columna MERMASBACKUP.RENGLON", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",
-                             "folios", "versión",
+                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

@@ -106,6 +106,30 @@ QString lineas(TfrmMermas& frm)
   return m.join(QLatin1Char(',')) + QStringLiteral(" | ") + b.join(QLatin1Char(','));
 }
 
+// The pending rows, "article quantity" in their order, and the same of a window's lines.
+QString pendientes()
+{
+  QStringList r;
+  db::TSql s(conn(), QStringLiteral("SELECT articulo, cantidad FROM MermasBackup ORDER BY orden, renglon"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    r << q.Fields(0).AsString().trimmed() + QLatin1Char(' ') + q.Fields(1).AsCurrency().toSqlText();
+  return r.join(QLatin1Char(','));
+}
+
+QString enPantalla(TfrmMermas& frm)
+{
+  QStringList r;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i)
+    r << frm.ArticulosManager.Items(i)->Articulo + QLatin1Char(' ') + frm.ArticulosManager.Items(i)->Cantidad.toSqlText();
+  return r.join(QLatin1Char(','));
+}
+
+void selecciona(TfrmMermas& frm, int fila)
+{
+  frm.lstArticulos->setCurrentIndex(frm.lstArticulos->model()->index(fila, 2));
+  QCOMPARE(frm.ArticulosManager.FocusedItem, frm.ArticulosManager.Items(fila));
+}
+
 QString escritos()
 {
   return QStringList{valor(QStringLiteral("SELECT COUNT(*) FROM mermas")),
@@ -368,6 +392,62 @@ private Q_SLOTS:
     QCOMPARE(stock(a_), QStringLiteral("97"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")), QStringLiteral("2"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM MermasBackup")), QStringLiteral("0"));
+  }
+
+  // A stale screen changes or removes the line it shows, found by its own key: window B shows
+  // MERMA A and MERMA B when window A removes MERMA A (or saves both). B's change of MERMA B
+  // reaches MERMA B whatever its position now; B's change of a line no longer pending reaches
+  // nothing: B says so and shows the pending lines as they are.
+  void pantallaVieja_data()
+  {
+    QTest::addColumn<QString>("enA");          // "quita" the first line, or "guarda"
+    QTest::addColumn<QString>("enB");          // "quita" or "cantidad" (5)
+    QTest::addColumn<int>("filaB");            // the line of B's screen
+    QTest::addColumn<QString>("quedan");       // the pending rows afterwards
+    QTest::addColumn<QString>("pantallaB");    // B's lines afterwards
+    QTest::addColumn<bool>("aviso");
+    QTest::newRow("quita la siguiente") << "quita" << "quita" << 1 << "" << "MERMA A 1.0000" << false;
+    QTest::newRow("cambia la siguiente") << "quita" << "cantidad" << 1 << "MERMA B 5.0000"
+                                         << "MERMA A 1.0000,MERMA B 5.0000" << false;
+    QTest::newRow("quita la quitada") << "quita" << "quita" << 0 << "MERMA B 1.0000" << "MERMA B 1.0000" << true;
+    QTest::newRow("cambia la quitada") << "quita" << "cantidad" << 0 << "MERMA B 1.0000" << "MERMA B 1.0000" << true;
+    QTest::newRow("quita una guardada") << "guarda" << "quita" << 1 << "" << "" << true;
+    QTest::newRow("cambia una guardada") << "guarda" << "cantidad" << 0 << "" << "" << true;
+  }
+  void pantallaVieja()
+  {
+    QFETCH(QString, enA);
+    QFETCH(QString, enB);
+    QFETCH(int, filaB);
+    QFETCH(QString, quedan);
+    QFETCH(QString, pantallaB);
+    QFETCH(bool, aviso);
+    auto a = abre();
+    captura(*a, QStringLiteral("M001"));
+    captura(*a, QStringLiteral("M002"));
+    auto b = abre();
+    QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
+    if (enA == QLatin1String("quita")) {
+      selecciona(*a, 0);
+      a->mnuEliminarClick();
+      QCOMPARE(pendientes(), QStringLiteral("MERMA B 1.0000"));
+    } else {
+      a->mnuPagarClick();
+    }
+    DialogTester::clear();
+    selecciona(*b, filaB);
+    if (enB == QLatin1String("quita"))
+      b->mnuEliminarClick();
+    else
+      cantidad(*b, QStringLiteral("5"));
+    QCOMPARE(pendientes(), quedan);
+    QCOMPARE(enPantalla(*b), pantallaB);
+    const QString texto = QStringLiteral("Información: La merma seleccionada ya no está pendiente: otra caja la guardó o "
+                                         "la quitó. Se muestran las mermas pendientes.");
+    QCOMPARE(avisos().contains(texto), aviso);
+    const bool guardadas = enA == QLatin1String("guarda");
+    QCOMPARE(stock(a_), guardadas ? QStringLiteral("99") : QStringLiteral("100"));
+    QCOMPARE(stock(b_), guardadas ? QStringLiteral("19") : QStringLiteral("20"));
   }
 
   // The history is written under the stock row's lock: another register that moves the stock

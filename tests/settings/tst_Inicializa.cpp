@@ -2,6 +2,7 @@
 // numbered from 1; no setting left naming a key that is gone; the date range of the sales; the
 // refusals (dates, open sales windows, the question); the backup taken first, restorable, and
 // no change at all when it fails, hangs, is cancelled or when a group fails midway.
+#include "support/GbakFalso.h"
 #include "support/TestEnv.h"
 
 #include "core/Credenciales.h"
@@ -162,25 +163,9 @@ class tst_Inicializa : public QObject {
   // database file (let go while it runs), which is quick. The real gbak makes the backups of
   // the tests further down, which restore them.
   void gbakRapido() {
-    const QString s = folder_->file(QStringLiteral("gbak copia.sh"));
-    QFile f(s);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\ncat \"$2\" > \"$3\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString s = testenv::GbakFalso(folder_->file(QStringLiteral("gbak copia.sh")), "#!/bin/sh\ncat \"$2\" > \"$3\"\n");
+    QVERIFY(!s.isEmpty());
     Respaldo::ProgramaGbak() = s;
-  }
-  // A stand-in gbak that never ends by itself: it ignores SIGTERM, leaves a helper in its
-  // process group and notes both process ids.
-  QString gbakColgado() {
-    const QString s = folder_->file(QStringLiteral("gbak colgado.sh"));
-    QFile f(s);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\ntrap '' TERM\necho medio > \"$3\"\nsleep 300 &\necho $$ $! > \"$0.pids\"\n"
-            "while :; do sleep 1; done\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return s;
   }
   QStringList respaldos() { return QDir(carpetaRespaldo()).entryList(QDir::Files); }
   void abre() {
@@ -567,7 +552,7 @@ private Q_SLOTS:
   void respaldoQueNoTermina() {
     QFETCH(QString, caso);
     QFETCH(QString, motivo);
-    const QString gbak = gbakColgado();
+    const QString gbak = testenv::GbakColgado(folder_->file(QStringLiteral("gbak colgado.sh")));
     Respaldo::ProgramaGbak() = gbak;
     Respaldo::Limites().MsMaximo = caso == QLatin1String("tiempo") ? 1500 : 60000;
     Respaldo::Limites().MsSinAvance = caso == QLatin1String("avance") ? 1000 : -1;
@@ -597,11 +582,8 @@ private Q_SLOTS:
     QVERIFY(cuentas() == antes);
     QVERIFY(w_->isVisible() && w_->btnAceptar->isEnabled() && w_->btnCancelar->isEnabled());
     QVERIFY(!w_->lblRespaldo->isVisible());
-    QFile pids(gbak + QStringLiteral(".pids"));
-    QVERIFY(pids.open(QIODevice::ReadOnly));
-    const QList<QByteArray> ids = pids.readAll().trimmed().split(' ');
-    QCOMPARE(ids.size(), 2);
-    for (const QByteArray& id : ids) QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(id.toLongLong()), 0) != 0, 5000);
+    QCOMPARE(testenv::PidsDeGbak(gbak).size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(testenv::GbakTerminado(gbak), 5000);
     QCOMPARE(QDir(carpetaRespaldo()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 

@@ -3,6 +3,7 @@
 // blanks, and every failure (missing folder, failing or missing gbak) reported with no partial
 // file; the password never in gbak's arguments nor the log; and the same on a private
 // Firebird server.
+#include "support/GbakFalso.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,36 +66,12 @@ class tst_Respaldo : public QObject {
   int restauradas_ = 0;
   // A stand-in gbak: writes a partial file where it was told to and fails.
   QString gbakQueFalla() {
-    const QString s = folder_->file(QStringLiteral("gbak falso.sh"));
-    QFile f(s);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\necho \"$@\" > \"$0.args\"\necho medio > \"$3\"\necho 'gbak: ERROR:disco lleno' >&2\n"
-            "echo 'gbak:Exiting before completion due to errors' >&2\nexit 1\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return s;
+    return testenv::GbakFalso(folder_->file(QStringLiteral("gbak falso.sh")),
+                              "#!/bin/sh\necho \"$@\" > \"$0.args\"\necho medio > \"$3\"\n"
+                              "echo 'gbak: ERROR:disco lleno' >&2\n"
+                              "echo 'gbak:Exiting before completion due to errors' >&2\nexit 1\n");
   }
-
-  // A stand-in gbak that never ends by itself: it ignores SIGTERM, leaves a helper in its
-  // process group and notes both process ids.
-  QString gbakColgado() {
-    const QString s = folder_->file(QStringLiteral("gbak colgado.sh"));
-    QFile f(s);
-    f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\ntrap '' TERM\necho medio > \"$3\"\nsleep 300 &\necho $$ $! > \"$0.pids\"\n"
-            "while :; do sleep 1; done\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return s;
-  }
-  static bool vive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
-  QList<qint64> pidsDe(const QString& gbak) {
-    QFile f(gbak + QStringLiteral(".pids"));
-    QList<qint64> r;
-    if (f.open(QIODevice::ReadOnly))
-      for (const QByteArray& p : f.readAll().trimmed().split(' ')) r << p.toLongLong();
-    return r;
-  }
+  QString gbakColgado() { return testenv::GbakColgado(folder_->file(QStringLiteral("gbak colgado.sh"))); }
 
 private Q_SLOTS:
   void init() {
@@ -189,14 +165,12 @@ private Q_SLOTS:
     } desmonta{montado, punto};
     if (!montado) {
       // Writes part of the backup, then waits on its input for the next volume's name.
-      const QString s = folder_->file(QStringLiteral("gbak lleno.sh"));
-      QFile f(s);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("#!/bin/sh\necho medio > \"$3\"\nprintf 'Done with volume #1, \"%s\"\tPress return to reopen that "
-              "file, or type a new\n\tname followed by return to open a different file.  Name: ' \"$3\"\n"
-              "read nombre || { echo 'ERROR: Backup incomplete' >&2; rm -f \"$3\"; exit 1; }\nwhile :; do sleep 1; done\n");
-      f.close();
-      f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      const QString s = testenv::GbakFalso(
+          folder_->file(QStringLiteral("gbak lleno.sh")),
+          "#!/bin/sh\necho medio > \"$3\"\nprintf 'Done with volume #1, \"%s\"\tPress return to reopen that "
+          "file, or type a new\n\tname followed by return to open a different file.  Name: ' \"$3\"\n"
+          "read nombre || { echo 'ERROR: Backup incomplete' >&2; rm -f \"$3\"; exit 1; }\nwhile :; do sleep 1; done\n");
+      QVERIFY(!s.isEmpty());
       Respaldo::ProgramaGbak() = s;
     }
     QFile previo(punto + QStringLiteral("/backup-0812-1945.fbk"));
@@ -240,9 +214,8 @@ private Q_SLOTS:
     QVERIFY2(reloj.elapsed() < 15000, qPrintable(QString::number(reloj.elapsed())));
     QVERIFY(!r.Ok);
     QVERIFY2(r.Error.contains(motivo), qPrintable(r.Error));
-    const QList<qint64> pids = pidsDe(gbak);
-    QCOMPARE(pids.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!vive(pids[0]) && !vive(pids[1]), 5000);
+    QCOMPARE(testenv::PidsDeGbak(gbak).size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(testenv::GbakTerminado(gbak), 5000);
     QCOMPARE(archivos(), QStringList());
   }
 
@@ -278,9 +251,8 @@ private Q_SLOTS:
       QCOMPARE(m.caption, Respaldo::kTitulo);
       QVERIFY2(m.text.contains(QStringLiteral("gbak no terminó en")), qPrintable(m.text));
     }
-    const QList<qint64> pids = pidsDe(gbak);
-    QCOMPARE(pids.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!vive(pids[0]) && !vive(pids[1]), 5000);
+    QCOMPARE(testenv::PidsDeGbak(gbak).size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(testenv::GbakTerminado(gbak), 5000);
     QCOMPARE(archivos(), QStringList());
   }
 

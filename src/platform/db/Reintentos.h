@@ -26,6 +26,29 @@ namespace db {
 // deadlock, lock conflict, lock time-out.
 bool EsConflicto(const EZDatabaseError& e);
 
+// One statement that takes a row lock, inside a transaction that goes on:
+//
+//   const auto m = db::ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, cantidad); });
+//
+// A lock waits for the connection holding the row; when that one commits, the engine fails the
+// waiting statement with a conflict (EsConflicto), and the statement alone runs again, over
+// the row as just committed, while the rest of the transaction stands. After kEsperasBloqueo
+// runs the conflict reaches the caller (whose ConReintentos, if any, reruns the whole sequence).
+constexpr int kEsperasBloqueo = 50;
+
+template <typename F>
+auto ConEspera(F&& Bloquea)
+{
+  for (int vez = 1;; ++vez) {
+    try {
+      return Bloquea();
+    } catch (const EZDatabaseError& e) {
+      if (!EsConflicto(e) || vez >= kEsperasBloqueo)
+        throw;
+    }
+  }
+}
+
 struct TReintentos {
   int Intentos = 100;    // runs at most
   int MsMaximo = 30000;  // no new run after this long
