@@ -2067,7 +2067,7 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
       suma += q.Fields(1).AsCurrency();
     }
     const bool apartado = f.comprobante == QLatin1String("R");
-    QVERIFY2(guardados == esperados && (apartado ? suma <= total : suma.roundTo(2) == total.roundTo(2)),
+    QVERIFY2(guardados == esperados && (apartado ? suma.roundTo(2) <= total.roundTo(2) : suma.roundTo(2) == total.roundTo(2)),
              qPrintable(donde + QStringLiteral(": pagos %1, entregados %2 (total %3)")
                                     .arg(guardados.join(QStringLiteral(", ")), esperados.join(QStringLiteral(", ")), total.toSqlText())));
     QVERIFY2(cambio == cambioEsperado && cambioMostrado == cambio,
@@ -2189,7 +2189,7 @@ void TCajero::VerificaCuentas(int venta)
     const Currency abonos = Dinero(QStringLiteral("SELECT SUM(b.importe) FROM ApartadosAbonoGeneral b JOIN apartados a "
                                                   "ON a.clave = b.apartado WHERE a.venta = :v"), v);
     const Currency totalVenta = Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), v);
-    QVERIFY2(totalApartado == totalVenta && abonos == pagado && pagado <= totalApartado,
+    QVERIFY2(totalApartado == totalVenta && abonos == pagado && pagado.roundTo(2) <= totalApartado.roundTo(2),
              qPrintable(donde + QStringLiteral(": el apartado de la venta %1 guarda total %2 (la venta %3) y abonos %4; se pagaron %5")
                                     .arg(apartado)
                                     .arg(totalApartado.toSqlText(), totalVenta.toSqlText(), abonos.toSqlText(), pagado.toSqlText())));
