@@ -1,12 +1,19 @@
 // A cashier's random walk through the sales screen, drawn from a seed: codes scanned plain, with
-// a quantity, weighed or by their box code, quantities, hand-typed prices, price levels, units,
-// promotion articles, the photocopy service, customers (search, credential, loyalty card) put
-// on and taken off, lines deleted, returns of the walk's own sales and payments of every kind.
+// a quantity, weighed or by their box code, quantities, hand-typed prices, price levels (the
+// level box and "Lista de Precios"), units, promotion articles (by article, by category, by
+// quantity tiers), manual discounts and their removal, the sale at cost, the card-payment
+// switch, the photocopy service, customers (search, credential, loyalty card) put on and taken
+// off, lines deleted, returns of the walk's own sales (loaded with F4 or copied with Ctrl+C),
+// payments of every kind, notes, quotations, orders and layaways, and the tax recompute of a
+// stored sale in the reprint window.
 // After every step the ticket must add up: its total is the sum of its lines, subtotal and
 // taxes make the total within the cut of each line, every line's taxes follow its current net
 // price, no line keeps a discount nobody gives any more, and the open-ticket rows hold the
 // ticket. After every payment the stored sale must be what the screen showed: header, lines,
-// tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left.
+// tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left;
+// each stored line's taxes are those of its net price, and the customers' balances and credit,
+// the loyalty cards' points or electronic money and the layaways' payments are what the
+// walker's own sales and payments left them.
 //
 // The walker also keeps the drawer a cashier holds: the pesos, dollars and vouchers handed over
 // and back at every payment, return, withdrawal, deposit and card cash-out. Every few hundred
