@@ -1437,7 +1437,8 @@ void TCajero::PasoComisionTarjeta()
 // The ticket saved as another document: NOTA chosen with F4; a quotation, an order or a
 // layaway as the screen's commands set them (no key of the till offers them). A quotation and
 // an order are saved after their question, with no payment; a layaway takes one payment of
-// at least its advance, in pesos or in dollars (dollars above the total give change).
+// at least its advance, in pesos, vouchers, the customer's balance or dollars (dollars above
+// the total give change).
 void TCajero::PasoDocumento()
 {
   if (Ticket().Count() == 0 || frm_->rTotal.roundTo(2) < Currency(1)) {
@@ -1487,12 +1488,17 @@ void TCajero::PasoDocumento()
   if (d == 3) {
     // The advance is 20 % of the total, to the cent above.
     const Currency minimo = Currency::fromRaw((total.multiply(anticipo_, RoundingMode::Up).raw() / 100 + 99) / 100 * 10000);
-    if (Una(3)) {
+    const int forma = Azar(6);
+    const Currency parte = qMin(total, minimo + Currency(Azar(int(qMax(Currency(), total - minimo).raw() / 10000) + 1)));
+    if (forma == 0) {
+      Paga(f, {{QStringLiteral("VALES"), Teclea2(parte), QStringLiteral("0079")}});
+    } else if (forma == 1) {
+      Paga(f, {{QStringLiteral("SALDO A FAVOR"), Teclea2(parte)}});
+    } else if (forma == 2) {
       const int64_t dolares = qMax<int64_t>(1, (minimo.raw() + tipoCambio_.raw() - 1) / tipoCambio_.raw() + Azar(int(total.raw() / tipoCambio_.raw()) + 3));
       Paga(f, {{kDolares, QString::number(dolares)}});
     } else {
-      const Currency importe = qMin(total, minimo + Currency(Azar(int(qMax(Currency(), total - minimo).raw() / 10000) + 1)));
-      Paga(f, {{kEfectivo, Teclea2(importe)}});
+      Paga(f, {{kEfectivo, Teclea2(parte)}});
     }
     return;
   }
@@ -1523,7 +1529,7 @@ void TCajero::PasoRecalculaImpuestos()
 {
   std::vector<std::pair<QString, int>> documentos;
   db::TSql s(Base(), QStringLiteral("SELECT c.tipo, c.numero, v.clave FROM comprobantes c JOIN ventas v ON v.clave = c.venta "
-                                    "WHERE c.tipo IN ('T', 'N') AND v.estatus = 'A' ORDER BY v.clave DESC ROWS 20"));
+                                    "WHERE v.estatus = 'A' ORDER BY v.clave DESC ROWS 20"));
   std::vector<int> ventas;
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
     documentos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsInteger()});
