@@ -1,5 +1,7 @@
 #include "cash_reports/ReimprimirTypes.h"
 
+#include "sales/motor/VentasTypes.h"
+
 #include <array>
 #include <utility>
 
@@ -59,11 +61,13 @@ TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Curren
   TImpuestosLinea r;
   const __int128 divisor = kCien + TasaIva.raw() + TasaIeps.raw();
   r.Base = divisor == 0 ? Precio : Currency::mulDiv(Precio.raw(), kCien, divisor, modo);
-  // cantidad × base × rate / 100, every factor in ten-thousandths: one rounding at the end.
-  const __int128 producto = __int128(Cantidad.raw()) * r.Base.raw();
-  const __int128 escala = __int128(kCien) * Currency::kScale;
-  r.Iva = Currency::mulDiv(producto, TasaIva.raw(), escala, modo);
-  r.Ieps = Currency::mulDiv(producto, TasaIeps.raw(), escala, modo);
+  // The amounts as the sale computed them: from the exact base of the whole line (the net
+  // price times the quantity over 1 + the rates), not from the rounded base of one unit.
+  VentasTypes::TArticuloItem linea;
+  linea.Cantidad = Cantidad;
+  linea.SetPrecioBase(Precio, TasaIva + TasaIeps);
+  r.Iva = linea.ImporteBase(TasaIva, modo);
+  r.Ieps = linea.ImporteBase(TasaIeps, modo);
   return r;
 }
 

@@ -63,9 +63,9 @@ QString PrivilegioTipo(const QString& Nombre);
 inline const QString kPrivilegioConvertir = QStringLiteral("R02");
 
 // The tax amounts of one sale line from its price (taxes included), quantity and the
-// article's rates in percent: base = precio / (1 + (iva + ieps) / 100), then each amount
-// = cantidad × base × rate / 100; each value rounded once to four decimals by the thread's
-// rounding mode.
+// article's rates in percent: base = precio / (1 + (iva + ieps) / 100), and each amount
+// = cantidad × precio × rate / (100 + iva + ieps), as the sale line computes it; each value
+// rounded once to four decimals by the thread's rounding mode.
 struct TImpuestosLinea {
   money::Currency Base;
   money::Currency Iva;

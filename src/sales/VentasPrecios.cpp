@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -125,8 +126,18 @@ void TfrmVentas::FijaDescuentoCliente(double Descuento)
 
 void TfrmVentas::MuestraDescuentoCliente()
 {
+  const Currency anterior = rDescuento;
   rDescuento = CurrentTicket ? DescuentoCliente(*CurrentTicket) : Currency();
   Motor->rDescuento = rDescuento;
+  // With the discounts taken off the ticket ("Eliminar descuentos", even declined) none is
+  // computed any more; but the discount of a customer who no longer is the ticket's leaves the
+  // lines that still had it: each goes back to its own.
+  if (FSinDescuento && CurrentTicket && anterior > Currency() && rDescuento != anterior)
+    for (const auto& r : CurrentTicket->List())
+      if (r->Descuento == anterior && r->Descuento != r->DescuentoUsuario) {
+        r->Descuento = std::max(r->DescuentoUsuario, r->DescuentoFechas);
+        PreciaRenglon(*r, false);
+      }
   txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
   txtDescuento->setVisible(rDescuento > Currency());
   lblDescuento->setVisible(rDescuento > Currency());

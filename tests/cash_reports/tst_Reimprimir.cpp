@@ -230,6 +230,9 @@ private Q_SLOTS:
     QTest::newRow("IEPS 8") << "108" << "1" << "0" << "8" << "100.0000" << "0.0000" << "8.0000";
     QTest::newRow("sin tasas") << "50" << "3" << "0" << "0" << "50.0000" << "0.0000" << "0.0000";
     QTest::newRow("ambas, base con decimales") << "10" << "3" << "16" << "8" << "8.0645" << "3.8710" << "1.9355";
+    // Many pieces: the amounts come from the line's exact base, as the sale stored them,
+    // not from one piece's rounded base times the quantity (1379.3120).
+    QTest::newRow("muchas piezas") << "10" << "1000" << "16" << "0" << "8.6207" << "1379.3103" << "0.0000";
   }
   void impuestosLinea() {
     QFETCH(QString, precio);

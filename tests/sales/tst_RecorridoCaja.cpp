@@ -1,12 +1,19 @@
 // A cashier's random walk through the sales screen, drawn from a seed: codes scanned plain, with
-// a quantity, weighed or by their box code, quantities, hand-typed prices, price levels, units,
-// promotion articles, the photocopy service, customers (search, credential, loyalty card) put
-// on and taken off, lines deleted, returns of the walk's own sales and payments of every kind.
+// a quantity, weighed or by their box code, quantities, hand-typed prices, price levels (the
+// level box and "Lista de Precios"), units, promotion articles (by article, by category, by
+// quantity tiers), manual discounts and their removal, the sale at cost, the card-payment
+// switch, the photocopy service, customers (search, credential, loyalty card) put on and taken
+// off, lines deleted, returns of the walk's own sales (loaded with F4 or copied with Ctrl+C),
+// payments of every kind, notes, quotations, orders and layaways, and the tax recompute of a
+// stored sale in the reprint window.
 // After every step the ticket must add up: its total is the sum of its lines, subtotal and
 // taxes make the total within the cut of each line, every line's taxes follow its current net
 // price, no line keeps a discount nobody gives any more, and the open-ticket rows hold the
 // ticket. After every payment the stored sale must be what the screen showed: header, lines,
-// tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left.
+// tax rows, payments and change, stock, the sold lines a return gives back, no open ticket left;
+// each stored line's taxes are those of its net price, and the customers' balances and credit,
+// the loyalty cards' points or electronic money and the layaways' payments are what the
+// walker's own sales and payments left them.
 //
 // The walker also keeps the drawer a cashier holds: the pesos, dollars and vouchers handed over
 // and back at every payment, return, withdrawal, deposit and card cash-out. Every few hundred
@@ -29,6 +36,8 @@
 #include "cash_reports/CorteCajaTypes.h"
 #include "cash_reports/CorteLote.h"
 #include "cash_reports/CteThreadUnit.h"
+#include "cash_reports/Reimprimir.h"
+#include "cash_reports/ReimprimirTypes.h"
 #include "cash_reports/Retiros.h"
 #include "cash_reports/ValuesInBoxUnit.h"
 #include "core/EntradaEfectivo.h"
@@ -181,6 +190,9 @@ struct TFoto {
   int ventaRef = 0;
   int cliente = 0;
   Currency rTotal, rSubtotal, rIva, rIeps;
+  QString comprobante;     // the document's letter
+  int tarjeta = 0;         // the loyalty card's key
+  Currency excluido;       // the lines kept out of electronic money
   struct TLinea {
     int articulo, unidad, ordenVendida;
     QString descripcion;
@@ -236,8 +248,16 @@ private:
   void PasoElimina();
   void PasoDevolucion();
   void PasoPaga();
+  void PasoListaPrecios();
+  void PasoDescuento();
+  void PasoEliminaDescuentos();
+  void PasoAlCosto();
+  void PasoComisionTarjeta();
+  void PasoDocumento();
+  void PasoRecalculaImpuestos();
   // --- steps of a return
   void PasoCantidadDevuelta();
+  void PasoCopiaDevolucion();
   void PasoGuardaDevolucion();
   void PasoCancelaTicket();
   // --- the drawer
@@ -250,11 +270,15 @@ private:
 
   void TomaFoto(TFoto& f);
   void Paga(TFoto& f, const std::vector<TPagoPlan>& plan);
+  void CargaVendidos(int venta);
+  Currency PrecioDeNivel(const TArticuloItem& r, int nivel);
+  void VerificaNivel(const TArticuloItem& r, int nivel);
   void FijaCliente(const TCliente* c);
 
   // --- checks
   void VerificaInvariantes();
   void VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho>& hechos, Currency cambioMostrado);
+  void VerificaCuentas(int venta);
 
   testenv::ProgramFolder& folder_;
   const quint32 semilla_;
@@ -272,6 +296,10 @@ private:
   Currency tipoCambio_;
   Currency descuentoTicket_;       // the ticket-total discount row's percentage
   std::map<QString, int> tiposPago_;
+  std::map<QString, QString> modos_;   // payment kind -> its mode
+  int eleccion_ = 0;                  // [Extra] Choice: 0 points, 1 electronic money
+  Currency comision_;                 // the card-payment commission, in percent
+  Currency anticipo_;                 // a layaway's advance, in percent of its total
   std::vector<TCodigo> normales_, granel_, kits_, servicios_, cajas_, promocion_;
   std::vector<TCliente> clientes_;
   std::vector<QString> tarjetas_;
@@ -291,6 +319,10 @@ private:
     Currency pesos, dolares, vales;
   };
   std::map<int, TEfecto> efectos_;
+  // The customers' money as the walker handed it over: balance in favour, credit owed, the
+  // loyalty cards' points or electronic money, and what each layaway was paid.
+  std::map<int, Currency> saldos_, creditos_, tarjetasSaldo_;
+  std::map<int, Currency> apartados_;   // sale -> paid
   QDateTime ultimoCorte_;
 
   // For the closing line.
@@ -325,7 +357,16 @@ void TCajero::Prepara()
   for (const auto& [clave, valor] : {std::pair{"PuntosPromocion", "1"}, std::pair{"IDCard", "99"}, std::pair{"From1", "100"},
                                      std::pair{"To1", "199"}, std::pair{"PPesos", "10"}, std::pair{"PPuntos", "1"}})
     ini.WriteString(QStringLiteral("Extra"), QString::fromLatin1(clave), QString::fromLatin1(valor));
-  ini.WriteString(QStringLiteral("Extra"), QStringLiteral("Choice"), Una(2) ? QStringLiteral("1") : QStringLiteral("0"));
+  eleccion_ = Azar(2);
+  ini.WriteString(QStringLiteral("Extra"), QStringLiteral("Choice"), QString::number(eleccion_));
+  // Card payments carry a 3 % commission on every line while the switch (Ctrl+F12) is on.
+  comision_ = Currency(3);
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("EnableComisionTarjeta"), QStringLiteral("1"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("ComisionTarjeta"), QStringLiteral("3"));
+  ini.WriteString(QStringLiteral("Config"), QStringLiteral("TipoCobroComision"), QStringLiteral("0"));
+  rezConsts::bEnableComisionTarjeta = true;
+  rezConsts::cComisionTarjeta = comision_;
+  rezConsts::iTipoCobroComision = 0;
   // Hand-typed prices (F3) and a counter scale whose weights the walk hands to the screen.
   rezConsts::bTipoPrecioM = true;
   rezConsts::bTipoPrecioL = false;
@@ -403,6 +444,47 @@ void TCajero::Prepara()
                      v);
   }
 
+  // Quantity tiers: from 5 pieces an article costs 10 % less. A category promotion: any 3
+  // articles of one category for the price of 2.
+  {
+    const TCodigo& escalas = Elige(conIva);
+    const Currency p1 = Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), escalas.articulo}});
+    testenv::Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) VALUES (903, :a, :u)"),
+                     {{QStringLiteral("a"), escalas.articulo}, {QStringLiteral("u"), escalas.unidad}});
+    for (const auto& [precio, minimo, maximo] : {std::tuple{p1, 1, 4}, std::tuple{AMedios(p1 - p1 / Currency(10)), 5, 9999}})
+      testenv::Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                                      "(903, :p, :mi, :ma, :mi)"),
+                       {{QStringLiteral("p"), QVariant::fromValue(precio)}, {QStringLiteral("mi"), minimo}, {QStringLiteral("ma"), maximo}});
+    promocion_.push_back(escalas);
+    std::vector<TCodigo> categoria;
+    for (const TCodigo& c : normales_)
+      if (testenv::Valor(QStringLiteral("SELECT 1 FROM articulos a WHERE a.clave = :a AND a.categoria IS NOT NULL AND "
+                                        "(SELECT COUNT(*) FROM articulos b WHERE b.categoria = a.categoria) > 1"),
+                         {{QStringLiteral("a"), c.articulo}})
+              .isValid())
+        categoria.push_back(c);
+    if (!categoria.empty()) {
+      const TCodigo& c = Elige(categoria);
+      const int cat = testenv::Valor(QStringLiteral("SELECT categoria FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), c.articulo}}).toInt();
+      testenv::Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                                      "fechafin, horaini, horafin) VALUES (904, 3, 2, 0, 1, :desde, :hasta, '00:00', '23:59')"),
+                       fechas);
+      testenv::Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                                      "VALUES (904, :cat, 0, 0, 0)"),
+                       {{QStringLiteral("cat"), cat}});
+      for (const TCodigo& o : normales_)
+        if (testenv::Valor(QStringLiteral("SELECT categoria FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), o.articulo}}).toInt() == cat)
+          promocion_.push_back(o);
+    }
+  }
+  // The cashier may give up to 20 % by hand; a layaway asks 20 % of its total in advance;
+  // electronic money is 2 % of the cash paid.
+  testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 20 WHERE clave = 1"));
+  anticipo_ = Currency(20);
+  testenv::Ejecuta(QStringLiteral("UPDATE config SET anticipo = 20, tipoanticipo = 1"));
+  testenv::Ejecuta(QStringLiteral("DELETE FROM tabuladorDE"));
+  testenv::Ejecuta(QStringLiteral("INSERT INTO tabuladorDE (TotalInicial, TotalFinal, porcentaje) VALUES (-1, 100000000, 2)"));
+
   // Customers: a balance in favour and credit for everybody, discounts behind credentials valid
   // or expired, one credential that is also a loyalty card.
   testenv::Ejecuta(QStringLiteral("UPDATE clientes SET saldoafavor = 100000, limitecredito = 1000000"));
@@ -428,10 +510,16 @@ void TCajero::Prepara()
     QVERIFY2(clave > 0, s.nombre);
     clientes_.push_back({clave, nombre, s.credencial ? QString::fromLatin1(s.credencial) : QString(), descuento,
                          s.credencial && s.vence >= 0});
+    saldos_[clave] = Currency(100000);
+    creditos_[clave] = Dinero(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND cliente = :c"),
+                              {{QStringLiteral("c"), clave}});
   }
   // Loyalty cards: three with money on them, two seen for the first time by the walk.
-  for (const char* t : {"99110", "99120", "99177"})
+  for (const char* t : {"99110", "99120", "99177"}) {
     testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES (:t, 5000)"), {{QStringLiteral("t"), QString::fromLatin1(t)}});
+    tarjetasSaldo_[testenv::Valor(QStringLiteral("SELECT clave FROM puntos WHERE idcard = :t"), {{QStringLiteral("t"), QString::fromLatin1(t)}}).toInt()] =
+        Currency(5000);
+  }
   tarjetas_ = {QStringLiteral("99110"), QStringLiteral("99120"), QStringLiteral("99177"), QStringLiteral("99150"),
                QStringLiteral("99199")};
 
@@ -439,6 +527,7 @@ void TCajero::Prepara()
     db::TSql s(Base(), QStringLiteral("SELECT clave, nombre, modo, montominimo FROM tipopago WHERE aplica LIKE '%V%'"));
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
       tiposPago_[q.Fields(1).AsString().trimmed()] = q.Fields(0).AsInteger();
+      modos_[q.Fields(1).AsString().trimmed()] = q.Fields(2).AsString().trimmed();
       if (q.Fields(2).AsString().trimmed() == kDolares)
         tipoCambio_ = q.Fields(3).AsCurrency();
     }
@@ -519,10 +608,12 @@ void TCajero::Camina(int pasos)
         PasoElimina();
       else if (d < 35 && algo)
         PasoGuardaDevolucion();
+      else if (d < 42)
+        PasoCopiaDevolucion();
       else
         PasoCantidadDevuelta();
     } else {
-      const int d = Azar(100);
+      const int d = Azar(116);
       const bool lineas = Ticket().Count() > 0;
       if (d < 22)
         PasoEscanea();
@@ -558,6 +649,20 @@ void TCajero::Camina(int pasos)
         PasoDevolucion();
       else if (d < 100 && (lineas || Una(4)))
         PasoPaga();
+      else if (d < 102)
+        PasoListaPrecios();
+      else if (d < 105)
+        PasoDescuento();
+      else if (d < 106)
+        PasoEliminaDescuentos();
+      else if (d < 107)
+        PasoAlCosto();
+      else if (d < 109)
+        PasoComisionTarjeta();
+      else if (d < 114)
+        PasoDocumento();
+      else if (d < 115)
+        PasoRecalculaImpuestos();
       else
         PasoEscanea();
     }
@@ -729,22 +834,8 @@ void TCajero::PasoNivel()
     return;
   }
   QVERIFY2(frm_->NivelSeleccionado() == nivel && Ticket().TipoPrecio == nivel, qPrintable(Donde()));
-  for (const auto& r : Ticket().List()) {
-    Currency precio = Dinero(QStringLiteral("SELECT precio%1 FROM articulos WHERE clave = :a").arg(nivel), {{QStringLiteral("a"), r->Clave}});
-    // A line in another unit (a pack) has that unit's price at every level, as scanning the
-    // unit's code gives it; without one, the article's first price.
-    const int base =
-        testenv::Valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), r->Clave}}).toInt();
-    if (r->ClaveUnidad != base && r->ClaveUnidad != 0) {
-      const QVariant unidad = testenv::Valor(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
-                                    {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), r->ClaveUnidad}});
-      precio = unidad.isValid() ? unidad.value<Currency>()
-                                : Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"), {{QStringLiteral("a"), r->Clave}});
-    }
-    if (precio > Currency())
-      QVERIFY2(r->PrecioOriginal == precio, qPrintable(Donde() + QStringLiteral(": %1 quedó a %2, su nivel dice %3")
-                                                                .arg(r->Articulo, r->PrecioOriginal.toSqlText(), precio.toSqlText())));
-  }
+  for (const auto& r : Ticket().List())
+    VerificaNivel(*r, nivel);
 }
 
 // The unit of a line by its key on the units bar (Ctrl+1, Ctrl+2, ...).
@@ -933,13 +1024,7 @@ void TCajero::PasoDevolucion()
     dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d).sVenta = QString::number(venta);
     return int(QDialog::Accepted);
   });
-  vendidos_.clear();
-  {
-    db::TSql s(Base(), QStringLiteral("SELECT orden, articulo, cantidad - COALESCE(devolucion, 0), descuento FROM ventasdet "
-                                      "WHERE venta = :v AND juego = 0 AND cantidad - COALESCE(devolucion, 0) > 0 ORDER BY orden"));
-    for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
-      vendidos_.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency(), q.Fields(3).AsCurrency()});
-  }
+  CargaVendidos(venta);
   Tecla(Qt::Key_F4);
   ventaDevuelta_ = venta;
   clienteEsperado_ = testenv::Valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toInt();
@@ -951,8 +1036,25 @@ void TCajero::PasoDevolucion()
              qPrintable(Donde() + QStringLiteral(": renglón %1 de la devolución").arg(i)));
 }
 
+// What each line of the sale still holds, as a return gives it back.
+void TCajero::CargaVendidos(int venta)
+{
+  vendidos_.clear();
+  db::TSql s(Base(), QStringLiteral("SELECT orden, articulo, cantidad - COALESCE(devolucion, 0), descuento FROM ventasdet "
+                                    "WHERE venta = :v AND juego = 0 AND cantidad - COALESCE(devolucion, 0) > 0 ORDER BY orden"));
+  for (db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next())
+    vendidos_.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency(), q.Fields(3).AsCurrency()});
+}
+
 void TCajero::TomaFoto(TFoto& f)
 {
+  f.comprobante = Ticket().TipoComprobante;
+  f.tarjeta = Ticket().CveIDCard;
+  if (f.tarjeta > 0 && !tarjetasSaldo_.count(f.tarjeta))
+    tarjetasSaldo_[f.tarjeta] = Currency();   // a card the walk saw first: it holds nothing yet
+  for (const auto& r : Ticket().List())
+    if (r->IsExcluido)
+      f.excluido += r->Importe;
   f.ventaAnterior = testenv::Valor(QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas")).toInt();
   f.ticket = Ticket().Ticket;
   f.devolucion = EnDevolucion();
@@ -966,7 +1068,9 @@ void TCajero::TomaFoto(TFoto& f)
     const TArticuloItem& r = *Ticket().Items(i);
     f.lineas.push_back({r.Clave, r.ClaveUnidad, f.devolucion ? vendidos_[size_t(i)].orden : -1, r.Articulo, r.Cantidad, r.Precio});
     // Stock moves by the quantity in base units; a kit moves its components, a service nothing.
-    auto mueve = [&f](int articulo, Currency cantidad) { f.movimiento[articulo] += f.devolucion ? cantidad : -cantidad; };
+    auto mueve = [&f](int articulo, Currency cantidad) {
+      f.movimiento[articulo] += f.comprobante == QLatin1String("C") ? Currency() : f.devolucion ? cantidad : -cantidad;
+    };
     if (r.Tipo == 0 || r.Tipo == 3) {
       Currency factor = Dinero(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :a AND unidad_equi = :u"),
                                {{QStringLiteral("a"), r.Clave}, {QStringLiteral("u"), r.ClaveUnidad}});
@@ -1056,8 +1160,38 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
   cajonPesos_ += efecto.pesos;
   cajonDolares_ += efecto.dolares;
   cajonVales_ += efecto.vales;
-  if (devolvible && !QTest::currentTestFailed())
-    efectos_[testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt()] = efecto;
+  const int venta = testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+  if (devolvible && f.comprobante == QLatin1String("T") && !QTest::currentTestFailed())
+    efectos_[venta] = efecto;
+  // The customer's money: what each payment took, up to what was left to pay; a sale earns
+  // points on its total, or electronic money on the cash it took.
+  Currency restante = f.rTotal.roundTo(2), contado, monedero, pagado;
+  for (const TPagoHecho& p : hechos) {
+    const Currency pesos = p.tipo == kDolares ? p.entregado.roundTo(2).multiply(tipoCambio_, RoundingMode::Down) : p.entregado.roundTo(2);
+    const Currency importe = p.tipo == kCredito ? p.entregado : qMin(pesos, restante);
+    const QString modo = modos_[p.tipo];
+    if (modo == QLatin1String("SALDO A FAVOR"))
+      saldos_[f.cliente] -= importe;
+    else if (modo == kCredito)
+      creditos_[f.cliente] += importe;
+    else if (modo == QLatin1String("MONEDERO ELECTRONICO"))
+      monedero += importe;
+    else if (modo == QLatin1String("CONTADO"))
+      contado += importe;
+    pagado += importe;
+    restante -= qMin(pesos, restante);
+  }
+  if (f.tarjeta > 0) {
+    Currency& tarjeta = tarjetasSaldo_[f.tarjeta];
+    tarjeta -= monedero;
+    if (eleccion_ == 0)
+      tarjeta += Currency::mulDiv(f.rTotal.raw(), 1, 10, RoundingMode::Down);
+    else if (contado - f.excluido > Currency())
+      tarjeta += Currency::mulDiv((contado - f.excluido).raw(), 2, 100, RoundingMode::Down);
+  }
+  if (f.comprobante == QLatin1String("R"))
+    apartados_[venta] = pagado;
+  VerificaCuentas(venta);
   FijaCliente(nullptr);
   ++ventas_;
 }
@@ -1164,6 +1298,272 @@ void TCajero::PasoPaga()
   Paga(f, plan);
 }
 
+// The price level n of a line as the catalogue gives it: a line in another unit (a pack) has
+// that unit's price at every level, as scanning the unit's code gives it; without one, the
+// article's first price.
+Currency TCajero::PrecioDeNivel(const TArticuloItem& r, int nivel)
+{
+  const QVariantMap a{{QStringLiteral("a"), r.Clave}};
+  const int base = testenv::Valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = :a"), a).toInt();
+  if (r.ClaveUnidad != base && r.ClaveUnidad != 0) {
+    const QVariant unidad = testenv::Valor(QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"),
+                                           {{QStringLiteral("a"), r.Clave}, {QStringLiteral("u"), r.ClaveUnidad}});
+    return unidad.isValid() ? unidad.value<Currency>() : Dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :a"), a);
+  }
+  return Dinero(QStringLiteral("SELECT precio%1 FROM articulos WHERE clave = :a").arg(nivel), a);
+}
+
+void TCajero::VerificaNivel(const TArticuloItem& r, int nivel)
+{
+  const Currency precio = PrecioDeNivel(r, nivel);
+  if (precio > Currency())
+    QVERIFY2(r.PrecioOriginal == precio, qPrintable(Donde() + QStringLiteral(": %1 quedó a %2, su nivel %4 dice %3")
+                                                              .arg(r.Articulo, r.PrecioOriginal.toSqlText(), precio.toSqlText())
+                                                              .arg(nivel)));
+}
+
+// "Lista de Precios", Precio n, on one line: an active level with a price there prices the line.
+void TCajero::PasoListaPrecios()
+{
+  if (Ticket().Count() == 0) {
+    PasoEscanea();
+    return;
+  }
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  const int nivel = 1 + Azar(4);
+  QAction* accion[] = {frm_->mnuPrecio1, frm_->mnuPrecio2, frm_->mnuPrecio3, frm_->mnuPrecio4};
+  TArticuloItem* r = Ticket().Items(fila);
+  const Currency antes = r->PrecioOriginal;
+  const bool activo = nivel == 1 || ini::TIniFile(folder_.file(QStringLiteral("config.ini")))
+                                        .ReadBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(nivel), false);
+  accion_ = QStringLiteral("Lista de Precios, Precio %1 en renglón %2").arg(nivel).arg(fila);
+  accion[nivel - 1]->trigger();
+  if (activo && PrecioDeNivel(*r, nivel) > Currency())
+    VerificaNivel(*r, nivel);
+  else
+    QVERIFY2(r->PrecioOriginal == antes, qPrintable(Donde() + QStringLiteral(": el precio cambió a ") + r->PrecioOriginal.toSqlText()));
+}
+
+// Ctrl+I on one line or Ctrl+G on every line: a percentage typed, up to the cashier's 20 %;
+// more is refused; a line that takes no discount says so.
+void TCajero::PasoDescuento()
+{
+  if (Ticket().Count() == 0) {
+    PasoEscanea();
+    return;
+  }
+  const int fila = FilaAlAzar();
+  Enfoca(fila);
+  if (QTest::currentTestFailed())
+    return;
+  const bool general = Una(2);
+  const Currency valor = Una(10) ? Currency(25) : Currency(Azar(21));
+  TArticuloItem* r = Ticket().Items(fila);
+  accion_ = QStringLiteral("%1 descuento %2 % en renglón %3").arg(general ? QStringLiteral("Ctrl+G") : QStringLiteral("Ctrl+I"),
+                                                                 valor.toSqlText())
+                .arg(fila);
+  const bool excede = valor > Currency(20);
+  if (excede)
+    erroresEsperados_ << QStringLiteral("El descuento otorgado no puede ser mayor a ");
+  else if (!general && !r->DescuentoAutomatico)
+    erroresEsperados_ << QStringLiteral("No se puede aplicar descuento al artículo seleccionado");
+  testenv::TecleaNumero(QString::number(valor.raw() / 10000));
+  Tecla(general ? Qt::Key_G : Qt::Key_I, Qt::ControlModifier);
+  if (excede || (!general && !r->DescuentoAutomatico))
+    return;
+  for (const auto& l : Ticket().List())
+    if (general || l.get() == r)
+      QVERIFY2(l->DescuentoManual == valor && l->DescuentoUsuario == valor,
+               qPrintable(Donde() + QStringLiteral(": %1 quedó con descuento %2").arg(l->Articulo, l->Descuento.toSqlText())));
+}
+
+// Ctrl+E: every discount of the ticket goes, answered "Aceptar"; "Cancelar" keeps them (the
+// automatic ones stay off for the ticket either way).
+void TCajero::PasoEliminaDescuentos()
+{
+  if (Ticket().Count() == 0) {
+    PasoEscanea();
+    return;
+  }
+  const bool acepta = !Una(4);
+  accion_ = QStringLiteral("Ctrl+E elimina descuentos%1").arg(acepta ? QString() : QStringLiteral(" (cancelado)"));
+  DialogTester::queueAnswer(acepta ? ui::IDOK : ui::IDCANCEL);
+  Tecla(Qt::Key_E, Qt::ControlModifier);
+  if (acepta)
+    for (const auto& l : Ticket().List())
+      QVERIFY2(l->Descuento.isZero(), qPrintable(Donde() + QStringLiteral(": %1 conserva descuento %2").arg(l->Articulo, l->Descuento.toSqlText())));
+}
+
+// Ctrl+F4: every line at its cost (a pack at its pieces' cost); again, back to the level's prices.
+void TCajero::PasoAlCosto()
+{
+  if (Ticket().Count() == 0) {
+    PasoEscanea();
+    return;
+  }
+  const bool alCosto = !frm_->VentaAlCosto;
+  accion_ = alCosto ? QStringLiteral("Ctrl+F4 cobra al costo") : QStringLiteral("Ctrl+F4 vuelve a los precios");
+  Tecla(Qt::Key_F4, Qt::ControlModifier);
+  for (const auto& r : Ticket().List()) {
+    if (!alCosto) {
+      VerificaNivel(*r, frm_->NivelSeleccionado());
+      continue;
+    }
+    if (r->Tipo != 0 && r->Tipo != 3)
+      continue;
+    Currency factor = Dinero(QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :a AND unidad_equi = :u"),
+                             {{QStringLiteral("a"), r->Clave}, {QStringLiteral("u"), r->ClaveUnidad}});
+    if (factor <= Currency())
+      factor = Currency(1);
+    const Currency costo = r->Costo.multiply(factor, money::threadRoundingMode());
+    QVERIFY2(r->PrecioOriginal == costo,
+             qPrintable(Donde() + QStringLiteral(": %1 al costo quedó a %2, cuesta %3").arg(r->Articulo, r->PrecioOriginal.toSqlText(), costo.toSqlText())));
+  }
+}
+
+// Ctrl+F12: the card-payment switch; while on, every line carries the commission.
+void TCajero::PasoComisionTarjeta()
+{
+  const bool antes = Ticket().IsPagoTarjeta;
+  accion_ = antes ? QStringLiteral("Ctrl+F12 quita el pago con tarjeta") : QStringLiteral("Ctrl+F12 pago con tarjeta");
+  Tecla(Qt::Key_F12, Qt::ControlModifier);
+  QVERIFY2(Ticket().IsPagoTarjeta != antes && frm_->mnuPagoTarjeta->isChecked() == Ticket().IsPagoTarjeta,
+           qPrintable(Donde() + QStringLiteral(": el interruptor no cambió")));
+}
+
+// The ticket saved as another document: NOTA chosen with F4; a quotation, an order or a
+// layaway as the screen's commands set them (no key of the till offers them). A quotation and
+// an order are saved after their question, with no payment; a layaway takes one payment of
+// at least its advance, in pesos, vouchers, the customer's balance or dollars (dollars above
+// the total give change).
+void TCajero::PasoDocumento()
+{
+  if (Ticket().Count() == 0 || frm_->rTotal.roundTo(2) < Currency(1)) {
+    PasoEscanea();
+    return;
+  }
+  const int d = Azar(4);
+  static const QString nombres[] = {QStringLiteral("NOTA"), QStringLiteral("COTIZACION"), QStringLiteral("PEDIDO"),
+                                    QStringLiteral("APARTADO")};
+  const QString nombre = nombres[d];
+  if (d >= 2 && Ticket().Cliente == 0) {
+    // An order and a layaway are a customer's.
+    const TCliente& c = clientes_[1];
+    DialogTester::queueModal([&c](QDialog& dlg) {
+      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(dlg);
+      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, c.nombre);
+    });
+    Tecla(Qt::Key_F6);
+    FijaCliente(&c);
+    if (Ticket().Count() == 0 || frm_->rTotal.roundTo(2) < Currency(1))
+      return;
+  }
+  if (d == 0) {
+    DialogTester::queueModal([](QDialog& dlg) {
+      auto* lista = dlg.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+      lista->setCurrentItem(lista->findItems(QStringLiteral("NOTA"), Qt::MatchExactly).value(0));
+      testenv::clic(dlg.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+    });
+    Tecla(Qt::Key_F4);
+  } else {
+    frm_->txtComprobante->setText(nombre);
+    Ticket().Comprobante = nombre;
+    Ticket().TipoComprobante = nombre == QLatin1String("COTIZACION") ? QStringLiteral("C")
+                               : nombre == QLatin1String("PEDIDO")   ? QStringLiteral("P")
+                                                                      : QStringLiteral("R");
+  }
+  QVERIFY2(frm_->txtComprobante->text() == nombre, qPrintable(Donde() + QStringLiteral(": el comprobante es ") + frm_->txtComprobante->text()));
+  ++usados_[nombre];
+  const Currency total = frm_->rTotal.roundTo(2);
+  accion_ += QStringLiteral("%1%2 por %3").arg(accion_.isEmpty() ? QString() : QStringLiteral("; "), nombre, total.toSqlText());
+  TFoto f;
+  TomaFoto(f);
+  if (d == 0) {
+    Paga(f, {{kEfectivo}});
+    return;
+  }
+  if (d == 3) {
+    // The advance is 20 % of the total, to the cent above.
+    const Currency minimo = Currency::fromRaw((total.multiply(anticipo_, RoundingMode::Up).raw() / 100 + 99) / 100 * 10000);
+    const int forma = Azar(6);
+    const Currency parte = qMin(total, minimo + Currency(Azar(int(qMax(Currency(), total - minimo).raw() / 10000) + 1)));
+    if (forma == 0) {
+      Paga(f, {{QStringLiteral("VALES"), Teclea2(parte), QStringLiteral("0079")}});
+    } else if (forma == 1) {
+      Paga(f, {{QStringLiteral("SALDO A FAVOR"), Teclea2(parte)}});
+    } else if (forma == 2) {
+      const int64_t dolares = qMax<int64_t>(1, (minimo.raw() + tipoCambio_.raw() - 1) / tipoCambio_.raw() + Azar(int(total.raw() / tipoCambio_.raw()) + 3));
+      Paga(f, {{kDolares, QString::number(dolares)}});
+    } else {
+      Paga(f, {{kEfectivo, Teclea2(parte)}});
+    }
+    return;
+  }
+  // A quotation or an order: its question, then the change dialog; nothing is paid.
+  Currency cambioMostrado = Currency(-1);
+  DialogTester::queueAnswer(ui::IDOK);
+  DialogTester::queueModal([&cambioMostrado](QDialog& dlg) {
+    cambioMostrado = dynamic_cast<Cambio::TfrmCambio&>(dlg).rCambio;
+    dlg.accept();
+  });
+  Tecla(Qt::Key_F2);
+  QVERIFY2(DialogTester::pendingModals() == 0 && DialogTester::pendingAnswers() == 0,
+           qPrintable(Donde() + QStringLiteral(": no se guardó; mensajes: ") + testenv::Mensajes().join(QStringLiteral(" | "))));
+  VerificaVentaGuardada(f, {}, cambioMostrado);
+  if (QTest::currentTestFailed())
+    return;
+  std::vector<int> movidos;
+  for (const auto& [articulo, mov] : f.movimiento)
+    movidos.push_back(articulo);
+  VerificaHistorial(movidos);
+  VerificaCuentas(testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt());
+  FijaCliente(nullptr);
+}
+
+// "Actualizar Impuestos de la venta" in the reprint window on one of the walk's documents:
+// its stored taxes stay those of each line's net price.
+void TCajero::PasoRecalculaImpuestos()
+{
+  std::vector<std::pair<QString, int>> documentos;
+  db::TSql s(Base(), QStringLiteral("SELECT c.tipo, c.numero, v.clave FROM comprobantes c JOIN ventas v ON v.clave = c.venta "
+                                    "WHERE v.estatus = 'A' ORDER BY v.clave DESC ROWS 20"));
+  std::vector<int> ventas;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    documentos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsInteger()});
+    ventas.push_back(q.Fields(2).AsInteger());
+  }
+  if (documentos.empty()) {
+    PasoEscanea();
+    return;
+  }
+  const int i = Azar(int(documentos.size()));
+  const auto [letra, numero] = documentos[size_t(i)];
+  accion_ = QStringLiteral("Actualizar Impuestos de la venta %1 (%2 %3)").arg(ventas[size_t(i)]).arg(letra).arg(numero);
+  {
+    Reimprimir::TfrmReimprimir w;
+    testenv::muestra(&w);
+    w.ChkCaja->setChecked(false);
+    w.chkFecha->setChecked(false);
+    w.chkEstatus->setChecked(false);
+    w.chkComprobante->setChecked(false);
+    testenv::clic(w.btnBuscar);
+    const Reimprimir::TDocumentosModel* m = w.Modelo();
+    int fila = -1;
+    for (int k = 0; k < m->rowCount() && fila < 0; ++k)
+      if (m->Item(k)->TipoDocumento() == letra && m->Item(k)->Numero() == numero)
+        fila = k;
+    QVERIFY2(fila >= 0, qPrintable(Donde() + QStringLiteral(": el documento no aparece")));
+    testenv::clicFila(w.lstComprobantes, fila, Reimprimir::TDocumentosModel::colNumero);
+    testenv::clic(w.btnSeleccionar);
+    w.pgeGeneral->setCurrentWidget(w.tabBusqueda);
+    w.mnuUpdateVenta->trigger();
+  }
+  VerificaCuentas(ventas[size_t(i)]);
+}
+
 // --- Steps of a return --------------------------------------------------------------------------------
 
 // F7 on a line of the return: what comes back, now and then more than the customer still holds.
@@ -1188,6 +1588,42 @@ void TCajero::PasoCantidadDevuelta()
   testenv::TecleaNumero(texto);
   Tecla(Qt::Key_F7);
   QVERIFY2(r->Cantidad == q, qPrintable(Donde() + QStringLiteral(": la cantidad quedó en ") + r->Cantidad.toSqlText()));
+}
+
+// Ctrl+C in a return: one of the walk's sales copied in, each line with what the customer
+// still holds of it, at the unit, price and discount it was sold with.
+void TCajero::PasoCopiaDevolucion()
+{
+  std::vector<int> ventas;
+  db::TSql s(Base(), QStringLiteral("SELECT v.clave FROM ventas v JOIN comprobantes c ON c.venta = v.clave WHERE c.tipo = 'T' "
+                                    "AND v.estatus = 'A' AND c.estatus = 'A' AND EXISTS (SELECT 1 FROM ventasdet d WHERE d.venta = v.clave AND d.juego = 0 "
+                                    "AND d.cantidad - COALESCE(d.devolucion, 0) > 0) ORDER BY v.clave"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    ventas.push_back(q.Fields(0).AsInteger());
+  const int venta = Una(2) || ventas.empty() ? ventaDevuelta_ : Elige(ventas);
+  accion_ = QStringLiteral("Ctrl+C copia la venta %1 a la devolución").arg(venta);
+  DialogTester::queueModalResult([venta](QDialog& d) {
+    dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d).sVenta = QString::number(venta);
+    return int(QDialog::Accepted);
+  });
+  Tecla(Qt::Key_C, Qt::ControlModifier);
+  CargaVendidos(venta);
+  ventaDevuelta_ = venta;
+  clienteEsperado_ = testenv::Valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toInt();
+  descuentoEsperado_ = Currency();
+  QVERIFY2(EnDevolucion() && Ticket().Count() == int(vendidos_.size()),
+           qPrintable(Donde() + QStringLiteral(": se copiaron %1 renglones de %2").arg(Ticket().Count()).arg(vendidos_.size())));
+  for (int i = 0; i < Ticket().Count(); ++i) {
+    const TArticuloItem& r = *Ticket().Items(i);
+    const Currency precio = Dinero(QStringLiteral("SELECT precio FROM ventasdet WHERE venta = :v AND orden = :o AND juego = 0"),
+                                   {{QStringLiteral("v"), venta}, {QStringLiteral("o"), vendidos_[size_t(i)].orden}});
+    QVERIFY2(r.Clave == vendidos_[size_t(i)].articulo && r.Cantidad == vendidos_[size_t(i)].restante && r.Precio == precio,
+             qPrintable(Donde() + QStringLiteral(": renglón %1 copiado como %2 × %3 a %4, se vendió a %5 y quedan %6")
+                                      .arg(i)
+                                      .arg(r.Clave)
+                                      .arg(r.Cantidad.toSqlText(), r.Precio.toSqlText(), precio.toSqlText(),
+                                           vendidos_[size_t(i)].restante.toSqlText())));
+  }
 }
 
 // F2 on a return: refused when a line gives back more than its sold line still holds, else
@@ -1229,6 +1665,7 @@ void TCajero::PasoGuardaDevolucion()
     VerificaHistorial(movidos);
   }
   cajonPesos_ -= cambioMostrado;   // the refund, in cash
+  VerificaCuentas(testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt());
   vendidos_.clear();
   ventaDevuelta_ = 0;
   FijaCliente(nullptr);
@@ -1526,9 +1963,17 @@ void TCajero::VerificaInvariantes()
                qPrintable(Donde() + renglon + QStringLiteral(": devuelve con descuento %1, se vendió con %2")
                                        .arg(r.Descuento.toSqlText(), vendidos_[size_t(i)].descuento.toSqlText())));
     else
-      QVERIFY2(propio || r.Descuento == descuentoTicket_ || (descuentoEsperado_ > Currency() && r.Descuento == descuentoEsperado_),
+      QVERIFY2(propio || r.Descuento.isZero() || r.Descuento == descuentoTicket_ || (descuentoEsperado_ > Currency() && r.Descuento == descuentoEsperado_),
                qPrintable(Donde() + renglon + QStringLiteral(": descuento %1 sin origen (propio %2, del cliente %3)")
                                        .arg(r.Descuento.toSqlText(), r.DescuentoUsuario.toSqlText(), descuentoEsperado_.toSqlText())));
+  }
+  for (int i = 0; i < v.Count() && !devolucion; ++i) {
+    // A return gives back the sold price, commission or not.
+    const Currency comision = v.IsPagoTarjeta && !devolucion ? comision_ : Currency();
+    QVERIFY2(v.Items(i)->ComisionTarjeta == comision,
+             qPrintable(Donde() + QStringLiteral(": renglón %1 con comisión %2, el pago con tarjeta pide %3")
+                                      .arg(i)
+                                      .arg(v.Items(i)->ComisionTarjeta.toSqlText(), comision.toSqlText())));
   }
   QVERIFY2(v.Cliente == clienteEsperado_ && frm_->rDescuento == descuentoEsperado_,
            qPrintable(Donde() + QStringLiteral(": cliente %1 con descuento %2, se esperaba %3 con %4")
@@ -1613,16 +2058,17 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
     QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero() &&
                  cambioMostrado == f.rTotal,
              qPrintable(donde + QStringLiteral(": la devolución guardó pagos o cambio %1, mostró %2").arg(cambio.toSqlText(), cambioMostrado.toSqlText())));
+  } else if (f.comprobante == QLatin1String("C") || f.comprobante == QLatin1String("P")) {
+    QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero(),
+             qPrintable(donde + QStringLiteral(": se guardaron pagos o cambio %1 sin cobrar").arg(cambio.toSqlText())));
   } else {
     QStringList esperados;
-    Currency restante = f.rTotal.roundTo(2), cambioEsperado, saldo;
+    Currency restante = f.rTotal.roundTo(2), cambioEsperado;
     for (const TPagoHecho& p : hechos) {
       const Currency pesos = p.tipo == kDolares ? p.entregado.roundTo(2).multiply(tipoCambio_, RoundingMode::Down) : p.entregado.roundTo(2);
       const Currency importe = p.tipo == kCredito ? p.entregado : qMin(pesos, restante);
       if (pesos >= restante && (p.tipo == kEfectivo || p.tipo == kDolares || p.tipo == QLatin1String("VALES")))
         cambioEsperado = pesos - restante;
-      if (p.tipo == QLatin1String("SALDO A FAVOR"))
-        saldo += importe;
       esperados << QStringLiteral("%1 %2").arg(p.tipo == kDolares ? pagoDef_ : tiposPago_[p.tipo]).arg(importe.toSqlText());
       restante -= qMin(pesos, restante);
     }
@@ -1633,16 +2079,13 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
       guardados << QStringLiteral("%1 %2").arg(q.Fields(0).AsInteger()).arg(q.Fields(1).AsCurrency().toSqlText());
       suma += q.Fields(1).AsCurrency();
     }
-    QVERIFY2(guardados == esperados && suma.roundTo(2) == total.roundTo(2),
+    const bool apartado = f.comprobante == QLatin1String("R");
+    QVERIFY2(guardados == esperados && (apartado ? suma.roundTo(2) <= total.roundTo(2) : suma.roundTo(2) == total.roundTo(2)),
              qPrintable(donde + QStringLiteral(": pagos %1, entregados %2 (total %3)")
                                     .arg(guardados.join(QStringLiteral(", ")), esperados.join(QStringLiteral(", ")), total.toSqlText())));
     QVERIFY2(cambio == cambioEsperado && cambioMostrado == cambio,
              qPrintable(donde + QStringLiteral(": cambio guardado %1, mostrado %2, esperado %3")
                                     .arg(cambio.toSqlText(), cambioMostrado.toSqlText(), cambioEsperado.toSqlText())));
-    const Currency saldoDespues = Dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :c"), {{QStringLiteral("c"), f.cliente}});
-    QVERIFY2(saldoDespues == f.saldoAntes - saldo,
-             qPrintable(donde + QStringLiteral(": el saldo a favor pasó de %1 a %2, se pagaron %3 con él")
-                                    .arg(f.saldoAntes.toSqlText(), saldoDespues.toSqlText(), saldo.toSqlText())));
   }
 
   // Stock of the working warehouse.
@@ -1679,6 +2122,93 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
   QVERIFY2(Ticket().Count() == 0 && !EnDevolucion(), qPrintable(donde + QStringLiteral(": la pantalla no quedó con un ticket nuevo")));
 }
 
+// After every payment, return and tax recompute: what the shop owes and is owed.
+//  1. Each stored line of the sale: its amount is its net price (the price less its discount)
+//     times its quantity, the lines and the stored rounding make the total, and its taxes (the
+//     line's and its tax rows) are those of that net amount.
+//  2. Every customer's balance in favour and credit owed are what the walker paid with and
+//     charged to them; every loyalty card holds the points or electronic money the walker's
+//     sales earned and spent.
+//  3. Every layaway stores its total and, as its payments, what the walker paid on it.
+void TCajero::VerificaCuentas(int venta)
+{
+  const QString donde = Donde() + QStringLiteral(": venta %1").arg(venta);
+  const money::RoundingMode modo = money::threadRoundingMode();
+  constexpr __int128 kCien = 100 * Currency::kScale;
+  Currency suma;
+  db::TSql d(Base(), QStringLiteral("SELECT d.orden, d.precio, d.descuento, d.cantidad, d.iva, d.ieps, a.tipo FROM ventasdet d "
+                                    "JOIN articulos a ON a.clave = d.articulo WHERE d.venta = :v AND d.juego = 0 ORDER BY d.orden"));
+  for (db::TZQuery& q = d.p(QStringLiteral("v"), venta).Abre(); !q.Eof(); q.Next()) {
+    const int orden = q.Fields(0).AsInteger();
+    const Currency precio = q.Fields(1).AsCurrency(), descuento = q.Fields(2).AsCurrency(), cantidad = q.Fields(3).AsCurrency();
+    const Currency neto = VentasTypes::QuitaPorcentaje(precio, descuento, modo);
+    Currency importe = neto.multiply(cantidad, modo);
+    if (redondeo_ && q.Fields(6).AsInteger() == 0)
+      importe = VentasTypes::RedondeaImporte(importe);
+    suma += importe;
+    struct TFila {
+      QString clave;
+      Currency tasa, importe;
+    };
+    std::vector<TFila> filas;
+    Currency tasas;
+    db::TSql t(Base(), QStringLiteral("SELECT ClaveSat, TasaoCuota, importe FROM VentasDetImpuestos WHERE venta = :v AND orden = :o"));
+    for (db::TZQuery& r = t.p(QStringLiteral("v"), venta).p(QStringLiteral("o"), orden).Abre(); !r.Eof(); r.Next()) {
+      const Currency tasa = Currency::fromRaw(Currency::parse(r.Fields(1).AsString().trimmed()).value_or(Currency()).raw() * 100);
+      filas.push_back({r.Fields(0).AsString().trimmed(), tasa, r.Fields(2).AsCurrency()});
+      tasas += tasa;
+    }
+    Currency iva, ieps;
+    for (const TFila& f : filas) {
+      const Currency esperado = Currency::mulDiv(__int128(neto.raw()) * cantidad.raw() * kCien, f.tasa.raw(),
+                                                 __int128(Currency::kScale) * kCien * (kCien + tasas.raw()), modo);
+      QVERIFY2(f.importe == esperado, qPrintable(donde + QStringLiteral(", renglón %1: impuesto %2 de %3, el de su neto %4 × %5 es %6")
+                                                             .arg(orden)
+                                                             .arg(f.clave, f.importe.toSqlText(), neto.toSqlText(), cantidad.toSqlText(),
+                                                                  esperado.toSqlText())));
+      (f.clave == QLatin1String("002") ? iva : ieps) += f.importe;
+    }
+    QVERIFY2(q.Fields(4).AsCurrency() == iva && q.Fields(5).AsCurrency() == ieps,
+             qPrintable(donde + QStringLiteral(", renglón %1: guarda IVA %2 e IEPS %3, sus filas de impuestos %4 y %5")
+                                    .arg(orden)
+                                    .arg(q.Fields(4).AsCurrency().toSqlText(), q.Fields(5).AsCurrency().toSqlText(), iva.toSqlText(),
+                                         ieps.toSqlText())));
+  }
+  const Currency total = Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}});
+  const Currency redondeo = Dinero(QStringLiteral("SELECT redondeo FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}});
+  QVERIFY2(suma + redondeo == total, qPrintable(donde + QStringLiteral(": los renglones suman %1 y el redondeo %2, el total es %3")
+                                                            .arg(suma.toSqlText(), redondeo.toSqlText(), total.toSqlText())));
+
+  for (const auto& [cliente, saldo] : saldos_) {
+    const QVariantMap c{{QStringLiteral("c"), cliente}};
+    const Currency visto = Dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :c"), c);
+    QVERIFY2(visto == saldo, qPrintable(donde + QStringLiteral(": el cliente %1 tiene %2 a favor, el cajero le dejó %3")
+                                                    .arg(cliente)
+                                                    .arg(visto.toSqlText(), saldo.toSqlText())));
+    const Currency debe = Dinero(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND cliente = :c"), c);
+    QVERIFY2(debe == creditos_[cliente], qPrintable(donde + QStringLiteral(": el cliente %1 debe %2 a crédito, se le fiaron %3")
+                                                                .arg(cliente)
+                                                                .arg(debe.toSqlText(), creditos_[cliente].toSqlText())));
+  }
+  for (const auto& [tarjeta, saldo] : tarjetasSaldo_) {
+    const Currency visto = Dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :t"), {{QStringLiteral("t"), tarjeta}});
+    QVERIFY2(visto == saldo, qPrintable(donde + QStringLiteral(": la tarjeta %1 tiene %2, sus ventas le dejan %3")
+                                                    .arg(tarjeta)
+                                                    .arg(visto.toSqlText(), saldo.toSqlText())));
+  }
+  for (const auto& [apartado, pagado] : apartados_) {
+    const QVariantMap v{{QStringLiteral("v"), apartado}};
+    const Currency totalApartado = Dinero(QStringLiteral("SELECT total FROM apartados WHERE venta = :v"), v);
+    const Currency abonos = Dinero(QStringLiteral("SELECT SUM(b.importe) FROM ApartadosAbonoGeneral b JOIN apartados a "
+                                                  "ON a.clave = b.apartado WHERE a.venta = :v"), v);
+    const Currency totalVenta = Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), v);
+    QVERIFY2(totalApartado == totalVenta && abonos == pagado && pagado.roundTo(2) <= totalApartado.roundTo(2),
+             qPrintable(donde + QStringLiteral(": el apartado de la venta %1 guarda total %2 (la venta %3) y abonos %4; se pagaron %5")
+                                    .arg(apartado)
+                                    .arg(totalApartado.toSqlText(), totalVenta.toSqlText(), abonos.toSqlText(), pagado.toSqlText())));
+  }
+}
+
 // --- The test ----------------------------------------------------------------------------------------------
 
 class TestRecorridoCaja : public QObject {
@@ -1692,6 +2222,8 @@ private slots:
   {
     rezConsts::bTipoPrecioM = false;
     rezConsts::bBascula = false;
+    rezConsts::bEnableComisionTarjeta = false;
+    rezConsts::cComisionTarjeta = Currency();
     DialogTester::clear();
     QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);

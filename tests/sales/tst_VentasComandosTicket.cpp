@@ -6,6 +6,7 @@
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "core/Calculadora.h"
 #include "core/rezConsts.h"
@@ -289,6 +290,41 @@ private slots:
     testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Eliminar descuentos: Se eliminarán todos los descuentos")});
     QVERIFY(frm->FSinDescuento);
+  }
+
+  // With the discounts taken off (Ctrl+E, even declined) a line gains no discount, but one
+  // nobody gives any more goes: a customer's 5 % leaves the lines with the customer, and the
+  // next customer's 10 % does not come.
+  void sinDescuentosCambiaCliente()
+  {
+    struct {
+      const char* nombre;
+      const char* credencial;
+      int descuento;
+    } socios[] = {{"JOSE LUIS HERNANDEZ ROBLES", "SOCIO0001", 5}, {"XOCHILT CASAS CHAVEZ", "SOCIO0002", 10}};
+    for (const auto& s : socios)
+      testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = :c, vencimcreden = :v, descuento = :d WHERE nombre = :n"),
+                       {{QStringLiteral("c"), QString::fromLatin1(s.credencial)},
+                        {QStringLiteral("v"), QDate::currentDate().addDays(30)},
+                        {QStringLiteral("d"), s.descuento},
+                        {QStringLiteral("n"), QString::fromLatin1(s.nombre)}});
+    auto frm = conTresRenglones();
+    DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    TArticuloItem* atun = frm->CurrentTicket->Items(1);
+    QCOMPARE(atun->Descuento, Currency(5));
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(frm->FSinDescuento);
+    QCOMPARE(atun->Descuento, Currency(5));   // declined: what the lines have stays
+    testenv::clic(frm->btnClearCliente);
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(atun->Descuento, Currency());
+    DialogTester::queueInput(QStringLiteral("SOCIO0002"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    QVERIFY(frm->CurrentTicket->Cliente > 0);
+    for (const auto& r : frm->CurrentTicket->List())
+      QCOMPARE(r->Descuento, Currency());
   }
 
   // --- Sale at cost --------------------------------------------------------------------------
