@@ -51,8 +51,9 @@ using PResults = TResults*;
 // the sales of box Caja (every box for 0) stamped after Inicio and up to Fin (before Fin when
 // FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document, with
 // their payments (vp) of payment kinds (tp) of mode Modo; then the lines of Resto (further
-// conditions, grouping). The values are bound; the caller opens the query. Every sales figure
-// of the cut and of the withdrawal watcher reads its sales through here.
+// conditions, grouping). The values are bound; the caller opens the query. The cut's sales
+// figures (cash, card, vouchers, the change given against vouchers) and what the withdrawal
+// watcher takes from the cut read their sales through here.
 //
 // Canceladas: instead, the sales cancelled at box Caja within that window that were sold
 // before it (at or before Inicio), with a document of those letters: an earlier cut counted

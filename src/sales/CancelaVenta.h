@@ -26,8 +26,10 @@
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
 // the card's electronic money or points spent on it.
 //
-// Not reversed: the payments, dollars, points and electronic money earned, layaway rows, the
-// articles' last sale and the returns made against the sale.
+// Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
+// hands back what an earlier cut counted, by the moment and box of the cancellation), the
+// points and electronic money earned, layaway rows, the articles' last sale and the returns
+// made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
