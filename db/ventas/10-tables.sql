@@ -671,12 +671,18 @@ CREATE TABLE VENTAS (
   UUID            VARCHAR(40),
   -- The order (ventas.clave of a PEDIDO) this sale delivered; null for every other sale.
   PEDIDO          INTEGER,
+  -- A cancelled sale: when and at which cash box it was cancelled (that box's cut of that
+  -- moment hands its money back); null for every other sale.
+  FECHAHORACANCELA TIMESTAMP,
+  CAJACANCELA     INTEGER,
   CONSTRAINT PK_VENTAS PRIMARY KEY (CLAVE)
 );
 CREATE INDEX IX_VENTAS_CAJA_FECHAHORA ON VENTAS (CAJA, FECHAHORA);
 CREATE INDEX IX_VENTAS_FECHA ON VENTAS (FECHA);
 -- The cash cut of every box reads the sales of a time window.
 CREATE INDEX IX_VENTAS_FECHAHORA ON VENTAS (FECHAHORA);
+-- ... and the sales cancelled in it.
+CREATE INDEX IX_VENTAS_FECHAHORACANCELA ON VENTAS (FECHAHORACANCELA);
 
 -- Sale lines; kit components repeat the kit line's ORDEN with JUEGO = k.
 CREATE TABLE VENTASDET (

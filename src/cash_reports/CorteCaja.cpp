@@ -328,7 +328,7 @@ void TfrmCorteCaja::btnDoCorteZClick()
     }
     iCaja = caja;
     dtFechaInicial = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
-    dtFechaFinal = CorteLote::AlSegundo(CorteLote::Ahora());
+    dtFechaFinal = CorteLote::FinCorteNuevo();
     iUsuarioCorte = iUsuario;
     TipoCorte = tkParcial;
     reposo.iniciado = true;

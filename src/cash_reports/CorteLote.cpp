@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace CorteLote {
@@ -54,6 +55,18 @@ QString MensajeFallidos(const QStringList& Fallidos, bool SeGuardaria)
 QDateTime AlSegundo(const QDateTime& t)
 {
   return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+QDateTime FinCorteNuevo()
+{
+  const QDateTime fin = Ahora();
+  constexpr qint64 kConfirmacionMs = 100;
+  const qint64 ms = QDateTime::currentDateTime().msecsTo(AlSegundo(fin).addSecs(1));
+  if (ms > 0 && ms <= 1000) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("El corte espera %1 ms a que termine su último segundo").arg(ms));
+    QThread::msleep(static_cast<unsigned long>(ms + kConfirmacionMs));
+  }
+  return fin;
 }
 
 TConfigCorte LeeConfig(QWidget* ventana)

@@ -45,8 +45,18 @@ inline const QString kTituloCorte = QStringLiteral("Corte de Caja");
 // (caption kTituloCorte); nothing when there are none.
 void AvisaRecargasSinPago(const CorteItems::TResultadosCorte& Resultados);
 
-// The moment to the second, as the cut rows keep it.
+// The moment to the second (deposits and withdrawals are stamped so).
 QDateTime AlSegundo(const QDateTime& t);
+
+// The end of a new cut: now (Ahora), to the millisecond, as sales are stamped: a sale made
+// before the cut is asked for is in it, one made after is in the next. Deposits and
+// withdrawals are stamped to the second, so one made in the cut's second just after it has a
+// stamp before the end and belongs to this cut (the next one starts after the end): the cut is
+// computed only once that second is over. This returns when the machine's clock, which stamps
+// the movements, has left it (and a moment more for a save stamped at its very end to commit),
+// at most a second and a little. A clock fixed away from the machine's (a test's) is not
+// waited for.
+QDateTime FinCorteNuevo();
 
 // What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon
 // ("S"); a window that is not hosted in a tab is also put at its [Corte] position.

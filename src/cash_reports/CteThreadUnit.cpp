@@ -105,66 +105,84 @@ double TCorteComun::Flotante(db::TZQuery& q, const QString& campo)
   return q.FieldByName(campo).AsFloat();
 }
 
-money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados)
+void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo, bool Apartados, bool Canceladas,
+                  int Caja, const QDateTime& Inicio, const QDateTime& Fin, bool FinAbierto, const QStringList& Resto)
+{
+  const QString letras = Apartados ? QStringLiteral("('F', 'N', 'T', 'R')") : QStringLiteral("('F', 'N', 'T')");
+  const QString finVentana = FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin");
+  q.SQL.Add(Seleccion);
+  q.SQL.Add(QStringLiteral("FROM ventas v"));
+  q.SQL.Add(QStringLiteral("JOIN ventaspago vp ON (v.clave = vp.venta)"));
+  q.SQL.Add(QStringLiteral("JOIN tipopago tp ON (tp.clave = vp.tipopago)"));
+  if (Canceladas) {
+    // Cancelled at the box in the window, sold before it: an earlier cut counted the sale.
+    // Its documents are all cancelled now; one of those letters made it a sale.
+    q.SQL.Add(QStringLiteral("WHERE v.FechaHoraCancela > :ini"));
+    q.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + finVentana);
+    q.SQL.Add(QStringLiteral("AND v.FechaHora <= :ini"));
+    q.SQL.Add(QStringLiteral("AND v.Estatus = 'C'"));
+    if (Caja != 0)
+      q.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
+    q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+              QStringLiteral(")"));
+  } else {
+    q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
+    q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
+    q.SQL.Add(QStringLiteral("AND v.FechaHora") + finVentana);
+    q.SQL.Add(QStringLiteral("AND c.tipo IN ") + letras);
+    if (Caja != 0)
+      q.SQL.Add(QStringLiteral("AND v.caja = :caja"));
+    q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
+    q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
+  }
+  q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
+  for (const QString& linea : Resto)
+    q.SQL.Add(linea);
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
+  if (Caja != 0)
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+  q.ParamByName(QStringLiteral("modo")).setAsString(Modo);
+}
+
+money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados, bool canceladas)
 {
   db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT vp.TIPOPAGO, SUM(Importe) as importe"));
-  q.SQL.Add(QStringLiteral("FROM VENTAS v"));
-  q.SQL.Add(QStringLiteral("Left Join VentasPago vp on (v.clave = vp.venta)"));
-  q.SQL.Add(QStringLiteral("Left Join TIPOPAGO tp on (tp.clave = vp.tipopago)"));
-  q.SQL.Add(QStringLiteral("LEFT JOIN comprobantes c ON (v.clave = c.venta)"));
-  q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
-  q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
-  q.SQL.Add(apartados ? QStringLiteral("AND c.tipo IN (:f, :n, :t, :r)") : QStringLiteral("AND c.tipo IN (:f, :n, :t)"));
-  AgregaCaja(q, QStringLiteral("v.caja"));
-  q.SQL.Add(QStringLiteral("AND c.Estatus = :activa"));
-  q.SQL.Add(QStringLiteral("AND v.Estatus = :activa"));
-  q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
-  q.SQL.Add(QStringLiteral("group by"));
-  q.SQL.Add(QStringLiteral("vp.tipopago"));
-  AsignaVentana(q);
-  q.ParamByName(QStringLiteral("f")).setAsString(QStringLiteral("F"));
-  q.ParamByName(QStringLiteral("n")).setAsString(QStringLiteral("N"));
-  q.ParamByName(QStringLiteral("t")).setAsString(QStringLiteral("T"));
-  if (apartados)
-    q.ParamByName(QStringLiteral("r")).setAsString(QStringLiteral("R"));
-  q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
-  q.ParamByName(QStringLiteral("modo")).setAsString(modo);
+  VentasDeModo(q, QStringLiteral("SELECT vp.tipopago, SUM(vp.importe) AS importe"), modo, apartados, canceladas, Caja,
+               FechaInicial, FechaFinal, false, {QStringLiteral("GROUP BY vp.tipopago")});
   q.Open();
   // One payment kind per mode is expected; the first group is the sum.
   return Dinero(q, QStringLiteral("importe"));
 }
 
-money::Currency TCorteComun::CambioEnVales()
+money::Currency TCorteComun::CambioEnVales(bool canceladas)
 {
-  return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal);
+  return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal, false, canceladas);
 }
 
 money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
-                              bool FinAbierto)
+                              bool FinAbierto, bool Canceladas)
 {
   db::TZQuery q(&conn);
-  q.SQL.Add(QStringLiteral("SELECT SUM(v.cambio) AS importe"));
-  q.SQL.Add(QStringLiteral("FROM ventas v"));
-  q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
-  q.SQL.Add(QStringLiteral("JOIN ventaspago vp ON (v.clave = vp.venta)"));
-  q.SQL.Add(QStringLiteral("JOIN tipopago tp ON (tp.clave = vp.tipopago)"));
-  q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
-  q.SQL.Add(FinAbierto ? QStringLiteral("AND v.FechaHora < :fin") : QStringLiteral("AND v.FechaHora <= :fin"));
-  if (Caja != 0)
-    q.SQL.Add(QStringLiteral("AND v.caja = :caja"));
-  q.SQL.Add(QStringLiteral("AND c.tipo IN ('F', 'N', 'T', 'R')"));
-  q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
-  q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
-  q.SQL.Add(QStringLiteral("AND tp.modo = 'VALES'"));
-  q.SQL.Add(QStringLiteral("AND vp.orden = (SELECT MAX(x.orden) FROM ventaspago x WHERE x.venta = v.clave)"));
-  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
-  q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
-  if (Caja != 0)
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+  // The completing payment is the sale's last one.
+  VentasDeModo(q, QStringLiteral("SELECT SUM(v.cambio) AS importe"), QStringLiteral("VALES"), true, Canceladas, Caja,
+               Inicio, Fin, FinAbierto,
+               {QStringLiteral("AND vp.orden = (SELECT MAX(x.orden) FROM ventaspago x WHERE x.venta = v.clave)")});
   q.Open();
   const auto& campo = q.FieldByName(QStringLiteral("importe"));
   return q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
+}
+
+money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
+                                 bool FinAbierto)
+{
+  db::TZQuery q(&conn);
+  VentasDeModo(q, QStringLiteral("SELECT SUM(vp.importe) AS importe"), QStringLiteral("CONTADO"), false, true, Caja, Inicio,
+               Fin, FinAbierto);
+  q.Open();
+  const auto& campo = q.FieldByName(QStringLiteral("importe"));
+  const money::Currency efectivo = q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
+  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true);
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

@@ -47,13 +47,36 @@ struct TResults {
 };
 using PResults = TResults*;
 
+// The payments of one mode in the sales of the cut: the query's SELECT line (Seleccion), then
+// the sales of box Caja (every box for 0) stamped after Inicio and up to Fin (before Fin when
+// FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document, with
+// their payments (vp) of payment kinds (tp) of mode Modo; then the lines of Resto (further
+// conditions, grouping). The values are bound; the caller opens the query. The cut's sales
+// figures (cash, card, vouchers, the change given against vouchers) and what the withdrawal
+// watcher takes from the cut read their sales through here.
+//
+// Canceladas: instead, the sales cancelled at box Caja within that window that were sold
+// before it (at or before Inicio), with a document of those letters: an earlier cut counted
+// their money, which the cancellation handed back out of this box's drawer.
+void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo, bool Apartados, bool Canceladas,
+                  int Caja, const QDateTime& Inicio, const QDateTime& Fin, bool FinAbierto,
+                  const QStringList& Resto = {});
+
 // The change handed out of the drawer against vouchers: the change of the active sales of box
 // Caja (every box for 0), documents F, N, T and R active, stamped after Inicio and up to Fin
 // (before Fin when FinAbierto), whose completing payment, the last one, is a voucher. The
 // drawer gave it in cash and holds the whole voucher instead. The cash cut and the withdrawal
-// watcher both take it from here.
+// watcher both take it from here. Canceladas: the same of the sales an earlier cut counted
+// and that were cancelled in the window (VentasDeModo): the customer gave that change back.
 money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
-                              bool FinAbierto = false);
+                              bool FinAbierto = false, bool Canceladas = false);
+
+// The cash the cancellations of box Caja in the window handed back for sales an earlier cut
+// counted: their cash payments (documents F, N and T, as the cash sales count them) less the
+// change they had given against vouchers, which came back. The cash cut takes it off the cash
+// sales; the withdrawal watcher off its drawer amount.
+money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
+                                 bool FinAbierto = false);
 
 class TCorteComun : public QThread {
 public:
@@ -107,11 +130,12 @@ protected:
   // first payment kind's group (items of card, cash and voucher sales). Only active sales and
   // active documents count: a ticket renumbered or converted to an invoice keeps its old
   // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
-  money::Currency VentasPorModo(const QString& modo, bool apartados);
-  // The change handed out of the drawer against vouchers: the change of the active sales of
-  // the window (documents F, N, T and R) whose completing payment, the last one, is a voucher.
-  // The drawer gave it in cash and holds the whole voucher instead.
-  money::Currency CambioEnVales();
+  // canceladas: the same of the sales an earlier cut counted and that were cancelled at the
+  // box in the window (VentasDeModo): what the cancellations handed back.
+  money::Currency VentasPorModo(const QString& modo, bool apartados, bool canceladas = false);
+  // The change handed out of the drawer against vouchers (CteThreadUnit::CambioEnVales over
+  // the window); canceladas: the change the cancellations took back.
+  money::Currency CambioEnVales(bool canceladas = false);
   // The withdrawals of a table (seleccion and desde are its SELECT and FROM lines) in the
   // window, ordered by time, each handed back as a TRetiroItem; their sum. anota, when set,
   // gets the query text before it runs.

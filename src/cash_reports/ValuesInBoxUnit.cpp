@@ -142,7 +142,13 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
       iCaja == 0 ? Currency()
                  : CteThreadUnit::CambioEnVales(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true);
 
-  return inicial + adicional + abonos + anticipos + (ventasEfectivo - cambioVales - devoluciones) -
+  // 12. The cash the box's cancellations in the window handed back for sales an earlier cut
+  // counted, as the cash cut counts it.
+  const Currency devuelto =
+      iCaja == 0 ? Currency()
+                 : CteThreadUnit::EfectivoDevuelto(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true);
+
+  return inicial + adicional + abonos + anticipos + (ventasEfectivo - cambioVales - devuelto - devoluciones) -
          (retirado + retiradoTarjeta + proveedores + gastos);
 }
 

@@ -35,6 +35,26 @@ void TDolares::ExecQuery()
     pesos += d.multiply(tasa, money::threadRoundingMode());
   }
   q.Close();
+  // The dollars the cancellations at the box handed back, of sales an earlier cut counted.
+  db::TZQuery d(&Conexion());
+  d.SQL.Add(QStringLiteral("SELECT cd.dolares, cd.tipocambio"));
+  d.SQL.Add(QStringLiteral("FROM ventas v"));
+  d.SQL.Add(QStringLiteral("JOIN ControlDolares cd ON(v.clave = cd.venta)"));
+  d.SQL.Add(QStringLiteral("WHERE v.FechaHoraCancela > :ini"));
+  d.SQL.Add(QStringLiteral("AND v.FechaHoraCancela <= :fin"));
+  d.SQL.Add(QStringLiteral("AND v.FechaHora <= :ini"));
+  AgregaCaja(d, QStringLiteral("v.CajaCancela"));
+  d.SQL.Add(QStringLiteral("AND v.estatus = :cancelada"));
+  AsignaVentana(d);
+  d.ParamByName(QStringLiteral("cancelada")).setAsString(QStringLiteral("C"));
+  d.Open();
+  for (; !d.Eof(); d.Next()) {
+    const money::Currency dev = Dinero(d, QStringLiteral("dolares"));
+    const money::Currency tasa = d.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(d, QStringLiteral("tipocambio"));
+    dolares -= dev;
+    pesos -= dev.multiply(tasa, money::threadRoundingMode());
+  }
+  d.Close();
   Results->Total = dolares;
   Results->Tarjeta = {};
   Results->Pesos = pesos;

@@ -112,6 +112,8 @@ const char* const kIndices[] = {
     // An open count's line by its own key (version 6): marking each line applied reads that
     // line only, not every line of its count.
     "CREATE INDEX IX_INVENTARIOBACKUP_RENGLON ON INVENTARIOBACKUP (INVENTARIO, RENGLON)",
+    // The sales cancelled in a cash cut's window (version 7).
+    "CREATE INDEX IX_VENTAS_FECHAHORACANCELA ON VENTAS (FECHAHORACANCELA)",
 };
 
 // Indexes a database of an earlier version may have and this one drops. The open tickets
@@ -280,11 +282,14 @@ struct TCreados {
   bool secuenciaDescripcion = false;
   bool columnaRenglonMermas = false;
   bool secuenciaRenglonMermas = false;
+  bool columnaFechaCancela = false;
+  bool columnaCajaCancela = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
            secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
-           columnaRenglonMermas || secuenciaRenglonMermas;
+           columnaRenglonMermas || secuenciaRenglonMermas ||
+           columnaFechaCancela || columnaCajaCancela;
   }
 };
 
@@ -357,6 +362,18 @@ TCreados CreaObjetos(TZConnection& conn)
   // The own key of every pending shrinkage line (version 7); the rows already there get theirs
   // in the second transaction.
   CreaRenglon(conn, QStringLiteral("MERMASBACKUP"), creados.columnaRenglonMermas, creados.secuenciaRenglonMermas);
+  // When and at which cash box a sale was cancelled (version 7): the cut of that box and
+  // moment hands its money back. The sales cancelled before have none.
+  Paso(QStringLiteral("columna VENTAS.FECHAHORACANCELA"));
+  if (!ExisteColumna(conn, QStringLiteral("VENTAS"), QStringLiteral("FECHAHORACANCELA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS ADD FECHAHORACANCELA TIMESTAMP"));
+    creados.columnaFechaCancela = true;
+  }
+  Paso(QStringLiteral("columna VENTAS.CAJACANCELA"));
+  if (!ExisteColumna(conn, QStringLiteral("VENTAS"), QStringLiteral("CAJACANCELA"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS ADD CAJACANCELA INTEGER"));
+    creados.columnaCajaCancela = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -372,6 +389,10 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
   if (creados.columnaRenglonMermas)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE MERMASBACKUP DROP RENGLON"));
+  if (creados.columnaCajaCancela)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP CAJACANCELA"));
+  if (creados.columnaFechaCancela)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP FECHAHORACANCELA"));
   if (creados.columnaDolaresContados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
   if (creados.columnaTipoCambio)

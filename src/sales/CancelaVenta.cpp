@@ -5,8 +5,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/motor/VentaGuardado.h"
@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <map>
 
 namespace CancelaVenta {
 
@@ -79,10 +81,9 @@ std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
   return r;
 }
 
-// The customer's own money the sale used comes back: the balance in favour, the credit notes
-// (active again) and the electronic money or points of the card that paid (recorded in
-// PAGOSMONEDERO with the document's number and the sale's time stamp).
-void DevuelveDineroCliente(db::TZConnection& conn, int venta, const QString& letra)
+// The customer's own money the sale used comes back: the balance in favour and the credit
+// notes (active again).
+void DevuelveSaldoCliente(db::TZConnection& conn, int venta)
 {
   TSql saldo(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp ON tp.clave = vp.tipopago "
                                   "WHERE vp.venta = :venta AND tp.modo = 'SALDO A FAVOR'"));
@@ -97,6 +98,12 @@ void DevuelveDineroCliente(db::TZConnection& conn, int venta, const QString& let
                             "(SELECT notacredito FROM ventaspago WHERE venta = :venta AND notacredito IS NOT NULL)"))
       .p(QStringLiteral("venta"), venta)
       .Ejecuta();
+}
+
+// The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
+// document's number and the sale's time stamp) come back.
+void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
+{
   struct TPagoTarjeta {
     QString credencial;
     Currency importe;
@@ -113,6 +120,25 @@ void DevuelveDineroCliente(db::TZConnection& conn, int venta, const QString& let
         .c(QStringLiteral("importe"), p.importe)
         .p(QStringLiteral("credencial"), p.credencial)
         .Ejecuta();
+}
+
+// A locked row waits for the connection holding it; when that one commits, the engine fails
+// the waiting statement with an update conflict, and the statement alone runs again over the
+// row as just committed (nothing this run wrote is lost). A conflict that persists fails the
+// statement and the whole cancellation runs again.
+constexpr int kEsperasBloqueo = 50;
+
+template <class F>
+auto ConEspera(F&& bloquea)
+{
+  for (int vez = 1;; ++vez) {
+    try {
+      return bloquea();
+    } catch (const db::EZDatabaseError& e) {
+      if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
+        throw;
+    }
+  }
 }
 
 } // namespace
@@ -138,65 +164,113 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
   return resto.multiply(Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor, money::RoundingMode::Nearest);
 }
 
-bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo)
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja)
 {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.mnuCancelarVentaAntClick;"));
-  db::TTransaccion tr(conn);
+  const QString letra = VentaGuardado::LetraComprobante(TipoComp.trimmed());
+  // A row another register's sale, purchase or count held or changed meanwhile: the whole
+  // cancellation runs again over the data as committed.
+  db::TReintentos r;
+  r.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("La cancelación de la venta se repite: %1").arg(QString::fromStdString(causa)));
+  };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("La venta no se canceló: %1").arg(QString::fromStdString(causa)));
+    throw ECancelacionOcupada();
+  };
+  bool cancelada = false;
+  db::ConReintentos(conn, r, [&] {
+    cancelada = false;
+    // Only an active sale is cancelled, and only once: another register cancelling the same
+    // sale at the same moment meets this row (and this run starts again) or finds the sale
+    // cancelled already.
+    // The moment and the cash box of the cancellation: that box's cut hands the sale's money
+    // back when the sale was counted by an earlier cut.
+    if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
+                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A'"))
+            .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
+            .p(QStringLiteral("caja"), Caja > 0 ? QVariant(Caja) : QVariant())
+            .p(QStringLiteral("venta"), Venta)
+            .Ejecuta() == 0)
+      return;   // nothing written
 
-  // Only an active sale is cancelled, and only once: another register cancelling the same sale
-  // at the same moment meets this row (and its whole cancellation rolls back) or finds the
-  // sale cancelled already.
-  const int canceladas = TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C' WHERE clave = :venta AND estatus = 'A'"))
-                             .p(QStringLiteral("venta"), Venta)
-                             .Ejecuta();
-  if (canceladas == 0)
-    return false;   // nothing written
-
-  // Stock history: the stock before, and the quantities the sale still holds.
-  VentasLogHistory::TMonitorLog MonitorLog(conn);
-  MonitorLog.GenerateLogID(rezConsts::eCancelarVenta, cveAlmacenTrabajo);
-  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seBeforeChange, rezConsts::eCancelarVenta,
-                             HoraTexto(), FechaTexto());
-  MonitorLog.UpdateHistoryMovto(Venta);
-  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seOnChange, rezConsts::eCancelarVenta,
-                             HoraTexto(), FechaTexto());
-
-  TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
-      .p(QStringLiteral("venta"), Venta)
-      .p(QStringLiteral("tipo"), VentaGuardado::LetraComprobante(TipoComp.trimmed()))
-      .Ejecuta();
-  TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
-  DevuelveDineroCliente(conn, Venta, VentaGuardado::LetraComprobante(TipoComp.trimmed()));
-
-  // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
-  // goes back, and the order is open for delivery again.
-  const QVariant pedido = TSql(conn, QStringLiteral("SELECT pedido FROM ventas WHERE clave = :venta"))
-                              .p(QStringLiteral("venta"), Venta)
-                              .Escalar();
-  if (pedido.isValid() && !pedido.isNull()) {
-    TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'A' WHERE clave = :pedido AND estatus = 'U'"))
-        .p(QStringLiteral("pedido"), pedido.toInt())
+    TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
+        .p(QStringLiteral("venta"), Venta)
+        .p(QStringLiteral("tipo"), letra)
         .Ejecuta();
-    TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'A' WHERE venta = :pedido AND estatus = 'U'"))
-        .p(QStringLiteral("pedido"), pedido.toInt())
-        .Ejecuta();
-  }
-  const std::vector<TRenglonVendido> renglones =
-      pedido.isValid() && !pedido.isNull() ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
-  const TRenglonVendido* kit = nullptr;
-  for (const TRenglonVendido& r : renglones) {
-    if (r.Juego == 0)
-      kit = &r;
-    const TRenglonVendido* linea = (kit && kit->Orden == r.Orden) ? kit : nullptr;
-    const Currency cantidad = CantidadRegresa(r, linea);
-    if (cantidad > Currency())
-      Existencias::Suma(conn, cveAlmacenTrabajo, r.Articulo, cantidad);
-  }
+    TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+    DevuelveSaldoCliente(conn, Venta);
 
-  MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seAfterChange, rezConsts::eCancelarVenta,
-                             HoraTexto(), FechaTexto());
-  tr.Commit();
-  return true;
+    // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
+    // goes back, and the order is open for delivery again.
+    const QVariant pedido = TSql(conn, QStringLiteral("SELECT pedido FROM ventas WHERE clave = :venta"))
+                                .p(QStringLiteral("venta"), Venta)
+                                .Escalar();
+    const bool entregaPedido = pedido.isValid() && !pedido.isNull();
+    if (entregaPedido) {
+      TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'A' WHERE clave = :pedido AND estatus = 'U'"))
+          .p(QStringLiteral("pedido"), pedido.toInt())
+          .Ejecuta();
+      TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'A' WHERE venta = :pedido AND estatus = 'U'"))
+          .p(QStringLiteral("pedido"), pedido.toInt())
+          .Ejecuta();
+    }
+
+    // What goes back, per article (in article order, the order of every sale, purchase and
+    // count): the stock rows are locked in that order before the history reads them, so its
+    // "before" is the stock this cancellation moves and nobody else's movement comes between.
+    const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
+    std::vector<std::pair<int, Currency>> movimientos;
+    std::map<int, Currency> porArticulo;
+    const TRenglonVendido* kit = nullptr;
+    for (const TRenglonVendido& renglon : renglones) {
+      if (renglon.Juego == 0)
+        kit = &renglon;
+      const TRenglonVendido* linea = (kit && kit->Orden == renglon.Orden) ? kit : nullptr;
+      const Currency cantidad = CantidadRegresa(renglon, linea);
+      if (cantidad > Currency()) {
+        movimientos.emplace_back(renglon.Articulo, cantidad);
+        porArticulo[renglon.Articulo] += cantidad;
+      }
+    }
+    for (const auto& [articulo, cantidad] : porArticulo) {
+      if (ConEspera([&] { return Existencias::Bloquea(conn, cveAlmacenTrabajo, articulo); }))
+        continue;
+      // No stock row to lock: the article's row, which every sale of it without a stock row
+      // locks too, keeps the row this cancellation creates from being created twice.
+      ConEspera([&] {
+        return TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
+            .p(QStringLiteral("clave"), articulo)
+            .Escalar();
+      });
+    }
+
+    // Stock history: the stock before (under the locks), the quantities the sale still holds,
+    // the stock after.
+    VentasLogHistory::TMonitorLog MonitorLog(conn);
+    MonitorLog.GenerateLogID(rezConsts::eCancelarVenta, cveAlmacenTrabajo);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seBeforeChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+    MonitorLog.UpdateHistoryMovto(Venta);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seOnChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+    for (const auto& [articulo, cantidad] : movimientos)
+      Existencias::Suma(conn, cveAlmacenTrabajo, articulo, cantidad);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seAfterChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+
+    // The card's points last, as the sale save changes them after the stock.
+    DevuelvePuntos(conn, Venta, letra);
+    cancelada = true;
+  });
+  return cancelada;
+}
+
+ECancelacionOcupada::ECancelacionOcupada()
+    : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: otras cajas están moviendo al mismo tiempo los mismos "
+                                        "artículos. La venta sigue activa; cancélela de nuevo.")
+                             .toStdString())
+{
 }
 
 } // namespace CancelaVenta
@@ -247,7 +321,14 @@ void TfrmVentas::mnuCancelarVentaAntClick()
 
   bool valida = false;
   const int clave = venta.trimmed().toInt(&valida);
-  if (!valida || !CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo)) {
+  bool cancelada = false;
+  try {
+    cancelada = valida && CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo, iCaja);
+  } catch (const CancelaVenta::ECancelacionOcupada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Cancelar Venta"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (!cancelada) {
     ui::MessageBox(QStringLiteral("La venta especificada no existe"), QStringLiteral("Cancelar Venta"),
                    ui::MB_OK | ui::MB_ICONERROR);
     return;

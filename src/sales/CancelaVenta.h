@@ -7,7 +7,12 @@
 //     ... the sale is gone or was cancelled meanwhile: nothing was written ...
 //
 // Everything runs in one transaction on the connection given (joined when the caller has
-// one): a failing statement leaves the sale active and the stock as it was.
+// one): a failing statement leaves the sale active and the stock as it was. The stock rows it
+// moves are locked in article order (the order of every sale, purchase and count) before the
+// stock history reads them, so the history's "before" is the stock this cancellation moved; a
+// row another register holds is waited for, and when that register's save commits the
+// cancellation runs again over what it committed. When other registers keep the rows for
+// longer than the retries last, ECancelacionOcupada says so in Spanish, with nothing written.
 //
 // What goes back is what the save moved, read from the stored rows, never from today's
 // catalogue: each line still held by the customer (quantity less returned) in base units by
@@ -21,12 +26,15 @@
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
 // the card's electronic money or points spent on it.
 //
-// Not reversed: the payments, dollars, points and electronic money earned, layaway rows, the
-// articles' last sale and the returns made against the sale.
+// Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
+// hands back what an earlier cut counted, by the moment and box of the cancellation), the
+// points and electronic money earned, layaway rows, the articles' last sale and the returns
+// made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <stdexcept>
 #include <vector>
 
 namespace CancelaVenta {
@@ -47,8 +55,15 @@ struct TRenglonVendido {
 money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
-// letter is cancelled). False, with nothing written, when the sale does not exist or is no
-// longer active.
-bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo);
+// letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and
+// the box of its cancellation (FechaHoraCancela, CajaCancela): a sale counted by an earlier
+// cash cut has its money handed back out of that box's drawer, and that box's next cut counts
+// it. False, with nothing written, when the sale does not exist or is no longer active.
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
+
+// Other registers kept moving the same stock rows for longer than the cancellation retries.
+struct ECancelacionOcupada : std::runtime_error {
+  ECancelacionOcupada();
+};
 
 } // namespace CancelaVenta

@@ -14,7 +14,9 @@
 #include "cash_reports/CorteCaja.h"
 #include "cash_reports/CorteCajaTypes.h"
 #include "cash_reports/CorteCajaUsuarios.h"
+#include "cash_reports/CorteItems.h"
 #include "cash_reports/CorteLote.h"
+#include "cash_reports/CorteRegistros.h"
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/Functions.h"
 #include "cash_reports/ReimprimirImpresion.h"
@@ -903,6 +905,51 @@ private Q_SLOTS:
   }
 
   // --- The shift cut -------------------------------------------------------------------
+
+  // A withdrawal or a deposit made in the second a cut ends, just after the cut was asked for,
+  // is stamped in that second (movements are stamped to the second): it belongs to exactly one
+  // stored cut, never to none. On the machine's clock, as a shop runs.
+  void movimientoEnElSegundoDelCorte_data() {
+    QTest::addColumn<QString>("insercion");
+    QTest::addColumn<int>("efecto");
+    QTest::newRow("retiro") << "INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
+                               "VALUES (:f, :h, :fh, 1, 50, 1)"
+                            << -50;
+    QTest::newRow("deposito") << "INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo) "
+                                 "VALUES (:f, :h, :fh, 1, 50, 1, 'A')"
+                              << 50;
+  }
+  void movimientoEnElSegundoDelCorte() {
+    QFETCH(QString, insercion);
+    QFETCH(int, efecto);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    // The first cut is asked for at the start of a second, so that the movement after it
+    // comes within that same second.
+    while (QTime::currentTime().msec() > 50) QThread::msleep(5);
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    const QDateTime t = CorteLote::AlSegundo(QDateTime::currentDateTime());
+    db::TSql(conn(), insercion).p(QStringLiteral("f"), t.date()).p(QStringLiteral("h"), t.time()).p(QStringLiteral("fh"), t).Ejecuta();
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency(efecto));
+    // And each cut recomputed over its own window gives what it stored.
+    db::TZQuery q(&conn());
+    q.SQL.setText(QStringLiteral("SELECT FechaInicial, FechaFinal, ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      CorteItems::TResultadosCorte r{};
+      QCOMPARE(CorteItems::CorreItems(q.Fields(0).AsDateTime(), q.Fields(1).AsDateTime(), 1, r), QStringList());
+      QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema(), q.Fields(2).AsCurrency());
+    }
+  }
 
   void corteDeTurno() {
     testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500"),

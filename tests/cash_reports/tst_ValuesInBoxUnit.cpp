@@ -72,6 +72,17 @@ private Q_SLOTS:
         << QStringList{"I 09:00:00 500", "V T 10:00:00 100 8 15", "V T 10:05:00 100 1 50"} << c("585");
     QTest::newRow("cambio de un vale cancelado o de otra caja no resta")
         << QStringList{"V T 10:00:00 100 8 15 cancelada", "V T 10:00:00 100 8 15 caja2"} << Currency();
+    // A sale an earlier cut counted and the box cancelled in the window: its cash went back to
+    // the customer, and the change it had given against a voucher came back. Sold and
+    // cancelled in the window, or cancelled at another box, it takes nothing from this drawer.
+    QTest::newRow("venta anterior cancelada resta")
+        << QStringList{"I 09:00:00 500", "V T 07:00:00 100 1", "CV 10:00:00"} << c("400");
+    QTest::newRow("vale anterior cancelado devuelve el cambio")
+        << QStringList{"V T 07:00:00 100 8 15", "CV 10:00:00"} << c("15");
+    QTest::newRow("vendida y cancelada en la ventana no cuenta")
+        << QStringList{"V T 09:00:00 100 1", "CV 10:00:00"} << Currency();
+    QTest::newRow("cancelada en otra caja o despues no resta")
+        << QStringList{"V T 07:00:00 100 1", "CV 10:00:00 caja2", "V T 07:10:00 60 1", "CV 20:00:00"} << Currency();
     QTest::newRow("todo junto")
         << QStringList{"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 1000 1", "V D 10:30:00 50 1",
                        "R 11:00:00 400", "AN 12:00:00 20 EFECTIVO", "AB 12:30:00 30 1", "PP 13:00:00 10"}
@@ -92,15 +103,25 @@ private Q_SLOTS:
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
     testenv::EscribeMovimientos(conn(), {"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15",
                                          "V T 10:05:00 230 1 20", "V T 10:06:00 40 2", "V D 10:30:00 30 1",
-                                         "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada"});
+                                         "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada",
+                                         "V T 07:00:00 80 1", "CV 13:00:00", "V T 07:30:00 100 8 15", "CV 13:10:00",
+                                         "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00"});
     const QDate hoy = QDate::currentDate();
     const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
     CorteItems::TResultadosCorte r{};
     QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
              QStringList());
-    const Currency corte = CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja();
-    // 500 + 100 + 230 - 15 - 30 - 200: the voucher and the card are not cash.
-    QCOMPARE(vigilante.toString(), c("585").toString());
+    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    const Currency corte = montos.CalculaTotalEnCaja();
+    // 500 + 100 + 230 - 15 - 30 - 200: the voucher and the card are not cash; the sales of an
+    // earlier cut cancelled in this one hand back 80 and 175 in cash and take back the 15 of
+    // change of their voucher.
+    QCOMPARE(vigilante.toString(), c("345").toString());
+    // The vouchers: the one taken in and the one handed back, each whole; the dollars: 10
+    // handed back, at their rate.
+    QCOMPARE(montos.PagosVales, Currency());
+    QCOMPARE(montos.Dolares, Currency(-10));
+    QCOMPARE(montos.PesosDolares, c("-175"));
     QCOMPARE(corte.toString(), vigilante.toString());
   }
 

@@ -288,6 +288,27 @@ private Q_SLOTS:
              QStringLiteral("3/3/3"));
   }
 
+  // A database of version 6 keeps its sales, the cancelled ones too, and gains when and at
+  // which cash box a sale is cancelled (with its index): the sales stored before say none.
+  void unaBaseDeLaVersionSeisGanaLaCancelacionDeLaVenta()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_VENTAS_FECHAHORACANCELA"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP FECHAHORACANCELA"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP CAJACANCELA"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO VENTAS (CLAVE, CAJA, TOTAL, ESTATUS) VALUES (-9, 1, 100, 'C')")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT ESTATUS || '/' || COALESCE(CAST(FECHAHORACANCELA AS VARCHAR(30)), 'NULL') "
+                                           "|| '/' || COALESCE(CAST(CAJACANCELA AS VARCHAR(10)), 'NULL') FROM VENTAS "
+                                           "WHERE CLAVE = -9")),
+             QStringLiteral("C/NULL/NULL"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;

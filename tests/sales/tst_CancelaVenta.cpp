@@ -5,6 +5,7 @@
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/TicketFixture.h"
 #include "support/VentasGuardadas.h"
 
 #include "core/Autoriza.h"
@@ -12,17 +13,26 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "fakes/Teclado.h"
+#include "catalogue/Cfdi.Classes.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/CancelaVenta.h"
+#include "sales/ConfigVentas.h"
+#include "sales/PagoTypes.h"
 #include "sales/VentaRecupera.h"
 #include "sales/Ventas.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
 #include <QtTest>
+
+#include <thread>
 
 using money::Currency;
 using Ventas::TfrmVentas;
@@ -93,6 +103,56 @@ void autorizaAdministrador()
     fakes::Teclea(dlg.txtContra, QStringLiteral("quilt"));
     dlg.btnAceptar->click();
   });
+}
+
+// Another register's sale of n pieces of the article, saved on conn inside the caller's open
+// transaction: until that commits, the sale holds the article's stock row. Its sale key.
+int VentaSinConfirmar(db::TZConnection& conn, const QString& descripcion, int n, int almacen)
+{
+  VentasTypes::TVenta v;
+  v.Comprobante = QStringLiteral("TICKET");
+  v.TipoComprobante = QStringLiteral("T");
+  v.VentaRef = QStringLiteral("null");
+  v.Ticket = 7;
+  testenv::AgregaLinea(conn, v, testenv::CodigoDe(conn, descripcion), Currency(n));
+  v.SubTotal();
+  VentaGuardado::TParametros p;
+  p.iCaja = 2;
+  p.iUsuario = 1;
+  p.CveClienteGeneral = 1;
+  p.cveAlmacenTrabajo = almacen;
+  const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
+  p.rSubtotal = t.rSubtotal;
+  p.rIva = t.rIva;
+  p.rIeps = t.rIeps;
+  p.rTotal = t.rTotal;
+  PagoTypes::TPagosManager pagos;
+  PagoTypes::TPagoItem* pago = pagos.Add();
+  pago->SetClave(1);
+  pago->SetModo(PagoTypes::kModoContado);
+  pago->SetImporte(t.rTotal);
+  Cfdi::Classes::TclsFactura factura;
+  factura.SetIsPagoCredito(false);
+  return VentaGuardado::GuardaDatos(conn, v, pagos, factura, ConfigVentas::TConfigVentas(), p).Venta.toInt();
+}
+
+// The stock of the article in the warehouse, and the stock-history row of phase modulo of the
+// entry of event evento linked to document movto (in base units).
+Currency existenciaEn(const QString& descripcion, int almacen)
+{
+  return *Currency::parse(valor(QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae JOIN articulos a "
+                                               "ON a.clave = ae.cveArticulo WHERE a.desc_larga = '%1' AND ae.cveAlmacen = %2")
+                                    .arg(descripcion)
+                                    .arg(almacen)));
+}
+Currency historial(int evento, int movto, rezConsts::TStatusEvent modulo)
+{
+  return *Currency::parse(valor(QStringLiteral("SELECT SUM(d.existencia * d.cantidadequi) FROM historialexistenciadet d "
+                                               "JOIN historialexistencia h ON h.clave = d.historial "
+                                               "WHERE h.evento = %1 AND h.cveMovto = %2 AND d.modulo = %3")
+                                    .arg(evento)
+                                    .arg(movto)
+                                    .arg(int(modulo))));
 }
 
 } // namespace
@@ -345,6 +405,81 @@ private slots:
     QCOMPARE(existencia(kLapiz), lapiz);
     QCOMPARE(historiales(), hist);
     QVERIFY(!testenv::textos().contains(QStringLiteral("Cancelar Venta: La venta se canceló correctamente.")));
+  }
+
+  // Another register's sale of the same article holds the stock row (its save has not
+  // committed) while the cancellation runs on a third connection: the cancellation waits for
+  // it. When the sale commits, the cancellation runs over the stock the sale left: its history
+  // starts where the sale's ends, before + moved = after, and the stock is exact. When the sale
+  // is rolled back, the cancellation starts from the stock as it was.
+  void esperaLaVentaDeOtraCaja_data()
+  {
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("la otra caja guarda") << true;
+    QTest::newRow("la otra caja deshace") << false;
+  }
+  void esperaLaVentaDeOtraCaja()
+  {
+    QFETCH(bool, confirma);
+    auto frm = testenv::AbreVentas();
+    const int almacen = frm->Config.cveAlmacenTrabajo;
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    const Currency antes = existenciaEn(kLapiz, almacen);
+
+    auto otra = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*otra);
+    const int ventaOtra = VentaSinConfirmar(*otra, kLapiz, 3, almacen);
+    QString error;
+    bool cancelada = false;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        cancelada = CancelaVenta::CancelaVenta(*cn, v.venta, QStringLiteral("TICKET"), almacen);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the cancellation is waiting for the stock row now
+    if (confirma)
+      tr->Commit();
+    tr.reset();
+    caja.join();
+
+    QCOMPARE(error, QString());
+    QVERIFY(cancelada);
+    QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
+    const Currency final = antes + Currency(5) - (confirma ? Currency(3) : Currency());
+    QCOMPARE(existenciaEn(kLapiz, almacen), final);
+    const int evento = int(rezConsts::eCancelarVenta);
+    const Currency inicio = historial(evento, v.venta, rezConsts::seBeforeChange);
+    QCOMPARE(inicio + historial(evento, v.venta, rezConsts::seOnChange), historial(evento, v.venta, rezConsts::seAfterChange));
+    QCOMPARE(historial(evento, v.venta, rezConsts::seAfterChange), final);
+    QCOMPARE(inicio, confirma ? historial(int(rezConsts::eVenta), ventaOtra, rezConsts::seAfterChange) : antes);
+  }
+
+  // Another register keeps the stock row for longer than the cancellation retries: the cashier
+  // reads why in Spanish (never the engine's text) and nothing is cancelled.
+  void otraCajaNoSuelta()
+  {
+    auto frm = testenv::AbreVentas();
+    const int almacen = frm->Config.cveAlmacenTrabajo;
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + testenv::CodigoDe(kLapiz)});
+    const Currency lapiz = existenciaEn(kLapiz, almacen);
+    const QString hist = historiales();
+    auto otra = folder_->connect();
+    db::TTransaccion tr(*otra);
+    VentaSinConfirmar(*otra, kLapiz, 1, almacen);
+    // The screen's connection does not wait for a held row: each try meets it at once.
+    const int espera = std::exchange(base().LockTimeout, 0);
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    base().LockTimeout = espera;
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
+    QCOMPARE(DialogTester::last().text, QString::fromUtf8(CancelaVenta::ECancelacionOcupada().what()));
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("No se pudo cancelar la venta")));
+    QCOMPARE(estatus(v.venta), QStringLiteral("AA"));
+    QCOMPARE(existenciaEn(kLapiz, almacen), lapiz);
+    QCOMPARE(historiales(), hist);
   }
 
   // Answering Cancel to the question writes nothing.

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -843,6 +844,119 @@ private slots:
     CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = nullptr;
+  }
+  // A sale counted by one cut and cancelled after it: the cashier hands its money back out of
+  // the drawer as it was paid (the cash, or the voucher whole against the change given for it,
+  // which comes back), and the next cut counts that outflow. Counted as the drawer it
+  // physically holds, that cut differs by 0, and the withdrawal watcher's drawer is the same.
+  void cancelacionDeUnCorteAnterior_data()
+  {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("importe");
+    QTest::newRow("efectivo") << "EFECTIVO" << "50";
+    QTest::newRow("vale con cambio") << "VALES" << "100";
+  }
+  void cancelacionDeUnCorteAnterior()
+  {
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    const auto pool = qScopeGuard([] {
+      QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = nullptr;
+    });
+    struct {
+      Currency pesos, vales;
+    } cajon;
+    // The cut of box 1 on the machine's clock, counted as the drawer's pesos: its difference
+    // and its voucher line.
+    auto corte = [&cajon](QString& diferencia, QString& vales) {
+      CorteCaja::TfrmCorteCaja w;
+      testenv::muestra(&w);
+      const QList<int> conteo = billetes(cajon.pesos);
+      for (int i = 0; i < conteo.size(); ++i) {
+        QLineEdit* e = w.grpBilletes->Caja(i + 1);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(conteo[i]));
+      }
+      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([](QDialog& d) {
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(w.btnDoCorteZ);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      diferencia = w.txtDiferencia->text();
+      vales = w.lblPagosVales->text();
+    };
+
+    // The shift opened a moment ago, in a second of its own.
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+    const bool abierta = EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false);
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+    QVERIFY(abierta);
+    cajon.pesos += Currency(500);
+    auto frm = testenv::AbreVentas();
+    // 39.00 of tuna, paid in cash or with a 100.00 voucher.
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    const Currency cambio = cobra(*frm, {{tipo, importe, tipo == QLatin1String("VALES") ? QStringLiteral("0077") : QString()}});
+    QCOMPARE(cambio, Currency(*Currency::parse(importe)) - c("39"));
+    if (tipo == QLatin1String("VALES"))
+      cajon.vales += Currency(100);
+    else
+      cajon.pesos += *Currency::parse(importe);
+    cajon.pesos -= cambio;
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+
+    QString diferencia, vales;
+    corte(diferencia, vales);
+    QCOMPARE(diferencia, QStringLiteral("0.00"));
+    QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
+
+    // The drawer leaves with the cut; the next shift opens with 300.00.
+    cajon = {};
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("300"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    cajon.pesos += Currency(300);
+    // The sale is cancelled: the customer gets back what was paid and gives back the change.
+    DialogTester::queueModal([numero](QDialog& d) {
+      auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+      testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+      testenv::escribe(dlg.txtNumero, QString::number(numero));
+      testenv::clic(dlg.btnAceptar);
+    });
+    DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+    testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
+             QStringLiteral("C"));
+    if (tipo == QLatin1String("VALES"))
+      cajon.vales -= Currency(100);
+    else
+      cajon.pesos -= *Currency::parse(importe);
+    cajon.pesos += cambio;
+    frm.reset();
+
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+        dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+        QTime::currentTime().addSecs(2));
+    QCOMPARE(vigilante, cajon.pesos);
+    corte(diferencia, vales);
+    QCOMPARE(diferencia, QStringLiteral("0.00"));
+    QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
+    QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
   }
 };
 

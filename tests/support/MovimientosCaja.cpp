@@ -13,6 +13,7 @@ namespace testenv {
 
 void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
 {
+  int ultimaVenta = 0;
   for (const QString& m : movimientos) {
     QStringList t = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int caja = 1;
@@ -70,6 +71,7 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
       }
       v.renglones = {{codigo}};
       const int venta = EscribeVenta(conn, v);
+      ultimaVenta = venta;
       db::TSql(conn, QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :tp, :importe, 1)"))
           .p(QStringLiteral("v"), venta)
           .p(QStringLiteral("tp"), t.value(4).toInt())
@@ -80,6 +82,23 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
             .c(QStringLiteral("cambio"), importe(5))
             .p(QStringLiteral("v"), venta)
             .Ejecuta();
+    } else if (tipo == QLatin1String("CV")) {
+      // The last sale written cancelled then, at the box, as the cancellation stores it.
+      db::TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = :caja "
+                                    "WHERE clave = :v"))
+          .p(QStringLiteral("fh"), QDateTime(fecha, hora(1)))
+          .p(QStringLiteral("caja"), caja)
+          .p(QStringLiteral("v"), ultimaVenta)
+          .Ejecuta();
+      db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
+          .p(QStringLiteral("v"), ultimaVenta)
+          .Ejecuta();
+    } else if (tipo == QLatin1String("USD")) {
+      db::TSql(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, :d, :tc)"))
+          .p(QStringLiteral("v"), ultimaVenta)
+          .c(QStringLiteral("d"), *Currency::parse(t.value(1)))
+          .c(QStringLiteral("tc"), *Currency::parse(t.value(2)))
+          .Ejecuta();
     } else {
       qFatal("Movimiento desconocido: %s", qPrintable(m));
     }

@@ -11,6 +11,8 @@
 //   "V T 10:00:00 150 1"        a sale of document type T paid 150 with payment kind 1
 //   "V T 10:00:00 100 8 15"     ... with 15 of change handed out (ventas.cambio)
 //   "CORTE 14:00:00"            a cash cut
+//   "CV 15:00:00"               the last sale above cancelled then (at its box, or "caja2")
+//   "USD 10 17.50"              dollars the last sale above received, at that rate
 // Optional trailing words: "caja2" (cash box 2 instead of 1), "ayer" (yesterday), and for
 // sales "cancelada" (status C of the sale and the document).
 #include "platform/db/ZConnection.h"
