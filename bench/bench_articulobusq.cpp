@@ -191,8 +191,9 @@ void BM_Picker_SearchWildcard(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchWildcard)->Unit(benchmark::kMillisecond);
 
-// The same search with the description index off: the engine reads every article. The program
-// asks the engine alone only while the index loads, in the first half second after the main
+// The same search with the description index off: the engine reads the short copy of every
+// description (DESCRIPCIONES_BUSQUEDA) and then only the articles it names. The program asks
+// the engine alone only while the index loads, in the first half second after the main
 // database opens (carga_ms above), before the log-in can end, or for a text with no plain
 // character; this is that figure.
 void BM_Picker_SearchExactWithoutIndex(benchmark::State& state) {
@@ -219,8 +220,8 @@ void BM_Picker_SearchTooManyCandidates(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchTooManyCandidates)->Unit(benchmark::kMillisecond);
 
-// A search right after a sale wrote to an article (its last-sale key): the index cannot tell
-// which rows changed and reads the rows written since its last look, one pass over the table.
+// A search right after a sale wrote to an article (its last-sale key): the index's counters
+// say no description changed, so it reads no article again.
 void BM_Picker_SearchAfterArticleChange(benchmark::State& state) {
   shop();
   TZConnection otra;

@@ -5,6 +5,7 @@
 //
 //   build-release/bench/bench_reporteventas
 //   TOLVAR_BENCH_VENTAS=30000 build/bench/bench_reporteventas   (a smaller shop)
+//   TOLVAR_BENCH_PLANTILLA=/tmp/VentasFecha.fr3 build-release/bench/bench_reporteventas   (and another template)
 #include "support/Corrida.h"
 #include "support/TiendaAnual.h"
 #include "cash_reports/ReportesComun.h"
@@ -21,9 +22,8 @@ namespace {
 
 using bench::Tienda;
 
-void BM_VentasFechaMes(benchmark::State& state) {
+void VentasFechaMes(benchmark::State& state, const QString& plantilla) {
   bench::TiendaAnual& t = Tienda();
-  const QString plantilla = QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/VentasFecha.fr3");
   QTemporaryDir salida;
   const QString pdf = salida.filePath(QStringLiteral("VentasFecha.pdf"));
   const QDate fin = t.primerDia.addDays(int(state.range(0)));
@@ -59,8 +59,23 @@ void BM_VentasFechaMes(benchmark::State& state) {
   state.counters["paginas"] = paginas;
   state.counters["bytes"] = double(bytes);
 }
+void BM_VentasFechaMes(benchmark::State& state) {
+  VentasFechaMes(state, QStringLiteral(TOLVAR_SOURCE_DIR "/Reportes/VentasFecha.fr3"));
+}
 BENCHMARK(BM_VentasFechaMes)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::CorreConVentanas(argc, argv); }
+int main(int argc, char** argv) {
+  // TOLVAR_BENCH_PLANTILLA: another copy of the template (an earlier one, say), timed on the
+  // same shop right after the current one.
+  const QString otra = qEnvironmentVariable("TOLVAR_BENCH_PLANTILLA");
+  if (!otra.isEmpty())
+    benchmark::RegisterBenchmark("BM_VentasFechaMesOtraPlantilla",
+                                 [otra](benchmark::State& state) { VentasFechaMes(state, otra); })
+        ->Arg(200)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(10);
+  return bench::CorreConVentanas(argc, argv);
+}

@@ -54,6 +54,15 @@ CREATE TABLE ARTICULOS (
 );
 CREATE INDEX IX_ARTICULOS_DESC_LARGA ON ARTICULOS (DESC_LARGA);
 
+-- The long description of every article as its UTF-8 bytes, kept by the trigger
+-- ARTICULOS_BUSQUEDA: a description search the picker's index cannot answer reads
+-- these short rows, compared byte by byte, instead of every whole article.
+CREATE TABLE DESCRIPCIONES_BUSQUEDA (
+  CLAVE INTEGER NOT NULL,
+  TEXTO VARCHAR(400) CHARACTER SET NONE,
+  CONSTRAINT PK_DESCRIPCIONES_BUSQUEDA PRIMARY KEY (CLAVE)
+);
+
 -- Main code (tipo 'P', one per article) and alternate codes ('S').
 CREATE TABLE CODIGOS (
   ARTICULO INTEGER,

@@ -543,12 +543,18 @@ void TfrmArticuloBusq::btnBuscarClick() {
     return;
   }
   // With a key list the statement starts from its rows and reaches each article by its key.
+  // Words the index did not answer for (it is still loading, say) are looked for in the short
+  // copy of the descriptions, DESCRIPCIONES_BUSQUEDA, byte for byte as the index does: the
+  // engine reads those rows instead of every whole article, and reaches by its key only the
+  // articles whose description holds the words; there the LIKE conditions decide as always.
+  const bool copia = !candidatos && !palabras.isEmpty();
   const QString desdeArticulos =
       candidatos ? QStringLiteral("FROM candidatos k LEFT JOIN articulos a ON (a.clave = CAST(SUBSTRING(CAST(:claves AS "
                                   "VARCHAR(%1) CHARACTER SET NONE) FROM k.n * %2 + 1 FOR %2) AS INTEGER))")
                        .arg(kMaxCandidatos * kAnchoClave)
                        .arg(kAnchoClave)
-                 : QStringLiteral("FROM articulos a");
+      : copia ? QStringLiteral("FROM DESCRIPCIONES_BUSQUEDA k LEFT JOIN articulos a ON (a.clave = k.clave)")
+              : QStringLiteral("FROM articulos a");
 
   db::TZQuery q(&dm::dmDatos->sqlBase);
   if (candidatos)
@@ -609,6 +615,22 @@ void TfrmArticuloBusq::btnBuscarClick() {
     textos.append({QStringLiteral("claves"), ListaClaves(*candidatos)});
     claves.append({QStringLiteral("cuantos"), int(candidatos->size())});
   }
+  if (copia)
+    for (int i = 0; i < palabras.size(); ++i) {
+      // A byte of the copy is a byte of the description's UTF-8 text, so a word's bytes within
+      // it are the word within the description. "_" stands for one character, which may be
+      // more than one byte: here it stands for any run ("%"), which finds a few more
+      // descriptions than the word's own LIKE, and that LIKE decides.
+      const QString patron = QLatin1Char('%') + QString(palabras[i]).replace(QLatin1Char('_'), QLatin1Char('%')) +
+                             QLatin1Char('%');
+      const int largo = int(patron.size());
+      q.SQL.Add(QStringLiteral("AND k.texto LIKE CAST(CAST(:copia%1 AS VARCHAR(%2) CHARACTER SET UTF8) AS VARCHAR(%3) "
+                               "CHARACTER SET NONE)")
+                    .arg(i)
+                    .arg(largo)
+                    .arg(largo * 4));
+      textos.append({QStringLiteral("copia%1").arg(i), patron});
+    }
   const std::tuple<QCheckBox*, QComboBox*, const char*> atributos[] = {
       {chkCatalogos, cmbCatalogos, "catalogo"}, {chkColores, cmbColores, "color"}, {chkMarcas, cmbMarcas, "marca"},
       {chkModelos, cmbModelos, "modelo"},       {chkTallas, cmbTallas, "talla"}};

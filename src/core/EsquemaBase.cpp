@@ -38,6 +38,14 @@ const char* const kTablaEnvios = "CREATE TABLE TAECELENVIOS (\n"
                                  "  CONSTRAINT PK_TAECELENVIOS PRIMARY KEY (TELEFONO, CODIGO)\n"
                                  ")";
 
+// The long description of every article as its UTF-8 bytes (version 7): a description
+// search the picker's index cannot answer reads these short rows instead of the articles.
+const char* const kTablaDescripciones = "CREATE TABLE DESCRIPCIONES_BUSQUEDA (\n"
+                                        "  CLAVE INTEGER NOT NULL,\n"
+                                        "  TEXTO VARCHAR(400) CHARACTER SET NONE,\n"
+                                        "  CONSTRAINT PK_DESCRIPCIONES_BUSQUEDA PRIMARY KEY (CLAVE)\n"
+                                        ")";
+
 const char* const kTablaFolios = "CREATE TABLE FOLIOS (\n"
                                  "  TIPO   VARCHAR(1) NOT NULL,\n"
                                  "  CAJA   INTEGER NOT NULL,\n"
@@ -173,6 +181,25 @@ const char* const kDisparadorDescripcion = "CREATE TRIGGER ARTICULOS_DESCRIPCION
                                            "    n = GEN_ID(GEN_ARTICULOS_DESCRIPCION, 1);\n"
                                            "END";
 
+// DESCRIPCIONES_BUSQUEDA follows every article's key and long description (version 7); a
+// sale's last-sale key, a price or the stock writes nothing there.
+const char* const kDisparadorBusqueda =
+    "CREATE TRIGGER ARTICULOS_BUSQUEDA FOR ARTICULOS\n"
+    "ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 1\n"
+    "AS\n"
+    "BEGIN\n"
+    "  IF (DELETING) THEN\n"
+    "    DELETE FROM DESCRIPCIONES_BUSQUEDA WHERE CLAVE = OLD.CLAVE;\n"
+    "  ELSE IF (INSERTING) THEN\n"
+    "    UPDATE OR INSERT INTO DESCRIPCIONES_BUSQUEDA (CLAVE, TEXTO) VALUES (NEW.CLAVE, NEW.DESC_LARGA) MATCHING (CLAVE);\n"
+    "  ELSE IF (NEW.DESC_LARGA IS DISTINCT FROM OLD.DESC_LARGA OR NEW.CLAVE IS DISTINCT FROM OLD.CLAVE) THEN\n"
+    "  BEGIN\n"
+    "    IF (NEW.CLAVE IS DISTINCT FROM OLD.CLAVE) THEN\n"
+    "      DELETE FROM DESCRIPCIONES_BUSQUEDA WHERE CLAVE = OLD.CLAVE;\n"
+    "    UPDATE OR INSERT INTO DESCRIPCIONES_BUSQUEDA (CLAVE, TEXTO) VALUES (NEW.CLAVE, NEW.DESC_LARGA) MATCHING (CLAVE);\n"
+    "  END\n"
+    "END";
+
 // Duplicate stock rows of one warehouse and article become one: the first stored row keeps
 // its location, minimum, maximum and flags and takes the sum of the group's stock.
 const char* const kUneExistencias =
@@ -284,12 +311,14 @@ struct TCreados {
   bool secuenciaRenglonMermas = false;
   bool columnaFechaCancela = false;
   bool columnaCajaCancela = false;
+  bool tablaDescripciones = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
            secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
            columnaRenglonMermas || secuenciaRenglonMermas ||
-           columnaFechaCancela || columnaCajaCancela;
+           columnaFechaCancela || columnaCajaCancela ||
+           tablaDescripciones;
   }
 };
 
@@ -374,6 +403,13 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS ADD CAJACANCELA INTEGER"));
     creados.columnaCajaCancela = true;
   }
+  // The copy of the descriptions for the searches (version 7); its rows and its trigger come
+  // in the second transaction.
+  Paso(QStringLiteral("tabla DESCRIPCIONES_BUSQUEDA"));
+  if (!ExisteTabla(conn, QStringLiteral("DESCRIPCIONES_BUSQUEDA"))) {
+    conn.ExecuteDirect(QLatin1String(kTablaDescripciones));
+    creados.tablaDescripciones = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -393,6 +429,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP CAJACANCELA"));
   if (creados.columnaFechaCancela)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP FECHAHORACANCELA"));
+  if (creados.tablaDescripciones)
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE DESCRIPCIONES_BUSQUEDA"));
   if (creados.columnaDolaresContados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE CORTEUSUARIOS DROP DOLARES"));
   if (creados.columnaTipoCambio)
@@ -493,6 +531,15 @@ void CompletaEsquema(TZConnection& conn)
   Paso(QStringLiteral("índice IX_MERMASBACKUP_RENGLON"));
   if (!ExisteIndice(conn, QStringLiteral("IX_MERMASBACKUP_RENGLON")))
     conn.ExecuteDirect(QStringLiteral("CREATE UNIQUE INDEX IX_MERMASBACKUP_RENGLON ON MERMASBACKUP (RENGLON)"));
+  // Without its trigger the copy may have missed changes: it is made again from the articles
+  // when the trigger is created.
+  Paso(QStringLiteral("copia de las descripciones"));
+  if (!ExisteDisparador(conn, QStringLiteral("ARTICULOS_BUSQUEDA"))) {
+    conn.ExecuteDirect(QLatin1String(kDisparadorBusqueda));
+    TSql(conn, QStringLiteral("DELETE FROM DESCRIPCIONES_BUSQUEDA")).Ejecuta();
+    TSql(conn, QStringLiteral("INSERT INTO DESCRIPCIONES_BUSQUEDA (CLAVE, TEXTO) SELECT CLAVE, DESC_LARGA FROM ARTICULOS"))
+        .Ejecuta();
+  }
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

@@ -293,6 +293,10 @@ private:
   void CambiaImpuesto(int Tipo, const QString& ClaveSat);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
+  // While a transfer import runs: ends the import's transaction with what it stored so far,
+  // runs Paso with no transaction open on the connection and starts the import's next one
+  // (ComprasTransferencia.cpp). Outside an import, empty.
+  std::function<void(const std::function<void()>& Paso)> FFueraDeImportacion;
   bool FCerrado = false;
   bool FCierraOtraPestana = false;
   // What the grid shows of the current purchase (ComprasRejilla.cpp).

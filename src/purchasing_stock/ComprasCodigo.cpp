@@ -299,10 +299,19 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
       Mensajes::PostMessageVentana(this, WM_BUSCADESCRIPCION);
       return;
     }
-    const QString nuevo = txtCodigo->text();
+    // In a transfer import the code box holds the import's own "quantity*code": the new
+    // article gets the code of the element.
+    const QString nuevo = Datos ? codigo : txtCodigo->text();
     if (ui::MessageBox(QStringLiteral("El articulo no existe, desea darlo de alta?"), QStringLiteral("Cancelar"),
-                       ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK)
-      Articulos::TfrmArticulos::AbreParaCodigo(this, nuevo);
+                       ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
+      // The article is saved in a transaction of its own, as from the catalogue, and committed
+      // whatever becomes of an import under way, which goes on seeing it.
+      const auto alta = [this, &nuevo] { Articulos::TfrmArticulos::AbreParaCodigo(this, nuevo); };
+      if (FFueraDeImportacion)
+        FFueraDeImportacion(alta);
+      else
+        alta();
+    }
     txtCodigo->clear();
     return;
   }

@@ -9,7 +9,8 @@
 // The lines' rows are written in one transaction, committed once at the end (also when a bad
 // element stops the import, with the lines before it), under a progress window: not one
 // commit per line. A database failure stores none of them, and the lines it added leave the
-// purchase on screen too.
+// purchase on screen too. An article created on the way (a code not found) is committed on its
+// own: the lines before it are committed with it, and the import goes on in a new transaction.
 #include "purchasing_stock/Compras.h"
 
 #include "core/InvProgress.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 
 #include <minizip/unzip.h>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -180,8 +183,27 @@ void TfrmCompras::mnuImportTransferenciaClick()
   progreso.Init(int(lista.size()));
   progreso.UpdateTitle(kTitulo);
   progreso.show();
+  // The lines stored by a commit that is already made; a failure after it takes back only
+  // the lines that came later.
+  int lineasGuardadas = lineasAntes;
+  std::optional<db::TTransaccion> tr;
+  // An article created on the way (the question of a code not found) is saved in its own
+  // transaction, never in the import's: what the import stored until then is committed, the
+  // article window works with no transaction open, and the import goes on in a new one, which
+  // sees the article.
+  FFueraDeImportacion = [&](const std::function<void()>& Paso) {
+    tr->Commit();
+    tr.reset();
+    lineasGuardadas = compra->Count();
+    Paso();
+    tr.emplace(conn);
+  };
+  struct TFinPaso {
+    std::function<void(const std::function<void()>&)>& f;
+    ~TFinPaso() { f = nullptr; }
+  } finPaso{FFueraDeImportacion};
   try {
-    db::TTransaccion tr(conn);
+    tr.emplace(conn);
     for (qsizetype i = 0; i < lista.size(); ++i) {
       progreso.Step();
       const QJsonObject o = lista.at(i).toObject();
@@ -260,12 +282,14 @@ void TfrmCompras::mnuImportTransferenciaClick()
         break;
       }
     }
-    tr.Commit();
+    tr->Commit();
   } catch (...) {
-    // Rolled back: the lines this import added have no row, so they leave the purchase.
+    // Rolled back: the lines this import added since its last commit have no row, so they
+    // leave the purchase.
+    tr.reset();
     progreso.close();
     if (CurrentCompra == compra) {
-      while (compra->Count() > lineasAntes)
+      while (compra->Count() > lineasGuardadas)
         compra->Delete(compra->Count() - 1);
       compra->FocusedItem = compra->Count() > 0 ? compra->GetItem(compra->Count() - 1) : nullptr;
       txtCodigo->clear();

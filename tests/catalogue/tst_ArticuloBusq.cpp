@@ -242,6 +242,10 @@ private Q_SLOTS:
     QTest::newRow("code and description") << "ZZ" << "ROJ" << false << sinFiltros << 0 << QStringList{"ZZ100"};
     QTest::newRow("quote typed in the description") << none << "D'AGUA" << false << sinFiltros << 0 << QStringList{"ZZ300"};
     QTest::newRow("double quote typed") << none << "D\"AGUA" << false << sinFiltros << 0 << QStringList{"ZZ300"};
+    // A character of two bytes, typed or under a "_" (one character, whatever its bytes).
+    QTest::newRow("accented character typed") << none << "D\xC2\xB4" "AGUA" << false << sinFiltros << 0 << QStringList{"ZZ300"};
+    QTest::newRow("wildcard over an accented character") << none << "D_AGUA" << false << sinFiltros << 0 << QStringList{"ZZ300"};
+    QTest::newRow("wildcard is one character") << none << "D_GUA" << false << sinFiltros << 0 << QStringList{};
     QTest::newRow("category with a quote") << none << "ZZ" << false << QStringList{"categoria=D'MODA"} << 0 << QStringList{"ZZ100"};
     QTest::newRow("supplier with a quote") << none << "ZZ" << false << QStringList{"proveedor=O'HIGGINS SURTIDOS"} << 0
                                            << QStringList{"ZZ100"};

@@ -309,6 +309,50 @@ private Q_SLOTS:
              QStringLiteral("C/NULL/NULL"));
   }
 
+  // A database of version 6 gains the copy of the descriptions the searches read, filled from
+  // the articles, and its trigger: the copy follows every insert, description change, key
+  // change and delete of an article; a sale's last-sale key or a price leaves its row alone.
+  void unaBaseDeLaVersionSeisGanaLaCopiaDeLasDescripciones()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER ARTICULOS_BUSQUEDA"));
+    conn->ExecuteDirect(QStringLiteral("DROP TABLE DESCRIPCIONES_BUSQUEDA"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO ARTICULOS (CLAVE, DESC_LARGA, TIPO, ESTATUS) VALUES (-7, 'ÁRBOL UNO', 3, 'A')"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+
+    // Every article has its row, with its description's bytes.
+    auto diferencias = [&] {
+      return Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM ARTICULOS a FULL JOIN DESCRIPCIONES_BUSQUEDA d "
+                                           "ON d.CLAVE = a.CLAVE WHERE a.CLAVE IS NULL OR d.CLAVE IS NULL OR "
+                                           "CAST(a.DESC_LARGA AS VARCHAR(400) CHARACTER SET NONE) IS DISTINCT FROM d.TEXTO"))
+          .toInt();
+    };
+    QVERIFY(Escalar(*conn, QStringLiteral("SELECT COUNT(*) FROM DESCRIPCIONES_BUSQUEDA")).toInt() > 1);
+    QCOMPARE(diferencias(), 0);
+    auto cambia = [&](const QString& sql) { db::TSql(*conn, sql).Ejecuta(); };
+    auto version = [&] {
+      return Escalar(*conn, QStringLiteral("SELECT RDB$RECORD_VERSION FROM DESCRIPCIONES_BUSQUEDA WHERE CLAVE = -7"));
+    };
+    const QString antes = version();
+    cambia(QStringLiteral("UPDATE ARTICULOS SET ULTVENTA = 12, PRECIO1 = 3, EXISTENCIA = 4 WHERE CLAVE = -7"));
+    cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'ÁRBOL UNO' WHERE CLAVE = -7"));
+    QCOMPARE(version(), antes);
+    cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'ÑANDÚ DOS' WHERE CLAVE = -7"));
+    QCOMPARE(diferencias(), 0);
+    cambia(QStringLiteral("UPDATE ARTICULOS SET CLAVE = -8 WHERE CLAVE = -7"));
+    QCOMPARE(diferencias(), 0);
+    cambia(QStringLiteral("INSERT INTO ARTICULOS (CLAVE, DESC_LARGA, TIPO, ESTATUS) VALUES (-9, NULL, 3, 'A')"));
+    QCOMPARE(diferencias(), 0);
+    cambia(QStringLiteral("DELETE FROM ARTICULOS WHERE CLAVE IN (-8, -9)"));
+    QCOMPARE(diferencias(), 0);
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -374,11 +418,12 @@ private Q_SLOTS:
                              "columna COMPRASBACKUPDET.CVECOMPRA", "columna COMPRASDET.FACTOREXISTENCIA",
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
-                             "columna MERMASBACKUP.RENGLON", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "columna MERMASBACKUP.RENGLON", "columna VENTAS.FECHAHORACANCELA",
+                             "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",
-                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "folios", "versión",
+                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "copia de las descripciones", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

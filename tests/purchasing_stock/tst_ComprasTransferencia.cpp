@@ -1,10 +1,12 @@
 // The transfer import of the purchase screen (Ctrl+F4) over zip archives made here with the
 // same zip library: the unit each element names, empty and missing lists, a bad element in
-// the middle, articles of another supplier, and the prompts of typed lines afterwards.
+// the middle, an article created on the way, articles of another supplier, and the prompts of
+// typed lines afterwards.
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "catalogue/Articulos.h"
 #include "core/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -267,6 +269,85 @@ private slots:
     QCOMPARE(filas(frm->CurrentCompra->Ticket), 9);
     QCOMPARE(frm->CurrentCompra->List().back()->Codigo, QStringLiteral("PT-7"));
     QVERIFY(!conn.InTransaction());
+    QVERIFY(!frm->bImportFromTransferencia);
+  }
+
+  // An element whose article is of the wrong kind (an expense item in a merchandise
+  // purchase) asks to create the article; created, it is saved in a transaction of its own
+  // and stays whatever becomes of the import, which goes on seeing it. A row refused after it
+  // takes back only the lines that came after the article; those before were committed with it.
+  void articuloCreadoDuranteLaImportacion_data()
+  {
+    QTest::addColumn<bool>("falla");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("importación completa") << false << QStringList{"PC-2", "PT-NUEVO", "PC-1"};
+    QTest::newRow("renglón rechazado después") << true << QStringList{"PC-2"};
+  }
+
+  void articuloCreadoDuranteLaImportacion()
+  {
+    QFETCH(bool, falla);
+    QFETCH(QStringList, esperadas);
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    testenv::ArticuloCompra(QStringLiteral("GASTO-1"), QStringLiteral("LUZ"), 4, QStringLiteral("3"));
+    if (falla) {
+      conn.ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_TRANSFERENCIA_PRUEBA 'renglon rechazado'"));
+      conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER TRANSFERENCIA_PRUEBA FOR COMPRASBACKUPDET ACTIVE BEFORE INSERT AS "
+                                        "BEGIN IF (NEW.CODIGO = 'PC-1') THEN EXCEPTION E_TRANSFERENCIA_PRUEBA; END"));
+    }
+    const QString ruta = dir_.filePath(QStringLiteral("a.zip"));
+    QFile::remove(ruta);
+    archivo(ruta, QStringLiteral("Transferencias.json"),
+            "[" + elemento("PC-2", "PIEZA", "1", "5") + "," + elemento("GASTO-1", "PIEZA", "1", "3") + "," +
+                elemento("PT-NUEVO", "PIEZA", "2", "4") + "," + elemento("PC-1", "PIEZA", "1", "2") + "]");
+    auto frm = testenv::AbreCompras();
+    eligeArchivo(ruta);
+    DialogTester::queueAnswer(ui::IDOK);
+    bool enTransaccion = true;
+    QString codigoPropuesto;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& art = static_cast<Articulos::TfrmArticulos&>(d);
+      enTransaccion = dm::dmDatos->sqlBase.InTransaction();
+      codigoPropuesto = art.txtCodigo->text();
+      art.activateWindow();
+      [[maybe_unused]] const bool activa = QTest::qWaitForWindowActive(&art);
+      art.txtCodigo->setFocus();
+      art.txtCodigo->selectAll();
+      QTest::keyClicks(art.txtCodigo, QStringLiteral("PT-NUEVO"));
+      art.txtDescripCorta->setFocus();
+      QTest::keyClicks(art.txtDescripCorta, QStringLiteral("FOCO NUEVO"));
+      art.txtDescripLarga->setFocus();
+      QTest::keyClicks(art.txtDescripLarga, QStringLiteral("FOCO NUEVO"));
+      art.pgeOpciones->setCurrentWidget(art.tabPrecios);
+      art.txtPrecioPublico->setFocus();
+      art.txtPrecioPublico->selectAll();
+      QTest::keyClicks(art.txtPrecioPublico, QStringLiteral("9"));
+      art.btnGuardar->click();
+    });
+    testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QVERIFY(!enTransaccion);
+    QCOMPARE(codigoPropuesto, QStringLiteral("GASTO-1"));
+    const QStringList mensajes = testenv::mensajes();
+    QCOMPARE(mensajes.first(), QStringLiteral("Cancelar: El articulo no existe, desea darlo de alta?"));
+    QCOMPARE(mensajes.join(QLatin1Char('\n')).contains(QStringLiteral("renglon rechazado")), falla);
+
+    QVERIFY(!conn.InTransaction());
+    QCOMPARE(db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM codigos c JOIN articulos a ON a.clave = c.articulo "
+                                           "WHERE c.codigo = 'PT-NUEVO' AND a.desc_larga = 'FOCO NUEVO'"))
+                 .Escalar()
+                 .toInt(),
+             1);
+    QStringList lineas;
+    for (const auto& l : frm->CurrentCompra->List())
+      lineas << l->Codigo;
+    QCOMPARE(lineas, esperadas);
+    QCOMPARE(frm->Modelo->rowCount(), esperadas.size());
+    const int filas = db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :t"))
+                          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+                          .Escalar()
+                          .toInt();
+    QCOMPARE(filas, esperadas.size());
     QVERIFY(!frm->bImportFromTransferencia);
   }
 
