@@ -752,11 +752,11 @@ CREATE TABLE COMPROBANTES (
   FECHAHORA TIMESTAMP,
   CONSTRAINT PK_COMPROBANTES PRIMARY KEY (CLAVE)
 );
-CREATE INDEX IX_COMPROBANTES_VENTA ON COMPROBANTES (VENTA);
 CREATE INDEX IX_COMPROBANTES_TIPO_NUMERO ON COMPROBANTES (TIPO, NUMERO);
 -- The sales query looks documents up by date.
 CREATE INDEX IX_COMPROBANTES_FECHA ON COMPROBANTES (FECHA);
--- The cash cut takes a sale's documents of given letters.
+-- The cash cut takes a sale's documents of given letters; every look-up of a sale's
+-- documents goes through it (its first column is the sale).
 CREATE INDEX IX_COMPROBANTES_VENTA_TIPO ON COMPROBANTES (VENTA, TIPO);
 
 -- Number sources of TICKET and FACTURA: the new row's key is the number.

@@ -86,7 +86,6 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_VENTASDET_VENTA ON VENTASDET (VENTA, ORDEN)",
     "CREATE INDEX IX_VENTASDET_ARTICULO ON VENTASDET (ARTICULO)",
     "CREATE INDEX IX_VENTASDETIMPUESTOS_VENTA ON VENTASDETIMPUESTOS (VENTA)",
-    "CREATE INDEX IX_COMPROBANTES_VENTA ON COMPROBANTES (VENTA)",
     "CREATE INDEX IX_COMPROBANTES_TIPO_NUMERO ON COMPROBANTES (TIPO, NUMERO)",
     "CREATE INDEX IX_COMPROBANTES_FECHA ON COMPROBANTES (FECHA)",
     "CREATE INDEX IX_COMPROBANTES_VENTA_TIPO ON COMPROBANTES (VENTA, TIPO)",
@@ -127,7 +126,10 @@ const char* const kIndices[] = {
 // Indexes a database of an earlier version may have and this one drops. The open tickets
 // table holds only the lines of the tickets on screen: reading all of it costs less than
 // keeping an index on a table that takes a row at every scan and loses them all at every sale.
-const char* const kIndicesRetirados[] = {"IX_VENTASAREAS_TICKET"};
+// A sale's documents are read by sale through IX_COMPROBANTES_VENTA_TIPO, whose first column
+// is the sale: the index on the sale alone served no query and cost every sale's commit a
+// page (version 7).
+const char* const kIndicesRetirados[] = {"IX_VENTASAREAS_TICKET", "IX_COMPROBANTES_VENTA"};
 
 // Rows whose FechaHora the cash cut reads but some inserts leave out: date plus time.
 const char* const kTablasFechaHora[] = {"APARTADOSABONOGENERAL", "ENTRADAEFECTIVO", "RETIROSTARJETA",

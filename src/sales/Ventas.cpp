@@ -274,6 +274,9 @@ void TfrmVentas::CreaControles()
   fc.setPointSize(14);
   fc.setBold(true);
   lblCount->setFont(fc);
+  // Wide enough for five digits: a count that gains a digit (the 10th or 100th line) does not
+  // lay the window out again.
+  lblCount->setMinimumWidth(QFontMetrics(fc).horizontalAdvance(QStringLiteral("00000")));
   tot->addWidget(lblCount);
   txtTotal = Etiqueta(this, "txtTotal", QStringLiteral("$0.00"));
   txtTotal->setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -597,6 +597,10 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     precio = precio.roundTo(2);
     if (!CabeImporte(precio, cantidad))
       return rechazaCantidad();
+    // The check that the line fits and the line itself price it alike: the quantity tiers
+    // and the volume discount they both need are read once, up to the line priced below.
+    std::optional<MotorPrecios::TMotorPrecios::TUnCambio> unaLectura;
+    unaLectura.emplace(*Motor);
     // The ticket must hold the line as it will be priced, beside the lines it has.
     if (!CabeCambio(Renglon, [&](TArticuloItem& p) {
           p.Clave = a.Clave;
@@ -690,6 +694,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     AplicaMultiPrecio(*r);
     Motor->AplicaDescuentoVolumen(*r);
     AplicaPrecio(*r);
+    unaLectura.reset();
     txtCodigo->clear();
 
     if (r->Tipo == 2) {

@@ -141,6 +141,24 @@ private Q_SLOTS:
     COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
   }
 
+  // A database of version 6 still has the index of the documents by sale alone; the upgrade
+  // drops it (the index by sale and letter serves every look-up by sale) and leaves the rest
+  // as a new database has it.
+  void unaBaseDeLaVersionSeisPierdeElIndiceDeDocumentosPorVenta()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, true);
+    conn->ExecuteDirect(QStringLiteral("CREATE INDEX IX_COMPROBANTES_VENTA ON COMPROBANTES (VENTA)"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 6")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    QVERIFY(!db::TSql(*conn, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_COMPROBANTES_VENTA'"))
+                 .Escalar()
+                 .isValid());
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
+  }
+
   // A database of version 2 keeps its open purchases and gains the column that names the
   // stored purchase a modification replaces; the rows already there replace none.
   void unaBaseDeLaVersionDosGanaLaCompraQueSeModifica()

@@ -380,6 +380,45 @@ private Q_SLOTS:
     QVERIFY(l->Importe >= Currency());
   }
 
+  // One change of the ticket (a scan) reads the tiers and the volume discount of a line once:
+  // pricing the same line again within it answers from that reading, a line of another
+  // quantity reads its own, and once the change is over every call reads again.
+  void unCambioLeeUnaVez() {
+    Tienda t;
+    t.escalas();
+    t.motor.AutoPrecio = true;
+    t.descuento("articulo, volumen, porcentaje, cantidad", "500, 1, 5, 0");
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "12", "1");
+    {
+      TMotorPrecios::TUnCambio cambio(t.motor);
+      t.motor.AplicaMultiPrecio(*l);
+      t.motor.AplicaDescuentoVolumen(*l);
+      QCOMPARE(l->Precio, c("10"));
+      QCOMPARE(l->Descuento, c("5"));
+      // The rows change under the change: the same line is priced as it was read.
+      t.exec("UPDATE multipreciosdet SET precio = 11 WHERE multiprecio = 77 AND orden = 0");
+      t.exec("UPDATE descuentos SET porcentaje = 6");
+      TArticuloItem otra;
+      otra.Assign(l);
+      otra.IsMultiPrecio = false;
+      t.motor.AplicaMultiPrecio(otra);
+      t.motor.AplicaDescuentoVolumen(otra);
+      QCOMPARE(otra.Precio, c("10"));
+      QCOMPARE(otra.Descuento, c("5"));
+      // Another quantity is another reading of the discount; the tiers of the unit stay.
+      otra.Cantidad = c("2");
+      t.motor.AplicaMultiPrecio(otra);
+      t.motor.AplicaDescuentoVolumen(otra);
+      QCOMPARE(otra.Precio, c("10"));
+      QCOMPARE(otra.Descuento, c("6"));
+    }
+    t.motor.AplicaMultiPrecio(*l);
+    t.motor.AplicaDescuentoVolumen(*l);
+    QCOMPARE(l->Precio, c("11"));
+    QCOMPARE(l->Descuento, c("6"));
+  }
+
   void volumenConElTotal() {
     // The volume discount found stays through the totals.
     Tienda t;

@@ -47,14 +47,47 @@ db::TZQuery& TMotorPrecios::Consulta(std::unique_ptr<db::TZQuery>& q, const QStr
 
 void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
   if (!AutoPrecio) return;
-  db::TZQuery& q = Consulta(FQryMultiPrecio, QStringLiteral("SELECT mp.Clave\n"
-                                                            "FROM MultiPrecios mp\n"
-                                                            "WHERE mp.Articulo = :Articulo\n"
-                                                            "AND mp.Unidad = :Unidad"));
-  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
-  q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Item.ClaveUnidad);
-  q.Open();
-  if (q.IsEmpty()) {
+  // The tiers of the article's unit: read, or as this change of the ticket read them.
+  const TTramosLeidos* leidos = nullptr;
+  TTramosLeidos lectura;
+  if (FCambios > 0)
+    for (const TTramosLeidos& t : FTramosLeidos)
+      if (t.articulo == Item.Clave && t.unidad == Item.ClaveUnidad) leidos = &t;
+  if (!leidos) {
+    lectura.articulo = Item.Clave;
+    lectura.unidad = Item.ClaveUnidad;
+    db::TZQuery& q = Consulta(FQryMultiPrecio, QStringLiteral("SELECT mp.Clave\n"
+                                                              "FROM MultiPrecios mp\n"
+                                                              "WHERE mp.Articulo = :Articulo\n"
+                                                              "AND mp.Unidad = :Unidad"));
+    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+    q.ParamByName(QStringLiteral("Unidad")).setAsInteger(Item.ClaveUnidad);
+    q.Open();
+    lectura.hay = !q.IsEmpty();
+    if (lectura.hay) {
+      const int multiPrecio = q.Fields(0).AsInteger();
+      q.Close();
+      db::TZQuery& det = Consulta(FQryMultiPrecioDet, QStringLiteral("SELECT p.precio, p.minimo, p.maximo, Orden\n"
+                                                                     "FROM MultiPreciosDet p\n"
+                                                                     "WHERE p.MultiPrecio = :MultiPrecio\n"
+                                                                     "ORDER By p.Orden"));
+      det.ParamByName(QStringLiteral("MultiPrecio")).setAsInteger(multiPrecio);
+      det.Open();
+      for (; !det.Eof(); det.Next())
+        lectura.tramos.push_back({det.Fields(0).AsCurrency(), det.Fields(1).AsCurrency(), det.Fields(2).AsCurrency(),
+                                  det.Fields(3).AsInteger()});
+      det.Close();
+    } else {
+      q.Close();
+    }
+    if (FCambios > 0) {
+      FTramosLeidos.push_back(std::move(lectura));
+      leidos = &FTramosLeidos.back();
+    } else {
+      leidos = &lectura;
+    }
+  }
+  if (!leidos->hay) {
     // The line is now sold in a unit without tiers: it is priced from PrecioOriginal again
     // and earns points unless something else excludes it.
     if (Item.IsMultiPrecio) {
@@ -64,42 +97,30 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
     }
     return;
   }
-  const int multiPrecio = q.Fields(0).AsInteger();
-  q.Close();
 
   // The price to fall back on, without card commission: the tier price the line already has,
   // or its base price.
   Currency precio = Item.IsMultiPrecio ? Item.PrecioMultiPrecio : Item.PrecioOriginal;
   Item.IsMultiPrecio = true;
 
-  db::TZQuery& det = Consulta(FQryMultiPrecioDet, QStringLiteral("SELECT p.precio, p.minimo, p.maximo, Orden\n"
-                                                                 "FROM MultiPreciosDet p\n"
-                                                                 "WHERE p.MultiPrecio = :MultiPrecio\n"
-                                                                 "ORDER By p.Orden"));
-  det.ParamByName(QStringLiteral("MultiPrecio")).setAsInteger(multiPrecio);
-  det.Open();
   Currency umbral = Item.Tipo == 0 ? Currency() : Currency(1);
   const Currency cantidad = Item.Cantidad;
-  for (; !det.Eof(); det.Next()) {
-    const Currency precioFila = det.Fields(0).AsCurrency();
-    const Currency minimo = det.Fields(1).AsCurrency();
-    const Currency maximo = det.Fields(2).AsCurrency();
-    if (minimo >= umbral) {
-      umbral = minimo;
-      precio = precioFila;
+  for (const TTramo& t : leidos->tramos) {
+    if (t.minimo >= umbral) {
+      umbral = t.minimo;
+      precio = t.precio;
     }
-    const bool entra = Item.Tipo == 0 ? (minimo < cantidad && cantidad <= maximo)
-                                      : (minimo <= cantidad && cantidad <= maximo);
+    const bool entra = Item.Tipo == 0 ? (t.minimo < cantidad && cantidad <= t.maximo)
+                                      : (t.minimo <= cantidad && cantidad <= t.maximo);
     if (entra) {
-      precio = precioFila;
-      if (det.Fields(3).AsInteger() != 0) {
+      precio = t.precio;
+      if (t.orden != 0) {
         Item.IsExcluido = true;
         Item.IsExcluidoMultiPrecio = true;
       }
       break;
     }
   }
-  det.Close();
   Item.PrecioMultiPrecio = precio;
   Item.Precio = precio;
 }
@@ -227,16 +248,31 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
                                            "OR departamento = :Departamento\n"
                                            "OR categoria = :Categoria\n"
                                            ") AND volumen <= :Cantidad"));
-  q.ParamByName(QStringLiteral("Hoy")).setAsDate(Ahora().date());
-  q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
-  q.ParamByName(QStringLiteral("Departamento")).setAsInteger(Item.Departamento);
-  q.ParamByName(QStringLiteral("Categoria")).setAsInteger(Item.Categoria);
-  q.ParamByName(QStringLiteral("Cantidad")).setAsCurrency(Item.Cantidad);
-  q.Open();
-  const int cuenta = q.Fields(2).AsInteger();
-  const Currency P = q.Fields(0).AsCurrency();
-  const Currency C = q.Fields(1).AsCurrency();
-  q.Close();
+  const QDate hoy = Ahora().date();
+  // Read, or as this change of the ticket read it.
+  const TVolumenLeido* leido = nullptr;
+  if (FCambios > 0)
+    for (const TVolumenLeido& v : FVolumenLeido)
+      if (v.articulo == Item.Clave && v.departamento == Item.Departamento && v.categoria == Item.Categoria &&
+          v.cantidad == Item.Cantidad && v.hoy == hoy)
+        leido = &v;
+  TVolumenLeido lectura;
+  if (!leido) {
+    q.ParamByName(QStringLiteral("Hoy")).setAsDate(hoy);
+    q.ParamByName(QStringLiteral("Articulo")).setAsInteger(Item.Clave);
+    q.ParamByName(QStringLiteral("Departamento")).setAsInteger(Item.Departamento);
+    q.ParamByName(QStringLiteral("Categoria")).setAsInteger(Item.Categoria);
+    q.ParamByName(QStringLiteral("Cantidad")).setAsCurrency(Item.Cantidad);
+    q.Open();
+    lectura = {Item.Clave, Item.Departamento, Item.Categoria, Item.Cantidad, hoy,
+               q.Fields(2).AsInteger(), q.Fields(0).AsCurrency(), q.Fields(1).AsCurrency()};
+    q.Close();
+    if (FCambios > 0) FVolumenLeido.push_back(lectura);
+    leido = &lectura;
+  }
+  const int cuenta = leido->cuenta;
+  const Currency P = leido->porcentaje;
+  const Currency C = leido->importe;
   if (cuenta >= 1) {
     Currency V = P;
     // The amount off per unit as a percentage, when it beats the percentage off; a line

@@ -13,10 +13,13 @@
 #include "sales/motor/PromotionGroups.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace db {
 class TZConnection;
@@ -90,6 +93,24 @@ public:
   // The stock warnings of a line; may set bEliminaArtSinExistencia.
   void VerificaExistencia(TVenta& Venta, TArticuloItem& Item);
 
+  // One change of the ticket, such as a scan, that prices the same line more than once (the
+  // check that the new line fits the ticket, then the line itself): while one of these lives,
+  // the quantity tiers of an article's unit and the volume discount of the same article,
+  // groups, quantity and day are read from the database once and answered from that reading
+  // again. The screen opens one around the change; outside one every call reads.
+  class TUnCambio {
+  public:
+    explicit TUnCambio(TMotorPrecios& Motor) : FMotor(Motor) { ++FMotor.FCambios; }
+    ~TUnCambio() {
+      if (--FMotor.FCambios == 0) FMotor.OlvidaLecturas();
+    }
+    TUnCambio(const TUnCambio&) = delete;
+    TUnCambio& operator=(const TUnCambio&) = delete;
+
+  private:
+    TMotorPrecios& FMotor;
+  };
+
   // The quantity of the article of Item that the ticket takes, in base units: every line of
   // that article, each converted by the equivalence factor of its unit.
   Currency CantidadEnTicket(const TVenta& Venta, const TArticuloItem& Item);
@@ -103,6 +124,31 @@ private:
   // that take automatic discounts when it beats the volume discount, else the larger of the
   // cashier's (or promotion's) discount and the volume discount.
   Currency DescuentoPropio(const TArticuloItem& Item) const;
+
+  // What one change of the ticket has read (TUnCambio).
+  struct TTramo {
+    Currency precio, minimo, maximo;
+    int orden = 0;
+  };
+  struct TTramosLeidos {
+    int articulo = 0, unidad = 0;
+    bool hay = false;                 // the unit has quantity tiers
+    std::vector<TTramo> tramos;       // in their order
+  };
+  struct TVolumenLeido {
+    int articulo = 0, departamento = 0, categoria = 0;
+    Currency cantidad;
+    QDate hoy;
+    int cuenta = 0;
+    Currency porcentaje, importe;
+  };
+  void OlvidaLecturas() {
+    FTramosLeidos.clear();
+    FVolumenLeido.clear();
+  }
+  int FCambios = 0;
+  std::vector<TTramosLeidos> FTramosLeidos;
+  std::vector<TVolumenLeido> FVolumenLeido;
 
   db::TZConnection* FConexion;
   PromotionGroups::TPromotionContainer FPromotionContainer;

@@ -43,11 +43,9 @@ Currency ImporteNeto(const TArticuloItem& l, money::RoundingMode modo) {
                           __int128(10000) * (100 * 10000), modo);
 }
 
-void ActualizaUltVenta(db::TZConnection& conn, int articulo, int venta) {
-  TSql(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave = :articulo"))
-      .p(QStringLiteral("venta"), venta)
-      .p(QStringLiteral("articulo"), articulo)
-      .Ejecuta();
+// The statement is the caller's, prepared once for all the lines of a save.
+void ActualizaUltVenta(TSql& upd, int articulo, int venta) {
+  upd.p(QStringLiteral("venta"), venta).p(QStringLiteral("articulo"), articulo).Ejecuta();
 }
 
 
@@ -141,6 +139,8 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                      "VALUES(:venta, :orden, :articulo, :cantidad, :precio, :costo, :utilidad, :cantidadequi, :iva, "
                      ":ieps, :unidad, :descuento, 0, 0, :ventareforden, :comentario, :fecha, :cnt, 0, :preciobase)"));
 
+  TSql ultVenta(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave = :articulo"));
+
   const auto& lineas = Venta.List();
   for (int i = 0; i < int(lineas.size()); ++i) {
     const TArticuloItem& l = *lineas[size_t(i)];
@@ -200,7 +200,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
     // A return never becomes the article's last sale.
     if (l.Tipo != 1 && l.Tipo != 2 && MueveExistencia)
       Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
-    if (!devolucion) ActualizaUltVenta(conn, l.Clave, venta);
+    if (!devolucion) ActualizaUltVenta(ultVenta, l.Clave, venta);
 
     if (l.Tipo == 1) {
       // Each component gets a row of its own after the kit line, juego 1, 2, ...

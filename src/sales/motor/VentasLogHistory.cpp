@@ -94,10 +94,12 @@ Currency TMonitorLogBase::CantidadEqui(int Articulo, int Unidad, bool CeroEsUno)
 
 void TMonitorLogBase::InsertaDetalle(int Articulo, const QVariant& Unidad, Currency Existencia, Currency CantidadEqui,
                                  int Orden) {
-  Sentencia(QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
-                                  "Existencia, CantidadEqui, Modulo, Evento, Orden) VALUES(\n"
-                                  ":historial, :articulo, :unidad, :existencia, :equi, :modulo, :evento, :orden)"))
-      .p(QStringLiteral("historial"), FCveHistorial)
+  static const QString kSql = QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
+                                             "Existencia, CantidadEqui, Modulo, Evento, Orden) VALUES(\n"
+                                             ":historial, :articulo, :unidad, :existencia, :equi, :modulo, :evento, :orden)");
+  synlog::Log(synlog::sllInfo, kSql);
+  if (!FDetalle) FDetalle = std::make_unique<TSql>(FConn, kSql);
+  FDetalle->p(QStringLiteral("historial"), FCveHistorial)
       .p(QStringLiteral("articulo"), Articulo)
       .p(QStringLiteral("unidad"), Unidad)
       .c(QStringLiteral("existencia"), Existencia)

@@ -34,6 +34,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace VentasTypes {
@@ -83,6 +84,8 @@ protected:
              const QString& Fecha);
 
   db::TZConnection& FConn;
+  // The detail-row insert, prepared with the first row and run for every row after it.
+  std::unique_ptr<db::TSql> FDetalle;
   int FCveHistorial = 0;
   int64_t X = 0;
   int FCveAlmacen = 0;
