@@ -2,6 +2,7 @@
 
 #include "support/TestEnv.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,9 +91,11 @@ QString MataEnRondas(const TCaida& Caida) {
   const QString listo = Caida.Carpeta + QStringLiteral("/listo");
   for (int ronda = 0; ronda < Caida.Rondas; ++ronda) {
     const unsigned semilla = base + unsigned(ronda);
-    const int espera = int(rng() % unsigned(Caida.EsperaMaxima + 1));
-    const QString donde =
-        QStringLiteral("batch %1, round %2, child seed %3, kill after %4 ms: ").arg(lote).arg(ronda).arg(semilla).arg(espera);
+    const unsigned sorteo = rng() % unsigned(Caida.EsperaMaxima + 1);
+    auto lugar = [&](int espera) {
+      return QStringLiteral("batch %1, round %2, child seed %3, kill after %4 ms: ").arg(lote).arg(ronda).arg(semilla).arg(espera);
+    };
+    QString donde = lugar(int(sorteo));
     QFile::remove(listo);
     QFile::remove(Caida.Carpeta + QStringLiteral("/etapa"));
     QProcess hijo;
@@ -112,6 +115,12 @@ QString MataEnRondas(const TCaida& Caida) {
     }
     arranques += espera0.elapsed();
     arranqueMaximo = std::max(arranqueMaximo, espera0.elapsed());
+    // The kill's moment is drawn in the child's own time: a loaded machine that starts the child
+    // slowly saves slowly too, so the wait grows with this start (a quiet one takes under a
+    // second) and the kills keep falling among the saves, not only before the first one.
+    const double escala = std::clamp(double(espera0.elapsed()) / 1000.0, 1.0, 8.0);
+    const int espera = int(double(sorteo) * escala);
+    donde = lugar(espera);
     if (hijo.waitForFinished(espera)) return donde + QStringLiteral("the child stopped saving");
     if (::kill(pid_t(hijo.processId()), SIGKILL) != 0) return donde + QStringLiteral("kill failed");
     if (!hijo.waitForFinished(10000)) return donde + QStringLiteral("the killed child did not end");
