@@ -1,8 +1,8 @@
 // The release download as the shop waits on it: a 20 MB file streamed from the loopback fake
 // of the cloud service into a new temporary folder over HTTPS, then checked (length, announced
 // size, SHA-256 of the file on disk). Reports the median of the runs ("mediana_ms").
-#include "online/ApiRestUpdate.h"
-#include "online/InstaladorActualizacion.h"
+#include "online/cloud/ApiRestUpdate.h"
+#include "online/cloud/InstaladorActualizacion.h"
 #include "platform/crypto/Sha256.h"
 #include "support/Corrida.h"
 #include "support/ServiciosFalsos.h"

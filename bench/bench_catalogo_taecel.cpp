@@ -2,7 +2,7 @@
 // input field, its own logo already in the logo folder) and 5 000 products from the loopback
 // HTTPS fake of the service, replacing the stored catalogue in one transaction. Reports the
 // median ("mediana_ms"); it should stay under 5 s.
-#include "online/TaecelCatalogo.h"
+#include "online/topups/TaecelCatalogo.h"
 #include "support/Corrida.h"
 #include "support/ServiciosFalsos.h"
 

@@ -19,14 +19,14 @@
 #include "support/Tienda.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
-#include "core/rkAeroTabs.h"
+#include "core/controls/rkAeroTabs.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing_stock/Compras.h"
-#include "purchasing_stock/ComprasAreas.h"
-#include "sales/VentasRejilla.h"
+#include "purchasing_stock/purchases/Compras.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+#include "sales/screen/VentasRejilla.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

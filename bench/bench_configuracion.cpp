@@ -7,7 +7,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "settings/Config.h"
+#include "settings/config/Config.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -27,9 +27,9 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
-#include "purchasing_stock/AnalisisInventario.h"
-#include "purchasing_stock/ConsulCompra.h"
-#include "purchasing_stock/Kardex.h"
+#include "purchasing_stock/queries/AnalisisInventario.h"
+#include "purchasing_stock/queries/ConsulCompra.h"
+#include "purchasing_stock/queries/Kardex.h"
 
 #include <QApplication>
 #include <QCheckBox>

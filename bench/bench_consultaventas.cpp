@@ -11,7 +11,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/os/Paths.h"
-#include "sales/ConsulVenta.h"
+#include "sales/queries/ConsulVenta.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

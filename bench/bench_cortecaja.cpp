@@ -9,8 +9,8 @@
 //   TOLVAR_BENCH_VENTAS=30000 build-release/bench/bench_cortecaja   (a smaller shop)
 #include "support/TiendaAnual.h"
 
-#include "cash_reports/CorteItems.h"
-#include "core/FixedConnPool.h"
+#include "cash_reports/cut/CorteItems.h"
+#include "core/data/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 

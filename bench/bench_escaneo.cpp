@@ -21,8 +21,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
-#include "sales/VentasAreas.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasAreas.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QApplication>

@@ -13,9 +13,9 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/os/Paths.h"
-#include "purchasing_stock/CompraGuardado.h"
-#include "purchasing_stock/ComprasAreas.h"
-#include "purchasing_stock/ComprasTypes.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

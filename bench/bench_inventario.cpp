@@ -18,8 +18,8 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing_stock/Inventario.h"
-#include "purchasing_stock/InventarioCargaArticulos.h"
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/counts/InventarioCargaArticulos.h"
 
 #include <QAbstractButton>
 #include <QApplication>

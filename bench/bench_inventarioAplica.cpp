@@ -14,8 +14,8 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mensajes.h"
-#include "purchasing_stock/Inventario.h"
-#include "purchasing_stock/Mermas.h"
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/shrinkage/Mermas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The article window's cloud look-up of a new code as the cashier waits on it: a fresh token
 // and the barcode look-up, each over a new HTTPS connection (TLS handshake included), against
 // the loopback fake of the service. Reports the median of the look-ups ("mediana_ms").
-#include "online/ApiRestCatalogo.h"
+#include "online/cloud/ApiRestCatalogo.h"
 #include "support/Corrida.h"
 #include "support/ServiciosFalsos.h"
 

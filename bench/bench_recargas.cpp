@@ -5,7 +5,7 @@
 // to a recording printer. Reports the median ("mediana_ms"); a till wants it under 300 ms.
 #include "cash_reports/Functions.h"
 #include "fakes/RecordingPrinterSink.h"
-#include "online/TaecelApi.Pago.h"
+#include "online/topups/TaecelApi.Pago.h"
 #include "support/Corrida.h"
 #include "support/ServiciosFalsos.h"
 

@@ -8,7 +8,7 @@
 //   TOLVAR_BENCH_PLANTILLA=/tmp/VentasFecha.fr3 build-release/bench/bench_reporteventas   (and another template)
 #include "support/Corrida.h"
 #include "support/TiendaAnual.h"
-#include "cash_reports/ReportesComun.h"
+#include "cash_reports/reports/ReportesComun.h"
 #include "core/rezFunc.h"
 #include "platform/report/Report.h"
 

@@ -13,8 +13,8 @@
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing_stock/Compras.h"
-#include "purchasing_stock/ComprasAreas.h"
+#include "purchasing_stock/purchases/Compras.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

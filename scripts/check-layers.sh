@@ -65,3 +65,45 @@ while [ ${#pendientes[@]} -gt 0 ]; do
 done
 [ $malo -eq 0 ] || { echo "Widgets reached from src/sales/motor"; exit 1; }
 echo "src/sales/motor: no widget header reached."
+
+# Feature folders: inside a subsystem, a unit of a feature folder (src/<subsystem>/<feature>/...)
+# reaches another feature folder of the same subsystem only through the subsystem's root headers
+# (its shared types, hooks and window registry). The base folders below serve every feature
+# folder of their subsystem as the root does, and include no feature folder themselves. The
+# exceptions that remain are listed with their reason.
+subsistemas="core catalogue sales cash_reports purchasing_stock online settings"
+bases="sales/motor catalogue/sat"    # the ticket's arithmetic; the SAT catalogues
+excepciones=(
+  # The cash entry reports a failed save through the login's Acceso::MuestraExcepcion.
+  "src/core/dialogs/EntradaEfectivo.cpp core/users/Acceso.h"
+  # The purchase screen imports a stored purchase by way of the purchase search.
+  "src/purchasing_stock/purchases/ComprasImportar.cpp purchasing_stock/queries/BusquedaCompra.h"
+)
+grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src --include='*.h' --include='*.cpp' |
+awk -v subsistemas="$subsistemas" -v bases="$bases" -v excepciones="$(printf '%s\n' "${excepciones[@]}")" '
+BEGIN {
+  n = split(subsistemas, S, " "); for (i = 1; i <= n; i++) regido[S[i]] = 1
+  n = split(bases, B, " "); for (i = 1; i <= n; i++) base[B[i]] = 1
+  n = split(excepciones, E, "\n"); for (i = 1; i <= n; i++) if (E[i] != "") permitida[E[i]] = 1
+  bad = 0
+}
+{
+  split($0, p, ":"); file = p[1]; line = p[2]
+  nf = split(file, f, "/")
+  if (nf < 4) next                          # a unit at a subsystem root (or a layer root)
+  own = f[2]; feat = f[3]
+  if (!(own in regido)) next                # platform and app: folders of another kind
+  inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc)
+  nt = split(inc, t, "/")
+  if (nt < 3 || t[1] != own) next           # another layer, or a root header
+  target = t[2]
+  if (target == feat) next                  # its own feature folder
+  if (((own "/" target) in base) && !((own "/" feat) in base)) next
+  if ((file " " inc) in permitida) next
+  printf "%s:%s: the feature folder %s/%s includes its sibling %s/%s (\"%s\"); go through a header at src/%s/\n", file, line, own, feat, own, target, inc, own
+  bad = 1
+}
+END {
+  if (bad) { print "Feature folders broken: see the rule at the end of scripts/check-layers.sh"; exit 1 }
+  print "Feature folders: siblings meet only through their subsystem'"'"'s root headers."
+}'

@@ -8,7 +8,7 @@
 // through VentanaAlojada::IVentanaAlojada (closing, activation, leaving, the code box,
 // application messages) and the sales tab through VentanaAlojada::IVentanaVentas, which
 // also receives the relayed sales messages as Mensajes::TMensaje events.
-#include "core/JNKFormTabControl.h"
+#include "core/controls/JNKFormTabControl.h"
 #include "core/Modulos.h"
 #include "core/rezFunc.h"
 

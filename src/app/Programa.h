@@ -54,7 +54,7 @@ bool ArchivoBaseDanado(const QString& archivo);
 void BaseDanada(const QString& archivo, const QString& detalle);
 
 // From the application title to the login: the log, the first-run gate, the main database
-// and its schema check (core/EsquemaBase), the data modules, the main window and its
+// and its schema check (core/data/EsquemaBase), the data modules, the main window and its
 // AfterFormCreate. The main window ready to show, or null when the program ends here, with
 // codigoSalida the process's exit code (0 after a cancelled first run or a refused login, 1
 // when the database cannot be opened, is damaged, is of a newer schema or cannot be upgraded).

@@ -1,8 +1,8 @@
 #include "cash_reports/ComandosVentas.h"
 
-#include "cash_reports/Reimprimir.h"
+#include "cash_reports/documents/Reimprimir.h"
 #include "cash_reports/ReimprimirImpresion.h"
-#include "cash_reports/Retiros.h"
+#include "cash_reports/cut/Retiros.h"
 #include "sales/GanchosVenta.h"
 
 namespace ComandosVentas {

@@ -1,7 +1,7 @@
 #include "cash_reports/CteThreadUnit.h"
 
-#include "cash_reports/CorteCajaTypes.h"
-#include "core/FixedConnPool.h"
+#include "cash_reports/cut/CorteCajaTypes.h"
+#include "core/data/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"

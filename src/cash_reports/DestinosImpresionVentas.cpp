@@ -1,7 +1,7 @@
 #include "cash_reports/DestinosImpresionVentas.h"
 
-#include "cash_reports/Reportes.h"
-#include "sales/DlgImpresion.h"
+#include "cash_reports/documents/Reportes.h"
+#include "sales/screen/dialogs/DlgImpresion.h"
 #include "sales/GanchosVenta.h"
 
 namespace DestinosImpresionVentas {

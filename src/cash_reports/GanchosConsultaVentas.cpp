@@ -1,7 +1,7 @@
 #include "cash_reports/GanchosConsultaVentas.h"
 
-#include "cash_reports/Reportes.h"
-#include "sales/ConsulVenta.h"
+#include "cash_reports/documents/Reportes.h"
+#include "sales/queries/ConsulVenta.h"
 
 namespace GanchosConsultaVentas {
 

@@ -2,7 +2,7 @@
 
 #include "cash_reports/ReimprimirImpresion.h"
 #include "catalogue/GanchosCatalogo.h"
-#include "sales/DlgImpresion.h"
+#include "sales/screen/dialogs/DlgImpresion.h"
 
 namespace RegistroReportes {
 

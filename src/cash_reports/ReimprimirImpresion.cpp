@@ -1,7 +1,7 @@
 #include "cash_reports/ReimprimirImpresion.h"
 
-#include "cash_reports/CorteCajaTypes.h"
-#include "cash_reports/Reportes.h"
+#include "cash_reports/cut/CorteCajaTypes.h"
+#include "cash_reports/documents/Reportes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZConnection.h"

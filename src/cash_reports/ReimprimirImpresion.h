@@ -12,7 +12,7 @@
 // Everything runs on the main thread, on the data module's connection, through the common
 // print job (ImpresionComun::TTrabajo): each job reads config.ini afresh, makes its own
 // template copy and report object, and binds every value of its lookups.
-#include "cash_reports/CorteRegistros.h"
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/ImpresionComun.h"
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"

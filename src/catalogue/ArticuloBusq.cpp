@@ -3,7 +3,7 @@
 #include "catalogue/IndiceDescripciones.h"
 #include "core/Lexer.h"
 #include "core/dm.h"
-#include "core/dmImagesPromo.h"
+#include "core/data/dmImagesPromo.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"

@@ -1,6 +1,6 @@
 #include "catalogue/Catalogos.h"
 
-#include "catalogue/Impuestos.h"
+#include "catalogue/lists/Impuestos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"

@@ -9,7 +9,7 @@
 //   ui::ExecModal(frm);
 //
 // The helpers below the window serve every name list with a DEFAULT row (departments too).
-#include "catalogue/ListaNombres.h"
+#include "catalogue/lists/ListaNombres.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

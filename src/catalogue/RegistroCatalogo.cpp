@@ -1,10 +1,10 @@
 #include "catalogue/RegistroCatalogo.h"
 
-#include "catalogue/Articulos.h"
-#include "catalogue/Departamentos.h"
-#include "catalogue/Equivalencias.h"
-#include "catalogue/Impuestos.h"
-#include "catalogue/ListaPrecios.h"
+#include "catalogue/articles/Articulos.h"
+#include "catalogue/lists/Departamentos.h"
+#include "catalogue/lists/Equivalencias.h"
+#include "catalogue/lists/Impuestos.h"
+#include "catalogue/lists/ListaPrecios.h"
 #include "core/Modulos.h"
 
 #include <QCoreApplication>

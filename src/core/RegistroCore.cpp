@@ -1,11 +1,11 @@
 #include "core/RegistroCore.h"
 
-#include "core/AcercaDe.h"
-#include "core/Contrasenia.h"
-#include "core/EntradaEfectivo.h"
-#include "core/MenuPermisos.h"
+#include "core/dialogs/AcercaDe.h"
+#include "core/users/Contrasenia.h"
+#include "core/dialogs/EntradaEfectivo.h"
+#include "core/users/MenuPermisos.h"
 #include "core/Modulos.h"
-#include "core/Permisos.h"
+#include "core/users/Permisos.h"
 #include "core/rezConsts.h"
 
 namespace RegistroCore {

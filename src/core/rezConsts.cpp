@@ -1,7 +1,7 @@
 #include "core/rezConsts.h"
 
-#include "core/BasculaUnit.h"
-#include "core/FixedConnPool.h"
+#include "core/devices/BasculaUnit.h"
+#include "core/data/FixedConnPool.h"
 #include "core/rezUtils.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"

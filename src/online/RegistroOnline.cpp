@@ -1,13 +1,13 @@
 #include "online/RegistroOnline.h"
 
 #include "core/Modulos.h"
-#include "online/ApiRestCatalogo.h"
-#include "online/TaecelApi.RecargasPagos.h"
-#include "online/TaecelConfig.h"
-#include "online/TaecelConsulta.h"
-#include "online/TaecelConsultasOnLine.h"
-#include "online/TaecelProductos.h"
-#include "online/dmWebUpdate.h"
+#include "online/cloud/ApiRestCatalogo.h"
+#include "online/topups/TaecelApi.RecargasPagos.h"
+#include "online/topups/TaecelConfig.h"
+#include "online/topups/TaecelConsulta.h"
+#include "online/topups/TaecelConsultasOnLine.h"
+#include "online/topups/TaecelProductos.h"
+#include "online/cloud/dmWebUpdate.h"
 #include "sales/GanchosVenta.h"
 
 namespace RegistroOnline {

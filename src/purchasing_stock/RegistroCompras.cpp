@@ -1,7 +1,7 @@
 #include "purchasing_stock/RegistroCompras.h"
 
 #include "core/Modulos.h"
-#include "purchasing_stock/Compras.h"
+#include "purchasing_stock/purchases/Compras.h"
 
 namespace RegistroCompras {
 

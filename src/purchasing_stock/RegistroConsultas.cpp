@@ -1,10 +1,10 @@
 #include "purchasing_stock/RegistroConsultas.h"
 
 #include "core/Modulos.h"
-#include "purchasing_stock/AnalisisInventario.h"
-#include "purchasing_stock/ConsulCompra.h"
-#include "purchasing_stock/ConsultaInventarios.h"
-#include "purchasing_stock/Kardex.h"
+#include "purchasing_stock/queries/AnalisisInventario.h"
+#include "purchasing_stock/queries/ConsulCompra.h"
+#include "purchasing_stock/queries/ConsultaInventarios.h"
+#include "purchasing_stock/queries/Kardex.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "purchasing_stock/RegistroProveedores.h"
 
 #include "core/Modulos.h"
-#include "purchasing_stock/Proveedores.h"
+#include "purchasing_stock/suppliers/Proveedores.h"
 
 #include <QPushButton>
 

@@ -6,7 +6,7 @@
 // sale is committed, on the main thread.
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"
-#include "sales/DespachoImpresion.h"
+#include "sales/screen/DespachoImpresion.h"
 
 #include <QString>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "core/Mensajes.h"
 #include "core/Modulos.h"
-#include "sales/ConsulVenta.h"
-#include "sales/Ventas.h"
+#include "sales/queries/ConsulVenta.h"
+#include "sales/screen/Ventas.h"
 
 namespace RegistroVentas {
 

@@ -4,11 +4,11 @@
 #include "core/Modulos.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/GanchosVenta.h"
-#include "settings/Consecutivos.h"
-#include "settings/Empresa.h"
-#include "settings/Inicializa.h"
-#include "purchasing_stock/Compras.h"
-#include "sales/Ventas.h"
+#include "settings/data/Consecutivos.h"
+#include "settings/data/Empresa.h"
+#include "settings/data/Inicializa.h"
+#include "purchasing_stock/purchases/Compras.h"
+#include "sales/screen/Ventas.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -27,8 +27,8 @@
 #include "platform/db/Transaccion.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing_stock/Inventario.h"
-#include "purchasing_stock/Mermas.h"
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/shrinkage/Mermas.h"
 #include "support/Caida.h"
 #include "support/TestEnv.h"
 

@@ -11,15 +11,15 @@
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
-#include "core/BaseDato.h"
-#include "core/JNKFormTabControl.h"
+#include "core/data/BaseDato.h"
+#include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
-#include "settings/Config.h"
+#include "sales/screen/Ventas.h"
+#include "settings/config/Config.h"
 
 #include <QComboBox>
 #include <QLineEdit>

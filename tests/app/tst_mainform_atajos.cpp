@@ -4,7 +4,7 @@
 // commands for one key ("Ambiguous shortcut overload"). The commands themselves do not run:
 // the walk stops each shortcut event and records who it was for.
 #include "app/MainForm.h"
-#include "core/JNKFormTabControl.h"
+#include "core/controls/JNKFormTabControl.h"
 #include "core/VentanaAlojada.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PrincipalPrueba.h"

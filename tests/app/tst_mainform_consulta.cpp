@@ -8,7 +8,7 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/ConsulVenta.h"
+#include "sales/queries/ConsulVenta.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>

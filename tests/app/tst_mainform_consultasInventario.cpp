@@ -7,10 +7,10 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing_stock/AnalisisInventario.h"
-#include "purchasing_stock/ConsulCompra.h"
-#include "purchasing_stock/ConsultaInventarios.h"
-#include "purchasing_stock/Kardex.h"
+#include "purchasing_stock/queries/AnalisisInventario.h"
+#include "purchasing_stock/queries/ConsulCompra.h"
+#include "purchasing_stock/queries/ConsultaInventarios.h"
+#include "purchasing_stock/queries/Kardex.h"
 #include "support/TestEnv.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 
 #include "app/Programa.h"
-#include "core/JNKFormTabControl.h"
+#include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/ui/Dialogs.h"

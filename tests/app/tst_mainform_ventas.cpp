@@ -4,12 +4,12 @@
 // window reach it (card-commission and tax controls, logo).
 #include "app/MainForm.h"
 #include "app/MainTouch.h"
-#include "core/JNKFormTabControl.h"
+#include "core/controls/JNKFormTabControl.h"
 #include "core/Mensajes.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 #include "support/PrincipalPrueba.h"
 
 #include <QtTest>

@@ -4,10 +4,10 @@
 #include "app/Aplicacion.h"
 #include "app/Programa.h"
 
-#include "core/Acceso.h"
+#include "core/users/Acceso.h"
 #include "app/MainForm.h"
 #include "core/dm.h"
-#include "core/frmSplashLite.h"
+#include "core/startup/frmSplashLite.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"

@@ -10,11 +10,11 @@
 // screen, shows every tab, writes FOLDER/despues.txt and ends. The embedded database takes
 // one process at a time, so the test process itself never opens it while a child runs.
 #include "core/dm.h"
-#include "core/rkAeroTabs.h"
+#include "core/controls/rkAeroTabs.h"
 #include "platform/db/Sql.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
 #include "support/PantallaVentas.h"
 #include "support/Reinicio.h"

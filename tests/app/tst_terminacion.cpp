@@ -9,8 +9,8 @@
 // the login; it writes FOLDER/listo once the stage is reached.
 #include "app/MainForm.h"
 #include "app/Programa.h"
-#include "core/Acceso.h"
-#include "core/frmSplashLite.h"
+#include "core/users/Acceso.h"
+#include "core/startup/frmSplashLite.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"

@@ -25,7 +25,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 
 #include <QElapsedTimer>
 #include <QFile>

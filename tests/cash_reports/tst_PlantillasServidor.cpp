@@ -8,7 +8,7 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/ImpresionComun.h"
-#include "core/EntradaEfectivo.h"
+#include "core/dialogs/EntradaEfectivo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/RecordingPrinterSink.h"

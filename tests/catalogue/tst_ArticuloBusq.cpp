@@ -6,7 +6,7 @@
 #include "catalogue/ArticuloBusq.h"
 #include "catalogue/IndiceDescripciones.h"
 #include "core/dm.h"
-#include "core/dmImagesPromo.h"
+#include "core/data/dmImagesPromo.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"

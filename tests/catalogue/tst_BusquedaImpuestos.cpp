@@ -3,7 +3,7 @@
 #include "support/TestEnv.h"
 
 #include "catalogue/BusquedaImpuestos.h"
-#include "catalogue/Impuestos.h"
+#include "catalogue/lists/Impuestos.h"
 #include "core/dm.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"

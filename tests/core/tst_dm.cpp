@@ -4,10 +4,10 @@
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
-#include "core/BaseDato.h"
-#include "core/BaseDato_Log.h"
+#include "core/data/BaseDato.h"
+#include "core/data/BaseDato_Log.h"
 #include "core/dm.h"
-#include "core/dmImagesPromo.h"
+#include "core/data/dmImagesPromo.h"
 #include "core/rezFunc.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"

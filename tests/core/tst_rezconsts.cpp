@@ -2,7 +2,7 @@
 // file is read, and what start-up and the end of the program do with the shared objects.
 #include "support/TestEnv.h"
 
-#include "core/FixedConnPool.h"
+#include "core/data/FixedConnPool.h"
 #include "core/rezConsts.h"
 #include "platform/os/Paths.h"
 

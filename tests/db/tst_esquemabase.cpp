@@ -3,7 +3,7 @@
 // column, keys, indexes and triggers) and is then current and unchanged by a second check; an
 // upgrade that fails at any step leaves the database as it was; a newer database is refused
 // with its message and not written.
-#include "core/EsquemaBase.h"
+#include "core/data/EsquemaBase.h"
 
 #include "support/BaseAnterior.h"
 #include "support/TestEnv.h"

@@ -1,8 +1,8 @@
 #include "fakes/CatalogoNubeFake.h"
 
 #include "core/rezConsts.h"
-#include "online/ApiRestCatalogo.h"
-#include "online/ApiRestTransporte.h"
+#include "online/cloud/ApiRestCatalogo.h"
+#include "online/cloud/ApiRestTransporte.h"
 #include "platform/ini/IniFiles.h"
 
 #include <QFile>

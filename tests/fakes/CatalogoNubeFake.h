@@ -5,7 +5,7 @@
 // and the catalogue calls at base + "articulossync/" with the service's JSON messages, or
 // by a script (an HTML error page, broken JSON, an empty body, a delay, a dropped
 // connection), and records every request it gets.
-#include "catalogue/ArticulosNube.h"
+#include "catalogue/articles/ArticulosNube.h"
 
 #include <QJsonObject>
 #include <QList>

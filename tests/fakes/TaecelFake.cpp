@@ -1,6 +1,6 @@
 #include "fakes/TaecelFake.h"
 
-#include "online/TaecelApi.DM.h"
+#include "online/topups/TaecelApi.DM.h"
 #include "platform/ini/IniFiles.h"
 
 #include <QFile>

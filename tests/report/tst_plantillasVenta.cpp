@@ -8,8 +8,8 @@
 #include "support/Ventanas.h"
 
 #include "cash_reports/Functions.h"
-#include "cash_reports/Reportes.h"
-#include "catalogue/Cfdi.Classes.h"
+#include "cash_reports/documents/Reportes.h"
+#include "catalogue/sat/Cfdi.Classes.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/sat/Nombres.h"
 #include "core/rezFunc.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A task service that keeps its tasks in memory and records every registration (name,
 // definition, user, password, logon type), for the tests of the task model and the wizard.
-#include "settings/TaskSchedApi.h"
+#include "settings/config/schedule/TaskSchedApi.h"
 
 #include <QMap>
 

@@ -7,7 +7,7 @@
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
-#include "core/EsquemaBase.h"
+#include "core/data/EsquemaBase.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"

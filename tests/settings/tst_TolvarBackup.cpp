@@ -15,7 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/Respaldo.h"
 #include "settings/RespaldoProgramado.h"
-#include "settings/TaskSchedDlg.h"
+#include "settings/config/schedule/TaskSchedDlg.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 //   const QString falla = bascula_->Abre(QByteArray("  1.250 kg\r"));
 //   QVERIFY2(falla.isEmpty(), qPrintable(falla));
 //   ... bascula_->Equipo().received() ...
-#include "core/BasculaUnit.h"
+#include "core/devices/BasculaUnit.h"
 #include "fakes/SerialLink.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
 #include "platform/db/Sql.h"
-#include "purchasing_stock/ComprasAreas.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
 
 #include <stdexcept>
 #include <utility>

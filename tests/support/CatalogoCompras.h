@@ -12,8 +12,8 @@
 //   CompraGuardado::GuardaCompra(conn, compra, pagos, p);
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
-#include "purchasing_stock/CompraGuardado.h"
-#include "purchasing_stock/ComprasTypes.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
 
 #include <QDate>
 #include <QString>

@@ -5,14 +5,14 @@
 //
 //   testenv::TecleaNumero("25.00", true);      // next number prompt: "25.00", update box ticked
 //   testenv::Pulsa(*frm, Qt::Key_F3);          // the key, pressed in the code box
-#include "core/Autoriza.h"
-#include "core/Cantidad.h"
+#include "core/users/Autoriza.h"
+#include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 
 #include <QCheckBox>
 #include <QComboBox>

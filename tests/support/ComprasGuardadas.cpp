@@ -8,11 +8,11 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
-#include "purchasing_stock/CompraDoc.h"
-#include "purchasing_stock/Compras.h"
-#include "sales/Cambio.h"
-#include "sales/DlgImpresion.h"
-#include "sales/Pago.h"
+#include "purchasing_stock/purchases/CompraDoc.h"
+#include "purchasing_stock/purchases/Compras.h"
+#include "sales/screen/dialogs/Cambio.h"
+#include "sales/screen/dialogs/DlgImpresion.h"
+#include "sales/screen/dialogs/Pago.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 #include "core/rezConsts.h"
 #include "support/Ventanas.h"
 #include "platform/db/Sql.h"
-#include "purchasing_stock/Inventario.h"
-#include "purchasing_stock/InventarioModelos.h"
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/counts/InventarioModelos.h"
 #include "support/PantallaCompras.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "catalogue/ImpuestosTypes.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
 
 namespace testenv {

@@ -4,7 +4,7 @@
 // start and a minute after the end (which no cut counts) and rows of another box (counted
 // only when the cut covers every box). The expected result of each item is a constant, for
 // the box and for all boxes.
-#include "cash_reports/CorteItems.h"
+#include "cash_reports/cut/CorteItems.h"
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 

@@ -4,7 +4,7 @@
 #include "core/rezConsts.h"
 #include "support/Ventanas.h"
 #include "platform/db/Sql.h"
-#include "purchasing_stock/Compras.h"
+#include "purchasing_stock/purchases/Compras.h"
 
 #include <QLineEdit>
 #include <QTest>

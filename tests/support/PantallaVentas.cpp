@@ -4,7 +4,7 @@
 #include "core/rezConsts.h"
 #include "support/Ventanas.h"
 #include "platform/db/Sql.h"
-#include "sales/Ventas.h"
+#include "sales/screen/Ventas.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "core/dm.h"
 #include "platform/db/Sql.h"
 #include "sales/motor/MotorPrecios.h"
-#include "sales/Ventas.h"
-#include "sales/VentasAreas.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasAreas.h"
 
 namespace testenv {
 

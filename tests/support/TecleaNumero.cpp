@@ -1,6 +1,6 @@
 #include "support/TecleaNumero.h"
 
-#include "core/Cantidad.h"
+#include "core/dialogs/Cantidad.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QLineEdit>

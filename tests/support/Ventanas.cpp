@@ -1,7 +1,7 @@
 #include "support/Ventanas.h"
 #include "fakes/Teclado.h"
 
-#include "catalogue/ListaNombres.h"
+#include "catalogue/lists/ListaNombres.h"
 #include "core/dm.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"

@@ -8,11 +8,11 @@
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
-#include "sales/Cambio.h"
-#include "core/Cantidad.h"
-#include "sales/Pago.h"
-#include "sales/VentaRecupera.h"
-#include "sales/Ventas.h"
+#include "sales/screen/dialogs/Cambio.h"
+#include "core/dialogs/Cantidad.h"
+#include "sales/screen/dialogs/Pago.h"
+#include "sales/screen/dialogs/VentaRecupera.h"
+#include "sales/screen/Ventas.h"
 
 #include <QComboBox>
 #include <QLineEdit>

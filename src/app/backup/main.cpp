@@ -3,7 +3,7 @@
 // installed beside TolvarPDV. The exit code is 0 for a backup made, non-zero otherwise.
 #include "platform/os/ZonaHoraria.h"
 #include "app/Programa.h"
-#include "core/dmLogUnit.h"
+#include "core/data/dmLogUnit.h"
 #include "platform/os/Paths.h"
 #include "settings/RespaldoProgramado.h"
 

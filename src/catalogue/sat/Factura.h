@@ -11,7 +11,7 @@
 //   if (ui::ExecModal(dlg) == ui::mrOk) clsFactura->Assign(dlg.clsFactura());
 //
 // Any other ending (close box, Escape) leaves the caller's keys as they were.
-#include "catalogue/Cfdi.Classes.h"
+#include "catalogue/sat/Cfdi.Classes.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,7 +2,7 @@
 // Plumbing of the scheduled tasks of this user: the command runner that reaches the user's
 // service manager (systemctl --user) and waits for its answer (over runAndWait of Process.h), the user's configuration and
 // unit folders, the logged-in user's name and the all-or-nothing write of a small file. The
-// task backend (settings/TareaSystemd) builds on these; tests hand it a runner of their own
+// task backend (settings/config/schedule/TareaSystemd) builds on these; tests hand it a runner of their own
 // that records every command instead of running it.
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "sales/motor/VentaGuardado.h"
 
-#include "catalogue/Cfdi.Classes.h"
+#include "catalogue/sat/Cfdi.Classes.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"

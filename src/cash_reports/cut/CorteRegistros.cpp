@@ -1,0 +1,155 @@
+#include "cash_reports/cut/CorteRegistros.h"
+
+#include "cash_reports/cut/CorteCajaTypes.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+
+using money::Currency;
+
+namespace CorteRegistros {
+
+TMontosCorte TMontosCorte::DeResultados(const CorteItems::TResultadosCorte& r)
+{
+  using namespace CorteItems;
+  TMontosCorte m;
+  m.CantidadInicial = r[icEfectivoInicial].Total;
+  m.CantidadAdicional = r[icEfectivoAdicional].Total;
+  m.AbonoClientes = r[icEfectivoAbonoClientes].Total;
+  m.AbonosTarjeta = r[icEfectivoAbonoClientes].Tarjeta;
+  m.AbonoApartadosTarjetaClientes = r[icAbonosApartados].Tarjeta;
+  m.AbonoApartadosEfectivoClientes = r[icAbonosApartados].Total;
+  m.RecargaEfectivo = r[icRecargas].Total;
+  m.RecargaTarjeta = r[icRecargas].Tarjeta;
+  m.RetirosEfectivo = r[icRetiroEfectivo].Total;
+  m.PagosProveedores = r[icPagoProveedores].Total;
+  m.PagosGastos = r[icPagoGastos].Total;
+  m.Devoluciones = r[icEfectivoDevoluciones].Total;
+  m.RetirosEfectivoTarjeta = r[icRetiroEfectivoTarjeta].Total;
+  m.PagosTarjeta = r[icVentasTarjetaCredito].Total;
+  m.PagosVales = r[icVentasVales].Total;
+  m.EfectivoVentas = r[icVentasTotales].Total;
+  m.Dolares = r[icDolares].Total;
+  m.PesosDolares = r[icDolares].Pesos;
+  m.TipoCambio = r[icDolares].TipoCambio;
+  m.TotalEnCaja = m.CalculaTotalEnCaja();
+  return m;
+}
+
+Currency TMontosCorte::TotalEntradas() const
+{
+  return CantidadInicial + CantidadAdicional + AbonoClientes + AbonoApartadosEfectivoClientes + RecargaEfectivo;
+}
+
+Currency TMontosCorte::TotalSalidas() const
+{
+  return RetirosEfectivo + RetirosEfectivoTarjeta + PagosProveedores + PagosGastos + Devoluciones;
+}
+
+Currency TMontosCorte::TotalTarjeta() const { return PagosTarjeta + AbonosTarjeta + RecargaTarjeta; }
+
+Currency TMontosCorte::CalculaTotalEnCaja() const
+{
+  return TotalEntradas() + EfectivoVentas - TotalSalidas();
+}
+
+Currency TConteo::Total() const
+{
+  const int64_t enteros = 1000LL * B1000 + 500LL * B500 + 200LL * B200 + 100LL * B100 + 50LL * B50 + 20LL * B20 +
+                          10LL * B10 + 5LL * B5 + 2LL * B2 + int64_t(B1);
+  // Half a peso per $0.50 coin.
+  return Currency::fromRaw(enteros * Currency::kScale + int64_t(B05) * (Currency::kScale / 2));
+}
+
+Currency PesosDe(const TMontosCorte& m, Currency DolaresContados)
+{
+  if (DolaresContados.isZero())
+    return {};
+  if (m.Dolares > Currency())
+    return Currency::mulDiv(DolaresContados.raw(), m.PesosDolares.raw(), m.Dolares.raw(), money::threadRoundingMode());
+  return DolaresContados.multiply(m.TipoCambio, money::threadRoundingMode());
+}
+
+Currency ImporteContado(const TMontosCorte& Montos, const TConteo& Conteo)
+{
+  return Conteo.Total() + PesosDe(Montos, Conteo.Dolares);
+}
+
+Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return ImporteUsuario - ImporteSistema; }
+
+QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
+
+void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                   const QString& Usuario, const QString& Caja)
+{
+  db::TSql(conn, QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal,\n"
+                                "usuario, caja) VALUES(:fecha, :hora, :inicial, :final, :usuario, :caja)"))
+      .p(QStringLiteral("fecha"), FechaFinal.date())
+      .p(QStringLiteral("hora"), FechaFinal.time())
+      .p(QStringLiteral("inicial"), FechaInicial)
+      .p(QStringLiteral("final"), FechaFinal)
+      .p(QStringLiteral("usuario"), Usuario.trimmed().toInt())
+      .p(QStringLiteral("caja"), Caja.trimmed().toInt())
+      .Ejecuta();
+}
+
+void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                  Currency ImporteUsuario, Currency ImporteSistema, Currency Diferencia_, const TConteo& k)
+{
+  db::TSql(conn, QStringLiteral("INSERT INTO CORTEUSUARIOS (usuario, fecha, hora, FechaInicial,\n"
+                                "FechaFinal, importeUsuario, ImporteSistema, diferencia, B1000, \n"
+                                "B500, B200, B100, B50, B20, B10, B5, B2, B1, B05, Dolares) Values(:usuario, :fecha, :hora, "
+                                ":inicial, :final, :usuarioimp, :sistema, :diferencia, :b1000, :b500, :b200, :b100, "
+                                ":b50, :b20, :b10, :b5, :b2, :b1, :b05, :dolares)"))
+      .p(QStringLiteral("usuario"), Usuario)
+      .p(QStringLiteral("fecha"), FechaFinal.date())
+      .p(QStringLiteral("hora"), FechaFinal.time())
+      .p(QStringLiteral("inicial"), FechaInicial)
+      .p(QStringLiteral("final"), FechaFinal)
+      .c(QStringLiteral("usuarioimp"), ImporteUsuario)
+      .c(QStringLiteral("sistema"), ImporteSistema)
+      .c(QStringLiteral("diferencia"), Diferencia_)
+      .p(QStringLiteral("b1000"), k.B1000)
+      .p(QStringLiteral("b500"), k.B500)
+      .p(QStringLiteral("b200"), k.B200)
+      .p(QStringLiteral("b100"), k.B100)
+      .p(QStringLiteral("b50"), k.B50)
+      .p(QStringLiteral("b20"), k.B20)
+      .p(QStringLiteral("b10"), k.B10)
+      .p(QStringLiteral("b5"), k.B5)
+      .p(QStringLiteral("b2"), k.B2)
+      .p(QStringLiteral("b1"), k.B1)
+      .p(QStringLiteral("b05"), k.B05)
+      .c(QStringLiteral("dolares"), k.Dolares)
+      .Ejecuta();
+}
+
+TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
+                           int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
+                           const TConteo& Conteo)
+{
+  TCorteGuardado g;
+  g.ImporteSistema = Montos.ImporteSistema();
+  g.ImporteUsuario = ImporteContado(Montos, Conteo);
+  g.Diferencia = Diferencia(g.ImporteUsuario, g.ImporteSistema);
+  // A cut without its count would still bound the next cut: both rows or neither.
+  db::TTransaccion tr(conn);
+  GuardarCorteZ(conn, FechaInicial, FechaFinal, QString::number(UsuarioCorte), QString::number(Caja));
+  GuardaConteo(conn, UsuarioActual, FechaInicial, FechaFinal, g.ImporteUsuario, g.ImporteSistema, g.Diferencia,
+               Conteo);
+  tr.Commit();
+  return g;
+}
+
+QDateTime FinUltimoCorte(db::TZConnection& conn, int Caja)
+{
+  QString sql = QStringLiteral("SELECT MAX(FechaHoraFinal) AS FechaFinal FROM Cortes");
+  if (Caja != 0)
+    sql += QStringLiteral("\nWHERE caja = :caja");
+  db::TSql s(conn, sql);
+  if (Caja != 0)
+    s.p(QStringLiteral("caja"), Caja);
+  const QVariant v = s.Escalar();
+  return v.isValid() ? v.toDateTime() : FechaCero();
+}
+
+} // namespace CorteRegistros

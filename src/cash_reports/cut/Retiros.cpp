@@ -1,0 +1,173 @@
+#include "cash_reports/cut/Retiros.h"
+
+#include "core/users/Autoriza.h"
+#include "core/dialogs/Cantidad.h"
+#include "core/Mensajes.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/dialogs/RetiroTarjeta.h"
+
+#include <QDialog>
+
+namespace Retiros {
+
+std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+std::function<void(money::Currency)> SustraeImporteRetiro;
+std::function<void()> CancelaRecordatorio = [] {
+  Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_CANCELTIMERMESSAGE);
+};
+std::function<void()> ResetRetiro;
+
+namespace {
+
+// Rows are stamped to the second, as the receipts look them up.
+QDateTime AlSegundo(const QDateTime& t) {
+  return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+bool Autorizado(const TContexto& c) {
+  return Autoriza::SolicitaAutorizacion(c.owner, c.iUsuario, QStringLiteral("V10"),
+                                        QStringLiteral("(Caja %1)").arg(c.iCaja));
+}
+
+// The drawer after the rows are stored; a drawer that cannot be reached is told and the
+// rest goes on: the cash has already left and must have its receipt.
+void AbreCajon(const TContexto& c) {
+  if (!c.EnableCajon) return;
+  rezFunc::ProtegeAccion([] { rezFunc::AbreCajonDinero(); });
+}
+
+ImpresionComun::TResultado Imprime(const QString& Llave, const QString& Mensaje,
+                                   const std::function<void(ImpresionComun::TVariables&)>& variables) {
+  ImpresionComun::TTrabajo t;
+  t.LlavePlantilla = Llave;
+  t.Mensaje = Mensaje;
+  t.Impresora = rezConsts::sPrinterTicketName;
+  t.Conexion = &dm::dmDatos->sqlBase;
+  t.Variables = variables;
+  return t.Ejecuta();
+}
+
+} // namespace
+
+bool mnuRetirarClick(const TContexto& c) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuRetirarClick"));
+  bool guardado = false;
+  money::Currency importe;
+  QDateTime t;
+  rezFunc::ProtegeAccion([&] {
+    if (!Autorizado(c)) return;
+    Cantidad::TfrmCantidad dlg(c.owner);
+    dlg.sTitulo = QStringLiteral("Efectivo");
+    dlg.bDecimales = true;
+    if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return;
+    importe = *dlg.Importe();
+    if (importe <= money::Currency()) return;
+
+    t = AlSegundo(Ahora());
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    db::TTransaccion tr(conn);
+    db::TSql(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
+                                  "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja)"))
+        .p(QStringLiteral("fecha"), t.date())
+        .p(QStringLiteral("hora"), t.time())
+        .p(QStringLiteral("FechaHora"), t)
+        .p(QStringLiteral("usuario"), c.iUsuario)
+        .c(QStringLiteral("importe"), importe)
+        .p(QStringLiteral("caja"), c.iCaja)
+        .Ejecuta();
+    tr.Commit();
+    guardado = true;
+  });
+  if (guardado) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("retiro: caja %1, usuario %2, importe %3")
+                                     .arg(c.iCaja)
+                                     .arg(c.iUsuario)
+                                     .arg(importe.toSqlText()));
+    AbreCajon(c);
+    if (c.TipoImpresora == rezFunc::tpPrnWindows) rezFunc::ProtegeAccion([&] { ImprimeRetiro(c.iCaja, t); });
+    if (SustraeImporteRetiro) SustraeImporteRetiro(importe);
+  }
+  if (c.CodigoFoco) c.CodigoFoco();
+  return guardado;
+}
+
+bool mnuRetirosconTarjetaClick(const TContexto& c) {
+  synlog::Log(synlog::sllTrace, QStringLiteral("procedure TfrmVentas.mnuRetirosconTarjetaClick(Sender: TObject);"));
+  bool guardado = false;
+  QDateTime t;
+  rezFunc::ProtegeAccion([&] {
+    if (!Autorizado(c)) return;
+    RetiroTarjeta::TfrmRetiroTarjeta dlg(c.owner);
+    if (ui::ExecModal(dlg) != QDialog::Accepted) return;
+    const money::Currency importe = dlg.getImporte();
+    const money::Currency comision = dlg.getComision();
+    const money::Currency porcentaje = dlg.getPorcentajeComision();
+    if (importe <= money::Currency()) return;
+
+    t = AlSegundo(Ahora());
+    // The cash-back and its commission stand or fall together: the drawer counts both.
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    db::TTransaccion tr(conn);
+    db::TSql(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
+                                  "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja)"))
+        .p(QStringLiteral("fecha"), t.date())
+        .p(QStringLiteral("hora"), t.time())
+        .p(QStringLiteral("usuario"), c.iUsuario)
+        .c(QStringLiteral("importe"), importe)
+        .c(QStringLiteral("pComision"), porcentaje)
+        .c(QStringLiteral("Comision"), comision)
+        .p(QStringLiteral("caja"), c.iCaja)
+        .Ejecuta();
+    db::TSql(conn, QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, usuario, importe, caja, tipo, comentario) "
+                                  "VALUES(:fecha, :hora, :usuario, :importe, :caja, 'C', NULL)"))
+        .p(QStringLiteral("fecha"), t.date())
+        .p(QStringLiteral("hora"), t.time())
+        .p(QStringLiteral("usuario"), c.iUsuario)
+        .c(QStringLiteral("importe"), comision)
+        .p(QStringLiteral("caja"), c.iCaja)
+        .Ejecuta();
+    tr.Commit();
+    guardado = true;
+    synlog::Log(synlog::sllInfo, QStringLiteral("retiro con tarjeta: caja %1, usuario %2, importe %3, comisión %4")
+                                     .arg(c.iCaja)
+                                     .arg(c.iUsuario)
+                                     .arg(importe.toSqlText(), comision.toSqlText()));
+  });
+  if (!guardado) return false;
+  AbreCajon(c);
+  if (c.TipoImpresora == rezFunc::tpPrnWindows)
+    rezFunc::ProtegeAccion([&] { ImprimeRetiroTarjeta(c.iCaja, t.time(), t.date()); });
+  synlog::Log(synlog::sllTrace, QStringLiteral("llamamos a la funcion BlinkTimerReset"));
+  if (c.BlinkTimerReset) c.BlinkTimerReset();
+  synlog::Log(synlog::sllTrace, QStringLiteral("enviamos el mensaje PostMessage(Application.Handle, WM_MESSAGESVENTAS, "
+                                               "WM_CANCELTIMERMESSAGE,0);"));
+  if (CancelaRecordatorio) CancelaRecordatorio();
+  synlog::Log(synlog::sllTrace, QStringLiteral("llamamos a la funcion RetiroControl.Reset"));
+  if (ResetRetiro) ResetRetiro();
+  return true;
+}
+
+ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.ImprimeRetiro"));
+  return Imprime(QStringLiteral("Retiro"), kSinRetiro, [&](ImpresionComun::TVariables& v) {
+    v.Valor(QStringLiteral("Fecha"), FechaHora);
+    v.Valor(QStringLiteral("Hora"), FechaHora);
+    v.Entero(QStringLiteral("Caja"), Caja);
+  });
+}
+
+ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.ImprimeRetiroTarjeta"));
+  return Imprime(QStringLiteral("RetiroTarjeta"), kSinRetiroTarjeta, [&](ImpresionComun::TVariables& v) {
+    v.Valor(QStringLiteral("Fecha"), QDateTime(Fecha, QTime(0, 0)));
+    v.Valor(QStringLiteral("Hora"), QDateTime(Fecha, Hora));
+    v.Entero(QStringLiteral("Caja"), Caja);
+  });
+}
+
+} // namespace Retiros

@@ -1,0 +1,238 @@
+#include "cash_reports/cut/RetirosCls.h"
+
+#include "cash_reports/cut/Retiros.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/Mensajes.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "sales/GanchosVenta.h"
+
+#include <QDateTime>
+
+using money::Currency;
+
+namespace RetirosCls {
+
+TRetiro* RetiroControl = nullptr;
+
+namespace {
+const QString kVentas = QStringLiteral("Ventas");
+
+void Publica(int subcodigo) { Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, subcodigo); }
+
+QString Txt(Currency v) { return v.toString(); }
+} // namespace
+
+TRetiro::TRetiro(QObject* parent) : QObject(parent)
+{
+  FTimer.setSingleShot(false);
+  connect(&FTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+  // Precise: the computation starts a whole second after the movement that asked for it, so
+  // the movement (stamped to the second) falls inside the window, whose end is exclusive.
+  FTimerCalc.setTimerType(Qt::PreciseTimer);
+  FTimerCalc.setInterval(1000);
+  connect(&FTimerCalc, &QTimer::timeout, this, [this] { OnTimerCalc(); });
+  FSystemStates = TSystemStates();
+  RecuperaConfig();
+  FLock = 0;
+
+  GanchosVenta::AcumulaEfectivo() = [this](Currency Importe) { AddImporteVenta(Importe); };
+  auto& vigilante = GanchosVenta::VigilanteRetiro();
+  vigilante.Bloqueado = [this] { return FStatus == tsLock; };
+  vigilante.BeginUpdate = [this] { BeginUpdate(); };
+  vigilante.EndUpdate = [this] { EndUpdate(); };
+  Retiros::SustraeImporteRetiro = [this](Currency Importe) { SustraeImporteRetiro(Importe); };
+  Retiros::ResetRetiro = [this] { Reset(); };
+}
+
+TRetiro::~TRetiro()
+{
+  GanchosVenta::AcumulaEfectivo() = nullptr;
+  GanchosVenta::VigilanteRetiro() = {};
+  Retiros::SustraeImporteRetiro = nullptr;
+  Retiros::ResetRetiro = nullptr;
+  if (RetiroControl == this)
+    RetiroControl = nullptr;
+}
+
+void TRetiro::RecuperaConfig()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.RecuperaConfig"));
+  const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  FEnableMessages = ini.ReadBool(kVentas, QStringLiteral("EnableMessages"), false);
+  FDisableVentas = ini.ReadBool(kVentas, QStringLiteral("DisableVentas"), false);
+  FTimeRetiro = ini.ReadInteger(kVentas, QStringLiteral("TimeRetiro"), 5);
+  FCountAdvertencias = ini.ReadInteger(kVentas, QStringLiteral("CountAdvertencias"), 3);
+  FMaxVenta = Currency::fromDouble(ini.ReadFloat(kVentas, QStringLiteral("MaxVenta"), 500.0));
+  // Setting the interval restarts a running timer: only a changed one is set.
+  if (const int intervalo = std::max(1, FTimeRetiro) * 60000; FTimer.interval() != intervalo)
+    FTimer.setInterval(intervalo);
+  const QString caja = ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+  if (!caja.trimmed().isEmpty())
+    iCaja = caja.trimmed().toInt();
+
+  if (ini.ReadBool(kVentas, QStringLiteral("Locked"), false)) {
+    FStatus = tsLock;
+    FSystemStates.Exclude(tsNormal);
+    FSystemStates.Include(tsLock);
+  } else {
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
+  }
+
+  // The opening cash of the current shift: recorded today after the latest cut of the box.
+  FEfectivoInicial = Currency();
+  if (dm::dmDatos) {
+    try {
+      const QDateTime ahora = QDateTime::currentDateTime();
+      const QTime t = ahora.time();
+      const QTime HoraIni = ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, iCaja, ahora.date());
+      FEfectivoInicial = EfectivoInicial(ahora.date(), HoraIni, QTime(t.hour(), t.minute(), t.second()));
+    } catch (const std::exception& e) {
+      qWarning("Efectivo inicial: %s", e.what());
+    }
+  }
+}
+
+Currency TRetiro::EfectivoInicial(const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
+{
+  db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT importe FROM entradaefectivo WHERE caja = :caja AND Tipo = 'I' "
+                                                  "AND fecha = :fecha AND hora >= :ini AND hora <= :fin"));
+  db::TZQuery& q = s.p(QStringLiteral("caja"), iCaja)
+                       .p(QStringLiteral("fecha"), Fecha)
+                       .p(QStringLiteral("ini"), HoraIni)
+                       .p(QStringLiteral("fin"), HoraFin)
+                       .Abre();
+  if (q.Eof() || q.FieldByName(QStringLiteral("importe")).IsNull())
+    return {};
+  return q.FieldByName(QStringLiteral("importe")).AsCurrency();
+}
+
+void TRetiro::ReloadConfig() { RecuperaConfig(); }
+
+void TRetiro::EscribeLocked(bool valor)
+{
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  ini.WriteBool(kVentas, QStringLiteral("Locked"), valor);
+  ini.UpdateFile();
+}
+
+void TRetiro::AddImporteVenta(Currency Importe)
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.AddImporteVenta"));
+  log.Log(synlog::sllInfo, QStringLiteral("FVenta %1 Importe %2 FMaxVenta %3 FEfectivoInicial %4 Limite %5")
+                               .arg(Txt(FVenta), Txt(Importe), Txt(FMaxVenta), Txt(FEfectivoInicial), Txt(FMaxVenta + FEfectivoInicial)));
+  FVenta += Importe;
+  FTimerCalc.start();
+}
+
+void TRetiro::SustraeImporteRetiro(Currency Importe)
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.SustraeImporteRetiro"));
+  log.Log(synlog::sllInfo, QStringLiteral("FVenta %1 Importe %2 FMaxVenta %3 FEfectivoInicial %4 Limite %5")
+                               .arg(Txt(FVenta), Txt(Importe), Txt(FMaxVenta), Txt(FEfectivoInicial), Txt(FMaxVenta + FEfectivoInicial)));
+  FVenta -= Importe;
+  if (FVenta <= FMaxVenta + FEfectivoInicial &&
+      (FSystemStates.Contains(tsBlinking) || FSystemStates.Contains(tsLocked)))
+    FTimerCalc.start();
+}
+
+void TRetiro::OnTimerCalc()
+{
+  FTimerCalc.stop();
+  Calc();
+}
+
+void TRetiro::Calc()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.Calc"));
+  if (!FEnableMessages)
+    return;
+  auto* hilo = new ValuesInBoxUnit::TCajaThread(this);
+  hilo->OnNotifyData = [this](Currency Value) { SetVentaReal(Value); };
+  hilo->start();
+}
+
+void TRetiro::SetVentaReal(Currency Value)
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.SetVentaReal"));
+  log.Log(synlog::sllInfo, QStringLiteral("FVenta %1 Importe %2 FMaxVenta %3 FEfectivoInicial %4 Limite %5")
+                               .arg(Txt(FVenta), Txt(Value), Txt(FMaxVenta), Txt(FEfectivoInicial), Txt(FMaxVenta + FEfectivoInicial)));
+  FVenta = Value;
+  if (FVenta >= FMaxVenta + FEfectivoInicial) {
+    Start();
+    return;
+  }
+  EscribeLocked(false);
+  FSystemStates.Exclude(tsLocked);
+  FSystemStates.Exclude(tsBlinking);
+  Publica(Mensajes::WM_CANCELTIMERMESSAGE);
+  Reset();
+}
+
+void TRetiro::Start()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.Start"));
+  if (FSystemStates.Contains(tsLocked))
+    return;
+  if (FStatus != tsLock) {
+    FTimer.start();
+    FSystemStates.Include(tsBlinking);
+  }
+  Publica(Mensajes::WM_EVENTRETIRO);
+}
+
+void TRetiro::OnTimer()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.OnTimer"));
+  ++FCount;
+  Publica(Mensajes::WM_EVENTRETIRO);
+  FSystemStates.Include(tsBlinking);
+  if (FCount >= FCountAdvertencias) {
+    if (FDisableVentas) {
+      FStatus = tsLock;
+      FSystemStates.Exclude(tsNormal);
+      FSystemStates.Include(tsLock);
+      Publica(Mensajes::WM_LOCKWINDOW);
+      FSystemStates.Exclude(tsBlinking);
+      FSystemStates.Include(tsLocked);
+      FTimer.stop();
+      EscribeLocked(true);
+    }
+    FCount = 0;
+  }
+}
+
+void TRetiro::Reset()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.Reset"));
+  FCount = 0;
+  FTimer.stop();
+  if (FStatus == tsLock) {
+    FStatus = tsNormal;
+    FSystemStates.Exclude(tsLock);
+    FSystemStates.Include(tsNormal);
+    Publica(Mensajes::WM_UNLOCKWINDOW);
+  }
+}
+
+void TRetiro::BeginUpdate() { ++FLock; }
+
+void TRetiro::EndUpdate()
+{
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TRetiro.EndUpdate"));
+  --FLock;
+  if (FStatus == tsLock && FDisableVentas) {
+    FSystemStates.Include(tsLocked);
+    Publica(Mensajes::WM_LOCKWINDOW);
+    FTimer.stop();
+  }
+  if (FLock == 0)
+    Calc();
+}
+
+} // namespace RetirosCls

@@ -1,0 +1,186 @@
+// Part of the report editor (TfrmDesigner, Designer.h).
+// The report editor's canvas: the designer page with the canvas, its page tabs and the
+// docks (inspector, data tree, report tree); the page shown, the band that receives new
+// objects, new bands and the alignment of the selection.
+#include "cash_reports/designer/Designer.h"
+#include "cash_reports/designer/DesignerArboles.h"
+#include "cash_reports/designer/DesignerInspector.h"
+#include "platform/report/design/Documento.h"
+#include "platform/report/design/Lienzo.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+using report::design::TDocumento;
+using report::design::TNodo;
+
+namespace Designer {
+
+// --- Creation ----------------------------------------------------------------------------
+
+void TfrmDesigner::CreaDisenador()
+{
+  auto* layout = new QVBoxLayout(DesignerSheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  aDesigner = new QMainWindow(DesignerSheet);
+  // A main window is a top-level window unless told otherwise: here it is a page's child.
+  aDesigner->setWindowFlags(Qt::Widget);
+  aDesigner->setObjectName(QStringLiteral("aDesigner"));
+  layout->addWidget(aDesigner);
+
+  auto* centro = new QWidget(aDesigner);
+  auto* lc = new QVBoxLayout(centro);
+  lc->setContentsMargins(0, 0, 0, 0);
+  lc->setSpacing(0);
+  tabPaginas = new QTabBar(centro);
+  tabPaginas->setObjectName(QStringLiteral("tabPaginas"));
+  tabPaginas->setShape(QTabBar::RoundedSouth);
+  FLienzo = new report::design::TLienzo(FDocumento, centro);
+  FLienzo->setObjectName(QStringLiteral("Lienzo"));
+  lc->addWidget(FLienzo, 1);
+  lc->addWidget(tabPaginas);
+  aDesigner->setCentralWidget(centro);
+  connect(tabPaginas, &QTabBar::currentChanged, this, [this](int i) {
+    if (FActualizando || i < 0)
+      return;
+    const auto paginas = FDocumento->Paginas();
+    if (i < int(paginas.size()))
+      MuestraPagina(paginas[size_t(i)]);
+  });
+  connect(FLienzo, &report::design::TLienzo::editaObjeto, this, [this](TNodo* n) {
+    FDocumento->Selecciona({n});
+    EditCmd();
+  });
+
+  auto dock = [this](const char* nombre, const QString& titulo, QWidget* contenido, Qt::DockWidgetArea area) {
+    auto* d = new QDockWidget(titulo, aDesigner);
+    d->setObjectName(QLatin1String(nombre));
+    d->setWidget(contenido);
+    aDesigner->addDockWidget(area, d);
+    return d;
+  };
+  Inspector = new DesignerInspector::TInspector(FDocumento, aDesigner);
+  ArbolDatos = new DesignerArboles::TArbolDatos(FDocumento, aDesigner);
+  ArbolReporte = new DesignerArboles::TArbolReporte(FDocumento, aDesigner);
+  dockInspector = dock("dockInspector", QStringLiteral("Inspector de objetos"), Inspector, Qt::LeftDockWidgetArea);
+  dockArbolReporte = dock("dockArbolReporte", QStringLiteral("Árbol del reporte"), ArbolReporte, Qt::RightDockWidgetArea);
+  dockArbolDatos = dock("dockArbolDatos", QStringLiteral("Árbol de datos"), ArbolDatos, Qt::RightDockWidgetArea);
+  connect(ArbolReporte, &DesignerArboles::TArbolReporte::paginaElegida, this, [this](TNodo* p) {
+    if (p != FPagina)
+      MuestraPagina(p);
+  });
+}
+
+// --- Page and selection ------------------------------------------------------------------
+
+std::vector<TNodo*> TfrmDesigner::Seleccion() const { return FDocumento->Seleccion(); }
+
+void TfrmDesigner::MuestraPagina(TNodo* pagina)
+{
+  FPagina = pagina;
+  FLienzo->MuestraPagina(pagina);
+  const auto paginas = FDocumento->Paginas();
+  const auto it = std::find(paginas.begin(), paginas.end(), pagina);
+  FActualizando = true;
+  if (it != paginas.end())
+    tabPaginas->setCurrentIndex(int(it - paginas.begin()));
+  FActualizando = false;
+  if (Seleccion().empty())
+    Inspector->MuestraNodos(pagina ? std::vector<TNodo*>{pagina} : std::vector<TNodo*>{});
+  ActualizaEstado();
+}
+
+void TfrmDesigner::LlenaPaginas()
+{
+  const auto paginas = FDocumento->Paginas();
+  FActualizando = true;
+  while (tabPaginas->count() > int(paginas.size()))
+    tabPaginas->removeTab(tabPaginas->count() - 1);
+  for (size_t i = 0; i < paginas.size(); ++i) {
+    const QString titulo = paginas[i]->Nombre().isEmpty() ? paginas[i]->Clase : paginas[i]->Nombre();
+    if (int(i) < tabPaginas->count())
+      tabPaginas->setTabText(int(i), titulo);
+    else
+      tabPaginas->addTab(titulo);
+  }
+  FActualizando = false;
+  // The page shown is gone (deleted, undone, another file): show the first report page.
+  if (!FPagina || !FDocumento->Contiene(FPagina)) {
+    TNodo* primera = nullptr;
+    for (TNodo* p : paginas)
+      if (!primera || (p->EsPaginaReporte() && !primera->EsPaginaReporte()))
+        primera = p;
+    MuestraPagina(primera);
+  } else {
+    // The canvas follows the document by itself; only the page tabs are brought in step.
+    const auto it = std::find(paginas.begin(), paginas.end(), FPagina);
+    FActualizando = true;
+    tabPaginas->setCurrentIndex(int(it - paginas.begin()));
+    FActualizando = false;
+  }
+}
+
+TNodo* TfrmDesigner::BandaDestino() const
+{
+  for (TNodo* n : Seleccion()) {
+    if (n->EsBanda())
+      return n;
+    if (n->Padre && n->Padre->EsBanda())
+      return n->Padre;
+  }
+  if (!FPagina)
+    return nullptr;
+  if (FPagina->EsDialogo())
+    return FPagina;
+  const auto bandas = FDocumento->Bandas(FPagina);
+  return bandas.empty() ? nullptr : bandas.front();
+}
+
+void TfrmDesigner::Alinea(int modo)
+{
+  std::vector<TNodo*> sel;
+  for (TNodo* n : Seleccion())
+    if (n->EsObjeto())
+      sel.push_back(n);
+  if (sel.size() < 2)
+    return;
+  const QRectF ref = sel.front()->Rect();
+  FDocumento->Pila()->beginMacro(QStringLiteral("Alinear"));
+  for (size_t i = 1; i < sel.size(); ++i) {
+    const QRectF r = sel[i]->Rect();
+    QPointF delta;
+    QRectF nuevo = r;
+    switch (modo) {
+      case 0: delta = {ref.left() - r.left(), 0}; break;
+      case 1: delta = {ref.center().x() - r.center().x(), 0}; break;
+      case 2: delta = {ref.right() - r.right(), 0}; break;
+      case 3: delta = {0, ref.top() - r.top()}; break;
+      case 4: delta = {0, ref.center().y() - r.center().y()}; break;
+      case 5: delta = {0, ref.bottom() - r.bottom()}; break;
+      case 6: nuevo.setWidth(ref.width()); break;
+      case 7: nuevo.setHeight(ref.height()); break;
+    }
+    if (!delta.isNull())
+      FDocumento->Mueve({sel[i]}, delta);
+    else if (nuevo != r)
+      FDocumento->Redimensiona(sel[i], nuevo);
+  }
+  FDocumento->Pila()->endMacro();
+}
+
+void TfrmDesigner::AgregaBanda(const QString& clase)
+{
+  if (!FPagina || !FPagina->EsPaginaReporte())
+    return;
+  // A new band goes below the last one.
+  double top = 0;
+  for (TNodo* b : FDocumento->Bandas(FPagina))
+    top = std::max(top, b->Rect().bottom() + 20);
+  if (TNodo* banda = FDocumento->AgregaBanda(FPagina, clase, top))
+    FDocumento->Selecciona({banda});
+}
+
+} // namespace Designer

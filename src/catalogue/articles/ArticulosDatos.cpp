@@ -1,0 +1,683 @@
+// Part of the article window (TfrmArticulos, Articulos.h).
+// The article window's "Datos" tab: the article's own fields (code, descriptions, unit, lists,
+// SAT keys) and its commands: insert, modify, cancel, save, delete, clone; loading an article,
+// the checks before a save, the live check of a typed code and the record the save writes.
+#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/articles/Articulos.h"
+#include "catalogue/articles/ArticulosComun.h"
+#include "catalogue/articles/Etiquetas.h"
+#include "catalogue/articles/ImagenesArticulo.h"
+#include "catalogue/sat/ObjetoImpuestoBusqueda.h"
+#include "catalogue/sat/ProductosBusqueda.h"
+#include "core/controls/AutocompleteEdit.h"
+#include "core/users/Autoriza.h"
+#include "core/Mensajes.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+
+#include <QScopeGuard>
+
+namespace Articulos {
+
+// --- Commands ------------------------------------------------------------------------------
+
+void TfrmArticulos::btnInsertarClick() {
+  pgeArticulos->setCurrentWidget(tabDatos);
+  OcultaAvisos();
+  FSystemStates.include(tmInsert);
+  FSystemStates.include(tmConsultaMultiPrecios);
+  ActivaControles();
+  LimpiaCampos();
+  txtCodigo->setFocus();
+  btnGuardar->setDefault(false);
+  txtFechaCap->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), QDate::currentDate()));
+  cmbEstatus->setCurrentIndex(0);
+  cveMultiprecio = -1;
+  FCodigoAnterior.clear();
+  FDescripcionAnterior.clear();
+  ActualizaPestanaKits();
+  ArticuloGuid = NuevoGuid();
+  FNube.Limpia();
+}
+
+void TfrmArticulos::btnModificarClick() {
+  const bool enBusqueda = pgeArticulos->currentWidget() == tabBusqueda;
+  if (enBusqueda)
+    SeleccionaArticulo();
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A02")))
+    return;
+  FSystemStates.exclude(tmConsulta);
+  FSystemStates.include(tmModify);
+  FSystemStates.include(tmConsultaMultiPrecios);
+  if (enBusqueda)
+    SeleccionaArticulo();
+  pgeArticulos->setCurrentWidget(tabDatos);
+  ActivaControles();
+  ActualizaPestanaKits();
+  OldUnidad = iUnidad;
+  txtCodigo->setFocus();
+  if (ArticuloGuid.isEmpty())
+    ArticuloGuid = NuevoGuid();
+}
+
+void TfrmArticulos::btnCancelarClick() {
+  OcultaAvisos();
+  if (!FAperturaStatus.isEmpty()) {
+    done(ui::mrCancel);
+    return;
+  }
+  FSystemStates = {};
+  LimpiaCampos();
+  ActivaControles();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+void TfrmArticulos::btnGuardarClick() {
+  // The field being edited runs its exit handler first; a quantity typed in the kit grid counts.
+  QWidget* previo = focusWidget();
+  const bool activa = isActiveWindow();
+  btnGuardar->setFocus();
+  if (!activa && previo && previo != btnGuardar)
+    EjecutaSalida(previo);  // an inactive window gets no focus events
+  TerminaEdicionJuego(true);
+  if (!ValidaDatos())
+    return;
+  GuardaValoresDefault();
+  GuardaArticulo();
+  const int guardado = iClave;
+  LimpiaCampos();
+  FSystemStates = {};
+  Etiquetas::PreguntaEtiquetaGuardado(this, guardado);
+  if (FAperturaStatus.isEmpty()) {
+    ActivaControles();
+    btnBuscarClick();
+    btnInsertar->setFocus();
+  }
+  if (FAperturaStatus.contains(taModal))
+    done(ui::mrOk);
+}
+
+void TfrmArticulos::mnuAddNewProductClick() {
+  pgeArticulos->setCurrentWidget(tabDatos);
+  Mensajes::PostMessageAplicacion(Mensajes::WM_INSERTAARTICULO);
+}
+
+// --- Load ----------------------------------------------------------------------------------
+
+void TfrmArticulos::SeleccionaArticulo() {
+  const QModelIndex actual = lstArticulos->currentIndex();
+  if (!actual.isValid() || actual.row() >= ArticulosManager.Count())
+    return;
+  const TArticuloItem* item = ArticulosManager.Item(actual.row());
+  iClave = item->Clave;
+  ArticuloGuid = item->Guid;
+  CargaArticulo();
+}
+
+QString TfrmArticulos::ObtieneNombre(const QString& tabla, const QVariant& clave) {
+  if (!clave.isValid() || clave.isNull())
+    return {};
+  return Escalar(TSql(QStringLiteral("SELECT nombre FROM ") + tabla + QStringLiteral(" WHERE clave = :clave"))
+                     .p(QStringLiteral("clave"), clave))
+      .toString();
+}
+
+void TfrmArticulos::CargaArticulo() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.CargaArticulo"));
+  TerminaEdicionJuego(false);
+  FJuego.clear();
+  RefrescaJuego();
+  FCodigos.clear();
+  RefrescaCodigos();
+  FProveedores.clear();
+  RefrescaProveedores();
+
+  TSql s(QStringLiteral(
+      "SELECT o.codigo, a.desc_corta, a.desc_larga, a.precio1,\n"
+      "ae.existencia, a.clave, a.precio2, a.precio3, a.precio4, a.ult_costo, a.costoprom,\n"
+      "a.desc_auto, ae.minimo, ae.maximo, a.categoria, a.departamento,\n"
+      "a.tipo, ae.cantidad_cnt, a.iva, a.ieps, a.fecha_cap, a.fecha_umov,\n"
+      "a.ultcompra, a.ultventa, ae.CveUbicacion as Ubicacion, a.estatus, a.use_sn, c.nombre AS categorias, a.unidade,\n"
+      "a.precio_x_porcentaje, a.porcentaje_precio, d.nombre AS departamentos,\n"
+      "a.utilidad, u.nombre AS nombre_un, a.ClaveSat, p.precio,\n"
+      "a.catalogo, a.marca, a.modelo, a.color, a.talla, a.ObjetoImpuesto, a.ClaveObjetoImpuesto\n"
+      "FROM articulos a\n"
+      "LEFT JOIN codigos o ON a.clave = o.articulo AND o.tipo = 'P'\n"
+      "LEFT JOIN categorias c ON a.categoria = c.clave\n"
+      "LEFT JOIN departamentos d ON a.departamento = d.clave\n"
+      "LEFT JOIN unidades u ON a.unidade = u.clave\n"
+      "LEFT JOIN Precios p ON (a.unidade = p.unidad and a.clave = p.articulo)\n"
+      "LEFT JOIN almacen_existencia ae ON (ae.cveArticulo = a.clave)\n"
+      "WHERE a.clave = :clave AND ae.cveAlmacen = :almacen"));
+  s.p(QStringLiteral("clave"), iClave).p(QStringLiteral("almacen"), cveAlmacenActivo);
+  db::TZQuery& q = s.Abre();
+  if (q.Eof())
+    return;
+  const auto f = [&q](const char* n) -> db::TZField& { return q.FieldByName(QString::fromUtf8(n)); };
+
+  pgeArticulos->setCurrentWidget(tabDatos);
+  iUnidad = f("unidade").AsInteger();
+  OldUnidad = iUnidad;
+  txtClaveSat->setText(Recorta(f("ClaveSat").AsString()));
+  txtCodigo->setText(Recorta(f("codigo").AsString()));
+  txtDescripCorta->setText(Recorta(f("desc_corta").AsString()));
+  txtDescripLarga->setText(Recorta(f("desc_larga").AsString()));
+  txtFechaCap->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f("fecha_cap").AsDateTime()));
+  txtPrecioPublico->SetValor(f("precio").AsCurrency());
+  txtPrecio2->SetValor(f("precio2").AsCurrency());
+  txtPrecio3->SetValor(f("precio3").AsCurrency());
+  txtPrecio4->SetValor(f("precio4").AsCurrency());
+  txtCostoProm->SetValor(f("costoprom").AsCurrency());
+  FCodigoAnterior = txtCodigo->text();
+  FDescripcionAnterior = txtDescripLarga->text();
+  chkDescAuto->setChecked(f("desc_auto").AsString() == QLatin1String("S"));
+  txtExistencia->SetValor(f("existencia").AsCurrency());
+  txtMaximo->SetValor(f("maximo").AsCurrency());
+  txtMinimo->SetValor(f("minimo").AsCurrency());
+  txtUltimoCos->SetValor(f("ult_costo").AsCurrency());
+  txtIva->SetValor(f("iva").AsCurrency());
+  txtIeps->SetValor(f("ieps").AsCurrency());
+  cmbEstatus->setCurrentIndex(f("estatus").AsString() == QLatin1String("A") ? 0 : 1);
+  bMargenUtilidad = f("precio_x_porcentaje").AsString() == QLatin1String("1");
+  chkPorcentaje->setChecked(bMargenUtilidad);
+  txtPorcentaje->SetValor(f("porcentaje_precio").AsCurrency());
+  LeePrecios();
+  FPrecios.CalculaNetoCargado();
+  txtPrecio1->SetValor(FPrecios.PrecioNeto);
+  ActualizaEtiquetaCosto();
+  chkUseSN->setChecked(f("use_sn").AsString() == QLatin1String("1"));
+
+  const QVariant ubicacion = f("Ubicacion").Value();
+  const QVariant departamento = f("departamento").Value();
+  const QVariant categoria = f("categoria").Value();
+  const QVariant catalogo = f("catalogo").Value();
+  const QVariant marca = f("marca").Value();
+  const QVariant modelo = f("modelo").Value();
+  const QVariant color = f("color").Value();
+  const QVariant talla = f("talla").Value();
+  const QString cantidadCnt = f("cantidad_cnt").AsString();
+  const QString objeto = Recorta(f("ObjetoImpuesto").AsString());
+  const QString claveObjeto = Recorta(f("ClaveObjetoImpuesto").AsString());
+  const QVariant unidad = f("unidade").Value();
+  {
+    const QSignalBlocker b(cmbUnidades);
+    SeleccionaTexto(cmbDeptos, Recorta(ObtieneNombre(QStringLiteral("departamentos"), departamento)));
+    SeleccionaTexto(cmbCategorias, Recorta(ObtieneNombre(QStringLiteral("categorias"), categoria)));
+    SeleccionaTexto(cmbUnidades, Recorta(ObtieneNombre(QStringLiteral("unidades"), unidad)));
+  }
+  txtCatalogo->setText(Recorta(ObtieneNombre(QStringLiteral("catalogos"), catalogo)));
+  txtMarca->setText(Recorta(ObtieneNombre(QStringLiteral("marcas"), marca)));
+  txtModelo->setText(Recorta(ObtieneNombre(QStringLiteral("modelos"), modelo)));
+  txtColor->setText(Recorta(ObtieneNombre(QStringLiteral("colores"), color)));
+  txtTalla->setText(Recorta(ObtieneNombre(QStringLiteral("tallas"), talla)));
+  SeleccionaTexto(cmbUbicacion, Recorta(ObtieneNombre(QStringLiteral("ubicaciones"), ubicacion)));
+  chkCantidad->setChecked(cantidadCnt == QLatin1String("S"));
+  txtObjetoImpuesto->setText(objeto);
+  txtClaveObjetoImpuesto->setText(claveObjeto);
+
+  ActualizaPestanaKits();
+  CargaJuego();
+  CargaCodigos();
+  CargaProveedores();
+  CargaImpuestosArticulo();
+  pagImagenes->MuestraImagenArticulo();
+  CalculaFaltantes();
+}
+
+// --- Validation ----------------------------------------------------------------------------
+
+void TfrmArticulos::QuitaComillasGrupo() {
+  for (QLineEdit* e : grpArticulo->findChildren<QLineEdit*>()) {
+    QString t = e->text();
+    rezFunc::QuitaComillas(t);
+    if (t != e->text())
+      e->setText(t);
+  }
+}
+
+bool TfrmArticulos::ValidaDatos() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.ValidaDatos"));
+  QuitaComillasGrupo();
+  const QString codigo = Recorta(txtCodigo->text());
+  if (codigo.isEmpty()) {
+    MuestraError(QStringLiteral("Introduce el código del artículo"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  // A code that is some unit's code is refused here, whether or not the live check ran (a
+  // code handed in by another window is never left). A code of another article goes on to
+  // the uniqueness check, which names an inactive owner and offers to reactivate it.
+  if ((FSystemStates.contains(tmInsert) || codigo != FCodigoAnterior) && CodigoEnEquivalencia(codigo)) {
+    ImageValidaCodigo->show();
+    MuestraError(QStringLiteral("El código ya existe en un artículo o en una equivalencia"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  if (ArticulosTypes::CodigoInvalido(txtCodigo->text())) {
+    MuestraError(QStringLiteral("El código contiene caracteres no válidos"));
+    txtCodigo->setFocus();
+    return false;
+  }
+  if (!ValidaCodigoUnico(codigo))
+    return false;
+  if (Recorta(txtDescripCorta->text()).isEmpty()) {
+    MuestraError(QStringLiteral("Introduce la descripción corta"));
+    txtDescripCorta->setFocus();
+    return false;
+  }
+  if (Recorta(txtDescripLarga->text()).isEmpty()) {
+    MuestraError(QStringLiteral("Introduce la descripción larga"));
+    txtDescripLarga->setFocus();
+    return false;
+  }
+  if (!ValidaDescripcionUnica(txtDescripLarga->text()))
+    return false;
+  if (!ValidaUnidad())
+    return false;
+  if (!ValidaCodigosAlternos())
+    return false;
+  if (!ValidaImportes())
+    return false;
+  return ValidaJuego();
+}
+
+bool TfrmArticulos::SoloDeEsteArticulo(const QString& sql, const QString& parametro, const QString& valor) {
+  TSql s(sql);
+  s.p(parametro, valor);
+  bool valido = true;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    if (FSystemStates.contains(tmInsert) || q.Fields(0).AsInteger() != iClave)
+      valido = false;
+  return valido;
+}
+
+bool TfrmArticulos::ValidaCodigoUnico(const QString& codigo) {
+  const bool valido = SoloDeEsteArticulo(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo"),
+                                         QStringLiteral("codigo"), codigo);
+  if (!valido)
+    VerificaEstatus(QStringLiteral("C"), codigo);
+  return valido;
+}
+
+bool TfrmArticulos::ValidaDescripcionUnica(const QString& descripcion) {
+  const bool valido = SoloDeEsteArticulo(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"),
+                                         QStringLiteral("descripcion"), descripcion);
+  if (!valido)
+    VerificaEstatus(QStringLiteral("D"), Recorta(descripcion));
+  return valido;
+}
+
+void TfrmArticulos::VerificaEstatus(const QString& tipo, const QString& valor) {
+  const bool porCodigo = tipo == QLatin1String("C");
+  // By main code first; a code that is only another article's alternate code names that
+  // article as the owner.
+  const QString sql = porCodigo ? QStringLiteral(
+                                      "SELECT a.clave, a.estatus, a.desc_larga\n"
+                                      "FROM articulos a\n"
+                                      "JOIN codigos c ON (a.clave = c.articulo)\n"
+                                      "WHERE c.codigo = :valor\n"
+                                      "ORDER BY c.tipo")
+                                : QStringLiteral(
+                                      "SELECT a.clave, a.estatus, a.desc_larga\n"
+                                      "FROM articulos a\n"
+                                      "WHERE a.desc_larga = :valor");
+  TSql s(sql);
+  s.p(QStringLiteral("valor"), valor);
+  db::TZQuery& q = s.Abre();
+  int dueno = 0;
+  bool activo = true;
+  for (; !q.Eof(); q.Next()) {
+    if (FSystemStates.contains(tmModify) && q.Fields(0).AsInteger() == iClave)
+      continue;
+    dueno = q.Fields(0).AsInteger();
+    activo = q.Fields(1).AsString() != QLatin1String("I");
+    break;
+  }
+  if (dueno == 0 || activo) {
+    if (porCodigo) {
+      MuestraError(QStringLiteral("El código especificado ya existe"));
+      txtCodigo->setFocus();
+    } else {
+      MuestraError(QStringLiteral("La descripción larga ya fue asignada a otro artículo."));
+      txtDescripLarga->setFocus();
+    }
+    return;
+  }
+  const QString pregunta = porCodigo ? QStringLiteral(
+                                           "El codigo especificado ya existe pero el articulo se encuentra \r"
+                                           "Inactivo. Desea activarlo para que sea visible? ")
+                                     : QStringLiteral(
+                                           "Ya existe un artículo con la descripcion especificada pero se encuentra \r"
+                                           "Inactivo. Desea activarlo para que sea visible? ");
+  if (ui::MessageBox(pregunta, kCaptionError, ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES)
+    ReactivaArticulo(dueno);
+}
+
+void TfrmArticulos::ReactivaArticulo(int clave) {
+  TSql(QStringLiteral("UPDATE articulos SET estatus = 'A' WHERE clave = :clave"))
+      .p(QStringLiteral("clave"), clave)
+      .Ejecuta();
+  CancelAnyAction();
+  LimpiaCampos();
+  FSystemStates = {};
+  ActivaControles();
+  btnBuscarClick();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+bool TfrmArticulos::ValidaUnidad() {
+  const QString nombre = Recorta(cmbUnidades->currentText());
+  const int clave = nombre.isEmpty() ? 0
+                                     : Escalar(TSql(QStringLiteral("SELECT clave FROM UNIDADES WHERE nombre = :nombre"))
+                                                   .p(QStringLiteral("nombre"), nombre))
+                                           .toInt();
+  if (clave == 0) {
+    ui::MessageDlg(QStringLiteral("Seleccione una unidad válida"), ui::mtError, ui::mbOK);
+    cmbUnidades->setFocus();
+    return false;
+  }
+  if (FSystemStates.contains(tmModify)) {
+    TSql s(QStringLiteral("SELECT articulo FROM equivalencias WHERE articulo = :articulo AND unidad_equi = :unidad"));
+    s.p(QStringLiteral("articulo"), iClave).p(QStringLiteral("unidad"), clave);
+    if (!s.Abre().IsEmpty()) {
+      ui::MessageDlg(QStringLiteral("Ya existe una equivalencia con la UNIDAD seleccionada.\r"
+                                    "Seleccione una unidad diferente, o elimine la equivalencia de este artículo."),
+                     ui::mtError, ui::mbOK);
+      cmbUnidades->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- Live code check -----------------------------------------------------------------------
+
+bool TfrmArticulos::CodigoEnUso(const QString& codigo) {
+  TSql s(QStringLiteral("SELECT articulo FROM Codigos WHERE codigo = :codigo"));
+  s.p(QStringLiteral("codigo"), codigo);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    if (!FSystemStates.contains(tmModify) || q.Fields(0).AsInteger() != iClave)
+      return true;
+  return CodigoEnEquivalencia(codigo);
+}
+
+bool TfrmArticulos::CodigoEnEquivalencia(const QString& codigo) {
+  TSql e(
+      QStringLiteral("SELECT e.articulo FROM equivalencias e\n"
+                     "LEFT JOIN Articulos a on (e.Articulo = a.clave)\n"
+                     "where e.Codigo = :codigo"));
+  e.p(QStringLiteral("codigo"), codigo);
+  return !e.Abre().IsEmpty();
+}
+
+void TfrmArticulos::VerificaCodigoDescripcion() {
+  const QString codigo = Recorta(txtCodigo->text());
+  if (codigo.isEmpty())
+    return;
+  if (FSystemStates.contains(tmVerificaCodigo) && CodigoEnUso(codigo))
+    ImageValidaCodigo->show();
+  const QString descripcion = Recorta(txtDescripLarga->text());
+  if (FSystemStates.contains(tmVerificaDescripcion) && !descripcion.isEmpty()) {
+    TSql s(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion"));
+    s.p(QStringLiteral("descripcion"), descripcion);
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      if (!FSystemStates.contains(tmModify) || q.Fields(0).AsInteger() != iClave) {
+        ImageValidaDescripcion->show();
+        break;
+      }
+  }
+}
+
+void TfrmArticulos::txtCodigoEnter() {
+  btnGuardar->setDefault(false);
+  ImageValidaCodigo->hide();
+}
+
+void TfrmArticulos::txtCodigoKeyUp(int key) {
+  const bool enter = key == 13 && !Recorta(txtCodigo->text()).isEmpty();
+  const bool tecla = (key >= 48 && key <= 57) || (key >= 65 && key <= 90) || (key >= 97 && key <= 122);
+  if (enter || (tecla && txtCodigo->text().length() >= txtCodigo->maxLength()))
+    Protege([this] { BuscarArticuloREZ(); });
+}
+
+void TfrmArticulos::BuscarArticuloREZ() {
+  // Without a code there is nothing to look up (and nothing to send the cloud).
+  if (!FSystemStates.contains(tmInsert) || FBuscandoREZ || Recorta(txtCodigo->text()).isEmpty())
+    return;
+  FBuscandoREZ = true;
+  const auto fin = qScopeGuard([this] { FBuscandoREZ = false; });
+  // Not in ARTICULOS_REZ: the short description is asked for, whatever the cloud answers.
+  const auto sinLocal = [this] {
+    if (txtDescripCorta->text().isEmpty()) {
+      txtDescripCorta->clear();
+      txtDescripLarga->clear();
+    }
+    txtDescripCorta->setFocus();
+  };
+  ArticulosNube::TBusquedaREZ r;
+  try {
+    r = ArticulosNube::BuscarArticuloREZ(txtCodigo->text(), FNube);
+  } catch (const ArticulosNube::ENube&) {
+    sinLocal();
+    throw;
+  }
+  if (r.EncontradoLocal) {
+    txtDescripCorta->setText(r.DescCorta);
+    txtDescripLarga->setText(r.DescLarga);
+    pgeOpciones->setCurrentWidget(tabPrecios);
+    if (txtPrecioPublico->isEnabled())
+      txtPrecioPublico->setFocus();
+    else if (txtPorcentaje->isEnabled())
+      txtPorcentaje->setFocus();
+    return;
+  }
+  sinLocal();
+  if (r.EncontradoNube) {
+    txtDescripCorta->setText(r.DescCorta);
+    txtDescripLarga->setText(r.DescLarga);
+  }
+}
+
+void TfrmArticulos::txtCodigoExit() {
+  if (!isVisible() || FSinSalidaCodigo)
+    return;
+  if (FSystemStates.contains(tmInsert)) {
+    Protege([this] { BuscarArticuloREZ(); });
+    FSystemStates.include(tmVerificaCodigo);
+    FSystemStates.include(tmVerificaDescripcion);
+  } else if (FSystemStates.contains(tmModify)) {
+    if (Recorta(txtCodigo->text()) != FCodigoAnterior) {
+      HazDefault(btnGuardar);
+      FSystemStates.include(tmVerificaCodigo);
+    }
+    if (Recorta(txtDescripLarga->text()) != FDescripcionAnterior)
+      FSystemStates.include(tmVerificaDescripcion);
+  }
+  HazDefault(btnGuardar);
+  VerificaCodigoDescripcion();
+}
+
+void TfrmArticulos::txtDescripLargaExit() {
+  FSystemStates.exclude(tmVerificaCodigo);
+  FSystemStates.exclude(tmVerificaDescripcion);
+  if (FSystemStates.contains(tmModify)) {
+    if (Recorta(txtCodigo->text()) != FCodigoAnterior)
+      FSystemStates.include(tmVerificaCodigo);
+    if (Recorta(txtDescripLarga->text()) != FDescripcionAnterior)
+      FSystemStates.include(tmVerificaDescripcion);
+  }
+  VerificaCodigoDescripcion();
+}
+
+void TfrmArticulos::EjecutaSalida(QWidget* campo) {
+  if (campo == txtCodigo)
+    txtCodigoExit();
+  else if (campo == txtDescripLarga)
+    txtDescripLargaExit();
+  else if (campo == txtDescripCorta || campo == txtClaveSat)
+    txtDescripCortaExit();
+  else if (auto* importe = qobject_cast<TEditImporte*>(campo))
+    Q_EMIT importe->Salida();
+}
+
+void TfrmArticulos::txtDescripCortaExit() {
+  if (txtDescripLarga->text().isEmpty())
+    txtDescripLarga->setText(txtDescripCorta->text());
+}
+
+// --- Save, delete, clone -------------------------------------------------------------------
+
+int TfrmArticulos::ObtieneClave(const QString& nombre, int tipo) {
+  static const char* const kSql[] = {"SELECT clave FROM categorias WHERE nombre = :nombre\nAND tipo = 'A'",
+                                     "SELECT clave FROM departamentos WHERE nombre = :nombre",
+                                     "SELECT clave FROM Ubicaciones WHERE nombre = :nombre",
+                                     "SELECT clave FROM Unidades WHERE nombre = :nombre",
+                                     "SELECT clave FROM catalogos WHERE nombre = :nombre",
+                                     "SELECT clave FROM colores WHERE nombre = :nombre",
+                                     "SELECT clave FROM marcas WHERE nombre = :nombre",
+                                     "SELECT clave FROM modelos WHERE nombre = :nombre",
+                                     "SELECT clave FROM tallas WHERE nombre = :nombre"};
+  if (tipo < 0 || tipo > 8)
+    return 0;
+  return Escalar(TSql(QString::fromUtf8(kSql[tipo])).p(QStringLiteral("nombre"), nombre)).toInt();
+}
+
+int TfrmArticulos::ObtieneTipoUnidad(int clave) {
+  return Escalar(
+             TSql(QStringLiteral("SELECT tipo FROM unidades WHERE clave = :clave")).p(QStringLiteral("clave"), clave))
+      .toInt();
+}
+
+void TfrmArticulos::GuardaArticulo() {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.GuardaArticulo"));
+  const ArticulosTypes::TArticuloRegistro registro = LeeRegistro();
+  // All or nothing; on a failure the window keeps what was typed and its state.
+  iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
+  iUnidad = registro.Unidad;
+  if (registro.Nuevo) {
+    FCodigoAnterior = registro.Codigo;
+    FDescripcionAnterior = Recorta(registro.DescLarga);
+  }
+  // Only a saved article is told to the shared catalogue; it goes on a thread of its own.
+  ArticulosNube::NotificaGuardado(FNube, txtCodigo->text(), txtDescripCorta->text(), txtDescripLarga->text());
+}
+
+ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
+  ArticulosTypes::TArticuloRegistro r;
+  r.Nuevo = FSystemStates.contains(tmInsert);
+  r.Clave = iClave;
+  r.Codigo = Recorta(txtCodigo->text());
+  r.DescCorta = txtDescripCorta->text();
+  r.DescLarga = txtDescripLarga->text();
+  r.ClaveSat = Recorta(txtClaveSat->text());
+  r.ObjetoImpuesto = Recorta(txtObjetoImpuesto->text());
+  r.ClaveObjetoImpuesto = Recorta(txtClaveObjetoImpuesto->text());
+  r.DescuentoAutomatico = chkDescAuto->isChecked();
+  r.ControlCantidad = chkCantidad->isChecked();
+  r.PrecioPorPorcentaje = chkPorcentaje->isChecked();
+  r.Activo = cmbEstatus->currentIndex() == 0;
+  r.UsaNumeroSerie = chkUseSN->isChecked();
+  // A list with nothing chosen takes its DEFAULT row.
+  const auto claveLista = [this](QComboBox* combo, int tipo, const QString& tabla) -> QVariant {
+    if (combo->currentIndex() >= 0)
+      return ObtieneClave(combo->currentText(), tipo);
+    return Escalar(TSql(QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")));
+  };
+  r.Categoria = claveLista(cmbCategorias, 0, QStringLiteral("categorias"));
+  r.Departamento = claveLista(cmbDeptos, 1, QStringLiteral("departamentos"));
+  r.Ubicacion = claveLista(cmbUbicacion, 2, QStringLiteral("ubicaciones"));
+  r.Unidad = ObtieneClave(cmbUnidades->currentText(), 3);
+  r.UnidadAnterior = OldUnidad;
+  r.Tipo = ObtieneTipoUnidad(r.Unidad);
+  LeePrecios();
+  r.PrecioPublico = txtPrecioPublico->Valor();
+  r.Precio2 = txtPrecio2->Valor();
+  r.Precio3 = txtPrecio3->Valor();
+  r.Precio4 = txtPrecio4->Valor();
+  r.Costo = FPrecios.Costo;
+  r.Iva = FPrecios.Iva;
+  r.Ieps = FPrecios.Ieps;
+  r.Porcentaje = FPrecios.Porcentaje;
+  r.Guid = ArticuloGuid;
+  r.Catalogo = Recorta(txtCatalogo->text());
+  r.Marca = Recorta(txtMarca->text());
+  r.Modelo = Recorta(txtModelo->text());
+  r.Color = Recorta(txtColor->text());
+  r.Talla = Recorta(txtTalla->text());
+  for (const auto& alterno : FCodigos)
+    r.CodigosAlternos << alterno->Codigo;
+  for (const auto& p : FProveedores)
+    r.Proveedores.push_back({p->Clave, p->Costo});
+  for (const auto& linea : FJuego)
+    r.Juego.push_back({linea->Clave, linea->Cantidad, linea->Precio});
+  for (const auto& t : ImpuestosManager.List())
+    r.Impuestos << t->Clave();
+  r.AlmacenActivo = cveAlmacenActivo;
+  r.Existencia = txtExistencia->Valor();
+  r.Minimo = txtMinimo->Valor();
+  r.Maximo = txtMaximo->Valor();
+  return r;
+}
+
+void TfrmArticulos::btnEliminarClick() {
+  if (pgeArticulos->currentWidget() == tabBusqueda)
+    SeleccionaArticulo();
+  pgeArticulos->setCurrentWidget(tabDatos);
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A01"),
+                                      QStringLiteral("Eliminar Articulo: ") + QString::number(iClave)))
+    return;
+  if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  {
+    db::TTransaccion tr(Conexion());
+    TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+    tr.Commit();
+  }
+  LimpiaCampos();
+  FSystemStates.include(tmConsulta);
+  ActivaControles();
+  btnBuscarClick();
+  pgeArticulos->setCurrentWidget(tabBusqueda);
+}
+
+void TfrmArticulos::mnuClonarArtculoClick() {
+  if (ArticulosManager.Count() == 0 || !lstArticulos->currentIndex().isValid())
+    return;
+  const QModelIndex fila = lstArticulos->currentIndex();
+  btnInsertarClick();
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla})
+    e->SetEnableAutoComplete(false);
+  lstArticulos->setCurrentIndex(fila);
+  const QString guid = ArticuloGuid;
+  SeleccionaArticulo();
+  // The copy is a new article: it keeps the GUID Insertar made, not the source's.
+  ArticuloGuid = guid;
+  for (AutocompleteEdit::TAutocompleteEdit* e : {txtCatalogo, txtMarca, txtModelo, txtColor, txtTalla})
+    e->SetEnableAutoComplete(true);
+  // Loaded lines of a kit are taken as they are.
+  FCodigoAnterior.clear();
+  FDescripcionAnterior.clear();
+  txtCodigo->setFocus();
+  txtCodigo->selectAll();
+}
+
+// --- SAT keys ------------------------------------------------------------------------------
+
+void TfrmArticulos::btnClaveSatClick() {
+  Sat::ProductosBusqueda::TfrmProductosSat dlg(this);
+  if (ui::ExecModal(dlg) == ui::mrOk)
+    txtClaveSat->setText(dlg.ID());
+}
+
+void TfrmArticulos::txtObjetoImpuestoSubEditButton0Click() {
+  Sat::ObjetoImpuestoBusqueda::TfrmObjetoImpuesto dlg(this);
+  if (ui::ExecModal(dlg) != ui::mrOk)
+    return;
+  txtObjetoImpuesto->setText(dlg.Descripcion());
+  txtClaveObjetoImpuesto->setText(dlg.ID());
+}
+
+}  // namespace Articulos

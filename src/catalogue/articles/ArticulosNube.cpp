@@ -1,0 +1,189 @@
+#include "catalogue/articles/ArticulosNube.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZQuery.h"
+#include "platform/log/SynLog.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace ArticulosNube {
+
+namespace {
+
+// --- Configuration -------------------------------------------------------------------------
+
+std::mutex gServicioMutex;
+TServicio gServicio;
+
+TServicio Servicio() {
+  std::lock_guard<std::mutex> lock(gServicioMutex);
+  return gServicio;
+}
+
+bool HayConexion(const TServicio& s) { return s.HayConexion ? s.HayConexion() : rezFunc::HayConexionInternet(); }
+
+// --- Notification threads ------------------------------------------------------------------
+
+std::mutex gHilosMutex;
+std::condition_variable gHilosFin;
+int gHilosActivos = 0;
+
+// Runs trabajo on a thread of its own; it owns everything it uses.
+void Lanza(std::function<void()> trabajo) {
+  {
+    std::lock_guard<std::mutex> lock(gHilosMutex);
+    ++gHilosActivos;
+  }
+  QThread* hilo = QThread::create([trabajo = std::move(trabajo)] {
+    try {
+      trabajo();
+    } catch (const ENube& e) {
+      // A failed notification ends its thread with one log line; the user is not told.
+      synlog::Log(synlog::sllError, QStringLiteral("Catálogo en la nube: %1").arg(e.Mensaje()));
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Catálogo en la nube: %1").arg(QString::fromStdString(e.what())));
+    }
+    std::lock_guard<std::mutex> lock(gHilosMutex);
+    --gHilosActivos;
+    gHilosFin.notify_all();
+  });
+  hilo->setObjectName(QStringLiteral("NotificacionNube"));
+  QObject::connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+  hilo->start();
+}
+
+void GuardaArticuloSugerenciaNube(const TServicio& servicio, const TDatosNube& datos) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.GuardaArticuloSugerenciaNube"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmArticulos.GuardaArticuloSugerenciaNube;"));
+  TSugerencia sugerencia;
+  sugerencia.codigo = datos.CodigoLocal;
+  sugerencia.descCortaSugerida = datos.DescCortaLocal;
+  sugerencia.descLargaSugerida = datos.DescLargaLocal;
+  sugerencia.descCortaAnterior = datos.DescCortaCloud;
+  sugerencia.descLargaAnterior = datos.DescLargaCloud;
+  Lanza([crea = servicio.CreaCliente, sugerencia] {
+    std::unique_ptr<TClienteCatalogo> cliente = crea();
+    const TRespuestaToken token = cliente->GenerateToken();
+    if (token.status != 200) {
+      synlog::Log(synlog::sllInfo, token.result);
+      return;
+    }
+    cliente->AddSugerencia(token.result, sugerencia);
+  });
+}
+
+void GuardaArticuloPendienteNube(const TServicio& servicio, const TDatosNube& datos) {
+  TPendiente pendiente;
+  pendiente.codigo = datos.CodigoLocal;
+  pendiente.descCorta = datos.DescCortaLocal;
+  pendiente.descLarga = datos.DescLargaLocal;
+  Lanza([crea = servicio.CreaCliente, pendiente] {
+    std::unique_ptr<TClienteCatalogo> cliente = crea();
+    const TRespuestaToken token = cliente->GenerateToken();
+    if (token.status != 200) return;
+    cliente->AddPendiente(token.result, pendiente);
+  });
+}
+
+} // namespace
+
+// --- Configuration -------------------------------------------------------------------------
+
+void ConfiguraServicio(TServicio Servicio) {
+  std::lock_guard<std::mutex> lock(gServicioMutex);
+  gServicio = std::move(Servicio);
+}
+
+void QuitaServicio() { ConfiguraServicio({}); }
+
+bool ServicioConfigurado() { return bool(Servicio().CreaCliente); }
+
+// --- Hooks ---------------------------------------------------------------------------------
+
+TBusquedaREZ BuscarArticuloREZ(const QString& Codigo, TDatosNube& Datos) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.BuscarArticuloREZ"));
+  log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmArticulos.BuscarArticuloREZ;"));
+  TBusquedaREZ r;
+
+  // The local table is optional; a database without it goes straight to the cloud.
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.Add(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"));
+  q.SQL.Add(QStringLiteral("WHERE RDB$RELATION_NAME = 'ARTICULOS_REZ'"));
+  q.Open();
+  const bool hayTabla = !q.Eof();
+  q.Close();
+  if (hayTabla) {
+    q.SQL.setText(QStringLiteral("SELECT * FROM ARTICULOS_REZ WHERE codigo = :codigo"));
+    q.ParamByName(QStringLiteral("codigo")).setAsString(Codigo);
+    q.Open();
+    if (!q.Eof()) {
+      const QString llave = rezFunc::ObtieneLlaveUsuarios();
+      r.EncontradoLocal = true;
+      r.DescCorta = rezFunc::DescifraTexto(q.FieldByName(QStringLiteral("desc_corta")).AsString().trimmed(), llave);
+      r.DescLarga = rezFunc::DescifraTexto(q.FieldByName(QStringLiteral("desc_larga")).AsString().trimmed(), llave);
+      Datos.ArticuloCloudFound = true;
+      return r;
+    }
+    q.Close();
+  }
+
+  if (!rezConsts::bTolvarSync) return r;
+  const TServicio servicio = Servicio();
+  if (!servicio.CreaCliente || !HayConexion(servicio)) return r;
+  std::unique_ptr<TClienteCatalogo> cliente = servicio.CreaCliente();
+  TRespuestaToken token;
+  TProductoNube producto;
+  try {
+    token = cliente->GenerateToken();
+    if (token.status == 200) producto = cliente->GetProduct(token.result, Codigo.trimmed());
+  } catch (const ENube& e) {
+    // The window shows it and goes on without cloud data; the log keeps it too.
+    log.Log(synlog::sllError, e.Mensaje());
+    throw;
+  }
+  if (token.status != 200) {
+    log.Log(synlog::sllInfo, token.result);
+    return r;
+  }
+  if (producto.status != 200) {
+    log.Log(synlog::sllInfo, producto.message);
+    return r;
+  }
+  Datos.CodigoCloud = producto.codigo;
+  Datos.DescCortaCloud = producto.desc_corta;
+  Datos.DescLargaCloud = producto.desc_larga;
+  Datos.ArticuloCloudFound = true;
+  r.EncontradoNube = true;
+  r.DescCorta = producto.desc_corta;
+  r.DescLarga = producto.desc_larga;
+  return r;
+}
+
+TNotificacion NotificaGuardado(TDatosNube& Datos, const QString& Codigo, const QString& DescCorta,
+                               const QString& DescLarga) {
+  Datos.CodigoLocal = Codigo.trimmed();
+  Datos.DescCortaLocal = DescCorta.trimmed();
+  Datos.DescLargaLocal = DescLarga.trimmed();
+  if (!rezFunc::EsNumero(Datos.CodigoLocal)) return nfNinguna;
+  const TServicio servicio = Servicio();
+  if (!servicio.CreaCliente) return nfNinguna;
+  if (Datos.ArticuloCloudFound && HayConexion(servicio) && Datos.CodigoLocal == Datos.CodigoCloud) {
+    if (Datos.DescCortaLocal == Datos.DescCortaCloud && Datos.DescLargaLocal == Datos.DescLargaCloud) return nfNinguna;
+    GuardaArticuloSugerenciaNube(servicio, Datos);
+    return nfSugerencia;
+  }
+  GuardaArticuloPendienteNube(servicio, Datos);
+  return nfPendiente;
+}
+
+bool EsperaNotificaciones(int EsperaMs) {
+  std::unique_lock<std::mutex> lock(gHilosMutex);
+  return gHilosFin.wait_for(lock, std::chrono::milliseconds(EsperaMs), [] { return gHilosActivos == 0; });
+}
+
+} // namespace ArticulosNube

@@ -1,0 +1,1 @@
+#include "catalogue/lists/DepartamentosTypes.h"

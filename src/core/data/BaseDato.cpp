@@ -1,0 +1,200 @@
+#include "core/data/BaseDato.h"
+
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace BaseDato {
+
+TfrmBaseDatos::TfrmBaseDatos(QWidget* owner) : TfrmBaseDatos(owner, false) {}
+
+TfrmBaseDatos::TfrmBaseDatos(QWidget* owner, bool conPuerto) : QDialog(owner) {
+  setObjectName(QStringLiteral("frmBaseDatos"));
+  setWindowTitle(QStringLiteral("Base de datos"));
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout();
+  layout->addLayout(grid);
+
+  auto addEdit = [&](int row, const QString& caption, const char* name) {
+    auto* label = new QLabel(caption, this);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+  };
+  edtServidor = addEdit(0, QStringLiteral("Servidor:"), "edtServidor");
+  edtUsuario = addEdit(1, QStringLiteral("Usuario:"), "edtUsuario");
+  edtContra = addEdit(2, QStringLiteral("Contraseña:"), "edtContra");
+  edtContra->setEchoMode(QLineEdit::Password);
+  int row = 3;
+  if (conPuerto) {
+    edtPuerto = addEdit(row++, QStringLiteral("Puerto:"), "edtPuerto");
+  }
+  auto* lblBase = new QLabel(QStringLiteral("Ubicación de la Base de datos:"), this);
+  grid->addWidget(lblBase, row++, 0, 1, 2);
+  edtBase = new QLineEdit(this);
+  edtBase->setObjectName(QStringLiteral("edtBase"));
+  lblBase->setBuddy(edtBase);
+  btnBuscar = new QPushButton(QStringLiteral("Buscar"), this);
+  btnBuscar->setObjectName(QStringLiteral("btnBuscar"));
+  auto* baseRow = new QHBoxLayout();
+  baseRow->addWidget(edtBase, 1);
+  baseRow->addWidget(btnBuscar);
+  grid->addLayout(baseRow, row++, 0, 1, 2);
+
+  rbLocal = new QRadioButton(QStringLiteral("Servidor local"), this);
+  rbLocal->setObjectName(QStringLiteral("rbLocal"));
+  rbRemoto = new QRadioButton(QStringLiteral("Servidor remoto"), this);
+  rbRemoto->setObjectName(QStringLiteral("rbRemoto"));
+  auto* grupo = new QButtonGroup(this);
+  grupo->addButton(rbLocal);
+  grupo->addButton(rbRemoto);
+  auto* radios = new QHBoxLayout();
+  radios->addWidget(rbLocal);
+  radios->addWidget(rbRemoto);
+  layout->addLayout(radios);
+
+  btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
+  btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
+  btnAceptar->setDefault(true);
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  layBotones = new QHBoxLayout();
+  layBotones->addStretch();
+  layBotones->addWidget(btnAceptar);
+  layBotones->addWidget(btnCancelar);
+  layout->addLayout(layBotones);
+
+  connect(rbLocal, &QRadioButton::toggled, this, [this] { AplicaTipoConexion(); });
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { btnBuscarClick(); });
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfrmBaseDatos::RestauraPosicion() {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  if (f.ValueExists(FTipoBase, QStringLiteral("Posx")) && f.ValueExists(FTipoBase, QStringLiteral("Posy"))) {
+    move(f.ReadInteger(FTipoBase, QStringLiteral("Posx"), x()), f.ReadInteger(FTipoBase, QStringLiteral("Posy"), y()));
+  }
+}
+
+void TfrmBaseDatos::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TfrmBaseDatos::FormShow() {
+  if (RestauraPosicionAlMostrar()) RestauraPosicion();
+  posInicial_ = pos();
+  bAceptar = false;
+
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  edtServidor->setText(f.ReadString(FTipoBase, QStringLiteral("Servidor"), QString()));
+  edtUsuario->setText(f.ReadString(FTipoBase, QStringLiteral("Usuario"), QString()));
+  edtBase->setText(f.ReadString(FTipoBase, QStringLiteral("Base"), QString()));
+  if (edtPuerto) edtPuerto->setText(f.ReadString(FTipoBase, QStringLiteral("Puerto"), QStringLiteral("3050")));
+
+  edtContra->clear();
+  if (f.ValueExists(FTipoBase, QStringLiteral("Contra"))) {
+    const QString cifrada = f.ReadString(FTipoBase, QStringLiteral("Contra"), QString());
+    try {
+      edtContra->setText(rezFunc::DescifraTexto(cifrada, rezFunc::ObtieneLlaveConexion()));
+    } catch (const std::exception& e) {
+      edtContra->clear();
+      ContraIlegible(QString::fromUtf8(e.what()));
+    }
+  }
+
+  const bool local = f.ReadString(FTipoBase, QStringLiteral("Conexion"), QString()) == QLatin1String("Local");
+  rbLocal->setChecked(local);
+  rbRemoto->setChecked(!local);
+  AplicaTipoConexion();
+}
+
+void TfrmBaseDatos::AplicaTipoConexion() {
+  if (rbLocal->isChecked()) {
+    edtServidor->setEnabled(false);
+    btnBuscar->setEnabled(true);
+    edtServidor->setText(QStringLiteral("localhost"));
+  } else {
+    edtServidor->setEnabled(true);
+    btnBuscar->setEnabled(false);
+  }
+}
+
+void TfrmBaseDatos::btnBuscarClick() {
+  QFileDialog dlg(this, QString(), QFileInfo(edtBase->text()).absolutePath(),
+                  QStringLiteral("Base de datos de Interbase/Firebird (*.gdb *.fdb)"));
+  dlg.setObjectName(QStringLiteral("dlgAbrir"));
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+    edtBase->setText(dlg.selectedFiles().constFirst());
+  }
+}
+
+void TfrmBaseDatos::btnAceptarClick() {
+  struct Campo {
+    QLineEdit* edit;
+    const char* mensaje;
+  };
+  const Campo campos[] = {
+      {edtServidor, "Introduce el servidor donde se encuentran las bases de datos"},
+      {edtUsuario, "Introduce un usuario válido para las bases de datos"},
+      {edtContra, "Introduce una contraseña válida para el usuario"},
+      {edtBase, "Introduce la ruta de la base de datos ventas"},
+  };
+  for (const Campo& c : campos) {
+    if (c.edit->text().isEmpty()) {
+      ui::MessageBox(QString::fromUtf8(c.mensaje), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      c.edit->setFocus();
+      return;
+    }
+  }
+  bAceptar = true;
+  ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  f.WriteString(FTipoBase, QStringLiteral("Servidor"), edtServidor->text());
+  f.WriteString(FTipoBase, QStringLiteral("Usuario"), edtUsuario->text());
+  f.WriteString(FTipoBase, QStringLiteral("Contra"),
+                rezFunc::CifraTexto(edtContra->text(), rezFunc::ObtieneLlaveConexion()).trimmed());
+  f.WriteString(FTipoBase, QStringLiteral("Base"), edtBase->text());
+  if (edtPuerto) f.WriteString(FTipoBase, QStringLiteral("Puerto"), edtPuerto->text());
+  f.WriteString(FTipoBase, QStringLiteral("Conexion"),
+                rbLocal->isChecked() ? QStringLiteral("Local") : QStringLiteral("Remota"));
+  accept();
+}
+
+void TfrmBaseDatos::done(int result) {
+  // The position is kept whatever way the dialog closes, only where it moved.
+  if (isVisible() && !FTipoBase.isEmpty()) {
+    try {
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+      if (pos().y() != posInicial_.y()) f.WriteInteger(FTipoBase, QStringLiteral("Posy"), pos().y());
+      if (pos().x() != posInicial_.x()) f.WriteInteger(FTipoBase, QStringLiteral("Posx"), pos().x());
+    } catch (const ini::EIniFileException&) {
+      // A read-only config.ini must not keep the dialog open.
+    }
+  }
+  QDialog::done(result);
+}
+
+} // namespace BaseDato

@@ -1,0 +1,229 @@
+#include "core/devices/BasculaUnit.h"
+
+#include "core/rezConsts.h"
+#include "platform/ini/Cp1252.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QTimer>
+
+namespace BasculaUnit {
+
+using ComPort::EComError;
+using ComPort::TjnkComport;
+
+TBascula::TBascula()
+    : FRS232(std::make_unique<TjnkComport>()), FTimer(std::make_unique<QTimer>())
+{
+  FRS232->ReceiveCallBack = [this](const QByteArray& data) { RS232ReceiveCallBack(data); };
+  FTimer->setInterval(1000);
+  QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Poll(); });
+}
+
+TBascula::~TBascula()
+{
+  FListCallBack.clear();
+  FTimer.reset();
+  FRS232->Close();
+  FRS232.reset();
+}
+
+void TBascula::LoadConfigValues()
+{
+  const bool wasOpen = FRS232->IsConected();
+  if (wasOpen)
+    FRS232->Close();
+
+  const QString rez = QStringLiteral("REZ");
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  FRS232->Port = ini.ReadString(rez, QStringLiteral("Port"), QStringLiteral("COM1"));
+  FRS232->Baud = quint32(ini.ReadInteger(rez, QStringLiteral("Baud"), 9600));
+  FRS232->Parity = ComPort::StrToTParity(ini.ReadString(rez, QStringLiteral("Parity"), QStringLiteral("ptNONE")));
+  FRS232->DataBits = quint8(ini.ReadInteger(rez, QStringLiteral("DataBits"), 8));
+  FRS232->StopBits = ComPort::StrToTStopBit(ini.ReadString(rez, QStringLiteral("StopBits"), QStringLiteral("sbONE")));
+  FRS232->ReceiveMode =
+      ComPort::StrToTReceiveMode(ini.ReadString(rez, QStringLiteral("ReceiveMode"), QStringLiteral("rmTERM")));
+  // One terminator for what is sent and what is received.
+  const QString terminator = ini.ReadString(rez, QStringLiteral("Terminator"), QStringLiteral("#13"));
+  FRS232->SetTerminator(terminator);
+  SetTerminator(terminator);
+  SetSendTerminator(ini.ReadBool(rez, QStringLiteral("SendDelimiter"), false));
+  SetSpeedScan(ini.ReadInteger(rez, QStringLiteral("SpeedScan"), 100));
+  SetTipoEscaneo(ini.ReadInteger(rez, QStringLiteral("TipoEscaneo"), 0));
+
+  if (wasOpen)
+    Open();
+}
+
+bool TBascula::Open()
+{
+  const bool opened = FRS232->Open();
+  if (FRS232->IsConected()) {
+    if (FTipoEscaneo != 1)
+      SetSpeedScan(5000);
+    SetStartScan(true);
+  }
+  return opened;
+}
+
+void TBascula::Send(const QString& Data)
+{
+  QByteArray bytes = ini::toCp1252(Data);
+  if (FSendTerminator)
+    bytes += FTerminator;
+  FRS232->Send(bytes);
+}
+
+void TBascula::RegisterReceiveCallBack(const QString& Name, ComPort::TReceiveProc ReceiveCallBack)
+{
+  for (const TReceiveCallBackItem& item : FListCallBack)
+    if (item.Name == Name)
+      return;
+  FListCallBack.push_back({Name, std::move(ReceiveCallBack), FNextId++});
+}
+
+void TBascula::UnRegisterReceiveCallBack(const QString& Name, ComPort::TReceiveProc)
+{
+  for (auto it = FListCallBack.begin(); it != FListCallBack.end(); ++it) {
+    if (it->Name == Name) {
+      FListCallBack.erase(it);
+      return;
+    }
+  }
+}
+
+void TBascula::SetSpeedScan(int Value)
+{
+  if (Value == FSpeedScan)
+    return;
+  FSpeedScan = Value;
+  FTimer->setInterval(Value);
+}
+
+QByteArray TBascula::GetWeight() const
+{
+  std::lock_guard lk(CriticalSection);
+  return FWeight;
+}
+
+void TBascula::SetWeight(const QByteArray& Value)
+{
+  std::lock_guard lk(CriticalSection);
+  FWeight = Value;
+}
+
+void TBascula::SetStartScan(bool Value)
+{
+  if (Value)
+    FTimer->start();
+  else
+    FTimer->stop();
+  FPause = !Value;
+}
+
+void TBascula::SetPause(bool Value)
+{
+  if (Value == FPause)
+    return;
+  FPause = Value;
+  SetStartScan(!Value);
+}
+
+bool TBascula::Scanning() const { return FTimer->isActive(); }
+
+void TBascula::Poll() { Send(QStringLiteral("P")); }
+
+void TBascula::RS232ReceiveCallBack(const QByteArray& Data)
+{
+  if (FTipoEscaneo != 0) {
+    // Held while the callbacks run, so they read the same Weight (the lock is re-entrant).
+    std::lock_guard lk(CriticalSection);
+    FWeight = Data;
+    Deliver(Data);
+  } else {
+    Deliver(Data);
+  }
+}
+
+void TBascula::Deliver(const QByteArray& Data)
+{
+  // The callbacks registered when the text arrived, in order; one that is
+  // removed meanwhile (a window closing from its own callback) is not called.
+  std::vector<quint64> ids;
+  ids.reserve(FListCallBack.size());
+  for (const TReceiveCallBackItem& item : FListCallBack)
+    ids.push_back(item.Id);
+  for (quint64 id : ids) {
+    ComPort::TReceiveProc callBack;
+    for (const TReceiveCallBackItem& item : FListCallBack)
+      if (item.Id == id)
+        callBack = item.ReceiveCallBackItem;
+    if (callBack)
+      callBack(Data);
+  }
+}
+
+// --- the main window's use ---------------------------------------------------
+
+bool AbreBascula(TBascula& Bascula)
+{
+  bool abierta = false;
+  try {
+    Bascula.LoadConfigValues();
+    abierta = Bascula.Open();
+  } catch (const EComError&) {
+    // A malformed terminator in config.ini: the scale stays off, the program goes on.
+    abierta = false;
+  }
+  if (!abierta)
+    ui::MessageBox(QStringLiteral("No se pudo abrir el puerto de la Báscula."),
+                   QStringLiteral("Error al abrir el Puerto Serial"), ui::MB_OK | ui::MB_ICONERROR);
+  return abierta;
+}
+
+void SuspendeBascula(TBascula& Bascula)
+{
+  if (Bascula.RS232()->IsConected())
+    Bascula.SetPause(true);
+  Bascula.RS232()->Close();
+}
+
+QString TextoEstadoBascula(bool Activa)
+{
+  return Activa ? QStringLiteral("Báscula Activa") : QStringLiteral("Báscula Inactiva");
+}
+
+QString SoloPeso(const QString& Trama)
+{
+  QString r;
+  for (const QChar c : Trama)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+      r += c;
+  return r;
+}
+
+std::optional<money::Currency> PesoLeido(const QString& Trama)
+{
+  QString texto;
+  for (const QChar c : Trama)
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+        c == QLatin1Char('+'))
+      texto += c;
+  // The scale writes its weight with a point, whatever the regional settings.
+  const std::optional<money::Currency> peso = money::Currency::parse(texto);
+  if (!peso || *peso < money::Currency())
+    return std::nullopt;
+  return peso;
+}
+
+QString PesoNoValido(const QString& Trama)
+{
+  QString texto;
+  for (const QChar c : Trama)
+    if (c >= QLatin1Char(' '))
+      texto += c;
+  return QStringLiteral("'%1' no es un valor numérico válido").arg(texto.trimmed());
+}
+
+} // namespace BasculaUnit

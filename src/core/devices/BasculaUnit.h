@@ -1,0 +1,110 @@
+#pragma once
+// TBascula: the weighing scale on a serial port. It polls the scale with "P",
+// keeps the last text received and hands every text the scale sends to the
+// callbacks the weighing windows registered under their own names.
+//
+// One instance lives for the whole process (the global oBascula of the settings
+// unit); the main window loads its settings and opens it with AbreBascula.
+// Everything here runs on the main thread; only Weight may be read elsewhere.
+#include "core/devices/ComPort.h"
+#include "platform/money/Currency.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace BasculaUnit {
+
+struct TReceiveCallBackItem {
+  QString Name;
+  ComPort::TReceiveProc ReceiveCallBackItem;
+  quint64 Id = 0;   // tells items apart while a text is being delivered
+};
+
+class TBascula {
+public:
+  TBascula();
+  ~TBascula();
+  TBascula(const TBascula&) = delete;
+  TBascula& operator=(const TBascula&) = delete;
+
+  ComPort::TjnkComport* RS232() const { return FRS232.get(); }
+
+  // Reads config.ini [REZ] into the port and the driver; an open port is
+  // closed first and reopened afterwards. A bad Terminator raises
+  // ComPort::EComError and leaves the port closed.
+  void LoadConfigValues();
+  // Opens the port and starts polling; the port's answer.
+  bool Open();
+  // Data as 8-bit text, with the terminator when SendTerminator is set.
+  void Send(const QString& Data);
+
+  // Adds at the end unless the name is already registered.
+  void RegisterReceiveCallBack(const QString& Name, ComPort::TReceiveProc ReceiveCallBack);
+  // Removes the first callback of that name; the method is not compared.
+  void UnRegisterReceiveCallBack(const QString& Name, ComPort::TReceiveProc ReceiveCallBack = {});
+
+  bool SendTerminator() const { return FSendTerminator; }
+  void SetSendTerminator(bool Value) { FSendTerminator = Value; }
+  const QByteArray& Terminator() const { return FTerminator; }
+  // "#13" form; raises ComPort::EComError as the port's own setter does.
+  void SetTerminator(const QString& Value) { ComPort::SetTerminatorText(FTerminator, Value); }
+  // 0: the window asks with "P" and takes the next text; otherwise the scale
+  // is read continuously and Weight is current.
+  int TipoEscaneo() const { return FTipoEscaneo; }
+  void SetTipoEscaneo(int Value) { FTipoEscaneo = Value; }
+  int SpeedScan() const { return FSpeedScan; }
+  void SetSpeedScan(int Value);
+  QByteArray Weight() const { return GetWeight(); }
+  QByteArray GetWeight() const;
+  void SetWeight(const QByteArray& Value);
+  void SetStartScan(bool Value);
+  bool Pause() const { return FPause; }
+  void SetPause(bool Value);
+  // Whether the poll timer runs.
+  bool Scanning() const;
+
+private:
+  void RS232ReceiveCallBack(const QByteArray& Data);
+  void Deliver(const QByteArray& Data);
+  void Poll();
+
+  mutable std::recursive_mutex CriticalSection;
+  std::vector<TReceiveCallBackItem> FListCallBack;
+  quint64 FNextId = 1;
+  std::unique_ptr<ComPort::TjnkComport> FRS232;
+  std::unique_ptr<QTimer> FTimer;
+  bool FSendTerminator = false;
+  QByteArray FTerminator;
+  int FSpeedScan = 1000;
+  int FTipoEscaneo = 0;
+  QByteArray FWeight = QByteArrayLiteral("0.0");
+  bool FPause = false;
+};
+
+// The main window's scale opening, at start-up and after the settings window:
+// loads [REZ] and opens the port. A port that does not open, or settings that
+// cannot be used (a malformed Terminator), leave the scale inactive with the
+// message "No se pudo abrir el puerto de la Báscula."; start-up goes on.
+bool AbreBascula(TBascula& Bascula);
+// Before the settings window: stop polling and close the port.
+void SuspendeBascula(TBascula& Bascula);
+// The status-bar text: "Báscula Activa" / "Báscula Inactiva".
+QString TextoEstadoBascula(bool Activa);
+// The weight in a scale's frame: its digits (0 to 9) and points alone, everything else (units,
+// blanks, signs, frame bytes) dropped: "  1.250 kg\r" -> "1.250".
+QString SoloPeso(const QString& Trama);
+// The weight a frame reports, as the weighing windows take it: its digits, points and sign
+// ("  1.250 kg\r" -> 1.25, "+001.250kg" -> 1.25). Empty when that is no number or a negative
+// one ("-0.500kg", "kg", "1.2.3"): such a reading is refused and the weight asked again.
+std::optional<money::Currency> PesoLeido(const QString& Trama);
+// The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
+// numérico válido" (the frame without its blanks and control characters).
+QString PesoNoValido(const QString& Trama);
+
+} // namespace BasculaUnit

@@ -1,0 +1,587 @@
+#include "core/devices/ComPort.h"
+
+#include "platform/ini/IniFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ComPort {
+
+// --- names ---------------------------------------------------------------------
+
+namespace {
+
+const char* const kParityNames[] = {"ptNONE", "ptODD", "ptEVEN", "ptMARK", "ptSPACE"};
+const char* const kStopBitNames[] = {"sbONE", "sbONE5", "sbTWO"};
+const char* const kReceiveModeNames[] = {"rmRAW", "rmTERM"};
+
+template <size_t N>
+QString nameOf(const char* const (&names)[N], int value)
+{
+  return value >= 0 && value < int(N) ? QString::fromLatin1(names[value]) : QString();
+}
+
+template <size_t N>
+int valueOf(const char* const (&names)[N], const QString& name)
+{
+  for (size_t i = 0; i < N; ++i)
+    if (name == QLatin1String(names[i]))
+      return int(i);
+  return -1;
+}
+
+} // namespace
+
+QString TParityToStr(TParity value) { return nameOf(kParityNames, value); }
+TParity StrToTParity(const QString& name) { return TParity(valueOf(kParityNames, name)); }
+QString TStopBitToStr(TStopBit value) { return nameOf(kStopBitNames, value); }
+TStopBit StrToTStopBit(const QString& name) { return TStopBit(valueOf(kStopBitNames, name)); }
+QString TReceiveModeToStr(TReceiveMode value) { return nameOf(kReceiveModeNames, value); }
+TReceiveMode StrToTReceiveMode(const QString& name) { return TReceiveMode(valueOf(kReceiveModeNames, name)); }
+
+// --- terminator ----------------------------------------------------------------
+
+void SetTerminatorText(QByteArray& target, const QString& text)
+{
+  target.clear();
+  QString rest = text.isEmpty() ? QString() : text.mid(1);   // the leading "#"
+  while (!rest.isEmpty()) {
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    const QString chunk = hash >= 0 ? rest.left(hash) : rest;
+    rest = hash >= 0 ? rest.mid(hash + 1) : QString();
+    int code = 0;
+    if (!ini::parseIniInteger(chunk, code)) {
+      target = QByteArrayLiteral("\r\n");
+      throw EComError(QStringLiteral(
+          "Illegal terminator string.\rformat : #<asciicode>#<asciicode>#<...>\rexample: #13#10"));
+    }
+    target.append(char(code & 0xFF));
+  }
+  if (target.isEmpty())
+    throw EComError(QStringLiteral("Terminator string cannot be empty!"));
+}
+
+QString TerminatorText(const QByteArray& terminator)
+{
+  QString text;
+  for (char c : terminator)
+    text += QLatin1Char('#') + QString::number(uchar(c));
+  return text;
+}
+
+QString DevicePath(const QString& port)
+{
+  if (port.isEmpty() || port.startsWith(QLatin1Char('/')))
+    return port;
+  return QStringLiteral("/dev/") + port;
+}
+
+// --- reader --------------------------------------------------------------------
+
+namespace {
+
+// The rates the driver takes; anything else is refused.
+speed_t speedFor(quint32 baud)
+{
+  switch (baud) {
+  case 50: return B50;
+  case 75: return B75;
+  case 110: return B110;
+  case 134: return B134;
+  case 150: return B150;
+  case 200: return B200;
+  case 300: return B300;
+  case 600: return B600;
+  case 1200: return B1200;
+  case 1800: return B1800;
+  case 2400: return B2400;
+  case 4800: return B4800;
+  case 9600: return B9600;
+  case 19200: return B19200;
+  case 38400: return B38400;
+  case 57600: return B57600;
+  case 115200: return B115200;
+  case 230400: return B230400;
+  case 460800: return B460800;
+  case 500000: return B500000;
+  case 576000: return B576000;
+  case 921600: return B921600;
+  case 1000000: return B1000000;
+  case 1152000: return B1152000;
+  case 1500000: return B1500000;
+  case 2000000: return B2000000;
+  default: return 0;
+  }
+}
+
+} // namespace
+
+// Owns the open device. Created and freed on the main thread; its reader runs
+// Execute on a thread of its own and hands each event over with HandOver.
+class TCommThread : public std::enable_shared_from_this<TCommThread> {
+public:
+  explicit TCommThread(const QString& path);
+  ~TCommThread() { CloseHandle(); }
+
+  bool IsOpen() const { return hCom >= 0; }
+  // All or nothing: settings the driver cannot take leave the port as it is.
+  bool ApplySettings(quint32 baud, quint8 dataBits, TStopBit stopBits, TParity parity);
+  void Start();
+  // Main thread: stops the reader, waits for it and releases the device.
+  void StopAndWait();
+
+  QByteArray Read(quint32 count);
+  void Write(const QByteArray& data);
+  void SetLine(int line, bool on);
+  void Purge();
+
+  TReceiveNotify FOnReceive;
+  TLineEventNotify FLineEvent;
+
+private:
+  void Execute();
+  bool HandOver(quint32 eventMask, quint32 modemStatus);
+  void Serve();
+  void ProcessEvent();
+  quint32 ReadModemStatus() const;
+  void CloseHandle();
+
+  int hCom = -1;
+  int hCloseEvent = -1;
+  struct termios DCB {};
+  std::unique_ptr<QThread> thread_;
+  std::unique_ptr<QObject> mainContext_;   // hand-overs are queued to its thread
+
+  std::mutex lock_;
+  std::condition_variable served_;
+  bool pending_ = false;
+  bool stopRequested_ = false;
+  quint32 FEventMask = 0;
+  quint32 FModemStatus = 0;
+};
+
+TCommThread::TCommThread(const QString& path)
+    : mainContext_(std::make_unique<QObject>())
+{
+  if (path.isEmpty())
+    return;
+  hCom = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (hCom < 0)
+    return;
+  // Not shared: one owner per port, within this machine.
+  struct termios t {};
+  if (!::isatty(hCom) || ::flock(hCom, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(hCom, &t) != 0) {
+    ::close(hCom);
+    hCom = -1;
+    return;
+  }
+  ::ioctl(hCom, TIOCEXCL);
+
+  // The reader's own starting point: 9600 baud, 8 data bits, even parity, one
+  // stop bit, binary, no flow control and no parity checking.
+  ::cfmakeraw(&t);
+  t.c_cflag &= ~(CSIZE | PARODD | CSTOPB | CRTSCTS | CMSPAR);
+  t.c_cflag |= CS8 | PARENB | CLOCAL | CREAD;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  ::cfsetispeed(&t, B9600);
+  ::cfsetospeed(&t, B9600);
+  ::tcsetattr(hCom, TCSANOW, &t);
+  DCB = t;
+
+  Purge();
+  hCloseEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void TCommThread::CloseHandle()
+{
+  if (hCom >= 0) {
+    // Exclusive mode outlives our descriptor while someone else holds the tty.
+    ::ioctl(hCom, TIOCNXCL);
+    ::close(hCom);
+    hCom = -1;
+  }
+  if (hCloseEvent >= 0) {
+    ::close(hCloseEvent);
+    hCloseEvent = -1;
+  }
+}
+
+bool TCommThread::ApplySettings(quint32 baud, quint8 dataBits, TStopBit stopBits, TParity parity)
+{
+  struct termios t = DCB;
+  const speed_t speed = speedFor(baud);
+  if (speed == 0)
+    return false;
+  tcflag_t size;
+  switch (dataBits) {
+  case 5: size = CS5; break;
+  case 6: size = CS6; break;
+  case 7: size = CS7; break;
+  case 8: size = CS8; break;
+  default: return false;
+  }
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+  t.c_cflag |= size;
+  switch (stopBits) {
+  case sbONE: break;
+  // One and a half stop bits exist only with 5 data bits, two only without.
+  case sbONE5:
+    if (dataBits != 5)
+      return false;
+    t.c_cflag |= CSTOPB;
+    break;
+  case sbTWO:
+    if (dataBits == 5)
+      return false;
+    t.c_cflag |= CSTOPB;
+    break;
+  default: return false;
+  }
+  switch (parity) {
+  case ptNONE: break;
+  case ptODD: t.c_cflag |= PARENB | PARODD; break;
+  case ptEVEN: t.c_cflag |= PARENB; break;
+  case ptMARK: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
+  case ptSPACE: t.c_cflag |= PARENB | CMSPAR; break;
+  default: return false;
+  }
+  ::cfsetispeed(&t, speed);
+  ::cfsetospeed(&t, speed);
+  if (::tcsetattr(hCom, TCSANOW, &t) != 0)
+    return false;
+  DCB = t;
+  return true;
+}
+
+void TCommThread::Start()
+{
+  thread_.reset(QThread::create([this] { Execute(); }));
+  thread_->start(QThread::HighPriority);
+}
+
+void TCommThread::StopAndWait()
+{
+  {
+    std::lock_guard lk(lock_);
+    stopRequested_ = true;
+  }
+  served_.notify_all();
+  if (hCloseEvent >= 0) {
+    const quint64 one = 1;
+    [[maybe_unused]] auto n = ::write(hCloseEvent, &one, sizeof one);
+  }
+  if (thread_)
+    thread_->wait();
+  {
+    std::lock_guard lk(lock_);
+    pending_ = false;   // an event still queued for the main thread is dropped
+  }
+  CloseHandle();
+}
+
+quint32 TCommThread::ReadModemStatus() const
+{
+  int bits = 0;
+  if (hCom < 0 || ::ioctl(hCom, TIOCMGET, &bits) != 0)
+    return 0;
+  quint32 status = 0;
+  if (bits & TIOCM_CTS) status |= MS_CTS_ON;
+  if (bits & TIOCM_DSR) status |= MS_DSR_ON;
+  if (bits & TIOCM_RNG) status |= MS_RING_ON;
+  if (bits & TIOCM_CAR) status |= MS_RLSD_ON;
+  return status;
+}
+
+void TCommThread::Execute()
+{
+  // Modem lines and line errors are seen through the driver's counters; a
+  // device without them (a pseudo-terminal) only reports data.
+  struct serial_icounter_struct last {};
+  const bool watchLines = ::ioctl(hCom, TIOCGICOUNT, &last) == 0;
+
+  auto quietWait = [this](int ms) {
+    struct pollfd stop = {hCloseEvent, POLLIN, 0};
+    return ::poll(&stop, 1, ms) > 0;   // true: stop asked
+  };
+
+  for (;;) {
+    struct pollfd fds[2] = {{hCloseEvent, POLLIN, 0}, {hCom, POLLIN, 0}};
+    const int r = ::poll(fds, 2, watchLines ? 100 : -1);
+    if (r < 0) {
+      if (errno == EINTR)
+        continue;
+      if (quietWait(200))
+        break;
+      continue;
+    }
+    if (fds[0].revents)
+      break;
+
+    quint32 mask = 0;
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+      int waiting = 0;
+      if (::ioctl(hCom, FIONREAD, &waiting) == 0 && waiting > 0)
+        mask |= EV_RXCHAR;
+      else if (quietWait(200))   // far end gone or device unplugged: nothing to read, do not spin
+        break;
+    }
+    if (watchLines) {
+      struct serial_icounter_struct now {};
+      if (::ioctl(hCom, TIOCGICOUNT, &now) == 0) {
+        if (now.cts != last.cts) mask |= EV_CTS;
+        if (now.dsr != last.dsr) mask |= EV_DSR;
+        if (now.dcd != last.dcd) mask |= EV_RLSD;
+        if (now.rng != last.rng) mask |= EV_RING;
+        if (now.frame != last.frame || now.overrun != last.overrun || now.parity != last.parity
+            || now.brk != last.brk || now.buf_overrun != last.buf_overrun)
+          mask |= EV_ERR;
+        last = now;
+      }
+    }
+    if (mask == 0)
+      continue;
+    if (!HandOver(mask, ReadModemStatus()))
+      break;
+  }
+}
+
+bool TCommThread::HandOver(quint32 eventMask, quint32 modemStatus)
+{
+  {
+    std::lock_guard lk(lock_);
+    if (stopRequested_)
+      return false;
+    FEventMask = eventMask;
+    FModemStatus = modemStatus;
+    pending_ = true;
+  }
+  QMetaObject::invokeMethod(
+      mainContext_.get(),
+      [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+          self->Serve();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lk(lock_);
+  served_.wait(lk, [this] { return !pending_ || stopRequested_; });
+  return !stopRequested_;
+}
+
+void TCommThread::Serve()
+{
+  {
+    std::lock_guard lk(lock_);
+    if (!pending_ || stopRequested_)
+      return;
+  }
+  ProcessEvent();
+  {
+    std::lock_guard lk(lock_);
+    pending_ = false;
+  }
+  served_.notify_all();
+}
+
+void TCommThread::ProcessEvent()
+{
+  int waiting = 0;
+  if (hCom < 0 || ::ioctl(hCom, FIONREAD, &waiting) != 0)
+    waiting = 0;
+  quint32 mask = FEventMask;
+  if (mask & EV_RXCHAR) {
+    // Copies: a callback may close the port, which detaches these.
+    if (auto onReceive = FOnReceive)
+      onReceive(quint32(waiting));
+    mask &= ~EV_RXCHAR;
+  }
+  if (mask != 0) {
+    if (auto onLine = FLineEvent)
+      onLine(mask, FModemStatus);
+  }
+}
+
+QByteArray TCommThread::Read(quint32 count)
+{
+  QByteArray data;
+  if (hCom < 0 || count == 0)
+    return data;
+  data.resize(count);
+  qsizetype got = 0;
+  while (got < data.size()) {
+    const ssize_t n = ::read(hCom, data.data() + got, size_t(data.size() - got));
+    if (n > 0)
+      got += n;
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  data.truncate(got);
+  return data;
+}
+
+void TCommThread::Write(const QByteArray& data)
+{
+  if (hCom < 0)
+    return;
+  QElapsedTimer clock;
+  clock.start();
+  qsizetype sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::write(hCom, data.constData() + sent, size_t(data.size() - sent));
+    if (n > 0) {
+      sent += n;
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (clock.elapsed() > 2000)
+        return;   // a stuck line: give up quietly, as every write error
+      struct pollfd out = {hCom, POLLOUT, 0};
+      ::poll(&out, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+void TCommThread::SetLine(int line, bool on)
+{
+  if (hCom >= 0)
+    ::ioctl(hCom, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+void TCommThread::Purge()
+{
+  if (hCom < 0)
+    return;
+  ::tcflush(hCom, TCIOFLUSH);
+  SetLine(TIOCM_DTR, false);
+  SetLine(TIOCM_RTS, false);
+}
+
+// --- the component -------------------------------------------------------------
+
+TjnkComport::TjnkComport(QObject* AOwner) : QObject(AOwner) {}
+
+TjnkComport::~TjnkComport() { Close(); }
+
+bool TjnkComport::Open()
+{
+  if (FOpen)
+    return true;
+  auto reader = std::make_shared<TCommThread>(DevicePath(Port));
+  if (!reader->IsOpen())
+    return false;
+  reader->FOnReceive = [this](quint32 n) { DoReceive(n); };
+  reader->FLineEvent = [this](quint32 ev, quint32 ms) { DoLineEvent(ev, ms); };
+  reader->ApplySettings(Baud, DataBits, StopBits, Parity);
+  RxBuf.clear();   // nothing of an earlier session belongs to this one
+  ComThread = reader;
+  FOpen = true;
+  ComThread->Start();
+  if (auto ev = OnPortOpen)
+    ev();
+  return true;
+}
+
+void TjnkComport::Close()
+{
+  if (!FOpen)
+    return;
+  FOpen = false;
+  std::shared_ptr<TCommThread> reader = std::move(ComThread);
+  reader->FOnReceive = nullptr;
+  reader->FLineEvent = nullptr;
+  reader->StopAndWait();
+  reader.reset();
+  if (auto ev = OnPortClose)
+    ev();
+}
+
+void TjnkComport::Send(const QByteArray& Data)
+{
+  if (FOpen && ComThread)
+    ComThread->Write(Data);
+}
+
+void TjnkComport::SetDTR(bool Status)
+{
+  if (FOpen && ComThread)
+    ComThread->SetLine(TIOCM_DTR, Status);
+}
+
+void TjnkComport::SetRTS(bool Status)
+{
+  if (FOpen && ComThread)
+    ComThread->SetLine(TIOCM_RTS, Status);
+}
+
+void TjnkComport::ClearBuffer()
+{
+  if (FOpen && ComThread)
+    ComThread->Purge();
+}
+
+void TjnkComport::DoReceive(quint32 CharsReceived)
+{
+  if (!ComThread)
+    return;
+  const QByteArray data = ComThread->Read(CharsReceived);
+  if (!FOpen || !ReceiveCallBack || data.isEmpty())
+    return;
+  auto callBack = ReceiveCallBack;
+  switch (ReceiveMode) {
+  case rmRAW:
+    callBack(data);
+    break;
+  case rmTERM: {
+    RxBuf += data;
+    if (FTerminator.isEmpty())
+      break;
+    // One line per batch read; a further complete line waits for the next batch.
+    const qsizetype at = RxBuf.indexOf(FTerminator);
+    if (at >= 0) {
+      const QByteArray line = RxBuf.left(at + FTerminator.size());
+      RxBuf.remove(0, line.size());
+      callBack(line);
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void TjnkComport::DoLineEvent(quint32 EventWord, quint32 ModemStatus)
+{
+  auto fire = [](const TStatusChanged& ev, bool status) {
+    if (auto f = ev)
+      f(status);
+  };
+  // Status is true while the line is off.
+  if (EventWord & EV_CTS) fire(OnCTSChanged, !(ModemStatus & MS_CTS_ON));
+  if (EventWord & EV_DSR) fire(OnDSRChanged, !(ModemStatus & MS_DSR_ON));
+  if (EventWord & EV_RLSD) fire(OnRLSDChanged, !(ModemStatus & MS_RLSD_ON));
+  if (EventWord & EV_RING) fire(OnRingChanged, !(ModemStatus & MS_RING_ON));
+  if (EventWord & EV_ERR) {
+    if (auto f = OnError)
+      f();
+  }
+}
+
+} // namespace ComPort

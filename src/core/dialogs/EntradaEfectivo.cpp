@@ -1,0 +1,178 @@
+#include "core/dialogs/EntradaEfectivo.h"
+
+#include "core/users/Acceso.h"
+#include "core/dialogs/Cantidad.h"
+#include "core/dialogs/CantidadComent.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+
+#include <QDialog>
+#include <QDir>
+
+#include <optional>
+
+namespace EntradaEfectivo {
+
+std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+
+namespace {
+
+// One row of entradaefectivo, every value bound (the comment is typed by the cashier).
+void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
+                    const QString& tipo, const std::optional<QString>& comentario) {
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  const QDateTime segundos(momento.date(), QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, tipo, comentario) VALUES("));
+  q.SQL.Add(QStringLiteral(":fecha, :hora, :FechaHora, :usuario, :importe, :caja, :tipo, :comentario)"));
+  q.ParamByName(QStringLiteral("fecha")).setAsDate(segundos.date());
+  q.ParamByName(QStringLiteral("hora")).setAsTime(segundos.time());
+  q.ParamByName(QStringLiteral("FechaHora")).setAsDateTime(segundos);
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
+  q.ParamByName(QStringLiteral("importe")).setAsCurrency(importe);
+  q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
+  q.ParamByName(QStringLiteral("tipo")).setAsString(tipo);
+  if (comentario) q.ParamByName(QStringLiteral("comentario")).setAsString(*comentario);
+  else q.ParamByName(QStringLiteral("comentario")).Clear();
+  q.ExecSQL();
+  synlog::Log(synlog::sllInfo, QStringLiteral("entradaefectivo: caja %1, tipo %2, usuario %3, importe %4, %5")
+                                   .arg(iCaja)
+                                   .arg(tipo)
+                                   .arg(iUsuario)
+                                   .arg(importe.toSqlText(), ui::SqlTimestamp(segundos)));
+}
+
+// The drawer and the slip after a recorded amount. A drawer that cannot be reached is told
+// and the slip still prints: the cash is in and must have its paper.
+void AbreCajonEImprime(bool EnableCajon, int iCaja, const QDateTime& momento) {
+  if (EnableCajon) {
+    try {
+      rezFunc::AbreCajonDinero();
+    } catch (const std::exception& e) {
+      Acceso::MuestraExcepcion(e);
+    }
+  }
+  ImprimeDeposito(iCaja, momento, momento);
+}
+
+std::optional<QDateTime> Maximo(db::TZQuery& q) {
+  q.Open();
+  const db::TZField& f = q.FieldByName(QStringLiteral("hora"));
+  std::optional<QDateTime> r;
+  if (!f.IsNull()) r = f.AsDateTime();
+  q.Close();
+  return r;
+}
+
+} // namespace
+
+bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter TipoImpresora, bool EnableCajon,
+                             QWidget* owner) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.VerificaEfectivoInicial"));
+  const QDateTime momento = Ahora();
+  try {
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.Add(QStringLiteral("SELECT MAX(FechaHora) AS hora FROM entradaefectivo WHERE caja = :caja"));
+    q.SQL.Add(QStringLiteral("AND Tipo= 'I' AND fecha = :fecha"));
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
+    q.ParamByName(QStringLiteral("fecha")).setAsDate(momento.date());
+    const std::optional<QDateTime> inicial = Maximo(q);
+
+    bool ceroPermitido = false;
+    if (inicial) {
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("SELECT MAX(FechaHoraFinal) AS hora FROM cortes WHERE caja = :caja"));
+      q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
+      const std::optional<QDateTime> corte = Maximo(q);
+      if (!corte || *corte <= *inicial) return false;
+      // A shift opened after a cut may start with an empty drawer.
+      ceroPermitido = true;
+    }
+
+    Cantidad::TfrmCantidad dlg(owner);
+    dlg.sTitulo = QStringLiteral("Dinero Inicial en caja");
+    dlg.bDecimales = true;
+    if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
+    // The amount as typed, exact: never through the double of rCantidad.
+    const money::Currency importe = *dlg.Importe();
+    if (ceroPermitido ? importe < money::Currency() : importe <= money::Currency()) return false;
+
+    InsertaEntrada(momento, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
+  } catch (const std::exception& e) {
+    Acceso::MuestraExcepcion(e);
+    return false;
+  }
+  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, momento);
+  return true;
+}
+
+bool DepositoEfectivo(QWidget* owner) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.mnuDepositoEfectivoClick"));
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString caja = f.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString());
+  const int iCaja = caja.isEmpty() ? 1 : caja.toInt();
+  const QString tipo = f.ReadString(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());
+  const rezFunc::TypPrinter TipoImpresora = tipo.isEmpty() ? rezFunc::tpPrnNone : rezFunc::StrToTypPrinter(tipo);
+  const bool EnableCajon = f.ReadString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N")) ==
+                           QLatin1String("S");
+  const int32_t iUsuario = rezConsts::iUsuarioActual;
+  const QDateTime momento = Ahora();
+
+  try {
+    CantidadComent::TfrmCantidadComent dlg(owner);
+    dlg.sTitulo = QStringLiteral("Depósito de efectivo en caja");
+    dlg.bDecimales = true;
+    if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
+    if (*dlg.Importe() <= money::Currency()) return false;
+    InsertaEntrada(momento, iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
+  } catch (const std::exception& e) {
+    Acceso::MuestraExcepcion(e);
+    return false;
+  }
+  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, momento);
+  return true;
+}
+
+void ImprimeDeposito(int caja, const QDateTime& fecha, const QDateTime& hora) {
+  auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.ImprimeDeposito"));
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString base = f.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Base"), QString());
+  const QString servidor = f.ReadString(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QString());
+  QString dir = f.ReadString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QString());
+  const QString deposito = f.ReadString(QStringLiteral("Reportes"), QStringLiteral("Deposito"), QString());
+  if (deposito.isEmpty()) {
+    ui::MessageBox(QStringLiteral("El archivo de Deposito especificado no existe"), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (dir.isEmpty()) dir = QStringLiteral("Reportes/");
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  if (QDir::isRelativePath(dir)) dir = os::programPath(dir);
+
+  const rezFunc::TArchivoReporte archivo(dir + deposito, servidor + QLatin1Char(':') + base);
+  if (!archivo.Ok()) return;
+  report::TfrxReport rpt;
+  // The slip's queries run on the program's own connection (a server's password included),
+  // as the tickets do.
+  if (dm::dmDatos && dm::dmDatos->sqlBase.Connected())
+    rpt.Connection = &dm::dmDatos->sqlBase;
+  if (rpt.LoadFromFile(archivo.Archivo())) {
+    rpt.FileName = dir + deposito;
+    rpt.Variables[QStringLiteral("Fecha")] = fecha;
+    rpt.Variables[QStringLiteral("Hora")] = hora;
+    rpt.Variables[QStringLiteral("Caja")] = caja;
+    rpt.PrintOptions.ShowDialog = false;
+    rpt.PrintOptions.Printer = rezConsts::sPrinterTicketName;
+    if (rpt.PrepareReport()) rpt.Print();
+  }
+  rpt.Clear();
+}
+
+} // namespace EntradaEfectivo

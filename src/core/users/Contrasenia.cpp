@@ -1,0 +1,147 @@
+#include "core/users/Contrasenia.h"
+
+#include "core/users/Credenciales.h"
+#include "core/users/Permisos.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace Contrasenia {
+
+namespace {
+const QString kSeccion = QStringLiteral("Contraseña");
+}  // namespace
+
+TfrmContrasenia::TfrmContrasenia(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("frmContrasenia"));
+  setWindowTitle(QStringLiteral("Cambiar contraseña"));
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  layout->addLayout(form);
+  auto edit = [&](const QString& caption, const char* name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    auto* label = new QLabel(caption, this);
+    label->setBuddy(e);
+    form->addRow(label, e);
+    return e;
+  };
+  txtUsuario = edit(QStringLiteral("Usuario:"), "txtUsuario");
+  txtUsuario->setReadOnly(true);
+  txtUsuario->setFocusPolicy(Qt::ClickFocus);
+  txtContra = edit(QStringLiteral("Contraseña:"), "txtContra");
+  txtContraNueva = edit(QStringLiteral("Nueva:"), "txtContraNueva");
+  txtContraRepite = edit(QStringLiteral("Repetir:"), "txtContraRepite");
+  for (QLineEdit* e : {txtContra, txtContraNueva, txtContraRepite}) {
+    e->setEchoMode(QLineEdit::Password);
+    e->installEventFilter(this);
+  }
+
+  auto* botones = ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar);
+  layout->addLayout(botones);
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+
+  RecuperaConfig();
+}
+
+void TfrmContrasenia::RecuperaConfig() {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString x = f.ReadString(kSeccion, QStringLiteral("Posx"), QString());
+  const QString y = f.ReadString(kSeccion, QStringLiteral("Posy"), QString());
+  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+}
+
+void TfrmContrasenia::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  txtContra->clear();
+  txtContraNueva->clear();
+  txtContraRepite->clear();
+  txtContra->setFocus();
+}
+
+void TfrmContrasenia::done(int result) {
+  if (isVisible()) {
+    try {
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+      f.WriteInteger(kSeccion, QStringLiteral("Posx"), pos().x());
+      f.WriteInteger(kSeccion, QStringLiteral("Posy"), pos().y());
+    } catch (const ini::EIniFileException&) {
+      // A read-only config.ini must not keep the window open.
+    }
+  }
+  QDialog::done(result);
+}
+
+bool TfrmContrasenia::eventFilter(QObject* watched, QEvent* event) {
+  // These fields have no length limit of their own (0), so a key moves the focus on only
+  // while the field is empty.
+  if (event->type() == QEvent::KeyRelease) {
+    if (auto* e = qobject_cast<QLineEdit*>(watched)) Permisos::Salta(e, static_cast<QKeyEvent*>(event), 0);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmContrasenia::Falla(const QString& mensaje, QLineEdit* campo) {
+  campo->setFocus();
+  ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  return true;
+}
+
+void TfrmContrasenia::btnAceptarClick() {
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmContrasenia.btnAceptarClick"));
+  if (txtContra->text().isEmpty() && Falla(QStringLiteral("Introduce la contraseña"), txtContra)) return;
+
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
+  q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
+  q.Open();
+  bool correcta = false;
+  int32_t clave = 0;
+  if (!q.Eof()) {
+    correcta = Credenciales::ContraseniaCorrecta(q.FieldByName(QStringLiteral("contra")).AsString(), txtContra->text());
+    clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  }
+  q.Close();
+  if (!correcta && Falla(QStringLiteral("La contraseña no es correcta"), txtContra)) return;
+  if (txtContraNueva->text().isEmpty() && Falla(QStringLiteral("Introduce la nueva contraseña"), txtContraNueva)) return;
+  if (txtContraRepite->text().isEmpty() && Falla(QStringLiteral("Repite la contraseña"), txtContraRepite)) return;
+  if (txtContraNueva->text().length() < 6 &&
+      Falla(QStringLiteral("La contraseña debe de ser de al menos 6 caracteres"), txtContraNueva))
+    return;
+  if (txtContraNueva->text() != txtContraRepite->text() &&
+      Falla(QStringLiteral("Las contraseñas no coinciden"), txtContraNueva))
+    return;
+
+  // Stored as a salted hash, whatever kind the old one was.
+  Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, clave, txtContraNueva->text());
+  ui::MessageBox(QStringLiteral("La contraseña se ha cambiado con éxito"), QStringLiteral("Aviso"),
+                 ui::MB_OK | ui::MB_ICONINFORMATION);
+  accept();
+}
+
+void CambiaContrasenia(QWidget* owner, const QString& login) {
+  TfrmContrasenia ventana(owner);
+  ventana.txtUsuario->setText(login);
+  ui::ExecModal(ventana);
+}
+
+}  // namespace Contrasenia

@@ -1,0 +1,123 @@
+#include "core/users/Credenciales.h"
+
+#include "core/rezFunc.h"
+#include "platform/crypto/Pbkdf2.h"
+#include "platform/log/SynLog.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace Credenciales {
+
+namespace {
+
+const QString kPrefijo = QStringLiteral("pbkdf2-sha256");
+constexpr int kBytesSal = 16;
+constexpr int kBytesResumen = 32;
+// A stored count beyond this is taken as damage, not as a password: checking it would
+// hang the log-in.
+constexpr int kIteracionesMaximas = 10000000;
+
+QByteArray Resumen(const QString& contra, const QByteArray& sal, int iteraciones) {
+  return crypto::pbkdf2Sha256(contra.toUtf8(), sal, iteraciones, kBytesResumen);
+}
+
+// The old kind: the password enciphered with the users' key, read back trimmed.
+bool CoincideFormaAntigua(const QString& guardada, const QString& contra) {
+  QString descifrada;
+  try {
+    descifrada = rezFunc::DescifraTexto(guardada, rezFunc::ObtieneLlaveUsuarios()).trimmed();
+  } catch (const rezFunc::ETextoCifrado& e) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("Contraseña guardada ilegible: %1").arg(e.Message()));
+    return false;
+  }
+  return !descifrada.isEmpty() && descifrada == contra;
+}
+
+bool CoincideResumen(const QString& guardada, const QString& contra) {
+  const QStringList partes = guardada.split(QLatin1Char('$'));
+  if (partes.size() != 4 || partes.at(0) != kPrefijo) return false;
+  bool esNumero = false;
+  const int iteraciones = partes.at(1).toInt(&esNumero);
+  const QByteArray sal = QByteArray::fromBase64(partes.at(2).toLatin1());
+  const QByteArray resumen = QByteArray::fromBase64(partes.at(3).toLatin1());
+  // A short digest would compare only its first bytes: it must be whole.
+  if (!esNumero || iteraciones < 1 || iteraciones > kIteracionesMaximas || sal.isEmpty() ||
+      resumen.size() != kBytesResumen) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("Contraseña guardada dañada"));
+    return false;
+  }
+  return crypto::constantTimeEquals(Resumen(contra, sal, iteraciones), resumen);
+}
+
+void LeeUsuario(db::TZQuery& q, TUsuario& usuario) {
+  usuario.Clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  usuario.Login = q.FieldByName(QStringLiteral("login")).AsString().trimmed();
+  usuario.Nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
+  usuario.Tipo = q.FieldByName(QStringLiteral("TipoUsuario")).AsString().trimmed() == QLatin1String("1")
+                     ? rezConsts::tuAdmin
+                     : rezConsts::tuVendedor;
+}
+
+} // namespace
+
+QString CifraContrasenia(const QString& sContra, int iteraciones) {
+  const QByteArray sal = crypto::randomBytes(kBytesSal);
+  return kPrefijo + QLatin1Char('$') + QString::number(iteraciones) + QLatin1Char('$') +
+         QString::fromLatin1(sal.toBase64()) + QLatin1Char('$') +
+         QString::fromLatin1(Resumen(sContra.trimmed(), sal, iteraciones).toBase64());
+}
+
+bool EsFormaAntigua(const QString& sGuardada) {
+  return !sGuardada.trimmed().startsWith(kPrefijo + QLatin1Char('$'));
+}
+
+bool ContraseniaCorrecta(const QString& sGuardada, const QString& sContra) {
+  const QString guardada = sGuardada.trimmed();
+  if (guardada.isEmpty() || sContra.isEmpty()) return false;
+  return EsFormaAntigua(guardada) ? CoincideFormaAntigua(guardada, sContra) : CoincideResumen(guardada, sContra);
+}
+
+void GuardaContrasenia(db::TZConnection& cn, int32_t iClave, const QString& sContra) {
+  db::TZQuery m(&cn);
+  m.SQL.Add(QStringLiteral("UPDATE usuarios SET contra = :contra, fecha_umov = :fecha_umov"));
+  m.SQL.Add(QStringLiteral("WHERE clave = :clave"));
+  m.ParamByName(QStringLiteral("contra")).setAsString(CifraContrasenia(sContra));
+  m.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(QDateTime::currentDateTime());
+  m.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+  m.ExecSQL();
+}
+
+TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario,
+                                bool* bFormaAntigua) {
+  q.SQL.Clear();
+  // The typed login is cast to a wide text so a login longer than the column reads as
+  // "not registered" instead of a truncation error.
+  q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE login = CAST(:login AS VARCHAR(1000))"));
+  q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
+  q.ParamByName(QStringLiteral("login")).setAsString(sLogin);
+  q.Open();
+  if (q.IsEmpty()) {
+    q.Close();
+    return crUsuarioNoRegistrado;
+  }
+  const QString guardada = q.FieldByName(QStringLiteral("contra")).AsString().trimmed();
+  LeeUsuario(q, usuario);
+  q.Close();
+  if (bFormaAntigua) *bFormaAntigua = EsFormaAntigua(guardada);
+  return ContraseniaCorrecta(guardada, sContra) ? crValidas : crContraseniaIncorrecta;
+}
+
+bool UsuarioActivo(db::TZQuery& q, int32_t iClave, TUsuario& usuario) {
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("SELECT * FROM usuarios WHERE clave = :clave"));
+  q.SQL.Add(QStringLiteral("AND estatus = 'A'"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+  q.Open();
+  const bool activo = !q.IsEmpty();
+  if (activo) LeeUsuario(q, usuario);
+  q.Close();
+  return activo;
+}
+
+} // namespace Credenciales

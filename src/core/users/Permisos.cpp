@@ -1,0 +1,893 @@
+#include "core/users/Permisos.h"
+
+#include "core/users/Acceso.h"
+#include "core/users/Autoriza.h"
+#include "core/users/Credenciales.h"
+#include "core/users/EnrollUsuariosUnit.h"
+#include "core/users/MenuPermisos.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "platform/ui/Mayusculas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValidator>
+
+namespace Permisos {
+
+namespace {
+
+const QString kConsulta = QStringLiteral("Consulta");
+const QString kInsertar = QStringLiteral("Insertar");
+const QString kModificar = QStringLiteral("Modificar");
+const QString kAdmin = QStringLiteral("ADMIN");
+
+void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); }
+
+// A failed save is rolled back whole and told with the engine's own words, in the box of the
+// login-related windows.
+using Acceso::MuestraExcepcion;
+
+money::Currency Numero(const QLineEdit* edit) { return ui::StrToCurrDef(edit->text(), money::Currency()); }
+
+// Writes the permisos and privilegios rows of one user. Part of a caller's transaction.
+void EscribePermisos(db::TZQuery& q, int clave, const QList<MenuPermisos::TPermisoMenu>& permisos,
+                     const QStringList& privilegios) {
+  q.SQL.setText(QStringLiteral("DELETE FROM permisos WHERE usuario = :usuario"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+  q.ExecSQL();
+  for (const MenuPermisos::TPermisoMenu& p : permisos) {
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("INSERT INTO permisos (usuario, menu, opciones, permiso)"));
+    q.SQL.Add(QStringLiteral("VALUES(:usuario, :menu, :opciones, :permiso)"));
+    q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+    q.ParamByName(QStringLiteral("menu")).setAsInteger(p.Menu);
+    q.ParamByName(QStringLiteral("opciones")).setAsInteger(p.Opciones);
+    q.ParamByName(QStringLiteral("permiso")).setAsInt64(p.Permiso);
+    q.ExecSQL();
+  }
+  q.SQL.setText(QStringLiteral("DELETE FROM privilegios WHERE usuario = :usuario"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+  q.ExecSQL();
+  for (const QString& codigo : privilegios) {
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional)"));
+    q.SQL.Add(QStringLiteral("VALUES(:usuario, :clave, '')"));
+    q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+    q.ParamByName(QStringLiteral("clave")).setAsString(codigo);
+    q.ExecSQL();
+  }
+}
+
+}  // namespace
+
+// --- Field auto-advance --------------------------------------------------------------------
+
+int CodigoTecla(const QKeyEvent* event) {
+  const int k = event->key();
+  const bool teclado = event->modifiers() & Qt::KeypadModifier;
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return (teclado ? 96 : 48) + (k - Qt::Key_0);
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return 65 + (k - Qt::Key_A);
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F11) return 112 + (k - Qt::Key_F1);
+  switch (k) {
+  case Qt::Key_Space: return 32;
+  case Qt::Key_PageUp: return 33;
+  case Qt::Key_PageDown: return 34;
+  case Qt::Key_End: return 35;
+  case Qt::Key_Home: return 36;
+  case Qt::Key_Left: return 37;
+  case Qt::Key_Up: return 38;
+  case Qt::Key_Right: return 39;
+  case Qt::Key_Down: return 40;
+  case Qt::Key_Print: return 44;
+  case Qt::Key_Insert: return 45;
+  case Qt::Key_Delete: return 46;
+  case Qt::Key_Help: return 47;
+  case Qt::Key_Meta: return 91;
+  case Qt::Key_Menu: return 93;
+  case Qt::Key_Asterisk: return teclado ? 106 : 0;
+  case Qt::Key_Plus: return teclado ? 107 : 0;
+  case Qt::Key_Minus: return teclado ? 109 : 0;
+  case Qt::Key_Period: return teclado ? 110 : 0;
+  case Qt::Key_Slash: return teclado ? 111 : 0;
+  default: return 0;
+  }
+}
+
+bool Salta(QLineEdit* edit, const QKeyEvent* event, int maxLength) {
+  const int codigo = CodigoTecla(event);
+  if (codigo <= 29 || codigo > 122 || (codigo >= 35 && codigo <= 40)) return false;
+  if (edit->text().length() != maxLength) return false;
+  QWidget* siguiente = edit->nextInFocusChain();
+  while (siguiente && siguiente != edit &&
+         (!(siguiente->focusPolicy() & Qt::TabFocus) || !siguiente->isEnabled() || !siguiente->isVisibleTo(edit->window())))
+    siguiente = siguiente->nextInFocusChain();
+  if (!siguiente || siguiente == edit) return false;
+  siguiente->setFocus(Qt::TabFocusReason);
+  return true;
+}
+
+// --- The window ------------------------------------------------------------------------------
+
+TfrmPermisos::TfrmPermisos(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("frmPermisos"));
+  setWindowTitle(QStringLiteral("Permisos"));
+  setModal(true);
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+
+  auto* layout = new QHBoxLayout(this);
+  lstUsuarios = new QListWidget(this);
+  lstUsuarios->setObjectName(QStringLiteral("lstUsuarios"));
+  lstUsuarios->setSortingEnabled(true);
+  lstUsuarios->setMaximumWidth(180);
+  layout->addWidget(lstUsuarios);
+
+  auto* derecha = new QVBoxLayout();
+  layout->addLayout(derecha, 1);
+  pgeGeneral = new QTabWidget(this);
+  pgeGeneral->setObjectName(QStringLiteral("pgeGeneral"));
+  derecha->addWidget(pgeGeneral, 1);
+
+  auto edit = [this](QWidget* parent, const char* name, int maxLength, bool mayusculas) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (mayusculas) e->setValidator(new ui::TValidadorMayusculas(e));
+    return e;
+  };
+  auto numero = [&](QWidget* parent, const char* name) {
+    auto* e = edit(parent, name, 18, false);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,13}(\\.\\d{0,4})?")), e));
+    return e;
+  };
+
+  // Page "Usuario".
+  tabUsuario = new QWidget(pgeGeneral);
+  tabUsuario->setObjectName(QStringLiteral("tabUsuario"));
+  pgeGeneral->addTab(tabUsuario, QStringLiteral("Usuario"));
+  auto* usuarioLayout = new QVBoxLayout(tabUsuario);
+  grpEntrada = new QGroupBox(QStringLiteral("Datos de entrada"), tabUsuario);
+  grpEntrada->setObjectName(QStringLiteral("grpEntrada"));
+  auto* entrada = new QFormLayout(grpEntrada);
+  cmbEstatus = new QComboBox(grpEntrada);
+  cmbEstatus->setObjectName(QStringLiteral("cmbEstatus"));
+  cmbEstatus->addItems({QStringLiteral("ACTIVO"), QStringLiteral("INACTIVO")});
+  txtUsuario = edit(grpEntrada, "txtUsuario", 10, true);
+  txtContra = edit(grpEntrada, "txtContra", 30, false);
+  txtContra->setEchoMode(QLineEdit::Password);
+  txtRepiteContra = edit(grpEntrada, "txtRepiteContra", 30, false);
+  txtRepiteContra->setEchoMode(QLineEdit::Password);
+  txtNombre = edit(grpEntrada, "txtNombre", 50, true);
+  txtComision = numero(grpEntrada, "txtComision");
+  txtSueldoDiario = numero(grpEntrada, "txtSueldoDiario");
+  auto fila = [](QFormLayout* form, const QString& caption, QWidget* w) {
+    auto* label = new QLabel(caption, w->parentWidget());
+    label->setBuddy(w);
+    form->addRow(label, w);
+  };
+  fila(entrada, QStringLiteral("Es&tado:"), cmbEstatus);
+  fila(entrada, QStringLiteral("&Usuario:"), txtUsuario);
+  fila(entrada, QStringLiteral("&Contraseña:"), txtContra);
+  fila(entrada, QStringLiteral("&Repetir contraseña:"), txtRepiteContra);
+  fila(entrada, QStringLiteral("&Nombre:"), txtNombre);
+  fila(entrada, QStringLiteral("Comisión:"), txtComision);
+  fila(entrada, QStringLiteral("Sueldo Diario:"), txtSueldoDiario);
+  usuarioLayout->addWidget(grpEntrada);
+
+  grpPersonales = new QGroupBox(QStringLiteral("Datos personales"), tabUsuario);
+  grpPersonales->setObjectName(QStringLiteral("grpPersonales"));
+  auto* personales = new QFormLayout(grpPersonales);
+  txtCalle = edit(grpPersonales, "txtCalle", 35, true);
+  txtColonia = edit(grpPersonales, "txtColonia", 25, true);
+  txtLocalidad = edit(grpPersonales, "txtLocalidad", 25, true);
+  txtEstado = edit(grpPersonales, "txtEstado", 25, true);
+  txtCP = edit(grpPersonales, "txtCP", 5, false);
+  txtTelefono = edit(grpPersonales, "txtTelefono", 25, true);
+  fila(personales, QStringLiteral("Ca&lle:"), txtCalle);
+  fila(personales, QStringLiteral("Colon&ia:"), txtColonia);
+  fila(personales, QStringLiteral("Locali&dad:"), txtLocalidad);
+  fila(personales, QStringLiteral("&Estado:"), txtEstado);
+  fila(personales, QStringLiteral("C.&P.:"), txtCP);
+  fila(personales, QStringLiteral("&Teléfono:"), txtTelefono);
+  usuarioLayout->addWidget(grpPersonales);
+
+  auto* huellas = new QHBoxLayout();
+  btnAsignarHuellas = new QPushButton(QStringLiteral("Asignar Huellas"), tabUsuario);
+  btnAsignarHuellas->setObjectName(QStringLiteral("btnAsignarHuellas"));
+  btnEliminarHuellas = new QPushButton(QStringLiteral("Eliminar Huellas"), tabUsuario);
+  btnEliminarHuellas->setObjectName(QStringLiteral("btnEliminarHuellas"));
+  huellas->addWidget(btnAsignarHuellas);
+  huellas->addWidget(btnEliminarHuellas);
+  huellas->addStretch();
+  usuarioLayout->addLayout(huellas);
+  usuarioLayout->addStretch();
+
+  // Page "Permisos": the group boxes in a row, each group's options below.
+  tabPermisos = new QWidget(pgeGeneral);
+  tabPermisos->setObjectName(QStringLiteral("tabPermisos"));
+  pgeGeneral->addTab(tabPermisos, QStringLiteral("Permisos"));
+  auto* permisosLayout = new QVBoxLayout(tabPermisos);
+  pnlMenus = new QWidget(tabPermisos);
+  pnlMenus->setObjectName(QStringLiteral("pnlMenus"));
+  auto* menusLayout = new QHBoxLayout(pnlMenus);
+  pnlGeneral = new QWidget(tabPermisos);
+  pnlGeneral->setObjectName(QStringLiteral("pnlGeneral"));
+  auto* generalLayout = new QHBoxLayout(pnlGeneral);
+  generalLayout->setAlignment(Qt::AlignTop);
+  for (const MenuPermisos::TGrupoMenu& g : MenuPermisos::GruposMenu()) {
+    auto* chk = new QCheckBox(g.Grupo, pnlMenus);
+    chk->setObjectName(g.NombreCheck);
+    menusLayout->addWidget(chk);
+    auto* pnl = new QWidget(pnlGeneral);
+    pnl->setObjectName(g.NombrePanel);
+    auto* pnlLayout = new QVBoxLayout(pnl);
+    pnlLayout->setAlignment(Qt::AlignTop);
+    QList<QCheckBox*> opciones;
+    for (int k = 0; k < g.Opciones.size(); ++k) {
+      auto* opc = new QCheckBox(g.Opciones[k].Caption, pnl);
+      opc->setObjectName(g.NombreCheck + QString::number(k));
+      opc->setProperty("valor", g.Opciones[k].Valor);
+      pnlLayout->addWidget(opc);
+      opciones << opc;
+    }
+    generalLayout->addWidget(pnl);
+    pnl->setVisible(false);
+    const int grupo = int(chkGrupos.size());
+    connect(chk, &QCheckBox::toggled, this, [this, grupo] { grupoClick(grupo); });
+    chkGrupos << chk;
+    pnlGrupos << pnl;
+    chkOpciones << opciones;
+  }
+  permisosLayout->addWidget(pnlMenus);
+  permisosLayout->addWidget(pnlGeneral, 1);
+
+  // Page "Privilegios".
+  tabPrivilegios = new QWidget(pgeGeneral);
+  tabPrivilegios->setObjectName(QStringLiteral("tabPrivilegios"));
+  pgeGeneral->addTab(tabPrivilegios, QStringLiteral("Privilegios"));
+  auto* privLayout = new QVBoxLayout(tabPrivilegios);
+  grpPrivilegios = new QGroupBox(QStringLiteral("Privilegios"), tabPrivilegios);
+  grpPrivilegios->setObjectName(QStringLiteral("grpPrivilegios"));
+  auto* privGrid = new QGridLayout(grpPrivilegios);
+  lstPrivTotal = new QListWidget(grpPrivilegios);
+  lstPrivTotal->setObjectName(QStringLiteral("lstPrivTotal"));
+  lstPrivTotal->setSortingEnabled(true);
+  lstPrivOtor = new QListWidget(grpPrivilegios);
+  lstPrivOtor->setObjectName(QStringLiteral("lstPrivOtor"));
+  lstPrivOtor->setSortingEnabled(true);
+  auto boton = [this](QWidget* parent, const QString& texto, const char* name) {
+    return ui::Boton(parent, texto, QLatin1String(name));
+  };
+  btnDer = boton(grpPrivilegios, QStringLiteral(">"), "btnDer");
+  btnIzq = boton(grpPrivilegios, QStringLiteral("<"), "btnIzq");
+  btndertodos = boton(grpPrivilegios, QStringLiteral(">>"), "btndertodos");
+  btnizqtodos = boton(grpPrivilegios, QStringLiteral("<<"), "btnizqtodos");
+  auto* movimientos = new QVBoxLayout();
+  movimientos->addStretch();
+  for (QPushButton* b : {btnDer, btnIzq, btndertodos, btnizqtodos}) movimientos->addWidget(b);
+  movimientos->addStretch();
+  privGrid->addWidget(new QLabel(QStringLiteral("Lista de privilegios"), grpPrivilegios), 0, 0);
+  privGrid->addWidget(new QLabel(QStringLiteral("Privilegios otorgados"), grpPrivilegios), 0, 2);
+  privGrid->addWidget(lstPrivTotal, 1, 0);
+  privGrid->addLayout(movimientos, 1, 1);
+  privGrid->addWidget(lstPrivOtor, 1, 2);
+  privLayout->addWidget(grpPrivilegios, 1);
+  auto* descuento = new QHBoxLayout();
+  txtDescuento = numero(tabPrivilegios, "txtDescuento");
+  auto* lblDescuento = new QLabel(QStringLiteral("Descuento máximo permitido para otorgar:"), tabPrivilegios);
+  lblDescuento->setBuddy(txtDescuento);
+  descuento->addWidget(lblDescuento);
+  descuento->addWidget(txtDescuento);
+  descuento->addStretch();
+  privLayout->addLayout(descuento);
+
+  // Command buttons.
+  auto* botones = new QHBoxLayout();
+  btnInsertar = boton(this, QStringLiteral("Insertar"), "btnInsertar");
+  btnEliminar = boton(this, QStringLiteral("Eliminar"), "btnEliminar");
+  btnModificar = boton(this, QStringLiteral("Modificar"), "btnModificar");
+  btnGuardar = boton(this, QStringLiteral("Guardar"), "btnGuardar");
+  btnGuardar->setDefault(true);
+  btnCancelar = boton(this, QStringLiteral("Cancelar"), "btnCancelar");
+  btnSalir = boton(this, QStringLiteral("Salir"), "btnSalir");
+  btnUpdateRules = boton(this, QStringLiteral("Actualizar Privilegios"), "btnUpdateRules");
+  botones->addWidget(btnUpdateRules);
+  botones->addStretch();
+  for (QPushButton* b : {btnInsertar, btnEliminar, btnModificar, btnGuardar, btnCancelar, btnSalir}) botones->addWidget(b);
+  derecha->addLayout(botones);
+
+  connect(lstUsuarios, &QListWidget::itemClicked, this, [this] { lstUsuariosClick(); });
+  connect(lstUsuarios, &QListWidget::currentRowChanged, this, [this] {
+    // Keyboard moves in the list load the user as a click does; not while editing.
+    if (sModo == kConsulta && lstUsuarios->isEnabled()) lstUsuariosClick();
+  });
+  connect(btnDer, &QPushButton::clicked, this, [this] { MuevePrivilegio(lstPrivTotal, lstPrivOtor); });
+  connect(btnIzq, &QPushButton::clicked, this, [this] { MuevePrivilegio(lstPrivOtor, lstPrivTotal); });
+  connect(lstPrivTotal, &QListWidget::itemDoubleClicked, this, [this] { MuevePrivilegio(lstPrivTotal, lstPrivOtor); });
+  connect(lstPrivOtor, &QListWidget::itemDoubleClicked, this, [this] { MuevePrivilegio(lstPrivOtor, lstPrivTotal); });
+  connect(btndertodos, &QPushButton::clicked, this, [this] { MueveTodos(lstPrivTotal, lstPrivOtor); });
+  connect(btnizqtodos, &QPushButton::clicked, this, [this] { MueveTodos(lstPrivOtor, lstPrivTotal); });
+  connect(btnInsertar, &QPushButton::clicked, this, [this] { btnInsertarClick(); });
+  connect(btnEliminar, &QPushButton::clicked, this, [this] { btnEliminarClick(); });
+  connect(btnModificar, &QPushButton::clicked, this, [this] { btnModificarClick(); });
+  connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardarClick(); });
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+  connect(btnSalir, &QPushButton::clicked, this, [this] { reject(); });
+  connect(btnUpdateRules, &QPushButton::clicked, this, [this] { btnUpdateRulesClick(); });
+  connect(btnAsignarHuellas, &QPushButton::clicked, this, [this] { btnAsignarHuellasClick(); });
+  connect(btnEliminarHuellas, &QPushButton::clicked, this, [this] { btnEliminarHuellasClick(); });
+
+  for (QLineEdit* e : {txtUsuario, txtNombre, txtRepiteContra, txtCalle, txtColonia, txtLocalidad, txtEstado, txtTelefono, txtCP})
+    e->installEventFilter(this);
+
+  // Position kept from the last closing, only when both values are there.
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  const QString x = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QString());
+  const QString y = f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QString());
+  if (!x.isEmpty() && !y.isEmpty()) move(x.toInt(), y.toInt());
+  posInicial_ = pos();
+
+  sModo = kConsulta;
+  cmbEstatus->setCurrentIndex(0);
+  CargaPrivilegios();
+}
+
+TfrmPermisos::~TfrmPermisos() = default;
+
+QString TfrmPermisos::BuscaAutoriza(const QString& sTipo) {
+  CargaPrivilegios();
+  return Autoriza::DescripcionPrivilegio(sTipo);
+}
+
+void TfrmPermisos::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) btnCancelarClick();
+}
+
+void TfrmPermisos::done(int result) {
+  if (isVisible()) {
+    try {
+      ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+      f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posx"), pos().x());
+      f.WriteInteger(QStringLiteral("Permisos"), QStringLiteral("Posy"), pos().y());
+    } catch (const ini::EIniFileException&) {
+      // A read-only config.ini must not keep the window open.
+    }
+  }
+  QDialog::done(result);
+}
+
+bool TfrmPermisos::eventFilter(QObject* watched, QEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (edit && event->type() == QEvent::KeyRelease) {
+    Salta(edit, static_cast<QKeyEvent*>(event), edit->maxLength());
+  } else if (edit == txtRepiteContra && event->type() == QEvent::KeyPress) {
+    // The repetition takes letters and digits only (no paste either): what the login
+    // screen's keyboard can type for sure.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString texto = key->text();
+    if (texto.size() == 1 && key->key() != Qt::Key_Escape) {
+      const QChar c = texto[0];
+      const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+      const bool pasa = letra || (c >= u'0' && c <= u'9') || c == u'\b' || c == u'\t' || c == u'\r' || c == u'\n';
+      if (!pasa) return true;
+      if (letra) {
+        const int cursor = txtRepiteContra->cursorPosition();
+        txtRepiteContra->setText(rezFunc::QuitaAcentos(txtRepiteContra->text()));
+        txtRepiteContra->setCursorPosition(cursor);
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPermisos::CargaPrivilegios() {
+  lstPrivTotal->clear();
+  lstPrivOtor->clear();
+  lstPrivTotal->addItems(Autoriza::ListaPrivilegios());
+}
+
+QString TfrmPermisos::LoginSeleccionado() const {
+  const QListWidgetItem* item = lstUsuarios->currentItem();
+  return item && item->isSelected() ? item->text() : QString();
+}
+
+void TfrmPermisos::SeleccionaLogin(const QString& login) {
+  const QList<QListWidgetItem*> encontrados = lstUsuarios->findItems(login, Qt::MatchExactly);
+  if (!encontrados.isEmpty()) lstUsuarios->setCurrentItem(encontrados.first());
+}
+
+void TfrmPermisos::CargaUsuarios() {
+  const QString seleccionado = LoginSeleccionado();
+  QSignalBlocker bloqueo(lstUsuarios);
+  lstUsuarios->clear();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.setText(QStringLiteral("SELECT login FROM usuarios ORDER BY login"));
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) lstUsuarios->addItem(q.FieldByName(QStringLiteral("login")).AsString().trimmed());
+  q.Close();
+  if (!seleccionado.isEmpty()) SeleccionaLogin(seleccionado);
+  if (!lstUsuarios->currentItem() && lstUsuarios->count() > 0) lstUsuarios->setCurrentRow(0);
+}
+
+void TfrmPermisos::LimpiaCampos() {
+  for (QLineEdit* e : {txtUsuario, txtContra, txtRepiteContra, txtNombre, txtComision, txtSueldoDiario, txtCalle, txtColonia,
+                       txtLocalidad, txtEstado, txtCP, txtTelefono, txtDescuento})
+    e->clear();
+}
+
+void TfrmPermisos::lstUsuariosClick() {
+  if (sModo == kModificar) return;
+  CargaUsuario();
+  AplicaModo();
+}
+
+void TfrmPermisos::CargaUsuario() {
+  const QString login = LoginSeleccionado();
+  if (login.isEmpty()) return;
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
+  CargaPrivilegios();
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
+  q.ParamByName(QStringLiteral("login")).setAsString(login);
+  q.Open();
+  if (q.Eof()) {
+    q.Close();
+    return;
+  }
+  auto campo = [&q](const char* nombre) { return q.FieldByName(QLatin1String(nombre)).AsString().trimmed(); };
+  iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  txtUsuario->setText(campo("login"));
+  // The stored password is a one-way hash: the boxes stay empty, and left empty when the
+  // user is changed they keep it.
+  txtContra->clear();
+  txtRepiteContra->clear();
+  txtNombre->setText(campo("nombre"));
+  txtCalle->setText(campo("calle"));
+  txtColonia->setText(campo("colonia"));
+  txtLocalidad->setText(campo("localidad"));
+  txtEstado->setText(campo("estado"));
+  txtTelefono->setText(campo("telefono"));
+  txtCP->setText(campo("cp"));
+  txtDescuento->setText(ui::CurrToStr(q.FieldByName(QStringLiteral("descuento")).AsCurrency()));
+  txtComision->setText(ui::CurrToStr(q.FieldByName(QStringLiteral("comision")).AsCurrency()));
+  txtSueldoDiario->setText(ui::CurrToStr(q.FieldByName(QStringLiteral("sueldodiario")).AsCurrency()));
+  TipoUsuario = q.FieldByName(QStringLiteral("tipousuario")).AsInteger();
+  cmbEstatus->setCurrentIndex(campo("estatus") == QLatin1String("A") ? 0 : 1);
+  q.Close();
+
+  // A group without a row is shown as not granted, never as the previous user had it.
+  for (QCheckBox* chk : chkGrupos) chk->setChecked(false);
+  q.SQL.setText(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY usuario, menu"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iClave);
+  q.Open();
+  int n = 0;
+  for (q.First(); !q.Eof() && n < chkGrupos.size(); q.Next(), ++n) {
+    const int64_t permiso = q.FieldByName(QStringLiteral("permiso")).AsInt64();
+    const int opciones = q.FieldByName(QStringLiteral("opciones")).AsInteger();
+    chkGrupos[n]->setChecked(permiso != 0);
+    for (int k = 0; k < chkOpciones[n].size(); ++k)
+      chkOpciones[n][k]->setChecked(permiso != 0 && MenuPermisos::OpcionMarcada(opciones, permiso, k));
+  }
+  q.Close();
+  HabilitaControlesAdministrador();
+
+  q.SQL.setText(QStringLiteral("SELECT * FROM privilegios WHERE usuario = :usuario ORDER BY clave"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(iClave);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) {
+    const QString codigo = q.FieldByName(QStringLiteral("clave")).AsString().trimmed();
+    for (int i = 0; i < lstPrivTotal->count(); ++i) {
+      if (lstPrivTotal->item(i)->text().left(3) == codigo) {
+        lstPrivOtor->addItem(lstPrivTotal->takeItem(i));
+        break;
+      }
+    }
+  }
+  q.Close();
+}
+
+// The administrator's rights and status cannot be taken away here.
+void TfrmPermisos::HabilitaControlesAdministrador() {
+  const bool habilitado = TipoUsuario != 1;
+  for (QWidget* pnl : pnlGrupos) pnl->setEnabled(habilitado);
+  pnlMenus->setEnabled(habilitado);
+  for (QWidget* w : std::initializer_list<QWidget*>{lstPrivTotal, lstPrivOtor, btnDer, btnIzq, btndertodos, btnizqtodos, cmbEstatus})
+    w->setEnabled(habilitado);
+}
+
+void TfrmPermisos::grupoClick(int grupo) {
+  const bool marcado = chkGrupos[grupo]->isChecked();
+  pnlGrupos[grupo]->setVisible(marcado);
+  if (!marcado) {
+    for (QCheckBox* opc : chkOpciones[grupo]) opc->setChecked(false);
+  }
+}
+
+void TfrmPermisos::MuevePrivilegio(QListWidget* origen, QListWidget* destino) {
+  const int fila = origen->currentRow();
+  if (fila < 0 || !origen->currentItem()->isSelected()) return;
+  destino->addItem(origen->takeItem(fila));
+  destino->setCurrentRow(-1);
+  if (grpPrivilegios->isEnabled() && pgeGeneral->currentWidget() == tabPrivilegios) {
+    origen->setFocus();
+    if (origen->count() > 0) origen->setCurrentRow(std::min(fila, origen->count() - 1));
+  }
+}
+
+void TfrmPermisos::MueveTodos(QListWidget* origen, QListWidget* destino) {
+  while (origen->count() > 0) destino->addItem(origen->takeItem(0));
+}
+
+void TfrmPermisos::HabilitaEdicion(bool editable) {
+  const QColor color = editable ? QApplication::palette(txtNombre).color(QPalette::Text) : QColor(Qt::blue);
+  for (QLineEdit* e : {txtUsuario, txtContra, txtRepiteContra, txtNombre, txtComision, txtSueldoDiario, txtCalle, txtColonia,
+                       txtLocalidad, txtEstado, txtCP, txtTelefono, txtDescuento}) {
+    e->setReadOnly(!editable);
+    e->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, color);
+    e->setPalette(p);
+  }
+}
+
+void TfrmPermisos::ActualizaBotonesHuellas() {
+  const bool edicion = sModo == kInsertar || sModo == kModificar;
+  btnAsignarHuellas->setEnabled(edicion && Acceso::bLectorHuellas);
+  btnEliminarHuellas->setEnabled(edicion && Acceso::bLectorHuellas);
+}
+
+// What every mode shares: the ADMIN login stays as it is and the fingerprint buttons.
+void TfrmPermisos::AplicaModo() {
+  if (txtUsuario->text().trimmed() == kAdmin) {
+    txtUsuario->setReadOnly(true);
+    txtUsuario->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = txtUsuario->palette();
+    p.setColor(QPalette::Text, Qt::blue);
+    txtUsuario->setPalette(p);
+  }
+  ActualizaBotonesHuellas();
+}
+
+void TfrmPermisos::btnCancelarClick() {
+  sModo = kConsulta;
+  setWindowTitle(QStringLiteral("Permisos"));
+  btnInsertar->setVisible(true);
+  btnEliminar->setVisible(true);
+  btnModificar->setVisible(true);
+  btnGuardar->setVisible(false);
+  btnCancelar->setVisible(false);
+  HabilitaEdicion(false);
+  LimpiaCampos();
+  CargaPrivilegios();
+  grpEntrada->setEnabled(false);
+  grpPersonales->setEnabled(false);
+  grpPrivilegios->setEnabled(false);
+  tabPermisos->setEnabled(false);
+  txtDescuento->setEnabled(false);
+  lstUsuarios->setEnabled(true);
+  CargaUsuarios();
+  CargaUsuario();
+  AplicaModo();
+  lstUsuarios->setFocus();
+}
+
+void TfrmPermisos::btnInsertarClick() {
+  sModo = kInsertar;
+  setWindowTitle(QStringLiteral("Permisos - Insertar"));
+  for (QLineEdit* e : {txtUsuario, txtContra, txtRepiteContra, txtNombre, txtCalle, txtColonia, txtLocalidad, txtEstado, txtCP,
+                       txtTelefono})
+    e->clear();
+  txtComision->setText(QStringLiteral("0"));
+  txtSueldoDiario->setText(QStringLiteral("0"));
+  iClave = 0;
+  CargaPrivilegios();
+  // Every user created here is a seller, whoever was shown before: the rights are editable.
+  TipoUsuario = 2;
+  HabilitaControlesAdministrador();
+  btnGuardar->setVisible(true);
+  btnCancelar->setVisible(true);
+  btnInsertar->setVisible(false);
+  btnEliminar->setVisible(false);
+  btnModificar->setVisible(false);
+  HabilitaEdicion(true);
+  grpEntrada->setEnabled(true);
+  grpPersonales->setEnabled(true);
+  grpPrivilegios->setEnabled(true);
+  tabPermisos->setEnabled(true);
+  txtDescuento->setEnabled(true);
+  AplicaModo();
+  pgeGeneral->setCurrentWidget(tabUsuario);
+  txtUsuario->setFocus();
+}
+
+void TfrmPermisos::btnModificarClick() {
+  if (LoginSeleccionado().isEmpty() || iClave == 0) {
+    ui::MessageBox(QStringLiteral("Selecciona un usuario"), QStringLiteral("Modificar"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
+  }
+  sModo = kModificar;
+  setWindowTitle(QStringLiteral("Permisos - Modificar"));
+  grpEntrada->setEnabled(true);
+  grpPersonales->setEnabled(true);
+  grpPrivilegios->setEnabled(true);
+  tabPermisos->setEnabled(true);
+  txtDescuento->setEnabled(true);
+  lstUsuarios->setEnabled(false);
+  btnGuardar->setVisible(true);
+  btnCancelar->setVisible(true);
+  btnInsertar->setVisible(false);
+  btnEliminar->setVisible(false);
+  btnModificar->setVisible(false);
+  HabilitaEdicion(true);
+  AplicaModo();
+  if (pgeGeneral->currentWidget() == tabUsuario) txtNombre->setFocus();
+}
+
+bool TfrmPermisos::FallaValidacion(const QString& mensaje, QLineEdit* campo) {
+  MuestraError(mensaje);
+  pgeGeneral->setCurrentWidget(tabUsuario);
+  campo->setFocus();
+  return true;
+}
+
+void TfrmPermisos::btnGuardarClick() {
+  if (sModo != kInsertar && sModo != kModificar) return;
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnGuardarClick"));
+  const QString login = txtUsuario->text().trimmed().toUpper();
+  if (login.isEmpty() && FallaValidacion(QStringLiteral("Introduce el nombre de entrada del usuario"), txtUsuario)) return;
+  if (txtNombre->text().trimmed().isEmpty() && FallaValidacion(QStringLiteral("Introduce el nombre del usuario"), txtNombre))
+    return;
+  // A user being changed keeps his password when both boxes are left empty.
+  const bool conservaContra = sModo == kModificar && txtContra->text().isEmpty() && txtRepiteContra->text().isEmpty();
+  if (!conservaContra) {
+    if (txtContra->text().isEmpty() && FallaValidacion(QStringLiteral("Introduce la contraseña"), txtContra)) return;
+    if (txtRepiteContra->text().isEmpty() && FallaValidacion(QStringLiteral("Repite la contraseña"), txtRepiteContra))
+      return;
+  }
+  if (txtContra->text() != txtRepiteContra->text() &&
+      FallaValidacion(QStringLiteral("Las contraseñas no coinciden"), txtContra))
+    return;
+
+  db::TZConnection& con = dm::dmDatos->sqlBase;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  try {
+    q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login"));
+    q.ParamByName(QStringLiteral("login")).setAsString(login);
+    q.Open();
+    bool repetido = false;
+    for (q.First(); !q.Eof(); q.Next()) {
+      if (!(sModo == kModificar && q.FieldByName(QStringLiteral("clave")).AsInteger() == iClave)) repetido = true;
+    }
+    q.Close();
+    if (repetido) {
+      MuestraError(QStringLiteral("El usuario ") + login + QStringLiteral(" ya existe"));
+      pgeGeneral->setCurrentWidget(tabUsuario);
+      txtUsuario->setFocus();
+      txtUsuario->selectAll();
+      return;
+    }
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
+
+  const QString cifrada = conservaContra ? QString() : Credenciales::CifraContrasenia(txtContra->text());
+  const QString estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
+  const QDateTime ahora = QDateTime::currentDateTime();
+
+  // The rights as the window shows them.
+  QList<MenuPermisos::TPermisoMenu> permisos;
+  for (int n = 0; n < chkGrupos.size(); ++n) {
+    MenuPermisos::TPermisoMenu p;
+    p.Menu = n;
+    if (chkGrupos[n]->isChecked()) {
+      p.Opciones = int(chkOpciones[n].size());
+      for (QCheckBox* opc : chkOpciones[n])
+        if (opc->isChecked()) p.Permiso += opc->property("valor").toInt();
+    }
+    permisos << p;
+  }
+  QStringList privilegios;
+  for (int i = 0; i < lstPrivOtor->count(); ++i) privilegios << lstPrivOtor->item(i)->text().left(3);
+
+  int clave = iClave;
+  try {
+    db::TTransaccion tr(con);
+    auto texto = [&q](const char* nombre, const QLineEdit* e) { q.ParamByName(QLatin1String(nombre)).setAsString(e->text()); };
+    if (sModo == kModificar) {
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("UPDATE usuarios SET login = :login,"));
+      q.SQL.Add(QStringLiteral("nombre = :nombre,"));
+      if (!conservaContra) q.SQL.Add(QStringLiteral("contra = :contra,"));
+      q.SQL.Add(QStringLiteral("calle = :calle,"));
+      q.SQL.Add(QStringLiteral("colonia = :colonia,"));
+      q.SQL.Add(QStringLiteral("localidad = :localidad,"));
+      q.SQL.Add(QStringLiteral("estado = :estado,"));
+      q.SQL.Add(QStringLiteral("telefono = :telefono,"));
+      q.SQL.Add(QStringLiteral("cp = :cp,"));
+      q.SQL.Add(QStringLiteral("descuento = :descuento,"));
+      q.SQL.Add(QStringLiteral("estatus = :estatus,"));
+      q.SQL.Add(QStringLiteral("Comision = :comision,"));
+      q.SQL.Add(QStringLiteral("SueldoDiario = :sueldo,"));
+      q.SQL.Add(QStringLiteral("fecha_umov = :fecha_umov"));
+      q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
+      q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
+    } else {
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre, fecha_cap, calle, colonia,"));
+      q.SQL.Add(QStringLiteral("localidad, estado, telefono, cp, fecha_umov, descuento,"));
+      q.SQL.Add(QStringLiteral("tipousuario, estatus, comision, SueldoDiario) VALUES("));
+      q.SQL.Add(QStringLiteral(":login, :contra, :nombre, :fecha_cap, :calle, :colonia,"));
+      q.SQL.Add(QStringLiteral(":localidad, :estado, :telefono, :cp, :fecha_umov, :descuento,"));
+      q.SQL.Add(QStringLiteral("2, :estatus, :comision, :sueldo) RETURNING clave"));
+      q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    }
+    q.ParamByName(QStringLiteral("login")).setAsString(login);
+    if (!conservaContra) q.ParamByName(QStringLiteral("contra")).setAsString(cifrada);
+    texto("nombre", txtNombre);
+    texto("calle", txtCalle);
+    texto("colonia", txtColonia);
+    texto("localidad", txtLocalidad);
+    texto("estado", txtEstado);
+    texto("telefono", txtTelefono);
+    texto("cp", txtCP);
+    q.ParamByName(QStringLiteral("descuento")).setAsCurrency(Numero(txtDescuento));
+    q.ParamByName(QStringLiteral("estatus")).setAsString(estatus);
+    q.ParamByName(QStringLiteral("comision")).setAsCurrency(Numero(txtComision));
+    q.ParamByName(QStringLiteral("sueldo")).setAsCurrency(Numero(txtSueldoDiario));
+    q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(ahora);
+    q.ExecSQL();
+    if (sModo == kInsertar) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+
+    EscribePermisos(q, clave, permisos, privilegios);
+    tr.Commit();
+  } catch (const std::exception& e) {
+    // Nothing of this save stays (the guard rolled it back): the user keeps the row and rights it had.
+    MuestraExcepcion(e);
+    return;
+  }
+
+  iClave = clave;
+  if (sModo == kInsertar) lstUsuarios->addItem(login);
+  {
+    QSignalBlocker bloqueo(lstUsuarios);
+    SeleccionaLogin(login);
+  }
+  btnCancelarClick();
+}
+
+void TfrmPermisos::btnEliminarClick() {
+  const QString login = LoginSeleccionado();
+  if (login.isEmpty() || iClave == 0) {
+    ui::MessageBox(QStringLiteral("Selecciona un usuario"), QStringLiteral("Eliminar"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
+  }
+  if (login == kAdmin) {
+    MuestraError(QStringLiteral("No se permite eliminar el usuario ADMIN"));
+    return;
+  }
+  if (ui::MessageBox(QStringLiteral("Se eliminará al usuario ") + login, QStringLiteral("Eliminar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnEliminarClick"));
+  db::TZConnection& con = dm::dmDatos->sqlBase;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  try {
+    // The user goes with everything that names it, so a later user given the same key
+    // cannot inherit its rights or fingerprints.
+    db::TTransaccion tr(con);
+    for (const char* sql : {"DELETE FROM permisos WHERE usuario = :clave", "DELETE FROM privilegios WHERE usuario = :clave",
+                            "DELETE FROM FingerUsuario WHERE Usuario = :clave", "DELETE FROM usuarios WHERE clave = :clave"}) {
+      q.SQL.setText(QLatin1String(sql));
+      q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+      q.ExecSQL();
+    }
+    tr.Commit();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
+  {
+    QSignalBlocker bloqueo(lstUsuarios);
+    lstUsuarios->setCurrentRow(-1);
+  }
+  iClave = 0;
+  btnCancelarClick();
+}
+
+void TfrmPermisos::btnUpdateRulesClick() {
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnUpdateRulesClick"));
+  db::TZConnection& con = dm::dmDatos->sqlBase;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  try {
+    db::TTransaccion tr(con);
+    q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login ORDER BY clave"));
+    q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
+    q.Open();
+    int clave = q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
+    const bool existe = !q.Eof();
+    q.Close();
+    if (!existe) {
+      const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre,"));
+      q.SQL.Add(QStringLiteral("descuento, fecha_cap, fecha_umov, tipousuario, estatus) VALUES("));
+      q.SQL.Add(QStringLiteral(":login, :contra, :nombre, 0, :fecha_cap, :fecha_umov, 1, 'A') RETURNING clave"));
+      q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
+      q.ParamByName(QStringLiteral("contra"))
+          .setAsString(Credenciales::CifraContrasenia(QStringLiteral("quilt")));
+      q.ParamByName(QStringLiteral("nombre")).setAsString(QStringLiteral("ADMINISTRADOR"));
+      q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(hoy);
+      q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(hoy);
+      q.ExecSQL();
+      clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+    QList<MenuPermisos::TPermisoMenu> permisos;
+    for (const MenuPermisos::TPermisoMenu& p : MenuPermisos::PermisosAdministrador()) permisos << p;
+    QStringList privilegios;
+    for (const QString& entrada : Autoriza::ListaPrivilegios()) privilegios << entrada.left(3);
+    EscribePermisos(q, clave, permisos, privilegios);
+    tr.Commit();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+  }
+}
+
+bool TfrmPermisos::PideAutorizacion(const QString& sTipo) { return Autoriza::SolicitaAutorizacion(this, iUsuario, sTipo); }
+
+void TfrmPermisos::btnAsignarHuellasClick() {
+  if (iClave == 0) {
+    ui::MessageBox(QStringLiteral("El usuario ya debe existir para poder agregar huellas."), QStringLiteral("Agregar huellas"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (!PideAutorizacion(QStringLiteral("U01"))) return;
+  EnrollUsuariosUnit::TEnrollUsuarios enrolamiento(this);
+  enrolamiento.SetUsuario(iClave);
+  ui::ExecModal(enrolamiento);
+}
+
+void TfrmPermisos::btnEliminarHuellasClick() {
+  if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
+  if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
+                     QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
+    return;
+  db::TZQuery q(&dm::dmDatos->sqlBase);
+  q.SQL.Clear();
+  q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
+  q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
+  q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
+  q.ExecSQL();
+}
+
+void AdministraUsuarios(QWidget* owner) {
+  TfrmPermisos ventana(owner);
+  ui::ExecModal(ventana);
+}
+
+}  // namespace Permisos

@@ -1,0 +1,92 @@
+#include "online/cloud/ApiRestCatalogo.h"
+
+#include "online/cloud/ApiRestArticulosSync.h"
+#include "online/cloud/ApiRestClienteToken.h"
+#include "online/cloud/ApiRestTransporte.h"
+
+namespace ApiRest::Catalogo {
+
+namespace {
+
+// What the window is told when the service answered nothing at all.
+const QString kSinRespuesta = QStringLiteral("El servicio no envió respuesta");
+
+template <class F>
+void Protege(F llamada) {
+  try {
+    llamada();
+  } catch (const Transporte::ERed& e) {
+    throw ArticulosNube::ENube(QString::fromStdString(e.what()));
+  } catch (const EConversion& e) {
+    throw ArticulosNube::ENube(QString::fromStdString(e.what()));
+  }
+}
+
+} // namespace
+
+ArticulosNube::TRespuestaToken TClienteApiRest::GenerateToken() {
+  Cliente::Token::TManagerToken token;
+  Protege([&] { token.GenerateToken(); });
+  ArticulosNube::TRespuestaToken r;
+  if (auto* respuesta = token.ResponseGenerateToken()) {
+    r.status = respuesta->response()->status();
+    r.result = respuesta->response()->result();
+  } else {
+    r.result = kSinRespuesta;
+  }
+  return r;
+}
+
+ArticulosNube::TProductoNube TClienteApiRest::GetProduct(const QString& Token, const QString& Codigo) {
+  ArticulosSync::TManagerArticuloSync sync;
+  sync.Token() = Token;
+  sync.RequestGet()->param()->codigo() = Codigo;
+  Protege([&] { sync.GetProduct(); });
+  ArticulosNube::TProductoNube p;
+  auto* respuesta = sync.ResponseGet();
+  if (!respuesta) {
+    p.message = kSinRespuesta;
+    return p;
+  }
+  auto* r = respuesta->response();
+  p.status = r->status();
+  p.codigo = r->result()->codigo();
+  p.desc_corta = r->result()->desc_corta();
+  p.desc_larga = r->result()->desc_larga();
+  p.message = r->result()->message();
+  return p;
+}
+
+void TClienteApiRest::AddSugerencia(const QString& Token, const ArticulosNube::TSugerencia& s) {
+  ArticulosSync::TManagerArticuloSync sync;
+  sync.Token() = Token;
+  auto* p = sync.RequestAddSugerencia()->param();
+  p->codigo() = s.codigo;
+  p->descCortaAnterior() = s.descCortaAnterior;
+  p->descCortaSugerida() = s.descCortaSugerida;
+  p->descLargaAnterior() = s.descLargaAnterior;
+  p->descLargaSugerida() = s.descLargaSugerida;
+  p->usuario() = s.usuario;
+  Protege([&] { sync.AddSugerencia(); });
+}
+
+void TClienteApiRest::AddPendiente(const QString& Token, const ArticulosNube::TPendiente& s) {
+  ArticulosSync::TManagerArticuloSync sync;
+  sync.Token() = Token;
+  auto* p = sync.RequestAddPendiente()->param();
+  p->codigo() = s.codigo;
+  p->descCorta() = s.descCorta;
+  p->descLarga() = s.descLarga;
+  p->usuario() = s.usuario;
+  Protege([&] { sync.AddPendiente(); });
+}
+
+ArticulosNube::TServicio Servicio() {
+  ArticulosNube::TServicio s;
+  s.CreaCliente = [] { return std::make_unique<TClienteApiRest>(); };
+  return s;
+}
+
+void Configura() { ArticulosNube::ConfiguraServicio(Servicio()); }
+
+} // namespace ApiRest::Catalogo

@@ -1,0 +1,206 @@
+#include "online/cloud/ApiRestTransporte.h"
+
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "core/rezTypes.h"
+#include "platform/ini/IniFiles.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <atomic>
+#include <mutex>
+
+namespace ApiRest::Transporte {
+
+namespace {
+
+std::atomic<int> gEspera{15000};
+std::mutex gAutoridadesMutex;
+QList<QSslCertificate> gAutoridades;
+
+QList<QSslCertificate> AutoridadesAgregadas() {
+  std::lock_guard<std::mutex> lock(gAutoridadesMutex);
+  return gAutoridades;
+}
+
+// Errors that say the exchange itself failed (connection, TLS, time-out, a broken reply), as
+// opposed to an HTTP status, which is not looked at: the body decides.
+bool FallaDeRed(const QNetworkReply& r) {
+  const QNetworkReply::NetworkError e = r.error();
+  if (e == QNetworkReply::NoError)
+    return false;
+  if (!r.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    return true;
+  return e < QNetworkReply::ContentAccessDenied ||
+         (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
+}
+
+} // namespace
+
+QString UrlBase() {
+  const QString url = ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Servicios"), QStringLiteral("UrlNube"), QString());
+  return url.isEmpty() ? rezFunc::ObtieneUrlServicio() : url;
+}
+
+namespace {
+
+// The request of every call: HTTPS only, the system's trust plus the added authorities, the
+// wait without progress; the loopback without proxy.
+QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, const QString* token) {
+  const QUrl direccion(url);
+  if (direccion.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+    throw ERed(QStringLiteral("%1: el servicio sólo se llama por HTTPS").arg(url));
+  const QString host = direccion.host();
+  const QHostAddress ip(host);
+  // The loopback never goes through a proxy.
+  if (host == QLatin1String("localhost") || (!ip.isNull() && ip.isLoopback()))
+    red.setProxy(QNetworkProxy::NoProxy);
+  QNetworkRequest peticion(direccion);
+  peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  if (token)
+    peticion.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+  peticion.setTransferTimeout(gEspera.load());
+  // The token goes to the service's own origin only: a redirect elsewhere is not followed.
+  peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+  ssl.setProtocol(QSsl::TlsV1_2OrLater);
+  ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  const QList<QSslCertificate> agregadas = AutoridadesAgregadas();
+  if (!agregadas.isEmpty()) {
+    static const QList<QSslCertificate> sistema = QSslConfiguration::systemCaCertificates();
+    ssl.setCaCertificates(sistema + agregadas);
+  }
+  peticion.setSslConfiguration(ssl);
+  return peticion;
+}
+
+} // namespace
+
+QByteArray Envia(const QString& url, const QString& json, const QString* token) {
+  QNetworkAccessManager red;
+  const QNetworkRequest peticion = PreparaPeticion(red, url, token);
+  std::unique_ptr<QNetworkReply> respuesta(red.post(peticion, json.toUtf8()));
+  // The body is taken as it arrives and never beyond kMaximoRespuesta bytes.
+  QByteArray cuerpo;
+  bool excedido = false;
+  const auto toma = [&] {
+    if (excedido)
+      return;
+    const QVariant largo = respuesta->header(QNetworkRequest::ContentLengthHeader);
+    if ((largo.isValid() && largo.toLongLong() > kMaximoRespuesta) ||
+        cuerpo.size() + respuesta->bytesAvailable() > kMaximoRespuesta) {
+      excedido = true;
+      respuesta->abort();
+      return;
+    }
+    cuerpo += respuesta->readAll();
+  };
+  QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
+  QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
+  if (!respuesta->isFinished()) {
+    QEventLoop espera;
+    QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    // A look-up holds the window while it waits: painted, but nothing the user does is taken.
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  toma();
+  if (excedido)
+    throw ERed(QStringLiteral("%1: la respuesta del servicio supera el tamaño máximo de %2 MB")
+                   .arg(url)
+                   .arg(kMaximoRespuesta / (1024 * 1024)));
+  if (FallaDeRed(*respuesta))
+    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+  return cuerpo;
+}
+
+TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
+                   const std::function<void(qint64, qint64)>& avance) {
+  QNetworkAccessManager red;
+  QNetworkRequest peticion = PreparaPeticion(red, url, token);
+  std::unique_ptr<QNetworkReply> respuesta(json.isNull() ? red.get(peticion) : red.post(peticion, json.toUtf8()));
+  TDescarga d;
+  bool escrito = true;
+  const auto anunciado = [&r = *respuesta] {
+    const QVariant v = r.header(QNetworkRequest::ContentLengthHeader);
+    return v.isValid() ? v.toLongLong() : qint64(-1);
+  };
+  const auto vacia = [&] {
+    if (!respuesta->isOpen())
+      return;
+    const QByteArray trozo = respuesta->readAll();
+    if (trozo.isEmpty() || !escrito)
+      return;
+    if (destino.write(trozo) != trozo.size()) {
+      escrito = false;
+      respuesta->abort();
+      return;
+    }
+    d.recibidos += trozo.size();
+    if (avance)
+      avance(d.recibidos, anunciado());
+  };
+  QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), vacia);
+  if (!respuesta->isFinished()) {
+    QEventLoop espera;
+    QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  vacia();
+  if (!escrito)
+    throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
+  if (FallaDeRed(*respuesta))
+    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+  d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  d.anunciado = anunciado();
+  return d;
+}
+
+int EsperaSinProgreso() { return gEspera.load(); }
+void setEsperaSinProgreso(int ms) { gEspera.store(ms); }
+
+void ConfiaEnAutoridad(const QSslCertificate& autoridad) {
+  std::lock_guard<std::mutex> lock(gAutoridadesMutex);
+  if (!gAutoridades.contains(autoridad))
+    gAutoridades << autoridad;
+}
+
+} // namespace ApiRest::Transporte
+
+namespace ApiRest::Constantes {
+
+namespace {
+const rezTypes::THexItem kNombreToken[] = {{QStringLiteral("D495569"), 3}, {QStringLiteral("5337303D0D0A"), 4}, {QStringLiteral("44"), 0}, {QStringLiteral("514141"), 1}, {QStringLiteral("414C6C36557053726E4D36534F644D546"), 2}};
+constexpr int kUltimoNombreToken = 4;
+const rezTypes::THexItem kHardwareId[] = {{QStringLiteral("249747673756544"), 3}, {QStringLiteral("694F512B694"), 5}, {QStringLiteral("7A46766C4850762F4A3837354E5557444E2F6B567"), 2}, {QStringLiteral("38616A"), 4}, {QStringLiteral("4C"), 1}, {QStringLiteral("24D616D4"), 6}, {QStringLiteral("70D0A"), 7}, {QStringLiteral("45514141414F"), 0}};
+constexpr int kUltimoHardwareId = 7;
+const rezTypes::THexItem kNombreRegistro[] = {{QStringLiteral("6E4644"), 2}, {QStringLiteral("D6F4B6A49477744476D7376"), 1}, {QStringLiteral("4467414141436"), 0}, {QStringLiteral("376A"), 3}, {QStringLiteral("6C4959673D0D0A"), 4}};
+constexpr int kUltimoNombreRegistro = 4;
+const rezTypes::THexItem kRutaRegistro[] = {{QStringLiteral("0D0A"), 4}, {QStringLiteral("513D"), 3}, {QStringLiteral("6F696470646258"), 2}, {QStringLiteral("793646724B4146585838"), 1}, {QStringLiteral("434141414146447045"), 0}};
+constexpr int kUltimoRutaRegistro = 4;
+const rezTypes::THexItem kNombreAdd[] = {{QStringLiteral("336F4D344662542F66714E623875616F3D0D0A"), 4}, {QStringLiteral("4E38"), 1}, {QStringLiteral("496C"), 3}, {QStringLiteral("4477414141"), 0}, {QStringLiteral("6758"), 2}};
+constexpr int kUltimoNombreAdd = 4;
+const rezTypes::THexItem kNombreGet[] = {{QStringLiteral("53463504D4B494D3"), 3}, {QStringLiteral("1414648672B38493"), 1}, {QStringLiteral("D0D0A"), 4}, {QStringLiteral("4477414"), 0}, {QStringLiteral("970544579387A506"), 2}};
+constexpr int kUltimoNombreGet = 4;
+const rezTypes::THexItem kNombreSugerencia[] = {{QStringLiteral("263494E783172300D0A"), 7}, {QStringLiteral("2F465A59426"), 3}, {QStringLiteral("4F75794558615970316E56"), 2}, {QStringLiteral("15A5173624"), 6}, {QStringLiteral("47514141414"), 0}, {QStringLiteral("44C39"), 1}, {QStringLiteral("4374878546A717669345"), 4}, {QStringLiteral("87"), 5}};
+constexpr int kUltimoNombreSugerencia = 7;
+const rezTypes::THexItem kNombrePendiente[] = {{QStringLiteral("524B76"), 3}, {QStringLiteral("47414141414"), 0}, {QStringLiteral("37"), 4}, {QStringLiteral("4706A423671392B35785A6F534E6D7A756A2F69667656440D0"), 6}, {QStringLiteral("E6"), 1}, {QStringLiteral("A6F77523379785547"), 2}, {QStringLiteral("645A536C624"), 5}, {QStringLiteral("A"), 7}};
+constexpr int kUltimoNombrePendiente = 7;
+} // namespace
+
+QString NombreToken() { return rezFunc::LeeConstanteCifrada(kNombreToken, kUltimoNombreToken); }
+QString HardwareId() { return rezFunc::LeeConstanteCifrada(kHardwareId, kUltimoHardwareId); }
+QString NombreRegistro() { return rezFunc::LeeConstanteCifrada(kNombreRegistro, kUltimoNombreRegistro); }
+QString RutaRegistro() { return rezFunc::LeeConstanteCifrada(kRutaRegistro, kUltimoRutaRegistro); }
+QString NombreAdd() { return rezFunc::LeeConstanteCifrada(kNombreAdd, kUltimoNombreAdd); }
+QString NombreGet() { return rezFunc::LeeConstanteCifrada(kNombreGet, kUltimoNombreGet); }
+QString NombreSugerencia() { return rezFunc::LeeConstanteCifrada(kNombreSugerencia, kUltimoNombreSugerencia); }
+QString NombrePendiente() { return rezFunc::LeeConstanteCifrada(kNombrePendiente, kUltimoNombrePendiente); }
+
+} // namespace ApiRest::Constantes

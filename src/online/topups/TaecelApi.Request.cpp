@@ -1,0 +1,583 @@
+#include "online/topups/TaecelApi.Request.h"
+
+#include "core/data/FixedConnPool.h"
+#include "core/rezConsts.h"
+#include "online/topups/TaecelApi.DM.h"
+#include "online/topups/TaecelApi.Json.h"
+#include "online/topups/TaecelApi.Key.h"
+#include "platform/db/Reintentos.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZDbError.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Mensajes.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <atomic>
+#include <cmath>
+
+namespace TaecelApi::Request {
+
+namespace {
+
+std::atomic<int> gVivos{0};
+std::atomic<int> gConciliando{0};
+
+const QString kRutaRequest = QStringLiteral("/app/api/RequestTXN");
+const QString kRutaStatus = QStringLiteral("/app/api/StatusTXN");
+
+QString TextoError(const QString& clase, const QString& mensaje) {
+  return clase + QStringLiteral(" error raised, with message : ") + mensaje;
+}
+
+QString TextoServidor(int status) {
+  return QStringLiteral("Error al contactar al servidor.") + QStringLiteral(" Código de Error: ") +
+         QString::number(status);
+}
+
+int LeeCaja() {
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  bool ok = false;
+  const int caja =
+      ini.ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QString()).trimmed().toInt(&ok);
+  return ok && caja > 0 ? caja : 1;
+}
+
+QString MensajeDe(const std::exception& e) {
+  if (auto* d = dynamic_cast<const db::EZDatabaseError*>(&e)) return d->Message();
+  return QString::fromUtf8(e.what());
+}
+
+// The widths of the record's text columns: a value the service sends is cut to them.
+constexpr int kLargoTransID = 50;
+constexpr int kLargoCorto = 30;     // Status, Monto, Cargo, Abono, Timeout, Comision, SaldoFinal
+constexpr int kLargoMedio = 50;     // Telefono, Folio, Via, Region, IP, Bolsa, Codigo
+constexpr int kLargoCarrier = 100;
+constexpr int kLargoNota = 255;
+
+QString Corta(const QString& texto, int largo) { return texto.left(largo); }
+
+// Any JSON value as the text the record keeps: strings as they are, numbers in their
+// shortest form, anything else as its JSON text.
+QString TextoDe(const QJsonValue& v) {
+  if (v.isUndefined() || v.isNull()) return {};
+  if (v.isString()) return v.toString();
+  if (v.isDouble()) return QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+  if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  return QString::fromUtf8(QJsonDocument(v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
+                               .toJson(QJsonDocument::Compact));
+}
+
+// A final status answer whose values do not all fit the message class (a value of another
+// JSON type, a date not in its form): every value taken as text, the date when readable, so
+// that the outcome is recorded all the same.
+std::unique_ptr<StatusTXN::TStatusResponseTXNClass> LeeRespuestaTolerante(const QJsonObject& o, bool success) {
+  auto r = std::make_unique<StatusTXN::TStatusResponseTXNClass>();
+  r->success = success;
+  r->message = TextoDe(Json::Valor(o, QStringLiteral("message")));
+  const QJsonValue error = Json::Valor(o, QStringLiteral("error"));
+  const double e = error.isDouble() ? error.toDouble() : TextoDe(error).trimmed().toDouble();
+  r->error = std::abs(e) < 2147483647.0 ? int(e) : 0;
+  const QJsonValue data = Json::Valor(o, QStringLiteral("data"));
+  if (!data.isObject()) return r;
+  const QJsonObject d = data.toObject();
+  StatusTXN::TStatusDataClass& x = *r->data;
+  auto lee = [&d](const char* clave) { return TextoDe(Json::Valor(d, QString::fromUtf8(clave))); };
+  x.Abono = lee("Abono");
+  x.Bolsa = lee("Bolsa");
+  x.Cargo = lee("Cargo");
+  x.Carrier = lee("Carrier");
+  x.Comision = lee("Comision");
+  x.Folio = lee("Folio");
+  x.IP = lee("IP");
+  x.Monto = lee("Monto");
+  x.Nota = lee("Nota");
+  x.Region = lee("Región");
+  x.Status = lee("Status");
+  x.Telefono = lee("Telefono");
+  x.Timeout = lee("Timeout");
+  x.TransID = lee("TransID");
+  x.Via = lee("Via");
+  x.SaldoFinal = TextoDe(d.value(QStringLiteral("Saldo Final")));
+  if (x.SaldoFinal.isEmpty()) x.SaldoFinal = lee("SaldoFinal");
+  try {
+    x.Fecha = StatusTXN::FechaServicio(TextoDe(d.value(QStringLiteral("Fecha"))));
+  } catch (const Json::ETaecelJson&) {
+    x.Fecha = QDateTime();
+  }
+  return r;
+}
+
+// The engine's answers for a key already stored (violation of PRIMARY or UNIQUE KEY
+// constraint; attempt to store duplicate value).
+constexpr long kLlaveRepetida = 335544665;
+constexpr long kValorRepetido = 335544349;
+
+const QString kEnviando = QString::fromLatin1(kStatusEnviando);
+const QString kPendiente = QString::fromLatin1(kStatusPendiente);
+
+} // namespace
+
+int TTaecelRequestManager::kPausaMs = 1000;
+std::function<void()> TTaecelRequestManager::TrasRevisarAbierta;
+
+int CajaConfigurada() { return LeeCaja(); }
+
+std::optional<TRecargaAbierta> RecargaAbierta(db::TZConnection& conexion, const QString& Referencia,
+                                              const QString& Producto) {
+  db::TSql sql(conexion, QStringLiteral("SELECT FIRST 1 Clave, TransID, Status, FechaLocal FROM TAECELRECARGAS "
+                                        "WHERE Telefono = :tel AND Codigo = :c AND Status IN (:e, :p) ORDER BY Clave"));
+  sql.p("tel", Corta(Referencia, kLargoMedio)).p("c", Corta(Producto, kLargoMedio)).p("e", kEnviando).p("p", kPendiente);
+  db::TZQuery& q = sql.Abre();
+  if (q.Eof()) return std::nullopt;
+  TRecargaAbierta a;
+  a.Clave = q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  a.TransID = q.FieldByName(QStringLiteral("TransID")).AsString().trimmed();
+  a.Status = q.FieldByName(QStringLiteral("Status")).AsString().trimmed();
+  a.FechaLocal = q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime();
+  a.Producto = Producto;
+  a.Referencia = Referencia;
+  return a;
+}
+
+QString TextoRecargaAbierta(const TRecargaAbierta& a) {
+  const QString cual = a.TransID.isEmpty()
+                           ? QStringLiteral("sin TransID, enviada el ") + a.FechaLocal.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                           : QStringLiteral("TransID ") + a.TransID;
+  return QStringLiteral("La recarga %1 al %2 está pendiente de confirmar (%3). No la repita: verifíquela primero.")
+      .arg(a.Producto, a.Referencia, cual);
+}
+
+void DescartaRecarga(db::TZConnection& conexion, int Clave) {
+  db::TTransaccion tr(conexion);
+  db::TSql(conexion, QStringLiteral("UPDATE TAECELRECARGAS SET Status = :d WHERE Clave = :c AND Status = :e"))
+      .p("d", QString::fromLatin1(kStatusDescartada))
+      .p("c", Clave)
+      .p("e", kEnviando)
+      .Ejecuta();
+  tr.Commit();
+}
+
+QString TextoPendiente(const QString& TransId) {
+  return QStringLiteral("La recarga quedó pendiente de confirmar (TransID ") + TransId +
+         QStringLiteral("). No la repita.");
+}
+
+TTaecelRequestManager::TTaecelRequestManager()
+    : ResponseTXN(std::make_unique<RequestTXN::TResponseTXNClass>()),
+      StatusResponseTXN(std::make_unique<StatusTXN::TStatusResponseTXNClass>()),
+      ResponseErrorClass(std::make_unique<RequestTXN::TResponseErrorClass>()) {}
+
+TTaecelRequestManager::~TTaecelRequestManager() = default;
+
+void TTaecelRequestManager::Assign(const TTaecelRequestManager& o) {
+  Usuario = o.Usuario;
+  BolsaId = o.BolsaId;
+  Producto = o.Producto;
+  Referencia = o.Referencia;
+  Monto = o.Monto;
+  RequireMonto = o.RequireMonto;
+  ResponseTXN->Assign(*o.ResponseTXN);
+  StatusResponseTXN->Assign(*o.StatusResponseTXN);
+  ResponseErrorClass->Assign(*o.ResponseErrorClass);
+  transID = o.transID;
+  ClaveRecarga = o.ClaveRecarga;
+  Fecha = o.Fecha;
+  FCaja = o.FCaja;
+  Pendiente = o.Pendiente;
+  Mensaje = o.Mensaje;
+  ErrorCode = o.ErrorCode;
+  Avisos = o.Avisos;
+  ErrorEscapado = o.ErrorEscapado;
+}
+
+bool TTaecelRequestManager::LeeCredenciales(db::TZConnection& conexion) {
+  Key::TTaecelKeys llaves(conexion);
+  Key = llaves.Key();
+  Nip = llaves.Nip();
+  return llaves.Success();
+}
+
+void TTaecelRequestManager::TextoExito() {
+  Mensaje = BolsaId == 1 ? QStringLiteral("La recarga se ha realizado con éxito.")
+                         : QStringLiteral("El pago del servicio se ha realizado con éxito.");
+}
+
+bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
+  FCaja = LeeCaja();
+  if (!LeeCredenciales(conexion)) return false;
+  Fecha = QDateTime::currentDateTime();
+  // One open top-up per number and product: a second request could charge twice.
+  if (const auto abierta = GuardaEnviando(conexion)) {
+    Mensaje = TextoRecargaAbierta(*abierta);
+    Avisos.append({Mensaje, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING});
+    return false;
+  }
+
+  DM::TCampos campos{{QStringLiteral("key"), Key},
+                     {QStringLiteral("nip"), Nip},
+                     {QStringLiteral("producto"), Producto},
+                     {QStringLiteral("referencia"), Referencia}};
+  if (RequireMonto) campos.append({QStringLiteral("monto"), Monto});
+  const DM::TRespuesta r = DM::Intercambia(kRutaRequest, campos, DM::kTimeoutRequestMs);
+  // From here on, an answer that does not say plainly that the request was refused leaves
+  // the row 'ENVIANDO': the service may have taken the request.
+  if (r.Fallo()) {
+    Mensaje = TextoError(r.ErrorClase, r.ErrorMensaje);
+    Avisos.append({Mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR});
+  }
+  if (r.Status != 200) {
+    Mensaje = TextoServidor(r.Status);
+    // Without a reply the service may still have taken the request.
+    if (r.Status == 0)
+      Mensaje += QStringLiteral(" Verifique en Recargas y Servicios en Linea antes de repetirla.");
+    Avisos.append({Mensaje, QStringLiteral("Error al procesar la petición."), ui::MB_OK | ui::MB_ICONERROR});
+    return false;
+  }
+  QJsonObject objeto;
+  if (!r.Objeto(objeto)) {
+    Mensaje = QStringLiteral("Error desconocido, llamar a soporte!");
+    Avisos.append({Mensaje, QString(), ui::MB_OK | ui::MB_ICONERROR});
+    return false;
+  }
+  const std::optional<bool> success = DM::LeeSuccess(objeto);
+  if (!success) {
+    Mensaje = QStringLiteral("Error desconocido, llamar a soporte!");
+    Avisos.append({Mensaje, QString(), ui::MB_OK | ui::MB_ICONERROR});
+    return false;
+  }
+  const QString texto = QString::fromUtf8(r.Cuerpo);
+  if (*success) {
+    try {
+      ResponseTXN = RequestTXN::TResponseTXNClass::FromJsonString(texto);
+      if (ResponseTXN->success && ResponseTXN->data->transID.trimmed().isEmpty())
+        throw Json::ETaecelJson("Respuesta sin transID");
+      if (ResponseTXN->success && ResponseTXN->data->transID.size() > kLargoTransID)
+        throw Json::ETaecelJson("TransID más largo que su columna");
+    } catch (const Json::ETaecelJson& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("RequestTXN: ") + QString::fromUtf8(e.what()) + QStringLiteral(": ") +
+                                        Corta(texto, 1000));
+      Mensaje = QStringLiteral("Error desconocido, llamar a soporte!");
+      Avisos.append({Mensaje, QString(), ui::MB_OK | ui::MB_ICONERROR});
+      return false;
+    }
+    if (!ResponseTXN->success) {
+      Mensaje = ResponseTXN->message + QStringLiteral(" Código de Error: ") + QString::number(ResponseTXN->error) +
+                QStringLiteral(".");
+      ErrorCode = ResponseTXN->error;
+      BorraEnviando(conexion);
+      return false;
+    }
+    transID = ResponseTXN->data->transID;
+    GuardaPendiente(conexion);
+    if (!sendStatusTXN(conexion)) return false;
+    TextoExito();
+    return true;
+  }
+  try {
+    ResponseErrorClass = RequestTXN::TResponseErrorClass::FromJsonString(texto);
+  } catch (const Json::ETaecelJson&) {
+    Mensaje = QStringLiteral("Error desconocido, llamar a soporte!");
+    Avisos.append({Mensaje, QString(), ui::MB_OK | ui::MB_ICONERROR});
+    return false;
+  }
+  Mensaje = ResponseErrorClass->message + QStringLiteral(" Código de Error: ") + ResponseErrorClass->error +
+            QStringLiteral(".");
+  ErrorCode = ResponseErrorClass->error.trimmed().toInt();
+  // A refused request leaves no record.
+  BorraEnviando(conexion);
+  return false;
+}
+
+std::optional<TRecargaAbierta> TTaecelRequestManager::GuardaEnviando(db::TZConnection& conexion) {
+  const QString telefono = Corta(Referencia, kLargoMedio);
+  const QString codigo = Corta(Producto, kLargoMedio);
+  std::optional<TRecargaAbierta> abierta;
+  db::TReintentos r;
+  // Two registers that write the lock row of a new number and product at once: the second
+  // finds it written and runs again.
+  r.EsReintentable = [](const std::exception& e) {
+    const auto* bd = dynamic_cast<const db::EZDatabaseError*>(&e);
+    return bd && (bd->ErrorCode() == kLlaveRepetida || bd->ErrorCode() == kValorRepetido) &&
+           bd->Message().contains(QLatin1String("PK_TAECELENVIOS"), Qt::CaseInsensitive);
+  };
+  r.AlFallar = [&] {
+    abierta.reset();
+    ClaveRecarga = 0;
+  };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("RequestTXN: ") + QString::fromStdString(causa));
+    throw db::EZDatabaseError(QStringLiteral("Otra caja está enviando una recarga al mismo número. Intente de nuevo."));
+  };
+  db::ConReintentos(conexion, r, [&] {
+    // The lock of the number and product, held until this transaction ends: another register
+    // that sends the same waits here, then finds this one's row.
+    db::TSql(conexion, QStringLiteral("UPDATE OR INSERT INTO TAECELENVIOS (TELEFONO, CODIGO, FECHA) "
+                                      "VALUES (:tel, :c, :f) MATCHING (TELEFONO, CODIGO)"))
+        .p("tel", telefono)
+        .p("c", codigo)
+        .p("f", Fecha)
+        .Ejecuta();
+    abierta = RecargaAbierta(conexion, Referencia, Producto);
+    if (TrasRevisarAbierta) TrasRevisarAbierta();
+    if (abierta) return;
+    db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, Status, Codigo, "
+                                          "Caja, Telefono, Monto) VALUES (:fl, :u, :b, :s, :c, :caja, :tel, :m) "
+                                          "RETURNING Clave"));
+    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("s", kEnviando);
+    ins.p("c", codigo).p("caja", FCaja).p("tel", telefono);
+    ins.p("m", Corta(Monto, kLargoCorto));
+    ins.Ejecuta();
+    ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  });
+  return abierta;
+}
+
+void TTaecelRequestManager::BorraEnviando(db::TZConnection& conexion) {
+  if (ClaveRecarga == 0) return;
+  db::TTransaccion tr(conexion);
+  db::TSql(conexion, QStringLiteral("DELETE FROM TAECELRECARGAS WHERE Clave = :c AND Status = :e"))
+      .p("c", ClaveRecarga)
+      .p("e", kEnviando)
+      .Ejecuta();
+  tr.Commit();
+  ClaveRecarga = 0;
+}
+
+void TTaecelRequestManager::GuardaPendiente(db::TZConnection& conexion) {
+  db::TTransaccion tr(conexion);
+  db::TSql(conexion, QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :t, Status = :s WHERE Clave = :c"))
+      .p("t", transID)
+      .p("s", kPendiente)
+      .p("c", ClaveRecarga)
+      .Ejecuta();
+  tr.Commit();
+  Pendiente = true;
+}
+
+bool TTaecelRequestManager::sendStatusTXN(db::TZConnection& conexion, int Intentos) {
+  if (!Fecha.isValid()) Fecha = QDateTime::currentDateTime();
+  if (Key.isEmpty() && !LeeCredenciales(conexion)) return false;
+  const DM::TCampos campos{{QStringLiteral("key"), Key}, {QStringLiteral("nip"), Nip}, {QStringLiteral("transID"), transID}};
+  DM::TRespuesta r;
+  std::optional<bool> success;
+  QJsonObject objeto;
+  for (int intento = 1; intento <= Intentos; ++intento) {
+    r = DM::Intercambia(kRutaStatus, campos, DM::kTimeoutStatusMs);
+    success.reset();
+    if (r.Objeto(objeto)) success = DM::LeeSuccess(objeto);
+    if (success) break;
+    // Every attempt without a final answer waits before the next one.
+    if (intento < Intentos) QThread::msleep(kPausaMs);
+  }
+  if (!success) {
+    if (r.Status != 200)
+      Avisos.append({TextoServidor(r.Status), QStringLiteral("Error al procesar la petición"), ui::MB_OK});
+    Mensaje = TextoPendiente(transID);
+    return false;
+  }
+  try {
+    StatusResponseTXN = StatusTXN::TStatusResponseTXNClass::LeeRespuesta(QString::fromUtf8(r.Cuerpo));
+  } catch (const Json::ETaecelJson& e) {
+    // A final answer is recorded whatever its other values hold: they are kept as text.
+    synlog::Log(synlog::sllError, QStringLiteral("StatusTXN %1: %2: %3")
+                                      .arg(transID, QString::fromUtf8(e.what()), Corta(QString::fromUtf8(r.Cuerpo), 1000)));
+    StatusResponseTXN = LeeRespuestaTolerante(objeto, *success);
+  }
+  StatusResponseTXN->success = *success;
+  SaveRecarga(conexion);
+  Pendiente = false;
+  if (*success && StatusResponseTXN->success) return true;
+  Mensaje = StatusResponseTXN->message;
+  ErrorCode = StatusResponseTXN->error;
+  return false;
+}
+
+bool TTaecelRequestManager::Verifica(db::TZConnection& conexion) {
+  FCaja = LeeCaja();
+  Avisos.clear();
+  if (!LeeCredenciales(conexion)) return false;
+  if (!sendStatusTXN(conexion)) return false;
+  TextoExito();
+  return true;
+}
+
+void TTaecelRequestManager::SaveRecarga(db::TZConnection& conexion) {
+  const StatusTXN::TStatusDataClass& d = *StatusResponseTXN->data;
+  db::TTransaccion tr(conexion);
+  if (ClaveRecarga == 0) {
+    // A final answer for a transaction without its row (it was never recorded as pending).
+    db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Codigo, "
+                                          "Caja, Status) VALUES (:fl, :u, :b, :t, :c, :caja, :s) RETURNING Clave"));
+    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", Corta(transID, kLargoTransID));
+    ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("s", kPendiente);
+    ins.Ejecuta();
+    ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+  }
+  // The row keeps the TransID it was asked for; a status text the service left empty (or
+  // that would read as a state of this program) becomes the outcome's own word.
+  QString estado = Corta(d.Status.trimmed(), kLargoCorto);
+  if (estado.isEmpty() || estado.compare(kPendiente, Qt::CaseInsensitive) == 0 ||
+      estado.compare(kEnviando, Qt::CaseInsensitive) == 0)
+    estado = StatusResponseTXN->success ? QStringLiteral("Exitosa") : QStringLiteral("Fracasada");
+  db::TSql upd(conexion,
+               QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :TransID, Fecha = :Fecha, Carrier = :Carrier, "
+                              "Telefono = COALESCE(:Telefono, Telefono), Folio = :Folio, Status = :Status, "
+                              "Monto = COALESCE(:Monto, Monto), Cargo = :Cargo, "
+                              "Abono = :Abono, Via = :Via, Region = :Region, Timeout = :Timeout, IP = :IP, "
+                              "Bolsa = :Bolsa, Comision = :Comision, Nota = :Nota, SaldoFinal = :SaldoFinal "
+                              "WHERE Clave = :Clave"));
+  upd.p("TransID", Corta(transID, kLargoTransID));
+  upd.p("Fecha", d.Fecha.isValid() ? QVariant(d.Fecha) : QVariant());
+  // The number and amount the request named stay when the answer leaves them out.
+  auto oNulo = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+  upd.p("Carrier", Corta(d.Carrier, kLargoCarrier)).p("Telefono", oNulo(Corta(d.Telefono, kLargoMedio)));
+  upd.p("Folio", Corta(d.Folio, kLargoMedio)).p("Status", estado);
+  upd.p("Monto", oNulo(Corta(d.Monto, kLargoCorto))).p("Cargo", Corta(d.Cargo, kLargoCorto)).p("Abono", Corta(d.Abono, kLargoCorto));
+  upd.p("Via", Corta(d.Via, kLargoMedio)).p("Region", Corta(d.Region, kLargoMedio));
+  upd.p("Timeout", Corta(d.Timeout, kLargoCorto)).p("IP", Corta(d.IP, kLargoMedio)).p("Bolsa", Corta(d.Bolsa, kLargoMedio));
+  upd.p("Comision", Corta(d.Comision, kLargoCorto)).p("Nota", Corta(d.Nota, kLargoNota));
+  upd.p("SaldoFinal", Corta(d.SaldoFinal, kLargoCorto)).p("Clave", ClaveRecarga);
+  upd.Ejecuta();
+  tr.Commit();
+}
+
+// --- Thread -------------------------------------------------------------------------------
+
+TRequestThread::TRequestThread(const QString& Producto, bool RequireMonto, TResultRequest* Results, int BolsaId,
+                               int Usuario, const QString& Referencia, const QString& Monto)
+    : FManager(std::make_unique<TTaecelRequestManager>()), FResults(Results) {
+  ++gVivos;
+  FManager->Producto = Producto;
+  FManager->RequireMonto = RequireMonto;
+  FManager->BolsaId = BolsaId;
+  FManager->Usuario = Usuario;
+  FManager->Referencia = Referencia;
+  FManager->Monto = Monto;
+  connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TRequestThread::TRequestThread(const TTaecelRequestManager& Pendiente, TResultRequest* Results)
+    : FManager(std::make_unique<TTaecelRequestManager>()), FResults(Results), FVerifica(true) {
+  ++gVivos;
+  FManager->Assign(Pendiente);
+  FManager->Avisos.clear();
+  FManager->ErrorEscapado.clear();
+  connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+TRequestThread::~TRequestThread() { --gVivos; }
+
+int TRequestThread::Vivos() { return gVivos.load(); }
+
+void TRequestThread::run() {
+  bool exito = false;
+  QString FError;
+  try {
+    if (!rezConsts::PoolConexiones) throw std::runtime_error("No hay conexiones para la recarga");
+    FixedConnPool::TConnectionRef ref = rezConsts::PoolConexiones->GetConnection();
+    db::TZConnection& conexion = *ref->Connection();
+    exito = FVerifica ? FManager->Verifica(conexion) : FManager->sendRequestTXN(conexion);
+    if (conexion.InTransaction()) conexion.Rollback();
+  } catch (const FixedConnPool::EConnPoolException& e) {
+    FError = e.Message();
+  } catch (const std::exception& e) {
+    FError = MensajeDe(e);
+  }
+  if (!FError.isEmpty()) synlog::Log(synlog::sllError, QStringLiteral("TRequestThread: ") + FError);
+  FManager->ErrorEscapado = FError;
+  // The caller reads the record only once the thread has finished.
+  FResults->Success = exito;
+  FResults->Mensaje = FManager->Mensaje;
+  FResults->ErrorCode = FManager->ErrorCode;
+  FResults->ClaveRecarga = FManager->ClaveRecarga;
+  FResults->TransId = FManager->transID;
+  FResults->Fecha = FManager->Fecha;
+  FResults->Pendiente = FManager->Pendiente && !exito;
+  if (FSalida) FSalida->Assign(*FManager);
+}
+
+// --- Reconciliation -----------------------------------------------------------------------
+
+namespace {
+
+class TConciliaThread : public QThread {
+public:
+  TConciliaThread() {
+    ++gConciliando;
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+  }
+  ~TConciliaThread() override { --gConciliando; }
+
+protected:
+  void run() override {
+    try {
+      if (!rezConsts::PoolConexiones) return;
+      FixedConnPool::TConnectionRef ref = rezConsts::PoolConexiones->GetConnection();
+      db::TZConnection& conexion = *ref->Connection();
+      struct TPendiente {
+        int Clave, Usuario, BolsaId, Caja;
+        QString TransID, Codigo;
+        QDateTime FechaLocal;
+      };
+      QList<TPendiente> pendientes;
+      {
+        db::TSql sql(conexion, QStringLiteral("SELECT Clave, TransID, Usuario, BolsaId, Caja, Codigo, FechaLocal "
+                                              "FROM TAECELRECARGAS WHERE Status = :s ORDER BY Clave"));
+        sql.p("s", QString::fromLatin1(kStatusPendiente));
+        for (db::TZQuery& q = sql.Abre(); !q.Eof(); q.Next())
+          pendientes.append({q.FieldByName(QStringLiteral("Clave")).AsInteger(),
+                             q.FieldByName(QStringLiteral("Usuario")).AsInteger(),
+                             q.FieldByName(QStringLiteral("BolsaId")).AsInteger(),
+                             q.FieldByName(QStringLiteral("Caja")).AsInteger(),
+                             q.FieldByName(QStringLiteral("TransID")).AsString(),
+                             q.FieldByName(QStringLiteral("Codigo")).AsString(),
+                             q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime()});
+      }
+      if (conexion.InTransaction()) conexion.Commit();
+      for (const TPendiente& p : pendientes) {
+        TTaecelRequestManager m;
+        m.ClaveRecarga = p.Clave;
+        m.transID = p.TransID;
+        m.Usuario = p.Usuario;
+        m.BolsaId = p.BolsaId;
+        m.FCaja = p.Caja;
+        m.Producto = p.Codigo;
+        m.Fecha = p.FechaLocal;
+        // Row by row: one that cannot be settled leaves the others to their answers.
+        try {
+          m.sendStatusTXN(conexion, 1);
+        } catch (const std::exception& e) {
+          if (conexion.InTransaction()) conexion.Rollback();
+          synlog::Log(synlog::sllError,
+                      QStringLiteral("ConciliaPendientes %1: %2").arg(p.TransID, MensajeDe(e)));
+        }
+      }
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: ") + QString::fromUtf8(e.what()));
+    }
+  }
+};
+
+} // namespace
+
+void ConciliaPendientes() { (new TConciliaThread)->start(); }
+
+bool EsperaConciliacion(int ms) {
+  QElapsedTimer reloj;
+  reloj.start();
+  for (;;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (gConciliando.load() == 0) return true;
+    if (reloj.elapsed() >= ms) return false;
+    QThread::msleep(5);
+  }
+}
+
+} // namespace TaecelApi::Request

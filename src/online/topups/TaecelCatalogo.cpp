@@ -1,0 +1,298 @@
+#include "online/topups/TaecelCatalogo.h"
+
+#include "core/dialogs/InvProgress.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "online/topups/TaecelApi.DM.h"
+#include "online/topups/TaecelApi.Json.h"
+#include "online/topups/TaecelApi.Key.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/money/Currency.h"
+#include "platform/ui/Mensajes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace TaecelApi::Articulos {
+
+const QString TTaecelProductsManager::kRuta = QStringLiteral("/app/api/getProducts");
+
+void (*&TTaecelProductsManager::AntesDeSeccion())(int) {
+  static void (*f)(int) = nullptr;
+  return f;
+}
+
+namespace {
+
+const QString kCaption = QStringLiteral("Descargar Catálogo de Productos");
+
+// A value of the reply that the table's column cannot hold.
+struct EValorCatalogo : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+QString Texto(const QJsonObject& o, const char* clave) {
+  QString t;
+  Json::Lee(o, QString::fromLatin1(clave), t);
+  return t;
+}
+
+// A whole number: empty is NULL; anything else that is not an integer refuses the download.
+QVariant Entero(const QJsonObject& o, const char* clave) {
+  const QString t = Texto(o, clave).trimmed();
+  if (t.isEmpty()) return QVariant();
+  bool ok = false;
+  const int n = t.toInt(&ok);
+  if (!ok)
+    throw EValorCatalogo(QStringLiteral("%1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
+  return n;
+}
+
+// A decimal number (money columns): empty is NULL; anything else that is not a number refuses.
+QVariant Numero(const QJsonObject& o, const char* clave) {
+  const QString t = Texto(o, clave).trimmed();
+  if (t.isEmpty()) return QVariant();
+  const auto c = money::Currency::parse(t);
+  if (!c)
+    throw EValorCatalogo(QStringLiteral("%1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
+  return QVariant::fromValue(*c);
+}
+
+QJsonArray Lista(const QJsonObject& o, const char* clave) {
+  const QJsonValue v = Json::Valor(o, QString::fromLatin1(clave));
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isArray()) throw Json::ETaecelJson(std::string("\"") + clave + "\" no es una lista");
+  return v.toArray();
+}
+
+QJsonObject Objeto(const QJsonValue& v) {
+  if (!v.isObject()) throw Json::ETaecelJson("un elemento del catálogo no es un objeto");
+  return v.toObject();
+}
+
+struct TFila {
+  QList<QPair<QString, QVariant>> valores;
+};
+
+// One section: the rows to insert (already converted), written only when there are rows.
+struct TSeccion {
+  QString log, caption, insert;
+  QStringList borra;
+  QList<TFila> filas;
+  int pasos = 0;   // bar steps (carriers for the carrier sections)
+};
+
+struct TLogo {
+  QString nombre;     // file name in Imagenes/Taecel
+  QString local;      // absolute path
+  bool disponible = false;
+};
+
+// The logo's file name, or empty when the address is no https address (a logo is never
+// fetched in clear text) or the name cannot be a file of the logo folder.
+QString NombreLogo(const QString& url) {
+  const QString u = url.trimmed();
+  if (!u.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return {};
+  QString nombre = rezFunc::NombreArchivoUrl(u.toUpper()).trimmed();
+  nombre.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")));
+  if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String("..") ||
+      nombre.contains(QLatin1Char('\\')) || nombre.contains(QLatin1Char(':')))
+    return {};
+  return nombre;
+}
+
+QString Mayus(const QString& t) { return t.toUpper(); }
+
+} // namespace
+
+void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgress) {
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  const Key::TTaecelKeys llaves(conn);
+  if (!llaves.Success()) return;
+  const DM::TRespuesta r = DM::Intercambia(
+      kRuta, {{QStringLiteral("key"), llaves.Key()}, {QStringLiteral("nip"), llaves.Nip()}}, DM::kTimeoutRequestMs);
+  if (r.Fallo()) {
+    ui::MessageBox(r.ErrorClase + " Error al procesar la petición : " + r.ErrorMensaje,
+                   QStringLiteral("Error al procesar la petición"), ui::MB_OK);
+    return;
+  }
+  if (r.Status != 200) return;
+
+  QList<TSeccion> secciones;
+  QList<QPair<QString, QString>> descargas;   // logo url, logo name
+  QHash<QString, TLogo> logos;
+  try {
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.Cuerpo, &e);
+    if (!doc.isObject()) throw Json::ETaecelJson("la respuesta no es un objeto JSON: " + e.errorString().toStdString());
+    const QJsonObject raiz = doc.object();
+    bool success = false;
+    Json::Lee(raiz, QStringLiteral("success"), success);
+    if (!success) return;
+    const QJsonObject data = Json::Objeto(raiz, QStringLiteral("data"));
+
+    auto simple = [&](const char* lista, const QString& log, const QString& caption, const QString& tabla,
+                      const QStringList& columnas) {
+      TSeccion s{log, caption, {}, {QStringLiteral("DELETE FROM ") + tabla}, {}, 0};
+      QStringList params;
+      for (const QString& c : columnas) params << QLatin1Char(':') + c;
+      s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(tabla, columnas.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+      for (const QJsonValue& v : Lista(data, lista)) {
+        const QJsonObject o = Objeto(v);
+        TFila f;
+        for (const QString& c : columnas) {
+          const QByteArray k = (c == QLatin1String("Id") ? QByteArray("ID") : c.toLatin1());
+          f.valores << qMakePair(c, c == QLatin1String("Id") ? Entero(o, k.constData()) : QVariant(Mayus(Texto(o, k.constData()))));
+        }
+        s.filas << f;
+      }
+      s.pasos = s.filas.size();
+      secciones << s;
+    };
+    simple("bolsas", "Catálogo Bolsas", "Descargando Bolsas", "TaecelBolsas", {"Id", "Nombre"});
+    simple("categorias", "Catálogo Categorias", "Descargando Categorías", "TaecelCategorias", {"Id", "Nombre", "Icono"});
+    simple("comisionTipo", "Catálogo ComisionTipo", "Descargando Tipos de Comisión", "TaecelComisionTipo", {"Id", "Nombre"});
+    simple("carriersTipo", "Catálogo CarriersTipo", "Descargando Tipos de Proveedor", "TaecelCarriersTipo",
+           {"Id", "Nombre", "Descripcion"});
+    simple("formatoCampos", "Catálogo FormatoCampos", "Descargando Formatos", "TaecelFormatoCampos", {"Id", "Nombre"});
+
+    const QJsonArray carriers = Lista(data, "carriers");
+    TSeccion campos{"Catálogo TaecelCarrierCampos", "Descargando Formatos de Prov.",
+                    "INSERT INTO TaecelCarrierCampos (CarrierId, Nombre, Campo, MinChar, MaxChar, FormatoId, Obligatorio) "
+                    "VALUES(:CarrierId, :Nombre, :Campo, :MinChar, :MaxChar, :FormatoId, :Obligatorio)",
+                    {"DELETE FROM TaecelCarrierCampos"}, {}, int(carriers.size())};
+    TSeccion carr{"Catálogo TaecelCarriers", "Descargando Proveedores",
+                  "INSERT INTO TaecelCarriers (Id, Nombre, Logotipo, BolsaId, CategoriaId, TipoId, Promos, ComisionId, "
+                  "LogoLocal, ImagenID) VALUES(:Id, :Nombre, :Logotipo, :BolsaId, :CategoriaId, :TipoId, :Promos, "
+                  ":ComisionId, :LogoLocal, :ImagenID)",
+                  {"DELETE FROM TaecelCarriers", "DELETE FROM TaecelImagenes"}, {}, int(carriers.size())};
+    TSeccion com{QString(), "Descargando Comisiones",
+                 "INSERT INTO TaecelComision (Id, CargoTrans, TipoCargo, AbonoTrans, TipoAbono, ComisionCliente, Status) "
+                 "VALUES(:Id, :CargoTrans, :TipoCargo, :AbonoTrans, :TipoAbono, :ComisionCliente, :Status)",
+                 {"DELETE FROM TaecelComision"}, {}, int(carriers.size())};
+    QSet<int> comisiones;
+    for (const QJsonValue& v : carriers) {
+      const QJsonObject c = Objeto(v);
+      const QVariant id = Entero(c, "ID");
+      for (const QJsonValue& cv : Lista(c, "Campos")) {
+        const QJsonObject k = Objeto(cv);
+        campos.filas << TFila{{{"CarrierId", id}, {"Nombre", Texto(k, "Nombre")}, {"Campo", Texto(k, "Campo")},
+                               {"MinChar", Entero(k, "Min")}, {"MaxChar", Entero(k, "Max")},
+                               {"FormatoId", Entero(k, "Formato")}, {"Obligatorio", Entero(k, "Obligatorio")}}};
+      }
+      const QJsonObject cm = Json::Objeto(c, QStringLiteral("Comision"));
+      const QVariant comId = Entero(cm, "ID");
+      const QString url = Texto(c, "Logotipo");
+      const QString logo = NombreLogo(url);
+      if (!logo.isEmpty() && !logos.contains(logo)) {
+        logos.insert(logo, TLogo{logo, rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel/") + logo, false});
+        descargas << qMakePair(url.trimmed(), logo);
+      }
+      carr.filas << TFila{{{"Id", id}, {"Nombre", Mayus(Texto(c, "Nombre"))}, {"Logotipo", Mayus(url)},
+                           {"BolsaId", Entero(c, "BolsaID")}, {"CategoriaId", Entero(c, "CategoriaID")},
+                           {"TipoId", Entero(c, "Tipo")}, {"Promos", Mayus(Texto(c, "Promos"))}, {"ComisionId", comId},
+                           {"LogoLocal", logo.isEmpty() ? QString() : QStringLiteral("Imagenes\\Taecel\\") + logo},
+                           {"ImagenID", logo}}};   // the logo's name until its key is known
+      // One commission row per id: several carriers may share one.
+      if (comId.isNull() || !comisiones.contains(comId.toInt())) {
+        if (!comId.isNull()) comisiones.insert(comId.toInt());
+        com.filas << TFila{{{"Id", comId}, {"CargoTrans", Numero(cm, "CargoTrans")}, {"TipoCargo", Entero(cm, "TipoCargo")},
+                            {"AbonoTrans", Numero(cm, "AbonoTrans")}, {"TipoAbono", Entero(cm, "TipoAbono")},
+                            {"ComisionCliente", Numero(cm, "ComisionCliente")}, {"Status", Entero(cm, "Status")}}};
+      }
+    }
+    secciones << campos << carr << com;
+
+    TSeccion prod{"Catálogo Productos", "Descargando Productos",
+                  "INSERT INTO TaecelProductos (Clave, BolsaId, CategoriaId, CarrierId, Codigo, Monto, Vigencia, Descripcion) "
+                  "VALUES(NULL, :BolsaId, :CategoriaId, :CarrierId, :Codigo, :Monto, :Vigencia, :Descripcion)",
+                  {"DELETE FROM TaecelProductos"}, {}, 0};
+    for (const QJsonValue& v : Lista(data, "productos")) {
+      const QJsonObject p = Objeto(v);
+      prod.filas << TFila{{{"BolsaId", Entero(p, "BolsaID")}, {"CategoriaId", Entero(p, "CategoriaID")},
+                           {"CarrierId", Entero(p, "CarrierID")}, {"Codigo", Mayus(Texto(p, "Codigo"))},
+                           {"Monto", Numero(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia").left(1000))},
+                           {"Descripcion", Mayus(Texto(p, "Descripcion").left(1000))}}};
+    }
+    prod.pasos = prod.filas.size();
+    secciones << prod;
+  } catch (const EValorCatalogo& e) {
+    ui::MessageBox(QStringLiteral("El catálogo recibido tiene un valor que no es un número: ") + QString::fromStdString(e.what()) +
+                       QStringLiteral(". No se modificó el catálogo."),
+                   kCaption, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  } catch (const Json::ETaecelJson& e) {
+    ui::MessageBox(QStringLiteral("La respuesta del catálogo no es válida: ") + QString::fromStdString(e.what()) +
+                       QStringLiteral(". No se modificó el catálogo."),
+                   kCaption, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+
+  // Logos: a file already in the folder is used as it is; a missing one is fetched whole.
+  if (!descargas.isEmpty()) {
+    QDir().mkpath(rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel"));
+    for (const auto& [url, nombre] : descargas) {
+      TLogo& l = logos[nombre];
+      if (!QFileInfo::exists(l.local)) rezFunc::DescargaArchivo(url, QString(), QString(), l.local);
+      l.disponible = QFileInfo(l.local).isFile();
+    }
+  }
+
+  if (frmProgress) {
+    frmProgress->show();
+    frmProgress->UpdateTitle(QStringLiteral("Descargando información"));
+  }
+  db::TTransaccion t(conn);
+  QHash<QString, QVariant> claves;   // logo name -> TaecelImagenes.Clave
+  for (int i = 0; i < secciones.size(); ++i) {
+    const TSeccion& s = secciones[i];
+    const int n = i + 1;
+    if (n == 8 && secciones[6].filas.isEmpty()) continue;   // commissions only with carriers
+    if (!s.log.isEmpty()) synlog::Log(synlog::sllInfo, s.log);
+    if (frmProgress) {
+      frmProgress->Init(s.pasos);
+      if ((n != 7 && n != 8) || s.pasos > 0) frmProgress->UpdateCaption(s.caption);
+    }
+    if (s.pasos == 0) continue;
+    if (auto f = AntesDeSeccion()) f(n);
+    for (const QString& b : s.borra) db::TSql(conn, b).Ejecuta();
+    if (n == 7) {
+      for (const TLogo& l : logos) {
+        if (!l.disponible) continue;
+        QFile archivo(l.local);
+        if (!archivo.open(QIODevice::ReadOnly)) continue;
+        claves.insert(l.nombre, db::TSql(conn, QStringLiteral("INSERT INTO TAECELIMAGENES (Nombre, Imagen) "
+                                                              "Values(:Nombre, :Imagen) RETURNING Clave"))
+                                    .p(QStringLiteral("Nombre"), l.nombre)
+                                    .p(QStringLiteral("Imagen"), archivo.readAll())
+                                    .Escalar());
+      }
+    }
+    db::TSql ins(conn, s.insert);
+    for (const TFila& f : s.filas) {
+      for (const auto& [columna, valor] : f.valores) {
+        if (n == 7 && columna == QLatin1String("ImagenID")) ins.p(columna, claves.value(valor.toString()));
+        else ins.p(columna, valor);
+      }
+      ins.Ejecuta();
+      if (frmProgress && n != 6 && n != 7 && n != 8) frmProgress->Step();
+    }
+    if (frmProgress && (n == 6 || n == 7 || n == 8))
+      for (int k = 0; k < s.pasos; ++k) frmProgress->Step();
+  }
+  t.Commit();
+}
+
+} // namespace TaecelApi::Articulos

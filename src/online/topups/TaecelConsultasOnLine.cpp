@@ -1,0 +1,227 @@
+#include "online/topups/TaecelConsultasOnLine.h"
+
+#include "cash_reports/documents/Reportes.h"
+#include "core/Modulos.h"
+#include "core/dm.h"
+#include "core/rezFunc.h"
+#include "online/topups/TaecelApi.DM.h"
+#include "online/topups/TaecelApi.Json.h"
+#include "online/topups/TaecelApi.Key.h"
+#include "online/topups/TaecelConsultasComun.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Mayusculas.h"
+#include "platform/ui/Mensajes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace TaecelConsultasOnLine {
+
+const QString TTaecelRequestReportManager::kRuta = QStringLiteral("/app/api/getSales");
+
+namespace {
+
+const QStringList kCampos = {"Abono", "Bolsa", "Cargo", "Carrier", "Comision", "Fecha", "Folio", "IP", "Monto", "Nota",
+                             "Región", "SaldoFinal", "Status", "Telefono", "Timeout", "TransID", "Via"};
+
+db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+TReportOnLineClass Lee(const QJsonObject& o) {
+  TReportOnLineClass r;
+  TaecelApi::Json::Lee(o, QStringLiteral("error"), r.error);
+  TaecelApi::Json::Lee(o, QStringLiteral("message"), r.message);
+  TaecelApi::Json::Lee(o, QStringLiteral("success"), r.success);
+  const QJsonValue datos = TaecelApi::Json::Valor(o, QStringLiteral("data"));
+  if (datos.isUndefined() || datos.isNull()) return r;
+  if (!datos.isArray()) throw TaecelApi::Json::ETaecelJson("\"data\" del reporte no es una lista");
+  for (const QJsonValue& v : datos.toArray()) {
+    if (!v.isObject()) throw TaecelApi::Json::ETaecelJson("una transacción del reporte no es un objeto");
+    TRecargaDataClass fila;
+    for (const QString& c : kCampos) {
+      QString t;
+      TaecelApi::Json::Lee(v.toObject(), c, t);
+      fila.insert(c, t);
+    }
+    r.data << fila;
+  }
+  return r;
+}
+
+} // namespace
+
+bool TTaecelRequestReportManager::getReportOnLine(const QDateTime& Fecha, int BolsaID) {
+  const TaecelApi::Key::TTaecelKeys llaves(Conexion());
+  if (!llaves.Success()) return false;
+  Key = llaves.Key();
+  Nip = llaves.Nip();
+  const TaecelApi::DM::TRespuesta r = TaecelApi::DM::Intercambia(
+      kRuta,
+      {{QStringLiteral("key"), Key}, {QStringLiteral("nip"), Nip},
+       {QStringLiteral("fecha"), Fecha.date().toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("bolsa"), QString::number(BolsaID)}},
+      TaecelApi::DM::kTimeoutRequestMs);
+  if (r.Fallo()) {
+    Mensaje = r.ErrorClase + " error raised, with message : " + r.ErrorMensaje;
+    ui::MessageBox(Mensaje, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  if (r.Status != 200) {
+    Mensaje = QStringLiteral("Error al contactar al servidor.") + " Código de Error: " + QString::number(r.Status);
+    ui::MessageBox(Mensaje, QStringLiteral("Error al procesar la petición."), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
+  QJsonObject o;
+  if (!r.Objeto(o)) return false;
+  const std::optional<bool> success = TaecelApi::DM::LeeSuccess(o);
+  if (!success) return false;
+  if (*success) {
+    synlog::Log(synlog::sllInfo, QString::fromUtf8(r.Cuerpo));
+    ReportOnLine = Lee(o);
+    if (ReportOnLine.success) {
+      Mensaje = ReportOnLine.message;
+      return true;
+    }
+    ErrorCode = ReportOnLine.error;
+    Mensaje = ReportOnLine.message + " Código de Error: " + QString::number(ReportOnLine.error) + ".";
+    return false;
+  }
+  QString mensaje, error;
+  TaecelApi::Json::Lee(o, QStringLiteral("message"), mensaje);
+  TaecelApi::Json::Lee(o, QStringLiteral("error"), error);
+  Mensaje = mensaje + " Código de Error: " + error + ".";
+  return false;
+}
+
+TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmTaecelConsultasOnLine"));
+  setWindowTitle(QStringLiteral("Consulta de Recargas y Pago de Servicios"));
+  QVBoxLayout* vb = TaecelConsultasComun::PaginaBusqueda(this, pgcPrincipal);
+  QWidget* busqueda = vb->parentWidget();
+  auto* forma = new QFormLayout;
+  dtInicio = new QDateEdit(busqueda);
+  dtInicio->setCalendarPopup(true);
+  cmbTipoServicio = new QComboBox(busqueda);
+  forma->addRow(QStringLiteral("Fecha:"), dtInicio);
+  forma->addRow(QStringLiteral("Tipo de Servicio:"), cmbTipoServicio);
+  vb->addLayout(forma);
+  btnBuscar = new QPushButton(QStringLiteral("Buscar"), busqueda);
+  btnBuscar->setDefault(true);
+  btnReimprimir = new QPushButton(QStringLiteral("Reimprimir"), busqueda);
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(btnBuscar);
+  botones->addWidget(btnReimprimir);
+  botones->addStretch();
+  vb->addLayout(botones);
+  lstVentas = TaecelConsultasComun::ListaRecargas(busqueda);
+  vb->addWidget(lstVentas);
+  // A reply this window cannot read or store ends in the application's error box.
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
+  connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnReimprimirClick);
+
+  dtInicio->setDate(QDate::currentDate());
+  // Each service kind keeps its key: that is what the service is asked for.
+  db::TSql s(Conexion(), QStringLiteral("SELECT nombre, Id FROM TaecelBolsas"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    cmbTipoServicio->addItem(q.Fields(0).AsString().trimmed(), q.Fields(1).IsNull() ? -1 : q.Fields(1).AsInteger());
+  if (cmbTipoServicio->count() > 0) cmbTipoServicio->setCurrentIndex(0);
+}
+
+TfrmTaecelConsultasOnLine::~TfrmTaecelConsultasOnLine() { TaecelConsultasComun::GuardaPosicion(this); }
+
+void TfrmTaecelConsultasOnLine::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!FMostrada) btnBuscar->setFocus();
+  FMostrada = true;
+}
+
+void TfrmTaecelConsultasOnLine::InicializaModulo() {
+  TaecelConsultasComun::RestauraPosicion(this);
+  pgcPrincipal->setCurrentIndex(0);
+}
+
+void TfrmTaecelConsultasOnLine::btnBuscarClick() {
+  const int bolsa = cmbTipoServicio->currentIndex() < 0 ? -1 : cmbTipoServicio->currentData().toInt();
+  lstVentas->clear();
+  FItems.clear();
+  btnBuscar->setFocus();
+  TTaecelRequestReportManager manager;
+  const bool ok = manager.getReportOnLine(QDateTime(dtInicio->date(), QTime(0, 0)), bolsa);
+  db::TZConnection& conn = Conexion();
+  if (!ok) {
+    db::TTransaccion t(conn);
+    db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
+    t.Commit();
+    Lista();
+    return;
+  }
+  if (manager.ReportOnLine.data.isEmpty()) {
+    db::TTransaccion t(conn);
+    db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
+    t.Commit();
+    return;
+  }
+  // Every date is read before the table is touched: a report that cannot be stored whole
+  // leaves the previous one.
+  QList<QDateTime> fechas;
+  for (const TRecargaDataClass& f : manager.ReportOnLine.data) {
+    const QDateTime d = QDateTime::fromString(f.value(QStringLiteral("Fecha")).trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) {
+      ui::MessageBox(QStringLiteral("El reporte del servicio tiene una fecha no válida: \"%1\". No se guardó el reporte.")
+                         .arg(f.value(QStringLiteral("Fecha"))),
+                     QStringLiteral("Consulta de Recargas y Pago de Servicios"), ui::MB_OK | ui::MB_ICONERROR);
+      return;
+    }
+    fechas << d;
+  }
+  db::TTransaccion t(conn);
+  db::TSql(conn, QStringLiteral("DELETE FROM TAECELREPORTEONLINE")).Ejecuta();
+  db::TSql ins(conn, QStringLiteral("INSERT INTO TAECELREPORTEONLINE (TransID, Fecha, Carrier, Telefono, Folio, Status, "
+                                    "Monto, Cargo, Abono, Via, Region, Timeout, IP, Bolsa, SaldoFinal, Comision) "
+                                    "VALUES(:TransID, :Fecha, :Carrier, :Telefono, :Folio, :Status, :Monto, :Cargo, "
+                                    ":Abono, :Via, :Region, :Timeout, :IP, :Bolsa, :SaldoFinal, :Comision)"));
+  for (int i = 0; i < manager.ReportOnLine.data.size(); ++i) {
+    const TRecargaDataClass& f = manager.ReportOnLine.data[i];
+    // Each text cut to its column.
+    static const QList<QPair<const char*, int>> kColumnas = {
+        {"TransID", 50}, {"Carrier", 100}, {"Telefono", 50}, {"Folio", 50}, {"Status", 30},     {"Monto", 30},
+        {"Cargo", 30},   {"Abono", 30},    {"Via", 50},      {"Timeout", 30}, {"IP", 50},       {"Bolsa", 50},
+        {"SaldoFinal", 30}, {"Comision", 30}};
+    for (const auto& [c, largo] : kColumnas)
+      ins.p(QString::fromLatin1(c), f.value(QString::fromLatin1(c)).left(largo));
+    ins.p(QStringLiteral("Region"), f.value(QStringLiteral("Región")).left(50));
+    ins.p(QStringLiteral("Fecha"), fechas[i]);
+    ins.Ejecuta();
+  }
+  t.Commit();
+  Lista();
+}
+
+void TfrmTaecelConsultasOnLine::Lista() {
+  db::TSql s(Conexion(), QStringLiteral("SELECT Fecha, Carrier, Telefono, Folio, Status, Monto, Bolsa, TransID\n"
+                                        "FROM TaecelReporteOnLine\nORDER BY fecha DESC"));
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    FItems << TaecelConsultasComun::LeeRecarga(q);
+    TaecelConsultasComun::AgregaRecarga(lstVentas, FItems.last());
+  }
+}
+
+void TfrmTaecelConsultasOnLine::btnReimprimirClick() {
+  const int i = lstVentas->indexOfTopLevelItem(lstVentas->currentItem());
+  if (i >= 0 && i < FItems.size()) Reportes::PrintRecargaTicket(FItems[i].TransID);
+}
+
+void Registra(Modulos::TRegistro& registro) {
+  registro.RegistraModulo<TfrmTaecelConsultasOnLine>(QStringLiteral("mnuReporteOnline"), false, true,
+                                                     [](TfrmTaecelConsultasOnLine* w) { w->InicializaModulo(); });
+}
+
+} // namespace TaecelConsultasOnLine

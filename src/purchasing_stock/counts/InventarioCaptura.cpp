@@ -1,0 +1,568 @@
+// The page "Ajuste" of the count window: codes typed or scanned into the code box (with a
+// quantity prefix "2*CODE", equivalence codes), the article picker, quantities typed or weighed
+// on the scale, line removals and "Guardar".
+//
+// Each line has one InventarioBackup row, found by its own key (renglon), never by its
+// position, which another workstation's removal or insertion shifts; orden keeps the rows of
+// one article side by side. A line shows once its row is stored, and a change of a line
+// stays only when its row is rewritten, so a restart finds what was on screen.
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/counts/InventarioModelos.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "core/devices/BasculaUnit.h"
+#include "core/dialogs/Cantidad.h"
+#include "core/devices/ComPort.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/db/Campos.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace Inventario {
+
+namespace {
+
+db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
+
+// The factor of the line's unit: base units in one of it (1 for the base unit).
+Currency Factor(const TArticuloItem& l)
+{
+  for (const auto& e : l.ItemsEq)
+    if (e->UnidadEqui == l.CveUnidad)
+      return e->CantidadBase;
+  return Currency(1);
+}
+
+// The line's row; its key comes back from the insert.
+int InsertaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
+{
+  db::TSql ins(Conexion(), QStringLiteral("INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, "
+                                          "cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                                          "VALUES (:inventario, :existencia, :articulo, :cantidad, 0, 'N', '0', :orden, "
+                                          ":pass, 0, :unidad, :total) RETURNING renglon"));
+  ins.p(QStringLiteral("inventario"), Inventario)
+      .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
+      .p(QStringLiteral("articulo"), l.CveArticulo)
+      .c(QStringLiteral("cantidad"), l.ExistenciaReal)
+      .p(QStringLiteral("orden"), l.Orden)
+      .p(QStringLiteral("pass"), iPass)
+      .p(QStringLiteral("unidad"), l.CveUnidad)
+      .c(QStringLiteral("total"), l.ExistenciaRealBase)
+      .Ejecuta();
+  return ins.q.FieldByName(QStringLiteral("renglon")).AsInteger();
+}
+
+// The line's row rewritten, found by its key; a row another workstation took away is written
+// again (with a key of its own), so the line keeps its row. The line's key after it.
+int ActualizaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
+{
+  db::TTransaccion tr(Conexion());
+  const int n = l.Renglon == 0 ? 0
+                               : db::TSql(Conexion(), QStringLiteral("UPDATE InventarioBackup SET existencia = :existencia, "
+                                                                     "cantidad = :cantidad, pass = :pass, stored = :stored, "
+                                                                     "CantidadTotal = :total WHERE inventario = :inventario "
+                                                                     "AND renglon = :renglon"))
+                                     .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
+                                     .c(QStringLiteral("cantidad"), l.ExistenciaReal)
+                                     .p(QStringLiteral("pass"), iPass)
+                                     .p(QStringLiteral("stored"), l.Stored)
+                                     .c(QStringLiteral("total"), l.ExistenciaRealBase)
+                                     .p(QStringLiteral("inventario"), Inventario)
+                                     .p(QStringLiteral("renglon"), l.Renglon)
+                                     .Ejecuta();
+  const int renglon = n == 0 ? InsertaRenglonBackup(Inventario, iPass, l) : l.Renglon;
+  tr.Commit();
+  return renglon;
+}
+
+} // namespace
+
+// --- Focus, grid and key handling ----------------------------------------------------------------
+
+void TfrmInventario::CodigoFoco()
+{
+  if (!EnAjuste())
+    return;
+  if (txtCodigo->isEnabled())
+    txtCodigo->setFocus();
+  else
+    lstArticulos->setFocus();
+}
+
+bool TfrmInventario::eventFilter(QObject* watched, QEvent* e)
+{
+  if (watched == txtCodigo && e->type() == QEvent::ShortcutOverride) {
+    // Ctrl+A loads a list and Del removes a line (with an empty box), as the menu says,
+    // rather than selecting or deleting text.
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_A && k->modifiers() == Qt::ControlModifier) ||
+        (k->key() == Qt::Key_Delete && txtCodigo->text().isEmpty()))
+      return true;
+  }
+  if (watched == txtCodigo && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!txtCodigo->text().isEmpty() && !bCargando)
+        rezFunc::ProtegeAccion([this] { AgregaArticulo(); });
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      // The selection moves in the grid while the focus stays in the box.
+      QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers());
+      QCoreApplication::sendEvent(lstArticulos, &copia);
+      return true;
+    }
+    default:
+      break;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TfrmInventario::RefrescaLista() { ModeloLineas->Reinicia([] {}); }
+
+void TfrmInventario::InvalidaGrupo(TGroup* Grupo)
+{
+  if (!Grupo)
+    return;
+  Grupo->Invalidate();
+  std::vector<TArticuloItem*> lineas;
+  for (int i = 0; i < Grupo->Count(); ++i)
+    lineas.push_back(Grupo->Items(i));
+  ModeloLineas->Cambia(lineas);
+}
+
+void TfrmInventario::SeleccionaRenglon()
+{
+  const int n = ArticulosManager.Count();
+  if (n == 0)
+    return;
+  int fila = ArticulosManager.FocusedItem ? ArticulosManager.IndexOf(ArticulosManager.FocusedItem) : -1;
+  if (fila < 0)
+    fila = n - 1;
+  const QModelIndex i = ModeloLineas->index(fila, clCodigo);
+  lstArticulos->setCurrentIndex(i);
+  lstArticulos->scrollTo(i);
+}
+
+void TfrmInventario::lstArticulosChange()
+{
+  const QModelIndex i = lstArticulos->currentIndex();
+  if (i.isValid() && i.row() < ArticulosManager.Count())
+    ArticulosManager.FocusedItem = ArticulosManager.Items(i.row());
+  CodigoFoco();
+}
+
+void TfrmInventario::QuitaDeGrupo(TArticuloItem* l)
+{
+  TGroup* g = GrupoDe(l->CveArticulo);
+  if (!g || g->IndexOf(l) < 0)
+    return;
+  g->Remove(l);
+  if (g->Count() == 0) {
+    FGrupos.remove(l->CveArticulo);
+    GroupsManager.Remove(g);
+  } else {
+    InvalidaGrupo(g);
+  }
+}
+
+// --- Capture of one code ----------------------------------------------------------------------
+
+void TfrmInventario::AgregaArticulo()
+{
+  if (ClaveAbierta == 0)
+    return;
+  db::TZConnection& conn = Conexion();
+  const QString texto = txtCodigo->text().trimmed();
+  if (texto.isEmpty()) {
+    txtCodigo->clear();
+    return;
+  }
+  // 1. Quantity prefix: "2*7501"; without one the line starts at 0. Not a number, or a
+  // negative one: the text stays for the counter to correct and nothing else happens.
+  const rezFunc::TCantidadCodigo leido = rezFunc::SeparaCantidad(texto, Currency(), txtCodigo);
+  if (leido.FaltaCantidad())
+    return;
+  const QString C = leido.Codigo;
+  const std::optional<Currency> Q = leido.Cantidad;
+  if (!Q || *Q < Currency())
+    return;
+
+  // 2. A code already in the list.
+  synlog::Log(synlog::sllInfo, QStringLiteral("Revisamos si el articulo ya se encuentra en la lista"));
+  if (FCodigos.value(C) > 0) {
+    txtCodigo->clear();
+    ui::MessageDlg(QStringLiteral("El articulo ya se encuentra en la lista"), ui::mtInformation, ui::mbOK);
+    return;
+  }
+
+  struct TFin {
+    TfrmInventario* f;
+    ~TFin()
+    {
+      f->SeleccionaRenglon();
+      f->txtCodigo->clear();
+    }
+  } fin{this};
+
+  // 3. An equivalence code names a unit of an article.
+  synlog::Log(synlog::sllInfo, QStringLiteral("Si no se encuentra en la lista, buscamos el codigo en la tabla de equivalencias"));
+  int articuloEq = 0, unidadEq = 0;
+  QString nombreUnidadEq;
+  {
+    db::TSql s(conn, QStringLiteral("SELECT FIRST 1 e.articulo, e.unidad_equi, u.nombre AS nombreunidad "
+                                    "FROM equivalencias e LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
+                                    "WHERE e.codigo = :codigo"));
+    db::TZQuery& q = s.p(QStringLiteral("codigo"), C).Abre();
+    if (!q.Eof()) {
+      articuloEq = Entero(q, "articulo");
+      unidadEq = Entero(q, "unidad_equi");
+      nombreUnidadEq = Texto(q, "nombreunidad");
+    }
+  }
+
+  // 4. The article, with a stock row in the count's warehouse, active and no expense item.
+  synlog::Log(synlog::sllInfo, QStringLiteral("Si no se encuentra en la lista, buscamos el codigo en la base de datos"));
+  QList<int> candidatos;
+  if (articuloEq) {
+    candidatos << articuloEq;
+  } else {
+    db::TSql s(conn, QStringLiteral("SELECT DISTINCT articulo FROM codigos WHERE codigo = :codigo"));
+    for (db::TZQuery& q = s.p(QStringLiteral("codigo"), C).Abre(); !q.Eof(); q.Next())
+      candidatos << Entero(q, "articulo");
+  }
+  const QString sqlArticulo = QStringLiteral("SELECT FIRST 1 a.clave, a.desc_larga, a.tipo, ae.existencia, "
+                                             "u.nombre AS NombreUnidad, u.clave AS UnidadBase "
+                                             "FROM almacen_existencia ae "
+                                             "JOIN articulos a ON (a.clave = ae.cveArticulo) "
+                                             "JOIN unidades u ON (a.unidade = u.clave) "
+                                             "WHERE ae.cveAlmacen = :almacen AND ae.cveArticulo = :articulo "
+                                             "AND a.estatus = 'A' AND a.tipo <> 4");
+  synlog::Log(synlog::sllInfo, QStringLiteral("Extraemos la información de la base de datos"));
+  synlog::Log(synlog::sllInfo, sqlArticulo);
+  auto nueva = std::make_unique<TArticuloItem>();
+  TArticuloItem& l = *nueva;
+  bool encontrado = false;
+  for (int articulo : candidatos) {
+    db::TSql s(conn, sqlArticulo);
+    db::TZQuery& q = s.p(QStringLiteral("almacen"), cveAlmacen).p(QStringLiteral("articulo"), articulo).Abre();
+    if (q.Eof())
+      continue;
+    l.CveArticulo = Entero(q, "clave");
+    l.Articulo = Texto(q, "desc_larga");
+    l.Tipo = Entero(q, "tipo");
+    l.ExistenciaSys = Dinero(q, "existencia");
+    l.CveUnidadBase = Entero(q, "UnidadBase");
+    l.NombreUnidadBase = Texto(q, "NombreUnidad");
+    encontrado = true;
+    break;
+  }
+  if (!encontrado)
+    return;   // unknown code, no stock row here, inactive or an expense item: nothing added
+  // An article already applied to the stock takes no new line: it would never reach the stock.
+  if (RechazaAplicado(l.CveArticulo)) {
+    txtCodigo->clear();
+    return;
+  }
+
+  // 5. The unit, the place beside the article's other lines, the fields.
+  l.CveUnidad = articuloEq ? unidadEq : l.CveUnidadBase;
+  l.NombreUnidad = articuloEq ? nombreUnidadEq : l.NombreUnidadBase;
+  TGroup* g = GrupoDe(l.CveArticulo);
+  const int pos = g && g->Count() > 0 ? ArticulosManager.IndexOf(g->GetLast()) + 1 : ArticulosManager.Count();
+  l.Orden = pos;
+  l.Codigo = C;
+  l.ExistenciaSysBase = l.ExistenciaSys;
+  l.ExistenciaReal = *Q;
+  l.Changed = false;
+  l.Stored = 0;
+  l.Pass = 0;
+  CompletaLinea(l);
+
+  // 6. The row first, the later rows moved down with it in one transaction.
+  {
+    db::TTransaccion tr(conn);
+    if (pos < ArticulosManager.Count())
+      db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden + 1 "
+                                    "WHERE inventario = :inventario AND orden >= :orden"))
+          .p(QStringLiteral("inventario"), ClaveAbierta)
+          .p(QStringLiteral("orden"), pos)
+          .Ejecuta();
+    l.Renglon = InsertaRenglonBackup(ClaveAbierta, iPass, l);
+    tr.Commit();
+  }
+  TArticuloItem* linea = nueva.get();
+  ModeloLineas->Inserta(pos, [&] {
+    ArticulosManager.Insert(pos, std::move(nueva));
+    if (pos < ArticulosManager.Count() - 1)
+      ArticulosManager.Renumera();
+  });
+  ArticulosManager.FocusedItem = linea;
+  ++FCodigos[linea->Codigo.trimmed()];
+  AgrupaLinea(linea);
+  InvalidaGrupo(GrupoDe(linea->CveArticulo));
+
+  // 7. A bulk article asks the scale for its weight.
+  if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
+    RQPeso = true;
+    rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
+  }
+}
+
+// --- Quantities ------------------------------------------------------------------------------------
+
+void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
+{
+  const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
+  l->ExistenciaReal = Valor;
+  l->ExistenciaRealBase = Factor(*l) * Valor;
+  try {
+    l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+  } catch (...) {
+    // The row keeps the previous quantity, and so does the line.
+    l->ExistenciaReal = real;
+    l->ExistenciaRealBase = base;
+    throw;
+  }
+  l->Recalcula();
+  l->Changed = true;
+  InvalidaGrupo(GrupoDe(l->CveArticulo));
+}
+
+bool TfrmInventario::RechazaAplicado(int CveArticulo)
+{
+  const TGroup* g = GrupoDe(CveArticulo);
+  if (!g || !g->Stored)
+    return false;
+  ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
+                 QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  return true;
+}
+
+void TfrmInventario::btnCantidadClick()
+{
+  TArticuloItem* l = ArticulosManager.FocusedItem;
+  if (!bCargando && l && ClaveAbierta != 0 && ArticulosManager.IndexOf(l) >= 0 &&
+      !(EnableBascula && l->Tipo == 0 && !PesoManual) && !RechazaAplicado(l->CveArticulo)) {
+    Cantidad::TfrmCantidad dlg(this);
+    dlg.rCantidad = l->ExistenciaReal.toDouble();
+    dlg.sTitulo = QStringLiteral("Cantidad");
+    dlg.bDecimales = l->Tipo == 0;
+    // Cancel leaves the line, also after a refused value (the prompt then holds 1).
+    if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.Importe() && *dlg.Importe() >= Currency())
+      FijaCantidad(l, *dlg.Importe());
+  }
+  CodigoFoco();
+}
+
+// --- Scale -----------------------------------------------------------------------------------------
+
+void TfrmInventario::PesoBscula1Click()
+{
+  TArticuloItem* l = ArticulosManager.FocusedItem;
+  if (bCargando || !l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
+    return;
+  RQPeso = true;
+  QByteArray pedido("P");
+  if (CRxt)
+    pedido += '\r';
+  if (LFxt)
+    pedido += '\n';
+  rezConsts::oBascula->RS232()->Send(pedido);
+}
+
+void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
+{
+  if (!RQPeso)
+    return;
+  const QString peso = BasculaUnit::SoloPeso(Data);
+  // A frame without a digit is no reading: the request stays open for the next one.
+  if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
+    return;
+  // A reading that is no weight (negative, garbled) is refused; the request stays open.
+  const std::optional<Currency> valor = BasculaUnit::PesoLeido(Data);
+  if (!valor)
+    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
+  RQPeso = false;
+  PesoBascula = peso;
+  TArticuloItem* l = ArticulosManager.FocusedItem;
+  if (l && l->Tipo == 0 && ArticulosManager.IndexOf(l) >= 0 && !RechazaAplicado(l->CveArticulo))
+    FijaCantidad(l, *valor);
+}
+
+// --- Removals --------------------------------------------------------------------------------------
+
+void TfrmInventario::btnDeleteClick()
+{
+  TArticuloItem* l = ArticulosManager.FocusedItem;
+  const int pos = l ? ArticulosManager.IndexOf(l) : -1;
+  if (!bCargando && pos >= 0 && lstArticulos->currentIndex().isValid() && !RechazaAplicado(l->CveArticulo) &&
+      ui::MessageBox(QStringLiteral("¿Desea eliminar el artículo seleccionado?"), QStringLiteral("Eliminar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
+    db::TZConnection& conn = Conexion();
+    {
+      // Exactly this line's row (by its key), then the later rows move up.
+      db::TTransaccion tr(conn);
+      const QVariant orden = db::TSql(conn, QStringLiteral("SELECT orden FROM InventarioBackup "
+                                                           "WHERE inventario = :inventario AND renglon = :renglon"))
+                                 .p(QStringLiteral("inventario"), ClaveAbierta)
+                                 .p(QStringLiteral("renglon"), l->Renglon)
+                                 .Escalar();
+      db::TSql(conn, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario AND renglon = :renglon"))
+          .p(QStringLiteral("inventario"), ClaveAbierta)
+          .p(QStringLiteral("renglon"), l->Renglon)
+          .Ejecuta();
+      if (orden.isValid() && !orden.isNull())
+        db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden - 1 "
+                                      "WHERE inventario = :inventario AND orden > :orden"))
+            .p(QStringLiteral("inventario"), ClaveAbierta)
+            .p(QStringLiteral("orden"), orden.toInt())
+            .Ejecuta();
+      tr.Commit();
+    }
+    QuitaDeGrupo(l);
+    if (--FCodigos[l->Codigo.trimmed()] <= 0)
+      FCodigos.remove(l->Codigo.trimmed());
+    ModeloLineas->Quita(pos, [&] { ArticulosManager.Remove(l); });
+    const int n = ArticulosManager.Count();
+    ArticulosManager.FocusedItem = n == 0 ? nullptr : ArticulosManager.Items(pos < n ? pos : n - 1);
+    SeleccionaRenglon();
+  }
+  CodigoFoco();
+}
+
+void TfrmInventario::btnDeleteAllClick()
+{
+  if (bCargando || ClaveAbierta == 0)
+    return;
+  // Lines already applied to the stock stay with their count.
+  for (int i = 0; i < GroupsManager.Count(); ++i)
+    if (GroupsManager.Items(i)->Stored) {
+      ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
+                                    "eliminar todos."),
+                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      CodigoFoco();
+      return;
+    }
+  if (ui::MessageBox(QStringLiteral("¿Desea eliminar todos los articulos de la lista?"), QStringLiteral("Eliminar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  {
+    db::TTransaccion tr(Conexion());
+    db::TSql(Conexion(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario"))
+        .p(QStringLiteral("inventario"), ClaveAbierta)
+        .Ejecuta();
+    tr.Commit();
+  }
+  ModeloLineas->Reinicia([this] {
+    GroupsManager.Clear();
+    FGrupos.clear();
+    FCodigos.clear();
+    ArticulosManager.Clear();
+  });
+  CveItems.clear();
+  iPass = 0;
+  CodigoFoco();
+}
+
+// --- Writing every line again ------------------------------------------------------------------
+
+void TfrmInventario::GuardaRenglones()
+{
+  if (ClaveAbierta == 0)
+    return;
+  auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.GuardaRenglones"));
+  db::TZConnection& conn = Conexion();
+  std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
+  db::TTransaccion tr(conn);
+  for (int i = 0; i < ArticulosManager.Count(); ++i) {
+    const TArticuloItem& l = *ArticulosManager.Items(i);
+    // The line's row is the one with its key.
+    const QVariant stored = l.Renglon == 0
+                                ? QVariant()
+                                : db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
+                                                                "WHERE inventario = :inventario AND renglon = :renglon"))
+                                      .p(QStringLiteral("inventario"), ClaveAbierta)
+                                      .p(QStringLiteral("renglon"), l.Renglon)
+                                      .Escalar();
+    if (!stored.isValid()) {
+      nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
+    } else if (stored.toInt() == 0) {
+      db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
+                                    "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
+                                    "orden = :orden, pass = :pass WHERE inventario = :inventario AND renglon = :renglon"))
+          .p(QStringLiteral("articulo"), l.CveArticulo)
+          .p(QStringLiteral("unidad"), l.CveUnidad)
+          .c(QStringLiteral("cantidad"), l.ExistenciaReal)
+          .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
+          .c(QStringLiteral("total"), l.ExistenciaRealBase)
+          .p(QStringLiteral("orden"), l.Orden)
+          .p(QStringLiteral("pass"), iPass)
+          .p(QStringLiteral("inventario"), ClaveAbierta)
+          .p(QStringLiteral("renglon"), l.Renglon)
+          .Ejecuta();
+    }
+  }
+  tr.Commit();
+  for (const auto& [i, renglon] : nuevos)
+    ArticulosManager.Items(i)->Renglon = renglon;
+}
+
+// --- Picker --------------------------------------------------------------------------------------
+
+void TfrmInventario::btnArticulosClick()
+{
+  if (bCargando || ClaveAbierta == 0)
+    return;
+  {
+    ArticuloBusq::TfrmArticuloBusq picker(this);
+    picker.ShowModal();
+    if (picker.bSelec) {
+      txtCodigo->setText(picker.GetCodigo());
+      AgregaArticulo();
+    }
+  }
+  CodigoFoco();
+}
+
+// --- While a load runs ---------------------------------------------------------------------------
+
+void TfrmInventario::Bloquea(bool Cargando)
+{
+  bCargando = Cargando;
+  MenuBar->setEnabled(!Cargando);
+  for (QAction* a : mnuConsulta->actions())
+    a->setEnabled(!Cargando);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnArticulos, btnCantidad, btnDelete, btnDeleteAll, btnInventarios,
+                                                    btnSave, cmbUbicacionLoad, txtCodigo})
+    w->setEnabled(!Cargando);
+}
+
+} // namespace Inventario

@@ -1,0 +1,499 @@
+#include "purchasing_stock/purchases/CompraGuardado.h"
+
+#include "catalogue/Existencias.h"
+#include "catalogue/PagoTypes.h"
+#include "core/rezConsts.h"
+#include "platform/db/Reintentos.h"
+#include "platform/db/Sql.h"
+#include "platform/db/ZConnection.h"
+#include "platform/log/SynLog.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+#include "purchasing_stock/purchases/ComprasLogHistory.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
+
+#include <QUuid>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace CompraGuardado {
+
+using ComprasTypes::TArticuloItem;
+using ComprasTypes::TCompra;
+using db::TSql;
+
+namespace {
+
+// A statement on the connection, its text logged at the info level first.
+TSql Sentencia(db::TZConnection& conn, const QString& sql) {
+  synlog::Log(synlog::sllInfo, sql);
+  return TSql(conn, sql);
+}
+
+QString FechaTexto(const QDate& d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
+QString HoraTexto(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+
+// A time of whole seconds, as the TIME columns keep it.
+QTime Segundos(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
+
+// The document type's name: the type box's text, or the purchase's own type when none is given.
+QString Comprobante(const TCompra& Compra, const TParametros& P) {
+  const QString tipo = P.sComprobante.trimmed().toUpper();
+  return tipo.isEmpty() ? ComprasTypes::NombreComprobante(Compra.TipoDocumento) : tipo;
+}
+
+using ComprasLogHistory::MueveExistencia;
+
+// Base units per unit of a line, as the save moves its stock: a box size of 0 counts as 1.
+Currency FactorExistencia(const TArticuloItem& l) { return l.CantidadEqui.isZero() ? Currency(1) : l.CantidadEqui; }
+
+// Locks the stock rows (article, warehouse) in article order, the order every save of the till
+// and of purchases takes them in, so two saves never hold one row each and wait for the other.
+// Nothing of this run has touched a contended row yet, so a lock that meets a committed change
+// alone runs again.
+void BloqueaExistencias(db::TZConnection& conn, const std::set<std::pair<int, int>>& Filas) {
+  for (const auto& [articulo, almacen] : Filas)
+    db::ConEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
+}
+
+// The warehouse that receives a line: its own, or the work warehouse when it names none.
+int AlmacenDe(const TArticuloItem& l, const TParametros& P) {
+  return l.cveAlmacenToSave > 0 ? l.cveAlmacenToSave : P.cveAlmacenTrabajo;
+}
+
+// --- Cancellation ------------------------------------------------------------------------
+
+using ComprasLogHistory::TRenglonGuardado;
+
+void Paso(const TParametros& P, int n) {
+  if (P.DespuesDePaso) P.DespuesDePaso(n);
+}
+
+// The cancellation inside the caller's transaction (see CancelarDocumento).
+bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.CancelarDocumento(Documento: Integer);"));
+  if (TieneAbonos(conn, Documento)) throw ECompraConAbonos();
+  // Active to cancelled once: a purchase cancelled already (or by another register at the
+  // same time, which this update waits for) changes no row, and nothing else happens.
+  const int cambiadas =
+      Sentencia(conn, QStringLiteral("UPDATE compras SET estatus = 'C'\nWHERE clave = :clave AND estatus = 'A'"))
+          .p(QStringLiteral("clave"), Documento)
+          .Ejecuta();
+  if (cambiadas == 0) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("La compra %1 no está activa: no se cancela").arg(Documento));
+    return false;
+  }
+  Paso(P, 21);
+  // Each line gives back what its save moved, whatever its article or unit became since.
+  const std::vector<TRenglonGuardado> lineas = ComprasLogHistory::RenglonesGuardados(conn, Documento);
+  std::set<std::pair<int, int>> filas;
+  for (const TRenglonGuardado& l : lineas)
+    if (l.Mueve) filas.insert({l.Articulo, l.Almacen});
+  BloqueaExistencias(conn, filas);
+
+  const QString hora = HoraTexto(QTime::currentTime());
+  const QString fecha = FechaTexto(QDate::currentDate());
+  ComprasLogHistory::TMonitorLog historial(conn);
+  historial.GenerateLogID(rezConsts::eCancelarCompra, P.cveAlmacenTrabajo);
+  historial.SaveHistoryData(nullptr, P.cveAlmacenTrabajo, Documento, rezConsts::seBeforeChange,
+                            rezConsts::eCancelarCompra, hora, fecha);
+  historial.UpdateHistoryMovto(Documento);
+  historial.SaveHistoryData(nullptr, P.cveAlmacenTrabajo, Documento, rezConsts::seOnChange,
+                            rezConsts::eCancelarCompra, hora, fecha);
+  Paso(P, 22);
+
+  if (!lineas.empty()) synlog::Log(synlog::sllInfo, QStringLiteral("Se encontraron Artículos para cancelar"));
+  // Lines that took no stock when the purchase was saved (kits, articles without stock) give
+  // none back.
+  for (const TRenglonGuardado& l : lineas) {
+    if (!l.Mueve) continue;
+    const Currency base = l.Base();
+    synlog::Log(synlog::sllInfo, QStringLiteral("Existencia del artículo %1 en el almacén %2: - %3")
+                                     .arg(l.Articulo)
+                                     .arg(l.Almacen)
+                                     .arg(base.toString()));
+    Existencias::Suma(conn, l.Almacen, l.Articulo, -base);
+  }
+  Paso(P, 23);
+  Sentencia(conn, QStringLiteral("UPDATE xpagar SET estatus = 'C'\nWHERE compra = :compra"))
+      .p(QStringLiteral("compra"), Documento)
+      .Ejecuta();
+  Paso(P, 24);
+  historial.SaveHistoryData(nullptr, P.cveAlmacenTrabajo, Documento, rezConsts::seAfterChange,
+                            rezConsts::eCancelarCompra, HoraTexto(QTime::currentTime()),
+                            FechaTexto(QDate::currentDate()));
+  Paso(P, 25);
+  return true;
+}
+
+db::TReintentos Reintentos(const TParametros& P, const std::function<void()>& AlFallar) {
+  db::TReintentos r;
+  r.Intentos = P.Intentos;
+  r.MsMaximo = P.MsMaximo;
+  r.AlFallar = AlFallar;
+  r.Agotado = [](const std::string& causa) { throw ECompraOcupada(QString::fromStdString(causa)); };
+  r.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("La compra se guarda de nuevo: ") + QString::fromStdString(causa));
+  };
+  return r;
+}
+
+// --- Save --------------------------------------------------------------------------------
+
+// Credit instalments of one CREDITO payment: Pagos rows of MontoParcialidades, the last one
+// taking what is left of MontoConIntereses, due Plazo days apart from FechaPrimerPago.
+void GuardaParcialidades(db::TZConnection& conn, const PagoTypes::TPagoItem& pago, int Compra,
+                         const TCompra& C) {
+  const int n = pago.Pagos();
+  if (n <= 0) return;
+  QDate vence = QDate::fromString(pago.FechaPrimerPago().trimmed(), QStringLiteral("dd/MM/yyyy"));
+  if (!vence.isValid())
+    throw ECompraError(QStringLiteral("La fecha del primer pago no es válida: '%1'").arg(pago.FechaPrimerPago()));
+  Currency acumulado;
+  for (int i = 1; i <= n; ++i) {
+    Currency importe = pago.MontoParcialidades();
+    acumulado += importe;
+    if (i == n && acumulado != pago.MontoConIntereses()) importe += pago.MontoConIntereses() - acumulado;
+    Sentencia(conn, QStringLiteral("INSERT INTO xpagar (compra, proveedor, importe, numpago, plazo, interes,\n"
+                                   "intmoratorio, proximopago, tipointeres, tipoplazo, pagado, estatus, fecha,\n"
+                                   "cantinteres, cantintmorat) VALUES(:compra, :proveedor, :importe, :numpago, "
+                                   ":plazo, :interes, :moratorio, :proximo, :tipointeres, :tipoplazo, 0, 'A', "
+                                   ":fecha, 0, 0)"))
+        .p(QStringLiteral("compra"), Compra)
+        .p(QStringLiteral("proveedor"), C.CveProveedor)
+        .c(QStringLiteral("importe"), importe)
+        .p(QStringLiteral("numpago"), QStringLiteral("%1/%2").arg(i).arg(n))
+        .p(QStringLiteral("plazo"), pago.Plazo())
+        .c(QStringLiteral("interes"), n <= 1 ? pago.Interes() : Currency())
+        .c(QStringLiteral("moratorio"), pago.IntMoratorio())
+        .p(QStringLiteral("proximo"), vence)
+        .p(QStringLiteral("tipointeres"), pago.TipoInteres())
+        .p(QStringLiteral("tipoplazo"), pago.TipoPlazo())
+        .p(QStringLiteral("fecha"), C.Fecha.date())
+        .Ejecuta();
+    vence = vence.addDays(pago.Plazo());
+  }
+}
+
+// The article's base unit: the line's, or the catalogue's when the line has none.
+int UnidadBase(db::TZConnection& conn, const TArticuloItem& l) {
+  if (l.UnidadBase > 0) return l.UnidadBase;
+  return Sentencia(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave"))
+      .p(QStringLiteral("clave"), l.Clave)
+      .Escalar()
+      .toInt();
+}
+
+// The costs, prices, supplier cost and stock of one saved line.
+void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P) {
+  const Currency costoProm = CostoPromedio(l.Costo, l.CantidadEqui, l.UltimoCosto);
+  const Currency costoDescuento = CostoDescuento(l.CostoUnitario, l.Descuento);
+  synlog::Log(synlog::sllInfo, QStringLiteral("Iva = ") + l.IVA.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("Ieps = ") + l.IEPS.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("Clave = %1").arg(l.Clave));
+  synlog::Log(synlog::sllInfo, QStringLiteral("Cantidad = ") + l.Cantidad.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("Unidad = %1").arg(l.Unidad));
+  synlog::Log(synlog::sllInfo, QStringLiteral("Costo = ") + l.Costo.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("CostoSinImpuestos = ") + l.Costo.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("ArticuloItem.CostoUnitario = ") + l.CostoUnitario.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("ArticuloItem.Descuento = ") + l.Descuento.toString());
+  synlog::Log(synlog::sllInfo, QStringLiteral("CostoDescuento = ") + costoDescuento.toString());
+
+  const bool porPorcentaje = l.PxP.trimmed() == QLatin1String("1");
+  const Currency cero;
+  // A price that follows the cost needs a cost: without one the price stays as it was.
+  const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
+  const Currency cien(100);
+  const Currency precio1 = cambiaPrecio ? costoDescuento * (Currency(1) + l.Porcentaje / cien) *
+                                              (Currency(1) + (l.IVA + l.IEPS) / cien)
+                                        : Currency();
+  if (porPorcentaje) synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos los costos y los precios por porcentaje"));
+  QString sql = QStringLiteral("UPDATE articulos SET ultcompra  = :compra");
+  if (costoDescuento > cero) sql += QStringLiteral("\n,ult_costo = :ultcosto");
+  if (costoProm > cero) sql += QStringLiteral("\n,costoprom = :costoprom");
+  if (cambiaPrecio) sql += QStringLiteral("\n,precio1 = :precio1");
+  sql += QStringLiteral("\nWHERE clave = :clave");
+  TSql art = Sentencia(conn, sql);
+  art.p(QStringLiteral("compra"), Compra).p(QStringLiteral("clave"), l.Clave);
+  if (costoDescuento > cero) art.c(QStringLiteral("ultcosto"), costoDescuento);
+  if (costoProm > cero) art.c(QStringLiteral("costoprom"), costoProm);
+  if (cambiaPrecio) art.c(QStringLiteral("precio1"), precio1);
+  art.Ejecuta();
+  if (porPorcentaje && P.bArtProveedor)
+    Sentencia(conn, QStringLiteral("UPDATE articulo_Proveedores SET costo  = :costo\nWHERE proveedor = :proveedor\n"
+                                   "AND articulo = :articulo"))
+        .c(QStringLiteral("costo"), costoDescuento)
+        .p(QStringLiteral("proveedor"), Proveedor)
+        .p(QStringLiteral("articulo"), l.Clave)
+        .Ejecuta();
+  // precio1 is a price of one base unit: it belongs to the base unit's price row.
+  if (cambiaPrecio)
+    Sentencia(conn, QStringLiteral("UPDATE precios SET precio  = :precio\nWHERE articulo = :articulo\n"
+                                   "AND unidad = :unidad"))
+        .c(QStringLiteral("precio"), precio1)
+        .p(QStringLiteral("articulo"), l.Clave)
+        .p(QStringLiteral("unidad"), UnidadBase(conn, l))
+        .Ejecuta();
+
+  // Stock, in base units, in the warehouse that receives the line.
+  if (MueveExistencia(l.Tipo)) {
+    const Currency base = l.Cantidad * FactorExistencia(l);
+    const int almacen = AlmacenDe(l, P);
+    synlog::Log(synlog::sllInfo,
+                QStringLiteral("Existencia del artículo %1 en el almacén %2: + %3").arg(l.Clave).arg(almacen).arg(base.toString()));
+    Existencias::Suma(conn, almacen, l.Clave, base);
+  }
+
+  const bool registrado =
+      Sentencia(conn, QStringLiteral("SELECT articulo, proveedor, costo FROM articulo_proveedores\n"
+                                     "WHERE articulo = :articulo AND\nproveedor = :proveedor"))
+          .p(QStringLiteral("articulo"), l.Clave)
+          .p(QStringLiteral("proveedor"), Proveedor)
+          .Abre()
+          .Eof() == false;
+  auto costoProveedor = [&](Currency costo) {
+    Sentencia(conn, registrado ? QStringLiteral("UPDATE articulo_proveedores SET costo = :costo\n"
+                                                "WHERE articulo = :articulo AND\nproveedor = :proveedor")
+                               : QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) "
+                                                "VALUES(:articulo, :proveedor, :costo)"))
+        .c(QStringLiteral("costo"), costo)
+        .p(QStringLiteral("articulo"), l.Clave)
+        .p(QStringLiteral("proveedor"), Proveedor)
+        .Ejecuta();
+  };
+  if (l.IsEquivalencia) {
+    if (l.Costo > cero) {
+      Sentencia(conn, QStringLiteral("UPDATE equivalencias SET\ncosto_equi = :costo\nWHERE articulo = :articulo\n"
+                                     "and unidad_equi = :unidad"))
+          .c(QStringLiteral("costo"), l.Costo)
+          .p(QStringLiteral("articulo"), l.Clave)
+          .p(QStringLiteral("unidad"), l.Unidad)
+          .Ejecuta();
+      TSql eq = Sentencia(conn, QStringLiteral("SELECT use_porc, porcentaje from equivalencias\n"
+                                               "WHERE articulo = :articulo\nand unidad_equi = :unidad"));
+      eq.p(QStringLiteral("articulo"), l.Clave).p(QStringLiteral("unidad"), l.Unidad);
+      db::TZQuery& q = eq.Abre();
+      if (!q.Eof() && q.Fields(0).AsString().trimmed().startsWith(QLatin1Char('1'))) {
+        const Currency precio = (Currency(1) + q.Fields(1).AsCurrency() / cien) * l.Costo;
+        Sentencia(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio\n"
+                                       "where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
+            .c(QStringLiteral("precio"), precio)
+            .p(QStringLiteral("articulo"), l.Clave)
+            .p(QStringLiteral("unidad"), l.Unidad)
+            .Ejecuta();
+      }
+      costoProveedor(l.CostoUnitario);
+    } else if (!registrado) {
+      costoProveedor(Currency());
+    }
+  } else {
+    costoProveedor(l.Costo);
+  }
+}
+
+} // namespace
+
+ECompraConAbonos::ECompraConAbonos() : ECompraError(MensajeAbonos()) {}
+
+ECompraNoActiva::ECompraNoActiva(int Clave)
+    : ECompraError(QStringLiteral("La compra %1 ya no está activa: fue cancelada o no existe, no se puede modificar.")
+                       .arg(Clave)) {}
+
+ECompraOcupada::ECompraOcupada(const QString& causa)
+    : ECompraError(QStringLiteral("No se pudo guardar la compra: otras cajas están guardando al mismo tiempo "
+                                  "movimientos de los mismos artículos. La compra sigue en pantalla; guárdela de nuevo.")),
+      Causa(causa) {}
+
+QString MensajeAbonos() {
+  return QStringLiteral("Esta compra está relacionada con cuentas por pagar,\rse tienen que cancelar los abonos en "
+                        "cuentas por pagar,\rantes de poder cancelarla.");
+}
+
+Currency CostoDescuento(Currency CostoUnitario, Currency Descuento) {
+  const Currency divisor = Currency(1) + Descuento / Currency(100);
+  if (divisor <= Currency()) return Currency();
+  return CostoUnitario / divisor;
+}
+
+Currency CostoPromedio(Currency Costo, Currency CantidadEqui, Currency UltimoCosto) {
+  if (Costo <= Currency()) return Currency();
+  const Currency unitario = CantidadEqui.isZero() ? Costo : Costo / CantidadEqui;
+  if (UltimoCosto > Currency()) return (unitario + UltimoCosto) / Currency(2);
+  return unitario;
+}
+
+int BuscaCompraActiva(db::TZConnection& conn, int Proveedor, const QString& Documento) {
+  return Sentencia(conn, QStringLiteral("SELECT co.clave as compra\nFROM compras co\nWHERE co.documento = :documento\n"
+                                        "AND co.proveedor = :proveedor\nAND co.estatus = 'A'\nORDER BY co.clave"))
+      .p(QStringLiteral("documento"), Documento)
+      .p(QStringLiteral("proveedor"), Proveedor)
+      .Escalar()
+      .toInt();
+}
+
+bool TieneAbonos(db::TZConnection& conn, int Compra) {
+  return Sentencia(conn, QStringLiteral("SELECT FIRST 1 x.clave FROM xpagar x\n"
+                                        "JOIN xpagarpagos p ON (p.xpagar = x.clave)\nWHERE x.compra = :compra"))
+      .p(QStringLiteral("compra"), Compra)
+      .Escalar()
+      .isValid();
+}
+
+bool CancelarDocumento(db::TZConnection& conn, int Documento, const TParametros& P) {
+  bool cancelada = false;
+  db::ConReintentos(conn, Reintentos(P, {}), [&] {
+    Paso(P, 0);
+    cancelada = Cancela(conn, Documento, P);
+  });
+  return cancelada;
+}
+
+TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
+                       const TParametros& P) {
+  auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.GuardaCompra;"));
+  const QString tipo = Comprobante(Compra, P);
+  const QString documento = P.sDocumento.trimmed().isEmpty() ? Compra.NombreDocumento.trimmed() : P.sDocumento.trimmed();
+  if (tipo != ComprasTypes::kMercancia && tipo != ComprasTypes::kGasto && tipo != ComprasTypes::kAjuste)
+    throw ECompraError(QStringLiteral("Tipo de documento no válido: %1").arg(tipo));
+  if (Compra.Count() == 0) throw ECompraError(QStringLiteral("La compra no tiene artículos."));
+  if (Compra.CveProveedor == 0) throw ECompraError(QStringLiteral("Selecciona un proveedor."));
+  if (documento.isEmpty()) throw ECompraError(QStringLiteral("El documento debe llevar un identificador válido"));
+  const bool gasto = tipo == ComprasTypes::kGasto;
+  const bool ajuste = tipo == ComprasTypes::kAjuste;
+
+  // Dates: a modification keeps the capture moment of the purchase it replaces.
+  QDateTime fechaHora;
+  if (Compra.IsModify) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Es una modificación de Compra"));
+    fechaHora = QDateTime(Compra.FechaCaptura.date(), Segundos(Compra.Hora.time()));
+  } else {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Es una Nueva de Compra"));
+    const QDateTime ahora = QDateTime::currentDateTime();
+    fechaHora = QDateTime(ahora.date(), Segundos(ahora.time()));
+  }
+
+  TGuardado g;
+  g.FechaHora = fechaHora;
+  db::ConReintentos(conn, Reintentos(P, {}), [&] {
+    Paso(P, 0);
+    // 1. The stored purchase this one replaces.
+    if (Compra.IsModify) {
+      if (!Cancela(conn, Compra.Clave, P)) throw ECompraNoActiva(Compra.Clave);
+      Paso(P, 1);
+    }
+    if (!Sentencia(conn, QStringLiteral("SELECT clave FROM proveedores WHERE clave = :clave"))
+             .p(QStringLiteral("clave"), Compra.CveProveedor)
+             .Escalar()
+             .isValid())
+      throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
+
+    // The stock rows the lines move, locked before the snapshots: the before and after rows
+    // are then exactly the stock around this purchase.
+    std::set<std::pair<int, int>> filas;
+    for (const auto& l : Compra.List())
+      if (MueveExistencia(l->Tipo)) filas.insert({l->Clave, AlmacenDe(*l, P)});
+    BloqueaExistencias(conn, filas);
+
+    // 2. Stock history: header, stock before, quantities.
+    ComprasLogHistory::TMonitorLog historial(conn);
+    if (!gasto) {
+      const QString hora = HoraTexto(QTime::currentTime());
+      const QString fecha = FechaTexto(QDate::currentDate());
+      historial.GenerateLogID(rezConsts::eCompra, P.cveAlmacenTrabajo);
+      historial.SaveHistoryData(&Compra, P.cveAlmacenTrabajo, 0, rezConsts::seBeforeChange, rezConsts::eCompra, hora,
+                                fecha);
+      historial.SaveHistoryData(&Compra, P.cveAlmacenTrabajo, 0, rezConsts::seOnChange, rezConsts::eCompra, hora, fecha);
+    }
+    Paso(P, 2);
+
+    // 3. Header; the key from the insert itself.
+    TSql ins = Sentencia(conn, QStringLiteral("INSERT INTO compras (proveedor, documento, fecha, FechaHora, usuario, "
+                                              "estatus,\ntotal, caja, iva, ieps, descuento, tipo, fecha_cap, hora) "
+                                              "VALUES(:proveedor, :documento, :fecha, :fechahora, :usuario, 'A', "
+                                              ":total, :caja, :iva, :ieps, 0, :tipo, :fechacap, :hora)\n"
+                                              "RETURNING clave"));
+    ins.p(QStringLiteral("proveedor"), Compra.CveProveedor)
+        .p(QStringLiteral("documento"), documento)
+        .p(QStringLiteral("fecha"), Compra.Fecha.date())
+        .p(QStringLiteral("fechahora"), fechaHora)
+        .p(QStringLiteral("usuario"), P.iUsuario)
+        .c(QStringLiteral("total"), P.rTotal)
+        .p(QStringLiteral("caja"), P.iCaja)
+        .c(QStringLiteral("iva"), P.rIva)
+        .c(QStringLiteral("ieps"), P.rIeps)
+        .p(QStringLiteral("tipo"), tipo.left(1))
+        .p(QStringLiteral("fechacap"), fechaHora.date())
+        .p(QStringLiteral("hora"), fechaHora.time());
+    ins.Ejecuta();
+    const int clave = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    Paso(P, 3);
+
+    // 4. The supplier's last purchase; the history belongs to it.
+    Sentencia(conn, QStringLiteral("UPDATE proveedores SET ultcompra = :compra\nWHERE clave = :clave"))
+        .p(QStringLiteral("compra"), clave)
+        .p(QStringLiteral("clave"), Compra.CveProveedor)
+        .Ejecuta();
+    if (!gasto) historial.UpdateHistoryMovto(clave);
+    Paso(P, 4);
+
+    // 5. Payments, and the instalments of a credit.
+    if (!ajuste) {
+      for (const auto& pago : Pagos.List()) {
+        Sentencia(conn, QStringLiteral("INSERT INTO compraspago (compra, tipopago, importe, referencia) "
+                                       "VALUES(:compra, :tipopago, :importe, :referencia)"))
+            .p(QStringLiteral("compra"), clave)
+            .p(QStringLiteral("tipopago"), pago->Clave())
+            .c(QStringLiteral("importe"), pago->Importe())
+            .p(QStringLiteral("referencia"), pago->Referencia())
+            .Ejecuta();
+        if (pago->Modo() == PagoTypes::kModoCredito) GuardaParcialidades(conn, *pago, clave, Compra);
+      }
+    }
+    Paso(P, 5);
+
+    // 6. Lines, with their costs, prices and stock.
+    int orden = 0;
+    for (const auto& l : Compra.List()) {
+      Sentencia(conn, QStringLiteral("INSERT INTO comprasdet (compra,orden,articulo,cantidad,\n"
+                                     "descuento,unidad, costo, iva, ieps, cantidad_cnt, Almacen, UUID, FactorExistencia) VALUES(:compra, "
+                                     ":orden, :articulo, :cantidad, :descuento, :unidad, :costo, :iva, :ieps, :cnt, "
+                                     ":almacen, :uuid, :factor)"))
+          .p(QStringLiteral("compra"), clave)
+          .p(QStringLiteral("orden"), orden)
+          .p(QStringLiteral("articulo"), l->Clave)
+          .c(QStringLiteral("cantidad"), l->Cantidad)
+          .c(QStringLiteral("descuento"), l->Descuento)
+          .p(QStringLiteral("unidad"), l->Unidad)
+          .c(QStringLiteral("costo"), l->Costo)
+          .c(QStringLiteral("iva"), l->IVA)
+          .c(QStringLiteral("ieps"), l->IEPS)
+          .p(QStringLiteral("cnt"), l->ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
+          .p(QStringLiteral("almacen"), AlmacenDe(*l, P))
+          .p(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
+          // What this line moves, for its cancellation: the factor, or 0 for no stock.
+          .c(QStringLiteral("factor"), MueveExistencia(l->Tipo) ? FactorExistencia(*l) : Currency())
+          .Ejecuta();
+      GuardaCostos(conn, *l, clave, Compra.CveProveedor, P);
+      ++orden;
+    }
+    Paso(P, 6);
+
+    // 7. Stock after.
+    if (!gasto)
+      historial.SaveHistoryData(&Compra, P.cveAlmacenTrabajo, 0, rezConsts::seAfterChange, rezConsts::eCompra,
+                                HoraTexto(QTime::currentTime()), FechaTexto(QDate::currentDate()));
+    Paso(P, 7);
+
+    // 8. The open purchase's rows go with the same commit.
+    ComprasAreas::TComprasAreas areas(conn);
+    areas.Caja = P.iCaja;
+    areas.Usuario = P.iUsuario;
+    areas.EliminaCompraGuardada(Compra);
+    Paso(P, 8);
+    g.Clave = clave;
+  });
+  Compra.Clave = g.Clave;
+  return g;
+}
+
+} // namespace CompraGuardado

@@ -1,0 +1,307 @@
+#pragma once
+// The purchase screen: one tab of the main window holding every open purchase of this
+// register and user in its own purchase tab; the administrator types or scans codes into the
+// code box (quantity prefix, equivalence codes, expense items, only the supplier's articles
+// when so set), finds and weighs articles, edits cost and quantity and deletes lines. Every
+// line is written to the open-purchase rows (ComprasBackupDet) before it shows, and every
+// change the moment it is made, so a stopped program finds every purchase again.
+//
+// The class is large; its methods live in several files by area:
+//   Compras.cpp          building the window, set-up, settings, personalisation, totals,
+//                        header display, messages, closing
+//   ComprasCodigo.cpp    code entry and article resolution, the cost and quantity prompts,
+//                        line deletion, the article picker, description search, scale weight
+//   ComprasTickets.cpp   purchase tabs, reopening stored purchases
+//   ComprasRejilla.cpp   the line grid, the unit and warehouse menus, the article counters
+//   ComprasImportar.cpp  the import of a stored purchase's lines (Ctrl+F5)
+//   ComprasGuardar.cpp   the save (F10) and the cancellation of a stored purchase (F9)
+//   ComprasEncabezado.cpp the header (F2, opening a stored purchase to modify it), the
+//                        document type, discarding the current purchase
+//   ComprasComandos.cpp  the line commands (discounts, returns, taxes, price, weight, unit
+//                        and warehouse of lines), multi-selection, calculator, customisation
+//   ComprasTransferencia.cpp the transfer import (Ctrl+F4)
+// The purchase model and its arithmetic (line amount, taxes, totals, counters) live in
+// ComprasTypes, the open-purchase rows in ComprasAreas, the settings in ConfigCompras.
+#include "core/VentanaAlojada.h"
+#include "platform/money/Currency.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
+#include "purchasing_stock/purchases/ConfigCompras.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QTreeView;
+
+namespace rkAeroTabs {
+class TrkAeroTabs;
+}
+namespace VentasRejilla {
+class IDocumentoRejilla;
+class TModeloRejilla;
+}
+namespace ComprasAreas {
+class TComprasAreas;
+}
+
+namespace Compras {
+
+using money::Currency;
+using ComprasTypes::TArticuloItem;
+using ComprasTypes::TCompra;
+
+// Message posted by the screen to itself: search the code box's text by description.
+inline constexpr int WM_BUSCADESCRIPCION = 1929;
+
+// One line handed over by the transfer import.
+struct TTransferData {
+  QString Codigo;
+  Currency Costo;
+  Currency Cantidad;
+  int ErrorCode = 0;
+};
+
+class TfrmCompras : public QWidget, public VentanaAlojada::IVentanaAlojada {
+  Q_OBJECT
+
+public:
+  explicit TfrmCompras(QWidget* owner);
+  ~TfrmCompras() override;
+
+  // --- Hosted window ---------------------------------------------------------------------
+  // Open purchases stay in their rows: the screen always closes.
+  bool CloseQuery() override { return true; }
+  void CodigoFoco() override;
+  QString NombrePantalla() const override { return QStringLiteral("Compras"); }
+
+  // --- Set-up (Compras.cpp) --------------------------------------------------------------
+  void CargaPersonalizacion();
+  void InicializaPantalla();
+  void RecuperaConfig();
+  // Empties the screen after a save or a cancellation: the boxes, the lines, the totals.
+  void InicializaDatos();
+  void MuestraEncabezado();
+  // The totals of the current purchase, computed and shown (rTotal, rIva, rIeps).
+  void CalculaTotales();
+  // The grid follows the purchase, its focused line selected, with its totals and counters.
+  void MuestraLineas();
+  // Writes the layout back ([Compras] Barra, changed grid columns, PrintTicketCompra) and
+  // lets go of the scale; run once when the screen closes.
+  void FormClose();
+  void cmbAlmacenChange();
+
+  // --- Code entry and line commands (ComprasCodigo.cpp) ----------------------------------
+  // Adds a line from the code box (Datos null) or from a transfer line.
+  void AgregaArticulo(const TTransferData* Datos = nullptr);
+  void mnuCostoClick();
+  void mnuCantidadClick();
+  void mnuEliminarClick();
+  void mnuArticulosClick();
+  void BuscaDescripcion(const QString& Texto);
+  void RS232ReceiveCallBack(const QString& Data);
+  // Cambio changes the line, then its values are recomputed and its row rewritten; when the
+  // write fails the line takes back the values it had and the error goes on to the caller.
+  // Then the grid row, the totals and the counters follow.
+  void ActualizaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio);
+
+  // --- Line commands (ComprasComandos.cpp) -----------------------------------------------
+  void mnuAyudaClick();
+  // F8 and btn6: the selected line's discount.
+  void mnuDescIndividualClick();
+  // Ctrl+G: one discount for the purchase and every line.
+  void btn6Click();
+  void mnuEliminarDescuentosClick();
+  // "IVA" and "IEPS": a tax of the selected line's article in the catalogue.
+  void btn10Click();
+  void btn11Click();
+  void DevolucionClick();
+  // Ctrl+F3: the selected line's selling price (privilege A07), the catalogue's too.
+  void mnuCambiarPrecioClick();
+  void SolicitarPeso1Click();
+  void mnuCalculadoraClick();
+  void mnuMultiSelectClick();
+  // The warehouse picker for every selected line.
+  void mnuAlmacenToSaveClick();
+  void mnuBarraClick();
+  void mnuPersonalizarClick();
+  // A unit item (menus, toolbar) carrying the unit key.
+  void CambiaUnidadClick(int Unidad);
+  // An item of the popup's "Almacén" submenu.
+  void CambiaAlmacenClick(int Almacen);
+  // Ctrl+F4: lines from a transfer file (ComprasTransferencia.cpp).
+  void mnuImportTransferenciaClick();
+
+  // --- Tabs (ComprasTickets.cpp) ---------------------------------------------------------
+  void RecuperaComprasGuardadas();
+  void CreaCompra();
+  void RecuperaCompraFromDB(int Ticket);
+  void TaskBarAddClick();
+  void mnuNuevaCompraClick() { CreaCompra(); }
+  void TaskBarCloseTab(int Index, bool& Close);
+  void mnuCerrarCompraActivaClick();
+  void TaskBarTabChange();
+
+  // --- Import from a stored purchase (ComprasImportar.cpp) -------------------------------
+  // Ctrl+F5: the purchase search picks a stored purchase whose lines are appended.
+  void mnuImportarFromCompraAnteriorClick();
+  // Appends copies of the stored purchase's lines (quantities, costs, discounts,
+  // warehouses; warehouse 0 takes the screen's), each written to the open rows first. The
+  // caller refreshes the grid, totals and counters. False when no line was copied.
+  bool RecuperaFromCompraAnterior(int iClaveCompra);
+
+  // --- Save and cancellation (ComprasGuardar.cpp) ----------------------------------------
+  // F10: checks, payment (or the adjustment question), the save in one transaction, then
+  // ticket, drawer, change and an empty tab. A failed save leaves the purchase on screen.
+  void mnuGuardarClick();
+  // False, after its message, when the purchase has no supplier or no document number.
+  bool VerificaDatos();
+  // F9: privilege A06, the header dialog in cancel mode, and the purchase it found cancelled.
+  void mnuCancelaAnteriorClick();
+  // The purchase's open rows deleted and its lines freed (the header stays).
+  void EliminaCompraGuardada();
+
+  // --- Header commands (ComprasEncabezado.cpp) -------------------------------------------
+  // F2: the header dialog; a document the supplier already has opens for modification (A03).
+  void mnuDocumentoClick();
+  // F3 and "Comprob - F3": the document type chooser, with the lines that do not fit the new type.
+  void btn2Click();
+  // "Cancelar compra actual": the purchase's lines and open rows discarded.
+  void mnuCancelaActualClick();
+  bool bDescuentoProveedor = false;
+
+  // --- Grid (ComprasRejilla.cpp) ---------------------------------------------------------
+  void RefrescaLista();
+  void SeleccionaRenglon();
+  void lstArticulosChange();
+  void LimpiaEquivalencias();
+  void CuentaArticulos();
+  // The current purchase's line the grid's current row shows, or null.
+  TArticuloItem* RenglonActual() const;
+
+  // --- State -----------------------------------------------------------------------------
+  ConfigCompras::TConfigCompras Config;
+  ConfigCompras::TSaveConfig SaveConfig;   // the grid layout as applied
+  ComprasTypes::TSystemComprasEstates SystemStates;
+  std::unique_ptr<ComprasTypes::TComprasManager> ComprasManager;
+  TCompra* CurrentCompra = nullptr;        // owned by ComprasManager
+  std::unique_ptr<ComprasAreas::TComprasAreas> Areas;
+  int ActiveTabIndex = -1;
+  bool bImportFromTransferencia = false;
+  int iClavePedido = -1;
+  int iUsuario = 0;
+  int iCaja = 0;
+  QString sUsuario;
+  int cveAlmacen = 0;
+  bool RQPeso = false;
+  quint64 RenglonPeso = 0;   // the line the weight was asked for (its Id)
+  QString PesoBascula;
+  Currency rTotal, rIva, rIeps;
+  // Grid columns 0..14 as personalised: caption and background colour (invalid: none).
+  QStringList CaptionsColumnas;
+  QList<QColor> ColoresColumnas;
+  QColor ColorDevolucion;
+
+  // --- Controls --------------------------------------------------------------------------
+  rkAeroTabs::TrkAeroTabs* TaskBar = nullptr;
+  QWidget* pnlEncabezado = nullptr;
+  QLineEdit* txtComprobante = nullptr;
+  QLineEdit* txtDocumento = nullptr;
+  QLineEdit* txtFechaDoc = nullptr;
+  QLineEdit* txtProveedor = nullptr;
+  QLineEdit* txtDescuentoGeneral = nullptr;
+  QComboBox* cmbAlmacen = nullptr;
+  QPushButton* btnMenu = nullptr;          // drops ppmMenu down
+  QWidget* pnlMensaje = nullptr;
+  QWidget* GPanel1 = nullptr;              // the entry boxes
+  QLineEdit* txtCodigo = nullptr;
+  QLineEdit* txtDescripcion = nullptr;
+  QWidget* pnlContador = nullptr;          // the article counters
+  QLabel* lblCount = nullptr;
+  QLabel* lblCountDev = nullptr;
+  QToolBar* eqToolBar = nullptr;
+  QTreeView* lstArticulos = nullptr;
+  VentasRejilla::TModeloRejilla* Modelo = nullptr;
+  QLineEdit* txtSubTotal = nullptr;
+  QLineEdit* txtDescuento = nullptr;
+  QLineEdit* txtIva = nullptr;
+  QLineEdit* txtIeps = nullptr;
+  QLabel* txtTotal = nullptr;
+  QCheckBox* chkPrintActive = nullptr;
+  QWidget* pnlBotones = nullptr;           // the action bar: btn1 .. btn11
+  QList<QPushButton*> Botones;
+
+  QMenu* ppmMenu = nullptr;
+  QAction* mnuCancelarCompraActual = nullptr;
+  QAction* mnuAyuda = nullptr;             // F1
+  QAction* mnuDocumento = nullptr;         // F2
+  QAction* mnuComprobante = nullptr;       // F3: the document type
+  QAction* mnuArticulos = nullptr;         // F4
+  QAction* mnuCosto = nullptr;             // F5
+  QAction* mnuCantidad = nullptr;          // F7
+  QAction* mnuDescIndividual = nullptr;    // F8
+  QAction* mnuCancelarCompraAnt = nullptr; // F9
+  QAction* mnuGuardar = nullptr;           // F10
+  QAction* mnuEliminar = nullptr;          // F12
+  QMenu* mnuAccionesAdicionales = nullptr;
+  QAction* mnuCalculadora = nullptr;       // Ctrl+U
+  QAction* mnuDevolucion = nullptr;        // Ctrl+D
+  QAction* mnuDescGeneral = nullptr;       // Ctrl+G
+  QAction* mnuEliminarDescuentos = nullptr;// Ctrl+E
+  QAction* SolicitarPeso1 = nullptr;       // Ctrl+B
+  QAction* mnuNuevaCompra = nullptr;       // Ctrl+N
+  QAction* mnuCambiarPrecio = nullptr;     // Ctrl+F3
+  QAction* mnuImportarTransferencia = nullptr; // Ctrl+F4
+  QAction* mnuImportarCompra = nullptr;    // Ctrl+F5
+  QAction* mnuCerrarCompraActiva = nullptr;// Ctrl+X
+  QAction* mnuMultiSelect = nullptr;
+  QAction* mnuAlmacenToSave = nullptr;
+  QAction* mnuBarra = nullptr;
+  QAction* EliminarArt1 = nullptr;         // Delete (hidden)
+  QAction* mnuPersonalizar = nullptr;
+  QMenu* mnuEquivalencias = nullptr;
+  QMenu* UnidadesPopupMenu = nullptr;
+
+protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+private:
+  void CreaControles();
+  void CreaMenu();
+  void FormCreate();
+  void AcomodaBotones(int Alto, int Ancho);
+  void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
+  // The handlers of the commands above on their menu items and buttons.
+  void ConectaComandos();
+  // Cambio on the line with its row rewritten, after Catalogo's statements, all in one
+  // transaction; on failure the line takes back every value it had.
+  void CambiaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio,
+                     const std::function<void()>& Catalogo = {});
+  void CambiaImpuesto(int Tipo, const QString& ClaveSat);
+  // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
+  bool EsGasto() const;
+  // While a transfer import runs: ends the import's transaction with what it stored so far,
+  // runs Paso with no transaction open on the connection and starts the import's next one
+  // (ComprasTransferencia.cpp). Outside an import, empty.
+  std::function<void(const std::function<void()>& Paso)> FFueraDeImportacion;
+  bool FCerrado = false;
+  bool FCierraOtraPestana = false;
+  // What the grid shows of the current purchase (ComprasRejilla.cpp).
+  std::unique_ptr<VentasRejilla::IDocumentoRejilla> FDocumento;
+  std::unique_ptr<VentasRejilla::IDocumentoRejilla> CreaDocumentoRejilla();
+};
+
+} // namespace Compras

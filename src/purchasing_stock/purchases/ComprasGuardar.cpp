@@ -1,0 +1,235 @@
+// Saving the purchase on screen (F10) and cancelling a stored purchase (F9).
+//
+// The dialogs come first (payment, or the adjustment question; the header dialog of F9), then
+// one call to the save engine (CompraGuardado), which stores everything or nothing. Ticket,
+// drawer and change follow only a committed save; a failed one leaves the purchase on screen,
+// lines, header and open rows as they were, with the error shown.
+#include "purchasing_stock/purchases/Compras.h"
+
+#include "cash_reports/ReimprimirImpresion.h"
+#include "core/users/Autoriza.h"
+#include "core/dm.h"
+#include "core/rezFunc.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/purchases/CompraDoc.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+#include "sales/screen/dialogs/Cambio.h"
+#include "sales/screen/dialogs/DlgImpresion.h"
+#include "sales/screen/dialogs/Pago.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace Compras {
+
+namespace {
+
+const QString kErrorGuardar = QStringLiteral("Error!!!");
+const QString kError = QStringLiteral("Error");
+const QString kSinPermisoModificar = QStringLiteral("No cuenta con permiso para modificar una compra.");
+
+db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+void Error(const QString& texto, const QString& caption = kError)
+{
+  ui::MessageBox(texto, caption, ui::MB_OK | ui::MB_ICONERROR);
+}
+
+// An error of a save or a cancellation: a refusal says why in the user's words; any other
+// failure (the database's) shows the engine's message.
+void MuestraFalla(const std::exception& e)
+{
+  if (const auto* c = dynamic_cast<const CompraGuardado::ECompraError*>(&e))
+    Error(c->Mensaje());
+  else
+    rezFunc::MuestraErrorAplicacion(e);
+}
+
+} // namespace
+
+bool TfrmCompras::VerificaDatos()
+{
+  if (CurrentCompra->CveProveedor == 0) {
+    Error(QStringLiteral("Selecciona un proveedor."), kErrorGuardar);
+    return false;
+  }
+  if (CurrentCompra->NombreDocumento.isEmpty()) {
+    Error(QStringLiteral("El documento debe llevar un identificador válido"), kErrorGuardar);
+    return false;
+  }
+  return true;
+}
+
+void TfrmCompras::EliminaCompraGuardada()
+{
+  if (!CurrentCompra)
+    return;
+  Areas->EliminaCompraGuardada(*CurrentCompra);
+  CurrentCompra->Clear();
+}
+
+void TfrmCompras::mnuGuardarClick()
+{
+  if (!CurrentCompra || SystemStates.Contains(ComprasTypes::stSavingCompra))
+    return;
+  // The state set is empty again however the command ends; the code box gets the focus back.
+  struct TFin {
+    TfrmCompras* f;
+    ~TFin()
+    {
+      f->SystemStates.Clear();
+      f->CodigoFoco();
+    }
+  } fin{this};
+
+  if (CurrentCompra->Count() == 0) {
+    Error(QStringLiteral("La compra no tiene artículos."), kErrorGuardar);
+    return;
+  }
+  if (!VerificaDatos())
+    return;
+  SystemStates.Include(ComprasTypes::stSavingCompra);
+  SystemStates.Include(ComprasTypes::stShowingData);
+  CalculaTotales();
+
+  // The type of the purchase being saved, never what the box showed for another tab.
+  const QString tipo = ComprasTypes::NombreComprobante(CurrentCompra->TipoDocumento);
+  PagoTypes::TPagosManager pagos;
+  bool aceptada = false;
+  Currency cambio;
+  if (tipo != ComprasTypes::kAjuste) {
+    Pago::TfrmPago dlg(this);
+    dlg.rTotal = rTotal;
+    dlg.sTipoOper = QStringLiteral("C");
+    dlg.dteFecha = CurrentCompra->Fecha.date();
+    dlg.iUsuario = iUsuario;
+    ui::ExecModal(dlg);
+    aceptada = dlg.bAceptar;
+    cambio = dlg.rCambio;
+    if (aceptada)
+      pagos.Assign(dlg.PagosManager);
+  } else {
+    aceptada = ui::MessageBox(QStringLiteral("Se guardará el ajuste"), QStringLiteral("Ajuste"),
+                              ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+  }
+  if (!aceptada)
+    return;
+
+  CompraGuardado::TParametros p;
+  p.iUsuario = iUsuario;
+  p.iCaja = iCaja;
+  p.cveAlmacenTrabajo = Config.cveAlmacenTrabajo;
+  p.sComprobante = tipo;
+  p.sDocumento = txtDocumento->text();
+  p.rTotal = rTotal;
+  p.rIva = rIva;
+  p.rIeps = rIeps;
+  p.bArtProveedor = Config.bArtProveedor;
+  try {
+    CompraGuardado::GuardaCompra(Conexion(), *CurrentCompra, pagos, p);
+  } catch (const std::exception& e) {
+    // Nothing was stored: the purchase stays as it is, to be corrected and saved again.
+    synlog::Log(synlog::sllError, QStringLiteral("La compra no se guardó: ") + QString::fromUtf8(e.what()));
+    MuestraFalla(e);
+    return;
+  }
+  const int clave = CurrentCompra->Clave;
+
+  // After the commit: the ticket, the drawer and the change; a failure of one is shown and
+  // the others still follow, since the purchase is stored.
+  bool imprime = chkPrintActive->isChecked();
+  if (Config.ShowDlgPrinter) {
+    DlgImpresion::TfrmImprimirDlg dlg(this);
+    dlg.SetCaption(QStringLiteral("Desea imprimir el Ticket de compra?"));
+    imprime = dlg.ShowModal() == ui::mrYes;
+  }
+  if (imprime)
+    rezFunc::ProtegeAccion([clave] {
+      ReimprimirImpresion::TImpresionesReimprimir impresion;
+      const ImpresionComun::TResultado r = impresion.ImprimeTicketCompra(clave);
+      // A missing template was reported by the printout; any other failure is told here.
+      if (r != ImpresionComun::TResultado::Hecho && r != ImpresionComun::TResultado::SinPlantilla &&
+          r != ImpresionComun::TResultado::SinCopia)
+        Error(QStringLiteral("No se pudo imprimir el ticket de la compra %1.").arg(clave));
+    });
+  if (Config.EnableCajon)
+    rezFunc::ProtegeAccion([] { rezFunc::AbreCajonDinero(); });
+  {
+    Cambio::TfrmCambio dlg(this);
+    dlg.SetVisibility(false);
+    dlg.rCambio = tipo == ComprasTypes::kAjuste ? Currency() : cambio;
+    ui::ExecModal(dlg);
+  }
+  SystemStates.Exclude(ComprasTypes::stShowingData);
+
+  // The saved purchase's open rows went with the save; the tab is ready for the next one.
+  InicializaDatos();
+  CurrentCompra->Initialize();
+  CurrentCompra->IsModify = false;
+  CurrentCompra->TipoDocumento = Config.sComprobanteDef;
+  txtComprobante->setText(Config.sComprobanteDef);
+  txtDescuentoGeneral->clear();
+  RefrescaLista();
+  LimpiaEquivalencias();
+  CuentaArticulos();
+  CalculaTotales();
+}
+
+void TfrmCompras::mnuCancelaAnteriorClick()
+{
+  // The purchase on screen is not touched by any path of this command.
+  struct TFoco {
+    TfrmCompras* f;
+    ~TFoco() { f->CodigoFoco(); }
+  } foco{this};
+
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A06"),
+                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QLatin1Char(')'))) {
+    Error(kSinPermisoModificar);
+    return;
+  }
+
+  CompraDoc::TfrmCompraDoc dlg(this);
+  dlg.sTitulo = QStringLiteral("Cancelar compra");
+  dlg.bCaptura = false;
+  dlg.TApertura = CompraDoc::taCancel;
+  dlg.iUsuario = iUsuario;
+  if (ui::ExecModal(dlg) != CompraDoc::mrAceptar)
+    return;
+  const QString documento = dlg.sDocumento;
+  if (ui::MessageBox(QStringLiteral("Se cancelará el documento ") + documento, QStringLiteral("Cancelar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+
+  // Exactly the purchase the dialog found; cancelled meanwhile, or never there: it does not
+  // exist for this command.
+  const QString noExiste = QStringLiteral("El documento ") + documento + QStringLiteral(" no existe");
+  const int clave = dlg.ClaveCompra();
+  if (clave <= 0) {
+    Error(noExiste);
+    return;
+  }
+  CompraGuardado::TParametros p;
+  p.iUsuario = iUsuario;
+  p.iCaja = iCaja;
+  p.cveAlmacenTrabajo = Config.cveAlmacenTrabajo;
+  p.sDocumento = documento;
+  bool cancelada = false;
+  try {
+    cancelada = CompraGuardado::CancelarDocumento(Conexion(), clave, p);
+  } catch (const std::exception& e) {
+    synlog::Log(synlog::sllError, QStringLiteral("La compra %1 no se canceló: ").arg(clave) + QString::fromUtf8(e.what()));
+    MuestraFalla(e);
+    return;
+  }
+  if (!cancelada) {
+    Error(noExiste);
+    return;
+  }
+  ui::MessageBox(QStringLiteral("El documento ") + documento + QStringLiteral(" ha sido cancelado"),
+                 QStringLiteral("Cancelar"), ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+} // namespace Compras

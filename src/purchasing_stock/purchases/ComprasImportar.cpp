@@ -1,0 +1,189 @@
+// Import from a stored purchase: Ctrl+F5 lets the administrator pick a stored purchase in the
+// purchase search and appends copies of its lines to the purchase of the active tab. The same
+// copy loads a stored purchase that is opened to be modified.
+//
+// A copied line shows once its row of ComprasBackupDet is written, as every line of the
+// screen does: what is on screen is what a restart finds.
+#include "purchasing_stock/purchases/Compras.h"
+
+#include "core/dm.h"
+#include "platform/db/Sql.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/db/Campos.h"
+#include "purchasing_stock/queries/BusquedaCompra.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Compras {
+
+namespace {
+
+db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+using db::campos::Dinero;
+using db::campos::Entero;
+using db::campos::Texto;
+
+// The rows of the query as {"Consulta": [{column: value, ...}, ...]}, for the log.
+QString ConsultaJson(db::TZQuery& q)
+{
+  QJsonArray filas;
+  for (q.First(); !q.Eof(); q.Next()) {
+    QJsonObject fila;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+      const db::TZField& f = q.Fields(i);
+      const QVariant v = f.Value();
+      if (f.IsNull())
+        fila.insert(f.FieldName(), QJsonValue());
+      else if (v.typeId() == QMetaType::LongLong)
+        fila.insert(f.FieldName(), v.toLongLong());
+      else
+        fila.insert(f.FieldName(), f.AsString().trimmed());
+    }
+    filas.append(fila);
+  }
+  q.First();
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Consulta"), filas}}).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void TfrmCompras::mnuImportarFromCompraAnteriorClick()
+{
+  if (!CurrentCompra) {
+    ui::MessageBox(QStringLiteral("No hay una compra abierta."), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  {
+    BusquedaCompra::TfrmBusquedaCompra dlg(this);
+    if (dlg.ShowModal() == ui::mrOk) {
+      const bool copiadas = RecuperaFromCompraAnterior(dlg.GetCompra());
+      RefrescaLista();
+      CalculaTotales();
+      CuentaArticulos();
+      if (!copiadas)
+        ui::MessageBox(QStringLiteral("La compra seleccionada no tiene artículos."), QStringLiteral("Información"),
+                       ui::MB_OK | ui::MB_ICONINFORMATION);
+    }
+  }
+  CodigoFoco();
+}
+
+bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
+{
+  synlog::Log(synlog::sllInfo,
+              QStringLiteral("function TfrmCompras.RecuperaFromCompraAnterior(iClaveCompra: Integer): boolean;"));
+  bool resultado = false;
+  if (!CurrentCompra)
+    return resultado;
+
+  db::TZConnection& conn = Conexion();
+  // The article's main code by a subquery: a second code of type P must not copy a line twice.
+  db::TSql sel(conn, QStringLiteral(
+                         "SELECT a.clave, a.ult_costo, a.CostoProm,\n"
+                         "(SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P') AS codigo,\n"
+                         "a.desc_corta, c.cantidad, c.cantidad_cnt,\n"
+                         "c.unidad, u.nombre as NombreUnidad, c.costo, c.descuento,\n"
+                         "a.tipo, c.iva, c.ieps, c.orden, c.almacen,\n"
+                         "a.precio_x_porcentaje, a.porcentaje_precio\n"
+                         "FROM comprasdet c\n"
+                         "LEFT JOIN articulos a ON c.articulo = a.clave\n"
+                         "LEFT JOIN unidades u ON u.clave = c.unidad\n"
+                         "WHERE c.compra = :compra ORDER BY c.orden"));
+  synlog::Log(synlog::sllInfo, sel.q.SQL.Text() + QStringLiteral(" [compra = %1]").arg(iClaveCompra));
+  db::TZQuery& q = sel.p(QStringLiteral("compra"), iClaveCompra).Abre();
+  if (q.Eof())
+    return resultado;
+  synlog::Log(synlog::sllInfo, QStringLiteral("Resultado de la consulta:"));
+  synlog::Log(synlog::sllInfo, ConsultaJson(q));
+
+  for (; !q.Eof(); q.Next()) {
+    // A line of an article no longer in the catalogue cannot be bought again.
+    if (q.FieldByName(QStringLiteral("clave")).IsNull()) {
+      synlog::Log(synlog::sllWarning, QStringLiteral("Renglón %1 de la compra %2 sin artículo: no se copia")
+                                          .arg(Entero(q, "orden"))
+                                          .arg(iClaveCompra));
+      continue;
+    }
+    const int clave = Entero(q, "clave");
+    const Currency cantidad = Dinero(q, "cantidad");
+    const Currency costo = Dinero(q, "costo");
+    const int unidad = Entero(q, "unidad");
+    int almacen = Entero(q, "almacen");
+    if (almacen == 0)
+      almacen = cveAlmacen;
+
+    // The stored unit's factor in base units.
+    bool esEquivalencia = false;
+    Currency factor(1);
+    int unidadBase = unidad;
+    {
+      db::TSql eq(conn, QStringLiteral("SELECT e.unidad_equi, e.unidad_base, e.cantidad_base, a.unidade "
+                                       "FROM equivalencias e LEFT JOIN articulos a ON e.articulo = a.clave "
+                                       "WHERE e.articulo = :articulo AND e.unidad_equi = :unidad"));
+      db::TZQuery& qe = eq.p(QStringLiteral("articulo"), clave).p(QStringLiteral("unidad"), unidad).Abre();
+      if (!qe.Eof()) {
+        esEquivalencia = true;
+        factor = Dinero(qe, "cantidad_base");
+        unidadBase = Entero(qe, "unidad_base");
+      }
+    }
+
+    // The selling price in the stored unit; none gives 0.
+    const QVariant precio = db::TSql(conn, QStringLiteral("SELECT precio FROM precios WHERE articulo = :articulo "
+                                                          "AND unidad = :unidad"))
+                                .p(QStringLiteral("articulo"), clave)
+                                .p(QStringLiteral("unidad"), unidad)
+                                .Escalar();
+
+    auto nueva = std::make_unique<TArticuloItem>();
+    TArticuloItem& r = *nueva;
+    r.Index = CurrentCompra->Count();
+    r.Clave = clave;
+    r.Codigo = Texto(q, "codigo");
+    r.Articulo = Texto(q, "desc_corta");
+    r.Cantidad = cantidad;
+    r.CantidadToMod = cantidad;
+    r.Costo = costo;
+    r.UltimoCosto = Dinero(q, "ult_costo");
+    r.Tipo = Entero(q, "tipo");
+    r.IVA = Dinero(q, "iva");
+    r.IEPS = Dinero(q, "ieps");
+    r.Descuento = Dinero(q, "descuento");
+    r.ControlInventario = Texto(q, "cantidad_cnt").startsWith(QLatin1Char('S'));
+    r.NombreUnidad = Texto(q, "NombreUnidad");
+    r.Unidad = unidad;
+    r.UnidadBase = unidadBase;
+    r.NombreUnidadBase.clear();
+    r.CantidadEqui = factor;
+    r.CantidadEquiToMod = factor;
+    r.cveAlmacenToSave = almacen;
+    r.Precio = precio.isValid() ? precio.value<Currency>() : Currency();
+    r.IsEquivalencia = esEquivalencia;
+    // A price that follows the cost follows the copied cost too: the article's flag and margin.
+    r.PxP = Texto(q, "precio_x_porcentaje");
+    r.Porcentaje = Dinero(q, "porcentaje_precio");
+    // Unit cost, amount (with the line's discount) and margin by the one line formula.
+    ComprasTypes::RecalculaRenglon(r);
+    // The stored purchase keeps a returned line as its negative quantity only: it comes back
+    // as a returned line, so that Ctrl+D and the counters treat it as one.
+    r.Estatus = cantidad < Currency() ? ComprasTypes::teDevolucion : ComprasTypes::teNormal;
+    r.NombreAlmacenToSave = ComprasAreas::NombreAlmacen(conn, almacen);
+    ComprasAreas::CargaUnidades(conn, r);
+    ComprasAreas::CargaImpuestos(conn, r);
+    ComprasTypes::CalculaImpuestos(r);
+
+    // The row first: a line that cannot be stored does not show.
+    Areas->GuardaRenglon(*CurrentCompra, r);
+    CurrentCompra->Add(std::move(nueva));
+    resultado = true;
+  }
+  return resultado;
+}
+
+} // namespace Compras

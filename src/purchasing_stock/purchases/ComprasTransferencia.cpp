@@ -1,0 +1,305 @@
+// Transfer import (Ctrl+F4): goods sent from another branch arrive as a zip archive whose
+// entry "Transferencias.json" (Windows-1252 text, numbers with ".") lists the articles with
+// their unit, quantity and cost. Each element becomes a purchase line through AgregaArticulo,
+// in the unit the file names: an equivalence unit of the article enters through its
+// equivalence code. A bad element (also a quantity or cost a person could not type, or a line
+// whose amount the purchase cannot hold) stops the import with its position and code; the
+// lines before it stay. An entry of more than 32 MB is refused before it is unpacked.
+//
+// The lines' rows are written in one transaction, committed once at the end (also when a bad
+// element stops the import, with the lines before it), under a progress window: not one
+// commit per line. A database failure stores none of them, and the lines it added leave the
+// purchase on screen too. An article created on the way (a code not found) is committed on its
+// own: the lines before it are committed with it, and the import goes on in a new transaction.
+#include "purchasing_stock/purchases/Compras.h"
+
+#include "core/dialogs/InvProgress.h"
+#include "core/dm.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/ini/Cp1252.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/purchases/ComprasValidacion.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+
+#include <minizip/unzip.h>
+
+#include <optional>
+
+#include <stdexcept>
+
+namespace Compras {
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Importar de Transferencia");
+const QString kEntrada = QStringLiteral("Transferencias.json");
+
+db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+
+// The largest list of articles read: far beyond any branch's transfer (some hundred bytes an
+// article), far below what would exhaust the register's memory.
+constexpr qint64 kTamanoMaximo = 32 * 1024 * 1024;
+
+// An entry larger than kTamanoMaximo, announced or found while reading.
+class EEntradaGrande : public std::runtime_error {
+public:
+  EEntradaGrande() : std::runtime_error("entrada demasiado grande") {}
+};
+
+// Leading and trailing blanks and control characters go.
+QString Limpia(const QString& t)
+{
+  qsizetype i = 0, j = t.size();
+  while (i < j && t.at(i) <= QLatin1Char(' '))
+    ++i;
+  while (j > i && t.at(j - 1) <= QLatin1Char(' '))
+    --j;
+  return t.mid(i, j - i);
+}
+
+// The bytes of the entry named exactly Nombre; false when the archive has no such entry.
+// Throws when the file is no zip archive or the entry cannot be read.
+bool LeeEntrada(const QString& Archivo, const QString& Nombre, QByteArray& Datos)
+{
+  unzFile zip = unzOpen64(QFile::encodeName(Archivo).constData());
+  if (!zip)
+    throw std::runtime_error(QStringLiteral("El archivo \"%1\" no es un archivo compreso.").arg(Archivo).toStdString());
+  struct TCierra {
+    unzFile z;
+    ~TCierra() { unzClose(z); }
+  } cierra{zip};
+  for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
+    char nombre[1024];
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nombre, sizeof nombre, nullptr, 0, nullptr, 0) != UNZ_OK)
+      break;
+    if (QByteArray(nombre) != Nombre.toLatin1())
+      continue;
+    // Refused before anything is unpacked; the size the archive announces may lie, so the
+    // bytes read are counted too.
+    if (info.uncompressed_size > quint64(kTamanoMaximo))
+      throw EEntradaGrande();
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+      throw std::runtime_error(QStringLiteral("No se pudo leer %1 del archivo.").arg(Nombre).toStdString());
+    Datos.clear();
+    char bloque[65536];
+    int n = 0;
+    while ((n = unzReadCurrentFile(zip, bloque, sizeof bloque)) > 0) {
+      if (Datos.size() + n > kTamanoMaximo) {
+        unzCloseCurrentFile(zip);
+        Datos.clear();
+        throw EEntradaGrande();
+      }
+      Datos.append(bloque, n);
+    }
+    const int fin = unzCloseCurrentFile(zip);
+    if (n < 0 || fin != UNZ_OK)
+      throw std::runtime_error(QStringLiteral("No se pudo leer %1 del archivo.").arg(Nombre).toStdString());
+    return true;
+  }
+  return false;
+}
+
+// One member of an element as text: strings as they are, numbers as written; absent: null.
+QString Miembro(const QJsonObject& o, const char* clave)
+{
+  const QJsonValue v = o.value(QLatin1String(clave));
+  if (v.isString())
+    return Limpia(v.toString());
+  if (v.isDouble())
+    return QString::number(v.toDouble(), 'f', 4);
+  return QString();
+}
+
+} // namespace
+
+void TfrmCompras::mnuImportTransferenciaClick()
+{
+  QString archivo;
+  {
+    QFileDialog dlgAbrir(this, QStringLiteral("Archivo a importar"));
+    dlgAbrir.setObjectName(QStringLiteral("dlgAbrir"));
+    dlgAbrir.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlgAbrir.setFileMode(QFileDialog::ExistingFile);
+    dlgAbrir.setNameFilter(QStringLiteral("Archivos compresos (*.zip)"));
+    if (ui::ExecModal(dlgAbrir) != QDialog::Accepted || dlgAbrir.selectedFiles().isEmpty()) {
+      CodigoFoco();
+      return;
+    }
+    archivo = dlgAbrir.selectedFiles().first();
+  }
+  if (!CurrentCompra)
+    return;
+
+  // The prompts of hand-typed lines stay closed while the file is read, and open again
+  // however the import ends.
+  bImportFromTransferencia = true;
+  struct TFin {
+    bool& b;
+    ~TFin() { b = false; }
+  } fin{bImportFromTransferencia};
+
+  QByteArray datos;
+  bool hallada = false;
+  try {
+    hallada = LeeEntrada(archivo, kEntrada, datos);
+  } catch (const EEntradaGrande&) {
+    ui::MessageBox(QStringLiteral("La lista %1 del archivo mide más de %2 MB; no es una transferencia. No se importó nada.")
+                       .arg(kEntrada)
+                       .arg(kTamanoMaximo / (1024 * 1024)),
+                   kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  if (!hallada) {
+    ui::MessageBox(QStringLiteral("El archivo no contiene la lista %1; no se importó nada.").arg(kEntrada), kTitulo,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(ini::fromCp1252(datos).toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+    ui::MessageBox(QStringLiteral("%1 no es una lista de artículos; no se importó nada.").arg(kEntrada), kTitulo,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  const QJsonArray lista = doc.array();
+  synlog::Log(synlog::sllInfo, QStringLiteral("Importando %1 artículos de %2").arg(lista.size()).arg(archivo));
+
+  db::TZConnection& conn = Conexion();
+  TCompra* compra = CurrentCompra;
+  const int lineasAntes = compra->Count();
+  InvProgress::TfrmInvProgress progreso(this);
+  progreso.Init(int(lista.size()));
+  progreso.UpdateTitle(kTitulo);
+  progreso.show();
+  // The lines stored by a commit that is already made; a failure after it takes back only
+  // the lines that came later.
+  int lineasGuardadas = lineasAntes;
+  std::optional<db::TTransaccion> tr;
+  // An article created on the way (the question of a code not found) is saved in its own
+  // transaction, never in the import's: what the import stored until then is committed, the
+  // article window works with no transaction open, and the import goes on in a new one, which
+  // sees the article.
+  FFueraDeImportacion = [&](const std::function<void()>& Paso) {
+    tr->Commit();
+    tr.reset();
+    lineasGuardadas = compra->Count();
+    Paso();
+    tr.emplace(conn);
+  };
+  struct TFinPaso {
+    std::function<void(const std::function<void()>&)>& f;
+    ~TFinPaso() { f = nullptr; }
+  } finPaso{FFueraDeImportacion};
+  try {
+    tr.emplace(conn);
+    for (qsizetype i = 0; i < lista.size(); ++i) {
+      progreso.Step();
+      const QJsonObject o = lista.at(i).toObject();
+      const QString codigo = Miembro(o, "codigo");
+      const QString unidad = Miembro(o, "unidad");
+      const QString textoCantidad = Miembro(o, "cantidad");
+      const QString textoCosto = Miembro(o, "costo");
+      const std::optional<Currency> cantidad = Currency::parse(textoCantidad);
+      const std::optional<Currency> costo = Currency::parse(textoCosto);
+      if (!lista.at(i).isObject() || codigo.isNull() || Miembro(o, "desc_larga").isNull() || unidad.isNull() ||
+          !cantidad || !costo) {
+        ui::MessageBox(QStringLiteral("El elemento %1 de la transferencia (código \"%2\") no es válido: debe tener "
+                                      "codigo, desc_larga, unidad, cantidad y costo con números. La importación se "
+                                      "detuvo; los artículos anteriores quedaron en la compra.")
+                           .arg(i + 1)
+                           .arg(codigo),
+                       kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+        break;
+      }
+      // The quantity and cost obey the rules of a typed line, with the same messages.
+      auto rechaza = [&](const QString& motivo) {
+        ui::MessageBox(QStringLiteral("%1\nElemento %2 de la transferencia (código \"%3\", cantidad %4, costo %5). La "
+                                      "importación se detuvo; los artículos anteriores quedaron en la compra.")
+                           .arg(motivo)
+                           .arg(i + 1)
+                           .arg(codigo, textoCantidad, textoCosto),
+                       kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+      };
+      QString motivo = ErrorCantidadCompra(cantidad);
+      if (motivo.isEmpty())
+        motivo = ErrorCostoCompra(costo);
+      if (!motivo.isEmpty()) {
+        rechaza(motivo);
+        break;
+      }
+
+      const QVariant claveUnidad = db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
+                                       .p(QStringLiteral("unidad"), unidad)
+                                       .Escalar();
+      const int cveUnidad = claveUnidad.isValid() ? claveUnidad.toInt() : 0;
+
+      db::TSql art(conn, QStringLiteral("SELECT c.articulo, a.Unidade FROM codigos c "
+                                        "LEFT JOIN articulos a ON (c.articulo = a.Clave) "
+                                        "WHERE c.codigo = :codigo AND c.tipo = 'P'"));
+      art.p(QStringLiteral("codigo"), codigo);
+      db::TZQuery& qa = art.Abre();
+      if (qa.Eof())
+        continue;   // a code of no article of ours
+      const int articulo = qa.Fields(0).AsInteger();
+      const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
+
+      const QVariant equivalencia =
+          db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
+                                        "LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
+                                        "WHERE u.nombre = :unidad AND e.articulo = :articulo"))
+              .p(QStringLiteral("unidad"), unidad)
+              .p(QStringLiteral("articulo"), articulo)
+              .Escalar();
+      TTransferData d;
+      if (equivalencia.isValid() && !equivalencia.toString().trimmed().isEmpty()) {
+        d.Codigo = equivalencia.toString().trimmed();
+        d.ErrorCode = 0;
+      } else {
+        d.Codigo = codigo;
+        d.ErrorCode = cveUnidad == 0 || cveUnidad != unidadBase ? 1 : 0;
+      }
+      d.Cantidad = *cantidad;
+      d.Costo = *costo;
+      txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
+      try {
+        AgregaArticulo(&d);
+      } catch (const ERenglonRechazado& e) {
+        // A line whose amount the purchase cannot hold.
+        txtCodigo->clear();
+        rechaza(QString::fromStdString(e.what()));
+        break;
+      }
+    }
+    tr->Commit();
+  } catch (...) {
+    // Rolled back: the lines this import added since its last commit have no row, so they
+    // leave the purchase.
+    tr.reset();
+    progreso.close();
+    if (CurrentCompra == compra) {
+      while (compra->Count() > lineasGuardadas)
+        compra->Delete(compra->Count() - 1);
+      compra->FocusedItem = compra->Count() > 0 ? compra->GetItem(compra->Count() - 1) : nullptr;
+      txtCodigo->clear();
+      MuestraLineas();
+    }
+    throw;
+  }
+  progreso.close();
+  MuestraLineas();
+  CodigoFoco();
+}
+
+} // namespace Compras

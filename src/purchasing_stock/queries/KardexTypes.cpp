@@ -1,0 +1,27 @@
+#include "purchasing_stock/queries/KardexTypes.h"
+
+namespace KardexTypes {
+
+void SumaLineas(TCompraItem& Compra, const std::vector<TLineaArticulo>& Lineas) {
+  const Currency cien(100);
+  for (const TLineaArticulo& l : Lineas) {
+    const Currency importe = l.Costo * l.Cantidad;
+    Compra.Cantidad += l.Cantidad;
+    Compra.Costo += importe;
+    Compra.IVA += importe * l.TasaIva / cien;
+    Compra.IEPS += importe * l.TasaIeps / cien;
+  }
+}
+
+TTotales Totales(const std::vector<const TCompraItem*>& Filas) {
+  TTotales t;
+  for (const TCompraItem* f : Filas) {
+    t.Cantidad += f->Cantidad;
+    t.Costo += f->Costo;
+    t.IVA += f->IVA;
+    t.IEPS += f->IEPS;
+  }
+  return t;
+}
+
+} // namespace KardexTypes

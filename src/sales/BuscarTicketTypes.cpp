@@ -1,1 +1,0 @@
-#include "sales/BuscarTicketTypes.h"

@@ -1,0 +1,890 @@
+#include "sales/screen/Ventas.h"
+
+#include "catalogue/sat/Cfdi.Classes.h"
+#include "catalogue/PagoTypes.h"
+#include "core/devices/BasculaUnit.h"
+#include "core/Mensajes.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "core/controls/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/GanchosVenta.h"
+#include "sales/motor/MotorPrecios.h"
+#include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasRejilla.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace Ventas {
+
+namespace {
+
+QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho)
+{
+  auto* e = new QLineEdit(padre);
+  e->setObjectName(QString::fromLatin1(nombre));
+  e->setReadOnly(true);
+  e->setFocusPolicy(Qt::ClickFocus);
+  if (ancho > 0)
+    e->setMinimumWidth(ancho);
+  return e;
+}
+
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto)
+{
+  auto* l = new QLabel(texto, padre);
+  l->setObjectName(QString::fromLatin1(nombre));
+  return l;
+}
+
+QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
+
+} // namespace
+
+TfrmVentas::TfrmVentas(QWidget* owner) : QWidget(owner)
+{
+  setObjectName(QStringLiteral("frmVentas"));
+  setWindowTitle(QStringLiteral("Ventas"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The screen attaches to the cash-withdrawal watcher while it is built: at the end the
+  // watcher announces a stored lock and recomputes the drawer.
+  const auto vigilante = GanchosVenta::VigilanteRetiro();
+  if (vigilante.BeginUpdate)
+    vigilante.BeginUpdate();
+  CreaControles();
+  CreaMenu();
+  FormCreate();
+  if (vigilante.EndUpdate)
+    vigilante.EndUpdate();
+}
+
+TfrmVentas::~TfrmVentas()
+{
+  if (!FCerrado) {
+    try {
+      FormClose();
+    } catch (const std::exception& e) {
+      synlog::Log(synlog::sllError, QStringLiteral("Cerrando la pantalla de ventas: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  // The grid's model reads the tickets: let it go first.
+  if (lstArticulos)
+    lstArticulos->setModel(nullptr);
+  CurrentTicket = nullptr;
+  VentasManager.reset();
+}
+
+// --- Building the window ---------------------------------------------------------------------
+
+void TfrmVentas::CreaControles()
+{
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(4, 2, 4, 4);
+  raiz->setSpacing(3);
+
+  TaskBar = new rkAeroTabs::TrkAeroTabs(this);
+  TaskBar->setObjectName(QStringLiteral("TaskBar"));
+  raiz->addWidget(TaskBar);
+
+  // Header: register, user, document, customer, discount, price level, card, counters.
+  pnlEncabezado = new QWidget(this);
+  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
+  auto* enc = new QHBoxLayout(pnlEncabezado);
+  enc->setContentsMargins(0, 0, 0, 0);
+  enc->setSpacing(4);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblCaja", QStringLiteral("Caja:")));
+  txtCaja = CajaSoloLectura(pnlEncabezado, "txtCaja", 36);
+  txtCaja->setMaximumWidth(50);
+  enc->addWidget(txtCaja);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblUsuario", QStringLiteral("Usuario:")));
+  txtUsuario = CajaSoloLectura(pnlEncabezado, "txtUsuario", 80);
+  txtUsuario->setMaximumWidth(120);
+  enc->addWidget(txtUsuario);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblComprobante", QStringLiteral("Comprobante:")));
+  txtComprobante = CajaSoloLectura(pnlEncabezado, "txtComprobante", 100);
+  txtComprobante->setMaximumWidth(120);
+  enc->addWidget(txtComprobante);
+  lblCliente = Etiqueta(pnlEncabezado, "lblCliente", QStringLiteral("Cliente:"));
+  enc->addWidget(lblCliente);
+  txtCliente = CajaSoloLectura(pnlEncabezado, "txtCliente", 160);
+  enc->addWidget(txtCliente);
+  btnClearCliente = new QPushButton(QStringLiteral("X"), pnlEncabezado);
+  btnClearCliente->setObjectName(QStringLiteral("btnClearCliente"));
+  btnClearCliente->setFocusPolicy(Qt::NoFocus);
+  btnClearCliente->setFixedWidth(24);
+  enc->addWidget(btnClearCliente);
+  lblDescuento = Etiqueta(pnlEncabezado, "lblDescuento", QStringLiteral("Descuento:"));
+  enc->addWidget(lblDescuento);
+  txtDescuento = CajaSoloLectura(pnlEncabezado, "txtDescuento", 60);
+  txtDescuento->setMaximumWidth(70);
+  enc->addWidget(txtDescuento);
+  enc->addWidget(Etiqueta(pnlEncabezado, "lblPrecio", QStringLiteral("Precio:")));
+  cmbPrecio = new QComboBox(pnlEncabezado);
+  cmbPrecio->setObjectName(QStringLiteral("cmbPrecio"));
+  cmbPrecio->setFocusPolicy(Qt::ClickFocus);
+  cmbPrecio->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  enc->addWidget(cmbPrecio);
+  lblCardID = Etiqueta(pnlEncabezado, "lblCardID", QStringLiteral("Tarjeta:"));
+  enc->addWidget(lblCardID);
+  txtCardID = CajaSoloLectura(pnlEncabezado, "txtCardID", 90);
+  txtCardID->setMaximumWidth(130);
+  enc->addWidget(txtCardID);
+  lblPuntos = Etiqueta(pnlEncabezado, "lblPuntos", QString());
+  enc->addWidget(lblPuntos);
+  btnDiasApartado = new QPushButton(QStringLiteral("Dias del Apartado"), pnlEncabezado);
+  btnDiasApartado->setObjectName(QStringLiteral("btnDiasApartado"));
+  btnDiasApartado->setFocusPolicy(Qt::NoFocus);
+  enc->addWidget(btnDiasApartado);
+  enc->addStretch(1);
+  raiz->addWidget(pnlEncabezado);
+
+  // Second row: seller, card payment and commission, counters, scale.
+  auto* fila2 = new QHBoxLayout;
+  fila2->setSpacing(6);
+  tbVendedor = new QToolBar(this);
+  tbVendedor->setObjectName(QStringLiteral("tbVendedor"));
+  lblVendedor = Etiqueta(tbVendedor, "lblVendedor", QString());
+  tbVendedor->addWidget(lblVendedor);
+  fila2->addWidget(tbVendedor);
+  tbAcciones = new QToolBar(this);
+  tbAcciones->setObjectName(QStringLiteral("tbAcciones"));
+  fila2->addWidget(tbAcciones);
+  lblComisionTarjeta = Etiqueta(this, "lblComisionTarjeta", QStringLiteral("Comisión:"));
+  fila2->addWidget(lblComisionTarjeta);
+  txtComisionTarjeta = new QLineEdit(this);
+  txtComisionTarjeta->setObjectName(QStringLiteral("txtComisionTarjeta"));
+  txtComisionTarjeta->setMaximumWidth(90);
+  fila2->addWidget(txtComisionTarjeta);
+  fila2->addStretch(1);
+  lblVentasSemana = Etiqueta(this, "lblVentasSemana", QStringLiteral("0.00"));
+  lblVentasSemana->setToolTip(QStringLiteral("Ventas de la semana"));
+  fila2->addWidget(lblVentasSemana);
+  lblCountVenta = Etiqueta(this, "lblCountVenta", QStringLiteral("# Ventas: 0"));
+  fila2->addWidget(lblCountVenta);
+  grpBascula = new QGroupBox(QStringLiteral("Báscula"), this);
+  grpBascula->setObjectName(QStringLiteral("grpBascula"));
+  auto* lb = new QHBoxLayout(grpBascula);
+  lb->setContentsMargins(6, 0, 6, 2);
+  lblPesoBascula = Etiqueta(grpBascula, "lblPesoBascula", QStringLiteral("0.000"));
+  lb->addWidget(lblPesoBascula);
+  fila2->addWidget(grpBascula);
+  raiz->addLayout(fila2);
+
+  // Entry boxes.
+  GPanel1 = new QWidget(this);
+  GPanel1->setObjectName(QStringLiteral("GPanel1"));
+  auto* ent = new QHBoxLayout(GPanel1);
+  ent->setContentsMargins(0, 0, 0, 0);
+  auto* lblCodigo = Etiqueta(GPanel1, "lblCodigo", QStringLiteral("&Código:"));
+  ent->addWidget(lblCodigo);
+  txtCodigo = new QLineEdit(GPanel1);
+  txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
+  QFont grande = txtCodigo->font();
+  grande.setPointSize(14);
+  txtCodigo->setFont(grande);
+  lblCodigo->setBuddy(txtCodigo);
+  ent->addWidget(txtCodigo, 2);
+  auto* lblDescripcion = Etiqueta(GPanel1, "lblDescripcion", QStringLiteral("&Descripción:"));
+  ent->addWidget(lblDescripcion);
+  txtDescripcion = new QLineEdit(GPanel1);
+  txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
+  txtDescripcion->setFont(grande);
+  lblDescripcion->setBuddy(txtDescripcion);
+  ent->addWidget(txtDescripcion, 3);
+  raiz->addWidget(GPanel1);
+
+  // The ticket grid and the units of the focused line.
+  EqToolbar = new QToolBar(QStringLiteral("Equivalencias"), this);
+  EqToolbar->setObjectName(QStringLiteral("EqToolbar"));
+  raiz->addWidget(EqToolbar);
+  // The cash-withdrawal reminder over the grid, hidden until the watcher asks for it.
+  RetiroHint = new FthHint::TFourthHintPanel(this);
+  RetiroHint->setObjectName(QStringLiteral("RetiroHint"));
+  RetiroHint->SetCaption(QStringLiteral("Favor de hacer Retiro de Caja de $1000"));
+  RetiroHint->setVisible(false);
+  raiz->addWidget(RetiroHint);
+  BlinkTimer = new QTimer(this);
+  BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
+  BlinkTimer->setInterval(1000);
+  connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTimerTimer(); });
+  lstArticulos = new VentasRejilla::TRejillaRenglones(this);
+  lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
+  lstArticulos->setRootIsDecorated(false);
+  lstArticulos->setUniformRowHeights(true);
+  lstArticulos->setAllColumnsShowFocus(true);
+  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstArticulos->header()->setSectionsMovable(true);
+  lstArticulos->header()->setStretchLastSection(false);
+  Modelo = new VentasRejilla::TModeloRenglones(this, lstArticulos);
+  lstArticulos->setModel(Modelo);
+  // Columns 0 and 1 are narrow and empty.
+  lstArticulos->header()->setMinimumSectionSize(4);
+  lstArticulos->header()->resizeSection(0, 4);
+  lstArticulos->header()->resizeSection(1, 4);
+  // The description takes the width the other columns leave free.
+  static_cast<VentasRejilla::TRejillaRenglones*>(lstArticulos)->LlenaCon(VentasRejilla::colArticulo);
+  raiz->addWidget(lstArticulos, 1);
+
+  // Totals.
+  auto* tot = new QHBoxLayout;
+  tot->setSpacing(6);
+  lblSubTotal = Etiqueta(this, "lblSubTotal", QStringLiteral("Subtotal:"));
+  txtSubTotal = CajaSoloLectura(this, "txtSubTotal", 90);
+  lblDescuentoTotal = Etiqueta(this, "lblDescuentoTotal", QStringLiteral("Descuento:"));
+  txtDescuentoTotal = CajaSoloLectura(this, "txtDescuentoTotal", 90);
+  lblIva = Etiqueta(this, "lblIva", QStringLiteral("IVA:"));
+  txtIva = CajaSoloLectura(this, "txtIva", 90);
+  lblIeps = Etiqueta(this, "lblIeps", QStringLiteral("IEPS:"));
+  txtIeps = CajaSoloLectura(this, "txtIeps", 90);
+  for (QWidget* w : {static_cast<QWidget*>(lblSubTotal), static_cast<QWidget*>(txtSubTotal),
+                     static_cast<QWidget*>(lblDescuentoTotal), static_cast<QWidget*>(txtDescuentoTotal),
+                     static_cast<QWidget*>(lblIva), static_cast<QWidget*>(txtIva), static_cast<QWidget*>(lblIeps),
+                     static_cast<QWidget*>(txtIeps)})
+    tot->addWidget(w);
+  chkPrintActive = new QCheckBox(QStringLiteral("Activar Impresión"), this);
+  chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
+  chkPrintActive->setFocusPolicy(Qt::NoFocus);
+  tot->addWidget(chkPrintActive);
+  tot->addStretch(1);
+  tot->addWidget(Etiqueta(this, "lblArticulos", QStringLiteral("Artículos:")));
+  lblCount = Etiqueta(this, "lblCount", QStringLiteral("0"));
+  QFont fc = lblCount->font();
+  fc.setPointSize(14);
+  fc.setBold(true);
+  lblCount->setFont(fc);
+  // Wide enough for five digits: a count that gains a digit (the 10th or 100th line) does not
+  // lay the window out again.
+  lblCount->setMinimumWidth(QFontMetrics(fc).horizontalAdvance(QStringLiteral("00000")));
+  tot->addWidget(lblCount);
+  txtTotal = Etiqueta(this, "txtTotal", QStringLiteral("$0.00"));
+  txtTotal->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  QFont ft = txtTotal->font();
+  ft.setPointSize(34);
+  ft.setBold(true);
+  txtTotal->setFont(ft);
+  txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  txtTotal->setMinimumWidth(260);
+  txtTotal->setStyleSheet(QStringLiteral("color: #000080;"));
+  tot->addWidget(txtTotal);
+  raiz->addLayout(tot);
+
+  // Action bar: buttons placed by AcomodaBotones.
+  pnlBotones = new QWidget(this);
+  pnlBotones->setObjectName(QStringLiteral("pnlBotones"));
+  auto boton = [this](const char* nombre, const QString& texto) {
+    auto* b = new QPushButton(texto, pnlBotones);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  btn1 = boton("btn1", QStringLiteral("Cobrar - Enter"));
+  btn2 = boton("btn2", QStringLiteral("Precio - F3"));
+  btn3 = boton("btn3", QStringLiteral("Comprob. - F4"));
+  btn4 = boton("btn4", QStringLiteral("Nvo. Cliente F5"));
+  btn5 = boton("btn5", QStringLiteral("Clientes - F6"));
+  btn6 = boton("btn6", QStringLiteral("Cantidad - F7"));
+  btn7 = boton("btn7", QStringLiteral("Credencial - F8"));
+  btn8 = boton("btn8", QStringLiteral("Artículos - F9"));
+  btn9 = boton("btn9", QStringLiteral("Eliminar - F10"));
+  btn10 = boton("btn10", QStringLiteral("Retirar - F11"));
+  btn11 = boton("btn11", QStringLiteral("Saldo a Favor"));
+  btn11->setVisible(false);
+  raiz->addWidget(pnlBotones);
+
+  for (QLineEdit* e : {txtCaja, txtUsuario, txtComprobante, txtCliente, txtDescuento})
+    e->installEventFilter(this);
+  txtCodigo->installEventFilter(this);
+  txtDescripcion->installEventFilter(this);
+  txtComisionTarjeta->installEventFilter(this);
+  lstArticulos->installEventFilter(this);
+  lstArticulos->viewport()->installEventFilter(this);
+}
+
+void TfrmVentas::CreaMenu()
+{
+  ppmMenu = new QMenu(this);
+  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
+  auto accion = [this](QMenu* menu, const char* nombre, const QString& texto, const QKeySequence& atajo = {}) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(QString::fromLatin1(nombre));
+    if (!atajo.isEmpty()) {
+      a->setShortcut(atajo);
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    addAction(a);
+    if (menu)
+      menu->addAction(a);
+    return a;
+  };
+  auto tecla = [](int k) { return QKeySequence(k); };
+  auto ctrl = [](int k) { return QKeySequence(Qt::CTRL | k); };
+  mnuAyuda = accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), tecla(Qt::Key_F1));
+  mnuPagar = accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), tecla(Qt::Key_F2));
+  mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), tecla(Qt::Key_F3));
+  // Hidden items keep their keys: they belong to the screen but not to the menu.
+  mnuComprobante = accion(nullptr, "mnuComprobante", QStringLiteral("Tipo de comprobante"), tecla(Qt::Key_F4));
+  mnuCliente = accion(ppmMenu, "mnuCliente", QStringLiteral("Clientes"), tecla(Qt::Key_F5));
+  mnuClientes = accion(ppmMenu, "mnuClientes", QStringLiteral("Búsqueda de clientes"), tecla(Qt::Key_F6));
+  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), tecla(Qt::Key_F7));
+  mnuCredencial = accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"), tecla(Qt::Key_F8));
+  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), tecla(Qt::Key_F9));
+  mnuEliminar = accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), tecla(Qt::Key_F10));
+  EliminarArt1 = accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), tecla(Qt::Key_Delete));
+  mnuRetirar = accion(ppmMenu, "mnuRetirar", QStringLiteral("Retirar dinero"), tecla(Qt::Key_F11));
+  mnuSaldoFavor = accion(ppmMenu, "mnuSaldoFavor", QStringLiteral("Agregar saldo a favor"), tecla(Qt::Key_F12));
+  CantidadenPrecio1 = accion(ppmMenu, "CantidadenPrecio1", QStringLiteral("Cantidad en Precio"), ctrl(Qt::Key_F7));
+
+  Otrasacciones1 = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
+  Otrasacciones1->setObjectName(QStringLiteral("Otrasacciones1"));
+  QMenu* otras = Otrasacciones1;
+  mnuCerrarVenta = accion(otras, "mnuCerrarVenta", QStringLiteral("Cerrar pantalla de ventas activa"), ctrl(Qt::Key_X));
+  Cancelarventaactual1 = accion(otras, "Cancelarventaactual1", QStringLiteral("Cancelar venta actual"), ctrl(Qt::Key_Y));
+  CreaMenuCancelaVenta();   // "Cancelar venta anterior" (Ctrl+Z), CancelaVenta.cpp
+  mnuAbrirCajon = accion(otras, "mnuAbrirCajon", QStringLiteral("Abrir cajón"), ctrl(Qt::Key_A));
+  mnuCalculadora = accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), ctrl(Qt::Key_U));
+  Comentarios1 = accion(otras, "Comentarios1", QStringLiteral("Comentarios"));
+  mnuCopiarVenta =
+      accion(otras, "mnuCopiarVenta", QStringLiteral("Clonar Artículos  de una venta anterior"), ctrl(Qt::Key_C));
+  mnuDescGeneral = accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), ctrl(Qt::Key_G));
+  mnuDescIndividual = accion(otras, "mnuDescIndividual", QStringLiteral("Descuento Individual"), ctrl(Qt::Key_I));
+  mnuEliminarDesc = accion(otras, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"), ctrl(Qt::Key_E));
+  mnuNotaCredito = accion(otras, "mnuNotaCredito", QStringLiteral("Nota de crédito"));
+  mnuNuevaVenta = accion(otras, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), ctrl(Qt::Key_N));
+  mnuReimprimir = accion(otras, "mnuReimprimir", QStringLiteral("Reimprimir comprobantes"), ctrl(Qt::Key_R));
+  SolicitarPeso1 = accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), ctrl(Qt::Key_P));
+  Precios1 = accion(otras, "Precios1", QStringLiteral("Buscar Precio"), ctrl(Qt::Key_B));
+  mnuCambiarPuntos = accion(otras, "mnuCambiarPuntos", QStringLiteral("Cambiar Puntos"), ctrl(Qt::Key_F2));
+  mnuBorrarTarjeta = accion(otras, "mnuBorrarTarjeta", QStringLiteral("Desasignar Tarjeta"), ctrl(Qt::Key_F3));
+  mnuCobrarAlCosto = accion(otras, "mnuCobrarAlCosto", QStringLiteral("Cobrar los artículos al costo"), ctrl(Qt::Key_F4));
+  PagoconTarjeta1 = accion(otras, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), ctrl(Qt::Key_F12));
+  mnuRetirosconTarjeta = accion(otras, "mnuRetirosconTarjeta", QStringLiteral("Retiros con Tarjeta"), ctrl(Qt::Key_M));
+  mnuRecargasTelefonicas =
+      accion(otras, "mnuRecargasTelefonicas", QStringLiteral("Recargas Telefónicas"), ctrl(Qt::Key_T));
+  mnuAsignarVendedor = accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), ctrl(Qt::Key_F5));
+  mnuComprobanteFactura = accion(otras, "mnuComprobanteFactura",
+                                 QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), ctrl(Qt::Key_F));
+  mnuConsecutivos = accion(otras, "mnuConsecutivos", QStringLiteral("Consecutivos"));
+
+  ppmMenu->addSeparator();
+  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
+  mnuBarra->setCheckable(true);
+  Personalizar1 = accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
+  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
+  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
+  mnuListadePrecios = ppmMenu->addMenu(QStringLiteral("Lista de Precios"));
+  mnuListadePrecios->setObjectName(QStringLiteral("mnuListadePrecios"));
+  mnuPrecio1 = accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
+  mnuPrecio2 = accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
+  mnuPrecio3 = accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
+  mnuPrecio4 = accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
+
+  // The top-up window is offered once the online services have filled its hook.
+  mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
+  // Commands carried out by the cash register subsystem are offered once it has filled them.
+  const auto& caja = GanchosVenta::ComandosCaja();
+  // btn10 stays enabled: it is the way out of the sales lock.
+  mnuRetirar->setEnabled(bool(caja.Retirar));
+  mnuRetirosconTarjeta->setEnabled(bool(caja.RetirosConTarjeta));
+  mnuReimprimir->setEnabled(bool(caja.Reimprimir));
+  mnuConsecutivos->setEnabled(bool(GanchosVenta::Consecutivos()));
+
+  btnUnAssignVendedor = new QAction(QStringLiteral("X"), this);
+  btnUnAssignVendedor->setObjectName(QStringLiteral("btnUnAssignVendedor"));
+  tbVendedor->addAction(btnUnAssignVendedor);
+
+  mnuPagoTarjeta = new QAction(QStringLiteral("Pago Tarjeta"), this);
+  mnuPagoTarjeta->setObjectName(QStringLiteral("mnuPagoTarjeta"));
+  mnuPagoTarjeta->setCheckable(true);
+  tbAcciones->addAction(mnuPagoTarjeta);
+
+  UnidadesPopupMenu = new QMenu(this);
+  UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
+
+  // Wiring; every handler keeps the screen usable after an error (the default error box).
+  auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
+  auto liga = [this, protege](QObject* origen, auto manejador) {
+    if (auto* a = qobject_cast<QAction*>(origen))
+      connect(a, &QAction::triggered, this, protege(manejador));
+    else if (auto* b = qobject_cast<QPushButton*>(origen))
+      connect(b, &QPushButton::clicked, this, protege(manejador));
+  };
+  for (QObject* o : {static_cast<QObject*>(mnuPagar), static_cast<QObject*>(btn1)})
+    liga(o, [this] { mnuPagarClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuPrecio), static_cast<QObject*>(btn2)})
+    liga(o, [this] { mnuPrecioClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuComprobante), static_cast<QObject*>(btn3)})
+    liga(o, [this] { mnuComprobanteClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCliente), static_cast<QObject*>(btn4)})
+    liga(o, [this] { mnuClienteClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuClientes), static_cast<QObject*>(btn5)})
+    liga(o, [this] { mnuClientesClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCantidad), static_cast<QObject*>(btn6)})
+    liga(o, [this] { mnuCantidadClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuCredencial), static_cast<QObject*>(btn7)})
+    liga(o, [this] { mnuCredencialClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuArticulos), static_cast<QObject*>(btn8)})
+    liga(o, [this] { mnuArticulosClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuEliminar), static_cast<QObject*>(btn9), static_cast<QObject*>(EliminarArt1)})
+    liga(o, [this] { mnuEliminarClick(); });
+  for (QObject* o : {static_cast<QObject*>(mnuRetirar), static_cast<QObject*>(btn10)})
+    liga(o, [this] { mnuRetirarClick(); });
+  liga(CantidadenPrecio1, [this] { CantidadenPrecio1Click(); });
+  liga(mnuCerrarVenta, [this] { mnuCerrarVentaClick(); });
+  liga(Cancelarventaactual1, [this] { mnuCancelarVentaActualClick(); });
+  liga(mnuAbrirCajon, [this] { mnuAbrirCajonClick(); });
+  liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
+  liga(Comentarios1, [this] { Comentarios1Click(); });
+  liga(mnuCopiarVenta, [this] { mnuCopiarVentaClick(); });
+  liga(mnuDescGeneral, [this] { mnuDescIndividualClick(false); });
+  liga(mnuDescIndividual, [this] { mnuDescIndividualClick(true); });
+  liga(mnuEliminarDesc, [this] { mnuEliminarDescClick(); });
+  liga(mnuNuevaVenta, [this] { TaskBarAddClick(); });
+  liga(mnuReimprimir, [this] { mnuReimprimirClick(); });
+  liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
+  liga(Precios1, [this] { Precios1Click(); });
+  liga(mnuCambiarPuntos, [this] { mnuCambiarPuntosClick(); });
+  liga(mnuBorrarTarjeta, [this] { mnuBorrarTarjetaClick(); });
+  liga(mnuCobrarAlCosto, [this] { mnuCobrarAlCostoClick(); });
+  liga(mnuPagoTarjeta, [this] { mnuPagoTarjetaClick(); });
+  liga(PagoconTarjeta1, [this] { mnuPagoTarjetaClick(); });
+  liga(mnuRetirosconTarjeta, [this] { mnuRetirosconTarjetaClick(); });
+  liga(mnuComprobanteFactura, [this] { mnuComprobanteFacturaClick(); });
+  liga(mnuConsecutivos, [this] { mnuConsecutivosClick(); });
+  liga(mnuRecargasTelefonicas, [this] { AbreRecargas(QString(), 0, 0); });
+  liga(Personalizar1, [this] { Personalizar1Click(); });
+  liga(mnuPrecio1, [this] { mnuPrecio1Click(1); });
+  liga(mnuPrecio2, [this] { mnuPrecio1Click(2); });
+  liga(mnuPrecio3, [this] { mnuPrecio1Click(3); });
+  liga(mnuPrecio4, [this] { mnuPrecio1Click(4); });
+  liga(btnDiasApartado, [this] { btnDiasApartadoClick(); });
+  liga(btnClearCliente, [this] { btnClearClienteClick(); });
+  liga(btnUnAssignVendedor, [this] { btnUnAssignVendedorClick(); });
+  connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
+  connect(cmbPrecio, qOverload<int>(&QComboBox::activated), this,
+          [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
+
+  TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
+  TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
+  TaskBar->OnCloseTab = [this](QObject*, int i, bool& cerrar) {
+    cerrar = false;
+    rezFunc::ProtegeAccion([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
+  };
+
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { ppmMenu->popup(mapToGlobal(p)); });
+  lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lstArticulos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    QMenu* menu = UnidadesPopupMenu->isEmpty() ? ppmMenu : UnidadesPopupMenu;
+    menu->popup(lstArticulos->viewport()->mapToGlobal(p));
+  });
+  connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
+  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex&, const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+}
+
+// --- Set-up ------------------------------------------------------------------------------
+
+void TfrmVentas::FormCreate()
+{
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  ErrorPrecioColor = QColor(0xF7, 0xA7, 0x99);   // $0099A7F7
+
+  CargaPersonalizacion();
+
+  VentasManager = std::make_unique<VentasTypes::TVentasManager>();
+  VentaLog = std::make_unique<TVenta>();
+  VentaAux2 = std::make_unique<TVenta>();
+  PagosManagerGlobal = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerPagos = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerVentas = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerMonedero = std::make_unique<PagoTypes::TPagosManager>();
+  PagosManagerSaldo = std::make_unique<PagoTypes::TPagosManager>();
+  Motor = std::make_unique<MotorPrecios::TMotorPrecios>(&dm::dmDatos->sqlBase);
+  Areas = std::make_unique<VentasAreas::TVentasAreas>(dm::dmDatos->sqlBase);
+
+  InicializaModulo();
+
+  FclsFactura = std::make_unique<Cfdi::Classes::TclsFactura>();
+
+  if (rezConsts::oBascula)
+    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Ventas"), [this](const QByteArray& datos) {
+      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
+    });
+  LimpiaEquivalencias();
+  EventRetiroStatus = false;
+  FBlinkCount = 0;
+  // The cash-withdrawal watcher is not part of this program yet: the screen stays unlocked.
+  CuentaVentasDia();
+  ServicioComisionItem = nullptr;
+}
+
+void TfrmVentas::InicializaModulo()
+{
+  money::setThreadRoundingMode(money::RoundingMode::Down);
+  SystemStates.Include(stLoadingConfig);
+  Config.CargaConfiguracion(dm::dmDatos->sqlBase);
+  SystemStates.Exclude(stLoadingConfig);
+  Motor->AplicaConfiguracion(Config);
+  iCaja = Config.iCaja;
+  iPrecio = Config.iPrecio;
+  Areas->Caja = iCaja;
+  Areas->Usuario = iUsuario;
+
+  sLogo = Config.sLogo;
+  mnuBarra->setChecked(Config.Layout.Barra);
+  pnlBotones->setVisible(Config.Layout.Barra);
+  chkPrintActive->setChecked(Config.Layout.EnablePrint);
+  grpBascula->setVisible(Config.bShowBascula);
+  cmbPrecio->clear();
+  for (int i = 0; i < Config.PreciosCombo.size(); ++i)
+    cmbPrecio->addItem(Config.PreciosCombo[i], i < Config.NivelesCombo.size() ? Config.NivelesCombo[i] : i + 1);
+  SeleccionaNivel(iPrecio);
+  txtComprobante->setText(Config.sComprobanteDef);
+
+  txtUsuario->setText(sUsuario);
+  txtCaja->setText(QString::number(iCaja));
+  rDescuento = Currency();
+  Motor->rDescuento = rDescuento;
+  txtDescuento->setText(TextoDescuento(rDescuento));
+  iCliente = 0;
+  FSinDescuento = false;
+  Motor->FSinDescuento = false;
+  Motor->bEliminaArtSinExistencia = false;
+  rLimiteCredito = Currency();
+  sVentaRef = QStringLiteral("null");
+  sClavePedido.clear();
+
+  EliminaDevolucionesPendientes();
+
+  const QVariant clave = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM clientes WHERE nombre = :nombre"))
+                             .p(QStringLiteral("nombre"), Config.ClienteMostrador)
+                             .Escalar();
+  CveClienteGeneral = clave.isValid() ? clave.toInt() : 0;
+
+  ActivaControlesComisionTarjeta();
+  ActivaControlesIva();
+  AsignaCaptionsPrecios();
+}
+
+void TfrmVentas::EliminaDevolucionesPendientes() { Areas->EliminaDevolucionesPendientes(); }
+
+void TfrmVentas::CuentaVentasDia()
+{
+  const QVariant n = db::TSql(dm::dmDatos->sqlBase,
+                              QStringLiteral("SELECT Count(*) as VentaDiaria FROM Ventas v "
+                                             "WHERE v.fecha = :fecha AND v.Caja = :caja"))
+                         .p(QStringLiteral("fecha"), QDate::currentDate())
+                         .p(QStringLiteral("caja"), iCaja)
+                         .Escalar();
+  lblCountVenta->setText(QStringLiteral("# Ventas: ") + QString::number(n.toInt()));
+}
+
+void TfrmVentas::ActivaControlesComisionTarjeta()
+{
+  const bool v = rezConsts::bEnableComisionTarjeta;
+  mnuPagoTarjeta->setEnabled(v);
+  mnuPagoTarjeta->setVisible(v);
+  tbAcciones->setVisible(v);
+  lblComisionTarjeta->setVisible(v);
+  txtComisionTarjeta->setVisible(v);
+}
+
+void TfrmVentas::ActivaControlesIva()
+{
+  const bool v = rezConsts::bMostrarCamposIva;
+  for (QWidget* w : {static_cast<QWidget*>(lblSubTotal), static_cast<QWidget*>(lblDescuentoTotal),
+                     static_cast<QWidget*>(lblIva), static_cast<QWidget*>(lblIeps), static_cast<QWidget*>(txtIva),
+                     static_cast<QWidget*>(txtIeps), static_cast<QWidget*>(txtSubTotal),
+                     static_cast<QWidget*>(txtDescuentoTotal)})
+    w->setVisible(v);
+}
+
+// --- Header display ------------------------------------------------------------------------
+
+void TfrmVentas::Botones()
+{
+  // A screen locked by the cash-withdrawal watcher stays as the lock left it.
+  if (const auto& bloqueado = GanchosVenta::VigilanteRetiro().Bloqueado; bloqueado && bloqueado())
+    return;
+  const bool activo = txtComprobante->text() != QStringLiteral("DEVOLUCION");
+  for (QAction* a : {mnuPrecio, mnuArticulos, mnuCredencial, mnuDescGeneral, mnuDescIndividual, mnuEliminarDesc})
+    a->setEnabled(activo);
+  btn2->setEnabled(activo);
+  btn7->setEnabled(activo);
+  txtCodigo->setEnabled(activo);
+}
+
+void TfrmVentas::RefrescaEncabezado()
+{
+  txtCodigo->clear();
+  const bool conCliente = CurrentTicket && CurrentTicket->Cliente >= 1;
+  txtCliente->setVisible(conCliente);
+  lblCliente->setVisible(conCliente);
+  btnClearCliente->setVisible(conCliente);
+  if (!conCliente)
+    txtCliente->clear();
+  const bool conDescuento = CurrentTicket && CurrentTicket->Descuento > 0;
+  txtDescuento->setVisible(conDescuento);
+  lblDescuento->setVisible(conDescuento);
+  btnDiasApartado->setVisible(CurrentTicket && CurrentTicket->TipoComprobante == QStringLiteral("R"));
+  Motor->PromotionContainer().Clear();
+  CalculaTotales();
+  txtCaja->setText(QString::number(iCaja));
+  MuestraTarjeta();
+  VentaAlCosto = false;
+  lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
+  ServicioComisionItem = nullptr;
+  SeleccionaNivel(Config.PrecioDef);
+}
+
+void TfrmVentas::MuestraTarjeta()
+{
+  const bool conTarjeta = CurrentTicket && CurrentTicket->CveIDCard >= 1;
+  if (conTarjeta) {
+    lblPuntos->setText(Config.sMsgPuntos + ui::FormatCurr(QStringLiteral("$#,##0.00"), CurrentTicket->MonederoElectronico));
+    txtCardID->setText(CurrentTicket->IDCard);
+  } else {
+    txtCardID->clear();
+  }
+  lblCardID->setVisible(conTarjeta);
+  txtCardID->setVisible(conTarjeta);
+  lblPuntos->setVisible(conTarjeta);
+}
+
+void TfrmVentas::ReiniciaVenta()
+{
+  if (CurrentTicket)
+    Areas->EliminaVentaGuardada(*CurrentTicket);
+  FijaDescuentoCliente(0);
+  iCliente = 0;
+  FSinDescuento = false;
+  Motor->FSinDescuento = false;
+  rLimiteCredito = Currency();
+  sVentaRef = QStringLiteral("null");
+  sClavePedido.clear();
+  RefrescaEncabezado();
+  CalculaTotales();
+}
+
+// --- Focus -------------------------------------------------------------------------------
+
+void TfrmVentas::CodigoFoco()
+{
+  if (txtComprobante->text() != QStringLiteral("DEVOLUCION")) {
+    QLineEdit* caja = KeyFocus == tkDescripcion ? txtDescripcion : txtCodigo;
+    if (caja->isEnabled() && GPanel1->isEnabled())
+      caja->setFocus();
+  } else {
+    lstArticulos->setFocus();
+  }
+}
+
+bool TfrmVentas::CloseQuery() { return true; }
+
+// --- Events ------------------------------------------------------------------------------
+
+bool TfrmVentas::event(QEvent* e)
+{
+  if (e->type() == Mensajes::TMensaje::Tipo()) {
+    auto* m = static_cast<Mensajes::TMensaje*>(e);
+    switch (m->Msg) {
+    case WM_BUSCADESCRIPCION:
+      rezFunc::ProtegeAccion([this] { BuscaDescripcion(txtCodigo->text()); });
+      return true;
+    case Mensajes::WM_PINTALOGO:
+      sLogo = ini::TIniFile(rezConsts::ArchivoConfiguracion())
+                  .ReadString(QStringLiteral("Empresa"), QStringLiteral("FacturaLogo"), QString());
+      PintaLogo(m->LParam == 1);
+      return true;
+    case Mensajes::WM_LOCKWINDOW:
+      BloqueaVentana();
+      return true;
+    case Mensajes::WM_UNLOCKWINDOW:
+      DesbloqueaVentana();
+      return true;
+    case Mensajes::WM_CANCELTIMERMESSAGE:
+      DetieneParpadeo();
+      return true;
+    case Mensajes::WM_EVENTRETIRO:
+      EventoRetiro();
+      return true;
+    default:
+      break;
+    }
+  }
+  return QWidget::event(e);
+}
+
+// --- Cash-withdrawal reminder and lock ----------------------------------------------------
+
+void TfrmVentas::DetieneParpadeo()
+{
+  BlinkTimer->stop();
+  RetiroHint->setVisible(false);
+  FBlinkCount = 0;
+}
+
+void TfrmVentas::EventoRetiro()
+{
+  RetiroHint->SetCaption(QStringLiteral("Favor de hacer Retiro de Caja de ") + ui::CurrencyString() +
+                         ui::FloatToStr(rezConsts::cMaxVenta.toDouble()));
+  EventRetiroStatus = true;
+  RetiroHint->setVisible(true);
+  BlinkTimer->start();
+}
+
+void TfrmVentas::BlinkTimerTimer()
+{
+  if (EventRetiroStatus) {
+    ++FBlinkCount;
+    RetiroHint->setVisible(!RetiroHint->isVisible());
+    if (FBlinkCount < 30)
+      return;
+  }
+  DetieneParpadeo();
+}
+
+void TfrmVentas::BloqueaVentana()
+{
+  // The withdrawal button stays: the cashier releases the lock with it.
+  for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
+    if (b->objectName() != QStringLiteral("btn10"))
+      b->setEnabled(false);
+  GPanel1->setEnabled(false);
+  pnlEncabezado->setEnabled(false);
+  DetieneParpadeo();
+  RetiroHint->SetCaption(QStringLiteral("El sistema se encuentra bloqueado."));
+  RetiroHint->setVisible(true);
+}
+
+void TfrmVentas::DesbloqueaVentana()
+{
+  for (QPushButton* b : pnlBotones->findChildren<QPushButton*>())
+    b->setEnabled(true);
+  GPanel1->setEnabled(true);
+  pnlEncabezado->setEnabled(true);
+  Botones();
+  DetieneParpadeo();
+  DetieneParpadeo();
+}
+
+bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)
+{
+  const auto tipo = e->type();
+  if (tipo == QEvent::ContextMenu && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
+    // The Menu key (or the right button) in an entry box opens the screen's menu, not the
+    // box's own edit menu.
+    auto* box = static_cast<QWidget*>(watched);
+    ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
+    return true;
+  }
+  if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
+    // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
+    // Del edits a box that has text and deletes the focused line from an empty one.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
+    const QKeySequence secuencia(k->keyCombination());
+    if (!borraTexto)
+      for (QAction* a : actions())
+        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == secuencia)
+          return true;
+  }
+  if (watched == txtCodigo) {
+    if (tipo == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      bool consumida = false;
+      rezFunc::ProtegeAccion([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
+      return consumida;
+    }
+    if (tipo == QEvent::FocusIn)
+      KeyFocus = tkCodigo;
+  } else if (watched == txtDescripcion || watched == txtComisionTarjeta) {
+    if (tipo == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      bool consumida = false;
+      txtDescripcionKeyDown(k, consumida);
+      if (!consumida)
+        txtDescripcionKeyPress(k, consumida);
+      return consumida;
+    }
+    if (tipo == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (watched == txtDescripcion)
+        rezFunc::ProtegeAccion([this, k] { txtDescripcionKeyUp(k); });
+      return false;
+    }
+    if (tipo == QEvent::FocusIn)
+      KeyFocus = tkDescripcion;
+  } else if (watched == lstArticulos || watched == lstArticulos->viewport()) {
+    // The grid never keeps the focus.
+    if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonRelease)
+      QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
+  } else if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonPress) {
+    // The read-only header boxes send the focus back.
+    QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TfrmVentas::showEvent(QShowEvent* e)
+{
+  QWidget::showEvent(e);
+  if (!FMostrado) {
+    FMostrado = true;
+    Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_PINTALOGO, 0);
+  }
+}
+
+void TfrmVentas::resizeEvent(QResizeEvent* e)
+{
+  QWidget::resizeEvent(e);
+}
+
+void TfrmVentas::closeEvent(QCloseEvent* e)
+{
+  if (!FCerrado)
+    rezFunc::ProtegeAccion([this] { FormClose(); });
+  QWidget::closeEvent(e);
+}
+
+void TfrmVentas::FormClose()
+{
+  FCerrado = true;
+  if (rezConsts::oBascula)
+    rezConsts::oBascula->UnRegisterReceiveCallBack(QStringLiteral("Ventas"));
+  ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+  QList<int> anchos, posiciones;
+  auto* h = lstArticulos->header();
+  for (int col = 2; col <= 10; ++col) {
+    anchos << VentasRejilla::AnchoDado(*lstArticulos, col);
+    posiciones << h->visualIndex(col);
+  }
+  ConfigVentas::GuardaLayout(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);
+}
+
+} // namespace Ventas

@@ -1,0 +1,187 @@
+#include "sales/screen/VentasAreas.h"
+
+#include "platform/db/Sql.h"
+#include "platform/db/ZConnection.h"
+
+#include <QVariant>
+
+namespace VentasAreas {
+
+namespace {
+
+QVariant NuloSiMenor(int valor) { return valor >= 1 ? QVariant(valor) : QVariant(); }
+QString SN(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
+
+} // namespace
+
+TVentasAreas::TVentasAreas(db::TZConnection& Conexion)
+    : AreasAbiertas::TAreasAbiertas(Conexion, QStringLiteral("ventasareas")) {}
+
+bool TVentasAreas::TieneComisionTarjeta()
+{
+  if (!FComisionTarjeta) {
+    const QVariant v = db::TSql(FConexion, QStringLiteral("SELECT RDB$FIELD_NAME AS field_name FROM RDB$RELATION_FIELDS "
+                                                          "WHERE RDB$RELATION_NAME = 'VENTASAREAS' "
+                                                          "AND RDB$FIELD_NAME = 'COMISIONTARJETA'"))
+                           .Escalar();
+    FComisionTarjeta = v.isValid();
+  }
+  return *FComisionTarjeta;
+}
+
+void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)
+{
+  const bool comision = TieneComisionTarjeta();
+  QString sql = QStringLiteral(
+      "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
+      "descauto, descotorg, descfechas, descusuario, cliente, comprobante, categoria, departamento, comentario, "
+      "fecha, vendedor, cantidad_cnt, unidad, ticket, caja, usuario, unidadbase, nombreunidadbase, IsEquivalencia, "
+      "cvecard");
+  QString valores = QStringLiteral(
+      ") VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :original, :iva, :ieps, :tipo, :descauto, "
+      ":descotorg, :descfechas, :descusuario, :cliente, :comprobante, :categoria, :departamento, :comentario, :fecha, "
+      ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard");
+  if (comision) {
+    sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
+    valores += QStringLiteral(", :comision, :pagotarjeta");
+  }
+  db::TSql ins(FConexion, sql + valores + QStringLiteral(")"));
+  ins.p(QStringLiteral("orden"), Renglon.Orden)
+      .p(QStringLiteral("articulo"), Renglon.Clave)
+      .p(QStringLiteral("codigo"), Renglon.Codigo)
+      .p(QStringLiteral("descrip"), Renglon.Articulo)
+      .c(QStringLiteral("cantidad"), Renglon.Cantidad)
+      .c(QStringLiteral("precio"), Renglon.Precio)
+      .c(QStringLiteral("original"), Renglon.PrecioOriginal)
+      .c(QStringLiteral("iva"), Renglon.IVA)
+      .c(QStringLiteral("ieps"), Renglon.IEPS)
+      .p(QStringLiteral("tipo"), Renglon.Tipo)
+      .p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico))
+      .c(QStringLiteral("descotorg"), Renglon.Descuento)
+      .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
+      .c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario)
+      .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente))
+      .p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1))
+      .p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria))
+      .p(QStringLiteral("departamento"), NuloSiMenor(Renglon.Departamento))
+      .p(QStringLiteral("comentario"), Renglon.Comentario)
+      .p(QStringLiteral("fecha"), (Renglon.Fecha.isValid() ? Renglon.Fecha : QDateTime::currentDateTime()).date())
+      .p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor))
+      .p(QStringLiteral("cnt"), SN(Renglon.ControlInventario))
+      .p(QStringLiteral("unidad"), Renglon.NombreUnidad)
+      .p(QStringLiteral("ticket"), Venta.Ticket)
+      .p(QStringLiteral("caja"), Caja)
+      .p(QStringLiteral("usuario"), Usuario)
+      .p(QStringLiteral("unidadbase"), Renglon.UnidadBase)
+      .p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase)
+      .p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0)
+      .p(QStringLiteral("cvecard"), Venta.CveIDCard);
+  if (comision)
+    ins.c(QStringLiteral("comision"), Renglon.ComisionTarjeta).p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);
+  ins.Ejecuta();
+}
+
+void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)
+{
+  const bool comision = TieneComisionTarjeta();
+  QString sql = QStringLiteral(
+      "UPDATE ventasareas SET precio = :precio, PrecioOriginal = :original, cantidad = :cantidad, "
+      "cantidad_cnt = :cnt, IsEquivalencia = :equivalencia, UnidadBase = :unidadbase, "
+      "NombreUnidadBase = :nombreunidadbase, unidad = :unidad, cliente = :cliente, cvecard = :cvecard, "
+      "vendedor = :vendedor, descotorg = :descotorg, descfechas = :descfechas, descusuario = :descusuario, "
+      "comentario = :comentario");
+  if (comision)
+    sql += QStringLiteral(", ComisionTarjeta = :comision");
+  db::TSql upd(FConexion, sql + QStringLiteral(" WHERE orden = :orden AND ticket = :ticket AND caja = :caja "
+                                                "AND usuario = :usuario"));
+  upd.c(QStringLiteral("precio"), Renglon.PrecioComisionTarjeta)
+      .c(QStringLiteral("original"), Renglon.PrecioOriginal)
+      .c(QStringLiteral("cantidad"), Renglon.Cantidad)
+      .p(QStringLiteral("cnt"), SN(Renglon.ControlInventario))
+      .p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0)
+      .p(QStringLiteral("unidadbase"), Renglon.UnidadBase)
+      .p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase)
+      .p(QStringLiteral("unidad"), Renglon.NombreUnidad)
+      .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente))
+      .p(QStringLiteral("cvecard"), Venta.CveIDCard)
+      .p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor))
+      .c(QStringLiteral("descotorg"), Renglon.Descuento)
+      .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
+      .c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario)
+      .p(QStringLiteral("comentario"), Renglon.Comentario)
+      .p(QStringLiteral("orden"), Renglon.Orden)
+      .p(QStringLiteral("ticket"), Venta.Ticket)
+      .p(QStringLiteral("caja"), Caja)
+      .p(QStringLiteral("usuario"), Usuario);
+  if (comision)
+    upd.c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
+  upd.Ejecuta();
+}
+
+void TVentasAreas::EliminaRenglon(const TVenta& Venta, int Orden)
+{
+  AreasAbiertas::TAreasAbiertas::EliminaRenglon(Venta.Ticket, Orden);
+}
+
+void TVentasAreas::EliminaVentaGuardada(const TVenta& Venta)
+{
+  EliminaDocumento(Venta.Ticket);
+}
+
+void TVentasAreas::EliminaDevolucionesPendientes()
+{
+  db::TSql(FConexion, QStringLiteral("DELETE FROM ventasareas WHERE COMPROBANTE = 'D' AND caja = :caja "
+                                     "AND usuario = :usuario"))
+      .p(QStringLiteral("caja"), Caja)
+      .p(QStringLiteral("usuario"), Usuario)
+      .Ejecuta();
+}
+
+void TVentasAreas::ActualizaCliente(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cliente = :cliente"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente)); });
+}
+
+void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cvecard = :cvecard"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("cvecard"), Venta.CveIDCard); });
+}
+
+void TVentasAreas::ActualizaTarjetaCliente(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("cvecard = :cvecard, cliente = :cliente"),
+                    [&](db::TSql& s) {
+                      s.p(QStringLiteral("cvecard"), Venta.CveIDCard)
+                          .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
+                    });
+}
+
+void TVentasAreas::ActualizaComprobante(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("comprobante = :comprobante"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1)); });
+}
+
+void TVentasAreas::ActualizaVendedor(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("vendedor = :vendedor"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor)); });
+}
+
+void TVentasAreas::ActualizaDiasApartado(const TVenta& Venta)
+{
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("DaysToApartado = :dias"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("dias"), Venta.DaysToApartado); });
+}
+
+void TVentasAreas::GuardaPagoTarjeta(const TVenta& Venta, int Valor)
+{
+  if (!TieneComisionTarjeta())
+    return;
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("IsPagoTarjeta = :valor"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("valor"), Valor ? 1 : 0); });
+}
+
+} // namespace VentasAreas

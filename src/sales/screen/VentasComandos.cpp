@@ -1,0 +1,840 @@
+#include "sales/screen/Ventas.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "catalogue/ArticulosTypes.h"
+#include "core/users/Autoriza.h"
+#include "core/dialogs/Calculadora.h"
+#include "core/dialogs/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "core/controls/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Process.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/screen/dialogs/BuscarPrecios.h"
+#include "sales/screen/dialogs/CambiarMultiprecio.h"
+#include "sales/screen/dialogs/Cliente.h"
+#include "sales/ClientesBusq.h"
+#include "sales/screen/dialogs/Comentario.h"
+#include "sales/motor/MotorPrecios.h"
+#include "sales/screen/dialogs/PuntosPago.h"
+#include "sales/screen/dialogs/TipoComprobante.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/screen/dialogs/VentaRecupera.h"
+#include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasThreads.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTime>
+#include <QToolBar>
+
+namespace Ventas {
+
+namespace {
+// The width of ventasareas.comentario.
+constexpr int kLargoComentario = 1000;
+
+const QString kDevolucion = QStringLiteral("DEVOLUCION");
+
+QString Caja(int iCaja) { return QStringLiteral("(Caja %1)").arg(iCaja); }
+
+// Types whose pay button collects money; the others are saved.
+QString TextoCobro(const QString& Letra)
+{
+  return Letra == QStringLiteral("F") || Letra == QStringLiteral("N") || Letra == QStringLiteral("T")
+             ? QStringLiteral("Cobrar - Enter")
+             : QStringLiteral("Guardar - Enter");
+}
+
+// Money divided by a price, cut down (never rounded up) to four decimals; both above 0.
+Currency CantidadDeImporte(Currency Importe, Currency Precio) { return Currency::fromRaw(Importe.raw() * 10000 / Precio.raw()); }
+
+} // namespace
+
+// --- Lines -----------------------------------------------------------------------------------
+
+void TfrmVentas::Comentarios1Click()
+{
+  TArticuloItem* renglon = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (renglon) {
+    Comentario::TfrmComentario dlg(this);
+    dlg.SetMaxLength(kLargoComentario);
+    dlg.memComentario->setText(renglon->Comentario);
+    if (ui::ExecModal(dlg) == QDialog::Accepted) {
+      renglon->Comentario = rezFunc::Recorta(dlg.memComentario->text());
+      Areas->ActualizaRenglon(*CurrentTicket, *renglon);
+    }
+  }
+  CodigoFoco();
+}
+
+namespace {
+
+// A line is never sold at 0 or below by a price change: the cashier is told why the price stays.
+void PrecioNoValido()
+{
+  ui::MessageBox(QStringLiteral("El precio debe ser mayor que cero; el artículo conserva su precio."),
+                 QStringLiteral("Cambiar precio"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
+} // namespace
+
+void TfrmVentas::mnuPrecioClick()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (r && CurrentTicket->IndexOf(r) < 0)
+    r = nullptr;
+  if (r) {
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V06"),
+                                        QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo))) {
+      CodigoFoco();
+      return;
+    }
+    if (rezConsts::bTipoPrecioM) {
+      Cantidad::TfrmCantidad dlg(this);
+      dlg.sTitulo = QStringLiteral("Precio");
+      dlg.rCantidad = r->Precio.toDouble();
+      dlg.bDecimales = true;
+      dlg.ShowChkPrecio(true, Config.bUpdatePrecio);
+      if (ui::ExecModal(dlg) == QDialog::Accepted) {
+        const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+        if (precio > Currency()) {
+          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, precio); })) {
+            CodigoFoco();
+            return;
+          }
+          VentasTypes::FijaPrecio(*r, precio);
+          r->PrecioBackup = precio;
+          PreciaRenglon(*r);
+          if (dlg.UpdateStatus())
+            GuardaPrecioCatalogo(*r, precio);
+        } else {
+          PrecioNoValido();
+        }
+      }
+    } else if (rezConsts::bTipoPrecioL) {
+      CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
+      dlg.FindPrecio(r->Clave);
+      dlg.Listar();
+      dlg.SetActivePrice(NivelSeleccionado() - 1);
+      if (ui::ExecModal(dlg) == QDialog::Accepted) {
+        if (dlg.GetPrecio() > Currency()) {
+          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, dlg.GetPrecio()); })) {
+            CodigoFoco();
+            return;
+          }
+          VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
+          PreciaRenglon(*r);
+        } else {
+          PrecioNoValido();
+        }
+      }
+    }
+  } else {
+    // No line: the price level of the whole ticket, by name.
+    CambiarMultiprecio::TfrmCambiarMultiprecio dlg(this);
+    dlg.ShowOnlyPriceName();
+    dlg.Listar();
+    if (ui::ExecModal(dlg) == QDialog::Accepted) {
+      SeleccionaNivel(dlg.GetSelectedPrice() + 1);
+      if (CurrentTicket)
+        CurrentTicket->TipoPrecio = dlg.GetSelectedPrice() + 1;
+    }
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
+{
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  r.IsEquivalencia = db::TSql(conn, QStringLiteral("select 1 FROM equivalencias e where e.UNIDAD_EQUI = :unidad "
+                                                    "and e.ARTICULO = :articulo"))
+                         .p(QStringLiteral("unidad"), r.ClaveUnidad)
+                         .p(QStringLiteral("articulo"), r.Clave)
+                         .Escalar()
+                         .isValid();
+  // The margin is kept as the catalogue keeps it: percent over the cost, from the public
+  // price; without a cost it is left as it is.
+  const std::optional<Currency> margen = ArticulosTypes::PorcentajeSobreCosto(Precio, r.Costo);
+  if (!r.IsEquivalencia) {
+    const bool conMargen = r.IsPrecioByMargenUtilidad && margen;
+    db::TSql upd(conn, QStringLiteral("UPDATE articulos SET precio1 = :precio") +
+                           (conMargen ? QStringLiteral(", porcentaje_precio = :margen") : QString()) +
+                           QStringLiteral(" WHERE clave = :clave"));
+    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("clave"), r.Clave);
+    if (conMargen)
+      upd.c(QStringLiteral("margen"), *margen);
+    upd.Ejecuta();
+  }
+  db::TSql(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
+      .c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .Ejecuta();
+  db::TSql(conn, QStringLiteral("UPDATE PromocionesDet SET precio = :precio WHERE Articulo = :articulo AND unidad = :unidad"))
+      .c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .Ejecuta();
+  if (r.IsMultiPrecio) {
+    db::TSql upd(conn, QStringLiteral("UPDATE MultipreciosDet SET precio = :precio") +
+                           (margen ? QStringLiteral(", MargenUtilidad = :margen") : QString()) +
+                           QStringLiteral(" WHERE Multiprecio = :multiprecio AND orden = 0"));
+    upd.c(QStringLiteral("precio"), Precio).p(QStringLiteral("multiprecio"), r.MultiPrecio);
+    if (margen)
+      upd.c(QStringLiteral("margen"), *margen);
+    upd.Ejecuta();
+  }
+  if (Config.bEtiquetaPrecio)
+    if (const auto& etiqueta = GanchosVenta::ComandosCaja().EtiquetaPrecio)
+      etiqueta(r.Clave, rezConsts::cComisionTarjeta);
+}
+
+void TfrmVentas::mnuEliminarClick()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r) {
+    CodigoFoco();
+    return;
+  }
+  EliminaArticulo(r, true);
+}
+
+void TfrmVentas::mnuArticulosClick()
+{
+  auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmVentas.mnuArticulosClick"));
+  ArticuloBusq::TfrmArticuloBusq dlg(this);
+  dlg.SetListaPrecios(NivelSeleccionado());
+  ui::ExecModal(dlg);
+  if (dlg.bSelec) {
+    // A quantity typed before F9 ("5*") stays in front of the picked code.
+    const QString texto = txtCodigo->text();
+    const int asterisco = texto.indexOf(QLatin1Char('*'));
+    txtCodigo->setText((asterisco >= 0 ? texto.left(asterisco + 1) : QString()) + dlg.GetCodigo());
+    AgregaArticulo();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::CantidadenPrecio1Click()
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!Config.CTRLF7 || !r || CurrentTicket->Count() == 0 || r->Tipo != 0) {
+    CodigoFoco();
+    return;
+  }
+  if (r->Precio <= Currency()) {
+    // Without a unit price no amount gives a quantity.
+    ui::MessageBox(QStringLiteral("El artículo no tiene precio, no se puede calcular la cantidad."), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Cantidad Vendida");
+  dlg.bDecimales = true;
+  dlg.rCantidad = r->Cantidad.toDouble();
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    const Currency importe = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+    if (importe > Currency() && CabeCambio(r, [&](TArticuloItem& p) {
+          p.Cantidad = CantidadDeImporte(importe, p.Precio);
+          Motor->AplicaDescuentoVolumen(p);
+        })) {
+      TVenta& venta = *CurrentTicket;
+      const Currency anterior = r->Cantidad;
+      r->Cantidad = CantidadDeImporte(importe, r->Precio);
+      Motor->AplicaDescuentoVolumen(*r);
+      Motor->VerificaExistencia(venta, *r);
+      if (Motor->bEliminaArtSinExistencia) {
+        // Stock may not go negative: the line keeps the quantity it had.
+        Motor->bEliminaArtSinExistencia = false;
+        r->Cantidad = anterior;
+        Motor->AplicaDescuentoVolumen(*r);
+      }
+      PreciaRenglon(*r);
+    }
+  }
+  CodigoFoco();
+}
+
+// --- The ticket ------------------------------------------------------------------------------
+
+void TfrmVentas::InsertaArtEliminado(const TArticuloItem& r)
+{
+  db::TSql(dm::dmDatos->sqlBase,
+           QStringLiteral("INSERT INTO ArtEliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
+                          "unidad, usuario) VALUES (:articulo, :codigo, :descripcion, :cantidad, :precio, :fecha, "
+                          ":hora, :unidad, :usuario)"))
+      .p(QStringLiteral("articulo"), r.Clave)
+      .p(QStringLiteral("codigo"), r.Codigo)
+      .p(QStringLiteral("descripcion"), r.Articulo.left(100))
+      .c(QStringLiteral("cantidad"), r.Cantidad)
+      .c(QStringLiteral("precio"), r.Precio)
+      .p(QStringLiteral("fecha"), QDate::currentDate())
+      .p(QStringLiteral("hora"), QTime::currentTime())
+      .p(QStringLiteral("unidad"), r.ClaveUnidad)
+      .p(QStringLiteral("usuario"), iUsuario)
+      .Ejecuta();
+}
+
+void TfrmVentas::mnuCancelarVentaActualClick()
+{
+  if (!CurrentTicket) {
+    CodigoFoco();
+    return;
+  }
+  TVenta& venta = *CurrentTicket;
+  if (venta.Count() > 0 || venta.Cliente > 0) {
+    Autoriza::TfrmAutoriza aut(this);
+    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V19"))) {
+      if (ui::MessageBox(QStringLiteral("Se eliminarán los artículos de la venta actual"), QStringLiteral("Cancelar"),
+                         ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
+        CodigoFoco();
+        return;
+      }
+    } else {
+      aut.sTipoAutoriza = QStringLiteral("V19");
+      aut.iUsuario = iUsuario;
+      aut.sMensaje = Caja(iCaja);
+      ui::ExecModal(aut);
+      if (!aut.bAutorizacion) {
+        CodigoFoco();
+        return;
+      }
+    }
+    venta.Cliente = 0;
+    mnuBorrarTarjetaClick();
+    for (const auto& r : venta.List())
+      InsertaArtEliminado(*r);
+    ReiniciaVenta();
+  } else {
+    venta.Cliente = 0;
+    mnuBorrarTarjetaClick();
+  }
+  ServicioComisionItem = nullptr;
+  venta.Clear();
+  RefrescaLista();
+  Motor->PromotionContainer().Clear();
+  RestableceComprobante();
+  SeleccionaNivel(Config.PrecioDef);
+  CalculaTotales();
+  RefrescaLista();
+  CodigoFoco();
+}
+
+void TfrmVentas::FijaComprobante(const QString& Nombre)
+{
+  const QString letra = VentaGuardado::LetraComprobante(Nombre);
+  txtComprobante->setText(Nombre);
+  btn1->setText(TextoCobro(letra));
+  if (CurrentTicket) {
+    CurrentTicket->Comprobante = Nombre;
+    CurrentTicket->TipoComprobante = letra;
+    Areas->ActualizaComprobante(*CurrentTicket);
+  }
+  Botones();
+  btnDiasApartado->setVisible(letra == QStringLiteral("R"));
+}
+
+void TfrmVentas::RestableceComprobante()
+{
+  // The default type, also as the ticket's letter, so the shown type and the stored one agree.
+  FijaComprobante(Config.sComprobanteDef);
+}
+
+void TfrmVentas::mnuComprobanteClick()
+{
+  TipoComprobante::TfrmTipoComprobante dlg(this);
+  dlg.sTipo = QStringLiteral("VENTA");
+  dlg.sComprobante = txtComprobante->text();
+  dlg.VentaTree = CurrentTicket;
+  dlg.iUsuario = iUsuario;
+  if (CurrentTicket)
+    CurrentTicket->Comprobante = txtComprobante->text();
+  if (ui::ExecModal(dlg) != QDialog::Accepted)
+    RestableceComprobante();
+  else if (dlg.sComprobante != kDevolucion)
+    FijaComprobante(dlg.sComprobante);
+  else {
+    // A return: the earlier sale is chosen and its lines come in with quantity 0.
+    ReiniciaVenta();
+    VentaRecupera::TfrmRecuperaVenta recupera(this);
+    recupera.sTitulo = QStringLiteral("Recuperar comprobante");
+    recupera.bAjuste = false;
+    recupera.bCotizacion = false;
+    recupera.bDevolucion = false;
+    recupera.bPedido = false;
+    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket) {
+      FijaComprobante(dlg.sComprobante);
+      CurrentTicket->VentaRef = recupera.sVenta;
+      CargaVenta();
+    } else {
+      RestableceComprobante();
+    }
+  }
+  Botones();
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuComprobanteFacturaClick()
+{
+  FijaComprobante(QStringLiteral("FACTURA"));
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCopiarVentaClick()
+{
+  const bool devolucion = txtComprobante->text() == kDevolucion;
+  // Copying into a return makes a return: it asks what choosing the return asks.
+  const bool autorizado = devolucion ? Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("M03"),
+                                                                      QStringLiteral("( ") + kDevolucion + QStringLiteral(")"))
+                                     : Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja));
+  if (!autorizado) {
+    CodigoFoco();
+    return;
+  }
+  VentaRecupera::TfrmRecuperaVenta dlg(this);
+  dlg.sTitulo = QStringLiteral("Recuperar venta anterior");
+  if (devolucion) {
+    dlg.bAjuste = false;
+    dlg.bCotizacion = false;
+    dlg.bDevolucion = false;
+    dlg.bPedido = false;
+  }
+  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty())
+    CopiaVenta(dlg.sVenta);
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuDescIndividualClick(bool Individual)
+{
+  TArticuloItem* foco = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!foco || CurrentTicket->Count() == 0) {
+    CodigoFoco();
+    return;
+  }
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V13"), Caja(iCaja))) {
+    CodigoFoco();
+    return;
+  }
+  // The limit is the screen user's own, even when a supervisor authorized.
+  const Currency limite = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
+                              .p(QStringLiteral("clave"), iUsuario)
+                              .Abre()
+                              .Fields(0)
+                              .AsCurrency();
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Descuento (Porcentaje)");
+  dlg.bDecimales = true;
+  dlg.rCantidad = foco->Descuento.toDouble();
+  if (ui::ExecModal(dlg) != QDialog::Accepted) {
+    CodigoFoco();
+    return;
+  }
+  const Currency valor = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+  if (valor == Currency(-1)) {
+    CodigoFoco();
+    return;
+  }
+  if (valor >= Currency() && valor <= limite) {
+    auto aplica = [this, valor](TArticuloItem& r) {
+      r.Descuento = valor;
+      r.DescuentoUsuario = valor;
+      r.DescuentoManual = valor;
+      PreciaRenglon(r, false);
+    };
+    if (!Individual) {
+      for (const auto& r : CurrentTicket->List())
+        aplica(*r);
+    } else if (foco->DescuentoAutomatico) {
+      aplica(*foco);
+    } else {
+      ui::MessageBox(QStringLiteral("No se puede aplicar descuento al artículo seleccionado"), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    }
+    CalculaTotales();
+  } else {
+    ui::MessageBox(QStringLiteral("El descuento otorgado no puede ser mayor a ") + ui::CurrToStr(limite) + QStringLiteral("%"),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuEliminarDescClick()
+{
+  if (!CurrentTicket || CurrentTicket->Count() == 0)
+    return;
+  // The automatic discounts stay off for this ticket even when the cashier declines.
+  FSinDescuento = true;
+  Motor->FSinDescuento = true;
+  if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    r->Descuento = Currency();
+    r->DescuentoFechas = Currency();
+    r->DescuentoManual = Currency();
+    PreciaRenglon(*r, false);
+  }
+  RefrescaLista();
+  SeleccionaRenglon();
+  CalculaTotales();
+}
+
+void TfrmVentas::mnuCobrarAlCostoClick()
+{
+  if (!CurrentTicket)
+    return;
+  if (!VentaAlCosto) {
+    if (CurrentTicket->Count() > 0) {
+      for (const auto& r : CurrentTicket->List()) {
+        // The cost is per base unit: a pack costs its pieces.
+        const QVariant base = db::TSql(dm::dmDatos->sqlBase,
+                                       QStringLiteral("SELECT cantidad_base FROM equivalencias WHERE articulo = :articulo "
+                                                      "AND unidad_equi = :unidad"))
+                                  .p(QStringLiteral("articulo"), r->Clave)
+                                  .p(QStringLiteral("unidad"), r->ClaveUnidad)
+                                  .Escalar();
+        const Currency factor = base.isValid() && base.value<Currency>() > Currency() ? base.value<Currency>() : Currency(1);
+        // A line the ticket could not hold at its cost keeps its price.
+        const auto alCosto = [&](TArticuloItem& p) {
+          VentasTypes::FijaPrecio(p, p.Costo.multiply(factor, money::threadRoundingMode()));
+        };
+        if (!CabeCambio(r.get(), alCosto))
+          continue;
+        alCosto(*r);
+        PreciaRenglon(*r, false);
+      }
+      VentaAlCosto = true;
+    }
+  } else {
+    // Back to the catalogue prices of the screen's level.
+    cmbPrecioChange(cmbPrecio->findData(iPrecio));
+    VentaAlCosto = false;
+  }
+  RefrescaLista();
+  SeleccionaRenglon();
+  CalculaTotales();
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCerrarVentaClick()
+{
+  const int indice = TaskBar->ActiveTab();
+  bool cerrar = false;
+  TaskBarCloseTab(indice, cerrar);
+  if (cerrar)
+    TaskBar->DeleteTab(indice);
+}
+
+// --- Customer, seller, card, layaway days ----------------------------------------------------
+
+void TfrmVentas::mnuClienteClick()
+{
+  if (!CurrentTicket) {
+    CodigoFoco();
+    return;
+  }
+  Cliente::TfrmCliente dlg(this);
+  dlg.iCliente = CurrentTicket->Cliente;
+  ui::ExecModal(dlg);
+  if (dlg.bAceptar) {
+    TVenta& venta = *CurrentTicket;
+    venta.Cliente = dlg.iCliente;
+    venta.NombreCliente = dlg.sCliente;
+    venta.Descuento = dlg.rDescuento;
+    venta.TipoPrecio = dlg.iPrecio;
+    txtCliente->setText(dlg.sCliente);
+    const bool vigente = dlg.dteFechaVencim.isValid() && QDate::currentDate() <= dlg.dteFechaVencim;
+    if (!vigente) {
+      venta.Descuento = 0;
+      if (!dlg.sCreden.isEmpty())
+        ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
+                       ui::MB_OK | ui::MB_ICONERROR);
+    }
+    FijaDescuentoCliente(venta.Descuento);
+    iCliente = venta.Cliente;
+    txtCliente->show();
+    lblCliente->show();
+    btnClearCliente->show();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuClientesClick()
+{
+  if (!CurrentTicket || !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V02"), Caja(iCaja))) {
+    CodigoFoco();
+    return;
+  }
+  {
+    ClientesBusq::TfrmClientesBusq dlg(this);
+    ui::ExecModal(dlg);
+    if (dlg.bSelec) {
+      TVenta& venta = *CurrentTicket;
+      venta.TipoPrecio = dlg.iPrecio;
+      venta.Cliente = dlg.sClave.toInt();
+      venta.NombreCliente = dlg.sCliente;
+      txtCliente->setText(dlg.sCliente);
+      venta.LimiteCredito = dlg.rLimiteCredito;
+      const bool vigente = dlg.dteFechaVencim.isValid() && QDate::currentDate() <= dlg.dteFechaVencim;
+      if (vigente) {
+        venta.Descuento = dlg.rDescuento;
+      } else {
+        venta.Descuento = 0;
+        if (!dlg.sCreden.isEmpty() && Config.MsgCredencialVencida)
+          ui::MessageBox(QStringLiteral("La credencial especificada ha vencido"), QStringLiteral("Error"),
+                         ui::MB_OK | ui::MB_ICONERROR);
+      }
+      FijaDescuentoCliente(venta.Descuento);
+      iCliente = venta.Cliente;
+      if (venta.TipoPrecio >= 1 && venta.TipoPrecio <= 4)
+        SeleccionaNivel(venta.TipoPrecio);
+      Areas->ActualizaCliente(venta);
+      txtCliente->show();
+      lblCliente->show();
+      btnClearCliente->show();
+      const QVariant limite =
+          db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT limitecredito from Clientes WHERE clave = :clave"))
+              .p(QStringLiteral("clave"), venta.Cliente)
+              .Escalar();
+      venta.LimiteCredito = limite.isValid() ? limite.toDouble() : 0;
+      rLimiteCredito = Currency::fromDouble(venta.LimiteCredito);
+      if (Config.EnablePuntosPromocion && !dlg.sCreden.isEmpty())
+        AsignaTarjeta(dlg.sCreden);
+      if (rezConsts::bTipoPrecioM)
+        AplicaPreciosCliente();
+      CalculaTotales();
+    }
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCredencialClick()
+{
+  QString credencial;
+  if (ui::InputQuery(QStringLiteral("Credencial del cliente"), QStringLiteral("Credencial"), credencial)) {
+    if (!BuscaCredencial(credencial))
+      ui::MessageBox(QStringLiteral("No se encontró la credencial especificada"), QStringLiteral("Error"),
+                     ui::MB_OK | ui::MB_ICONERROR);
+    else if (Config.EnablePuntosPromocion)
+      AsignaTarjeta(credencial);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::btnClearClienteClick()
+{
+  if (CurrentTicket) {
+    TVenta& venta = *CurrentTicket;
+    venta.TipoPrecio = iPrecio;
+    venta.Cliente = 0;
+    venta.NombreCliente.clear();
+    txtCliente->clear();
+    venta.LimiteCredito = 0;
+    iCliente = 0;
+    rLimiteCredito = Currency();
+    FijaDescuentoCliente(0);
+    Areas->ActualizaCliente(venta);
+    txtCliente->hide();
+    lblCliente->hide();
+    btnClearCliente->hide();
+    if (rezConsts::bTipoPrecioM)
+      AplicaPreciosCliente();
+    CalculaTotales();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::btnUnAssignVendedorClick()
+{
+  if (!CurrentTicket)
+    return;
+  CurrentTicket->Vendedor = 0;
+  CurrentTicket->NombreVendedor.clear();
+  lblVendedor->clear();
+  tbVendedor->setVisible(false);
+  Areas->ActualizaVendedor(*CurrentTicket);
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCambiarPuntosClick()
+{
+  PuntosPago::TfrmPuntosPago dlg(this);
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos, idCard FROM puntos WHERE clave = :clave"));
+    db::TZQuery& q = sql.p(QStringLiteral("clave"), dlg.CveIDCard).Abre();
+    if (!q.IsEmpty())
+      ui::MessageBox(QStringLiteral("La cantidad de puntos restantes para la tarjeta \n") +
+                         q.FieldByName(QStringLiteral("idCard")).AsString().trimmed() + QStringLiteral(" es: ") +
+                         ui::CurrToStr(q.FieldByName(QStringLiteral("puntos")).AsCurrency()),
+                     QStringLiteral("Cancelar"), ui::MB_OK | ui::MB_ICONINFORMATION | ui::MB_TOPMOST);
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuBorrarTarjetaClick()
+{
+  if (!CurrentTicket)
+    return;
+  TVenta& venta = *CurrentTicket;
+  venta.CveIDCard = 0;
+  venta.IDCard.clear();
+  // The card named the customer: its name, credit and discount go with it.
+  venta.Cliente = 0;
+  venta.NombreCliente.clear();
+  venta.LimiteCredito = 0;
+  iCliente = 0;
+  rLimiteCredito = Currency();
+  FijaDescuentoCliente(0);
+  txtCliente->clear();
+  txtCliente->hide();
+  lblCliente->hide();
+  lblCardID->hide();
+  txtCardID->hide();
+  lblPuntos->hide();
+  txtCardID->clear();
+  // The open ticket keeps what the screen now shows: no card and no customer, also after a
+  // restart.
+  Areas->ActualizaTarjetaCliente(venta);
+  CodigoFoco();
+}
+
+void TfrmVentas::btnDiasApartadoClick()
+{
+  if (!CurrentTicket)
+    return;
+  Cantidad::TfrmCantidad dlg(this);
+  dlg.sTitulo = QStringLiteral("Cantidad");
+  dlg.bDecimales = false;
+  dlg.SetDecimales(0);
+  dlg.rCantidad = CurrentTicket->DaysToApartado;
+  if (ui::ExecModal(dlg) == QDialog::Accepted) {
+    const int dias = static_cast<int>(dlg.rCantidad);
+    if (dias != 0 || Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V25"))) {
+      CurrentTicket->DaysToApartado = dias;
+      Areas->ActualizaDiasApartado(*CurrentTicket);
+    }
+  }
+  CodigoFoco();
+}
+
+// --- Drawer, cash, reprints, price check, calculator -----------------------------------------
+
+void TfrmVentas::mnuAbrirCajonClick()
+{
+  // The drawer always needs a supervisor, whatever the user holds.
+  if (Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V01"), Caja(iCaja), true))
+    rezFunc::AbreCajonDinero();
+  CodigoFoco();
+}
+
+GanchosVenta::TContextoCaja TfrmVentas::ContextoCaja()
+{
+  GanchosVenta::TContextoCaja c;
+  c.iCaja = iCaja;
+  c.iUsuario = iUsuario;
+  c.TipoImpresora = Config.TipoImpresora;
+  c.EnableCajon = Config.EnableCajon;
+  c.owner = this;
+  c.CodigoFoco = [this] { CodigoFoco(); };
+  c.BlinkTimerReset = [this] { DetieneParpadeo(); };
+  return c;
+}
+
+void TfrmVentas::mnuRetirarClick()
+{
+  if (const auto& retirar = GanchosVenta::ComandosCaja().Retirar)
+    retirar(ContextoCaja());
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuRetirosconTarjetaClick()
+{
+  if (const auto& retiro = GanchosVenta::ComandosCaja().RetirosConTarjeta)
+    retiro(ContextoCaja());
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuReimprimirClick()
+{
+  const auto& reimprimir = GanchosVenta::ComandosCaja().Reimprimir;
+  if (reimprimir && Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V09"), Caja(iCaja)))
+    reimprimir(ContextoCaja());
+  CodigoFoco();
+}
+
+// The numbering window needs V11 of the cashier; a supervisor's authorization is recorded
+// but does not open it.
+void TfrmVentas::mnuConsecutivosClick()
+{
+  if (const auto& consecutivos = GanchosVenta::Consecutivos()) {
+    Autoriza::TfrmAutoriza aut(this);
+    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V11"))) {
+      consecutivos(this, iUsuario);
+    } else {
+      aut.sTipoAutoriza = QStringLiteral("V11");
+      aut.iUsuario = iUsuario;
+      aut.sMensaje = Caja(iCaja);
+      ui::ExecModal(aut);
+    }
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::Precios1Click()
+{
+  BuscarPrecios::TfrmBuscarPrecios dlg(this);
+  ui::ExecModal(dlg);
+  if (dlg.bSelec && !dlg.sCodigo.isEmpty()) {
+    txtCodigo->setText(dlg.sCodigo);
+    AgregaArticulo();
+  }
+  CodigoFoco();
+}
+
+void TfrmVentas::mnuCalculadoraClick() { Calculadora::Abre(); }
+
+void TfrmVentas::mnuBarraClick() { mnuBarra->toggle(); }
+
+// --- Weekly sales of a line ------------------------------------------------------------------
+
+void TfrmVentas::IniciaVentaSemanal(const TArticuloItem& Renglon)
+{
+  if (!Config.ShowVentaSemanal)
+    return;
+  // Only the article key and the line's Id travel: the answer finds its line again.
+  auto* hilo = new VentasThreads::TQrySemanal(Renglon.Clave, Renglon.Id, this,
+                                              [this](quint64 Id, const QString& Texto) { MuestraVentaSemanal(Id, Texto); });
+  hilo->start();
+}
+
+void TfrmVentas::MuestraVentaSemanal(quint64 IdRenglon, const QString& Texto)
+{
+  if (!VentasManager)
+    return;
+  for (int i = 0; i < VentasManager->Count(); ++i) {
+    TVenta* venta = VentasManager->Items(i);
+    for (const auto& renglon : venta->List()) {
+      if (renglon->Id != IdRenglon)
+        continue;
+      renglon->CantidadVendidaSemanal = Texto;
+      if (venta == CurrentTicket && CurrentTicket->FocusedItem == renglon.get())
+        lblVentasSemana->setText(Texto);
+      return;
+    }
+  }
+}
+
+} // namespace Ventas

@@ -1,0 +1,412 @@
+#include "sales/screen/Ventas.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/motor/MotorPrecios.h"
+#include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasRejilla.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace Ventas {
+
+namespace {
+
+const QString kSinPrecioNivel = QStringLiteral("El artículo no tiene precio en el nivel seleccionado.");
+const QString kSinPrecioUnidad = QStringLiteral("El artículo no tiene precio en la unidad seleccionada.");
+const QString kImporteExcedido = QStringLiteral("El importe excede el máximo que el ticket puede registrar.");
+
+// Levels 2 to 4 are offered only when switched on; level 1 always is.
+bool NivelActivo(int Nivel)
+{
+  if (Nivel == 1)
+    return true;
+  if (Nivel < 1 || Nivel > 4)
+    return false;
+  return ini::TIniFile(rezConsts::ArchivoConfiguracion())
+      .ReadBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(Nivel), false);
+}
+
+// The price of the article in that unit (table precios), or none.
+std::optional<Currency> PrecioUnidad(int Articulo, int Unidad)
+{
+  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("select precio from precios\n"
+                                                    "where articulo = :articulo\n"
+                                                    "and unidad = :unidad"));
+  db::TZQuery& q = sql.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("unidad"), Unidad).Abre();
+  if (q.Eof() || q.Fields(0).IsNull())
+    return std::nullopt;
+  return q.Fields(0).AsCurrency();
+}
+
+// The price of level Nivel for the line: the article's level price found by the line's
+// code; in a unit other than the article's base unit (a pack), the unit's own price when it
+// has one, at every level, as scanning the unit's code prices it (one article, unit and level
+// have one price). None when the code is no longer in the catalogue.
+std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
+{
+  db::TSql sql(dm::dmDatos->sqlBase,
+               QStringLiteral("SELECT a.clave, o.codigo, a.desc_corta, a.tipo, a.desc_auto,\n"
+                              "a.categoria, a.departamento, a.iva, a.precio1, a.precio2,\n"
+                              "a.precio3, a.precio4, a.unidade as cveUnidad\n"
+                              "FROM articulos a\n"
+                              "JOIN codigos o ON a.clave = o.articulo\n"
+                              "WHERE o.codigo = :codigo"));
+  db::TZQuery& q = sql.p(QStringLiteral("codigo"), r.Codigo).Abre();
+  if (q.Eof())
+    return std::nullopt;
+  Currency precio = q.FieldByName(QStringLiteral("precio") + QString::number(Nivel)).AsCurrency();
+  const int base = q.FieldByName(QStringLiteral("cveUnidad")).AsInteger();
+  if (r.ClaveUnidad != base && r.ClaveUnidad != 0)
+    precio = PrecioUnidad(r.Clave, r.ClaveUnidad).value_or(q.FieldByName(QStringLiteral("precio1")).AsCurrency());
+  return precio;
+}
+
+} // namespace
+
+void TfrmVentas::AplicaPrecio(TArticuloItem& Renglon) { Motor->AplicaPrecio(Renglon); }
+void TfrmVentas::AplicaMultiPrecio(TArticuloItem& Renglon) { Motor->AplicaMultiPrecio(Renglon); }
+
+void TfrmVentas::PreciaRenglon(TArticuloItem& Renglon, bool Totales)
+{
+  AplicaPrecio(Renglon);
+  if (CurrentTicket && CurrentTicket->IndexOf(&Renglon) >= 0) {
+    Areas->ActualizaRenglon(*CurrentTicket, Renglon);
+    RepintaRenglon(&Renglon);
+  }
+  if (Totales)
+    CalculaTotales();
+}
+
+bool TfrmVentas::CabeCambio(const TArticuloItem* Renglon, const std::function<void(TArticuloItem&)>& Cambio)
+{
+  const TVenta* venta = Renglon && Renglon->Parent ? Renglon->Parent : CurrentTicket;
+  if (!venta)
+    return true;
+  TArticuloItem prueba;
+  if (Renglon)
+    prueba.Assign(Renglon);
+  bool cabe = false;
+  try {
+    Cambio(prueba);
+    AplicaPrecio(prueba);
+    cabe = VentasTypes::CabeEnTicket(*venta, Renglon, prueba);
+  } catch (const std::overflow_error&) {
+    cabe = false;   // the line's own amount, or a quantity or price, does not fit
+  }
+  if (!cabe) {
+    ReproduceError();
+    ui::MessageBox(kImporteExcedido, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  }
+  return cabe;
+}
+
+void TfrmVentas::FijaDescuentoCliente(double Descuento)
+{
+  if (CurrentTicket)
+    CurrentTicket->Descuento = Descuento;
+  MuestraDescuentoCliente();
+  // The lines take the new discount now, whichever command changed the customer.
+  CalculaTotales();
+}
+
+void TfrmVentas::MuestraDescuentoCliente()
+{
+  const Currency anterior = rDescuento;
+  rDescuento = CurrentTicket ? DescuentoCliente(*CurrentTicket) : Currency();
+  Motor->rDescuento = rDescuento;
+  // With the discounts taken off the ticket ("Eliminar descuentos", even declined) none is
+  // computed any more; but the discount of a customer who no longer is the ticket's leaves the
+  // lines that still had it: each goes back to its own.
+  if (FSinDescuento && CurrentTicket && anterior > Currency() && rDescuento != anterior)
+    for (const auto& r : CurrentTicket->List())
+      if (r->Descuento == anterior && r->Descuento != r->DescuentoUsuario) {
+        r->Descuento = std::max(r->DescuentoUsuario, r->DescuentoFechas);
+        PreciaRenglon(*r, false);
+      }
+  txtDescuento->setText(ui::FormatCurr(QStringLiteral("#,##0.00"), rDescuento) + QStringLiteral("%"));
+  txtDescuento->setVisible(rDescuento > Currency());
+  lblDescuento->setVisible(rDescuento > Currency());
+}
+
+Currency TfrmVentas::DescuentoCliente(const TVenta& Venta)
+{
+  // A return gives back what each line was sold at: its lines keep their own discount.
+  return Venta.EsDevolucion() ? Currency() : Currency::fromDouble(Venta.Descuento);
+}
+
+void TfrmVentas::AplicaPromociones(TVenta& Venta)
+{
+  if (Config.bPromociones && !Venta.EsDevolucion())
+    Motor->AplicaPromociones(Venta);
+}
+
+void TfrmVentas::CalculaTotales()
+{
+  if (!CurrentTicket) {
+    rSubtotal = rIva = rIeps = rTotal = rRedondeo = Currency();
+  } else {
+    Motor->FSinDescuento = FSinDescuento;
+    const VentasTypes::TTotalesVenta t = Motor->CalculaTotales(*CurrentTicket);
+    rSubtotal = t.rSubtotal;
+    rIva = t.rIva;
+    rIeps = t.rIeps;
+    rTotal = t.rTotal;
+    rRedondeo = t.rRedondeo;
+    // The ticket-total discount may have changed any line's price: the rows whose values
+    // changed are painted again.
+    Modelo->Sincroniza();
+  }
+  txtTotal->setText(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), rTotal));
+  lblCount->setText(QString::number(CurrentTicket ? CurrentTicket->CountArticulos() : 0));
+  txtSubTotal->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rSubtotal));
+  txtIva->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIva));
+  txtIeps->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIeps));
+}
+
+void TfrmVentas::AplicaPreciosCliente()
+{
+  if (!CurrentTicket)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    AplicaMultiPrecio(*r);
+    PreciaRenglon(*r, false);
+  }
+}
+
+void TfrmVentas::AplicaComisionTarjeta(Currency Comision)
+{
+  if (!CurrentTicket)
+    return;
+  for (const auto& r : CurrentTicket->List()) {
+    r->ComisionTarjeta = Comision;
+    PreciaRenglon(*r, false);
+  }
+}
+
+void TfrmVentas::GuardaPagoTarjeta(int Valor)
+{
+  if (CurrentTicket)
+    Areas->GuardaPagoTarjeta(*CurrentTicket, Valor);
+}
+
+void TfrmVentas::mnuPagoTarjetaClick()
+{
+  if (!CurrentTicket) {
+    mnuPagoTarjeta->setChecked(false);
+    return;
+  }
+  if (CurrentTicket->IsPagoTarjeta) {
+    CurrentTicket->IsPagoTarjeta = false;
+    mnuPagoTarjeta->setChecked(false);
+    if (rezConsts::iTipoCobroComision == 0) {
+      AplicaComisionTarjeta(Currency());
+    } else if (rezConsts::iTipoCobroComision == 1 && ServicioComisionItem) {
+      TArticuloItem* servicio = ServicioComisionItem;
+      ServicioComisionItem = nullptr;
+      // The cashier may have removed the service line by hand meanwhile.
+      if (CurrentTicket->IndexOf(servicio) >= 0) {
+        TArticuloItem* enfocado = CurrentTicket->FocusedItem != servicio ? CurrentTicket->FocusedItem : nullptr;
+        EliminaArticulo(servicio, false);
+        if (enfocado && CurrentTicket->IndexOf(enfocado) >= 0)
+          CurrentTicket->FocusedItem = enfocado;
+        RefrescaLista();
+        SeleccionaRenglon();
+      }
+    }
+    GuardaPagoTarjeta(0);
+  } else {
+    CurrentTicket->IsPagoTarjeta = true;
+    mnuPagoTarjeta->setChecked(true);
+    if (rezConsts::iTipoCobroComision == 0) {
+      AplicaComisionTarjeta(rezConsts::cComisionTarjeta);
+    } else if (rezConsts::iTipoCobroComision == 1) {
+      AplicaComisionTarjeta(Currency());
+      if (!ServicioComisionItem)
+        ServicioComisionItem = AgregaArticulo(rezConsts::sCodigoServicioEntrega);
+    }
+    GuardaPagoTarjeta(1);
+  }
+  CalculaTotales();
+  CodigoFoco();
+}
+
+int TfrmVentas::NivelDeEntrada(int Index) const
+{
+  if (!cmbPrecio || Index < 0 || Index >= cmbPrecio->count())
+    return 1;
+  const int nivel = cmbPrecio->itemData(Index).toInt();
+  return nivel >= 1 && nivel <= 4 ? nivel : 1;
+}
+
+int TfrmVentas::NivelSeleccionado() const { return NivelDeEntrada(cmbPrecio ? cmbPrecio->currentIndex() : 0); }
+
+void TfrmVentas::SeleccionaNivel(int Nivel)
+{
+  const int i = cmbPrecio->findData(Nivel);
+  cmbPrecio->setCurrentIndex(i >= 0 ? i : (cmbPrecio->count() > 0 ? 0 : -1));
+  // New lines are priced at the level the box shows, and a refused choice goes back to it.
+  iPrecio = NivelSeleccionado();
+}
+
+void TfrmVentas::cmbPrecioChange(int Index)
+{
+  const int n = NivelDeEntrada(Index);
+  if (!NivelActivo(n)) {
+    ui::MessageBox(QStringLiteral("El tipo de precio seleccionado es inválido."), QStringLiteral("Tipo de Precio"),
+                   ui::MB_OK | ui::MB_ICONWARNING);
+    SeleccionaNivel(iPrecio);
+    return;
+  }
+  iPrecio = n;
+  if (CurrentTicket) {
+    CurrentTicket->TipoPrecio = n;
+    bool sinPrecio = false;
+    for (const auto& r : CurrentTicket->List()) {
+      const std::optional<Currency> precio = PrecioNivel(*r, n);
+      if (!precio || *precio <= Currency()) {
+        // A line without a price at this level keeps the one it has.
+        sinPrecio = true;
+        continue;
+      }
+      // A line the ticket could not hold at this level keeps the price it has.
+      if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
+        continue;
+      VentasTypes::FijaPrecio(*r, *precio);
+      PreciaRenglon(*r, false);
+    }
+    if (sinPrecio)
+      ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+  }
+  CalculaTotales();
+  CodigoFoco();
+}
+
+void TfrmVentas::cmbPrecioDropDown()
+{
+  const QFontMetrics fm(cmbPrecio->font());
+  int ancho = 0;
+  for (int i = 0; i < cmbPrecio->count(); ++i)
+    ancho = qMax(ancho, fm.horizontalAdvance(cmbPrecio->itemText(i)));
+  cmbPrecio->view()->setMinimumWidth(ancho + 6);
+}
+
+void TfrmVentas::AsignaCaptionsPrecios()
+{
+  // Item n of "Lista de Precios" is level n: it takes the caption of that level's entry, and
+  // a level without an entry (blank caption) is not offered.
+  QAction* items[] = {mnuPrecio1, mnuPrecio2, mnuPrecio3, mnuPrecio4};
+  for (int n = 1; n <= 4; ++n) {
+    const int i = cmbPrecio->findData(n);
+    if (i >= 0)
+      items[n - 1]->setText(cmbPrecio->itemText(i));
+    items[n - 1]->setVisible(i >= 0);
+  }
+  // The level captions change only here, so the list is sized for them once.
+  cmbPrecioDropDown();
+}
+
+void TfrmVentas::CambiaUnidad(int Unidad)
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r || CurrentTicket->IndexOf(r) < 0)
+    return;
+  const VentasTypes::TEquivalencia* eq = r->EqManager().FindEqFromUnit(Unidad);
+  if (!eq)
+    return;
+  const int articulo = eq->Articulo.toInt();
+
+  QString codigoEq = r->CodigoEq;
+  if (eq->Unidad != r->UnidadBase) {
+    db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("select cantidad_base, codigo from equivalencias\n"
+                                                      "where (articulo = :articulo) And (unidad_equi = :unidad)"));
+    db::TZQuery& q = sql.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), eq->Unidad).Abre();
+    if (!q.Eof())
+      codigoEq = q.FieldByName(QStringLiteral("codigo")).AsString().trimmed();
+  }
+  const Currency precio = PrecioUnidad(articulo, eq->Unidad).value_or(Currency());
+  if (precio <= Currency()) {
+    // Selling in a unit without a price would give the article away: the line stays as it is.
+    ui::MessageBox(kSinPrecioUnidad, QStringLiteral("Unidad"), ui::MB_OK | ui::MB_ICONWARNING);
+    CodigoFoco();
+    return;
+  }
+  if (!CabeCambio(r, [&](TArticuloItem& p) {
+        VentasTypes::FijaPrecio(p, precio);
+        p.ClaveUnidad = eq->Unidad;
+        AplicaMultiPrecio(p);
+      })) {
+    CodigoFoco();
+    return;
+  }
+
+  r->CodigoEq = codigoEq;
+  VentasTypes::FijaPrecio(*r, precio);
+  r->PrecioBackup = precio;
+  r->NombreUnidad = eq->Nombre;
+  r->ClaveUnidad = eq->Unidad;
+
+  const QVariant base = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade From Articulos\n"
+                                                                      "WHERE clave = :clave"))
+                            .p(QStringLiteral("clave"), r->Clave)
+                            .Escalar();
+  r->IsEquivalencia = base.toInt() != r->ClaveUnidad;
+
+  bool excluido = false;
+  if (Config.EnablePuntosPromocion) {
+    excluido = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("Select articulo from ArticulosExcluidosDE\n"
+                                                             "Where articulo = :articulo AND\n"
+                                                             "unidad = :unidad"))
+                   .p(QStringLiteral("articulo"), r->Clave)
+                   .p(QStringLiteral("unidad"), r->ClaveUnidad)
+                   .Escalar()
+                   .isValid();
+    if (!excluido && Config.ExclusionGeneral)
+      excluido = r->IsEquivalencia;
+  }
+  r->IsExcluido = excluido;
+  r->IsExcluidoMultiPrecio = false;
+
+  AplicaMultiPrecio(*r);
+  AplicaPrecio(*r);
+  AplicaPromociones(*CurrentTicket);
+  PreciaRenglon(*r);
+}
+
+void TfrmVentas::mnuPrecio1Click(int Nivel)
+{
+  TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
+  if (!r || CurrentTicket->IndexOf(r) < 0 || !NivelActivo(Nivel)) {
+    CodigoFoco();
+    return;
+  }
+  const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
+  if (!precio || *precio <= Currency()) {
+    ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
+    CodigoFoco();
+    return;
+  }
+  if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); })) {
+    CodigoFoco();
+    return;
+  }
+  VentasTypes::FijaPrecio(*r, *precio);
+  PreciaRenglon(*r);
+  CodigoFoco();
+}
+
+} // namespace Ventas

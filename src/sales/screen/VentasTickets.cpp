@@ -1,0 +1,708 @@
+// The ticket tabs of the sales screen: creating, numbering, switching and closing them,
+// reopening the tickets this register and user left open (their ventasareas rows) and
+// copying the lines of a stored sale into the current ticket.
+#include "sales/screen/Ventas.h"
+
+#include "core/users/Autoriza.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/controls/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/motor/MotorPrecios.h"
+#include "sales/screen/VentasAreas.h"
+#include "sales/screen/VentasRejilla.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace Ventas {
+
+namespace {
+
+// Set while a tab other than the shown one is being closed: the strip then moves its active
+// index by itself, and the next tab change only has to follow the shown ticket.
+const char* const kCierraOtraPestana = "tolvarCierraOtraPestana";
+
+class TMarcaEstado {
+public:
+  TMarcaEstado(TSystemVentasEstates& Estados, TSystemVentasEstate Estado) : FEstados(Estados), FEstado(Estado)
+  {
+    FEstados.Include(FEstado);
+  }
+  ~TMarcaEstado() { FEstados.Exclude(FEstado); }
+  TMarcaEstado(const TMarcaEstado&) = delete;
+  TMarcaEstado& operator=(const TMarcaEstado&) = delete;
+
+private:
+  TSystemVentasEstates& FEstados;
+  TSystemVentasEstate FEstado;
+};
+
+QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
+
+// The document name of a stored letter; Defecto for a letter the screen does not open with.
+QString NombreComprobante(const QString& Letra, const QString& Defecto)
+{
+  static const QList<QPair<QString, QString>> kNombres = {
+      {QStringLiteral("A"), QStringLiteral("AJUSTE")},     {QStringLiteral("C"), QStringLiteral("COTIZACION")},
+      {QStringLiteral("D"), QStringLiteral("DEVOLUCION")}, {QStringLiteral("F"), QStringLiteral("FACTURA")},
+      {QStringLiteral("N"), QStringLiteral("NOTA")},       {QStringLiteral("R"), QStringLiteral("APARTADO")},
+      {QStringLiteral("T"), QStringLiteral("TICKET")}};
+  for (const auto& n : kNombres)
+    if (n.first == Letra)
+      return n.second;
+  return Defecto;
+}
+
+// The stored letter of a document name (APARTADO is R; the others their first letter).
+QString LetraComprobante(const QString& Nombre)
+{
+  if (Nombre == QStringLiteral("APARTADO"))
+    return QStringLiteral("R");
+  return Nombre.left(1);
+}
+
+// A quantity as the code box takes it before "*": "2", "1.5".
+QString TextoCantidad(Currency c)
+{
+  const int64_t raw = c.raw();
+  const bool negativo = raw < 0;
+  const int64_t a = negativo ? -raw : raw;
+  QString s = QString::number(a / Currency::kScale);
+  int64_t frac = a % Currency::kScale;
+  if (frac != 0) {
+    QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+    while (f.endsWith(QLatin1Char('0')))
+      f.chop(1);
+    s += QLatin1Char('.') + f;
+  }
+  return negativo ? QStringLiteral("-") + s : s;
+}
+
+db::TZQuery& AbreConLog(db::TSql& s)
+{
+  synlog::Log(synlog::sllSQL, s.q.SQL.Text());
+  return s.Abre();
+}
+
+// One stored line as read back from ventasareas.
+struct TRenglonGuardado {
+  QVariant orden;   // null when the row has none
+  bool conArticulo = false;
+  int articulo = 0;
+  QString codigo, descrip, comentario, unidad, nombreUnidadBase;
+  Currency cantidad, precio, precioOriginal, iva, ieps, descotorg, descfechas, descusuario, comisionTarjeta, costo;
+  int tipo = 0, categoria = 0, departamento = 0, unidadBase = 0, cveUnidad = 0;
+  bool descAuto = false, controlInventario = false;
+  QDateTime fecha;
+};
+
+} // namespace
+
+// --- Reopening the stored tickets ---------------------------------------------------------------
+
+void TfrmVentas::RecuperaVentasGuardadas()
+{
+  if (SystemStates.Contains(stLoadingVentasGuardadas))
+    return;
+  TMarcaEstado marca(SystemStates, stLoadingVentasGuardadas);
+
+  const QList<int> guardados = Areas->TicketsGuardados();
+  for (int t : guardados) {
+    bool abierto = false;
+    for (int i = 0; i < VentasManager->Count(); ++i)
+      abierto = abierto || VentasManager->Items(i)->Ticket == t;
+    if (!abierto)
+      CreaVenta(t);
+  }
+  if (VentasManager->Count() == 0)
+    CreaVenta(-1);
+  isLoaded = true;
+  TaskBar->SetActiveTab(0);
+}
+
+void TfrmVentas::RecuperaVentaFromDB(int aTicket)
+{
+  TVenta* venta = CurrentTicket;
+  if (!venta)
+    return;
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+
+  // A ticket is rebuilt from scratch: lines already in memory would be doubled.
+  ServicioComisionItem = nullptr;
+  venta->FocusedItem = nullptr;
+  venta->Clear();
+  RefrescaLista();
+
+  const bool conComision = Areas->TieneComisionTarjeta();
+  // The unit key is looked up by the stored unit name; several units may share a name, so
+  // one key is taken per row (a unit the article has a price in first) and no row is doubled.
+  QString sql = QStringLiteral(
+      "SELECT v.orden, v.articulo, v.codigo, v.descrip, v.cantidad, v.precio, v.PrecioOriginal, v.iva, v.ieps, "
+      "v.tipo, v.descauto, v.descotorg, v.descfechas, v.descusuario, v.cliente, v.comprobante, v.categoria, "
+      "v.departamento, v.comentario, v.fecha, v.vendedor, v.cantidad_cnt, v.unidad, v.unidadbase, "
+      "v.nombreunidadbase, v.cvecard, v.DaysToApartado, ");
+  if (conComision)
+    sql += QStringLiteral("v.ComisionTarjeta, v.IsPagoTarjeta, ");
+  sql += QStringLiteral(
+      "c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
+      "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
+      " ORDER BY CASE WHEN EXISTS (SELECT 1 FROM precios p WHERE p.articulo = v.articulo AND p.unidad = u.clave) "
+      " THEN 0 ELSE 1 END, u.clave) AS cveunidad, a.ult_costo "
+      "FROM ventasareas v LEFT JOIN clientes c ON (v.cliente = c.clave) "
+      "LEFT JOIN articulos a ON (v.articulo = a.clave) "
+      "WHERE v.ticket = :ticket AND v.caja = :caja AND v.usuario = :usuario "
+      "ORDER BY v.orden, v.RDB$DB_KEY");
+  db::TSql consulta(conn, sql);
+  consulta.p(QStringLiteral("ticket"), aTicket).p(QStringLiteral("caja"), iCaja).p(QStringLiteral("usuario"), iUsuario);
+  auto& rs = AbreConLog(consulta);
+
+  if (rs.Eof()) {
+    venta->Cliente = 0;
+    venta->Descuento = 0;
+    venta->VentaRef = QStringLiteral("null");
+    venta->CveIDCard = 0;
+    venta->Vendedor = 0;
+    FSinDescuento = false;
+    Motor->FSinDescuento = false;
+    txtDescuento->setText(TextoDescuento(rDescuento));
+    if (venta->Comprobante.isEmpty()) {
+      venta->Comprobante = Config.sComprobanteDef;
+      venta->TipoComprobante = LetraComprobante(Config.sComprobanteDef);
+    }
+    txtComprobante->setText(Config.sComprobanteDef);
+    Botones();
+    RefrescaEncabezado();
+    return;
+  }
+
+  // Ticket values from the first row.
+  auto texto = [&rs](const char* campo) { return rs.FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); };
+  auto entero = [&rs](const char* campo) {
+    const auto& f = rs.FieldByName(QString::fromLatin1(campo));
+    return f.IsNull() ? 0 : f.AsInteger();
+  };
+  auto dinero = [&rs](const char* campo) {
+    const auto& f = rs.FieldByName(QString::fromLatin1(campo));
+    return f.IsNull() ? Currency() : f.AsCurrency();
+  };
+
+  venta->VentaRef = QStringLiteral("null");
+  const QString letra = texto("comprobante").left(1).toUpper();
+  const QString nombre = NombreComprobante(letra, Config.sComprobanteDef);
+  txtComprobante->setText(nombre);
+  venta->Comprobante = nombre;
+  // A letter the screen does not open with (an order, an empty one) reopens as the default
+  // document, and the letter follows it so later rows are stored as that document.
+  venta->TipoComprobante = NombreComprobante(letra, QString()).isEmpty() ? LetraComprobante(nombre) : letra;
+  venta->Cliente = entero("cliente");
+  // The customer's discount holds while the credential does, as when the customer was chosen.
+  const db::TZField& vence = rs.FieldByName(QStringLiteral("vencimcreden"));
+  const bool vigente = !vence.IsNull() && QDate::currentDate() <= vence.AsDate();
+  venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
+  venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
+  venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
+  venta->DaysToApartado = entero("DaysToApartado");
+  venta->NombreCliente = texto("nombre");
+  txtCliente->setText(venta->NombreCliente);
+  venta->LimiteCredito = dinero("limitecredito").toDouble();
+  venta->Vendedor = entero("vendedor");
+  venta->CveIDCard = entero("cvecard");
+  venta->IDCard.clear();
+  venta->NombreVendedor.clear();
+  if (venta->CveIDCard != 0) {
+    db::TSql q(conn, QStringLiteral("SELECT IDCard FROM Puntos WHERE clave = :clave"));
+    q.p(QStringLiteral("clave"), venta->CveIDCard);
+    auto& r = AbreConLog(q);
+    if (!r.Eof())
+      venta->IDCard = r.Fields(0).AsString().trimmed();
+  }
+  if (venta->Vendedor != 0) {
+    db::TSql q(conn, QStringLiteral("SELECT Nombre FROM Vendedores WHERE clave = :clave"));
+    q.p(QStringLiteral("clave"), venta->Vendedor);
+    auto& r = AbreConLog(q);
+    if (!r.Eof())
+      venta->NombreVendedor = r.Fields(0).AsString().trimmed();
+  }
+
+  // Every row first, so the look-ups below and a renumbering run with the cursor closed.
+  std::vector<TRenglonGuardado> filas;
+  bool sinArticulo = false;
+  for (; !rs.Eof(); rs.Next()) {
+    TRenglonGuardado f;
+    const auto& orden = rs.FieldByName(QStringLiteral("orden"));
+    f.orden = orden.IsNull() ? QVariant() : QVariant(orden.AsInteger());
+    f.conArticulo = !rs.FieldByName(QStringLiteral("articulo")).IsNull();
+    if (!f.conArticulo) {
+      sinArticulo = true;
+      continue;
+    }
+    f.articulo = entero("articulo");
+    f.codigo = texto("codigo");
+    f.descrip = texto("descrip");
+    f.cantidad = dinero("cantidad");
+    f.precio = dinero("precio");
+    f.precioOriginal = dinero("PrecioOriginal");
+    f.iva = dinero("iva");
+    f.ieps = dinero("ieps");
+    f.tipo = entero("tipo");
+    f.unidadBase = entero("unidadbase");
+    f.nombreUnidadBase = texto("nombreunidadbase");
+    f.descAuto = texto("descauto").startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
+    f.descotorg = dinero("descotorg");
+    f.descfechas = dinero("descfechas");
+    f.categoria = entero("categoria");
+    f.departamento = entero("departamento");
+    f.descusuario = dinero("descusuario");
+    f.comentario = texto("comentario");
+    const auto& fecha = rs.FieldByName(QStringLiteral("fecha"));
+    f.fecha = fecha.IsNull() ? QDateTime() : fecha.AsDateTime();
+    f.controlInventario = texto("cantidad_cnt").startsWith(QLatin1Char('S'), Qt::CaseInsensitive);
+    f.unidad = texto("unidad");
+    f.cveUnidad = entero("cveunidad");
+    f.costo = dinero("ult_costo");
+    if (conComision)
+      f.comisionTarjeta = dinero("ComisionTarjeta");
+    filas.push_back(std::move(f));
+  }
+  rs.Close();
+
+  // A line's Orden is its place in the ticket and the key of its stored row. Rows left with
+  // gaps, repeated or missing ordens (or without an article) are renumbered to match.
+  bool renumera = sinArticulo;
+  for (size_t i = 0; i < filas.size() && !renumera; ++i)
+    renumera = filas[i].orden.isNull() || filas[i].orden.toInt() != int(i);
+  if (renumera) {
+    db::TTransaccion tr(conn);
+    auto delTicket = [this, aTicket](db::TSql& s) -> db::TSql& {
+      return s.p(QStringLiteral("ticket"), aTicket).p(QStringLiteral("caja"), iCaja).p(QStringLiteral("usuario"), iUsuario);
+    };
+    const QString where = QStringLiteral(" WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario");
+    db::TSql borra(conn, QStringLiteral("DELETE FROM ventasareas") + where + QStringLiteral(" AND articulo IS NULL"));
+    delTicket(borra).Ejecuta();
+    // Out of the way first (every stored orden to a negative mark), then each row to its place.
+    db::TSql aparta(conn, QStringLiteral("UPDATE ventasareas SET orden = -2 - COALESCE(orden, -1)") + where);
+    delTicket(aparta).Ejecuta();
+    for (size_t i = 0; i < filas.size(); ++i) {
+      const int marcaOrden = filas[i].orden.isNull() ? -1 : -2 - filas[i].orden.toInt();
+      db::TSql coloca(conn, QStringLiteral("UPDATE ventasareas SET orden = :nuevo") + where +
+                                QStringLiteral(" AND orden = :marca ORDER BY RDB$DB_KEY ROWS 1"));
+      coloca.p(QStringLiteral("nuevo"), int(i)).p(QStringLiteral("marca"), marcaOrden);
+      delTicket(coloca).Ejecuta();
+    }
+    tr.Commit();
+  }
+
+  RefrescaEncabezado();
+
+  for (size_t i = 0; i < filas.size(); ++i) {
+    const TRenglonGuardado& f = filas[i];
+    TArticuloItem* r = venta->Add();
+    r->Parent = venta;
+    r->Clave = f.articulo;
+    r->Codigo = f.codigo;
+    r->Articulo = f.descrip;
+    r->Cantidad = f.cantidad <= Currency() ? Currency(1) : f.cantidad;
+    r->Precio = f.precio;
+    r->PrecioOriginal = f.precioOriginal;
+    r->IVA = f.iva;
+    r->IEPS = f.ieps;
+    r->Tipo = f.tipo;
+    r->Orden = int(i);
+    r->UnidadBase = f.unidadBase;
+    r->NombreUnidadBase = f.nombreUnidadBase;
+    r->DescuentoAutomatico = f.descAuto;
+    r->Descuento = f.descotorg;
+    r->DescuentoFechas = f.descfechas;
+    r->Categoria = f.categoria;
+    r->Departamento = f.departamento;
+    r->DescuentoUsuario = f.descusuario;
+    r->Comentario = f.comentario;
+    r->Fecha = f.fecha;
+    r->ControlInventario = f.controlInventario;
+    r->NombreUnidad = f.unidad;
+    r->ClaveUnidad = f.cveUnidad;
+    r->Costo = f.costo;
+    r->ComisionTarjeta = f.comisionTarjeta;
+
+    // The stored price of a ticket paid by card includes the commission; the pricing below
+    // puts it back.
+    if (venta->IsPagoTarjeta && r->ComisionTarjeta != Currency())
+      r->Precio = Currency::mulDiv(r->Precio.raw(), 100 * Currency::kScale, 100 * Currency::kScale + r->ComisionTarjeta.raw(),
+                                   money::threadRoundingMode());
+
+    if (!rezConsts::sCodigoServicioEntrega.isEmpty() &&
+        r->Codigo.compare(rezConsts::sCodigoServicioEntrega, Qt::CaseInsensitive) == 0)
+      ServicioComisionItem = r;
+
+    // SAT data and taxes.
+    {
+      db::TSql q(conn, QStringLiteral("SELECT a.ClaveSat, a.ClaveObjetoImpuesto FROM Articulos a WHERE a.clave = :clave"));
+      q.p(QStringLiteral("clave"), r->Clave);
+      auto& s = AbreConLog(q);
+      if (!s.Eof()) {
+        r->ClaveSat = s.Fields(0).AsString().trimmed();
+        r->ClaveObjetoImpuesto = s.Fields(1).AsString().trimmed();
+      }
+    }
+    if (!r->ClaveSat.isEmpty()) {
+      r->SatStates.Include(VentasTypes::arAssignedClaveSat);
+    } else {
+      r->SatStates.Exclude(VentasTypes::arAssignedClaveSat);
+      r->SatStates.Include(VentasTypes::arNoAssignedClaveSat);
+    }
+    if (!r->ClaveObjetoImpuesto.isEmpty())
+      r->SatStates.Include(VentasTypes::arAssignedClaveObjetoImpuesto);
+    else
+      r->SatStates.Include(VentasTypes::arNoAssignedClaveObjetoImpuesto);
+    if (r->ClaveObjetoImpuesto.compare(QStringLiteral("02"), Qt::CaseInsensitive) == 0)
+      r->SatStates.Include(VentasTypes::arAssignedClaveObjetoImpuesto02);
+    {
+      db::TSql q(conn, QStringLiteral("SELECT i.clave, i.nombre, i.impuesto, i.tipofactor, i.ValorTasaOCuota, i.ClaveSat "
+                                      "FROM ArticulosImpuestos a LEFT JOIN Impuestos i ON (a.Impuesto = i.CLave) "
+                                      "WHERE a.Articulo = :articulo ORDER BY nombre"));
+      q.p(QStringLiteral("articulo"), r->Clave);
+      auto& s = AbreConLog(q);
+      if (s.Eof()) {
+        r->SatStates.Include(VentasTypes::arNoAssignedImpuestos);
+        r->SatStates.Exclude(VentasTypes::arAssignedImpuestos);
+      } else {
+        r->SatStates.Include(VentasTypes::arAssignedImpuestos);
+        r->SatStates.Exclude(VentasTypes::arNoAssignedImpuestos);
+        for (; !s.Eof(); s.Next()) {
+          auto* imp = r->ImpuestosManager().Add();
+          imp->SetClave(s.Fields(0).IsNull() ? 0 : s.Fields(0).AsInteger());
+          imp->SetNombre(s.Fields(1).AsString().trimmed());
+          imp->SetImpuesto(s.Fields(2).IsNull() ? Currency() : s.Fields(2).AsCurrency());
+          imp->SetTipoFactor(s.Fields(3).AsString().trimmed());
+          imp->SetClaveSat(s.Fields(5).AsString().trimmed());
+        }
+      }
+    }
+
+    AplicaPrecio(*r);
+    if (Config.ShowVentaSemanal)
+      IniciaVentaSemanal(*r);
+
+    // Stock of the working warehouse.
+    {
+      db::TSql q(conn, QStringLiteral("SELECT ae.existencia, a.use_SN FROM almacen_existencia ae "
+                                      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo) "
+                                      "WHERE ae.cveArticulo = :articulo AND ae.cveAlmacen = :almacen"));
+      q.p(QStringLiteral("articulo"), r->Clave).p(QStringLiteral("almacen"), Config.cveAlmacenTrabajo);
+      auto& s = AbreConLog(q);
+      r->Existencia = Currency();
+      r->UseSN = false;
+      if (!s.Eof()) {
+        r->Existencia = s.Fields(0).IsNull() ? Currency() : s.Fields(0).AsCurrency();
+        r->UseSN = s.Fields(1).AsString().trimmed() == QStringLiteral("1");
+      }
+    }
+    {
+      db::TSql q(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e WHERE e.UNIDAD_EQUI = :unidad "
+                                      "AND e.ARTICULO = :articulo"));
+      q.p(QStringLiteral("unidad"), r->ClaveUnidad).p(QStringLiteral("articulo"), r->Clave);
+      auto& s = AbreConLog(q);
+      r->IsEquivalencia = !s.Eof();
+      if (r->IsEquivalencia && !s.Fields(0).IsNull())
+        r->CodigoEq = s.Fields(0).AsString().trimmed();
+    }
+    bool excluido = false;
+    if (Config.EnablePuntosPromocion) {
+      db::TSql q(conn, QStringLiteral("SELECT articulo FROM ArticulosExcluidosDE WHERE articulo = :articulo "
+                                      "AND unidad = :unidad"));
+      q.p(QStringLiteral("articulo"), r->Clave).p(QStringLiteral("unidad"), r->ClaveUnidad);
+      excluido = !AbreConLog(q).Eof();
+      if (!excluido && Config.ExclusionGeneral)
+        excluido = r->IsEquivalencia;
+    }
+    r->IsExcluido = excluido;
+    {
+      db::TSql q(conn, QStringLiteral("SELECT DISTINCT p.articulo, p.unidad, p.precio, u.nombre FROM precios p "
+                                      "LEFT JOIN Unidades u ON (u.CLAVE = p.UNIDAD) WHERE p.articulo = :articulo"));
+      q.p(QStringLiteral("articulo"), r->Clave);
+      for (auto& s = AbreConLog(q); !s.Eof(); s.Next()) {
+        auto* eq = r->EqManager().Add();
+        eq->Nombre = s.Fields(3).AsString().trimmed();
+        eq->Unidad = s.Fields(1).IsNull() ? 0 : s.Fields(1).AsInteger();
+        eq->Articulo = QString::number(r->Clave);
+      }
+    }
+    AplicaMultiPrecio(*r);
+    Motor->AplicaDescuentoVolumen(*r);
+  }
+
+  venta->FocusedItem = venta->Count() > 0 ? venta->Items(venta->Count() - 1) : nullptr;
+  RefrescaLista();
+  SeleccionaRenglon();
+  AplicaPromociones(*venta);
+  Botones();
+  CodigoFoco();
+}
+
+// --- Tabs ---------------------------------------------------------------------------------------
+
+void TfrmVentas::CreaVenta(int Value)
+{
+  if (SystemStates.Contains(stCreateVenta))
+    return;
+  TMarcaEstado marca(SystemStates, stCreateVenta);
+
+  rDescuento = Currency();
+  Motor->rDescuento = rDescuento;
+  iCliente = 0;
+  rLimiteCredito = Currency();
+  sVentaRef = QStringLiteral("null");
+  sClavePedido.clear();
+
+  int numero = 0;
+  int ultimoTicket = -1;
+  auto abierto = [this](int t) {
+    for (int i = 0; i < VentasManager->Count(); ++i)
+      if (VentasManager->Items(i)->Ticket == t)
+        return true;
+    return false;
+  };
+  for (int i = 0; i < VentasManager->Count(); ++i) {
+    const TVenta* v = VentasManager->Items(i);
+    numero = std::max(numero, v->Number + 1);
+    ultimoTicket = std::max(ultimoTicket, v->Ticket);
+  }
+  int ticket = -1;
+  if (Value >= 0 && !abierto(Value)) {
+    ticket = Value;
+  } else {
+    for (int t : Areas->TicketsGuardados())
+      if (!abierto(t)) {
+        ticket = t;
+        break;
+      }
+  }
+  if (ticket < 0)
+    ticket = ultimoTicket + 1;
+
+  auto nueva = std::make_unique<TVenta>(iPrecio, 0.0, 0.0, QString(), Config.sComprobanteDef, 0);
+  nueva->TipoComprobante = LetraComprobante(Config.sComprobanteDef);
+  nueva->Number = numero;
+  nueva->Ticket = ticket;
+  nueva->Vendedor = 0;
+  nueva->DaysToApartado = Config.FDiasApartado;
+  nueva->TicketDB = Value;
+  TVenta* venta = VentasManager->Add(std::move(nueva));
+  // Adding the tab makes it the active one, which shows it once the screen is loaded.
+  TaskBar->AddObject(QStringLiteral("Ticket - ") + QString::number(numero + 1), venta);
+  if (isLoaded && TaskBar->ActiveTab() != ActiveTabIndex)
+    TaskBar->SetActiveTab(TaskBar->TabCount() - 1);
+}
+
+void TfrmVentas::ActivaVenta()
+{
+  VentasManager->SetCurrentVenta(CurrentTicket);
+  if (!CurrentTicket) {
+    RefrescaLista();
+    CalculaTotales();
+    return;
+  }
+  if (CurrentTicket->Loaded) {
+    RefrescaLista();
+    MuestraTarjeta();
+  } else {
+    RecuperaVentaFromDB(CurrentTicket->Ticket);
+    CurrentTicket->Loaded = true;
+  }
+
+  // The screen's customer values follow the ticket shown, so its lines are priced with the
+  // ticket's own customer discount.
+  MuestraDescuentoCliente();
+  iCliente = CurrentTicket->Cliente;
+  rLimiteCredito = Currency::fromDouble(CurrentTicket->LimiteCredito);
+  sVentaRef = CurrentTicket->VentaRef.isEmpty() ? QStringLiteral("null") : CurrentTicket->VentaRef;
+  sClavePedido = CurrentTicket->ClavePedido;
+
+  const bool conCliente = CurrentTicket->Cliente >= 1;
+  txtCliente->setText(conCliente ? CurrentTicket->NombreCliente : QString());
+  txtCliente->setVisible(conCliente);
+  lblCliente->setVisible(conCliente);
+  btnClearCliente->setVisible(conCliente);
+  txtComprobante->setText(CurrentTicket->Comprobante);
+  btnDiasApartado->setVisible(CurrentTicket->TipoComprobante == QStringLiteral("R"));
+  mnuPagoTarjeta->setChecked(CurrentTicket->IsPagoTarjeta);
+  const bool conVendedor = CurrentTicket->Vendedor >= 1;
+  lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
+  tbVendedor->setVisible(conVendedor);
+  // The commands follow the document type of the ticket now shown.
+  Botones();
+
+  SeleccionaRenglon();
+  CalculaTotales();
+}
+
+void TfrmVentas::TaskBarTabChange()
+{
+  if (!isLoaded)
+    return;
+  const int activa = TaskBar->ActiveTab();
+  if (property(kCierraOtraPestana).toBool()) {
+    // Another tab than the shown one was closed: the strip's active index may now point at
+    // a different ticket; the shown ticket stays and its tab becomes the active one again.
+    setProperty(kCierraOtraPestana, false);
+    const int propia = CurrentTicket ? TaskBar->IndexOfObject(CurrentTicket) : -1;
+    if (propia >= 0) {
+      ActiveTabIndex = propia;
+      if (activa != propia)
+        TaskBar->SetActiveTab(propia);
+      return;
+    }
+  }
+  if (activa == ActiveTabIndex)
+    return;
+  ActiveTabIndex = activa;
+  CurrentTicket = nullptr;
+  RefrescaLista();
+  Motor->PromotionContainer().Clear();
+  CurrentTicket = static_cast<TVenta*>(TaskBar->TabObject(activa));
+  ActivaVenta();
+}
+
+void TfrmVentas::TaskBarAddClick()
+{
+  if (Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V17"),
+                                     QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(")")))
+    CreaVenta(-1);
+  CodigoFoco();
+}
+
+void TfrmVentas::TaskBarCloseTab(int Index, bool& Close)
+{
+  if (TaskBar->TabCount() <= 1) {
+    Close = false;
+    ui::MessageBox(QStringLiteral("No se puede eliminar, al menos debe existir una venta abierta."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  auto* venta = static_cast<TVenta*>(TaskBar->TabObject(Index));
+  if (Index == ActiveTabIndex || (venta && venta == CurrentTicket)) {
+    // The shown ticket goes: nothing may keep pointing at it, and the next tab change
+    // always takes effect.
+    ActiveTabIndex = -1;
+    CurrentTicket = nullptr;
+    VentasManager->SetCurrentVenta(nullptr);
+    ServicioComisionItem = nullptr;
+    RefrescaLista();
+  } else {
+    setProperty(kCierraOtraPestana, true);
+  }
+  // The stored rows stay: the ticket comes back at the next start.
+  if (venta && VentasManager->IndexOf(venta) >= 0)
+    VentasManager->Remove(venta);
+  Close = true;
+}
+
+// --- Copying a stored sale ------------------------------------------------------------------
+
+void TfrmVentas::CopiaVenta(const QString& Venta)
+{
+  if (!CurrentTicket)
+    return;
+  // Copied into a return, the sale's lines come as it sold them (unit, price, discount and
+  // taxes, what the customer still holds): the refund is what was paid, against the sale copied.
+  if (CurrentTicket->Comprobante == QStringLiteral("DEVOLUCION")) {
+    CurrentTicket->VentaRef = Venta.trimmed();
+    sVentaRef = CurrentTicket->VentaRef;
+    CargaVenta(true);
+    return;
+  }
+  bool valida = false;
+  const int clave = Venta.trimmed().toInt(&valida);
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+
+  Areas->EliminaVentaGuardada(*CurrentTicket);
+  ServicioComisionItem = nullptr;
+  CurrentTicket->FocusedItem = nullptr;
+  CurrentTicket->Clear();
+  RefrescaLista();
+
+  {
+    db::TSql q(conn, QStringLiteral("SELECT v.clave, c.nombre, c.descuento, c.precio AS tipoprecio "
+                                    "FROM ventas v LEFT JOIN clientes c ON v.cliente = c.clave WHERE v.clave = :venta"));
+    q.p(QStringLiteral("venta"), valida ? QVariant(clave) : QVariant());
+    auto& r = q.Abre();
+    if (!r.Eof()) {
+      const auto& d = r.FieldByName(QStringLiteral("descuento"));
+      CurrentTicket->Descuento = d.IsNull() ? 0.0 : d.AsCurrency().toDouble();
+      const auto& p = r.FieldByName(QStringLiteral("tipoprecio"));
+      const int nivel = p.IsNull() ? 0 : p.AsInteger();
+      CurrentTicket->TipoPrecio = nivel == 0 ? 1 : nivel;
+    }
+    MuestraDescuentoCliente();
+  }
+
+  // What can still be returned of each line when copying into a return; the whole quantity
+  // otherwise. The principal code is taken once per line even when an article has several.
+  const bool devolucion = CurrentTicket->Comprobante == QStringLiteral("DEVOLUCION");
+  QString sql = QStringLiteral(
+      "SELECT a.clave, (SELECT FIRST 1 o.codigo FROM codigos o WHERE o.articulo = a.clave AND o.tipo = 'P' "
+      "ORDER BY o.codigo) AS codigo, v.cantidad, v.devolucion, v.orden "
+      "FROM ventasdet v JOIN articulos a ON v.articulo = a.clave "
+      "WHERE v.venta = :venta AND v.juego = 0 ");
+  if (devolucion)
+    sql += QStringLiteral("AND v.cantidad - COALESCE(v.devolucion, 0) > 0 ");
+  sql += QStringLiteral("ORDER BY v.orden");
+  struct TCopia {
+    QString codigo;
+    Currency cantidad;
+    int orden;
+  };
+  std::vector<TCopia> copias;
+  {
+    db::TSql q(conn, sql);
+    q.p(QStringLiteral("venta"), valida ? QVariant(clave) : QVariant());
+    for (auto& r = q.Abre(); !r.Eof(); r.Next()) {
+      const Currency cantidad = r.FieldByName(QStringLiteral("cantidad")).AsCurrency();
+      const auto& dev = r.FieldByName(QStringLiteral("devolucion"));
+      const Currency devuelta = dev.IsNull() ? Currency() : dev.AsCurrency();
+      copias.push_back({r.FieldByName(QStringLiteral("codigo")).AsString().trimmed(),
+                        devolucion ? cantidad - devuelta : cantidad, r.FieldByName(QStringLiteral("orden")).AsInteger()});
+    }
+  }
+
+  RefrescaEncabezado();
+  if (copias.empty()) {
+    ui::MessageBox(QStringLiteral("Esta venta no tiene artículos para recuperar"), QStringLiteral("Recuperar"),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    return;
+  }
+  // Copied into a return, every line gives back its own sold line: lines of the same article
+  // are not merged, and each keeps the position of the line it came from.
+  const bool agrupar = Config.bAgrupar;
+  if (devolucion)
+    Config.bAgrupar = false;
+  for (const TCopia& c : copias) {
+    if (c.codigo.isEmpty())
+      continue;
+    txtCodigo->setText(TextoCantidad(c.cantidad) + QStringLiteral("*") + c.codigo);
+    TArticuloItem* r = nullptr;
+    try {
+      r = AgregaArticulo();
+    } catch (...) {
+      Config.bAgrupar = agrupar;
+      throw;
+    }
+    if (devolucion && r)
+      r->OrdenVentaRef = c.orden;
+  }
+  Config.bAgrupar = agrupar;
+  CalculaTotales();
+}
+
+} // namespace Ventas

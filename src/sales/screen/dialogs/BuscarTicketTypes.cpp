@@ -1,0 +1,1 @@
+#include "sales/screen/dialogs/BuscarTicketTypes.h"

@@ -1,0 +1,340 @@
+#include "sales/screen/dialogs/CancelaVenta.h"
+
+#include "catalogue/Existencias.h"
+#include "core/users/Autoriza.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
+#include "platform/db/Sql.h"
+#include "platform/log/SynLog.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/screen/dialogs/VentaRecupera.h"
+#include "sales/screen/Ventas.h"
+#include "sales/motor/VentasLogHistory.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <map>
+
+namespace CancelaVenta {
+
+using db::TSql;
+using money::Currency;
+
+namespace {
+
+QString HoraTexto() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+QString FechaTexto() { return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")); }
+
+// Base units in one unit of the article today, for a stored line without its own factor.
+Currency FactorActual(db::TZConnection& conn, int articulo, const QVariant& unidad)
+{
+  if (!unidad.isValid())
+    return Currency(1);
+  const QVariant v = TSql(conn, QStringLiteral("SELECT e.cantidad_base FROM equivalencias e "
+                                               "WHERE e.articulo = :articulo AND e.unidad_equi = :unidad"))
+                         .p(QStringLiteral("articulo"), articulo)
+                         .p(QStringLiteral("unidad"), unidad)
+                         .Escalar();
+  const Currency f = v.isValid() ? v.value<Currency>() : Currency(1);
+  return f.isZero() ? Currency(1) : f;
+}
+
+std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
+{
+  std::vector<TRenglonVendido> r;
+  TSql sel(conn, QStringLiteral("SELECT v.orden, v.juego, v.articulo, v.cantidad, v.devolucion, v.cantidadequi, "
+                                "v.unidad, a.tipo\n"
+                                "FROM ventasdet v\n"
+                                "LEFT JOIN articulos a ON (a.clave = v.articulo)\n"
+                                "WHERE v.venta = :venta\n"
+                                "ORDER BY v.orden, v.juego"));
+  sel.p(QStringLiteral("venta"), venta);
+  struct TUnidad {
+    size_t i;
+    QVariant unidad;
+  };
+  std::vector<TUnidad> sinFactor;
+  for (db::TZQuery& q = sel.Abre(); !q.Eof(); q.Next()) {
+    if (q.Fields(2).IsNull())
+      continue;
+    TRenglonVendido l;
+    l.Orden = q.Fields(0).AsInteger();
+    l.Juego = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger();
+    l.Articulo = q.Fields(2).AsInteger();
+    l.Cantidad = q.Fields(3).AsCurrency();
+    l.Devolucion = q.Fields(4).IsNull() ? Currency() : q.Fields(4).AsCurrency();
+    l.Factor = q.Fields(5).IsNull() ? Currency() : q.Fields(5).AsCurrency();
+    l.Tipo = q.Fields(7).IsNull() ? 3 : q.Fields(7).AsInteger();
+    if (l.Juego == 0 && l.Factor.isZero())
+      sinFactor.push_back({r.size(), q.Fields(6).IsNull() ? QVariant() : QVariant(q.Fields(6).AsInteger())});
+    r.push_back(l);
+  }
+  for (const TUnidad& u : sinFactor)
+    r[u.i].Factor = FactorActual(conn, r[u.i].Articulo, u.unidad);
+  return r;
+}
+
+// The customer's own money the sale used comes back: the balance in favour and the credit
+// notes (active again).
+void DevuelveSaldoCliente(db::TZConnection& conn, int venta)
+{
+  TSql saldo(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp ON tp.clave = vp.tipopago "
+                                  "WHERE vp.venta = :venta AND tp.modo = 'SALDO A FAVOR'"));
+  const QVariant usado = saldo.p(QStringLiteral("venta"), venta).Escalar();
+  if (usado.isValid() && usado.value<Currency>() > Currency())
+    TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
+                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
+        .c(QStringLiteral("importe"), usado.value<Currency>())
+        .p(QStringLiteral("venta"), venta)
+        .Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'A' WHERE estatus = 'U' AND clave IN "
+                            "(SELECT notacredito FROM ventaspago WHERE venta = :venta AND notacredito IS NOT NULL)"))
+      .p(QStringLiteral("venta"), venta)
+      .Ejecuta();
+}
+
+// The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
+// document's number and the sale's time stamp) come back.
+void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
+{
+  struct TPagoTarjeta {
+    QString credencial;
+    Currency importe;
+  };
+  std::vector<TPagoTarjeta> pagos;
+  TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
+                                     "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
+                                     "JOIN comprobantes c ON c.venta = v.clave AND c.tipo = :tipo AND c.numero = pm.venta"));
+  monedero.p(QStringLiteral("venta"), venta).p(QStringLiteral("tipo"), letra);
+  for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next())
+    pagos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
+  for (const TPagoTarjeta& p : pagos)
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE idcard = :credencial"))
+        .c(QStringLiteral("importe"), p.importe)
+        .p(QStringLiteral("credencial"), p.credencial)
+        .Ejecuta();
+}
+
+// A locked row waits for the connection holding it; when that one commits, the engine fails
+// the waiting statement with an update conflict, and the statement alone runs again over the
+// row as just committed (nothing this run wrote is lost). A conflict that persists fails the
+// statement and the whole cancellation runs again.
+constexpr int kEsperasBloqueo = 50;
+
+template <class F>
+auto ConEspera(F&& bloquea)
+{
+  for (int vez = 1;; ++vez) {
+    try {
+      return bloquea();
+    } catch (const db::EZDatabaseError& e) {
+      if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
+        throw;
+    }
+  }
+}
+
+} // namespace
+
+Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit)
+{
+  if (Renglon.Juego > 0) {
+    // A component row holds what the kit line's save took; a return of some kits gave
+    // back their part already.
+    if (!Kit || Kit->Cantidad <= Currency())
+      return Currency();
+    const Currency resto = Kit->Cantidad - Kit->Devolucion;
+    if (resto <= Currency())
+      return Currency();
+    return Currency::mulDiv(Renglon.Cantidad.raw(), resto.raw(), Kit->Cantidad.raw(), money::RoundingMode::Nearest);
+  }
+  // The kit line itself and an article without stock moved no stock when sold.
+  if (Renglon.Tipo == 1 || Renglon.Tipo == 2)
+    return Currency();
+  const Currency resto = Renglon.Cantidad - Renglon.Devolucion;
+  if (resto <= Currency())
+    return Currency();
+  return resto.multiply(Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor, money::RoundingMode::Nearest);
+}
+
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja)
+{
+  synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.mnuCancelarVentaAntClick;"));
+  const QString letra = VentaGuardado::LetraComprobante(TipoComp.trimmed());
+  // A row another register's sale, purchase or count held or changed meanwhile: the whole
+  // cancellation runs again over the data as committed.
+  db::TReintentos r;
+  r.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("La cancelación de la venta se repite: %1").arg(QString::fromStdString(causa)));
+  };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("La venta no se canceló: %1").arg(QString::fromStdString(causa)));
+    throw ECancelacionOcupada();
+  };
+  bool cancelada = false;
+  db::ConReintentos(conn, r, [&] {
+    cancelada = false;
+    // Only an active sale is cancelled, and only once: another register cancelling the same
+    // sale at the same moment meets this row (and this run starts again) or finds the sale
+    // cancelled already.
+    // The moment and the cash box of the cancellation: that box's cut hands the sale's money
+    // back when the sale was counted by an earlier cut.
+    if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
+                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A'"))
+            .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
+            .p(QStringLiteral("caja"), Caja > 0 ? QVariant(Caja) : QVariant())
+            .p(QStringLiteral("venta"), Venta)
+            .Ejecuta() == 0)
+      return;   // nothing written
+
+    TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
+        .p(QStringLiteral("venta"), Venta)
+        .p(QStringLiteral("tipo"), letra)
+        .Ejecuta();
+    TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+    DevuelveSaldoCliente(conn, Venta);
+
+    // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
+    // goes back, and the order is open for delivery again.
+    const QVariant pedido = TSql(conn, QStringLiteral("SELECT pedido FROM ventas WHERE clave = :venta"))
+                                .p(QStringLiteral("venta"), Venta)
+                                .Escalar();
+    const bool entregaPedido = pedido.isValid() && !pedido.isNull();
+    if (entregaPedido) {
+      TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'A' WHERE clave = :pedido AND estatus = 'U'"))
+          .p(QStringLiteral("pedido"), pedido.toInt())
+          .Ejecuta();
+      TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'A' WHERE venta = :pedido AND estatus = 'U'"))
+          .p(QStringLiteral("pedido"), pedido.toInt())
+          .Ejecuta();
+    }
+
+    // What goes back, per article (in article order, the order of every sale, purchase and
+    // count): the stock rows are locked in that order before the history reads them, so its
+    // "before" is the stock this cancellation moves and nobody else's movement comes between.
+    const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
+    std::vector<std::pair<int, Currency>> movimientos;
+    std::map<int, Currency> porArticulo;
+    const TRenglonVendido* kit = nullptr;
+    for (const TRenglonVendido& renglon : renglones) {
+      if (renglon.Juego == 0)
+        kit = &renglon;
+      const TRenglonVendido* linea = (kit && kit->Orden == renglon.Orden) ? kit : nullptr;
+      const Currency cantidad = CantidadRegresa(renglon, linea);
+      if (cantidad > Currency()) {
+        movimientos.emplace_back(renglon.Articulo, cantidad);
+        porArticulo[renglon.Articulo] += cantidad;
+      }
+    }
+    for (const auto& [articulo, cantidad] : porArticulo) {
+      if (ConEspera([&] { return Existencias::Bloquea(conn, cveAlmacenTrabajo, articulo); }))
+        continue;
+      // No stock row to lock: the article's row, which every sale of it without a stock row
+      // locks too, keeps the row this cancellation creates from being created twice.
+      ConEspera([&] {
+        return TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
+            .p(QStringLiteral("clave"), articulo)
+            .Escalar();
+      });
+    }
+
+    // Stock history: the stock before (under the locks), the quantities the sale still holds,
+    // the stock after.
+    VentasLogHistory::TMonitorLog MonitorLog(conn);
+    MonitorLog.GenerateLogID(rezConsts::eCancelarVenta, cveAlmacenTrabajo);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seBeforeChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+    MonitorLog.UpdateHistoryMovto(Venta);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seOnChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+    for (const auto& [articulo, cantidad] : movimientos)
+      Existencias::Suma(conn, cveAlmacenTrabajo, articulo, cantidad);
+    MonitorLog.SaveHistoryData(nullptr, cveAlmacenTrabajo, Venta, rezConsts::seAfterChange, rezConsts::eCancelarVenta,
+                               HoraTexto(), FechaTexto());
+
+    // The card's points last, as the sale save changes them after the stock.
+    DevuelvePuntos(conn, Venta, letra);
+    cancelada = true;
+  });
+  return cancelada;
+}
+
+ECancelacionOcupada::ECancelacionOcupada()
+    : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: otras cajas están moviendo al mismo tiempo los mismos "
+                                        "artículos. La venta sigue activa; cancélela de nuevo.")
+                             .toStdString())
+{
+}
+
+} // namespace CancelaVenta
+
+// --- The screen's command ---------------------------------------------------------------------
+
+namespace Ventas {
+
+void TfrmVentas::CreaMenuCancelaVenta()
+{
+  mnuCancelarVentaAnt = new QAction(QStringLiteral("Cancelar venta anterior"), this);
+  mnuCancelarVentaAnt->setObjectName(QStringLiteral("mnuCancelarVentaAnt"));
+  mnuCancelarVentaAnt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  mnuCancelarVentaAnt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(mnuCancelarVentaAnt);
+  // Under "Acciones adicionales", after "Cancelar venta actual"; the screen's command keys
+  // win over the code box's own undo.
+  Otrasacciones1->addAction(mnuCancelarVentaAnt);
+  connect(mnuCancelarVentaAnt, &QAction::triggered, this,
+          [this] { rezFunc::ProtegeAccion([this] { mnuCancelarVentaAntClick(); }); });
+}
+
+void TfrmVentas::mnuCancelarVentaAntClick()
+{
+  struct TFoco {
+    TfrmVentas* f;
+    ~TFoco() { f->CodigoFoco(); }
+  } foco{this};
+
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V05"),
+                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(")")))
+    return;
+
+  VentaRecupera::TfrmRecuperaVenta dlg(this);
+  dlg.sTitulo = QStringLiteral("Cancelar venta");
+  dlg.bAjuste = false;
+  dlg.bCotizacion = false;
+  dlg.bDevolucion = false;
+  dlg.bPedido = false;
+  if (dlg.ShowModal() != ui::mrOk)
+    return;
+  const QString venta = dlg.sVenta;
+  const QString tipo = dlg.sTipoComp;
+
+  if (ui::MessageBox(QStringLiteral("Se cancelará la venta seleccionada"), QStringLiteral("Cancelar"),
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+    return;
+
+  bool valida = false;
+  const int clave = venta.trimmed().toInt(&valida);
+  bool cancelada = false;
+  try {
+    cancelada = valida && CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo, iCaja);
+  } catch (const CancelaVenta::ECancelacionOcupada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Cancelar Venta"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (!cancelada) {
+    ui::MessageBox(QStringLiteral("La venta especificada no existe"), QStringLiteral("Cancelar Venta"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  ui::MessageBox(QStringLiteral("La venta se canceló correctamente."), QStringLiteral("Cancelar Venta"),
+                 ui::MB_OK | ui::MB_ICONINFORMATION);
+}
+
+} // namespace Ventas

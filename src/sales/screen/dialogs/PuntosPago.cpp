@@ -1,0 +1,132 @@
+#include "sales/screen/dialogs/PuntosPago.h"
+
+#include "core/dm.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Botones.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EditImporte.h"
+
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using money::Currency;
+
+namespace PuntosPago {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Cancelar");
+
+bool EsEnter(QEvent* event)
+{
+  if (event->type() != QEvent::KeyPress) return false;
+  const int k = static_cast<QKeyEvent*>(event)->key();
+  return k == Qt::Key_Return || k == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmPuntosPago::TfrmPuntosPago(QWidget* owner) : QDialog(owner)
+{
+  setObjectName(QStringLiteral("frmPuntosPago"));
+  setWindowTitle(QStringLiteral("Cambio de puntos"));
+  setModal(true);
+
+  txtCardID = new QLineEdit(this);
+  txtCardID->setObjectName(QStringLiteral("txtCardID"));
+  txtCardID->setMinimumWidth(200);
+  txtPuntosAcum = new ui::TEditImporte(2, this);
+  txtPuntosAcum->setObjectName(QStringLiteral("txtPuntosAcum"));
+  txtPuntosAcum->setReadOnly(true);
+  txtPuntosAcum->setFocusPolicy(Qt::NoFocus);
+  txtPuntos = new ui::TEditImporte(2, this);
+  txtPuntos->setObjectName(QStringLiteral("txtPuntos"));
+
+  auto* campos = new QFormLayout;
+  campos->addRow(QStringLiteral("Tarjeta ID:"), txtCardID);
+  campos->addRow(QStringLiteral("Puntos Acumulados:"), txtPuntosAcum);
+  campos->addRow(QStringLiteral("Puntos a Cambiar:"), txtPuntos);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(campos);
+  layout->addLayout(ui::BotonesAceptarCancelar(this, btnAceptar, btnCancelar));
+  // Enter belongs to the fields (search, then accept), never to a default button.
+  btnAceptar->setDefault(false);
+  btnAceptar->setAutoDefault(false);
+  btnCancelar->setAutoDefault(false);
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { btnAceptarClick(); });
+  // Another card text no longer names the card found: its points are not the ones shown.
+  connect(txtCardID, &QLineEdit::textEdited, this, [this] {
+    CveIDCard = -1;
+    Puntos = Currency();
+    txtPuntosAcum->SetValor(Currency());
+  });
+  txtCardID->installEventFilter(this);
+  txtPuntos->installEventFilter(this);
+  txtCardID->setFocus();
+}
+
+TfrmPuntosPago::~TfrmPuntosPago() = default;
+
+bool TfrmPuntosPago::eventFilter(QObject* watched, QEvent* event)
+{
+  if (EsEnter(event)) {
+    if (watched == txtCardID) {
+      if (!txtCardID->text().isEmpty()) BuscaTarjeta();
+      return true;
+    }
+    if (watched == txtPuntos) {
+      if (!txtCardID->text().isEmpty()) btnAceptarClick();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPuntosPago::BuscaTarjeta()
+{
+  CveIDCard = -1;
+  try {
+    db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave, puntos, uventa, fechauventa FROM puntos p "
+                                                    "WHERE idcard = :idcard"));
+    db::TZQuery& q = s.p(QStringLiteral("idcard"), txtCardID->text()).Abre();
+    if (q.Eof()) return;
+    CveIDCard = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    Puntos = q.FieldByName(QStringLiteral("puntos")).AsCurrency();
+    txtPuntosAcum->SetValor(Puntos);
+    txtPuntos->setFocus();
+    txtPuntos->selectAll();
+  } catch (const db::EZDatabaseError& e) {
+    ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+  }
+}
+
+void TfrmPuntosPago::btnAceptarClick()
+{
+  const Currency puntos = txtPuntos->Valor();
+  QString mensaje;
+  if (puntos > txtPuntosAcum->Valor())
+    mensaje = QStringLiteral("La cantidad de puntos a cambiar no puede ser mayor que la cantidad de puntos acumulados.");
+  else if (CveIDCard == -1)
+    mensaje = QStringLiteral("Seleccione una tarjeta válida.");
+  else if (puntos <= Currency())
+    mensaje = QStringLiteral("La cantidad de puntos a cambiar debe ser mayor que cero.");
+  if (!mensaje.isEmpty()) {
+    ui::MessageBox(mensaje, kCaption, ui::MB_OK);
+    return;
+  }
+  try {
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos WHERE clave = :clave"))
+        .c(QStringLiteral("puntos"), puntos)
+        .p(QStringLiteral("clave"), CveIDCard)
+        .Ejecuta();
+  } catch (const db::EZDatabaseError& e) {
+    ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  done(QDialog::Accepted);
+}
+
+} // namespace PuntosPago

@@ -1,0 +1,307 @@
+// The fifteen sums of a cash cut over one day of a box: each item's cash and card parts to
+// the cent for the box and for every box, the rows handed back to the detail lists, and an
+// item that fails while the others still give their results.
+#include "support/DiaCorte.h"
+#include "support/VentasFixture.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/cut/CorteCajaTypes.h"
+#include "cash_reports/cut/CorteItems.h"
+#include "cash_reports/cut/CorteRegistros.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "core/data/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+
+#include <QColor>
+
+using CorteCajaTypes::TListaDetalle;
+using CteThreadUnit::TCorteComun;
+using CteThreadUnit::TResults;
+using money::Currency;
+using testenv::DiaCorte;
+
+
+class TestCorteItems : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  DiaCorte dia_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  // One item alone on its thread; its result record starts at a value no item writes.
+  TResults CorreUno(int indice, int caja, QString* error = nullptr)
+  {
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    std::vector<TCorteComun*> items = CorteItems::CreaItems(DiaCorte::Inicio(), DiaCorte::Fin(), caja, r);
+    TCorteComun* t = items[size_t(indice)];
+    for (TCorteComun* otro : items)
+      if (otro != t) delete otro;
+    t->start();
+    t->wait();
+    if (error) *error = t->Error();
+    delete t;
+    return r[size_t(indice)];
+  }
+
+private Q_SLOTS:
+  void initTestCase()
+  {
+    testenv::AbreDemo(folder_);
+    dia_ = testenv::EscribeDiaCorte(conn());
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+  }
+  void cleanupTestCase()
+  {
+    QCOMPARE(TCorteComun::Vivos(), 0);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    testenv::CierraDemo(folder_);
+  }
+  void cleanup() { TCorteComun::AntesDeConsulta = nullptr; }
+
+  void item_data()
+  {
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<int>("caja");
+    QTest::addColumn<Currency>("total");
+    QTest::addColumn<Currency>("tarjeta");
+    const char* nombres[CorteItems::kItems] = {
+        "TAnticipoContado", "TEfectivoAbonosClientes", "TEfectivoAdicional", "TEfectivoDevoluciones", "TEfectivoInicial",
+        "TPagoGastos", "TPagoProveedores", "TAbonosApartados", "TRetiroEfectivo", "TVentasTarjetaCredito",
+        "TVentasTotales", "TVentasVales", "TRetiroEfectivoTarjeta", "TRecargasTotales", "TDolares"};
+    for (int i = 0; i < CorteItems::kItems; ++i) {
+      const TResults& c = DiaCorte::kEsperadoCaja[size_t(i)];
+      const TResults& t = DiaCorte::kEsperadoTodas[size_t(i)];
+      QTest::addRow("%s caja %d", nombres[i], DiaCorte::kCaja) << i << DiaCorte::kCaja << c.Total << c.Tarjeta;
+      QTest::addRow("%s todas las cajas", nombres[i]) << i << 0 << t.Total << t.Tarjeta;
+    }
+  }
+  void item()
+  {
+    QFETCH(int, indice);
+    QFETCH(int, caja);
+    QFETCH(Currency, total);
+    QFETCH(Currency, tarjeta);
+    QString error;
+    const TResults r = CorreUno(indice, caja, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(r.Total.toString(), total.toString());
+    QCOMPARE(r.Tarjeta.toString(), tarjeta.toString());
+  }
+
+  // What each payment kind brings into the drawer, in a window of its own (four days before
+  // the fixture's day, box 1):
+  //   "V 100 50 VALES:100"   a ticket of 100 with change 50, its payments in order (kind:importe
+  //                          as the sale stores it: what each payment covered)
+  //   "R 348 0 EFECTIVO:348" a layaway's sale and payments, and each payment as a layaway payment
+  //   "E C 4"                an entradaefectivo row of the tipo given
+  void cajonPorTipoDePago_data()
+  {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<QStringList>("esperado");   // "item total tarjeta"
+    const QString vales = QStringLiteral("%1 %2 0.00").arg(CorteItems::icVentasVales);
+    const QString efectivo = QStringLiteral("%1 %2 0.00").arg(CorteItems::icVentasTotales);
+    const QString apartados = QStringLiteral("%1 %2 %3").arg(CorteItems::icAbonosApartados);
+    const QString adicional = QStringLiteral("%1 %2 0.00").arg(CorteItems::icEfectivoAdicional);
+    // A voucher of 150 on 100: the drawer holds the voucher whole and gave 50 of its cash.
+    QTest::newRow("cambio de un vale") << QStringList{"V 100 50 VALES:100"}
+                                       << QStringList{vales.arg("150.00"), efectivo.arg("-50.00")};
+    QTest::newRow("efectivo y un vale con cambio")
+        << QStringList{"V 100 30 EFECTIVO:30 VALES:70"} << QStringList{vales.arg("100.00"), efectivo.arg("0.00")};
+    // The change of a sale completed in cash came out of the cash already netted.
+    QTest::newRow("vale y efectivo con cambio")
+        << QStringList{"V 100 10 VALES:50 EFECTIVO:50"} << QStringList{vales.arg("50.00"), efectivo.arg("50.00")};
+    QTest::newRow("vale exacto") << QStringList{"V 100 0 VALES:100"}
+                                 << QStringList{vales.arg("100.00"), efectivo.arg("0.00")};
+    // A card cash-back's commission is charged to the card: it never entered the drawer.
+    QTest::newRow("comisión de un retiro con tarjeta")
+        << QStringList{"E C 4", "E A 25"} << QStringList{adicional.arg("25.00")};
+    // Layaway payments count where their kind belongs; a voucher is among the voucher sales once.
+    QTest::newRow("abonos de apartado por tipo")
+        << QStringList{"R 100 0 EFECTIVO:100", "R 100 0 TARJETA:100", "R 100 0 SALDO A FAVOR:100",
+                       "R 100 0 MONEDERO ELECTRONICO:100", "R 100 0 VALES:100", "R 100 0 DOLARES:100"}
+        << QStringList{apartados.arg("200.00", "100.00"), vales.arg("100.00"), efectivo.arg("0.00")};
+  }
+  void cajonPorTipoDePago()
+  {
+    QFETCH(QStringList, movimientos);
+    QFETCH(QStringList, esperado);
+    const QDateTime inicio = DiaCorte::Inicio().addDays(-4);
+    const QDateTime cuando = inicio.addSecs(3600);
+    // Every row starts from an empty window.
+    const QString ventas = QStringLiteral("(SELECT clave FROM ventas WHERE FechaHora > :a AND FechaHora <= :b)");
+    for (const QString& sql :
+         {QStringLiteral("DELETE FROM ventaspago WHERE venta IN ") + ventas,
+          QStringLiteral("DELETE FROM comprobantes WHERE venta IN ") + ventas,
+          QStringLiteral("DELETE FROM ventas WHERE FechaHora > :a AND FechaHora <= :b"),
+          QStringLiteral("DELETE FROM ApartadosAbonoGeneral WHERE FechaHora > :a AND FechaHora <= :b"),
+          QStringLiteral("DELETE FROM entradaefectivo WHERE FechaHora > :a AND FechaHora <= :b")})
+      db::TSql(conn(), sql).p(QStringLiteral("a"), inicio).p(QStringLiteral("b"), inicio.addSecs(7200)).Ejecuta();
+    auto tipoPago = [this](const QString& nombre) {
+      return db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = :n"))
+          .p(QStringLiteral("n"), nombre)
+          .Escalar()
+          .toInt();
+    };
+    for (const QString& m : movimientos) {
+      const QStringList p = m.split(QLatin1Char(' '));
+      if (p.at(0) == QLatin1String("E")) {
+        db::TSql(conn(), QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, FechaHora, usuario, importe, caja, "
+                                        "tipo) VALUES (:f, :h, :fh, 1, :i, 1, :t)"))
+            .p(QStringLiteral("f"), cuando.date())
+            .p(QStringLiteral("h"), cuando.time())
+            .p(QStringLiteral("fh"), cuando)
+            .c(QStringLiteral("i"), *Currency::parse(p.at(2)))
+            .p(QStringLiteral("t"), p.at(1))
+            .Ejecuta();
+        continue;
+      }
+      testenv::VentaFixture v;
+      v.tipo = p.at(0) == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("T");
+      v.fecha = cuando.date();
+      v.hora = cuando.time();
+      v.total = *Currency::parse(p.at(1));
+      const int venta = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET cambio = :c WHERE clave = :v"))
+          .c(QStringLiteral("c"), *Currency::parse(p.at(2)))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      const QStringList pagos = m.section(QLatin1Char(' '), 3).split(QLatin1Char(':'));
+      // "KIND NAME:importe KIND:importe": the names may hold blanks.
+      QString nombre = pagos.at(0);
+      for (int i = 1; i < pagos.size(); ++i) {
+        const QString resto = pagos.at(i);
+        const int blanco = resto.indexOf(QLatin1Char(' '));
+        const Currency importe = *Currency::parse(blanco < 0 ? resto : resto.left(blanco));
+        const int tipo = tipoPago(nombre);
+        QVERIFY2(tipo > 0, qPrintable(nombre));
+        db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) "
+                                        "VALUES (:v, :t, :i, :o)"))
+            .p(QStringLiteral("v"), venta)
+            .p(QStringLiteral("t"), tipo)
+            .c(QStringLiteral("i"), importe)
+            .p(QStringLiteral("o"), i - 1)
+            .Ejecuta();
+        if (v.tipo == QLatin1String("R"))
+          db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (cliente, fecha, hora, importe, caja, "
+                                          "usuario, tipopago, fechahora) VALUES (1, :f, :h, :i, 1, 1, :t, :fh)"))
+              .p(QStringLiteral("f"), cuando.date())
+              .p(QStringLiteral("h"), cuando.time())
+              .c(QStringLiteral("i"), importe)
+              .p(QStringLiteral("t"), tipo)
+              .p(QStringLiteral("fh"), cuando)
+              .Ejecuta();
+        nombre = blanco < 0 ? QString() : resto.mid(blanco + 1);
+      }
+    }
+    CorteItems::TResultadosCorte r;
+    QCOMPARE(CorteItems::CorreItems(inicio, inicio.addSecs(7200), DiaCorte::kCaja, r), QStringList());
+    QStringList visto;
+    for (const QString& e : esperado) {
+      const int i = e.section(QLatin1Char(' '), 0, 0).toInt();
+      visto << QStringLiteral("%1 %2 %3").arg(i).arg(r[size_t(i)].Total.toSqlText().chopped(2),
+                                                     r[size_t(i)].Tarjeta.toSqlText().chopped(2));
+    }
+    QCOMPARE(visto, esperado);
+  }
+
+  // A window without movements: every sum is 0 (a SUM over no rows too).
+  void sinMovimientos()
+  {
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    const QDateTime ini = DiaCorte::Inicio().addDays(-3);
+    QCOMPARE(CorteItems::CorreItems(ini, ini.addSecs(3600), 0, r), QStringList());
+    for (const TResults& x : r) {
+      QCOMPARE(x.Total.toString(), Currency().toString());
+      QCOMPARE(x.Tarjeta.toString(), Currency().toString());
+    }
+  }
+
+  // The whole batch as a window runs it: fifteen threads on ten connections, the rows of the
+  // six lists handed back, and the system amount of the box's cut.
+  void lote()
+  {
+    TListaDetalle clientes(CorteCajaTypes::tlClientes), gastos(CorteCajaTypes::tlGastos),
+        proveedores(CorteCajaTypes::tlProveedores), apartados(CorteCajaTypes::tlAbonosApartados),
+        retiros(CorteCajaTypes::tlRetiros), retirosTarjeta(CorteCajaTypes::tlRetirosTarjeta);
+    // A list keeps nothing from an earlier batch.
+    retiros.Agrega(std::make_unique<CorteCajaTypes::TRetiroItem>());
+    CorteItems::TListasCorte listas{&clientes, &gastos, &proveedores, &apartados, &retiros, &retirosTarjeta};
+    CorteItems::TResultadosCorte r;
+    QCOMPARE(CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r, listas), QStringList());
+    for (int i = 0; i < CorteItems::kItems; ++i) {
+      QCOMPARE(r[size_t(i)].Total.toString(), DiaCorte::kEsperadoCaja[size_t(i)].Total.toString());
+      QCOMPARE(r[size_t(i)].Tarjeta.toString(), DiaCorte::kEsperadoCaja[size_t(i)].Tarjeta.toString());
+    }
+    QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema().toString(),
+             DiaCorte::kImporteSistemaCaja.toString());
+
+    auto filas = [](const TListaDetalle& l) {
+      QStringList out;
+      for (int f = 0; f < l.rowCount(); ++f) {
+        QStringList celdas;
+        for (int c = 0; c < l.columnCount(); ++c)
+          celdas << l.index(f, c).data().toString();
+        out << celdas.join(QLatin1Char('|'));
+      }
+      out.sort();
+      return out;
+    };
+    const QString cli = DiaCorte::kCliente, usr = DiaCorte::kUsuario, prov = DiaCorte::kProveedor;
+    QCOMPARE(filas(clientes), (QStringList{cli + "|$   30.00|NOTA DE CREDITO", cli + "|$   60.00|TARJETA",
+                                           cli + "|$  120.00|EFECTIVO"}));
+    QCOMPARE(filas(gastos), QStringList{dia_.Gasto + "|$   25.00"});
+    QCOMPARE(filas(proveedores), (QStringList{prov + "|$  150.00", prov + "|$  400.00"}));
+    QCOMPARE(filas(apartados), (QStringList{cli + "|$   50.00|1", cli + "|$   70.00|2"}));
+    QCOMPARE(filas(retiros), (QStringList{usr + "|$    5.00", usr + "|$  300.00"}));
+    QCOMPARE(filas(retirosTarjeta), QStringList{usr + "|$   40.00"});
+    QCOMPARE(clientes.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Tipo de Pago"));
+
+    // Withdrawals in time order; a payment on a supplier account is painted apart.
+    QCOMPARE(retiros.Item<CorteCajaTypes::TRetiroItem>(0)->Importe().toString(), Currency(300).toString());
+    for (int f = 0; f < proveedores.Count(); ++f) {
+      const auto* p = proveedores.Item<CorteCajaTypes::TProveedorItem>(f);
+      QCOMPARE(p->Tipo(), p->Importe() == 150.0 ? 1 : 0);
+      const QVariant fondo = proveedores.index(f, 0).data(Qt::BackgroundRole);
+      if (p->Tipo() == 1)
+        QCOMPARE(fondo.value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+      else
+        QVERIFY(!fondo.isValid());
+    }
+  }
+
+  // One item failing: the batch still ends, the failed item's record keeps its value and
+  // tells why, the other fourteen give their results.
+  void fallaUnItem()
+  {
+    TCorteComun::AntesDeConsulta = [](const QString& clase) {
+      if (clase == QLatin1String("TVentasTotales"))
+        throw std::runtime_error("consulta interrumpida");
+    };
+    CorteItems::TResultadosCorte r;
+    r.fill({Currency(-1), Currency(-1)});
+    const QStringList errores = CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r);
+    QCOMPARE(errores, QStringList{QStringLiteral("TVentasTotales: consulta interrumpida")});
+    QCOMPARE(r[CorteItems::icVentasTotales].Total.toString(), Currency(-1).toString());
+    QCOMPARE(r[CorteItems::icVentasTarjetaCredito].Total.toString(),
+             DiaCorte::kEsperadoCaja[CorteItems::icVentasTarjetaCredito].Total.toString());
+  }
+
+  // Without a pool no connection can be had: every item ends without a result.
+  void sinConexiones()
+  {
+    FixedConnPool::TFixedConnectionPool* pool = rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    CorteItems::TResultadosCorte r;
+    const QStringList errores = CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r);
+    rezConsts::PoolConexiones = pool;
+    QCOMPARE(errores.size(), CorteItems::kItems);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCorteItems)
+#include "tst_CorteItems.moc"

@@ -1,0 +1,300 @@
+// Cash withdrawals and card cash-backs: the rows they store, that both rows of a cash-back
+// are one transaction, the receipts through the shipped templates, the drawer pulse and what
+// the cash-withdrawal watcher is told.
+#include "support/TestEnv.h"
+
+#include "cash_reports/Functions.h"
+#include "cash_reports/cut/Retiros.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "fakes/PdfTools.h"
+#include "fakes/RecordingPrinterSink.h"
+#include "fakes/Teclado.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using ui::DialogTester;
+
+namespace {
+
+const QDateTime kAhora(QDate(2024, 7, 19), QTime(9, 30, 15, 250));
+const QByteArray kPulsoPuerto = QByteArray::fromHex("1B40" "0D0A" "1B2101" "0D0A" "011B70003C78" "0D0A");
+
+// Answers the prompt like a cashier: types the amount into the named box and presses
+// Aceptar; "<cancelar>" presses Cancelar.
+void responde(const QString& caja, const QString& importe) {
+  DialogTester::queueModal([caja, importe](QDialog& d) {
+    if (importe == QLatin1String("<cancelar>")) {
+      d.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
+      return;
+    }
+    fakes::Teclea(d.findChild<QLineEdit*>(caja), importe);
+    d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+  });
+}
+
+} // namespace
+
+class TestRetiros : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::PrinterSinkScope> impresora_;
+  QStringList avisos_;   // what the watcher was told
+  std::function<void()> cancelaPorDefecto_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  ini::TIniFile ini() const { return ini::TIniFile(folder_->file(QStringLiteral("config.ini"))); }
+  void exec(const QString& sql) { conn().ExecuteDirect(sql); }
+
+  QStringList filas(const QString& sql) {
+    db::TZQuery q(&conn());
+    q.SQL.setText(sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+      QStringList c;
+      for (int i = 0; i < q.FieldCount(); ++i) c << (q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString());
+      out << c.join(QLatin1Char(' '));
+    }
+    return out;
+  }
+  QStringList retiros() {
+    return filas(QStringLiteral("SELECT fecha, hora, FechaHora, usuario, CAST(importe AS VARCHAR(30)), caja FROM retiros"));
+  }
+  QStringList retirosTarjeta() {
+    return filas(QStringLiteral("SELECT fecha, hora, FechaHora, usuario, CAST(importe AS VARCHAR(30)), "
+                                "CAST(pComision AS VARCHAR(30)), CAST(Comision AS VARCHAR(30)), caja FROM RetirosTarjeta"));
+  }
+  QStringList entradas() {
+    return filas(QStringLiteral("SELECT fecha, hora, FechaHora, usuario, CAST(importe AS VARCHAR(30)), caja, tipo, comentario "
+                                "FROM entradaefectivo"));
+  }
+  QString textoImpreso(int job = 0) {
+    const auto jobs = impresora_->sink().jobs();
+    return job < jobs.size() ? fakes::PdfText(jobs[job].pdf).simplified() : QString();
+  }
+  bool cajonAbierto() {
+    QFile cajon(folder_->file(QStringLiteral("cajon.prn")));
+    return cajon.open(QIODevice::ReadOnly) && cajon.readAll() == kPulsoPuerto;
+  }
+  Retiros::TContexto contexto(rezFunc::TypPrinter tipo = rezFunc::tpPrnWindows, bool cajon = true) {
+    Retiros::TContexto c;
+    c.iCaja = 2;
+    c.iUsuario = 1;
+    c.TipoImpresora = tipo;
+    c.EnableCajon = cajon;
+    c.CodigoFoco = [this] { avisos_ << QStringLiteral("CodigoFoco"); };
+    c.BlinkTimerReset = [this] { avisos_ << QStringLiteral("BlinkTimerReset"); };
+    return c;
+  }
+  void impideEntradas() {
+    exec(QStringLiteral("CREATE EXCEPTION E_CAJA 'caja cerrada'"));
+    exec(QStringLiteral("CREATE TRIGGER T_CAJA FOR entradaefectivo BEFORE INSERT AS BEGIN EXCEPTION E_CAJA; END"));
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    Functions::Inicializa();
+    cancelaPorDefecto_ = Retiros::CancelaRecordatorio;
+  }
+  void cleanupTestCase() { Functions::Finaliza(); }
+
+  void init() {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    rezConsts::InicializaGlobales();
+    rezConsts::sPrinterTicketName = QStringLiteral("EPSON TM-T20");
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::sPuertoCajon = QStringLiteral("cajon.prn");
+    rezConsts::iUsuarioActual = 1;
+    QVERIFY(dm::ConectaBaseDatos());
+    Retiros::Ahora = [] { return kAhora; };
+    avisos_.clear();
+    Retiros::SustraeImporteRetiro = [this](money::Currency c) { avisos_ << QStringLiteral("Sustrae ") + c.toSqlText(); };
+    Retiros::CancelaRecordatorio = [this] { avisos_ << QStringLiteral("1927"); };
+    Retiros::ResetRetiro = [this] { avisos_ << QStringLiteral("Reset"); };
+    impresora_ = std::make_unique<fakes::PrinterSinkScope>();
+    DialogTester::clear();
+  }
+  void cleanup() {
+    const int pendientes = DialogTester::pendingModals();
+    impresora_.reset();
+    Retiros::Ahora = [] { return QDateTime::currentDateTime(); };
+    Retiros::SustraeImporteRetiro = nullptr;
+    Retiros::CancelaRecordatorio = cancelaPorDefecto_;
+    Retiros::ResetRetiro = nullptr;
+    delete dm::dmDatos;
+    dm::dmDatos = nullptr;
+    DialogTester::clear();
+    folder_.reset();
+    QCOMPARE(pendientes, 0);
+  }
+
+  // --- Withdrawal --------------------------------------------------------------------------
+
+  void withdrawal_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("cajon");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("fila");      // empty: nothing stored
+    QTest::addColumn<QStringList>("avisos");
+    const QString fila = QStringLiteral("19/07/2024 09:30:15 19/07/2024 09:30:15 1 %1 2");
+    const QStringList foco{QStringLiteral("CodigoFoco")};
+    QTest::newRow("con centavos, impresora de Windows") << int(rezFunc::tpPrnWindows) << true << "1500.50"
+        << fila.arg("1500.5000") << QStringList{QStringLiteral("Sustrae 1500.5000"), QStringLiteral("CodigoFoco")};
+    QTest::newRow("impresora nativa: sin recibo") << int(rezFunc::tpPrnNative) << true << "200"
+        << fila.arg("200.0000") << QStringList{QStringLiteral("Sustrae 200.0000"), QStringLiteral("CodigoFoco")};
+    QTest::newRow("sin cajón") << int(rezFunc::tpPrnWindows) << false << "10"
+        << fila.arg("10.0000") << QStringList{QStringLiteral("Sustrae 10.0000"), QStringLiteral("CodigoFoco")};
+    QTest::newRow("cero") << int(rezFunc::tpPrnWindows) << true << "0" << "" << foco;
+    QTest::newRow("negativo") << int(rezFunc::tpPrnWindows) << true << "-5" << "" << foco;
+    QTest::newRow("cancelado") << int(rezFunc::tpPrnWindows) << true << "<cancelar>" << "" << foco;
+  }
+  void withdrawal() {
+    QFETCH(int, tipo);
+    QFETCH(bool, cajon);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, fila);
+    QFETCH(QStringList, avisos);
+    responde(QStringLiteral("txtCantidad"), tecleado);
+    QCOMPARE(Retiros::mnuRetirarClick(contexto(rezFunc::TypPrinter(tipo), cajon)), !fila.isEmpty());
+    QCOMPARE(DialogTester::records().first().caption, QStringLiteral("Efectivo"));
+    QCOMPARE(retiros(), fila.isEmpty() ? QStringList() : QStringList{fila});
+    QCOMPARE(avisos_, avisos);
+    const bool impreso = !fila.isEmpty() && tipo == int(rezFunc::tpPrnWindows);
+    QCOMPARE(impresora_->sink().jobs().size(), impreso ? 1 : 0);
+    QCOMPARE(cajonAbierto(), !fila.isEmpty() && cajon);
+  }
+
+  void withdrawalReceipt() {
+    responde(QStringLiteral("txtCantidad"), QStringLiteral("1500.50"));
+    QVERIFY(Retiros::mnuRetirarClick(contexto()));
+    const auto jobs = impresora_->sink().jobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].printer, QStringLiteral("EPSON TM-T20"));
+    const QString texto = textoImpreso();
+    for (const QString& e : {QStringLiteral("RETIRO DE EFECTIVO"), QStringLiteral("Caja: 2"),
+                             QStringLiteral("Fecha: 19/07/2024 Hora: 09:30:15"), QStringLiteral("Usuario: ADMINISTRADOR"),
+                             QStringLiteral("Importe: $1,500.50")})
+      QVERIFY2(texto.contains(e), qPrintable(e + QStringLiteral(" | ") + texto));
+  }
+
+  void withdrawalRefusedAuthorization() {
+    exec(QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V10'"));
+    DialogTester::queueModal([](QDialog& d) {
+      QCOMPARE(d.objectName(), QStringLiteral("frmAutoriza"));
+      d.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
+    });
+    QVERIFY(!Retiros::mnuRetirarClick(contexto()));
+    QVERIFY(retiros().isEmpty());
+    QCOMPARE(avisos_, QStringList{QStringLiteral("CodigoFoco")});
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+  }
+
+  // --- Receipts without their template -------------------------------------------------
+
+  void receiptWithoutTemplate_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("retiro sin nombre") << false << "" << Retiros::kSinRetiro;
+    QTest::newRow("retiro, archivo que no existe") << false << "NoEsta.fr3" << Retiros::kSinRetiro;
+    QTest::newRow("tarjeta sin nombre") << true << "" << Retiros::kSinRetiroTarjeta;
+    QTest::newRow("tarjeta, archivo que no existe") << true << "NoEsta.fr3" << Retiros::kSinRetiroTarjeta;
+  }
+  void receiptWithoutTemplate() {
+    QFETCH(bool, tarjeta);
+    QFETCH(QString, archivo);
+    QFETCH(QString, mensaje);
+    ini().WriteString(QStringLiteral("Reportes"), tarjeta ? QStringLiteral("RetiroTarjeta") : QStringLiteral("Retiro"), archivo);
+    if (tarjeta) responde(QStringLiteral("txtImporte"), QStringLiteral("100"));
+    else responde(QStringLiteral("txtCantidad"), QStringLiteral("100"));
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
+    // The row stands and the watcher is told all the same.
+    QCOMPARE((tarjeta ? retirosTarjeta() : retiros()).size(), 1);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QVERIFY(!avisos_.isEmpty());
+  }
+
+  // --- Card cash-back ----------------------------------------------------------------------
+
+  void cashBack_data() {
+    QTest::addColumn<QString>("porcentaje");   // [Config] ComisionRetiroTarjeta ("-": none)
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<QString>("entrada");
+    const QString fila = QStringLiteral("19/07/2024 09:30:15 19/07/2024 09:30:15 1 %1 %2 %3 2");
+    const QString entrada = QStringLiteral("19/07/2024 09:30:15 19/07/2024 09:30:15 1 %1 2 C <null>");
+    QTest::newRow("500 al 2 %") << "2" << "500" << fila.arg("500.0000", "2.0000", "10.0000") << entrada.arg("10.0000");
+    QTest::newRow("200 al 3.5 %") << "3.5" << "200.00" << fila.arg("200.0000", "3.5000", "7.0000") << entrada.arg("7.0000");
+    QTest::newRow("sin comisión configurada") << "-" << "80" << fila.arg("80.0000", "0.0000", "0.0000") << entrada.arg("0.0000");
+    QTest::newRow("cero") << "2" << "0" << "" << "";
+    QTest::newRow("cancelado") << "2" << "<cancelar>" << "" << "";
+  }
+  void cashBack() {
+    QFETCH(QString, porcentaje);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, fila);
+    QFETCH(QString, entrada);
+    if (porcentaje != QLatin1String("-"))
+      ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), porcentaje);
+    responde(QStringLiteral("txtImporte"), tecleado);
+    QCOMPARE(Retiros::mnuRetirosconTarjetaClick(contexto()), !fila.isEmpty());
+    QCOMPARE(DialogTester::records().first().caption, QStringLiteral("Retiros con Tarjeta"));
+    QCOMPARE(retirosTarjeta(), fila.isEmpty() ? QStringList() : QStringList{fila});
+    QCOMPARE(entradas(), entrada.isEmpty() ? QStringList() : QStringList{entrada});
+    const QStringList avisados{QStringLiteral("BlinkTimerReset"), QStringLiteral("1927"), QStringLiteral("Reset")};
+    QCOMPARE(avisos_, fila.isEmpty() ? QStringList() : avisados);
+    QCOMPARE(impresora_->sink().jobs().size(), fila.isEmpty() ? 0 : 1);
+    QCOMPARE(cajonAbierto(), !fila.isEmpty());
+  }
+
+  void cashBackReceipt() {
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
+    responde(QStringLiteral("txtImporte"), QStringLiteral("500"));
+    QVERIFY(Retiros::mnuRetirosconTarjetaClick(contexto()));
+    const QString texto = textoImpreso();
+    for (const QString& e : {QStringLiteral("RETIRO CON TARJETA"), QStringLiteral("Caja: 2"),
+                             QStringLiteral("Fecha: 19/07/2024 Hora: 09:30:15"), QStringLiteral("Usuario: ADMINISTRADOR"),
+                             QStringLiteral("Efectivo entregado: $500.00"), QStringLiteral("Comisión (2.00%): $10.00"),
+                             QStringLiteral("Total con tarjeta: $510.00")})
+      QVERIFY2(texto.contains(e), qPrintable(e + QStringLiteral(" | ") + texto));
+  }
+
+  // The cash-back and its commission are one record of the drawer: a failed commission row
+  // leaves neither, nothing prints, the drawer stays shut and the watcher is not touched.
+  void cashBackIsOneTransaction() {
+    impideEntradas();
+    responde(QStringLiteral("txtImporte"), QStringLiteral("500"));
+    QVERIFY(!Retiros::mnuRetirosconTarjetaClick(contexto()));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("caja cerrada")));
+    QVERIFY(retirosTarjeta().isEmpty());
+    QVERIFY(entradas().isEmpty());
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QVERIFY(!QFile::exists(folder_->file(QStringLiteral("cajon.prn"))));
+    QVERIFY(avisos_.isEmpty());
+  }
+
+  void withdrawalDatabaseErrorStoresAndTellsNothing() {
+    exec(QStringLiteral("CREATE EXCEPTION E_RET 'sin retiros'"));
+    exec(QStringLiteral("CREATE TRIGGER T_RET FOR retiros BEFORE INSERT AS BEGIN EXCEPTION E_RET; END"));
+    responde(QStringLiteral("txtCantidad"), QStringLiteral("50"));
+    QVERIFY(!Retiros::mnuRetirarClick(contexto()));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("sin retiros")));
+    QVERIFY(retiros().isEmpty());
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QVERIFY(!QFile::exists(folder_->file(QStringLiteral("cajon.prn"))));
+    QCOMPARE(avisos_, QStringList{QStringLiteral("CodigoFoco")});
+  }
+};
+
+TOLVAR_TEST_MAIN(TestRetiros)
+#include "tst_Retiros.moc"

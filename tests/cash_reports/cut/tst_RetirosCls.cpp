@@ -1,0 +1,305 @@
+// The cash-withdrawal watcher: from the drawer amount and its settings it reminds, locks,
+// unlocks and forgets, and tells the sales screen only by the posted sub-codes of 1924. The
+// stored lock survives a restart; a cash cut starts the counted cash again.
+#include "support/MovimientosCaja.h"
+#include "support/PantallaVentas.h"
+#include "support/TestEnv.h"
+
+#include "cash_reports/cut/Retiros.h"
+#include "cash_reports/cut/RetirosCls.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/data/FixedConnPool.h"
+#include "core/Mensajes.h"
+#include "core/VentanaAlojada.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/GanchosVenta.h"
+#include "sales/screen/Ventas.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+using money::Currency;
+using RetirosCls::TRetiro;
+using ui::DialogTester;
+
+namespace {
+
+Currency c(const QString& s) { return *Currency::parse(s); }
+
+// Records the sub-codes the watcher posts with 1924 and, when a sales screen is given, relays
+// them to it as the main window does.
+class Buzon : public QObject {
+public:
+  // Messages still queued from an earlier case are delivered (and dropped) first.
+  Buzon() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~Buzon() override { QCoreApplication::instance()->removeEventFilter(this); }
+  QStringList codigos;
+  bool relevo = false;   // relay to the open sales screen
+  // The posted messages so far, then forgotten.
+  QString toma() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QString r = codigos.join(QLatin1Char(' '));
+    codigos.clear();
+    return r;
+  }
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == QCoreApplication::instance() && e->type() == Mensajes::TMensaje::Tipo()) {
+      auto* m = static_cast<Mensajes::TMensaje*>(e);
+      if (m->Msg == Mensajes::WM_MESSAGESVENTAS) {
+        codigos << QString::number(m->WParam);
+        if (relevo)
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<VentanaAlojada::IVentanaVentas*>(w)) {
+              Mensajes::PostMessageVentana(w, int(m->WParam));
+              break;
+            }
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+class TestRetirosCls : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  static void ajustes(const QStringList& claves) {
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    for (const QString& kv : claves)
+      ini.WriteString(QStringLiteral("Ventas"), kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    ini.UpdateFile();
+  }
+  static bool bloqueoGuardado() {
+    return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadBool(QStringLiteral("Ventas"), QStringLiteral("Locked"), false);
+  }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() {
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
+    QVERIFY(!GanchosVenta::AcumulaEfectivo());
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    testenv::CierraDemo(folder_);
+  }
+
+  // Each row: settings, cash movements written before the watcher starts, then steps:
+  //   "V 999.99" a computation gives that amount      "T" a tick of the reminder timer
+  //   "S 100" a withdrawal of 100                      "RESET" the card cash-back's reset
+  //   "U" the sales screen attaches                    "RELOAD" the settings are reread
+  //   "+<movement>" a movement is written (see MovimientosCaja.h)
+  //   "= 1928 1925" the sub-codes posted since the last check
+  // and at the end: the lock status, [Ventas] Locked and whether the reminder timer runs.
+  void casos_data() {
+    QTest::addColumn<QStringList>("config");
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<bool>("bloqueado");
+    QTest::addColumn<bool>("guardado");
+    QTest::addColumn<bool>("temporizador");
+
+    const QStringList inicial500{"I 00:00:00 500"};
+    const QStringList bloquea{"DisableVentas=1"};
+    QTest::newRow("debajo del límite: solo oculta")
+        << QStringList{} << inicial500 << QStringList{"V 999.99", "= 1927"} << false << false << false;
+    QTest::newRow("en el límite: aviso inmediato")
+        << QStringList{} << inicial500 << QStringList{"V 1000", "= 1928"} << false << false << true;
+    QTest::newRow("avisos cada tic sin bloqueo")
+        << QStringList{} << inicial500 << QStringList{"V 1000", "T", "T", "T", "T", "= 1928 1928 1928 1928 1928"} << false
+        << false << true;
+    QTest::newRow("tercer tic bloquea")
+        << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "= 1928 1928 1928", "T", "= 1928 1925"} << true << true
+        << false;
+    QTest::newRow("CountAdvertencias 0: el primer tic bloquea")
+        << QStringList{"DisableVentas=1", "CountAdvertencias=0"} << inicial500 << QStringList{"V 1000", "T", "= 1928 1928 1925"}
+        << true << true << false;
+    QTest::newRow("bloqueado no avisa aunque siga arriba")
+        << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "T", "= 1928 1928 1928 1928 1925", "V 1200", "= "} << true
+        << true << false;
+    QTest::newRow("un cálculo debajo desbloquea")
+        << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "T", "=  1928 1928 1928 1928 1925", "V 900", "= 1927 1926"}
+        << false << false << false;
+    QTest::newRow("avisando: un cálculo debajo detiene")
+        << QStringList{} << inicial500 << QStringList{"V 1500", "T", "= 1928 1928", "V 400", "= 1927"} << false << false << false;
+    QTest::newRow("reset del reembolso desbloquea sin olvidar el bloqueo")
+        << bloquea << inicial500 << QStringList{"V 1000", "T", "T", "T", "RESET", "= 1928 1928 1928 1928 1925 1926", "V 1200", "= "}
+        << false << true << false;
+    QTest::newRow("reinicio bloqueado: se anuncia al abrir ventas")
+        << QStringList{"DisableVentas=1", "Locked=1"} << inicial500 << QStringList{"U", "= 1925", "V 900", "= 1927 1926"} << false
+        << false << false;
+    QTest::newRow("bloqueo guardado sin DisableVentas no se anuncia")
+        << QStringList{"Locked=1"} << inicial500 << QStringList{"U", "= "} << true << true << false;
+    QTest::newRow("corte de caja: el inicial anterior ya no cuenta")
+        << QStringList{} << QStringList{"I 00:00:00 500", "CORTE 00:00:01"} << QStringList{"V 600", "= 1928"} << false << false
+        << true;
+    QTest::newRow("corte durante el día y recarga de ajustes")
+        << QStringList{} << inicial500 << QStringList{"V 600", "= 1927", "+CORTE 00:00:01", "RELOAD", "V 600", "= 1928"} << false
+        << false << true;
+    QTest::newRow("MaxVenta con centavos")
+        << QStringList{"MaxVenta=750.25"} << QStringList{} << QStringList{"V 750.24", "= 1927", "V 750.25", "= 1928"} << false
+        << false << true;
+  }
+  void casos() {
+    QFETCH(QStringList, config);
+    QFETCH(QStringList, movimientos);
+    QFETCH(QStringList, pasos);
+    QFETCH(bool, bloqueado);
+    QFETCH(bool, guardado);
+    QFETCH(bool, temporizador);
+    ajustes(config);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    Buzon buzon;
+    TRetiro r;
+    for (const QString& paso : pasos) {
+      const QString arg = paso.section(QLatin1Char(' '), 1).trimmed();
+      if (paso.startsWith(QLatin1String("V ")))
+        r.SetVentaReal(c(arg));
+      else if (paso == QLatin1String("T"))
+        r.OnTimer();
+      else if (paso.startsWith(QLatin1String("S ")))
+        r.SustraeImporteRetiro(c(arg));
+      else if (paso == QLatin1String("RESET"))
+        r.Reset();
+      else if (paso == QLatin1String("U")) {
+        r.BeginUpdate();
+        r.EndUpdate();
+      } else if (paso == QLatin1String("RELOAD"))
+        r.ReloadConfig();
+      else if (paso.startsWith(QLatin1Char('+')))
+        testenv::EscribeMovimientos(conn(), {paso.mid(1)});
+      else if (paso.startsWith(QLatin1Char('=')))
+        QCOMPARE(buzon.toma(), paso.mid(1).simplified());
+      else
+        QFAIL(qPrintable(paso));
+    }
+    QCOMPARE(r.Status() == RetirosCls::tsLock, bloqueado);
+    QCOMPARE(bloqueoGuardado(), guardado);
+    QCOMPARE(r.TimerActivo(), temporizador);
+  }
+
+  // A withdrawal starts a computation only when it may end a reminder or a lock.
+  void retiroPideCalculo_data() {
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("retiro");
+    QTest::addColumn<bool>("calcula");
+    QTest::newRow("sin aviso ni bloqueo") << "" << "800" << false;
+    QTest::newRow("avisando y queda debajo") << "1500" << "600" << true;
+    QTest::newRow("avisando y sigue arriba") << "1500" << "400" << false;
+  }
+  void retiroPideCalculo() {
+    QFETCH(QString, antes);
+    QFETCH(QString, retiro);
+    QFETCH(bool, calcula);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    Buzon buzon;
+    TRetiro r;
+    if (!antes.isEmpty())
+      r.SetVentaReal(c(antes));
+    r.SustraeImporteRetiro(c(retiro));
+    QCOMPARE(r.CalculoPendiente(), calcula);
+  }
+
+  // With the watcher off, sales and withdrawals move the estimate and nothing is posted.
+  void apagadoNoPublica() {
+    Buzon buzon;
+    TRetiro r;
+    GanchosVenta::AcumulaEfectivo()(c("5000"));
+    QCOMPARE(r.Venta().toString(), c("5000").toString());
+    QTest::qWait(1300);
+    QCOMPARE(buzon.toma(), QString());
+    QCOMPARE(ValuesInBoxUnit::TCajaThread::Vivos(), 0);
+  }
+
+  // A sale saved through the sale's hook adds cash, the computation finds the drawer over the
+  // limit and reminds; a withdrawal brings it below and hides the reminder.
+  void ventaYRetiroDeVerdad() {
+    ajustes({"EnableMessages=1"});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500"});
+    Buzon buzon;
+    TRetiro r;
+    QCOMPARE(r.EfectivoInicialTurno().toString(), c("500").toString());
+    testenv::EscribeMovimientos(conn(), {"V T 00:00:01 1200 1"});
+    GanchosVenta::AcumulaEfectivo()(c("1200"));
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), QStringLiteral("1928"));
+    QCOMPARE(r.Venta().toString(), c("1700").toString());
+    testenv::EscribeMovimientos(conn(), {"R 00:00:01 800"});
+    r.SustraeImporteRetiro(c("800"));
+    QTRY_VERIFY_WITH_TIMEOUT(!buzon.codigos.isEmpty(), 15000);
+    QCOMPARE(buzon.toma(), QStringLiteral("1927"));
+    QCOMPARE(r.Venta().toString(), c("900").toString());
+    QVERIFY(!r.TimerActivo());
+  }
+
+  // The sales screen after a restart with the lock stored: it opens locked and refuses a code.
+  // A withdrawal at the till that brings the drawer below the limit gives it back once the
+  // drawer is recomputed, and clears the stored lock; a card cash-back gives it back at once
+  // and hides the reminder, the stored lock staying until the drawer is found below the limit.
+  void pantallaBloqueadaHastaRetiro_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("retiro de efectivo") << false;
+    QTest::newRow("retiro con tarjeta") << true;
+  }
+  void pantallaBloqueadaHastaRetiro() {
+    QFETCH(bool, tarjeta);
+    ajustes({"EnableMessages=1", "DisableVentas=1", "Locked=1"});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 1200 1"});
+    Buzon buzon;
+    buzon.relevo = true;
+    RetirosCls::RetiroControl = new TRetiro;
+    std::unique_ptr<TRetiro> r(RetirosCls::RetiroControl);
+    auto frm = testenv::AbreVentas();
+    QTRY_VERIFY_WITH_TIMEOUT(!frm->GPanel1->isEnabled(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    QCoreApplication::processEvents();
+    QVERIFY(!frm->txtCodigo->isEnabled());
+    QVERIFY(!frm->btn1->isEnabled());
+    QVERIFY(frm->RetiroHint->isVisible());
+    QCOMPARE(frm->RetiroHint->Caption(), QStringLiteral("El sistema se encuentra bloqueado."));
+    const QString codigo =
+        db::TSql(conn(), QStringLiteral("SELECT FIRST 1 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo")).Escalar().toString();
+    testenv::Escanea(*frm, codigo);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+
+    Retiros::TContexto ctx;
+    ctx.iCaja = r->Caja();
+    ctx.iUsuario = 1;
+    DialogTester::queueModal([tarjeta](QDialog& d) {
+      fakes::Teclea(d.findChild<QLineEdit*>(tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad")),
+                    QStringLiteral("1000"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(ctx) : Retiros::mnuRetirarClick(ctx));
+    QTRY_VERIFY_WITH_TIMEOUT(frm->GPanel1->isEnabled(), 15000);
+    QVERIFY(frm->btn1->isEnabled());
+    QVERIFY(!frm->RetiroHint->isVisible());
+    QCOMPARE(bloqueoGuardado(), tarjeta);
+    testenv::Escanea(*frm, codigo);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 15000);
+    frm.reset();
+  }
+};
+
+TOLVAR_TEST_MAIN(TestRetirosCls)
+#include "tst_RetirosCls.moc"

@@ -1,0 +1,202 @@
+// The cash that should be in the drawer: what each kind of movement adds or takes, the window
+// from today's latest cut to now with its open and closed ends, other boxes and days left out;
+// and the worker thread, which posts its amount to the main thread and nothing when it fails.
+#include "support/MovimientosCaja.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/cut/CorteItems.h"
+#include "cash_reports/cut/CorteRegistros.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/data/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+
+#include <QThread>
+
+using money::Currency;
+using ValuesInBoxUnit::TCajaThread;
+
+
+namespace {
+Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+} // namespace
+
+class TestValuesInBoxUnit : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() {
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    testenv::CierraDemo(folder_);
+  }
+
+  // Box 1, today, from 08:00:00 to 20:00:00.
+  void efectivo_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("esperado");
+    QTest::newRow("sin movimientos") << QStringList{} << Currency();
+    QTest::newRow("efectivo inicial") << QStringList{"I 09:00:00 500"} << c("500");
+    QTest::newRow("inicial en los dos extremos")
+        << QStringList{"I 08:00:00 500", "I 20:00:00 300 caja2"} << c("500");
+    QTest::newRow("inicial antes del inicio") << QStringList{"I 07:59:59 500"} << Currency();
+    QTest::newRow("efectivo adicional") << QStringList{"A 10:00:00 200", "A 11:00:00 50.5"} << c("250.5");
+    QTest::newRow("adicional en el extremo no cuenta") << QStringList{"A 08:00:00 200", "A 20:00:00 100"} << Currency();
+    QTest::newRow("venta de contado") << QStringList{"V T 10:00:00 150 1"} << c("150");
+    QTest::newRow("ventas F N T R de contado")
+        << QStringList{"V F 10:00:00 100 1", "V N 10:01:00 20 1", "V T 10:02:00 3 1", "V R 10:03:00 0.25 1"} << c("123.25");
+    QTest::newRow("cotización y venta con tarjeta no cuentan")
+        << QStringList{"V C 10:00:00 150 1", "V T 10:01:00 80 2"} << Currency();
+    QTest::newRow("venta en el segundo del cálculo") << QStringList{"V T 20:00:00 150 1"} << Currency();
+    QTest::newRow("venta de otra caja y de ayer")
+        << QStringList{"V T 10:00:00 150 1 caja2", "V T 10:00:00 70 1 ayer"} << Currency();
+    QTest::newRow("devolución resta") << QStringList{"V T 10:00:00 150 1", "V D 11:00:00 40 1"} << c("110");
+    QTest::newRow("devolución cancelada no resta")
+        << QStringList{"V T 10:00:00 150 1", "V D 11:00:00 40 1 cancelada"} << c("150");
+    QTest::newRow("retiro resta") << QStringList{"I 09:00:00 1000", "R 12:00:00 300"} << c("700");
+    QTest::newRow("retiro con tarjeta resta") << QStringList{"I 09:00:00 1000", "RT 12:00:00 100"} << c("900");
+    QTest::newRow("retiro de otra caja") << QStringList{"I 09:00:00 1000", "R 12:00:00 300 caja2"} << c("1000");
+    QTest::newRow("anticipo en efectivo y con tarjeta")
+        << QStringList{"AN 10:00:00 100 EFECTIVO", "AN 10:00:00 60 TARJETA"} << c("100");
+    QTest::newRow("abono en efectivo, tarjeta y nota de crédito")
+        << QStringList{"AB 10:00:00 100 1", "AB 10:00:00 60 2", "AB 10:00:00 30 5"} << c("100");
+    QTest::newRow("pago a proveedor resta") << QStringList{"I 09:00:00 500", "PP 13:00:00 80"} << c("420");
+    // The change given against a voucher came out of the drawer in cash; the change of a cash
+    // sale never entered it (the payment stores what the sale took).
+    QTest::newRow("cambio de un vale resta")
+        << QStringList{"I 09:00:00 500", "V T 10:00:00 100 8 15", "V T 10:05:00 100 1 50"} << c("585");
+    QTest::newRow("cambio de un vale cancelado o de otra caja no resta")
+        << QStringList{"V T 10:00:00 100 8 15 cancelada", "V T 10:00:00 100 8 15 caja2"} << Currency();
+    // A sale an earlier cut counted and the box cancelled in the window: its cash went back to
+    // the customer, and the change it had given against a voucher came back. Sold and
+    // cancelled in the window, or cancelled at another box, it takes nothing from this drawer.
+    QTest::newRow("venta anterior cancelada resta")
+        << QStringList{"I 09:00:00 500", "V T 07:00:00 100 1", "CV 10:00:00"} << c("400");
+    QTest::newRow("vale anterior cancelado devuelve el cambio")
+        << QStringList{"V T 07:00:00 100 8 15", "CV 10:00:00"} << c("15");
+    QTest::newRow("vendida y cancelada en la ventana no cuenta")
+        << QStringList{"V T 09:00:00 100 1", "CV 10:00:00"} << Currency();
+    QTest::newRow("cancelada en otra caja o despues no resta")
+        << QStringList{"V T 07:00:00 100 1", "CV 10:00:00 caja2", "V T 07:10:00 60 1", "CV 20:00:00"} << Currency();
+    QTest::newRow("todo junto")
+        << QStringList{"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 1000 1", "V D 10:30:00 50 1",
+                       "R 11:00:00 400", "AN 12:00:00 20 EFECTIVO", "AB 12:30:00 30 1", "PP 13:00:00 10"}
+        << c("1190");
+  }
+  void efectivo() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, esperado);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    const Currency total =
+        ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, QDate::currentDate(), QTime(8, 0, 0), QTime(20, 0, 0));
+    QCOMPARE(total.toString(), esperado.toString());
+  }
+
+  // The watcher and the cash cut count the drawer with the same figures: over the same window
+  // the cut's drawer total is the watcher's amount, vouchers with change included.
+  void igualQueElCorte() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15",
+                                         "V T 10:05:00 230 1 20", "V T 10:06:00 40 2", "V D 10:30:00 30 1",
+                                         "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada",
+                                         "V T 07:00:00 80 1", "CV 13:00:00", "V T 07:30:00 100 8 15", "CV 13:10:00",
+                                         "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00"});
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
+    CorteItems::TResultadosCorte r{};
+    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
+             QStringList());
+    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    const Currency corte = montos.CalculaTotalEnCaja();
+    // 500 + 100 + 230 - 15 - 30 - 200: the voucher and the card are not cash; the sales of an
+    // earlier cut cancelled in this one hand back 80 and 175 in cash and take back the 15 of
+    // change of their voucher.
+    QCOMPARE(vigilante.toString(), c("345").toString());
+    // The vouchers: the one taken in and the one handed back, each whole; the dollars: 10
+    // handed back, at their rate.
+    QCOMPARE(montos.PagosVales, Currency());
+    QCOMPARE(montos.Dolares, Currency(-10));
+    QCOMPARE(montos.PesosDolares, c("-175"));
+    QCOMPARE(corte.toString(), vigilante.toString());
+  }
+
+  // The window starts at today's latest cut of the box.
+  void ultimoCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<QTime>("hora");
+    QTest::newRow("sin corte") << QStringList{} << QTime(0, 0, 0);
+    QTest::newRow("el último de hoy") << QStringList{"CORTE 09:00:00", "CORTE 14:00:00"} << QTime(14, 0, 0);
+    QTest::newRow("de ayer y de otra caja no") << QStringList{"CORTE 09:00:00 ayer", "CORTE 10:00:00 caja2"} << QTime(0, 0, 0);
+  }
+  void ultimoCorte() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(QTime, hora);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    QCOMPARE(ValuesInBoxUnit::HoraUltimoCorte(conn(), 1, QDate::currentDate()), hora);
+  }
+
+  // The thread counts from today's latest cut to now and posts the amount to its receiver on
+  // the main thread.
+  void hiloPublicaResultado() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    QObject receptor;
+    QList<Currency> recibidos;
+    QList<QThread*> hilos;
+    auto* h = new TCajaThread(&receptor);
+    h->OnNotifyData = [&](Currency v) {
+      recibidos << v;
+      hilos << QThread::currentThread();
+    };
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(recibidos.size(), 1);
+    QCOMPARE(recibidos.first().toString(), c("800").toString());
+    QCOMPARE(hilos.first(), QThread::currentThread());
+  }
+
+  void hiloCuentaDesdeElCorte() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"});
+    QObject receptor;
+    QList<Currency> recibidos;
+    auto* h = new TCajaThread(&receptor);
+    h->OnNotifyData = [&](Currency v) { recibidos << v; };
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(recibidos.size(), 1);
+    QCOMPARE(recibidos.first().toString(), c("40").toString());
+  }
+
+  // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the
+  // thread still frees itself.
+  void hiloSinResultado_data() {
+    QTest::addColumn<bool>("conPool");
+    QTest::addColumn<bool>("receptorVivo");
+    QTest::newRow("sin conexión") << false << true;
+    QTest::newRow("receptor liberado") << true << false;
+  }
+  void hiloSinResultado() {
+    QFETCH(bool, conPool);
+    QFETCH(bool, receptorVivo);
+    if (conPool)
+      rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    auto receptor = std::make_unique<QObject>();
+    int llamadas = 0;
+    auto* h = new TCajaThread(receptor.get());
+    h->OnNotifyData = [&](Currency) { ++llamadas; };
+    if (!receptorVivo)
+      receptor.reset();
+    h->start();
+    QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
+    QCOMPARE(llamadas, 0);
+  }
+};
+
+QTEST_MAIN(TestValuesInBoxUnit)
+#include "tst_ValuesInBoxUnit.moc"

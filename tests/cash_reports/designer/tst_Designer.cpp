@@ -1,0 +1,717 @@
+// The report editor driven as a person drives it: menus, toolbar buttons, keys and the mouse
+// on the page canvas, file dialogs answered like a person would; the saved template is read
+// back and printed to PDF to find the change. Also the preview page's zoom box, its close
+// item, the question when a modified template is closed, and the main menu's single tab.
+#include "support/TestEnv.h"
+
+#include "app/MainForm.h"
+#include "app/Programa.h"
+#include "cash_reports/designer/Designer.h"
+#include "cash_reports/designer/DesignerArboles.h"
+#include "cash_reports/designer/DesignerDialogos.h"
+#include "cash_reports/designer/DesignerInspector.h"
+#include "cash_reports/Functions.h"
+#include "core/controls/JNKFormTabControl.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/PdfTools.h"
+#include "fakes/Teclado.h"
+#include "platform/db/ZQuery.h"
+#include "platform/report/Preview.h"
+#include "platform/report/design/Documento.h"
+#include "platform/report/design/Lienzo.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QtTest>
+#include <QtWidgets>
+#include <QUndoStack>
+
+using Designer::TfrmDesigner;
+using report::design::TNodo;
+using ui::DialogTester;
+
+namespace {
+
+// Answers the next file dialog with a file, as a person picking it.
+void EligeArchivo(const QString& archivo)
+{
+  DialogTester::queueModalResult([archivo](QDialog& d) {
+    static_cast<QFileDialog&>(d).selectFile(archivo);
+    return int(QDialog::Accepted);
+  });
+}
+
+QString Normaliza(const QString& s) { return s.simplified(); }
+
+} // namespace
+
+class tst_Designer : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> carpeta_;
+  std::unique_ptr<TfrmDesigner> frm_;
+  QString cwd_;
+
+  QString reporte(const QString& nombre) const { return carpeta_->file(QStringLiteral("Reportes/") + nombre); }
+
+  // The editor shown in a window of its own, with a template opened through "Abrir...".
+  TfrmDesigner* abre(const QString& plantilla = QString())
+  {
+    frm_ = std::make_unique<TfrmDesigner>();
+    frm_->resize(1300, 900);
+    frm_->show();
+    frm_->activateWindow();
+    if (!plantilla.isEmpty()) {
+      EligeArchivo(reporte(plantilla));
+      frm_->OpenMI->trigger();
+      if (frm_->Documento()->Archivo() != reporte(plantilla))
+        return nullptr;
+    }
+    frm_->activateWindow();
+    return frm_.get();
+  }
+
+  // What the template prints, through the preview page's PDF button.
+  QString textoPdf(TfrmDesigner* f)
+  {
+    f->PreviewMI->trigger();
+    const QString pdf = carpeta_->file(QStringLiteral("salida%1.pdf").arg(++pdfs_));
+    EligeArchivo(pdf);
+    f->PdfB->trigger();
+    f->CancelB->trigger();
+    return QFile::exists(pdf) ? Normaliza(fakes::PdfText(pdf)) : QString();
+  }
+  int pdfs_ = 0;
+
+  // A key pressed on the page canvas, the editor's window in front (a dialog just closed
+  // may have taken the focus with it).
+  void tecla(TfrmDesigner* f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+  {
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Lienzo()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+    QTest::keyClick(f->Lienzo(), k, m);
+  }
+
+  // A text object placed with the toolbar's "Texto" tool and a click on the band.
+  TNodo* agregaTexto(TfrmDesigner* f, TNodo* banda)
+  {
+    f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"))->trigger();
+    const auto antes = f->Documento()->Objetos(banda);
+    const QRectF r = f->Lienzo()->RectEnLienzo(banda);
+    QTest::mouseClick(f->Lienzo()->viewport(), Qt::LeftButton, {}, (r.topLeft() + QPointF(24, 6)).toPoint());
+    const auto despues = f->Documento()->Objetos(banda);
+    if (despues.size() != antes.size() + 1)
+      return nullptr;
+    for (TNodo* n : despues)
+      if (std::find(antes.begin(), antes.end(), n) == antes.end())
+        return n;
+    return nullptr;
+  }
+
+  // Dragged with the mouse by its middle, then moved by one pixel with Ctrl+arrows and
+  // widened with Shift+arrow (by the grid step).
+  void mueveYRedimensiona(TfrmDesigner* f, TNodo* memo)
+  {
+    const QRectF r = memo->Rect();
+    const double zoom = f->Lienzo()->Zoom();
+    const QPoint desde = f->Lienzo()->RectEnLienzo(memo).center().toPoint();
+    const QPoint hasta = desde + QPoint(int(40 * zoom), 0);
+    QTest::mousePress(f->Lienzo()->viewport(), Qt::LeftButton, {}, desde);
+    QMouseEvent mueve(QEvent::MouseMove, QPointF(hasta), f->Lienzo()->viewport()->mapToGlobal(QPointF(hasta)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f->Lienzo()->viewport(), &mueve);
+    QTest::mouseRelease(f->Lienzo()->viewport(), Qt::LeftButton, {}, hasta);
+    QCOMPARE(memo->Rect(), r.translated(40, 0));
+    tecla(f, Qt::Key_Right, Qt::ControlModifier);
+    tecla(f, Qt::Key_Right, Qt::ControlModifier);
+    tecla(f, Qt::Key_Down, Qt::ControlModifier);
+    tecla(f, Qt::Key_Right, Qt::ShiftModifier);
+    const double paso = f->Lienzo()->PasoRejilla();
+    QCOMPARE(memo->Rect(), QRectF(r.left() + 42, r.top() + 1, r.width() + paso, r.height()));
+  }
+
+private Q_SLOTS:
+  void initTestCase() { Functions::Inicializa(); }
+  void cleanupTestCase() { Functions::Finaliza(); }
+
+  void init()
+  {
+    carpeta_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    rezConsts::InicializaGlobales();
+    // The working folder is left where the test was started: not the program folder.
+    cwd_ = QDir::currentPath();
+    DialogTester::clear();
+  }
+  void cleanup()
+  {
+    frm_.reset();
+    delete dm::dmDatos;   // the program's connection, when a test opened it
+    dm::dmDatos = nullptr;
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    DialogTester::clear();
+    QDir::setCurrent(cwd_);
+    carpeta_.reset();
+  }
+
+  // A whole editing session on a shipped template: a new band and a text with an expression,
+  // moved and resized, undone and redone, cut and pasted, grouped, found and replaced; then
+  // saved, opened again from the recent files and printed to PDF with the changes.
+  void editaComoUsuario()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->Lienzo()->setFocus();
+    auto* doc = f->Documento();
+    TNodo* pagina = f->PaginaActual();
+    QVERIFY(pagina);
+    QCOMPARE(pagina->Nombre(), QStringLiteral("Page1"));
+    const auto bandasAntes = doc->Bandas(pagina);
+
+    // A page footer from the toolbar's band menu.
+    f->mnuBandas->findChild<QAction*>(QStringLiteral("TfrxPageFooter"))->trigger();
+    const auto bandas = doc->Bandas(pagina);
+    QCOMPARE(bandas.size(), bandasAntes.size() + 1);
+    TNodo* pie = doc->Seleccion().front();
+    QCOMPARE(pie->Clase, QStringLiteral("TfrxPageFooter"));
+
+    // A text on it, typed in the text editor with an expression from its list.
+    TNodo* memo = agregaTexto(f, pie);
+    QVERIFY(memo);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("Pie de caja "));
+      const auto caja = dlg.arbExpresiones->findItems(QStringLiteral("Caja"), Qt::MatchExactly | Qt::MatchRecursive);
+      QCOMPARE(caja.size(), 1);
+      dlg.arbExpresiones->setCurrentItem(caja.front());
+      d.findChild<QPushButton*>(QStringLiteral("btnInsertar"))->click();
+      QCOMPARE(dlg.memTexto->toPlainText(), QStringLiteral("Pie de caja [Caja]"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    f->EditMI->trigger();
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Pie de caja [Caja]"));
+
+    // Moved and resized with the keys; undone and redone with the keys.
+    mueveYRedimensiona(f, memo);
+    const QRectF final = memo->Rect();
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(memo->Rect() != final);
+    tecla(f, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo->Rect(), final);
+
+    // Cut and pasted back onto the footer.
+    const QString nombre = memo->Nombre();
+    doc->Selecciona({memo});
+    tecla(f, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(!doc->BuscaPorNombre(nombre));
+    doc->Selecciona({pie});
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    memo = doc->BuscaPorNombre(nombre);
+    QVERIFY(memo);
+    QCOMPARE(memo->Padre, pie);
+    QCOMPARE(memo->Rect(), final);
+
+    // The signature line and its caption grouped.
+    TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    f->ArbolReporte->clearSelection();
+    f->ArbolReporte->Elemento(linea)->setSelected(true);
+    f->ArbolReporte->Elemento(firma)->setSelected(true);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+    f->GroupMI->trigger();
+    QVERIFY(!linea->Atributo(QStringLiteral("GroupIndex")).isEmpty());
+    QCOMPARE(linea->Atributo(QStringLiteral("GroupIndex")), firma->Atributo(QStringLiteral("GroupIndex")));
+
+    // Found, then replaced.
+    DialogTester::queueModal([](QDialog& d) {
+      fakes::Teclea(static_cast<DesignerDialogos::TdlgBuscar&>(d).edtBuscar, QStringLiteral("retiro de"));
+      d.accept();
+    });
+    f->FindMI->trigger();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{doc->BuscaPorNombre(QStringLiteral("memTitulo"))});
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgBuscar&>(d);
+      QCOMPARE(dlg.edtBuscar->text(), QStringLiteral("retiro de"));   // the last search
+      dlg.edtBuscar->selectAll();
+      fakes::Teclea(dlg.edtBuscar, QStringLiteral("Firma"));
+      fakes::Teclea(dlg.edtReemplazar, QStringLiteral("Firma del cajero"));
+      d.accept();
+    });
+    f->ReplaceMI->trigger();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Se hicieron 1 reemplazos."));
+    QCOMPARE(firma->Atributo(QStringLiteral("Text")), QStringLiteral("Firma del cajero"));
+
+    // Saved with the keys, a new report, then the template again from the recent files.
+    tecla(f, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!doc->Modificado());
+    f->NewReportMI->trigger();
+    QVERIFY(doc->Archivo().isEmpty());
+    Q_EMIT f->File1->aboutToShow();
+    f->mnuMRU->actions().first()->trigger();
+    QCOMPARE(doc->Archivo(), reporte(QStringLiteral("Retiro.fr3")));
+    memo = doc->BuscaPorNombre(nombre);
+    QVERIFY(memo);
+    QCOMPARE(memo->Padre->Clase, QStringLiteral("TfrxPageFooter"));
+    QCOMPARE(memo->Rect(), final);
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Pie de caja [Caja]"));
+    QCOMPARE(doc->BuscaPorNombre(QStringLiteral("linFirma"))->Atributo(QStringLiteral("GroupIndex")),
+             doc->BuscaPorNombre(QStringLiteral("memFirma"))->Atributo(QStringLiteral("GroupIndex")));
+
+    const QString texto = textoPdf(f);
+    QVERIFY2(texto.contains(QStringLiteral("RETIRO DE EFECTIVO")), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Pie de caja 1")), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Firma del cajero")), qPrintable(texto));
+  }
+
+  // The object inspector and the text and frame toolbars change the selected objects, each
+  // change one undo step; the data tree offers the queries' fields for dragging.
+  void inspectorYBarras()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* titulo = doc->BuscaPorNombre(QStringLiteral("memTitulo"));
+    TNodo* caja = doc->BuscaPorNombre(QStringLiteral("memCaja"));
+    f->ArbolReporte->clearSelection();
+    f->ArbolReporte->Elemento(titulo)->setSelected(true);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{titulo});
+    const int fila = f->Inspector->Fila(QStringLiteral("HAlign"));
+    QVERIFY(fila >= 0);
+    QCOMPARE(f->Inspector->item(fila, 1)->text(), QStringLiteral("haCenter"));
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("HAlign")), DesignerInspector::TTipoEditor::AlineacionH);
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("Frame.Color")), DesignerInspector::TTipoEditor::Color);
+    QCOMPARE(DesignerInspector::TipoEditor(QStringLiteral("Text")), DesignerInspector::TTipoEditor::Texto);
+    f->Inspector->PonValor(QStringLiteral("HAlign"), QStringLiteral("haRight"));
+    QTRY_COMPARE(titulo->Atributo(QStringLiteral("HAlign")), QStringLiteral("haRight"));
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("HAlign")), 1)->text(), QStringLiteral("haRight"));
+    f->UndoMI->trigger();
+    QCOMPARE(titulo->Atributo(QStringLiteral("HAlign")), QStringLiteral("haCenter"));
+
+    // A double click on a text on the canvas opens its text editor.
+    DialogTester::queueModal([](QDialog& d) {
+      QCOMPARE(static_cast<DesignerDialogos::TdlgMemo&>(d).memTexto->toPlainText(), QStringLiteral("Caja: [<Caja>]"));
+      d.reject();
+    });
+    QTest::mouseDClick(f->Lienzo()->viewport(), Qt::LeftButton, {}, f->Lienzo()->RectEnLienzo(caja).center().toPoint());
+    QCOMPARE(DialogTester::last().objectName, QStringLiteral("dlgMemo"));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{caja});
+    f->ArbolReporte->Elemento(titulo)->setSelected(true);
+
+    // Two texts at once: bold added to each one's own style, 12 points, every frame line.
+    f->ArbolReporte->Elemento(caja)->setSelected(true);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+    auto accion = [f](const char* nombre) {
+      QAction* a = f->findChild<QAction*>(QLatin1String(nombre));
+      return a;
+    };
+    accion("btnCursiva")->setChecked(true);
+    Q_EMIT accion("btnCursiva")->triggered(true);
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Style")), QStringLiteral("3"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Style")), QStringLiteral("2"));
+    f->cbTamano->setCurrentText(QStringLiteral("12"));
+    Q_EMIT f->cbTamano->textActivated(QStringLiteral("12"));
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-16"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-16"));
+    accion("btnMarcoTodo")->trigger();
+    QCOMPARE(caja->Atributo(QStringLiteral("Frame.Typ")), QStringLiteral("15"));
+    f->UndoMI->trigger();
+    f->UndoMI->trigger();
+    QCOMPARE(titulo->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-13"));
+    QCOMPARE(caja->Atributo(QStringLiteral("Font.Height")), QStringLiteral("-12"));
+
+    // The data tree: each query with the fields of its SELECT list, dragged as Dataset."Campo".
+    const auto consultas = f->ArbolDatos->findItems(QStringLiteral("qryRetiro"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(consultas.size(), 1);
+    QVERIFY(consultas.front()->childCount() >= 2);
+    QTreeWidgetItem* campo = consultas.front()->child(0);
+    f->ArbolDatos->setCurrentItem(campo);
+    auto* datos = f->ArbolDatos->model()->mimeData({f->ArbolDatos->currentIndex()});
+    QVERIFY(datos);
+    QCOMPARE(QString::fromUtf8(datos->data(QStringLiteral("application/x-tolvar-campo"))),
+             QStringLiteral("qryRetiro.\"%1\"").arg(campo->text(0)));
+    delete datos;
+    QVERIFY(!f->ArbolDatos->findItems(QStringLiteral("Caja"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  }
+
+  // The zoom box: a typed number with Enter, a chosen entry, the two modes and the buttons.
+  void zoom_data()
+  {
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("80 y Enter") << QStringList{"100%", "teclea:80"} << "80%";
+    QTest::newRow("80 % y Enter") << QStringList{"100%", "teclea:80 %"} << "80%";
+    QTest::newRow("elige 150%") << QStringList{"100%", "elige:150%"} << "150%";
+    QTest::newRow("teclea 150%") << QStringList{"100%", "teclea:150%"} << "150%";
+    QTest::newRow("decimal con coma") << QStringList{"100%", "teclea:62,5"} << "63%";
+    QTest::newRow("más desde 100%") << QStringList{"100%", "mas"} << "125%";
+    QTest::newRow("tres menos desde 100%") << QStringList{"100%", "menos", "menos", "menos"} << "25%";
+    QTest::newRow("vacío no cambia") << QStringList{"75%", "teclea:%"} << "75%";
+    QTest::newRow("ancho de página y más") << QStringList{"elige:Ancho de página", "mas"} << "ancho+25";
+  }
+  void zoom()
+  {
+    QFETCH(QStringList, pasos);
+    QFETCH(QString, esperado);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    f->PreviewMI->trigger();
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+    double ancho = 0;
+    for (QString paso : pasos) {
+      if (!paso.contains(QLatin1Char(':')) && paso.endsWith(QLatin1Char('%')))
+        paso = QStringLiteral("elige:") + paso;
+      if (paso.startsWith(QLatin1String("elige:"))) {
+        const int i = f->ZoomCB->findText(paso.mid(6));
+        QVERIFY(i >= 0);
+        f->ZoomCB->setCurrentIndex(i);
+        Q_EMIT f->ZoomCB->activated(i);
+      } else if (paso.startsWith(QLatin1String("teclea:"))) {
+        f->ZoomCB->lineEdit()->selectAll();
+        QTest::keyClick(f->ZoomCB->lineEdit(), Qt::Key_Backspace);
+        fakes::Teclea(f->ZoomCB->lineEdit(), paso.mid(7));
+        QTest::keyClick(f->ZoomCB->lineEdit(), Qt::Key_Return);
+      } else if (paso == QLatin1String("mas")) {
+        ancho = f->frxPreview1->Zoom();
+        f->ZoomPlusB->trigger();
+      } else if (paso == QLatin1String("menos")) {
+        f->ZoomMinusB->trigger();
+      }
+      QCoreApplication::processEvents();
+    }
+    if (esperado == QLatin1String("ancho+25")) {
+      QCOMPARE(f->frxPreview1->Zoom(), ancho + 0.25);
+      esperado = QString::number(std::lround((ancho + 0.25) * 100)) + QLatin1Char('%');
+    }
+    QCOMPARE(f->ZoomCB->currentText(), esperado);
+    QCOMPARE(QString::number(std::lround(f->frxPreview1->Zoom() * 100)) + QLatin1Char('%'), esperado);
+  }
+
+  void zoomTextoNoNumerico()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    f->PreviewMI->trigger();
+    f->ZoomCB->setCurrentIndex(3);
+    Q_EMIT f->ZoomCB->activated(3);
+    QCoreApplication::processEvents();
+    f->ZoomCB->lineEdit()->selectAll();
+    fakes::Teclea(f->ZoomCB->lineEdit(), QStringLiteral("abc"));
+    QTest::keyClick(f->ZoomCB->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("\"abc\" no es un valor numérico válido."));
+    QCOMPARE(f->frxPreview1->Zoom(), 1.0);
+    QCOMPARE(f->ZoomCB->currentText(), QStringLiteral("100%"));
+  }
+
+  // The preview shows the template's pages with its page-of text, and its close item goes
+  // back to the designer with the template as it was.
+  void cierreVistaPrevia()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    const QByteArray antes = f->Documento()->Bytes();
+    QCOMPARE(f->PageControl1->currentWidget(), f->DesignerSheet);
+    f->PreviewMI->trigger();
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+    QCOMPARE(f->frxReport1.PreviewPages().Count(), 1);
+    QCOMPARE(f->StatusPanels[0]->text(), QStringLiteral("Página 1 de 1"));
+    QCOMPARE(f->PageE->text(), QStringLiteral("1"));
+    QVERIFY(f->PdfB->isVisible());
+    QVERIFY(!f->EmailB->isVisible());
+    QVERIFY(!f->OutlineB->isVisible());
+    QVERIFY(!f->RightMenu->actions().isEmpty());
+    QCOMPARE(f->CancelB->text(), QStringLiteral("Cerrar"));
+    // Find in the prepared pages: a text that is there, and one that is not.
+    DialogTester::queueInput(QStringLiteral("retiro de efectivo"));
+    f->FindB->trigger();
+    QCOMPARE(f->frxPreview1->PageNo(), 1);
+    DialogTester::queueInput(QStringLiteral("no está"));
+    f->FindB->trigger();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se encontró \"no está\"."));
+    f->CancelB->trigger();
+    QCOMPARE(f->PageControl1->currentWidget(), f->DesignerSheet);
+    QCOMPARE(f->Documento()->Bytes(), antes);
+    QVERIFY(!f->Documento()->Modificado());
+    QCOMPARE(DialogTester::records().size(), 4);   // the file dialog and the two searches
+  }
+
+  // "Vista previa" shows the data of the program's database wherever the program was started
+  // from (scripts/run.sh starts it from the checkout). A shipped template, which names the
+  // program folder's database relatively, reads through the program's connection, as every
+  // print does; with no program connection open it still finds the program folder's file.
+  // A template naming another database by its full path reads that one through its own.
+  void vistaPreviaFueraDeLaCarpeta_data()
+  {
+    QTest::addColumn<bool>("otraBase");
+    QTest::addColumn<bool>("conectado");
+    QTest::newRow("plantilla enviada") << false << true;
+    QTest::newRow("sin conexión del programa") << false << false;
+    QTest::newRow("otra base por su ruta") << true << true;
+  }
+  void vistaPreviaFueraDeLaCarpeta()
+  {
+    QFETCH(bool, otraBase);
+    QFETCH(bool, conectado);
+    ui::DialogTestScope dialogos;
+    const QString soloEnLaCopia = QStringLiteral("SOLO EN LA COPIA");
+    QString plantilla = QStringLiteral("Departamentos.fr3");
+    QString relativa = QStringLiteral("base/ventas.fdb");
+    if (otraBase) {
+      // A copy of the shop's database with one department more, and the template pointed at
+      // it by its full path.
+      relativa = QStringLiteral("otra/ventas.fdb");
+      QVERIFY(QDir().mkpath(carpeta_->file(QStringLiteral("otra"))));
+      QVERIFY(QFile::copy(carpeta_->ventas(), carpeta_->file(relativa)));
+      {
+        auto copia = carpeta_->connect(relativa);
+        db::TZQuery q(copia.get());
+        q.SQL.setText(QStringLiteral("INSERT INTO departamentos (nombre) VALUES (:n)"));
+        q.ParamByName(QStringLiteral("n")).setAsString(soloEnLaCopia);
+        q.ExecSQL();
+      }
+      QFile enviada(reporte(plantilla));
+      QVERIFY(enviada.open(QIODevice::ReadOnly));
+      QByteArray xml = enviada.readAll();
+      const QByteArray relativo = "DatabaseName=\"localhost:base/ventas.fdb\"";
+      QVERIFY(xml.contains(relativo));
+      xml.replace(relativo, "DatabaseName=\"localhost:" + carpeta_->file(relativa).toUtf8() + '"');
+      plantilla = QStringLiteral("DepartamentosOtraBase.fr3");
+      QFile propia(reporte(plantilla));
+      QVERIFY(propia.open(QIODevice::WriteOnly));
+      propia.write(xml);
+    }
+    if (conectado)
+      QVERIFY(dm::ConectaBaseDatos());
+    // What the preview must list: every department of the database the template names.
+    QStringList esperados;
+    {
+      auto conn = carpeta_->connect(relativa);
+      db::TZQuery q(conn.get());
+      q.SQL.setText(QStringLiteral("SELECT nombre FROM departamentos"));
+      q.Open();
+      for (; !q.Eof(); q.Next())
+        esperados << q.FieldByName(QStringLiteral("nombre")).AsString();
+    }
+    QVERIFY(esperados.size() > 2);
+    QCOMPARE(esperados.contains(soloEnLaCopia), otraBase);
+
+    // Started from another folder, where "base/ventas.fdb" is nothing.
+    QTemporaryDir otraCarpeta;
+    QVERIFY(QDir::setCurrent(otraCarpeta.path()));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("base/ventas.fdb")));
+    TfrmDesigner* f = abre(plantilla);
+    QVERIFY(f);
+    QTabBar* pestanas = f->PageControl1->tabBar();
+    QCOMPARE(pestanas->tabText(1), QStringLiteral("Vista previa"));
+    QTest::mouseClick(pestanas, Qt::LeftButton, {}, pestanas->tabRect(1).center());
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+
+    QVERIFY2(DialogTester::records().size() == 1, qPrintable(DialogTester::last().text));   // the file dialog only
+    QVERIFY(f->frxReport1.PreviewPages().Count() > 0);
+    QVERIFY(f->PrintB->isEnabled());
+    db::TZConnection* delPrograma = conectado ? &dm::dmDatos->sqlBase : nullptr;
+    QVERIFY(f->frxReport1.Connection == (otraBase ? nullptr : delPrograma));
+    QString texto;
+    for (int i = 0; i < f->frxReport1.PreviewPages().Count(); ++i)
+      texto += f->frxReport1.PreviewPages().PageText(i) + QLatin1Char('\n');
+    for (const QString& nombre : esperados)
+      QVERIFY2(texto.contains(nombre), qPrintable(nombre));
+    QCOMPARE(texto.contains(soloEnLaCopia), otraBase);
+  }
+
+  // A prepared report saved from the preview opens back in it.
+  void reportePreparado()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    f->PreviewMI->trigger();
+    const QString archivo = carpeta_->file(QStringLiteral("retiro.fp3"));
+    EligeArchivo(archivo);
+    f->SaveB->trigger();
+    QVERIFY(QFile::exists(archivo));
+    f->frxReport1.PreviewPages().Clear();
+    EligeArchivo(archivo);
+    f->OpenB->trigger();
+    QCOMPARE(f->frxReport1.PreviewPages().Count(), 1);
+    QCOMPARE(f->windowTitle(), QStringLiteral("Retiro de efectivo"));
+    QVERIFY(f->frxPreview1->FindText(QStringLiteral("RETIRO DE EFECTIVO"), 1) == 1);
+  }
+
+  // Closing a modified template asks through the dialog service; Cancelar keeps the tab,
+  // No closes without saving, Sí saves first.
+  void cierreConCambios_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("cierra");
+    QTest::addColumn<bool>("guardado");
+    QTest::newRow("cancelar") << int(ui::mrCancel) << false << false;
+    QTest::newRow("no") << int(ui::mrNo) << true << false;
+    QTest::newRow("sí") << int(ui::mrYes) << true << true;
+  }
+  void cierreConCambios()
+  {
+    QFETCH(int, respuesta);
+    QFETCH(bool, cierra);
+    QFETCH(bool, guardado);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QVERIFY(f->CloseQuery());   // nothing changed: nothing asked
+    QCOMPARE(DialogTester::records().size(), 1);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgOpcionesReporte&>(d);
+      dlg.edtAutor->setText(QStringLiteral("Caja 1"));
+      d.accept();
+    });
+    f->ReportOptionsMI->trigger();
+    QVERIFY(f->Documento()->Modificado());
+    DialogTester::queueAnswer(respuesta);
+    QCOMPARE(f->CloseQuery(), cierra);
+    const auto r = DialogTester::last();
+    QCOMPARE(r.text, QStringLiteral("¿Desea guardar los cambios de \"Retiro.fr3\"?"));
+    QCOMPARE(r.buttons, (QStringList{"Sí", "No", "Cancelar"}));
+    QFile archivo(reporte(QStringLiteral("Retiro.fr3")));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QCOMPARE(archivo.readAll().contains("Caja 1"), guardado);
+  }
+
+  // The recent files: newest first, at most ten, opened from the "Archivo" menu.
+  void archivosRecientes()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre();
+    const QStringList todos = QDir(carpeta_->file(QStringLiteral("Reportes"))).entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    QVERIFY(todos.size() > 10);
+    for (int i = 0; i < 11; ++i) {
+      EligeArchivo(reporte(todos[i]));
+      f->OpenMI->trigger();
+    }
+    Q_EMIT f->File1->aboutToShow();
+    const auto entradas = f->mnuMRU->actions();
+    QCOMPARE(entradas.size(), 10);
+    QCOMPARE(entradas.first()->data().toString(), reporte(todos[10]));
+    QCOMPARE(entradas.last()->data().toString(), reporte(todos[1]));
+    entradas.last()->trigger();
+    QCOMPARE(f->Documento()->Archivo(), reporte(todos[1]));
+  }
+
+  // Variables, page settings and report options through their dialogs, each one undo step.
+  void dialogosDelReporte()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    DialogTester::queueModal([](QDialog& d) {
+      d.findChild<QPushButton*>(QStringLiteral("btnAgregar"))->click();
+      auto* t = d.findChild<QTableWidget*>(QStringLiteral("grdVariables"));
+      t->item(t->rowCount() - 1, 0)->setText(QStringLiteral("Sucursal"));
+      t->item(t->rowCount() - 1, 1)->setText(QStringLiteral("'Centro'"));
+      d.accept();
+    });
+    f->VariablesMI->trigger();
+    const auto vars = f->Documento()->Variables();
+    QVERIFY(std::any_of(vars.begin(), vars.end(), [](const auto& v) { return v.Nombre == QLatin1String("Sucursal") && v.Expresion == QLatin1String("'Centro'"); }));
+
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgPagina&>(d);
+      QCOMPARE(dlg.edtAncho->value(), 80.0);
+      dlg.edtIzquierdo->setValue(5);
+      d.accept();
+    });
+    f->PagesettingsMI->trigger();
+    QCOMPARE(f->PaginaActual()->Numero(QStringLiteral("LeftMargin")), 5.0);
+    f->UndoMI->trigger();
+    QCOMPARE(f->PaginaActual()->Numero(QStringLiteral("LeftMargin")), 3.0);
+
+    DialogTester::queueModal([](QDialog& d) {
+      auto* lista = d.findChild<QListWidget*>(QStringLiteral("lstConsultas"));
+      QCOMPARE(lista->count(), 2);
+      lista->setCurrentRow(0);
+      auto* sql = d.findChild<QPlainTextEdit*>(QStringLiteral("memSQL"));
+      QCOMPARE(sql->toPlainText(), QStringLiteral("SELECT nombre FROM empresa"));
+      sql->setPlainText(QStringLiteral("SELECT nombre, rfc FROM empresa"));
+      d.findChild<QPushButton*>(QStringLiteral("btnCerrar"))->click();
+    });
+    f->DataMI->trigger();
+    const auto consultas = f->Documento()->Consultas();
+    QCOMPARE(consultas.front().SQL, QStringLiteral("SELECT nombre, rfc FROM empresa"));
+  }
+
+  // "Catálogos" > "Editor de reportes" opens one tab captioned "Editor de Reportes"; the
+  // second choice brings the same tab back to the front.
+  void menuPrincipal()
+  {
+    ui::DialogTestScope dialogos;
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    {
+      MainForm::TfrmMainForm principal;
+      principal.resize(1200, 800);
+      principal.show();
+      DialogTester::clear();
+      QAction* comando = principal.mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuCodigos"));
+      QVERIFY(comando);
+      QVERIFY(comando->isEnabled());
+      comando->trigger();
+      QCOMPARE(principal.TaskBar->GetFormCount(), 1);
+      auto* editor = qobject_cast<TfrmDesigner*>(principal.TaskBar->GetActiveForm());
+      QVERIFY(editor);
+      QCOMPARE(editor->windowTitle(), QStringLiteral("Editor de Reportes"));
+      QCOMPARE(editor->PageControl1->currentWidget(), editor->DesignerSheet);
+
+      // Another tab in front, then the menu again: the same editor comes back.
+      principal.mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuArticulos"))->trigger();
+      QCOMPARE(principal.TaskBar->GetFormCount(), 2);
+      QVERIFY(principal.TaskBar->GetActiveForm() != editor);
+      comando->trigger();
+      QCOMPARE(principal.TaskBar->GetFormCount(), 2);
+      QCOMPARE(principal.TaskBar->GetActiveForm(), editor);
+
+      // Keys the main window gives to other windows work the editor's commands inside it:
+      // Ctrl+A selects the whole page instead of opening the articles.
+      QVERIFY(editor->AbreArchivo(reporte(QStringLiteral("Retiro.fr3"))));
+      principal.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&principal));
+      editor->Lienzo()->setFocus();
+      QTest::keyClick(editor->Lienzo(), Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(principal.TaskBar->GetFormCount(), 2);
+      QCOMPARE(principal.TaskBar->GetActiveForm(), editor);
+      QVERIFY(editor->Documento()->Seleccion().size() > 5);
+
+      // "Archivo" > "Salir" takes the tab away.
+      QPointer<TfrmDesigner> vigia(editor);
+      editor->ExitMI->trigger();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(!vigia);
+      QCOMPARE(principal.TaskBar->GetFormCount(), 1);
+    }
+    Programa::Termina();
+  }
+
+  // The help and about entries speak of this program's report editor.
+  void ayuda()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre();
+    f->HelpContentsMI->trigger();
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("Editor de reportes de Tolvar")));
+    f->AboutFastReportMI->trigger();
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("Editor de reportes de Tolvar")));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Acerca del editor de reportes"));
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_Designer)
+#include "tst_Designer.moc"

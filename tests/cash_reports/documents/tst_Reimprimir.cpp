@@ -1,0 +1,844 @@
+// The reprint window: the search by each filter (typed texts bound, never part of the SQL),
+// the selection of a document, the reprint of a ticket, the conversion of a note into an
+// invoice and the renumbering (numbers unique, the sale and its documents consistent, the
+// numbering locked as the sale save locks it), a failure midway that leaves everything as it
+// was, the tax recompute of a sale with a kit, and the reprint privileges.
+#include "support/PlantillasPrueba.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+#include "support/VentasFixture.h"
+
+#include "cash_reports/documents/Reimprimir.h"
+#include "cash_reports/documents/ReimprimirTypes.h"
+#include "core/users/Autoriza.h"
+#include "core/Modulos.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaGuardado.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+using money::Currency;
+using Reimprimir::TDocumentosModel;
+using Reimprimir::TfrmReimprimir;
+using ui::DialogTester;
+
+namespace {
+
+Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+
+// The supervisor (the demo's administrator) authorizes at the dialog; mensaje and tipo get
+// what the dialog was asked.
+void autorizaAdministrador(QString* mensaje = nullptr, QString* tipo = nullptr, bool acepta = true) {
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<Autoriza::TfrmAutoriza&>(d);
+    if (mensaje) *mensaje = dlg.sMensaje;
+    if (tipo) *tipo = dlg.sTipoAutoriza;
+    if (!acepta) {
+      dlg.btnCancelar->click();
+      return;
+    }
+    fakes::Teclea(dlg.cmbUserName->lineEdit(), QStringLiteral("ADMIN"));
+    fakes::Teclea(dlg.txtContra, QStringLiteral("quilt"));
+    dlg.btnAceptar->click();
+  });
+}
+
+} // namespace
+
+class TestReimprimir : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<fakes::PrinterSinkScope> sink_;
+  std::unique_ptr<TfrmReimprimir> w_;
+  QTemporaryDir tmp_;
+  QStringList codigos_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  void exec(const QString& sql) { conn().ExecuteDirect(sql); }
+  QVariant valor(const QString& sql, const QVariantList& p = {}) {
+    db::TSql s(conn(), sql);
+    for (int i = 0; i < p.size(); ++i) s.p(QStringLiteral("p%1").arg(i), p[i]);
+    return s.Escalar();
+  }
+  QStringList filas(const QString& sql) {
+    db::TZQuery q(&conn());
+    q.SQL.setText(sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+      QStringList f;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        f << (q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString().trimmed());
+      out << f.join(QLatin1Char(' '));
+    }
+    return out;
+  }
+  // Everything the Print button may write.
+  QStringList estado() {
+    QStringList e;
+    e << filas(QStringLiteral("SELECT clave, venta, tipo, numero, cliente, fecha, estatus, caja FROM comprobantes "
+                              "ORDER BY clave"));
+    e << filas(QStringLiteral("SELECT clave, cliente, iva, ieps FROM ventas ORDER BY clave"));
+    e << filas(QStringLiteral("SELECT clave, nombre, empresa, rfcemp FROM clientes ORDER BY clave"));
+    e << filas(QStringLiteral("SELECT tipo, caja, numero FROM folios ORDER BY tipo, caja"));
+    e << filas(QStringLiteral("SELECT clave FROM comprobantefactura ORDER BY clave"));
+    e << filas(QStringLiteral("SELECT venta, orden, juego, iva, ieps FROM ventasdet ORDER BY venta, orden, juego"));
+    return e;
+  }
+
+  // A sale with its one document; the new sale key.
+  int documento(const QString& tipo, int numero, int caja, const char* total, int diasAtras = 0, int cliente = 1,
+                const QString& estatus = QStringLiteral("A")) {
+    testenv::VentaFixture v;
+    v.tipo = tipo;
+    v.numero = numero;
+    v.caja = caja;
+    v.total = c(total);
+    v.fecha = QDate::currentDate().addDays(-diasAtras);
+    v.cliente = cliente;
+    v.estatusComprobante = estatus;
+    v.renglones = {{codigos_.first()}};
+    return testenv::EscribeVenta(conn(), v);
+  }
+  void cliente(int clave, const QString& nombre, const QString& credencial, const QString& rfc = QString()) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO clientes (clave, nombre, empresa, credencial, rfcemp, calleemp, "
+                                    "coloniaemp, localidademp, estadoemp, cpemp) VALUES (:c, :n, :e, :cr, :rfc, "
+                                    "'REFORMA 1', 'CENTRO', 'PUEBLA', 'PUEBLA', '72000')"))
+        .p(QStringLiteral("c"), clave)
+        .p(QStringLiteral("n"), nombre)
+        .p(QStringLiteral("e"), nombre)
+        .p(QStringLiteral("cr"), credencial)
+        .p(QStringLiteral("rfc"), rfc.isEmpty() ? QVariant() : QVariant(rfc))
+        .Ejecuta();
+  }
+
+  TfrmReimprimir& abre() {
+    w_ = std::make_unique<TfrmReimprimir>();
+    testenv::muestra(w_.get());
+    return *w_;
+  }
+  QStringList listados() {
+    QStringList r;
+    const TDocumentosModel* m = w_->Modelo();
+    for (int i = 0; i < m->rowCount(); ++i) {
+      const auto* d = m->Item(i);
+      r << QStringLiteral("%1 %2/%3").arg(ReimprimirTypes::NombreTipo(d->TipoDocumento())).arg(d->Numero()).arg(d->Caja());
+    }
+    r.sort();
+    return r;
+  }
+  // Clicks the row of the document and "Seleccionar".
+  void selecciona(const QString& tipo, int numero) {
+    const TDocumentosModel* m = w_->Modelo();
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->Item(i)->TipoDocumento() == ReimprimirTypes::LetraTipo(tipo) && m->Item(i)->Numero() == numero) {
+        testenv::clicFila(w_->lstComprobantes, i, TDocumentosModel::colNumero);
+        testenv::clic(w_->btnSeleccionar);
+        return;
+      }
+    QFAIL(qPrintable(QStringLiteral("no row %1 %2").arg(tipo).arg(numero)));
+  }
+  // Every type and every box, any date and status.
+  void buscaTodo() {
+    w_->ChkCaja->setChecked(false);
+    w_->chkFecha->setChecked(false);
+    w_->chkEstatus->setChecked(false);
+    w_->chkComprobante->setChecked(false);
+    testenv::clic(w_->btnBuscar);
+  }
+  // Busqueda: the document of a type and number, selected.
+  void carga(const QString& tipo, int numero) {
+    buscaTodo();
+    selecciona(tipo, numero);
+  }
+  void datosFactura() {
+    testenv::escribe(w_->txtRFC, QStringLiteral("FEON800101AB1"));
+    testenv::escribe(w_->txtNombre, QStringLiteral("FERRETERIA O'NEIL"));
+    testenv::escribe(w_->txtCalle, QStringLiteral("JUAREZ 5"));
+    testenv::escribe(w_->txtColonia, QStringLiteral("CENTRO"));
+    testenv::escribe(w_->txtLocalidad, QStringLiteral("TLAXCALA"));
+    testenv::escribe(w_->txtEstado, QStringLiteral("TLAXCALA"));
+    testenv::escribe(w_->txtCP, QStringLiteral("90000"));
+  }
+  QStringList errores() {
+    QStringList r;
+    for (const auto& d : DialogTester::records())
+      if (d.kind != ui::DialogKind::Modal) r << d.caption + QStringLiteral(": ") + d.text;
+    return r;
+  }
+  QStringList modales() {
+    QStringList r;
+    for (const auto& d : DialogTester::records())
+      if (d.kind == ui::DialogKind::Modal) r << d.objectName;
+    return r;
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+  }
+  void init() {
+    testenv::AbreDemo(folder_);
+    testenv::UsaPlantillasPrueba();
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrintMode"), QStringLiteral("0"));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrinterNameNotas"), QStringLiteral("NOTAS"));
+    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
+    rezConsts::iUsuarioActual = 1;
+    codigos_.clear();
+    db::TSql s(conn(), QStringLiteral("SELECT FIRST 3 codigo FROM codigos WHERE tipo = 'P' ORDER BY articulo"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) codigos_ << q.Fields(0).AsString().trimmed();
+    QCOMPARE(codigos_.size(), 3);
+    exec(QStringLiteral("UPDATE config SET notaglobal = 'S', ticketglobal = 'S', cotizacionglobal = 'S'"));
+    sink_ = std::make_unique<fakes::PrinterSinkScope>();
+  }
+  void cleanup() {
+    w_.reset();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    sink_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  // --- Pure rules ----------------------------------------------------------------------------
+
+  void impuestosLinea_data() {
+    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("iva");
+    QTest::addColumn<QString>("ieps");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("montoIva");
+    QTest::addColumn<QString>("montoIeps");
+    QTest::newRow("IVA 16") << "116" << "2" << "16" << "0" << "100.0000" << "32.0000" << "0.0000";
+    QTest::newRow("IEPS 8") << "108" << "1" << "0" << "8" << "100.0000" << "0.0000" << "8.0000";
+    QTest::newRow("sin tasas") << "50" << "3" << "0" << "0" << "50.0000" << "0.0000" << "0.0000";
+    QTest::newRow("ambas, base con decimales") << "10" << "3" << "16" << "8" << "8.0645" << "3.8710" << "1.9355";
+    // Many pieces: the amounts come from the line's exact base, as the sale stored them,
+    // not from one piece's rounded base times the quantity (1379.3120).
+    QTest::newRow("muchas piezas") << "10" << "1000" << "16" << "0" << "8.6207" << "1379.3103" << "0.0000";
+  }
+  void impuestosLinea() {
+    QFETCH(QString, precio);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, iva);
+    QFETCH(QString, ieps);
+    auto m = [](const QString& s) { return *Currency::parse(s); };
+    const auto r = ReimprimirTypes::CalculaImpuestosLinea(m(precio), m(cantidad), m(iva), m(ieps));
+    QTEST(r.Base.toSqlText(), "base");
+    QTEST(r.Iva.toSqlText(), "montoIva");
+    QTEST(r.Ieps.toSqlText(), "montoIeps");
+  }
+
+  // --- Search ----------------------------------------------------------------------------------
+
+  void abreConTicketsDeHoy() {
+    TfrmReimprimir& w = abre();
+    QCOMPARE(w.txtRegistros->text(), QStringLiteral("0"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Reimprimir comprobante"));
+    w_.reset();
+    documento(QStringLiteral("T"), 101, 1, "10");
+    documento(QStringLiteral("T"), 102, 1, "20");
+    documento(QStringLiteral("T"), 90, 1, "10", 1);                    // yesterday
+    documento(QStringLiteral("T"), 103, 2, "10");                      // other box
+    documento(QStringLiteral("N"), 5, 1, "10");                        // a note
+    documento(QStringLiteral("T"), 104, 1, "10", 0, 1, QStringLiteral("C"));   // cancelled
+    abre();
+    QCOMPARE(listados(), (QStringList{QStringLiteral("TICKET 101/1"), QStringLiteral("TICKET 102/1")}));
+    QCOMPARE(w_->txtRegistros->text(), QStringLiteral("2"));
+    QCOMPARE(w_->pgeGeneral->currentWidget(), w_->tabBusqueda);
+    // Highest number first.
+    QCOMPARE(testenv::columna(w_->lstComprobantes, TDocumentosModel::colNumero),
+             (QStringList{QStringLiteral("102"), QStringLiteral("101")}));
+  }
+
+  // Each filter alone (plus the ones that stay ticked where told), over the same documents.
+  void filtros_data() {
+    QTest::addColumn<QString>("filtro");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QStringList>("esperado");
+    const QStringList todos{"COTIZACION 10/2", "NOTA 10/1", "NOTA 11/1", "TICKET 10/1", "TICKET 101/1",
+                            "TICKET 102/2", "TICKET 99/1"};
+    QTest::newRow("ninguno") << "" << "" << todos;
+    QTest::newRow("caja 2") << "caja" << "2" << QStringList{"COTIZACION 10/2", "TICKET 102/2"};
+    QTest::newRow("cliente con apóstrofo") << "cliente" << "O'BRI" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
+    QTest::newRow("cliente inyectado") << "cliente" << "' OR 1=1 OR nombre LIKE '" << QStringList{};
+    QTest::newRow("cliente con comodín") << "cliente" << "%" << todos;
+    QTest::newRow("credencial") << "credencial" << "ABC" << QStringList{"NOTA 10/1", "TICKET 102/2", "TICKET 99/1"};
+    QTest::newRow("credencial inyectada") << "credencial" << "x') OR (1=1" << QStringList{};
+    QTest::newRow("activas") << "estatus" << "ACTIVA" << QStringList{"COTIZACION 10/2", "NOTA 10/1", "TICKET 10/1",
+                                                                       "TICKET 101/1", "TICKET 102/2"};
+    QTest::newRow("canceladas") << "estatus" << "CANCELADA" << QStringList{"NOTA 11/1", "TICKET 99/1"};
+    QTest::newRow("fecha de hoy") << "fecha" << "0" << QStringList{"COTIZACION 10/2", "NOTA 10/1", "NOTA 11/1",
+                                                                    "TICKET 101/1", "TICKET 102/2", "TICKET 99/1"};
+    QTest::newRow("fecha de ayer") << "fecha" << "1" << QStringList{"TICKET 10/1"};
+    // Every document of each sale that has some document numbered 10, of any type.
+    QTest::newRow("número 10 a 10") << "numero" << "10-10"
+                                    << QStringList{"COTIZACION 10/2", "NOTA 10/1", "TICKET 10/1", "TICKET 99/1"};
+    QTest::newRow("número 100 a 110") << "numero" << "100-110" << QStringList{"TICKET 101/1", "TICKET 102/2"};
+    QTest::newRow("tipo NOTA") << "tipo" << "NOTA" << QStringList{"NOTA 10/1", "NOTA 11/1"};
+    QTest::newRow("tipo FACTURA") << "tipo" << "FACTURA" << QStringList{};
+  }
+  void filtros() {
+    QFETCH(QString, filtro);
+    QFETCH(QString, valor);
+    cliente(900, QStringLiteral("O'BRIEN SA"), QStringLiteral("ABC123"));
+    cliente(901, QStringLiteral("LOPEZ"), QStringLiteral("XYZ"));
+    exec(QStringLiteral("INSERT INTO cajas (numero) VALUES (2)"));
+    documento(QStringLiteral("T"), 101, 1, "10", 0, 901);
+    documento(QStringLiteral("T"), 102, 2, "20", 0, 900);
+    documento(QStringLiteral("T"), 10, 1, "30", 1, 901);
+    documento(QStringLiteral("C"), 10, 2, "40", 0, 901);
+    documento(QStringLiteral("N"), 11, 1, "50", 0, 901, QStringLiteral("C"));
+    // A note renumbered from ticket 99: the sale has both documents.
+    const int venta = documento(QStringLiteral("N"), 10, 1, "60", 0, 900);
+    db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
+                                    "VALUES (:v, 'T', 99, 900, CURRENT_DATE, 'C', 1)"))
+        .p(QStringLiteral("v"), venta)
+        .Ejecuta();
+
+    TfrmReimprimir& w = abre();
+    buscaTodo();
+    if (filtro == "caja") {
+      w.ChkCaja->setChecked(true);
+      w.cmbCaja->setCurrentText(valor);
+    } else if (filtro == "cliente") {
+      w.chkCliente->setChecked(true);
+      fakes::Teclea(w.txtClienteBusq, valor);
+    } else if (filtro == "credencial") {
+      w.chkCredencial->setChecked(true);
+      fakes::Teclea(w.txtCredencial, valor);
+    } else if (filtro == "estatus") {
+      w.chkEstatus->setChecked(true);
+      w.cmbEstatus->setCurrentText(valor);
+    } else if (filtro == "fecha") {
+      w.chkFecha->setChecked(true);
+      w.dtInicio->setDate(QDate::currentDate().addDays(-valor.toInt()));
+      w.dtFinal->setDate(QDate::currentDate().addDays(-valor.toInt()));
+    } else if (filtro == "numero") {
+      w.chkNoComp->setChecked(true);
+      testenv::escribe(w.txtCompIni, valor.section(QLatin1Char('-'), 0, 0));
+      testenv::escribe(w.txtCompFin, valor.section(QLatin1Char('-'), 1, 1));
+    } else if (filtro == "tipo") {
+      w.chkComprobante->setChecked(true);
+      w.cmbComprobante->setCurrentText(valor);
+    }
+    testenv::clic(w.btnBuscar);
+    QTEST(listados(), "esperado");
+    QCOMPARE(w.txtRegistros->text(), QString::number(listados().size()));
+    QCOMPARE(errores(), QStringList());
+  }
+
+  // Enter in "Desde:" with "Hasta:" empty copies the number and searches.
+  void enterEnElRango() {
+    documento(QStringLiteral("T"), 7, 1, "10");
+    documento(QStringLiteral("T"), 8, 1, "10");
+    TfrmReimprimir& w = abre();
+    w.chkNoComp->setChecked(true);
+    testenv::escribe(w.txtCompIni, QStringLiteral("7"));
+    QTest::keyClick(w.txtCompIni, Qt::Key_Return);
+    QCOMPARE(w.txtCompFin->text(), QStringLiteral("7"));
+    QCOMPARE(listados(), QStringList{QStringLiteral("TICKET 7/1")});
+  }
+
+  // --- Selection -------------------------------------------------------------------------------
+
+  void seleccion_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("cargado");
+    QTest::addColumn<bool>("convertible");
+    QTest::newRow("NOTA") << "NOTA" << true << true;
+    QTest::newRow("TICKET") << "TICKET" << true << true;
+    QTest::newRow("COTIZACION") << "COTIZACION" << true << false;
+    QTest::newRow("AJUSTE: no está en la lista") << "AJUSTE" << false << false;
+    QTest::newRow("PEDIDO: no está en la lista") << "PEDIDO" << false << false;
+  }
+  void seleccion() {
+    QFETCH(QString, tipo);
+    QFETCH(bool, cargado);
+    QFETCH(bool, convertible);
+    cliente(900, QStringLiteral("O'BRIEN SA"), QStringLiteral("ABC123"), QStringLiteral("OBR010101AAA"));
+    documento(ReimprimirTypes::LetraTipo(tipo), 12, 1, "116", 2, 900);
+    exec(QStringLiteral("UPDATE ventas SET iva = 16"));
+    abre();
+    carga(tipo, 12);
+    QCOMPARE(w_->cmbCompAnt->currentIndex() >= 0, cargado);
+    QCOMPARE(w_->chkFactura->isEnabled(), convertible);
+    QCOMPARE(w_->txtNumeroAnt->text(), QStringLiteral("12"));
+    QCOMPARE(w_->txtNumeroNuevo->text(), QStringLiteral("12"));
+    QCOMPARE(w_->sClaveComp.isEmpty(), !cargado);
+    QCOMPARE(w_->pgeGeneral->currentWidget(), cargado ? w_->tabDatos : w_->tabBusqueda);
+    QCOMPARE(w_->txtNombre->text(), cargado ? QStringLiteral("O'BRIEN SA") : QString());
+    QCOMPARE(w_->txtRFC->text(), cargado ? QStringLiteral("OBR010101AAA") : QString());
+    QCOMPARE(w_->txtTotal->text(), cargado ? QStringLiteral("116.00") : QStringLiteral("0.00"));
+    QCOMPARE(w_->txtSubTotal->text(), cargado ? QStringLiteral("100.00") : QStringLiteral("0.00"));
+    QCOMPARE(w_->txtFecha->text(),
+             cargado ? QDate::currentDate().addDays(-2).toString(QStringLiteral("dd/MM/yyyy")) : QString());
+  }
+
+  // --- Reprint ---------------------------------------------------------------------------------
+
+  void reimpresion_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("imprime");
+    QTest::newRow("TICKET") << "TICKET" << true;
+    QTest::newRow("FACTURA") << "FACTURA" << false;
+    QTest::newRow("AJUSTE") << "AJUSTE" << false;
+    QTest::newRow("PEDIDO") << "PEDIDO" << false;
+  }
+  void reimpresion() {
+    QFETCH(QString, tipo);
+    QFETCH(bool, imprime);
+    const int venta = documento(ReimprimirTypes::LetraTipo(tipo), 31, 1, "25");
+    const QStringList antes = estado();
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    testenv::clic(w_->btnReimprimir);
+    const QStringList textos = testenv::TextosImpresos(sink_->sink());
+    QCOMPARE(textos.size(), imprime ? 1 : 0);
+    if (imprime) {
+      QVERIFY2(textos[0].startsWith(QStringLiteral("TICKET 31 CAJA 1 VENTA %1").arg(venta)), qPrintable(textos[0]));
+      QCOMPARE(sink_->sink().jobs().at(0).printer, QStringLiteral("TICKET"));
+      QCOMPARE(w_->sGlobal, QStringLiteral("S"));
+    }
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(estado(), antes);
+  }
+
+  // --- Conversion and renumbering ----------------------------------------------------------------
+
+  void convierteNotaEnFactura() {
+    const int otra = documento(QStringLiteral("F"), 40, 2, "10");   // MAX(numero) of the invoices
+    Q_UNUSED(otra);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116", 3);
+    const int facturas0 = valor(QStringLiteral("SELECT COUNT(*) FROM comprobantefactura")).toInt();
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    w_->chkFactura->click();
+    QCOMPARE(w_->txtNumeroNuevo->text(), QStringLiteral("41"));
+    datosFactura();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(modales(), QStringList());   // the administrator holds R02: no dialog
+
+    const int numero = valor(QStringLiteral("SELECT MAX(clave) FROM comprobantefactura")).toInt();
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantefactura")).toInt(), facturas0 + 1);
+    QCOMPARE(w_->txtNumeroNuevo->text(), QString::number(numero));
+    const int cliente = valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :p0"),
+                              {QStringLiteral("FERRETERIA O'NEIL")}).toInt();
+    QVERIFY(cliente > 0);
+    const QString fecha = QDate::currentDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, cliente, CAST(fecha AS VARCHAR(10)), estatus, caja FROM comprobantes WHERE venta = %1 "
+                                  "ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("N 12 1 %1 C 1").arg(fecha),
+                          QStringLiteral("F %1 %2 %3 A 1").arg(numero).arg(cliente).arg(fecha)}));
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {venta}).toInt(), cliente);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'F' AND numero = :p0 AND "
+                                  "estatus = 'A'"), {numero}).toInt(), 1);
+    QCOMPARE(filas(QStringLiteral("SELECT rfcemp, calleemp, cpemp, precio FROM clientes WHERE clave = %1").arg(cliente)),
+             QStringList{QStringLiteral("FEON800101AB1 JUAREZ 5 90000 1")});
+    QVERIFY(sink_->sink().jobs().isEmpty());   // an invoice has no printout here
+
+    // Print again: the invoice number is taken now, nothing changes.
+    const QStringList despues = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
+    QCOMPARE(estado(), despues);
+  }
+
+  // The document loaded was cancelled or renumbered at another register meanwhile: it is not
+  // renumbered a second time (two active documents for one sale).
+  void documentoCambiadoEnOtraCaja_data() {
+    QTest::addColumn<bool>("convertir");
+    QTest::newRow("renumeración") << false;
+    QTest::newRow("conversión") << true;
+  }
+  void documentoCambiadoEnOtraCaja() {
+    QFETCH(bool, convertir);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    if (convertir) {
+      w_->chkFactura->click();
+      datosFactura();
+    } else {
+      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    }
+    auto otra = folder_->connect();
+    db::TSql(*otra, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v")).p(QStringLiteral("v"), venta).Ejecuta();
+    const QStringList antes = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
+    QCOMPARE(estado(), antes);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // A number typed by hand: taken under the numbering's lock, recorded as the last number
+  // drawn, so the next sale of that numbering draws above it.
+  void renumeraNota_data() {
+    QTest::addColumn<QString>("global");     // notaglobal
+    QTest::addColumn<int>("cajaFolio");
+    QTest::newRow("numeración de todas las cajas") << "S" << -1;
+    QTest::newRow("numeración por caja") << "N" << 1;
+  }
+  void renumeraNota() {
+    QFETCH(QString, global);
+    QFETCH(int, cajaFolio);
+    exec(QStringLiteral("UPDATE config SET notaglobal = '%1'").arg(global));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("70"));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave")
+                       .arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("N 70 A")}));
+    QCOMPARE(valor(QStringLiteral("SELECT numero FROM folios WHERE tipo = 'N' AND caja = :p0"), {cajaFolio}).toInt(), 70);
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()).size(), 1);   // the note under its new number
+    QVERIFY(testenv::TextosImpresos(sink_->sink()).at(0).startsWith(QStringLiteral("NOTA 70 CAJA 1")));
+    {
+      db::TTransaccion tr(conn());
+      QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), cajaFolio), 71);
+    }
+  }
+
+  // A TICKET or FACTURA typed by hand takes its number from the counter too: the next one
+  // drawn is above it, and a number the counter already gave out is refused.
+  void renumeraTicketOFactura_data() {
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("ticket") << "T" << "TICKET" << "ComprobanteTicket";
+    QTest::newRow("factura") << "F" << "FACTURA" << "ComprobanteFactura";
+  }
+  void renumeraTicketOFactura() {
+    QFETCH(QString, letra);
+    QFETCH(QString, nombre);
+    QFETCH(QString, tabla);
+    const int venta = documento(letra, 12, 1, "50");
+    const auto siguiente = [&] {
+      db::TSql s(conn(), QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (fecha, hora, caja) VALUES (CURRENT_DATE, CURRENT_TIME, 1) RETURNING clave"));
+      s.Ejecuta();
+      return s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    };
+    const int dado = siguiente();   // a number the counter gave to another sale
+    abre();
+    carga(nombre, 12);
+    testenv::escribe(w_->txtNumeroNuevo, QString::number(dado));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1").arg(venta)), QStringList{QStringLiteral("12 A")});
+    testenv::escribe(w_->txtNumeroNuevo, QString::number(dado + 50));
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("12 C"), QStringLiteral("%1 A").arg(dado + 50)}));
+    QCOMPARE(siguiente(), dado + 51);
+  }
+
+  // While a renumbering holds the numbering, a register drawing it is told at once (no-wait)
+  // and draws above the renumbered document once it commits.
+  void renumeracionBloqueaLaNumeracion() {
+    auto otra = folder_->connect();
+    otra->LockTimeout = 0;
+    const int venta = documento(QStringLiteral("N"), 5, 1, "10");
+    db::TTransaccion tr(conn());
+    VentaGuardado::TomaFolio(conn(), QStringLiteral("N"), VentaGuardado::kCajaGlobal, 9);
+    {
+      db::TTransaccion tr2(*otra);
+      QVERIFY_THROWS_EXCEPTION(VentaGuardado::EConflictoFolio,
+                               VentaGuardado::SiguienteFolio(*otra, QStringLiteral("N"), VentaGuardado::kCajaGlobal));
+    }
+    db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, fecha, estatus, caja) "
+                                    "VALUES (:v, 'N', 9, CURRENT_DATE, 'A', 1)"))
+        .p(QStringLiteral("v"), venta)
+        .Ejecuta();
+    tr.Commit();
+    db::TTransaccion tr3(*otra);
+    QCOMPARE(VentaGuardado::SiguienteFolio(*otra, QStringLiteral("N"), VentaGuardado::kCajaGlobal), 10);
+  }
+
+  void validacion_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("convertir");
+    QTest::addColumn<QString>("nuevo");
+    QTest::addColumn<QString>("vacio");     // field emptied
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("número nuevo en 0") << "NOTA" << false << "0" << "" << "Introduce el número de comprobante nuevo";
+    QTest::newRow("número de otra nota activa, otra caja")
+        << "NOTA" << false << "20" << "" << "El número de comprobante nuevo ya existe";
+    QTest::newRow("número de una nota cancelada: libre") << "NOTA" << false << "21" << "" << "";
+    QTest::newRow("factura sin RFC") << "NOTA" << true << "" << "txtRFC" << "Introduce el R.F.C. del cliente";
+    QTest::newRow("factura sin calle") << "NOTA" << true << "" << "txtCalle" << "Introduce la calle del cliente";
+    QTest::newRow("factura sin CP") << "NOTA" << true << "" << "txtCP" << "Introduce el código postal del cliente";
+    QTest::newRow("nota sin nombre: sin cliente") << "NOTA" << false << "" << "txtNombre" << "";
+  }
+  void validacion() {
+    QFETCH(QString, tipo);
+    QFETCH(bool, convertir);
+    QFETCH(QString, nuevo);
+    QFETCH(QString, vacio);
+    QFETCH(QString, mensaje);
+    cliente(900, QStringLiteral("O'BRIEN SA"), QStringLiteral("ABC123"), QStringLiteral("OBR010101AAA"));
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50", 0, 900);
+    documento(QStringLiteral("N"), 20, 2, "50");
+    documento(QStringLiteral("N"), 21, 2, "50", 0, 1, QStringLiteral("C"));
+    abre();
+    carga(tipo, 12);
+    if (convertir) {
+      w_->chkFactura->click();
+      datosFactura();
+    }
+    if (!nuevo.isEmpty()) testenv::escribe(w_->txtNumeroNuevo, nuevo);
+    if (!vacio.isEmpty()) w_->findChild<QLineEdit*>(vacio)->clear();
+    const QStringList antes = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), mensaje.isEmpty() ? QStringList() : QStringList{QStringLiteral("Error: ") + mensaje});
+    if (!mensaje.isEmpty()) {
+      QCOMPARE(estado(), antes);
+      return;
+    }
+    if (vacio == "txtNombre") {
+      QVERIFY(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0"), {venta}).isNull());
+      QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {venta}).toInt(), 900);
+    }
+  }
+
+  // A failure on any table midway leaves every row as it was.
+  void fallaALaMitad_data() {
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<QString>("evento");
+    QTest::addColumn<bool>("convertir");
+    QTest::newRow("nuevo cliente") << "clientes" << "INSERT" << true;
+    QTest::newRow("número de factura") << "comprobantefactura" << "INSERT" << true;
+    QTest::newRow("nuevo comprobante") << "comprobantes" << "INSERT" << true;
+    QTest::newRow("cliente de la venta") << "ventas" << "UPDATE" << true;
+    QTest::newRow("renumeración: numeración") << "folios" << "INSERT OR UPDATE" << false;
+    QTest::newRow("renumeración: cliente de la venta") << "ventas" << "UPDATE" << false;
+  }
+  void fallaALaMitad() {
+    QFETCH(QString, tabla);
+    QFETCH(QString, evento);
+    QFETCH(bool, convertir);
+    documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    if (convertir) {
+      w_->chkFactura->click();
+      datosFactura();
+    } else {
+      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    }
+    exec(QStringLiteral("CREATE EXCEPTION E_REIMP 'falla a la mitad'"));
+    exec(QStringLiteral("CREATE TRIGGER T_REIMP FOR %1 BEFORE %2 AS BEGIN EXCEPTION E_REIMP; END").arg(tabla, evento));
+    const QStringList antes = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores().size(), 1);
+    QVERIFY2(errores().at(0).contains(QStringLiteral("falla a la mitad")), qPrintable(errores().at(0)));
+    QCOMPARE(estado(), antes);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // --- Taxes -------------------------------------------------------------------------------------
+
+  void impuestosDeVentaConKit() {
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    const int kit = testenv::ArticuloDeCodigo(conn(), codigos_[1]);
+    const int comp = testenv::ArticuloDeCodigo(conn(), codigos_[2]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 0, ieps = 8 WHERE clave = :a")).p(QStringLiteral("a"), kit).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), comp).Ejecuta();
+    const int venta = documento(QStringLiteral("T"), 55, 1, "324");
+    const int otra = documento(QStringLiteral("T"), 54, 1, "10");
+    exec(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(venta));
+    auto linea = [&](int orden, int juego, int articulo, const char* cantidad, const char* precio, const char* iva) {
+      db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, iva, ieps) "
+                                      "VALUES (:v, :o, :j, :a, :c, :p, :i, 0)"))
+          .p(QStringLiteral("v"), venta).p(QStringLiteral("o"), orden).p(QStringLiteral("j"), juego)
+          .p(QStringLiteral("a"), articulo).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(precio))
+          .c(QStringLiteral("i"), c(iva)).Ejecuta();
+    };
+    linea(1, 0, a, "2", "116", "1");
+    linea(2, 0, kit, "1", "108", "1");     // the kit: its price and taxes
+    linea(2, 1, comp, "3", "0", "0");      // its components: no price
+    linea(2, 2, a, "1", "0", "0");
+    linea(3, 0, 999999, "1", "50", "5");   // an article that no longer exists
+    // Tax rows as the sale stored them, before the rates changed.
+    auto fila = [&](int v, int articulo, int orden, const char* clave, const char* tasa, const char* importe) {
+      db::TSql(conn(), QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden, ClaveSat, TipoFactor, "
+                                      "TasaoCuota, Importe) VALUES (:v, :a, :o, :c, 'Tasa', :t, :i)"))
+          .p(QStringLiteral("v"), v).p(QStringLiteral("a"), articulo).p(QStringLiteral("o"), orden)
+          .p(QStringLiteral("c"), QString::fromLatin1(clave)).p(QStringLiteral("t"), QString::fromLatin1(tasa))
+          .c(QStringLiteral("i"), c(importe)).Ejecuta();
+    };
+    fila(venta, a, 1, "002", "0.080000", "1");
+    fila(venta, kit, 2, "002", "0.000000", "0");
+    fila(otra, a, 1, "002", "0.160000", "1.3793");
+    const QStringList otraAntes = filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra));
+
+    abre();
+    buscaTodo();
+    selecciona(QStringLiteral("TICKET"), 55);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT orden, juego, CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)) "
+                                  "FROM ventasdet WHERE venta = %1 ORDER BY orden, juego").arg(venta)),
+             (QStringList{"1 0 32.0000 0.0000", "2 0 0.0000 8.0000", "2 1 0.0000 0.0000", "2 2 0.0000 0.0000",
+                          "3 0 0.0000 0.0000"}));
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)), "
+                                  "CAST(total AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
+             QStringList{QStringLiteral("32.0000 8.0000 324.0000")});
+    QCOMPARE(filas(QStringLiteral("SELECT orden, articulo, ClaveSat, TipoFactor, TasaoCuota, CAST(importe AS VARCHAR(20)) "
+                                  "FROM VentasDetImpuestos WHERE venta = %1 ORDER BY orden, ClaveSat").arg(venta)),
+             (QStringList{QStringLiteral("1 %1 002 Tasa 0.160000 32.0000").arg(a),
+                          QStringLiteral("2 %1 002 Tasa 0.000000 0.0000").arg(kit),
+                          QStringLiteral("2 %1 003 Tasa 0.080000 8.0000").arg(kit)}));
+    QCOMPARE(filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra)), otraAntes);
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(importe AS VARCHAR(20)) FROM VentasDetImpuestos WHERE venta = %1").arg(otra)),
+             QStringList{QStringLiteral("1.3793")});
+  }
+
+  // The taxes follow what each line charged: a line's discount (a ticket discount of 10 %
+  // among them) lowers its taxes, so subtotal + taxes is still the total.
+  void impuestosConDescuento_data() {
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<QString>("iva");
+    QTest::newRow("10 % de descuento") << "10" << "10.5517";    // 76.50 with 16 % IVA
+    QTest::newRow("sin descuento") << "0" << "11.7241";         // 85.00
+    QTest::newRow("descuento total") << "100" << "0.0000";
+  }
+  void impuestosConDescuento() {
+    QFETCH(QString, descuento);
+    QFETCH(QString, iva);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    const int venta = documento(QStringLiteral("T"), 56, 1, "76.50");
+    exec(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(venta));
+    db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, juego, articulo, cantidad, precio, descuento, iva, "
+                                    "ieps) VALUES (:v, 1, 0, :a, 1, 85, :d, 0, 0)"))
+        .p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a).c(QStringLiteral("d"), c(descuento.toLatin1().constData()))
+        .Ejecuta();
+    abre();
+    buscaTodo();
+    selecciona(QStringLiteral("TICKET"), 56);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
+             QStringList{iva + QStringLiteral("")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
+             QStringList{iva});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(importe AS VARCHAR(20)) FROM VentasDetImpuestos WHERE venta = %1 "
+                                  "AND ClaveSat = '002'").arg(venta)),
+             QStringList{iva});
+  }
+
+  void impuestosFallaNoCambiaNada() {
+    const int venta = documento(QStringLiteral("T"), 55, 1, "116");
+    exec(QStringLiteral("UPDATE ventasdet SET precio = 116, iva = 1 WHERE venta = %1").arg(venta));
+    exec(QStringLiteral("UPDATE articulos SET iva = 16"));
+    exec(QStringLiteral("CREATE EXCEPTION E_IMP 'sin impuestos'"));
+    exec(QStringLiteral("CREATE TRIGGER T_IMP FOR ventas BEFORE UPDATE AS BEGIN EXCEPTION E_IMP; END"));
+    const QStringList antes = estado();
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores().size(), 1);
+    QVERIFY(errores().at(0).contains(QStringLiteral("sin impuestos")));
+    QCOMPARE(estado(), antes);
+  }
+
+  void regenerarFactura() {
+    documento(QStringLiteral("F"), 8, 1, "10");
+    const QStringList antes = estado();
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->mnuRegenerarVenta->trigger();
+    const auto r = DialogTester::last();
+    QCOMPARE(r.caption, QStringLiteral("Regenerar Factura"));
+    QCOMPARE(r.text, QStringLiteral("Desea Regenerar la factura? Esto generará una nueva factura ante el SAT.\n"
+                                    "La factura anterior debe ser cancelada manualmente."));
+    QCOMPARE(estado(), antes);
+  }
+
+  // --- Privileges ----------------------------------------------------------------------------------
+
+  void privilegios_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<bool>("convertir");
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("quien");     // "titular", "supervisor", "rechazo"
+    QTest::newRow("nota, titular") << "NOTA" << false << "R05" << "titular";
+    QTest::newRow("nota, supervisor") << "NOTA" << false << "R05" << "supervisor";
+    QTest::newRow("nota, rechazado") << "NOTA" << false << "R05" << "rechazo";
+    QTest::newRow("conversión, titular") << "NOTA" << true << "R02" << "titular";
+    QTest::newRow("conversión, supervisor") << "NOTA" << true << "R02" << "supervisor";
+    QTest::newRow("conversión, rechazada") << "NOTA" << true << "R02" << "rechazo";
+    QTest::newRow("cotización, supervisor") << "COTIZACION" << false << "R03" << "supervisor";
+  }
+  void privilegios() {
+    QFETCH(QString, tipo);
+    QFETCH(bool, convertir);
+    QFETCH(QString, codigo);
+    QFETCH(QString, quien);
+    db::TSql(conn(), QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
+                                    "VALUES (2, 'CAJERA', :contra, 'CAJERA', 2, 'A')"))
+        .p(QStringLiteral("contra"), rezFunc::CifraTexto(QStringLiteral("caja"), rezFunc::ObtieneLlaveUsuarios()))
+        .Ejecuta();
+    if (quien == "titular")
+      db::TSql(conn(), QStringLiteral("INSERT INTO privilegios (usuario, clave) VALUES (2, :c)"))
+          .p(QStringLiteral("c"), codigo)
+          .Ejecuta();
+    rezConsts::iUsuarioActual = 2;
+    const int venta = documento(ReimprimirTypes::LetraTipo(tipo), 12, 1, "50");
+    abre();
+    carga(tipo, 12);
+    if (convertir) {
+      w_->chkFactura->click();
+      datosFactura();
+    } else {
+      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("13"));
+    }
+    QString mensaje, pedido;
+    if (quien != "titular") autorizaAdministrador(&mensaje, &pedido, quien == "supervisor");
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(modales(), quien == "titular" ? QStringList() : QStringList{QStringLiteral("frmAutoriza")});
+    if (quien != "titular") {
+      QCOMPARE(pedido, codigo);
+      QCOMPARE(mensaje, QStringLiteral("(Comprobante: %1)").arg(convertir ? QStringLiteral("FACTURA") : tipo));
+    }
+    const int activos = valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta = :p0 AND estatus = 'A' "
+                                             "AND numero = 12"), {venta}).toInt();
+    QCOMPARE(activos, quien == "rechazo" ? 1 : 0);
+  }
+
+  // The main window's command: registered under the menu item of "Sistema".
+  void comandoDelMenu() {
+    Modulos::TRegistro registro;
+    Reimprimir::Registra(registro);
+    QVERIFY(registro.Contiene(Reimprimir::kAccionMenu));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestReimprimir)
+#include "tst_Reimprimir.moc"

@@ -1,0 +1,520 @@
+// The article report window: what each choice and filter hands its template, the report
+// read back from the preview's PDF, the messages, the layout by choice and the window's
+// memory in config.ini.
+#include "support/VistaReporte.h"
+#include "support/PlantillasPrueba.h"
+#include "support/ReportesArticulosFixture.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/reports/ReportesArticulos.h"
+#include "cash_reports/reports/ReportesComun.h"
+#include "app/Registro.h"
+#include "cash_reports/Functions.h"
+#include "core/users/MenuPermisos.h"
+#include "core/Modulos.h"
+#include "core/dm.h"
+#include "fakes/PdfTools.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+using ReportesArticulos::TfrmReportesArticulos;
+using ui::DialogTester;
+
+namespace {
+
+// The PDF's text as laid out, one printed line per line, blanks collapsed.
+QString Renglones(const QString& pdf) {
+  QStringList r;
+  for (const QString& l : fakes::PdfText(pdf, true).split(QLatin1Char('\n'))) {
+    const QString s = l.simplified();
+    if (!s.isEmpty()) r << s;
+  }
+  return r.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+namespace {
+
+const char* const kLlaves[] = {"ArticulosCategoria", "ArticulosCodigo", "ArticulosDepartamento", "ArticulosDescripcion",
+                               "ArticulosProveedor", "ArticulosUbicacion", "VentaSemanal"};
+
+QString texto(const QVariant& v) {
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+  return v.toString();
+}
+
+} // namespace
+
+class TestReportesArticulos : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  QTemporaryDir tmp_;
+  QTemporaryDir pdfs_;
+  testenv::ReportesArticulosFixture fx_;
+  QStringList mensajes_;   // the messages of the last click on Imprimir
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  // Picks the entry of a list as a click in its open list does.
+  static void elige(QComboBox* c, const QString& nombre) {
+    const int i = c->findText(nombre);
+    QVERIFY2(i >= 0, qPrintable(nombre));
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+  }
+  // Types a text; letters outside ASCII go as key events of their own.
+  static void escribe(QLineEdit* e, const QString& t) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    for (QChar ch : t) {
+      if (ch.unicode() < 128) {
+        QTest::keyClicks(e, QString(ch));
+      } else {
+        QKeyEvent p(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(e, &p);
+      }
+    }
+    QCOMPARE(e->text(), t.toUpper() == e->text() ? t.toUpper() : t);
+  }
+  // Sets the window's filters: the choice, Todo or Rango, and the two inputs of the choice
+  // (supplier or location list for 4, 5 and 7, the condition's index for 6).
+  void ajusta(TfrmReportesArticulos& w, int orden, bool rango, const QString& desde, const QString& hasta) {
+    w.rgpOrden->button(orden)->click();
+    (rango ? w.rdoRango : w.rdoTodo)->click();
+    switch (orden) {
+      case 0:
+        if (!desde.isEmpty()) elige(w.cmbCategIni, desde);
+        if (!hasta.isEmpty()) elige(w.cmbCategFin, hasta);
+        break;
+      case 1:
+        if (rango) escribe(w.txtCodigoIni, desde), escribe(w.txtCodigoFin, hasta);
+        break;
+      case 2:
+        if (!desde.isEmpty()) elige(w.cmbDeptoIni, desde);
+        if (!hasta.isEmpty()) elige(w.cmbDeptoFin, hasta);
+        break;
+      case 3:
+        if (rango) escribe(w.txtDescripIni, desde), escribe(w.txtDescripFin, hasta);
+        break;
+      case 4:
+      case 7: elige(w.cmbProveedor, desde); break;
+      case 5: elige(w.cmbUbicacion, desde); break;
+      case 6: w.rdgCondicion->button(desde.toInt())->click(); break;
+    }
+    if (orden == 7) {
+      w.dtInicio->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+      w.dtFin->setDateTime(QDateTime(QDate(2026, 3, 15), QTime(23, 59)));
+    }
+  }
+  // Clicks Imprimir; the preview, when one shows, is written to a PDF and its text returned.
+  QString imprime(TfrmReportesArticulos& w, bool* mostrado = nullptr) {
+    const QString pdf = pdfs_.filePath(QStringLiteral("reporte.pdf"));
+    const bool visto = testenv::VistaAPdf([&] { testenv::clic(w.btnImprimir); }, pdf);
+    mensajes_.clear();
+    for (const QString& m : testenv::textos())
+      if (!m.startsWith(QLatin1String("Vista previa"))) mensajes_ << m;
+    if (!visto) DialogTester::clear();
+    if (mostrado) *mostrado = visto;
+    return visto ? Renglones(pdf) : QString();
+  }
+
+private Q_SLOTS:
+  void initTestCase() {
+    QVERIFY(tmp_.isValid());
+    QVERIFY(pdfs_.isValid());
+    qputenv("TMPDIR", QFile::encodeName(tmp_.path()));
+    Functions::Inicializa();   // the functions the templates call, as the program registers them
+  }
+  void cleanupTestCase() { Functions::Finaliza(); }
+  void init() {
+    testenv::AbreDemo(folder_);
+    // The shipped configuration names every template of the window.
+    for (const char* llave : kLlaves)
+      QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Reportes"), QLatin1String(llave), QString()),
+               QLatin1String(llave) + QStringLiteral(".fr3"));
+    fx_ = {};
+    fx_.Escribe(conn());
+  }
+  void cleanup() {
+    QCOMPARE(testenv::CopiasTemporales(), 0);
+    QVERIFY(!QFile::exists(rezFunc::DirectorioTemporal() + QStringLiteral("VEDE2Z8.tmp")));
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // What each choice hands its template.
+  void variables_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<bool>("rango");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("plantilla");
+    QTest::addColumn<QStringList>("variables");   // %1 TIENDA, %2 PROVEEDOR D'ANGELO
+    QTest::newRow("category, all") << 0 << false << "" << "" << "ArticulosCategoria"
+                                   << QStringList{"CategoriaIni='0'", "CategoriaFin='ZZZZZZZZZZZZZ'"};
+    QTest::newRow("category, range") << 0 << true << "PRUEBA CAT A" << "PRUEBA CAT B" << "ArticulosCategoria"
+                                     << QStringList{"CategoriaIni='PRUEBA CAT A'", "CategoriaFin='PRUEBA CAT B'"};
+    QTest::newRow("code, all") << 1 << false << "" << "" << "ArticulosCodigo"
+                               << QStringList{"Codigoini=''", "Codigofin='ZZZZZZZZZZZZZ'"};
+    QTest::newRow("code, range keeps blanks") << 1 << true << " 990001" << "990002 " << "ArticulosCodigo"
+                                              << QStringList{"Codigoini=' 990001'", "Codigofin='990002 '"};
+    QTest::newRow("department, all") << 2 << false << "" << "" << "ArticulosDepartamento"
+                                     << QStringList{"DepartamentoIni='0'", "DepartamentoFin='ZZZZZZZZZZZZZ'", "Almacen=%1"};
+    QTest::newRow("department, range") << 2 << true << "BEBIDAS" << "PRUEBAS" << "ArticulosDepartamento"
+                                       << QStringList{"DepartamentoIni='BEBIDAS'", "DepartamentoFin='PRUEBAS'", "Almacen=%1"};
+    QTest::newRow("description with a quote") << 3 << true << "O'HARA" << "OÑA" << "ArticulosDescripcion"
+                                              << QStringList{"Descripcionini='O''HARA'", "Descripcionfin='OÑA'"};
+    QTest::newRow("supplier") << 4 << false << "PROVEEDOR D'ANGELO" << "" << "ArticulosProveedor"
+                              << QStringList{"Proveedorini=%2"};
+    QTest::newRow("location") << 5 << false << "BODEGA PRUEBA" << "" << "ArticulosUbicacion"
+                              << QStringList{"Almacen=%1", "Ubicacion='BODEGA PRUEBA'"};
+    QTest::newRow("stock <= 0") << 6 << false << "0" << "" << "MenorQueCero.fr3" << QStringList{"Almacen=%1"};
+    QTest::newRow("stock > 0") << 6 << true << "1" << "" << "MayorQueCero.fr3" << QStringList{"Almacen=%1"};
+    QTest::newRow("stock < 5") << 6 << false << "2" << "" << "MenorQue5.fr3" << QStringList{"Almacen=%1"};
+    QTest::newRow("weekly, name unquoted")
+        << 7 << false << "PROVEEDOR D'ANGELO" << "" << "VentaSemanal"
+        << QStringList{"FechaInicial=01/03/2026 00:00", "FechaFinal=15/03/2026 23:59", "Proveedor=%2",
+                       "NombreProveedor=PROVEEDOR D'ANGELO"};
+  }
+  void variables() {
+    QFETCH(int, orden);
+    QFETCH(bool, rango);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, plantilla);
+    QFETCH(QStringList, variables);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, rango, desde, hasta);
+    const ReportesArticulos::TReporte r = w.Reporte();
+    QCOMPARE(r.Llave.isEmpty() ? r.Archivo : r.Llave, plantilla);
+    QStringList dados;
+    for (const auto& v : r.Variables) dados << v.Nombre + QLatin1Char('=') + texto(v.Valor);
+    QStringList esperados;
+    for (const QString& v : variables) esperados << QString(v).replace(QStringLiteral("%1"), QString::number(fx_.tienda))
+                                                      .replace(QStringLiteral("%2"), QString::number(fx_.proveedor));
+    QCOMPARE(dados, esperados);
+  }
+
+  // The reports themselves, read back from the preview.
+  void imprime_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<bool>("rango");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("almacen");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::addColumn<QStringList>("ausente");
+    QTest::newRow("category range")
+        << 0 << true << "PRUEBA CAT A" << "PRUEBA CAT B" << ""
+        << QStringList{"ABARROTES LA ESPERANZA", "ARTÍCULOS POR CATEGORÍA", "Categorías: PRUEBA CAT A a PRUEBA CAT B",
+                       "Categoría: PRUEBA CAT A", "990001 ARTICULO PRUEBA UNO PRUEBAS $10.00 $15.00 7",
+                       "Categoría: PRUEBA CAT B", "990002 ARTICULO PRUEBA DOS PRUEBAS $20.00 $30.00 0",
+                       "Total de artículos: 2"}
+        << QStringList{"TRES", "DEFAULT"};
+    QTest::newRow("category all") << 0 << false << "" << "" << ""
+                                  << QStringList{"Categoría: DEFAULT", "Categoría: PRUEBA CAT C", "ARTICULO PRUEBA TRES"}
+                                  << QStringList{};
+    QTest::newRow("code range") << 1 << true << "990001" << "990002" << ""
+                                << QStringList{"ARTÍCULOS POR CÓDIGO", "990001 ARTICULO PRUEBA UNO", "990002 ARTICULO PRUEBA DOS",
+                                               "Total de artículos: 2 7"}
+                                << QStringList{"TRES"};
+    QTest::newRow("description range") << 3 << true << "ARTICULO PRUEBA D" << "ARTICULO PRUEBA U" << ""
+                                       << QStringList{"ARTICULO PRUEBA DOS", "ARTICULO PRUEBA TRES", "Total de artículos: 2"}
+                                       << QStringList{"PRUEBA UNO"};
+    QTest::newRow("department in TIENDA")
+        << 2 << true << "PRUEBAS" << "PRUEBAS" << "TIENDA"
+        << QStringList{"ARTÍCULOS POR DEPARTAMENTO", "Almacén: TIENDA", "Departamento: PRUEBAS",
+                       "990002 ARTICULO PRUEBA DOS 0 $20.00 $0.00", "990003 ARTICULO PRUEBA TRES -2 $5.00 -$10.00",
+                       "990001 ARTICULO PRUEBA UNO 7 $10.00 $70.00",
+                       "Artículos: 3 5 $60.00", "Total de artículos: 3 5 $60.00"}
+        << QStringList{"BEBIDAS"};
+    QTest::newRow("department, unknown warehouse: all of them")
+        << 2 << true << "PRUEBAS" << "PRUEBAS" << "NINGUNO"
+        << QStringList{"Almacén: Todos", "990003 ARTICULO PRUEBA TRES 2 $5.00 $10.00", "Total de artículos: 3 9 $80.00"}
+        << QStringList{};
+    QTest::newRow("supplier") << 4 << false << "PROVEEDOR D'ANGELO" << "" << ""
+                              << QStringList{"ARTÍCULOS POR PROVEEDOR", "Proveedor: PROVEEDOR D'ANGELO",
+                                             "990002 ARTICULO PRUEBA DOS $19.00 $20.00 $30.00",
+                                             "990001 ARTICULO PRUEBA UNO $9.50 $10.00 $15.00", "Total de artículos: 2"}
+                              << QStringList{"TRES"};
+    QTest::newRow("location") << 5 << false << "BODEGA PRUEBA" << "" << "TIENDA"
+                              << QStringList{"ARTÍCULOS POR UBICACIÓN", "Ubicación: BODEGA PRUEBA", "Almacén: TIENDA",
+                                             "ARTICULO PRUEBA DOS", "990003 ARTICULO PRUEBA TRES PRUEBAS -2",
+                                             "Total de artículos: 3 5"}
+                              << QStringList{};
+    QTest::newRow("stock <= 0") << 6 << false << "0" << "" << "TIENDA"
+                                << QStringList{"Existencia menor o igual a cero", "990002 ARTICULO PRUEBA DOS PRUEBAS $20.00 0",
+                                               "990003 ARTICULO PRUEBA TRES PRUEBAS $5.00 -2"}
+                                << QStringList{"PRUEBA UNO"};
+    QTest::newRow("stock > 0") << 6 << false << "1" << "" << "TIENDA"
+                               << QStringList{"Existencia mayor que cero", "990001 ARTICULO PRUEBA UNO PRUEBAS $10.00 7"}
+                               << QStringList{"PRUEBA DOS", "PRUEBA TRES"};
+    QTest::newRow("stock < 5 in BODEGA NORTE") << 6 << false << "2" << "" << "BODEGA NORTE"
+                                               << QStringList{"Almacén: BODEGA NORTE", "ARTICULO PRUEBA TRES PRUEBAS $5.00 4",
+                                                              "ARTICULO PRUEBA UNO PRUEBAS $10.00 0"}
+                                               << QStringList{};
+    QTest::newRow("weekly sales")
+        << 7 << false << "PROVEEDOR D'ANGELO" << "" << ""
+        << QStringList{"VENDIDOS POR SEMANA", "Proveedor: PROVEEDOR D'ANGELO", "Del 01/03/2026 al 15/03/2026",
+                       "Semana del 02/03/2026", "990002 ARTICULO PRUEBA DOS 1 $30.00", "990001 ARTICULO PRUEBA UNO 2 $30.00",
+                       "Artículos: 2 3 $60.00", "Semana del 09/03/2026", "990001 ARTICULO PRUEBA UNO 3 $45.00",
+                       "Artículos: 1 3 $45.00",
+                       "Total de artículos: 3 6 $105.00"}
+        << QStringList{"TRES"};
+  }
+  void imprime() {
+    QFETCH(int, orden);
+    QFETCH(bool, rango);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, almacen);
+    QFETCH(QStringList, esperado);
+    QFETCH(QStringList, ausente);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, rango, desde, hasta);
+    if (!almacen.isEmpty()) w.cmbAlmacenes->setEditText(almacen);
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    qsizetype hallado = 0;
+    for (const QString& e : esperado) {
+      const qsizetype i = t.indexOf(e, hallado);
+      QVERIFY2(i >= 0, qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+      hallado = i + e.size();
+    }
+    for (const QString& a : ausente) QVERIFY2(!t.contains(a), qPrintable(a));
+    QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join(QLatin1Char('\n'))));
+  }
+
+  // A supplier without articles: a message instead of an empty page.
+  void sinInformacion() {
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 4, false, QStringLiteral("PROVEEDOR SIN ARTICULOS"), QString());
+    bool mostrado = true;
+    imprime(w, &mostrado);
+    QVERIFY(!mostrado);
+    QCOMPARE(mensajes_, QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
+  void llaveVacia() {
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("ArticulosCodigo"), QString());
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 1, false, QString(), QString());
+    bool mostrado = true;
+    imprime(w, &mostrado);
+    QVERIFY(!mostrado);
+    QCOMPARE(mensajes_, QStringList{QStringLiteral("Error: El archivo  no existe")});
+    QVERIFY(w.isVisible());
+  }
+
+  // A stock-condition file that is not there: the shared patch's message.
+  void sinArchivoExistencia() {
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("ArticulosExistencia"), QStringLiteral("C:\\Plantillas\\Otra"));
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 6, false, QStringLiteral("1"), QString());
+    QCOMPARE(w.Reporte().Archivo, QStringLiteral("OtraMayorQueCero.fr3"));
+    bool mostrado = true;
+    imprime(w, &mostrado);
+    QVERIFY(!mostrado);
+    QCOMPARE(mensajes_, QStringList{QStringLiteral("Error de archivo: No se encontró el archivo de reporte especificado.")});
+  }
+
+  void archivoExistencia_data() {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<int>("condicion");
+    QTest::addColumn<QString>("archivo");
+    QTest::newRow("name") << "Existencia" << 1 << "ExistenciaMayorQueCero.fr3";
+    QTest::newRow("folder dropped") << "C:\\Plantillas\\Existencia" << 0 << "ExistenciaMenorQueCero.fr3";
+    QTest::newRow("empty") << "" << 2 << "MenorQue5.fr3";
+  }
+  void archivoExistencia() {
+    QFETCH(QString, valor);
+    QFETCH(int, condicion);
+    QFETCH(QString, archivo);
+    QCOMPARE(TfrmReportesArticulos::ArchivoExistencia(valor, condicion), archivo);
+  }
+
+  // Rango with an empty input of the pair stops with a message; Todo passes with the same lists.
+  void rangoInvalido_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("category") << 0;
+    QTest::newRow("code") << 1;
+    QTest::newRow("department") << 2;
+    QTest::newRow("description") << 3;
+  }
+  void rangoInvalido() {
+    QFETCH(int, orden);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, true, QString(), QString());
+    if (orden == 0) w.cmbCategFin->setCurrentIndex(-1);
+    if (orden == 2) w.cmbDeptoFin->setCurrentIndex(-1);
+    if (orden == 1) escribe(w.txtCodigoIni, QStringLiteral("990001"));
+    bool mostrado = true;
+    imprime(w, &mostrado);
+    QVERIFY(!mostrado);
+    QCOMPARE(mensajes_, QStringList{QStringLiteral("Error: Introduce un rango válido")});
+    DialogTester::clear();
+    w.rdoTodo->click();
+    imprime(w, &mostrado);
+    QVERIFY(mostrado);
+  }
+
+  // Which filter each choice shows.
+  void disposicion_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("etiqueta");   // lblUbicacion's text, "-" hidden
+    QTest::addColumn<bool>("radios");
+    QTest::addColumn<bool>("desdeHasta");
+    QTest::addColumn<bool>("almacen");
+    QTest::addColumn<bool>("fechas");
+    QTest::newRow("category") << 0 << "pnlCateg" << "-" << true << true << true << false;
+    QTest::newRow("code") << 1 << "pnlCodigo" << "-" << true << true << true << false;
+    QTest::newRow("department") << 2 << "pnlDepto" << "-" << true << true << true << false;
+    QTest::newRow("description") << 3 << "pnlDescrip" << "-" << true << true << true << false;
+    QTest::newRow("supplier") << 4 << "pnlProveedor" << "Proveedor:" << false << false << true << false;
+    QTest::newRow("location") << 5 << "pnlUbicacion" << "Ubicación:" << false << false << true << false;
+    QTest::newRow("condition") << 6 << "pnlCondicion" << "Existencia:" << true << false << true << false;
+    QTest::newRow("weekly") << 7 << "pnlProveedor" << "Proveedor:" << false << false << false << true;
+  }
+  void disposicion() {
+    QFETCH(int, orden);
+    QFETCH(QString, panel);
+    QFETCH(QString, etiqueta);
+    QFETCH(bool, radios);
+    QFETCH(bool, desdeHasta);
+    QFETCH(bool, almacen);
+    QFETCH(bool, fechas);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    QCOMPARE(w.ItemIndex(), -1);
+    w.rgpOrden->button(orden)->click();
+    for (const char* p : {"pnlCateg", "pnlCodigo", "pnlDepto", "pnlDescrip", "pnlProveedor", "pnlUbicacion", "pnlCondicion"})
+      QCOMPARE(w.findChild<QWidget*>(QLatin1String(p))->isVisible(), panel == QLatin1String(p));
+    QCOMPARE(w.lblUbicacion->isVisible(), etiqueta != QLatin1String("-"));
+    if (etiqueta != QLatin1String("-")) QCOMPARE(w.lblUbicacion->text(), etiqueta);
+    QCOMPARE(w.rdoTodo->isVisible(), radios);
+    QCOMPARE(w.rdoRango->isVisible(), radios);
+    QCOMPARE(w.lblDesde->isVisible(), desdeHasta);
+    QCOMPARE(w.lblHasta->isVisible(), desdeHasta);
+    QCOMPARE(w.grpAlmacen->isVisible(), almacen);
+    QCOMPARE(w.grpFechas->isVisible(), fechas);
+  }
+
+  void rangoHabilita() {
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    const QList<QWidget*> entradas{w.txtCodigoIni, w.txtCodigoFin, w.cmbCategIni, w.cmbCategFin, w.cmbDeptoIni,
+                                   w.cmbDeptoFin, w.txtDescripIni, w.txtDescripFin, w.lblDesde, w.lblHasta};
+    QVERIFY(w.rdoTodo->isChecked());
+    for (QWidget* e : entradas) QVERIFY(!e->isEnabled());
+    w.rdoRango->click();
+    for (QWidget* e : entradas) QVERIFY(e->isEnabled());
+    w.rdoTodo->click();
+    for (QWidget* e : entradas) QVERIFY(!e->isEnabled());
+  }
+
+  // Picking an end department before the start moves the end to the start.
+  void parDepartamentos() {
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 2, true, QStringLiteral("PRUEBAS"), QString());
+    elige(w.cmbDeptoFin, QStringLiteral("BEBIDAS"));
+    QCOMPARE(w.cmbDeptoFin->currentText(), QStringLiteral("PRUEBAS"));
+    elige(w.cmbDeptoIni, QStringLiteral("ABARROTES"));
+    QCOMPARE(w.cmbDeptoFin->currentText(), QStringLiteral("PRUEBAS"));
+    // The category pair has no such rule.
+    w.rgpOrden->button(0)->click();
+    elige(w.cmbCategIni, QStringLiteral("PRUEBA CAT B"));
+    elige(w.cmbCategFin, QStringLiteral("PRUEBA CAT A"));
+    QCOMPARE(w.cmbCategFin->currentText(), QStringLiteral("PRUEBA CAT A"));
+  }
+
+  // Lists filled on show, first entries chosen, the work warehouse found in any letter case.
+  void listas_data() {
+    QTest::addColumn<QString>("trabajo");
+    QTest::addColumn<QString>("elegido");
+    QTest::newRow("same case") << "TIENDA" << "TIENDA";
+    QTest::newRow("other case") << "bodega norte" << "BODEGA NORTE";
+    QTest::newRow("no such warehouse") << "MATRIZ" << "";
+  }
+  void listas() {
+    QFETCH(QString, trabajo);
+    QFETCH(QString, elegido);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Almacen"), trabajo);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    QCOMPARE(w.sAlmacenTrabajo, trabajo);
+    QCOMPARE(w.cmbAlmacenes->currentText(), elegido);
+    QCOMPARE(w.cmbCategIni->currentIndex(), 0);
+    QCOMPARE(w.cmbDeptoIni->currentText(), QStringLiteral("ABARROTES"));
+    QCOMPARE(w.cmbProveedor->currentIndex(), 0);
+    QCOMPARE(w.cmbUbicacion->currentIndex(), 0);
+    QVERIFY(w.cmbProveedor->findText(QStringLiteral("PROVEEDOR D'ANGELO")) >= 0);
+    QCOMPARE(w.cmbCategIni->findText(QStringLiteral("PRUEBA CAT C")), w.cmbCategIni->count() - 1);
+    w.rgpOrden->button(2)->click();
+    const int almacen = w.Reporte().Variables.back().Valor.toInt();
+    QCOMPARE(almacen, elegido.isEmpty() ? 0 : elegido == QLatin1String("TIENDA") ? fx_.tienda : fx_.norte);
+    const QDate hoy = QDate::currentDate();
+    QVERIFY(w.dtInicio->date() == hoy || w.dtInicio->date() == hoy.addDays(-1));
+  }
+
+  // Reportes > Artículos opens the window; its permission bit follows Compras and Ventas.
+  void menu() {
+    Modulos::TRegistro registro;
+    Registro::RegistraModulos(registro);
+    QVERIFY(registro.Contiene(ReportesArticulos::kAccionMenu));
+    const MenuPermisos::TGrupoMenu& reportes = MenuPermisos::GruposMenu()[2];
+    QCOMPARE(reportes.Nombre, QStringLiteral("mnuReportes"));
+    QCOMPARE(reportes.Opciones.at(2).Nombre, ReportesArticulos::kAccionMenu);
+    QCOMPARE(reportes.Opciones.at(2).Valor, 4);
+  }
+
+  // Position and choice kept in [RepArticulos]; none chosen is stored as -1.
+  void memoria() {
+    {
+      TfrmReportesArticulos w;
+      testenv::muestra(&w);
+      w.move(120, 90);
+      w.rgpOrden->button(3)->click();
+      testenv::clic(w.btnCancelar);
+    }
+    ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    const QString s = ReportesArticulos::kSeccion;
+    QCOMPARE(ini.ReadString(s, QStringLiteral("Tipo"), QString()), QStringLiteral("3"));
+    const int x = ini.ReadString(s, QStringLiteral("Posx"), QString()).toInt();
+    const int y = ini.ReadString(s, QStringLiteral("Posy"), QString()).toInt();
+    TfrmReportesArticulos w;
+    QCOMPARE(w.ItemIndex(), 3);
+    QCOMPARE(w.pos(), QPoint(x, y));
+    testenv::muestra(&w);
+    QVERIFY(w.findChild<QWidget*>(QStringLiteral("pnlDescrip"))->isVisible());
+  }
+};
+
+TOLVAR_TEST_MAIN(TestReportesArticulos)
+#include "tst_ReportesArticulos.moc"

@@ -1,0 +1,215 @@
+// The sales statistics over a month of sales written for the test: the rankings take the first
+// n articles of the range (cancelled sales, quotations and other months left out, returns
+// deducted), the unsold list the rest; the window comes back where it was closed.
+#include "support/PlantillasPrueba.h"
+#include "support/Ventanas.h"
+#include "support/VentasFixture.h"
+#include "support/VistaReporte.h"
+
+#include "cash_reports/reports/ReportesEstadisticas.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QSpinBox>
+
+using money::Currency;
+using ReportesEstadisticas::TfrmReportesEstadisticas;
+
+namespace {
+struct Articulo {
+  int clave = 0;
+  QString codigo;
+  QString descripcion;
+};
+}
+
+class TestReportesEstadisticas : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  QTemporaryDir tmp_;   // the process's own temporary folder: copies of other test programs never count
+  std::vector<Articulo> art_;   // A, B, C sold in March; D only cancelled; E only in April
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  int venta(const QDate& fecha, const QTime& hora, const QString& tipo, const QString& estatus,
+            std::vector<testenv::RenglonFixture> renglones) {
+    testenv::VentaFixture v;
+    v.tipo = tipo;
+    v.fecha = fecha;
+    v.hora = hora;
+    v.estatus = estatus;
+    v.renglones = std::move(renglones);
+    return testenv::EscribeVenta(conn(), v);
+  }
+  void utilidad(int venta, const Articulo& a, int importe) {
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET utilidad = :u WHERE venta = :v AND articulo = :a"))
+        .c(QStringLiteral("u"), Currency(importe)).p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a.clave)
+        .Ejecuta();
+  }
+  testenv::RenglonFixture renglon(int i, int cantidad, int devolucion = 0) {
+    return testenv::RenglonFixture(art_[size_t(i)].codigo, Currency(cantidad), Currency(devolucion));
+  }
+
+  void rango(TfrmReportesEstadisticas& w) {
+    w.dtInicio->setDateTime(QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2025, 3, 31), QTime(9, 0)));
+  }
+
+private slots:
+  void initTestCase() { qputenv("TMPDIR", QFile::encodeName(tmp_.path())); }
+  void init() {
+    testenv::AbreDemo(folder_);
+    art_.clear();
+    db::TZQuery q(&conn());
+    q.SQL.setText(QStringLiteral(
+        "SELECT FIRST 5 a.clave, MIN(c.codigo), MIN(COALESCE(NULLIF(TRIM(a.desc_larga), ''), a.desc_corta)) "
+        "FROM articulos a JOIN codigos c ON (c.articulo = a.clave AND c.tipo = 'P') "
+        "WHERE a.estatus = 'A' AND CHAR_LENGTH(a.desc_larga) BETWEEN 8 AND 30 GROUP BY a.clave ORDER BY a.clave"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      art_.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsString()});
+    QCOMPARE(int(art_.size()), 5);
+
+    const QDate marzo(2025, 3, 10);
+    const int v1 = venta(marzo, QTime(9, 0), QStringLiteral("T"), QStringLiteral("A"), {renglon(0, 3), renglon(1, 5, 1)});
+    utilidad(v1, art_[0], 6);
+    utilidad(v1, art_[1], 40);
+    const int v2 = venta(marzo.addDays(5), QTime(18, 0), QStringLiteral("N"), QStringLiteral("A"), {renglon(0, 2)});
+    utilidad(v2, art_[0], 4);
+    // The last day counts whole, whatever the end picker's time.
+    const int v3 = venta(QDate(2025, 3, 31), QTime(20, 0), QStringLiteral("F"), QStringLiteral("A"), {renglon(2, 1)});
+    utilidad(v3, art_[2], 5);
+    venta(marzo, QTime(11, 0), QStringLiteral("T"), QStringLiteral("C"), {renglon(3, 9)});
+    venta(marzo, QTime(11, 0), QStringLiteral("C"), QStringLiteral("A"), {renglon(0, 100)});
+    venta(QDate(2025, 4, 2), QTime(8, 0), QStringLiteral("T"), QStringLiteral("A"), {renglon(4, 7)});
+  }
+  void cleanup() {
+    QCOMPARE(testenv::CopiasTemporales(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  void rankings_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<int>("registros");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QList<int>>("enOrden");   // articles listed, in this order
+    QTest::addColumn<QStringList>("totales");   // the count and the profit total
+    QTest::newRow("más vendidos 2") << 0 << 2 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{0, 1}
+                                    << QStringList{"Registros: 2", "$50.00"};
+    QTest::newRow("más vendidos 25") << 0 << 25 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{0, 1, 2}
+                                     << QStringList{"Registros: 3", "$55.00"};
+    QTest::newRow("mayor utilidad 2") << 1 << 2 << "CON MAYOR UTILIDAD" << QList<int>{1, 0}
+                                      << QStringList{"Registros: 2", "$50.00"};
+    QTest::newRow("menos vendidos 2") << 2 << 2 << "LOS ARTÍCULOS MENOS VENDIDOS" << QList<int>{2, 1}
+                                      << QStringList{"Registros: 2", "$45.00"};
+    QTest::newRow("menos vendidos 1") << 2 << 1 << "LOS ARTÍCULOS MENOS VENDIDOS" << QList<int>{2}
+                                      << QStringList{"Registros: 1", "$5.00"};
+  }
+  void rankings() {
+    QFETCH(int, orden);
+    QFETCH(int, registros);
+    QFETCH(QString, titulo);
+    QFETCH(QList<int>, enOrden);
+    QFETCH(QStringList, totales);
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    rango(w);
+    w.txtRegistros->selectAll();
+    QTest::keyClicks(w.txtRegistros, QString::number(registros));
+    QCOMPARE(w.txtRegistros->value(), registros);
+    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    QVERIFY2(texto.contains(titulo), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("Del 01/03/2025 al 31/03/2025")), qPrintable(texto));
+    qsizetype previo = -1;
+    for (int i : enOrden) {
+      const qsizetype p = texto.indexOf(art_[size_t(i)].descripcion);
+      QVERIFY2(p > previo, qPrintable(art_[size_t(i)].descripcion + QStringLiteral(" | ") + texto));
+      previo = p;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (!enOrden.contains(i))
+        QVERIFY2(!texto.contains(art_[size_t(i)].descripcion), qPrintable(art_[size_t(i)].descripcion));
+    for (const QString& t : totales) QVERIFY2(texto.contains(t), qPrintable(t + QStringLiteral(" | ") + texto));
+  }
+
+  // Every active article without a counted sale in the range, the sold ones left out.
+  void noVendidos() {
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(3)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    QVERIFY2(texto.contains(QStringLiteral("ARTÍCULOS NO VENDIDOS")), qPrintable(texto));
+    for (int i = 0; i < 3; ++i) QVERIFY2(!texto.contains(art_[size_t(i)].descripcion), qPrintable(texto));
+    QVERIFY2(texto.contains(art_[3].descripcion), qPrintable(texto));
+    QVERIFY2(texto.contains(art_[4].descripcion), qPrintable(texto));
+    const int activos = db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM articulos WHERE estatus = 'A'"))
+                            .Escalar().toInt();
+    QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
+  }
+
+  // A range without sales gives the message, not an empty page.
+  void sinVentas() {
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.dtInicio->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+    testenv::clic(w.btnImprimir);
+    QCOMPARE(testenv::textos(),
+             QStringList{QStringLiteral("Reportes: No hay información para el reporte solicitado.")});
+  }
+
+  void claveVacia() {
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("MasVendidos"), QString());
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    testenv::clic(w.btnImprimir);
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: El archivo  no existe")});
+  }
+
+  // Both pickers start now; the count starts at 10 and the arrow keys step it.
+  void inicio() {
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    QVERIFY(w.dtInicio->dateTime() >= antes && w.dtFin->dateTime() >= antes);
+    QCOMPARE(w.Orden(), 0);
+    QCOMPARE(w.txtRegistros->value(), 10);
+    w.txtRegistros->setFocus();
+    QTest::keyClick(w.txtRegistros, Qt::Key_Up);
+    QCOMPARE(w.txtRegistros->value(), 11);
+    QTest::keyClick(w.txtRegistros, Qt::Key_Down);
+    QTest::keyClick(w.txtRegistros, Qt::Key_Down);
+    QCOMPARE(w.txtRegistros->value(), 9);
+  }
+
+  // Without a stored place the window opens at 0, 0; it comes back where it was closed.
+  void posicion() {
+    {
+      TfrmReportesEstadisticas w;
+      QCOMPARE(w.pos(), QPoint(0, 0));
+      testenv::muestra(&w);
+      w.move(100, 200);
+      testenv::clic(w.btnCancelar);
+    }
+    const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
+    QCOMPARE(ini.ReadString(QStringLiteral("RepEstadisticas"), QStringLiteral("Posx"), QString()), QStringLiteral("100"));
+    QCOMPARE(ini.ReadString(QStringLiteral("RepEstadisticas"), QStringLiteral("Posy"), QString()), QStringLiteral("200"));
+    TfrmReportesEstadisticas otra;
+    QCOMPARE(otra.pos(), QPoint(100, 200));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestReportesEstadisticas)
+#include "tst_ReportesEstadisticas.moc"

@@ -1,0 +1,255 @@
+// The article save without its window: a record written on the demo shop's database through a
+// connection of the test's own, checked row by row.
+#include "support/TestEnv.h"
+
+#include "catalogue/articles/ArticuloGuardado.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZQuery.h"
+
+using ArticulosTypes::TArticuloRegistro;
+using money::Currency;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+} // namespace
+
+class TestArticuloGuardado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<db::TZConnection> conn_;   // the save's connection
+  std::unique_ptr<db::TZConnection> otra_;   // another register, to see only what was committed
+
+  QString valor(const QString& sql) { return testenv::scalar(*otra_, sql); }
+  int entero(const QString& sql) { return valor(sql).toInt(); }
+  void ejecuta(const QString& sql) { otra_->ExecuteDirect(sql); }
+
+  // An article of base unit PIEZA as the window gives it for a new one, stock 5 in the active
+  // warehouse (TIENDA), one supplier and IVA.
+  TArticuloRegistro nuevo(const QString& codigo, const QString& descripcion) {
+    TArticuloRegistro r;
+    r.Nuevo = true;
+    r.Codigo = codigo;
+    r.CodigosAlternos = {codigo + QStringLiteral("-A"), codigo + QStringLiteral("-B")};
+    r.DescCorta = descripcion.left(20);
+    r.DescLarga = descripcion;
+    r.PrecioPublico = c("19.99");
+    r.Precio2 = c("18.50");
+    r.Precio3 = c("17.25");
+    r.Precio4 = c("16.0001");
+    r.Costo = c("12.3456");
+    r.Iva = c("16");
+    r.Porcentaje = c("25.5");
+    r.Activo = true;
+    r.Categoria = entero(QStringLiteral("SELECT clave FROM categorias WHERE nombre = 'DEFAULT' AND tipo = 'A'"));
+    r.Departamento = entero(QStringLiteral("SELECT clave FROM departamentos WHERE nombre = 'DEFAULT'"));
+    r.Ubicacion = QVariant();   // no location: stored as NULL
+    r.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'PIEZA'"));
+    r.UnidadAnterior = r.Unidad;
+    r.Tipo = entero(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'PIEZA'"));
+    r.Guid = QStringLiteral("{7E57A000-0000-0000-0000-000000000001}");
+    r.Marca = QStringLiteral("MARCA DE PRUEBA");   // not in the list yet
+    r.Proveedores.push_back({entero(QStringLiteral("SELECT MIN(clave) FROM proveedores")), c("11.5")});
+    const int iva = entero(QStringLiteral("SELECT MIN(clave) FROM impuestos WHERE nombre = 'IVA16'"));
+    r.Impuestos = {iva, iva};   // listed twice, written once
+    r.AlmacenActivo = entero(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'"));
+    r.Existencia = c("5");
+    r.Minimo = c("1");
+    r.Maximo = c("10");
+    r.ControlCantidad = true;
+    return r;
+  }
+
+  // Every row the save writes for an article, as text, for before/after comparisons.
+  QString huella(int clave) {
+    QStringList partes;
+    for (const char* sql :
+         {"SELECT desc_larga || '|' || precio1 || '|' || precio2 || '|' || unidade || '|' || marca FROM articulos "
+          "WHERE clave = %1",
+          "SELECT LIST(codigo || tipo, ',') FROM (SELECT codigo, tipo FROM codigos WHERE articulo = %1 ORDER BY codigo)",
+          "SELECT LIST(unidad || ':' || precio, ',') FROM (SELECT * FROM precios WHERE articulo = %1 ORDER BY unidad)",
+          "SELECT LIST(proveedor || ':' || costo, ',') FROM articulo_proveedores WHERE articulo = %1",
+          "SELECT LIST(impuesto, ',') FROM articulosimpuestos WHERE articulo = %1",
+          "SELECT LIST(cvealmacen || ':' || existencia || ':' || minimo || ':' || maximo, ',') FROM (SELECT * FROM "
+          "almacen_existencia WHERE cvearticulo = %1 ORDER BY cvealmacen)"})
+      partes << valor(QString::fromLatin1(sql).arg(clave));
+    return partes.join(QLatin1String(" / "));
+  }
+
+private Q_SLOTS:
+  void init() {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    conn_ = folder_->connect();
+    otra_ = folder_->connect();
+  }
+  void cleanup() {
+    otra_.reset();
+    conn_.reset();
+    folder_.reset();
+  }
+
+  void altaNueva() {
+    const int antes = entero(QStringLiteral("SELECT MAX(clave) FROM articulos"));
+    const TArticuloRegistro r = nuevo(QStringLiteral("7509990001001"), QStringLiteral("ARTICULO GUARDADO SIN VENTANA"));
+    const int clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    QVERIFY(clave > antes);
+    QVERIFY(!conn_->InTransaction());
+
+    const int marca = entero(QStringLiteral("SELECT clave FROM marcas WHERE nombre = 'MARCA DE PRUEBA'"));
+    QVERIFY(marca > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT desc_larga || '|' || precio1 || '|' || precio4 || '|' || ult_costo || '|' || "
+                                  "porcentaje_precio || '|' || estatus || '|' || marca || '|' || color || '|' || guid "
+                                  "FROM articulos WHERE clave = %1")
+                       .arg(clave)),
+             QStringLiteral("ARTICULO GUARDADO SIN VENTANA|19.9900|16.0001|12.3456|25.5000|A|%1|%2|"
+                            "{7E57A000-0000-0000-0000-000000000001}")
+                 .arg(marca)
+                 .arg(valor(QStringLiteral("SELECT clave FROM colores WHERE nombre = 'DEFAULT'"))));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo, ',') FROM (SELECT * FROM codigos WHERE articulo = %1 "
+                                  "ORDER BY codigo)")
+                       .arg(clave)),
+             QStringLiteral("7509990001001P,7509990001001-AS,7509990001001-BS"));
+    QCOMPARE(valor(QStringLiteral("SELECT unidad || ':' || precio FROM precios WHERE articulo = %1").arg(clave)),
+             QStringLiteral("%1:19.9900").arg(r.Unidad));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave)), 1);
+    QCOMPARE(valor(QStringLiteral("SELECT costo FROM articulo_proveedores WHERE articulo = %1").arg(clave)),
+             QStringLiteral("11.5"));
+    // Every warehouse of the demo shop gets its row with the stock typed.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cvearticulo = %1 AND existencia = 5 "
+                                   "AND cantidad_cnt = 'S' AND cveubicacion IS NULL")
+                        .arg(clave)),
+             entero(QStringLiteral("SELECT COUNT(*) FROM almacenes")));
+
+    // A second article with the same new brand finds it instead of adding it again.
+    TArticuloRegistro otro = nuevo(QStringLiteral("7509990001002"), QStringLiteral("OTRO ARTICULO DE LA MARCA"));
+    const int segunda = ArticuloGuardado::GuardaArticulo(*conn_, otro);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM marcas WHERE nombre = 'MARCA DE PRUEBA'")), 1);
+    QCOMPARE(entero(QStringLiteral("SELECT marca FROM articulos WHERE clave = %1").arg(segunda)), marca);
+  }
+
+  void modificacionConservaOtrosAlmacenes() {
+    ejecuta(QStringLiteral("INSERT INTO almacenes (clave, nombre) VALUES (90, 'BODEGA DE PRUEBA')"));
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001019"), QStringLiteral("ARTICULO A MODIFICAR"));
+    const int clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 9 WHERE cvealmacen = 90 AND cvearticulo = %1")
+                .arg(clave));
+    const QString bodega = valor(QStringLiteral("SELECT existencia || ':' || minimo || ':' || maximo FROM "
+                                                "almacen_existencia WHERE cvealmacen = 90 AND cvearticulo = %1")
+                                     .arg(clave));
+
+    r.Nuevo = false;
+    r.Clave = clave;
+    r.PrecioPublico = c("25");
+    r.CodigosAlternos = {QStringLiteral("7509990001019-Z")};
+    r.Existencia = c("77");   // the stock is never written by a modification
+    r.Minimo = c("2");
+    r.Maximo = c("40");
+    r.Marca.clear();          // back to the DEFAULT brand
+    QCOMPARE(ArticuloGuardado::GuardaArticulo(*conn_, r), clave);
+
+    QCOMPARE(valor(QStringLiteral("SELECT existencia || ':' || minimo || ':' || maximo FROM almacen_existencia "
+                                  "WHERE cvealmacen = %1 AND cvearticulo = %2")
+                       .arg(r.AlmacenActivo)
+                       .arg(clave)),
+             QStringLiteral("5.0000:2.0000:40.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT existencia || ':' || minimo || ':' || maximo FROM almacen_existencia "
+                                  "WHERE cvealmacen = 90 AND cvearticulo = %1")
+                       .arg(clave)),
+             bodega);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo, ',') FROM (SELECT * FROM codigos WHERE articulo = %1 "
+                                  "ORDER BY codigo)")
+                       .arg(clave)),
+             QStringLiteral("7509990001019P,7509990001019-ZS"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(clave)),
+             QStringLiteral("%1:25.0000").arg(r.Unidad));
+    QCOMPARE(valor(QStringLiteral("SELECT marca FROM articulos WHERE clave = %1").arg(clave)),
+             valor(QStringLiteral("SELECT clave FROM marcas WHERE nombre = 'DEFAULT'")));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulosimpuestos WHERE articulo = %1").arg(clave)), 1);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = %1").arg(clave)), 1);
+  }
+
+  // A failure at any step leaves the database as it was: no article, code, price, brand or
+  // stock row of a new one; the rows of a modified one as they were.
+  void fallaAMitadNoDejaNada_data() {
+    QTest::addColumn<bool>("modificacion");
+    QTest::addColumn<QString>("disparador");   // the statement that fails
+    QTest::newRow("alta: la fila de existencia") << false << "almacen_existencia BEFORE INSERT";
+    QTest::newRow("alta: el segundo código") << false << "codigos BEFORE INSERT";
+    QTest::newRow("alta: el impuesto") << false << "articulosimpuestos BEFORE INSERT";
+    QTest::newRow("modificación: el impuesto") << true << "articulosimpuestos BEFORE INSERT";
+    QTest::newRow("modificación: el proveedor") << true << "articulo_proveedores BEFORE INSERT";
+    QTest::newRow("modificación: la existencia") << true << "almacen_existencia BEFORE UPDATE";
+  }
+  void fallaAMitadNoDejaNada() {
+    QFETCH(bool, modificacion);
+    QFETCH(QString, disparador);
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001026"), QStringLiteral("ARTICULO QUE FALLA"));
+    int clave = 0;
+    if (modificacion) {
+      r.Marca.clear();
+      clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+      r.Nuevo = false;
+      r.Clave = clave;
+      r.PrecioPublico = c("99");
+      r.Precio2 = c("98");
+      r.Unidad = entero(QStringLiteral("SELECT MAX(clave) FROM unidades"));
+      r.CodigosAlternos = {QStringLiteral("NUEVO-ALTERNO")};
+      r.Marca = QStringLiteral("MARCA DE PRUEBA");
+      r.Maximo = c("50");
+    }
+    const QString antes = modificacion ? huella(clave) : QString();
+    const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    ejecuta(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
+    // The statement of that kind fails after the article's row and others are written (the
+    // second code, after the main one).
+    ejecuta(QStringLiteral("CREATE GENERATOR G_PRUEBA"));
+    ejecuta(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR %1 AS BEGIN "
+                           "IF (GEN_ID(G_PRUEBA, 1) > %2) THEN EXCEPTION E_PRUEBA; END")
+                .arg(disparador)
+                .arg(disparador.startsWith(QLatin1String("codigos")) ? 1 : 0));
+    conn_ = folder_->connect();   // a new attachment sees the trigger
+
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+      QFAIL("the save must fail");
+    } catch (const db::EZDatabaseError& e) {
+      QVERIFY2(e.Message().contains(QStringLiteral("falla de prueba")), qPrintable(e.Message()));
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM marcas WHERE nombre = 'MARCA DE PRUEBA'")), 0);
+    if (modificacion) {
+      QCOMPARE(huella(clave), antes);
+    } else {
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo STARTING '7509990001026'")), 0);
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM precios p LEFT JOIN articulos a ON a.clave = p.articulo "
+                                     "WHERE a.clave IS NULL")),
+               0);
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia e LEFT JOIN articulos a ON "
+                                     "a.clave = e.cvearticulo WHERE a.clave IS NULL")),
+               0);
+    }
+  }
+
+  // Saved inside a transaction of the caller, the article belongs to it: the caller's rollback
+  // takes it away, new brand included.
+  void dentroDeOtraTransaccion() {
+    const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    {
+      db::TTransaccion exterior(*conn_);
+      const int clave = ArticuloGuardado::GuardaArticulo(
+          *conn_, nuevo(QStringLiteral("7509990001033"), QStringLiteral("ARTICULO DE UNA OPERACION MAYOR")));
+      QVERIFY(clave > 0);
+      QVERIFY(conn_->InTransaction());
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);   // not committed yet
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM marcas WHERE nombre = 'MARCA DE PRUEBA'")), 0);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestArticuloGuardado)
+#include "tst_ArticuloGuardado.moc"

@@ -1,0 +1,373 @@
+// The serial-port component over a socat cable: terminator text, enumeration
+// names, raw and line delivery, sending, opening and closing.
+#include "core/devices/ComPort.h"
+#include "fakes/SerialLink.h"
+#include "support/TestEnv.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace ComPort;
+
+Q_DECLARE_METATYPE(QList<QByteArray>)
+
+namespace {
+const QString kIllegal = QStringLiteral(
+    "Illegal terminator string.\rformat : #<asciicode>#<asciicode>#<...>\rexample: #13#10");
+const QString kEmpty = QStringLiteral("Terminator string cannot be empty!");
+}
+
+class TestComPort : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<fakes::SerialLink> link;
+  std::unique_ptr<fakes::FakeScale> peer;
+
+  // A port on the program's end of the cable, collecting what it delivers.
+  std::unique_ptr<TjnkComport> port(QList<QByteArray>* lines)
+  {
+    auto p = std::make_unique<TjnkComport>();
+    p->Port = link->programEnd();
+    if (lines)
+      p->ReceiveCallBack = [lines](const QByteArray& d) { lines->append(d); };
+    return p;
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    // Tests of the text forms need no cable.
+    const QByteArray test = QTest::currentTestFunction();
+    if (test == "terminatorText" || test == "defaults" || test == "enumerationNames")
+      return;
+    link = std::make_unique<fakes::SerialLink>();
+    QVERIFY2(link->isReady(), "socat did not make its pseudo-terminals");
+    peer = std::make_unique<fakes::FakeScale>(link->deviceEnd());
+    QVERIFY(peer->isOpen());
+  }
+
+  void cleanup()
+  {
+    peer.reset();
+    link.reset();
+  }
+
+  void terminatorText_data()
+  {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shownAfter");
+
+    QTest::newRow("carriage return") << "#13" << QByteArray("\r") << QString() << "#13";
+    QTest::newRow("CR LF") << "#13#10" << QByteArray("\r\n") << QString() << "#13#10";
+    QTest::newRow("three bytes") << "#2#65#3" << QByteArray("\x02" "A\x03") << QString() << "#2#65#3";
+    QTest::newRow("hexadecimal code") << "#$0D" << QByteArray("\r") << QString() << "#13";
+    QTest::newRow("empty text") << "" << QByteArray() << kEmpty << "";
+    QTest::newRow("lone hash") << "#" << QByteArray() << kEmpty << "";
+    QTest::newRow("letter after the digits") << "#13a" << QByteArray("\r\n") << kIllegal << "#13#10";
+    QTest::newRow("letter in the second chunk") << "#13#1O" << QByteArray("\r\n") << kIllegal << "#13#10";
+    QTest::newRow("empty chunk between hashes") << "#13##10" << QByteArray("\r\n") << kIllegal << "#13#10";
+    QTest::newRow("trailing hash") << "#13#" << QByteArray("\r") << QString() << "#13";
+  }
+
+  void terminatorText()
+  {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QString, shownAfter);
+
+    TjnkComport p;
+    p.SetTerminator(QStringLiteral("#65"));   // something to be replaced
+    QString raised;
+    try {
+      p.SetTerminator(text);
+    } catch (const EComError& e) {
+      raised = e.Message();
+    }
+    QCOMPARE(raised, error);
+    QCOMPARE(p.TerminatorBytes(), bytes);
+    QCOMPARE(p.GetTerminator(), shownAfter);
+  }
+
+  void defaults()
+  {
+    TjnkComport p;
+    QCOMPARE(p.Port, QStringLiteral("COM1"));
+    QCOMPARE(p.Baud, 9600u);
+    QCOMPARE(p.DataBits, quint8(8));
+    QCOMPARE(p.Parity, ptNONE);
+    QCOMPARE(p.StopBits, sbONE);
+    QCOMPARE(p.ReceiveMode, rmTERM);
+    QCOMPARE(p.GetTerminator(), QStringLiteral("#13#10"));
+    QVERIFY(!p.IsConected());
+  }
+
+  void enumerationNames_data()
+  {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    const char* parity[] = {"ptNONE", "ptODD", "ptEVEN", "ptMARK", "ptSPACE"};
+    for (int i = 0; i < 5; ++i)
+      QTest::addRow("%s", parity[i]) << "parity" << parity[i] << i;
+    const char* stop[] = {"sbONE", "sbONE5", "sbTWO"};
+    for (int i = 0; i < 3; ++i)
+      QTest::addRow("%s", stop[i]) << "stop" << stop[i] << i;
+    QTest::newRow("rmRAW") << "mode" << "rmRAW" << 0;
+    QTest::newRow("rmTERM") << "mode" << "rmTERM" << 1;
+    QTest::newRow("parity in lower case") << "parity" << "ptnone" << -1;
+    QTest::newRow("stop bits of another type") << "stop" << "ptODD" << -1;
+    QTest::newRow("empty mode") << "mode" << "" << -1;
+  }
+
+  void enumerationNames()
+  {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    TjnkComport p;
+    if (kind == QLatin1String("parity")) {
+      QCOMPARE(int(StrToTParity(name)), value);
+      QCOMPARE(int(p.StrToParity(name)), value);
+      if (value >= 0)
+        QCOMPARE(p.ParityToStr(TParity(value)), name);
+    } else if (kind == QLatin1String("stop")) {
+      QCOMPARE(int(StrToTStopBit(name)), value);
+      QCOMPARE(int(p.StrToStopb(name)), value);
+      if (value >= 0)
+        QCOMPARE(p.StopbToStr(TStopBit(value)), name);
+    } else {
+      QCOMPARE(int(StrToTReceiveMode(name)), value);
+      if (value >= 0)
+        QCOMPARE(TReceiveModeToStr(TReceiveMode(value)), name);
+    }
+  }
+
+  void rawModeDeliversBatchesOnTheMainThread()
+  {
+    QList<QByteArray> got;
+    QList<QThread*> threads;
+    auto p = port(nullptr);
+    p->ReceiveMode = rmRAW;
+    p->ReceiveCallBack = [&](const QByteArray& d) {
+      got.append(d);
+      threads.append(QThread::currentThread());
+    };
+    QVERIFY(p->Open());
+    peer->write(QByteArray("12.5\r\n\x00\xff", 8));
+    QTRY_COMPARE(got.join(), QByteArray("12.5\r\n\x00\xff", 8));
+    for (QThread* t : threads)
+      QCOMPARE(t, QCoreApplication::instance()->thread());
+  }
+
+  void terminatorMode_data()
+  {
+    QTest::addColumn<QString>("terminator");
+    QTest::addColumn<QList<QByteArray>>("batches");
+    QTest::addColumn<QList<QByteArray>>("lines");
+
+    QTest::newRow("line split over two batches")
+        << "#13" << QList<QByteArray>{"12.5", "0\r"} << QList<QByteArray>{"12.50\r"};
+    QTest::newRow("two lines in one batch: the second waits for the next batch")
+        << "#13" << QList<QByteArray>{"1.0\r2.0\r", "3"} << QList<QByteArray>{"1.0\r", "2.0\r"};
+    QTest::newRow("two lines in the only batch") << "#13" << QList<QByteArray>{"1.0\r2.0\r"}
+                                                 << QList<QByteArray>{"1.0\r"};
+    QTest::newRow("two-byte terminator split between batches")
+        << "#13#10" << QList<QByteArray>{"A\r", "\nB"} << QList<QByteArray>{"A\r\n"};
+    QTest::newRow("no terminator yet") << "#13" << QList<QByteArray>{"0.750"} << QList<QByteArray>{};
+  }
+
+  void terminatorMode()
+  {
+    QFETCH(QString, terminator);
+    QFETCH(QList<QByteArray>, batches);
+    QFETCH(QList<QByteArray>, lines);
+
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(terminator);
+    QVERIFY(p->Open());
+    for (const QByteArray& batch : batches) {
+      peer->write(batch);
+      QTest::qWait(200);   // each write reaches the port as its own batch
+    }
+    QCOMPARE(got, lines);
+  }
+
+  void sendWritesTheBytesAsTheyAre()
+  {
+    auto p = port(nullptr);
+    QVERIFY(p->Open());
+    const QByteArray bytes("P\r\n\x00\x1b\x70\xfa", 7);
+    p->Send(bytes);
+    QTRY_COMPARE(peer->received(), bytes);
+  }
+
+  void sendOnAClosedPortDoesNothing()
+  {
+    auto p = port(nullptr);
+    p->Send("never opened");
+    QVERIFY(p->Open());
+    p->Close();
+    p->Send("closed again");
+    QTest::qWait(300);
+    QCOMPARE(peer->received(), QByteArray());
+  }
+
+  void openFailsWhenThePortIsAbsent_data()
+  {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Windows name") << "COM1";
+    QTest::newRow("missing device") << "/dev/ttyNoExiste9";
+    QTest::newRow("empty name") << "";
+    QTest::newRow("not a terminal") << "/dev/null";
+  }
+
+  void openFailsWhenThePortIsAbsent()
+  {
+    QFETCH(QString, name);
+    TjnkComport p;
+    p.Port = name;
+    bool opened = false;
+    p.OnPortOpen = [&] { opened = true; };
+    QVERIFY(!p.Open());
+    QVERIFY(!p.IsConected());
+    QVERIFY(!opened);
+  }
+
+  void closeRightAfterOpenStopsTheReader()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->ReceiveMode = rmRAW;
+    int opens = 0, closes = 0;
+    p->OnPortOpen = [&] { ++opens; };
+    p->OnPortClose = [&] { ++closes; };
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(p->Open());
+    p->Close();
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(!p->IsConected());
+    QCOMPARE(opens, 1);
+    QCOMPARE(closes, 1);
+
+    peer->write("after close");
+    QTest::qWait(300);
+    QCOMPARE(got, QList<QByteArray>());
+
+    // The device was released: it opens again and delivers.
+    QVERIFY(p->Open());
+    peer->write("again");
+    QTRY_VERIFY(got.join().endsWith("again"));
+  }
+
+  void thePortIsNotShared()
+  {
+    auto first = port(nullptr);
+    auto second = port(nullptr);
+    QVERIFY(first->Open());
+    QVERIFY(!second->Open());
+    first->Close();
+    QVERIFY(second->Open());
+  }
+
+  void aCallbackMayCloseItsOwnPort()
+  {
+    auto p = port(nullptr);
+    p->ReceiveMode = rmRAW;
+    int calls = 0;
+    p->ReceiveCallBack = [&](const QByteArray&) {
+      ++calls;
+      p->Close();
+    };
+    QVERIFY(p->Open());
+    peer->write("x");
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!p->IsConected());
+    peer->write("y");
+    QTest::qWait(200);
+    QCOMPARE(calls, 1);
+    QVERIFY(p->Open());   // the device was released
+  }
+
+  void closeAfterTheCableIsPulled()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    QVERIFY(p->Open());
+    peer.reset();
+    link->stop();
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    p->Close();
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(got.isEmpty());
+  }
+
+  void settingsReachTheLine_data()
+  {
+    QTest::addColumn<uint>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<uint>("speed");
+    QTest::addColumn<uint>("cflags");
+    // A pseudo-terminal keeps the rate, the stop bits and the parity kind but
+    // always reads as 8 data bits without parity, so those are not compared.
+
+    QTest::newRow("9600 8N1") << 9600u << 8 << int(ptNONE) << int(sbONE) << uint(B9600) << 0u;
+    QTest::newRow("19200 7E2") << 19200u << 7 << int(ptEVEN) << int(sbTWO) << uint(B19200) << uint(CSTOPB);
+    QTest::newRow("4800 8O1") << 4800u << 8 << int(ptODD) << int(sbONE) << uint(B4800) << uint(PARODD);
+    QTest::newRow("2400 5 mark 1.5") << 2400u << 5 << int(ptMARK) << int(sbONE5) << uint(B2400)
+                                     << uint(PARODD | CMSPAR | CSTOPB);
+    QTest::newRow("115200 8 space 1") << 115200u << 8 << int(ptSPACE) << int(sbONE) << uint(B115200)
+                                      << uint(CMSPAR);
+    // Refused settings leave the reader's start (9600, one stop bit, no odd or
+    // stick parity): nothing of what was asked reaches the line.
+    QTest::newRow("unsupported rate") << 12345u << 8 << int(ptODD) << int(sbTWO) << uint(B9600) << 0u;
+    QTest::newRow("nine data bits") << 19200u << 9 << int(ptODD) << int(sbTWO) << uint(B9600) << 0u;
+    QTest::newRow("unknown parity name") << 19200u << 8 << -1 << int(sbTWO) << uint(B9600) << 0u;
+    QTest::newRow("1.5 stop bits with 8 data bits") << 19200u << 8 << int(ptMARK) << int(sbONE5) << uint(B9600)
+                                                    << 0u;
+    QTest::newRow("2 stop bits with 5 data bits") << 19200u << 5 << int(ptODD) << int(sbTWO) << uint(B9600) << 0u;
+  }
+
+  void settingsReachTheLine()
+  {
+    QFETCH(uint, baud);
+    QFETCH(int, dataBits);
+    QFETCH(int, parity);
+    QFETCH(int, stopBits);
+    QFETCH(uint, speed);
+    QFETCH(uint, cflags);
+
+    // A second look at the same terminal, taken before the port makes it exclusive.
+    const int look = ::open(QFile::encodeName(link->programEnd()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(look >= 0);
+    auto p = port(nullptr);
+    p->Baud = baud;
+    p->DataBits = quint8(dataBits);
+    p->Parity = TParity(parity);
+    p->StopBits = TStopBit(stopBits);
+    QVERIFY(p->Open());
+    struct termios t {};
+    QCOMPARE(::tcgetattr(look, &t), 0);
+    ::close(look);
+    QCOMPARE(uint(::cfgetospeed(&t)), speed);
+    QCOMPARE(uint(t.c_cflag & (PARODD | CMSPAR | CSTOPB)), cflags);
+    QVERIFY(!(t.c_cflag & CRTSCTS));
+    QVERIFY(!(t.c_iflag & (IXON | IXOFF | INPCK)));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestComPort)
+#include "tst_comport.moc"

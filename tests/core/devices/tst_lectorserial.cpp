@@ -1,0 +1,167 @@
+// The serial barcode reader: bytes become key strokes in the focused field,
+// up to and including the carriage return; its port set from config.ini [REZ].
+#include "core/devices/LectorSerial.h"
+#include "fakes/SerialLink.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "support/TestEnv.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+using namespace LectorSerial;
+
+// A window with two fields, the second of which has the focus (the code field
+// of a sales screen, say).
+class Ventana {
+public:
+  Ventana()
+  {
+    auto* layout = new QVBoxLayout(&window);
+    otro = new QLineEdit(&window);
+    codigo = new QLineEdit(&window);
+    layout->addWidget(otro);
+    layout->addWidget(codigo);
+    window.show();
+    window.activateWindow();
+  }
+  bool ready()
+  {
+    if (!QTest::qWaitForWindowActive(&window))
+      return false;
+    codigo->setFocus();
+    return QApplication::focusWidget() == codigo;
+  }
+
+  QWidget window;
+  QLineEdit* otro = nullptr;
+  QLineEdit* codigo = nullptr;
+};
+
+class TestLectorSerial : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { ui::DialogTester::clear(); }
+
+  void replay_data()
+  {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enters");
+
+    QTest::newRow("thirteen digits and CR") << QByteArray("7501234567890\r") << "7501234567890" << 1;
+    QTest::newRow("what follows CR is dropped") << QByteArray("123\r456\r") << "123" << 1;
+    QTest::newRow("no CR: no Enter") << QByteArray("0042") << "0042" << 0;
+    QTest::newRow("letters keep their case") << QByteArray("Ab-1.5 x") << "Ab-1.5 x" << 0;
+    QTest::newRow("accented Latin-1 letter") << QByteArray("PI\xd1" "A\r") << "PIÑA" << 1;
+    QTest::newRow("framing codes are not typed") << QByteArray("\x02" "99\x03\r") << "99" << 1;
+    QTest::newRow("CR alone") << QByteArray("\r") << "" << 1;
+  }
+
+  void replay()
+  {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, typed);
+    QFETCH(int, enters);
+
+    Ventana v;
+    QVERIFY(v.ready());
+    QSignalSpy enter(v.codigo, &QLineEdit::returnPressed);
+    RS232LSReceiveCallBack(data);
+    QTRY_COMPARE(v.codigo->text(), typed);
+    QTRY_COMPARE(enter.count(), enters);
+    QCoreApplication::processEvents();
+    QCOMPARE(v.codigo->text(), typed);
+    QCOMPARE(v.otro->text(), QString());
+    QVERIFY(ui::DialogTester::records().isEmpty());
+  }
+
+  void nothingFocusedIsReported()
+  {
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(!focused);   // no window is shown
+    RS232LSReceiveCallBack("7501234567890\r");
+    const ui::DialogRecord shown = ui::DialogTester::last();
+    QCOMPARE(shown.kind, ui::DialogKind::ShowMessage);
+    QCOMPARE(shown.text, QStringLiteral("Input event was Blocked"));
+  }
+
+  void throughTheSerialPort()
+  {
+    QTemporaryDir folder;
+    os::setProgramFolder(folder.path());
+    fakes::SerialLink link;
+    QVERIFY(link.isReady());
+    fakes::FakeScale reader(link.deviceEnd());
+    QVERIFY(reader.isOpen());
+    ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("LectorSerial"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), link.programEnd());
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("BaudLS"), QStringLiteral("9600"));
+
+    Ventana v;
+    QVERIFY(v.ready());
+    QSignalSpy enter(v.codigo, &QLineEdit::returnPressed);
+    QVERIFY(LectorSerialActivo());
+    TLectorSerial lector;
+    QVERIFY(AbreLectorSerial(lector));
+    QCOMPARE(lector.RS232()->GetTerminator(), QStringLiteral("#13"));
+    QCOMPARE(lector.RS232()->ReceiveMode, ComPort::rmTERM);
+
+    // The code comes in two chunks; the line is typed once it is complete.
+    reader.write("750123");
+    QTest::qWait(200);
+    QCOMPARE(v.codigo->text(), QString());
+    reader.write("4567890\r");
+    QTRY_COMPARE(v.codigo->text(), QStringLiteral("7501234567890"));
+    QTRY_COMPARE(enter.count(), 1);
+
+    lector.Close();
+    reader.write("111\r");
+    QTest::qWait(200);
+    QCOMPARE(v.codigo->text(), QStringLiteral("7501234567890"));
+  }
+
+  void unusableSettingsLeaveTheReaderOff_data()
+  {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("terminator");
+    QTest::newRow("no port named") << "" << "#13";
+    QTest::newRow("absent port") << "/dev/ttyNoExiste9" << "#13";
+    QTest::newRow("malformed terminator") << "LINK" << "#13;#10";
+  }
+
+  void unusableSettingsLeaveTheReaderOff()
+  {
+    QFETCH(QString, port);
+    QFETCH(QString, terminator);
+    QTemporaryDir folder;
+    os::setProgramFolder(folder.path());
+    fakes::SerialLink link;
+    QVERIFY(link.isReady());
+    ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), port == "LINK" ? link.programEnd() : port);
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("TerminatorLS"), terminator);
+
+    TLectorSerial lector;
+    bool opened = true;
+    bool threw = false;
+    try {
+      opened = AbreLectorSerial(lector);
+    } catch (...) {
+      threw = true;
+    }
+    QVERIFY(!threw);
+    QVERIFY(!opened);
+    QVERIFY(!lector.RS232()->IsConected());
+    QCOMPARE(ui::DialogTester::last().text, QStringLiteral("No se pudo abrir el puerto del Lector Serial."));
+    QCOMPARE(ui::DialogTester::last().caption, QStringLiteral("Error al abrir el Puerto Serial"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestLectorSerial)
+#include "tst_lectorserial.moc"

@@ -1,0 +1,85 @@
+// The progress window long loops drive.
+#include "core/dialogs/InvProgress.h"
+
+#include "support/TestEnv.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using InvProgress::TfrmInvProgress;
+
+class tst_invprogress : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void textosIniciales()
+  {
+    TfrmInvProgress p;
+    QCOMPARE(p.windowTitle(), QStringLiteral("Registros por proveedor"));
+    QCOMPARE(p.lblCaption->text(), QStringLiteral("CARGANDO REGISTROS"));
+    QCOMPARE(p.barAvance->text(), QStringLiteral("0%"));
+    QVERIFY(p.windowFlags() & Qt::WindowStaysOnTopHint);
+  }
+
+  void pasos_data()
+  {
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("pasos");
+    QTest::addColumn<int>("posicion");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("a la mitad") << 4 << 2 << 2 << "50%";
+    QTest::newRow("completo") << 3 << 3 << 3 << "100%";
+    QTest::newRow("más pasos que registros") << 3 << 7 << 3 << "100%";
+    QTest::newRow("sin registros") << 0 << 2 << 0 << "";
+  }
+  void pasos()
+  {
+    QFETCH(int, total);
+    QFETCH(int, pasos);
+    QFETCH(int, posicion);
+    QFETCH(QString, texto);
+    TfrmInvProgress p;
+    p.show();
+    p.Init(total);
+    for (int i = 0; i < pasos; ++i)
+      p.Step();
+    QCOMPARE(p.barAvance->value(), posicion);
+    QCOMPARE(p.barAvance->maximum(), total);
+    if (!texto.isEmpty())
+      QCOMPARE(p.barAvance->text(), texto);
+  }
+
+  void initVuelveACero()
+  {
+    TfrmInvProgress p;
+    p.Init(5);
+    p.Step();
+    p.Step();
+    p.Init(10);
+    QCOMPARE(p.barAvance->value(), 0);
+    QCOMPARE(p.barAvance->maximum(), 10);
+  }
+
+  // Step lets the window repaint while the caller's loop runs: a posted event gets through.
+  void pasoAtiendeMensajes()
+  {
+    TfrmInvProgress p;
+    p.Init(2);
+    bool atendido = false;
+    QTimer::singleShot(0, &p, [&atendido] { atendido = true; });
+    p.Step();
+    QVERIFY(atendido);
+  }
+
+  void textos()
+  {
+    TfrmInvProgress p;
+    p.UpdateCaption(QStringLiteral("PROCESANDO ARTÍCULOS"));
+    p.UpdateTitle(QStringLiteral("Inventario físico"));
+    QCOMPARE(p.lblCaption->text(), QStringLiteral("PROCESANDO ARTÍCULOS"));
+    QCOMPARE(p.windowTitle(), QStringLiteral("Inventario físico"));
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_invprogress)
+#include "tst_invprogress.moc"

@@ -1,0 +1,911 @@
+// User administration driven as an administrator drives it: users created, changed,
+// deactivated and deleted with their menu masks and privileges, the ADMIN repair, and
+// what a failure in the middle of a save leaves behind (nothing: the former rights).
+#include "support/TestEnv.h"
+#include "fakes/Teclado.h"
+
+#include "core/users/Acceso.h"
+#include "core/users/Autoriza.h"
+#include "core/users/Credenciales.h"
+#include "core/users/Huellas.h"
+#include "core/users/MenuPermisos.h"
+#include "core/users/Permisos.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/rezFunc.h"
+#include "platform/db/ZQuery.h"
+#include "platform/fingerprint/LectorSimulado.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolButton>
+
+using Permisos::TfrmPermisos;
+using ui::DialogTester;
+
+namespace {
+
+struct FilaPermiso {
+  int menu;
+  int opciones;
+  qint64 permiso;
+  bool operator==(const FilaPermiso&) const = default;
+};
+
+QString cifra(const QString& texto) { return rezFunc::CifraTexto(texto, rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
+QString descifra(const QString& texto) { return rezFunc::DescifraTexto(texto.trimmed(), rezFunc::ObtieneLlaveUsuarios()).trimmed(); }
+// Whether a stored password is a salted hash of contra.
+bool esHashDe(const QString& guardada, const QString& contra) {
+  return !Credenciales::EsFormaAntigua(guardada) && Credenciales::ContraseniaCorrecta(guardada, contra);
+}
+
+// The 74 privilege codes a user can be granted, in their fixed order.
+const QStringList kCodigos = QStringLiteral(
+    "A01 A02 A03 A04 A05 A06 A07 C01 C02 C03 I01 I02 M01 M02 M03 M04 M05 M06 M07 M08 M20 P01 P02 P03 P10 P11 P12 "
+    "R01 R02 R03 R04 R05 R06 R07 R08 R09 T01 T02 T03 T04 T50 T51 T52 T53 U01 U02 U03 U04 U05 U06 V01 V02 V03 V04 "
+    "V05 V06 V07 V08 V09 V10 V11 V12 V13 V14 V15 V16 V17 V18 V19 V20 V21 V22 V23 V25").split(QLatin1Char(' '));
+
+// What the repair of ADMIN writes: every item of every menu.
+const QList<FilaPermiso> kPermisosAdmin{{0, 16, 65535}, {1, 21, 2097151}, {2, 7, 127}, {3, 13, 8191}, {4, 3, 7}, {5, 10, 1023}};
+
+QString fileText(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+class TestPermisos : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<db::TZConnection> conn_;
+
+  // --- Database helpers (a connection of their own: they see committed rows only) -------
+
+  QString valor(const QString& sql) { return testenv::scalar(*conn_, sql); }
+  void ejecuta(const QString& sql) { conn_->ExecuteDirect(sql); }
+
+  int creaUsuario(const QString& login, const QString& nombre, const QString& contra, int tipo = 2,
+                  const QString& estatus = QStringLiteral("A")) {
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO usuarios (login, contra, nombre, tipousuario, estatus, descuento, comision, "
+                                 "sueldodiario, fecha_cap, fecha_umov) VALUES (:l, :c, :n, :t, :e, 5, 1.5, 200, "
+                                 "CURRENT_TIMESTAMP, CURRENT_TIMESTAMP) RETURNING clave"));
+    q.ParamByName(QStringLiteral("l")).setAsString(login);
+    q.ParamByName(QStringLiteral("c")).setAsString(cifra(contra));
+    q.ParamByName(QStringLiteral("n")).setAsString(nombre);
+    q.ParamByName(QStringLiteral("t")).setAsInteger(tipo);
+    q.ParamByName(QStringLiteral("e")).setAsString(estatus);
+    q.ExecSQL();
+    return q.FieldByName(QStringLiteral("clave")).AsInteger();
+  }
+  void ponPermisos(int usuario, const QList<FilaPermiso>& filas, const QStringList& privilegios) {
+    ejecuta(QStringLiteral("DELETE FROM permisos WHERE usuario = %1").arg(usuario));
+    ejecuta(QStringLiteral("DELETE FROM privilegios WHERE usuario = %1").arg(usuario));
+    for (const FilaPermiso& f : filas)
+      ejecuta(QStringLiteral("INSERT INTO permisos (usuario, menu, opciones, permiso) VALUES (%1, %2, %3, %4)")
+                  .arg(usuario).arg(f.menu).arg(f.opciones).arg(f.permiso));
+    for (const QString& c : privilegios)
+      ejecuta(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (%1, '%2', '')").arg(usuario).arg(c));
+  }
+  QList<FilaPermiso> permisos(int usuario) {
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT menu, opciones, permiso FROM permisos WHERE usuario = :u ORDER BY menu"));
+    q.ParamByName(QStringLiteral("u")).setAsInteger(usuario);
+    q.Open();
+    QList<FilaPermiso> out;
+    for (q.First(); !q.Eof(); q.Next())
+      out.append({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsInt64()});
+    return out;
+  }
+  QStringList privilegios(int usuario) {
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT clave, adicional FROM privilegios WHERE usuario = :u ORDER BY clave"));
+    q.ParamByName(QStringLiteral("u")).setAsInteger(usuario);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+      out << q.Fields(0).AsString().trimmed();
+      if (!q.Fields(1).AsString().isEmpty()) out << QStringLiteral("adicional?");
+    }
+    return out;
+  }
+  int claveDe(const QString& login) {
+    const QString v = valor(QStringLiteral("SELECT clave FROM usuarios WHERE login = '%1'").arg(login));
+    return v.isEmpty() ? 0 : v.toInt();
+  }
+  // A save that fails in the middle: the engine refuses one privilege row.
+  void privilegioQueFalla(const QString& codigo) {
+    ejecuta(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla provocada'"));
+    ejecuta(QStringLiteral("CREATE TRIGGER PRUEBA_FALLA FOR PRIVILEGIOS BEFORE INSERT AS BEGIN "
+                           "IF (NEW.CLAVE = '%1') THEN EXCEPTION E_PRUEBA; END").arg(codigo));
+  }
+
+  // --- Window helpers ------------------------------------------------------------------------
+
+  std::unique_ptr<TfrmPermisos> abre() {
+    auto dlg = std::make_unique<TfrmPermisos>();
+    dlg->show();
+    dlg->activateWindow();
+    if (!QTest::qWaitForWindowActive(dlg.get())) qWarning("window not active");
+    return dlg;
+  }
+  void click(QAbstractButton* b) {
+    QVERIFY2(b->isVisible() && b->isEnabled(), qPrintable(b->objectName()));
+    // A check box takes the click on its box, not on the empty width after its text.
+    const QPoint punto = qobject_cast<QCheckBox*>(b) ? QPoint(6, b->height() / 2) : b->rect().center();
+    QTest::mouseClick(b, Qt::LeftButton, {}, punto);
+  }
+  void selecciona(QListWidget* lista, const QString& texto) {
+    QList<QListWidgetItem*> items = lista->findItems(texto, Qt::MatchStartsWith);
+    QVERIFY2(!items.isEmpty(), qPrintable(texto));
+    lista->scrollToItem(items.first());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(items.first()).center());
+  }
+  void escribe(QLineEdit* e, const QString& texto) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    fakes::Teclea(e, texto);
+  }
+  void marcaGrupo(TfrmPermisos& dlg, int grupo, const QList<int>& opciones) {
+    dlg.pgeGeneral->setCurrentWidget(dlg.tabPermisos);
+    if (!dlg.chkGrupos[grupo]->isChecked()) click(dlg.chkGrupos[grupo]);
+    for (int k = 0; k < dlg.chkOpciones[grupo].size(); ++k) {
+      QCheckBox* opc = dlg.chkOpciones[grupo][k];
+      if (opc->isChecked() != opciones.contains(k)) click(opc);
+    }
+  }
+  void otorga(TfrmPermisos& dlg, const QStringList& codigos) {
+    dlg.pgeGeneral->setCurrentWidget(dlg.tabPrivilegios);
+    for (const QString& c : codigos) {
+      selecciona(dlg.lstPrivTotal, c + QLatin1Char('-'));
+      click(dlg.btnDer);
+    }
+  }
+  QStringList otorgados(TfrmPermisos& dlg) {
+    QStringList out;
+    for (int i = 0; i < dlg.lstPrivOtor->count(); ++i) out << dlg.lstPrivOtor->item(i)->text().left(3);
+    return out;
+  }
+  void llenaNuevo(TfrmPermisos& dlg, const QString& login, const QString& nombre, const QString& contra) {
+    click(dlg.btnInsertar);
+    escribe(dlg.txtUsuario, login);
+    escribe(dlg.txtContra, contra);
+    escribe(dlg.txtRepiteContra, contra);
+    escribe(dlg.txtNombre, nombre);
+  }
+
+private Q_SLOTS:
+  void init() {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    conn_ = folder_->connect();
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::iUsuarioActual = 1;
+    Acceso::bLectorHuellas = true;
+    DialogTester::clear();
+  }
+  void cleanup() {
+    QCOMPARE(DialogTester::pendingAnswers(), 0);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    fingerprint::EstableceLector(nullptr);
+    delete dm::dmDatos;
+    conn_.reset();
+    DialogTester::clear();
+    folder_.reset();
+  }
+
+  // --- The shared menu table ----------------------------------------------------------------
+
+  void menuGroups_data() {
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<QString>("grupo");
+    QTest::addColumn<QString>("textoMenu");
+    QTest::addColumn<QStringList>("opciones");
+    QTest::newRow("0") << 0 << "Módulos" << "&Módulos"
+                       << QStringList{"Compras", "Control de mermas", "Corte de caja", "Deposito de efectivo en caja",
+                                      "Inventarios físicos", "Ventas", "Artículos faltantes"};
+    QTest::newRow("1") << 1 << "Catálogos" << "Ca&tálogos"
+                       << QStringList{"Artículos", "Editor de reportes", "Departamentos", "Equivalencias", "Gastos",
+                                      "Proveedores", "Impuestos", "Lista de Precios", "Cuentas de servicios"};
+    QTest::newRow("2") << 2 << "Reportes" << "&Reportes"
+                       << QStringList{"Compras", "Ventas", "Artículos", "Catálogos", "Estadísticas",
+                                      "Cuentas por cobrar", "Comprobantes"};
+    QTest::newRow("3") << 3 << "Consultas" << "&Consultas"
+                       << QStringList{"Compras", "Ventas", "Cardex", "Análisis de Inventario", "Recargas y Servicios",
+                                      "Consultas de Inventarios"};
+    QTest::newRow("4") << 4 << "Seguridad" << "S&eguridad" << QStringList{"Cambiar contraseña"};
+    QTest::newRow("5") << 5 << "Sistema" << "S&istema"
+                       << QStringList{"Configuración", "Datos de la Empresa", "Skins",
+                                      "Configuración de Recargas y Servicios", "Herramientas", "Reimprimir comprobante",
+                                      "Base de datos"};
+  }
+  void menuGroups() {
+    QFETCH(int, menu);
+    QFETCH(QString, grupo);
+    QFETCH(QString, textoMenu);
+    QFETCH(QStringList, opciones);
+    const MenuPermisos::TGrupoMenu& g = MenuPermisos::GruposMenu()[size_t(menu)];
+    QCOMPARE(g.Menu, menu);
+    QCOMPARE(g.Grupo, grupo);
+    QCOMPARE(g.TextoMenu, textoMenu);
+    QStringList captions;
+    for (int k = 0; k < g.Opciones.size(); ++k) {
+      captions << g.Opciones[k].Caption;
+      QCOMPARE(g.Opciones[k].Valor, 1 << k);
+      // The window's caption is the menu text without its accelerator mark.
+      QCOMPARE(QString(g.Opciones[k].TextoMenu).remove(QLatin1Char('&')), g.Opciones[k].Caption);
+    }
+    QCOMPARE(captions, opciones);
+  }
+
+  void storedMaskReadBack_data() {
+    QTest::addColumn<int>("opciones");
+    QTest::addColumn<qint64>("permiso");
+    QTest::addColumn<int>("indice");
+    QTest::addColumn<bool>("marcada");
+    QTest::newRow("set and counted") << 6 << qint64(5) << 2 << true;
+    QTest::newRow("clear bit") << 6 << qint64(5) << 1 << false;
+    QTest::newRow("beyond opciones") << 2 << qint64(7) << 2 << false;
+    QTest::newRow("admin mask") << 16 << qint64(65535) << 5 << true;
+    QTest::newRow("nothing granted") << 0 << qint64(0) << 0 << false;
+  }
+  void storedMaskReadBack() {
+    QFETCH(int, opciones);
+    QFETCH(qint64, permiso);
+    QFETCH(int, indice);
+    QFETCH(bool, marcada);
+    QCOMPARE(MenuPermisos::OpcionMarcada(opciones, permiso, indice), marcada);
+  }
+
+  // --- The ADMIN repair ---------------------------------------------------------------------
+
+  void adminRepairCreatesTheAdministrator() {
+    ejecuta(QStringLiteral("DELETE FROM permisos"));
+    ejecuta(QStringLiteral("DELETE FROM privilegios"));
+    ejecuta(QStringLiteral("DELETE FROM usuarios"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnUpdateRules);
+
+    const int admin = claveDe(QStringLiteral("ADMIN"));
+    QVERIFY(admin > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), QStringLiteral("1"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("quilt")));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(valor(QStringLiteral("SELECT tipousuario || estatus FROM usuarios WHERE clave = %1").arg(admin)), QStringLiteral("1A"));
+    QCOMPARE(valor(QStringLiteral("SELECT IIF(fecha_cap = CAST(CURRENT_DATE AS TIMESTAMP) AND fecha_umov = fecha_cap, 'hoy', 'no') "
+                                  "FROM usuarios WHERE clave = %1").arg(admin)),
+             QStringLiteral("hoy"));
+    QCOMPARE(permisos(admin), kPermisosAdmin);
+    QStringList esperados = kCodigos;
+    esperados.sort();
+    QCOMPARE(privilegios(admin), esperados);
+    QVERIFY(DialogTester::records().isEmpty());
+  }
+
+  void adminRepairGivesTheRowsTheDeliveredDatabaseHas() {
+    // The delivered database seeds ADMIN with what the repair writes; both must agree.
+    const QString seed = fileText(testenv::fuente(QStringLiteral("/db/ventas/50-seed.sql")));
+    QList<FilaPermiso> semillaPermisos;
+    QRegularExpression rePermiso(QStringLiteral("INSERT INTO PERMISOS \\(USUARIO, MENU, OPCIONES, PERMISO\\) VALUES \\(1, (\\d+), (\\d+), (\\d+)\\)"));
+    for (auto it = rePermiso.globalMatch(seed); it.hasNext();) {
+      const auto m = it.next();
+      semillaPermisos.append({m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toLongLong()});
+    }
+    QStringList semillaPrivilegios;
+    QRegularExpression rePriv(QStringLiteral("INSERT INTO PRIVILEGIOS \\(USUARIO, CLAVE, ADICIONAL\\) VALUES \\(1, '(\\w+)', ''\\)"));
+    for (auto it = rePriv.globalMatch(seed); it.hasNext();) semillaPrivilegios << it.next().captured(1);
+    QCOMPARE(semillaPermisos, kPermisosAdmin);
+    QCOMPARE(semillaPrivilegios, kCodigos);
+
+    // Damage ADMIN's rights, repair, and get exactly the seeded rows back.
+    ponPermisos(1, {{0, 6, 1}, {3, 1, 0}}, {QStringLiteral("V23"), QStringLiteral("A01")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnUpdateRules);
+    QCOMPARE(permisos(1), semillaPermisos);
+    QStringList ordenados = semillaPrivilegios;
+    ordenados.sort();
+    QCOMPARE(privilegios(1), ordenados);
+  }
+
+  void adminRepairKeepsAnExistingAdministrator() {
+    ejecuta(QStringLiteral("UPDATE usuarios SET contra = '%1', nombre = 'JEFA', estatus = 'A' WHERE clave = 1").arg(cifra(QStringLiteral("secreto"))));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnUpdateRules);
+    click(dlg->btnUpdateRules);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE login = 'ADMIN'")), QStringLiteral("1"));
+    QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = 1"))), QStringLiteral("secreto"));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = 1")), QStringLiteral("JEFA"));
+    QCOMPARE(permisos(1), kPermisosAdmin);
+    QCOMPARE(privilegios(1).size(), 74);
+  }
+
+  void adminRepairFailingMidwayChangesNothing() {
+    ponPermisos(1, {{0, 6, 3}}, {QStringLiteral("A01"), QStringLiteral("V22")});
+    ejecuta(QStringLiteral("DELETE FROM privilegios WHERE clave = 'V22'"));
+    privilegioQueFalla(QStringLiteral("V22"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnUpdateRules);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla provocada")), qPrintable(DialogTester::last().text));
+    QCOMPARE(permisos(1), (QList<FilaPermiso>{{0, 6, 3}}));
+    QCOMPARE(privilegios(1), QStringList{QStringLiteral("A01")});
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
+  // --- Creating, changing, deactivating -------------------------------------------------------
+
+  void createUserWithMasksAndPrivileges() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    llenaNuevo(*dlg, QStringLiteral("juan"), QStringLiteral("Juan Pérez O'Brien"), QStringLiteral("Clave7"));
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Permisos - Insertar"));
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("JUAN"));
+    escribe(dlg->txtCalle, QStringLiteral("Av. Juárez 10"));
+    escribe(dlg->txtCP, QStringLiteral("44100"));
+    escribe(dlg->txtComision, QStringLiteral("2.5"));
+    escribe(dlg->txtSueldoDiario, QStringLiteral("350.75"));
+    // Every group as it comes, then the ones this seller gets.
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPermisos);
+    for (int g = 0; g < dlg->chkGrupos.size(); ++g)
+      if (dlg->chkGrupos[g]->isChecked()) click(dlg->chkGrupos[g]);
+    marcaGrupo(*dlg, 0, {5});        // Ventas only
+    marcaGrupo(*dlg, 1, {0, 2});     // Artículos and Departamentos
+    marcaGrupo(*dlg, 4, {0});        // Cambiar contraseña
+    otorga(*dlg, {QStringLiteral("V01"), QStringLiteral("A01"), QStringLiteral("M06")});
+    escribe(dlg->txtDescuento, QStringLiteral("10"));
+    click(dlg->btnGuardar);
+
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    const int juan = claveDe(QStringLiteral("JUAN"));
+    QVERIFY(juan > 0);
+    QCOMPARE(dlg->ClaveUsuario(), juan);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(juan)), QStringLiteral("JUAN PÉREZ O'BRIEN"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(juan)), QStringLiteral("Clave7")));
+    QCOMPARE(valor(QStringLiteral("SELECT calle || '|' || cp || '|' || tipousuario || '|' || estatus FROM usuarios WHERE clave = %1").arg(juan)),
+             QStringLiteral("AV. JUÁREZ 10|44100|2|A"));
+    QCOMPARE(valor(QStringLiteral("SELECT descuento || '|' || comision || '|' || sueldodiario FROM usuarios WHERE clave = %1").arg(juan)),
+             QStringLiteral("10.0000|2.5000|350.7500"));
+    QCOMPARE(valor(QStringLiteral("SELECT EXTRACT(YEAR FROM fecha_cap) || '-' || EXTRACT(MONTH FROM fecha_cap) || '-' || EXTRACT(DAY FROM fecha_cap) FROM usuarios WHERE clave = %1").arg(juan)),
+             QStringLiteral("2000-1-1"));
+    QCOMPARE(valor(QStringLiteral("SELECT IIF(fecha_umov >= DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP), 'ahora', 'antes') FROM usuarios WHERE clave = %1").arg(juan)),
+             QStringLiteral("ahora"));
+    QCOMPARE(permisos(juan), (QList<FilaPermiso>{{0, 7, 32}, {1, 9, 5}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
+    QCOMPARE(privilegios(juan), (QStringList{"A01", "M06", "V01"}));
+    QVERIFY(!dlg->lstUsuarios->findItems(QStringLiteral("JUAN"), Qt::MatchExactly).isEmpty());
+  }
+
+  void modifyAndDeactivateUser() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    ponPermisos(ana, {{0, 6, 63}, {1, 8, 1}, {2, 2, 3}, {3, 5, 0}, {4, 1, 1}, {5, 5, 0}}, {QStringLiteral("V01"), QStringLiteral("V02")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(dlg->ClaveUsuario(), ana);
+    // The stored password never comes back as text.
+    QCOMPARE(dlg->txtContra->text(), QString());
+    QCOMPARE(dlg->txtRepiteContra->text(), QString());
+    QCOMPARE(otorgados(*dlg), (QStringList{"V01", "V02"}));
+    click(dlg->btnModificar);
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Permisos - Modificar"));
+    QVERIFY(!dlg->lstUsuarios->isEnabled());
+    escribe(dlg->txtNombre, QStringLiteral("Ana López"));
+    dlg->cmbEstatus->setCurrentText(QStringLiteral("INACTIVO"));
+    marcaGrupo(*dlg, 0, {0, 1});
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPermisos);
+    click(dlg->chkGrupos[2]);   // Reportes off: its options go with it
+    QVERIFY(dlg->pnlGrupos[2]->isHidden());
+    QVERIFY(!dlg->chkOpciones[2][0]->isChecked());
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPrivilegios);
+    selecciona(dlg->lstPrivOtor, QStringLiteral("V01-"));
+    click(dlg->btnIzq);
+    click(dlg->btnGuardar);
+
+    QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LÓPEZ|I"));
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 7, 3}, {1, 9, 1}, {2, 0, 0}, {3, 0, 0}, {4, 1, 1}, {5, 0, 0}}));
+    QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V02")});
+    // Both password boxes left empty: the password is kept.
+    QCOMPARE(descifra(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana))), QStringLiteral("viejo1"));
+    // An inactive user stays in the list and loads as such.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(dlg->cmbEstatus->currentText(), QStringLiteral("INACTIVO"));
+  }
+
+  // A user being changed: the password boxes come empty; left so, the password stays.
+  void modifyPassword_data() {
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<QString>("repite");
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::addColumn<QString>("guardada");  // the password stored afterwards
+    QTest::newRow("both empty keep it") << "" << "" << "" << "viejo1";
+    QTest::newRow("a new one") << "nueva9" << "nueva9" << "" << "nueva9";
+    QTest::newRow("only the repetition") << "" << "nueva9" << "Introduce la contraseña" << "viejo1";
+    QTest::newRow("only the password") << "nueva9" << "" << "Repite la contraseña" << "viejo1";
+    QTest::newRow("different") << "nueva9" << "nueva8" << "Las contraseñas no coinciden" << "viejo1";
+  }
+  void modifyPassword() {
+    QFETCH(QString, contra);
+    QFETCH(QString, repite);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, guardada);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtContra, contra);
+    escribe(dlg->txtRepiteContra, repite);
+    click(dlg->btnGuardar);
+    if (mensaje.isEmpty()) {
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    } else {
+      QCOMPARE(DialogTester::last().text, mensaje);
+      QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+    }
+    const QString almacenada = valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana));
+    QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, guardada));
+    // A password typed here is stored as a hash; a kept one is left as it was.
+    QCOMPARE(Credenciales::EsFormaAntigua(almacenada), guardada == QLatin1String("viejo1"));
+  }
+
+  void saveFailingMidwayKeepsFormerRights() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    const QList<FilaPermiso> antes{{0, 6, 63}, {1, 8, 255}, {2, 2, 3}, {3, 5, 31}, {4, 1, 1}, {5, 5, 31}};
+    ponPermisos(ana, antes, {QStringLiteral("A01"), QStringLiteral("V01")});
+    privilegioQueFalla(QStringLiteral("V22"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtNombre, QStringLiteral("OTRO NOMBRE"));
+    marcaGrupo(*dlg, 0, {0});
+    // V22 is written after A01 and V01 are already gone and rewritten.
+    otorga(*dlg, {QStringLiteral("V22"), QStringLiteral("M01")});
+    click(dlg->btnGuardar);
+
+    const ui::DialogRecord error = DialogTester::last();
+    QCOMPARE(error.caption, QStringLiteral("Error"));
+    QVERIFY2(error.text.contains(QStringLiteral("falla provocada")), qPrintable(error.text));
+    // Nothing of the save stayed: row, masks and privileges as they were.
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LOPEZ"));
+    QCOMPARE(permisos(ana), antes);
+    QCOMPARE(privilegios(ana), (QStringList{"A01", "V01"}));
+    // The administrator's work is still on screen to correct and save again.
+    QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+    QCOMPARE(dlg->txtNombre->text(), QStringLiteral("OTRO NOMBRE"));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+
+    // Without the failing privilege the same save goes through.
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPrivilegios);
+    selecciona(dlg->lstPrivOtor, QStringLiteral("V22-"));
+    click(dlg->btnIzq);
+    click(dlg->btnGuardar);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("OTRO NOMBRE"));
+    QCOMPARE(privilegios(ana), (QStringList{"A01", "M01", "V01"}));
+    QCOMPARE(permisos(ana)[0], (FilaPermiso{0, 7, 1}));
+  }
+
+  void newUserFailingMidwayIsNotCreated() {
+    privilegioQueFalla(QStringLiteral("A01"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    llenaNuevo(*dlg, QStringLiteral("PEDRO"), QStringLiteral("PEDRO"), QStringLiteral("abc123"));
+    otorga(*dlg, {QStringLiteral("A01")});
+    click(dlg->btnGuardar);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(claveDe(QStringLiteral("PEDRO")), 0);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM permisos WHERE usuario NOT IN (SELECT clave FROM usuarios)")), QStringLiteral("0"));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Insertar"));
+    QCOMPARE(dlg->ClaveUsuario(), 0);
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("PEDRO"), Qt::MatchExactly).isEmpty());
+  }
+
+  // --- Checks -----------------------------------------------------------------------------------
+
+  void saveChecks_data() {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<QString>("repite");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("no login") << "" << "X" << "a" << "a" << "Introduce el nombre de entrada del usuario" << "txtUsuario";
+    QTest::newRow("no name") << "LUIS" << "" << "a" << "a" << "Introduce el nombre del usuario" << "txtNombre";
+    QTest::newRow("no password") << "LUIS" << "LUIS" << "" << "a" << "Introduce la contraseña" << "txtContra";
+    QTest::newRow("no repetition") << "LUIS" << "LUIS" << "a" << "" << "Repite la contraseña" << "txtRepiteContra";
+    QTest::newRow("different") << "LUIS" << "LUIS" << "abc" << "abd" << "Las contraseñas no coinciden" << "txtContra";
+    QTest::newRow("taken login") << "ADMIN" << "LUIS" << "a" << "a" << "El usuario ADMIN ya existe" << "txtUsuario";
+  }
+  void saveChecks() {
+    QFETCH(QString, login);
+    QFETCH(QString, nombre);
+    QFETCH(QString, contra);
+    QFETCH(QString, repite);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, campo);
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    escribe(dlg->txtUsuario, login);
+    escribe(dlg->txtNombre, nombre);
+    escribe(dlg->txtContra, contra);
+    escribe(dlg->txtRepiteContra, repite);
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPermisos);
+    const QString usuarios = valor(QStringLiteral("SELECT COUNT(*) FROM usuarios"));
+    click(dlg->btnGuardar);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(dlg->pgeGeneral->currentWidget(), dlg->tabUsuario);
+    QCOMPARE(dlg->focusWidget()->objectName(), campo);
+    QCOMPARE(dlg->Modo(), QStringLiteral("Insertar"));
+    QCOMPARE(dlg->txtNombre->text(), nombre.toUpper());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), usuarios);
+  }
+
+  void renamingToAnotherUsersLoginIsRefused() {
+    creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    const int beto = creaUsuario(QStringLiteral("BETO"), QStringLiteral("BETO"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("BETO"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtUsuario, QStringLiteral("ANA"));
+    click(dlg->btnGuardar);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario ANA ya existe"));
+    QCOMPARE(dlg->txtUsuario->selectedText(), QStringLiteral("ANA"));
+    QCOMPARE(claveDe(QStringLiteral("BETO")), beto);
+  }
+
+  void typedTextReachesTheDatabaseAsItIs() {
+    // Quotes, semicolons and SQL words are data, never part of a statement.
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    llenaNuevo(*dlg, QStringLiteral("X'; DROP"), QStringLiteral("A' OR '1'='1"), QStringLiteral("pQr9"));
+    escribe(dlg->txtColonia, QStringLiteral("--; DELETE"));
+    click(dlg->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    const int clave = claveDe(QStringLiteral("X''; DROP"));
+    QVERIFY(clave > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || colonia FROM usuarios WHERE clave = %1").arg(clave)),
+             QStringLiteral("A' OR '1'='1|--; DELETE"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios")), QStringLiteral("2"));
+    // And it loads back into the window.
+    selecciona(dlg->lstUsuarios, QStringLiteral("X'; DROP"));
+    QCOMPARE(dlg->txtNombre->text(), QStringLiteral("A' OR '1'='1"));
+    QVERIFY(esHashDe(valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(clave)), QStringLiteral("pQr9")));
+  }
+
+  // --- Loading ----------------------------------------------------------------------------------
+
+  void groupWithoutPermissionLoadsUnchecked() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ponPermisos(ana, {{0, 6, 33}, {1, 8, 0}, {2, 2, 2}, {3, 5, 0}, {4, 1, 0}, {5, 5, 0}}, {});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QVERIFY(dlg->chkGrupos[0]->isChecked());
+    QVERIFY(!dlg->pnlGrupos[0]->isHidden());
+    QCOMPARE(dlg->chkOpciones[0][0]->isChecked(), true);
+    QCOMPARE(dlg->chkOpciones[0][1]->isChecked(), false);
+    QCOMPARE(dlg->chkOpciones[0][5]->isChecked(), true);
+    QVERIFY(!dlg->chkGrupos[1]->isChecked());
+    QVERIFY(dlg->pnlGrupos[1]->isHidden());
+    click(dlg->btnModificar);
+    click(dlg->btnGuardar);
+    QCOMPARE(permisos(ana), (QList<FilaPermiso>{{0, 7, 33}, {1, 0, 0}, {2, 7, 2}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}));
+  }
+
+  void userWithoutRowsDoesNotShowThePreviousUsersRights() {
+    creaUsuario(QStringLiteral("NUEVO"), QStringLiteral("NUEVO"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    QVERIFY(dlg->chkGrupos[0]->isChecked());
+    selecciona(dlg->lstUsuarios, QStringLiteral("NUEVO"));
+    for (QCheckBox* chk : dlg->chkGrupos) QVERIFY(!chk->isChecked());
+    QVERIFY(dlg->lstPrivOtor->count() == 0);
+    QVERIFY(dlg->pnlMenus->isEnabledTo(dlg->tabPermisos));
+    QVERIFY(dlg->cmbEstatus->isEnabledTo(dlg->grpEntrada));
+  }
+
+  void privilegesMissingFromTheListAreDroppedOnSave() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ponPermisos(ana, {}, {QStringLiteral("V24"), QStringLiteral("V01")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(otorgados(*dlg), QStringList{QStringLiteral("V01")});
+    click(dlg->btnModificar);
+    click(dlg->btnGuardar);
+    QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V01")});
+  }
+
+  // --- The administrator ----------------------------------------------------------------------
+
+  void administratorKeepsLoginStatusAndRights() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    click(dlg->btnModificar);
+    QVERIFY(dlg->txtUsuario->isReadOnly());
+    QVERIFY(!dlg->cmbEstatus->isEnabled());
+    QVERIFY(!dlg->pnlMenus->isEnabled());
+    QVERIFY(!dlg->lstPrivTotal->isEnabled());
+    QVERIFY(!dlg->btndertodos->isEnabled());
+    escribe(dlg->txtNombre, QStringLiteral("Dueña"));
+    QCOMPARE(dlg->focusWidget(), dlg->txtNombre);
+    click(dlg->btnGuardar);
+    QCOMPARE(valor(QStringLiteral("SELECT login || '|' || nombre || '|' || estatus || '|' || tipousuario FROM usuarios WHERE clave = 1")),
+             QStringLiteral("ADMIN|DUEÑA|A|1"));
+    // Every option shown granted is saved granted; every privilege stays.
+    const QList<FilaPermiso> filas = permisos(1);
+    QCOMPARE(filas.size(), 6);
+    for (int n = 0; n < 6; ++n) {
+      const int opciones = int(MenuPermisos::GruposMenu()[size_t(n)].Opciones.size());
+      QCOMPARE(filas[n], (FilaPermiso{n, opciones, (qint64(1) << opciones) - 1}));
+    }
+    QCOMPARE(privilegios(1).size(), 74);
+  }
+
+  void insertingAfterTheAdministratorGivesEditableRights() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    llenaNuevo(*dlg, QStringLiteral("CAJERO"), QStringLiteral("CAJERO"), QStringLiteral("c1"));
+    QVERIFY(!dlg->txtUsuario->isReadOnly());
+    QVERIFY(dlg->cmbEstatus->isEnabled());
+    // The new user starts from the masks last shown; they can be changed.
+    QVERIFY(dlg->chkGrupos[5]->isChecked());
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPermisos);
+    click(dlg->chkGrupos[5]);
+    click(dlg->btnGuardar);
+    const int cajero = claveDe(QStringLiteral("CAJERO"));
+    QCOMPARE(permisos(cajero)[5], (FilaPermiso{5, 0, 0}));
+    QCOMPARE(permisos(cajero)[0], (FilaPermiso{0, 7, 127}));
+    QVERIFY(privilegios(cajero).isEmpty());
+    QCOMPARE(valor(QStringLiteral("SELECT tipousuario FROM usuarios WHERE clave = %1").arg(cajero)), QStringLiteral("2"));
+  }
+
+  // --- Deleting ---------------------------------------------------------------------------------
+
+  void deleteRemovesTheUserAndEverythingNamingIt() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    const int beto = creaUsuario(QStringLiteral("BETO"), QStringLiteral("BETO"), QStringLiteral("x"));
+    ponPermisos(ana, kPermisosAdmin, {QStringLiteral("V01"), QStringLiteral("U01")});
+    ponPermisos(beto, kPermisosAdmin, {QStringLiteral("V01")});
+    for (int u : {ana, beto})
+      ejecuta(QStringLiteral("INSERT INTO FingerUsuario (Usuario, Id, Template) VALUES (%1, 1, 'AAAA')").arg(u));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    click(dlg->btnEliminar);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Se eliminará al usuario ANA"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Eliminar"));
+    QCOMPARE(claveDe(QStringLiteral("ANA")), ana);
+
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminar);
+    QCOMPARE(claveDe(QStringLiteral("ANA")), 0);
+    QVERIFY(permisos(ana).isEmpty());
+    QVERIFY(privilegios(ana).isEmpty());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
+    // Nobody else lost anything.
+    QCOMPARE(permisos(beto).size(), 6);
+    QCOMPARE(privilegios(beto), QStringList{QStringLiteral("V01")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(beto)), QStringLiteral("1"));
+  }
+
+  void administratorCannotBeDeleted() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    click(dlg->btnEliminar);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se permite eliminar el usuario ADMIN"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(claveDe(QStringLiteral("ADMIN")), 1);
+    QCOMPARE(permisos(1).size(), 6);
+  }
+
+  // --- Fingerprints -------------------------------------------------------------------------
+
+  void newUserGetsNoFingerprintsBeforeItsFirstSave() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    QVERIFY(!dlg->btnAsignarHuellas->isEnabled());
+    click(dlg->btnInsertar);
+    click(dlg->btnAsignarHuellas);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario ya debe existir para poder agregar huellas."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Agregar huellas"));
+    QCOMPARE(DialogTester::records().size(), 1);
+  }
+
+  void fingerprintButtonsFollowTheReader() {
+    Acceso::bLectorHuellas = false;
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    QVERIFY(!dlg->btnAsignarHuellas->isEnabled());
+    QVERIFY(!dlg->btnEliminarHuellas->isEnabled());
+  }
+
+  void enrolAndRemoveFingerprintsOfAUser() {
+    auto lector = std::make_shared<fingerprint::TLectorSimulado>();
+    fingerprint::EstableceLector(lector);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    // ADMIN holds U01: no supervisor is asked, the enrolment window opens for ANA.
+    DialogTester::queueModal([&](QDialog& ventana) {
+      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
+      QVERIFY(enrolamiento);
+      QVERIFY(lector->RegistraDedo(2, QStringLiteral("ANA-indice")));
+      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
+    });
+    click(dlg->btnAsignarHuellas);
+    QCOMPARE(valor(QStringLiteral("SELECT Id FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+    const QString plantilla = valor(QStringLiteral("SELECT Template FROM FingerUsuario WHERE Usuario = %1").arg(ana));
+    QCOMPARE(Huellas::DescifraPlantilla(plantilla), fingerprint::TLectorSimulado::Plantilla(QStringLiteral("ANA-indice")));
+
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    click(dlg->btnEliminarHuellas);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Eliminar Huellas"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminarHuellas);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+  }
+
+  void fingerprintsNeedThePrivilegeOrASupervisor() {
+    const int vendedor = creaUsuario(QStringLiteral("VENDE"), QStringLiteral("VENDE"), QStringLiteral("x"));
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ejecuta(QStringLiteral("INSERT INTO FingerUsuario (Usuario, Id, Template) VALUES (%1, 1, 'AAAA')").arg(ana));
+    rezConsts::sLoginUsuarioActual = QStringLiteral("VENDE");
+    rezConsts::iUsuarioActual = vendedor;
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    // The supervisor dialog comes and is cancelled: nothing is removed, nothing asked.
+    click(dlg->btnEliminarHuellas);
+    const QList<ui::DialogRecord> shown = DialogTester::records();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, ui::DialogKind::Modal);
+    QCOMPARE(shown[0].caption, QStringLiteral("Autorización - Eliminar huellas de usuarios (Permisos)"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+  }
+
+  // --- Field behaviour ------------------------------------------------------------------------
+
+  void fullFieldMovesTheFocusOn() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    QCOMPARE(dlg->focusWidget(), dlg->txtUsuario);
+    fakes::Teclea(dlg->txtUsuario, QStringLiteral("abcdefghi"));
+    QCOMPARE(dlg->focusWidget(), dlg->txtUsuario);
+    fakes::Teclea(dlg->txtUsuario, QStringLiteral("j"));
+    QCOMPARE(dlg->txtUsuario->text(), QStringLiteral("ABCDEFGHIJ"));
+    QCOMPARE(dlg->focusWidget(), dlg->txtContra);
+    // A full field left with the arrows or End keeps the focus.
+    dlg->txtCP->setFocus();
+    fakes::Teclea(dlg->txtCP, QStringLiteral("4410"));
+    QTest::keyClick(dlg->txtCP, Qt::Key_End);
+    QCOMPARE(dlg->focusWidget(), dlg->txtCP);
+    QTest::keyClick(dlg->txtCP, Qt::Key_0);
+    QVERIFY(dlg->focusWidget() != dlg->txtCP);
+  }
+
+  void repeatedPasswordTakesLettersAndDigitsOnly() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    dlg->txtRepiteContra->setFocus();
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("a-b ñ1.Z"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("ab1Z"));
+    // A letter folds what is already there.
+    dlg->txtRepiteContra->setText(QStringLiteral("camión"));
+    dlg->txtRepiteContra->end(false);
+    fakes::Teclea(dlg->txtRepiteContra, QStringLiteral("x"));
+    QCOMPARE(dlg->txtRepiteContra->text(), QStringLiteral("camionx"));
+  }
+
+  void movingPrivilegesKeepsThePlace() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnInsertar);
+    dlg->pgeGeneral->setCurrentWidget(dlg->tabPrivilegios);
+    selecciona(dlg->lstPrivTotal, QStringLiteral("A02-"));
+    click(dlg->btnDer);
+    QCOMPARE(dlg->lstPrivTotal->currentItem()->text().left(3), QStringLiteral("A03"));
+    QCOMPARE(dlg->focusWidget(), dlg->lstPrivTotal);
+    selecciona(dlg->lstPrivTotal, QStringLiteral("V25-"));
+    click(dlg->btnDer);
+    QCOMPARE(dlg->lstPrivTotal->currentItem()->text().left(3), QStringLiteral("V23"));
+    QCOMPARE(otorgados(*dlg), (QStringList{"A02", "V25"}));
+    click(dlg->btndertodos);
+    QCOMPARE(dlg->lstPrivOtor->count(), 74);
+    QCOMPARE(dlg->lstPrivTotal->count(), 0);
+    click(dlg->btnizqtodos);
+    QCOMPARE(dlg->lstPrivTotal->count(), 74);
+    QCOMPARE(dlg->lstPrivTotal->item(0)->text(), QStringLiteral("A01-Eliminar artículos (Articulos)"));
+  }
+
+  void modifyWithoutAUserSelected() {
+    ejecuta(QStringLiteral("DELETE FROM usuarios"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    click(dlg->btnModificar);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Selecciona un usuario"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Modificar"));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    click(dlg->btnEliminar);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Eliminar"));
+  }
+
+  void cancelReturnsToConsultaWithoutSaving() {
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtNombre, QStringLiteral("NADIE"));
+    click(dlg->btnCancelar);
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Permisos"));
+    QVERIFY(dlg->txtNombre->isReadOnly());
+    QVERIFY(!dlg->grpEntrada->isEnabled());
+    QCOMPARE(dlg->txtNombre->text(), QStringLiteral("ADMINISTRADOR"));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = 1")), QStringLiteral("ADMINISTRADOR"));
+  }
+
+  void positionIsKept() {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QStringLiteral("130"));
+    QVERIFY(dm::ConectaBaseDatos());
+    {
+      TfrmPermisos dlg;
+      QCOMPARE(dlg.pos(), QPoint(0, 0));   // one value alone is not a position
+    }
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QStringLiteral("90"));
+    auto dlg = abre();
+    QCOMPARE(dlg->pos(), QPoint(130, 90));
+    dlg->move(40, 50);
+    click(dlg->btnSalir);
+    const ini::TIniFile f(folder_->file(QStringLiteral("config.ini")));
+    QCOMPARE(f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posx"), QString()), QStringLiteral("40"));
+    QCOMPARE(f.ReadString(QStringLiteral("Permisos"), QStringLiteral("Posy"), QString()), QStringLiteral("50"));
+  }
+
+  void describesPrivilegesWithoutBeingShown() {
+    QVERIFY(dm::ConectaBaseDatos());
+    TfrmPermisos dlg;
+    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V10")), QStringLiteral("Retirar efectivo (Ventas)"));
+    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V23")), QStringLiteral("Apartado sin el anticipo forzoso (Ventas)"));
+    QCOMPARE(dlg.BuscaAutoriza(QStringLiteral("V24")), QString());
+    QCOMPARE(dlg.lstPrivTotal->count(), 74);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestPermisos)
+#include "tst_permisos.moc"

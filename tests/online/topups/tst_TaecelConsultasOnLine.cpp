@@ -1,0 +1,181 @@
+// The service's own report of a day: what is asked (the chosen service kind's key), the rows
+// stored and listed, each failure's messages, a malformed date refusing the report, and the
+// reprinted ticket.
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+#include "support/PlantillasPrueba.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/RecordingPrinterSink.h"
+#include "fakes/TaecelFake.h"
+#include "online/topups/TaecelConsultasOnLine.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using fakes::RespuestaTaecel;
+using fakes::TaecelFake;
+using TaecelConsultasOnLine::TfrmTaecelConsultasOnLine;
+
+Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
+
+namespace {
+
+const QString kSales = QStringLiteral("/app/api/getSales");
+
+QByteArray fila(const QString& transID, const QString& fecha, const QString& carrier = "TELCEL") {
+  return QStringLiteral(R"({"TransID":"%1","Fecha":"%2","Carrier":"%3","Telefono":"5511111111","Folio":"F1",)"
+                        R"("Status":"Exitosa","Monto":"50.00","Cargo":"0","Abono":"1","Via":"API","Región":"9",)"
+                        R"("Timeout":"0","IP":"1.2.3.4","Bolsa":"Tiempo Aire","SaldoFinal":"900","Comision":"0","Nota":"n"})")
+      .arg(transID, fecha, carrier).toUtf8();
+}
+
+QByteArray reporte(const QList<QByteArray>& filas) {
+  QByteArray r = R"({"success":true,"error":0,"message":"ok","data":[)";
+  for (int i = 0; i < filas.size(); ++i) r += (i ? "," : "") + filas[i];
+  return r + "]}";
+}
+
+} // namespace
+
+class TestTaecelConsultasOnLine : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<TaecelFake> fake_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  void sql(const QString& s) { db::TSql(conn(), s).Ejecuta(); }
+  QString tabla() {
+    QStringList r;
+    db::TSql s(conn(), "SELECT TRIM(TransID) || '|' || COALESCE(Region, 'null') || '|' || Fecha FROM TaecelReporteOnLine ORDER BY TransID");
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) r << q.Fields(0).AsString();
+    return r.join(';');
+  }
+
+private Q_SLOTS:
+  void init() {
+    testenv::AbreDemo(folder_);
+    fake_ = std::make_unique<TaecelFake>();
+    QVERIFY(fake_->listo());
+    fake_->apunta(rezConsts::ArchivoConfiguracion());
+    sql("DELETE FROM TAECELDATOSREGISTRO");
+    sql("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')");
+    sql("DELETE FROM TaecelBolsas");
+    sql("INSERT INTO TaecelBolsas (Id, Nombre) VALUES (7, 'TIEMPO AIRE')");
+    sql("INSERT INTO TaecelBolsas (Id, Nombre) VALUES (9, 'SERVICIOS')");
+    sql("DELETE FROM TaecelReporteOnLine");
+    sql("INSERT INTO TaecelReporteOnLine (TransID, Fecha) VALUES ('VIEJA', '2026-01-01 10:00:00')");
+  }
+  void cleanup() {
+    fake_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  void busca_data() {
+    QTest::addColumn<QList<RespuestaTaecel>>("guion");
+    QTest::addColumn<QStringList>("transIDs");     // listed
+    QTest::addColumn<QString>("guardado");          // the work table afterwards
+    QTest::addColumn<QStringList>("mensajes");
+    auto r = [](int estado, const QByteArray& cuerpo) { RespuestaTaecel x; x.estado = estado; x.cuerpo = cuerpo; return x; };
+    RespuestaTaecel corta;
+    corta.corta = true;
+    QTest::newRow("two rows, newest first")
+        << QList<RespuestaTaecel>{r(200, reporte({fila("A1", "2026-03-02 08:00:00"), fila("A2", "2026-03-02 21:15:09")}))}
+        << QStringList{"A2", "A1"} << "A1|9|2026-03-02 08:00:00.0000;A2|9|2026-03-02 21:15:09.0000" << QStringList();
+    QTest::newRow("empty report") << QList<RespuestaTaecel>{r(200, reporte({}))} << QStringList() << "" << QStringList();
+    QTest::newRow("refused") << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":5,"message":"sin datos"})")}
+                             << QStringList() << "" << QStringList();
+    QTest::newRow("status 500") << QList<RespuestaTaecel>{r(500, "x")} << QStringList() << ""
+                                << QStringList{"Error al procesar la petición.: Error al contactar al servidor. Código de Error: 500"};
+    QTest::newRow("dropped") << QList<RespuestaTaecel>{corta} << QStringList() << ""
+                             << QStringList{"Error: ETaecelTransporte error raised, with message : ",
+                                            "Error al procesar la petición.: Error al contactar al servidor. Código de Error: 0"};
+    QTest::newRow("malformed date keeps the previous report")
+        << QList<RespuestaTaecel>{r(200, reporte({fila("A1", "2026-03-02 08:00:00"), fila("A2", "02/03/2026 21:15")}))}
+        << QStringList() << "VIEJA|null|2026-01-01 10:00:00.0000"
+        << QStringList{"Consulta de Recargas y Pago de Servicios: El reporte del servicio tiene una fecha no válida: \"02/03/2026 21:15\"."};
+  }
+  // Replies this window cannot read or store never end the program: a value of another type
+  // shows the application's error box and keeps the previous report; texts longer than their
+  // columns are stored cut.
+  void respuestaHostil_data() {
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QStringList>("mensajes");
+    QByteArray tipo = fila("A1", "2026-03-02 08:00:00");
+    tipo.replace(R"("Status":"Exitosa")", R"("Status":["Exitosa"])");
+    QTest::newRow("a value of another type") << reporte({tipo}) << "VIEJA|null|2026-01-01 10:00:00.0000"
+                                             << QStringList{ui::ApplicationTitle() + ": Valor de tipo incorrecto en \"Status\""};
+    QTest::newRow("texts longer than their columns")
+        << reporte({fila(QString(80, 'T'), "2026-03-02 08:00:00", QString(150, 'C'))})
+        << QString(50, 'T') + "|9|2026-03-02 08:00:00.0000" << QStringList();
+  }
+  void respuestaHostil() {
+    QFETCH(QByteArray, cuerpo);
+    QFETCH(QString, guardado);
+    QFETCH(QStringList, mensajes);
+    fake_->guion(kSales, {RespuestaTaecel{200, cuerpo}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    w.cmbTipoServicio->setCurrentIndex(1);
+    w.btnBuscar->click();
+    QCOMPARE(tabla(), guardado);
+    QCOMPARE(testenv::mensajes(), mensajes);
+    if (!mensajes.isEmpty()) QCOMPARE(ui::DialogTester::last().flags, ui::MB_OK | ui::MB_ICONERROR);
+  }
+
+  void busca() {
+    QFETCH(QList<RespuestaTaecel>, guion);
+    QFETCH(QStringList, transIDs);
+    QFETCH(QString, guardado);
+    QFETCH(QStringList, mensajes);
+    fake_->guion(kSales, guion);
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.dtInicio->setDate(QDate(2026, 3, 2));
+    w.cmbTipoServicio->setCurrentIndex(1);
+    w.btnBuscar->click();
+    QCOMPARE(testenv::columna(w.lstVentas, 2), transIDs);
+    QCOMPARE(tabla(), guardado);
+    const QStringList vistos = testenv::mensajes();
+    QCOMPARE(vistos.size(), mensajes.size());
+    for (int i = 0; i < mensajes.size(); ++i) QVERIFY2(vistos[i].startsWith(mensajes[i]), qPrintable(vistos[i]));
+    const auto p = fake_->peticiones(kSales);
+    QVERIFY(!p.isEmpty());
+    QCOMPARE(p[0].nombres(), (QStringList{"key", "nip", "fecha", "bolsa"}));
+    QCOMPARE(p[0].campo("fecha"), QStringLiteral("2026-03-02"));
+    QCOMPARE(p[0].campo("bolsa"), QStringLiteral("9"));   // the row's key, not its position
+  }
+
+  void sinRegistro() {
+    sql("DELETE FROM TAECELDATOSREGISTRO");
+    TfrmTaecelConsultasOnLine w;
+    w.btnBuscar->click();
+    QVERIFY(fake_->peticiones().isEmpty());
+    QVERIFY(testenv::mensajes().isEmpty());
+    QCOMPARE(w.lstVentas->topLevelItemCount(), 0);
+  }
+
+  void reimprimir() {
+    testenv::UsaPlantillasPrueba();
+    fakes::PrinterSinkScope impresora;
+    fake_->guion(kSales, {RespuestaTaecel{200, reporte({fila("X'9", "2026-03-02 08:00:00")})}});
+    TfrmTaecelConsultasOnLine w;
+    testenv::muestra(&w);
+    w.btnBuscar->click();
+    testenv::clicFila(w.lstVentas, 0, 2);
+    w.btnReimprimir->click();
+    QCOMPARE(testenv::TextosImpresos(impresora.sink()), QStringList{"RECARGA X'9"});
+  }
+};
+
+TOLVAR_TEST_MAIN(TestTaecelConsultasOnLine)
+#include "tst_TaecelConsultasOnLine.moc"

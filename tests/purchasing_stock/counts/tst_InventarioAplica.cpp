@@ -1,0 +1,713 @@
+// "Afectar existencias" over small counts: the two passes, the stock each group ends at, the
+// history of each apply, the closing of a complete count, and a failure at any step of an
+// apply leaving no row of it and the window's lines and flags as they were.
+#include "support/ConteoFixture.h"
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dialogs/Cantidad.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Mensajes.h"
+#include "purchasing_stock/counts/Inventario.h"
+#include "purchasing_stock/counts/InventarioModelos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTabWidget>
+#include <QTest>
+
+#include <stdexcept>
+
+using ui::DialogTester;
+using Inventario::TfrmInventario;
+
+namespace {
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+QString valor(const QString& sql) { return testenv::scalar(conn(), sql); }
+
+const QString kPregunta = QStringLiteral("Afectar existencias: Se afectarán las existencias con los valores capturados");
+const QString kDiferencias = QStringLiteral("Error: Uno o mas registros no fueron actualizados por que tienen "
+                                            "diferencias, favor de verificarlo.");
+const QString kTerminado = QStringLiteral("Afectar existencias: Proceso terminado");
+
+struct EFallaInyectada : std::runtime_error {
+  EFallaInyectada() : std::runtime_error("falla inyectada") {}
+};
+
+// The stock of an article in TIENDA, "-" without a row.
+QString existencia(int articulo)
+{
+  const QVariant v = db::TSql(conn(), QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae "
+                                                     "JOIN almacenes a ON (a.clave = ae.cveAlmacen) "
+                                                     "WHERE a.nombre = 'TIENDA' AND ae.cveArticulo = :a"))
+                         .p(QStringLiteral("a"), articulo)
+                         .Escalar();
+  return v.isValid() ? v.value<money::Currency>().toSqlText() : QStringLiteral("-");
+}
+
+// Everything an apply writes, as text.
+QString estado(int inventario)
+{
+  QStringList r;
+  auto filas = [&](const QString& sql) {
+    db::TSql s(conn(), sql);
+    s.p(QStringLiteral("i"), inventario);
+    QStringList f;
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      QStringList c;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        c << q.Fields(i).AsString();
+      f << c.join(QLatin1Char(' '));
+    }
+    r << f.join(QLatin1Char(';'));
+  };
+  filas(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia WHERE :i > 0 "
+                       "ORDER BY cveAlmacen, cveArticulo"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE :i > 0"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet WHERE :i > 0"));
+  filas(QStringLiteral("SELECT orden, articulo, stored, pass FROM InventarioBackup WHERE inventario = :i ORDER BY orden"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = :i"));
+  filas(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = :i"));
+  filas(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i"));
+  return r.join(QLatin1Char('|'));
+}
+
+// The window's lines and flags, as text.
+QString memoria(TfrmInventario& frm)
+{
+  QStringList r;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i) {
+    const auto* l = frm.ArticulosManager.Items(i);
+    r << QStringLiteral("%1:%2:%3").arg(l->CveArticulo).arg(l->Stored).arg(l->Pass);
+  }
+  for (int i = 0; i < frm.GroupsManager.Count(); ++i)
+    r << QStringLiteral("g%1:%2").arg(frm.GroupsManager.Items(i)->Clave).arg(frm.GroupsManager.Items(i)->Stored);
+  for (int c : frm.CveItems)
+    r << QStringLiteral("c%1").arg(c);
+  r << QString::number(frm.iPass) << QString::number(frm.ClaveAbierta);
+  return r.join(QLatin1Char(' '));
+}
+
+// Lines painted light red.
+int rojas(TfrmInventario& frm)
+{
+  int n = 0;
+  for (int i = 0; i < frm.ArticulosManager.Count(); ++i)
+    if (frm.ModeloLineas->index(i, Inventario::clArticulo).data(Qt::BackgroundRole).value<QColor>() ==
+        Inventario::ColorPendiente())
+      ++n;
+  return n;
+}
+
+void aplica(TfrmInventario& frm)
+{
+  DialogTester::queueAnswer(ui::IDOK);
+  frm.mnuAfectarClick();
+}
+
+// A register's sale of the article in TIENDA, as its stock sees it.
+void vende(int articulo, int cantidad)
+{
+  db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - :c WHERE cveArticulo = :a "
+                                  "AND cveAlmacen = (SELECT clave FROM almacenes WHERE nombre = 'TIENDA')"))
+      .p(QStringLiteral("c"), cantidad)
+      .p(QStringLiteral("a"), articulo)
+      .Ejecuta();
+}
+
+} // namespace
+
+class tst_InventarioAplica : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  // The articles A (stock 10, boxes of 12: T7501B), B (stock 4) and C (stock 7), and a count
+  // CONTEO in TIENDA opened in the window; its key.
+  int prepara(TfrmInventario*& frm, std::unique_ptr<TfrmInventario>& dueno, int articulos[3])
+  {
+    articulos[0] = testenv::ArticuloConteo(QStringLiteral("T7501"), QStringLiteral("ARTICULO A"), 3, QStringLiteral("10"));
+    testenv::CajaCompra(articulos[0], QStringLiteral("T7501B"), QStringLiteral("12"));
+    articulos[1] = testenv::ArticuloConteo(QStringLiteral("T7502"), QStringLiteral("ARTICULO B"), 3, QStringLiteral("4"));
+    articulos[2] = testenv::ArticuloConteo(QStringLiteral("T7503"), QStringLiteral("ARTICULO C"), 3, QStringLiteral("7"));
+    dueno = testenv::AbreConteos();
+    frm = dueno.get();
+    testenv::CreaConteo(*frm, QStringLiteral("CONTEO"));
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    return db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario")).Escalar().toInt();
+  }
+
+private Q_SLOTS:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  // Each case: the captures, then one or two applies. After each apply: the messages, the
+  // light-red lines, the stock of A, B and C and the number of history headers.
+  void pasadas_data()
+  {
+    QTest::addColumn<QStringList>("capturas");
+    QTest::addColumn<bool>("sinFilaB");          // B's stock row deleted after the capture
+    QTest::addColumn<QStringList>("mensajes1");
+    QTest::addColumn<int>("rojas1");
+    QTest::addColumn<QString>("stock1");          // "A B C"
+    QTest::addColumn<int>("historial1");
+    QTest::addColumn<QString>("stock2");          // empty: no second apply
+    QTest::addColumn<int>("historial2");
+    QTest::newRow("todos iguales") << QStringList{"10*T7501", "4*T7502", "7*T7503"} << false
+                                   << QStringList{kPregunta, kTerminado} << 0 << "10.0000 4.0000 7.0000" << 1 << ""
+                                   << 1;
+    QTest::newRow("uno distinto") << QStringList{"10*T7501", "5*T7502", "7*T7503"} << false
+                                  << QStringList{kPregunta, kDiferencias} << 1 << "10.0000 4.0000 7.0000" << 1
+                                  << "10.0000 5.0000 7.0000" << 2;
+    QTest::newRow("piezas y cajas") << QStringList{"6*T7501", "1*T7501B", "4*T7502"} << false
+                                    << QStringList{kPregunta, kDiferencias} << 2 << "10.0000 4.0000 7.0000" << 1
+                                    << "18.0000 4.0000 7.0000" << 2;
+    QTest::newRow("todos distintos") << QStringList{"1*T7501", "1*T7502", "1*T7503"} << false
+                                     << QStringList{kPregunta, kDiferencias} << 3 << "10.0000 4.0000 7.0000" << 0
+                                     << "1.0000 1.0000 1.0000" << 1;
+    QTest::newRow("sin fila de existencia") << QStringList{"10*T7501", "3*T7502"} << true
+                                            << QStringList{kPregunta, kDiferencias} << 1 << "10.0000 - 7.0000" << 1
+                                            << "10.0000 3.0000 7.0000" << 2;
+  }
+  void pasadas()
+  {
+    QFETCH(QStringList, capturas);
+    QFETCH(bool, sinFilaB);
+    QFETCH(QStringList, mensajes1);
+    QFETCH(int, rojas1);
+    QFETCH(QString, stock1);
+    QFETCH(int, historial1);
+    QFETCH(QString, stock2);
+    QFETCH(int, historial2);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const QString& c : capturas)
+      testenv::Captura(*frm, c);
+    const int lineas = frm->ArticulosManager.Count();
+    if (sinFilaB)
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a"))
+          .p(QStringLiteral("a"), a[1])
+          .Ejecuta();
+    auto stock = [&] { return QStringList{existencia(a[0]), existencia(a[1]), existencia(a[2])}.join(' '); };
+    auto headers = [&] { return valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE Evento = 11")).toInt(); };
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), mensajes1);
+    QCOMPARE(rojas(*frm), rojas1);
+    QCOMPARE(stock(), stock1);
+    QCOMPARE(headers(), historial1);
+    if (!stock2.isEmpty()) {
+      QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("N"));
+      DialogTester::clear();
+      aplica(*frm);
+      QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+      QCOMPARE(stock(), stock2);
+      QCOMPARE(headers(), historial2);
+      // The second pass wrote every article's result.
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1 AND pass <> 1").arg(inv)),
+               QStringLiteral("0"));
+    }
+    // Closed: applied, one result row per article, every line archived as stored, none left.
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored = 1").arg(inv))
+                 .toInt(),
+             lineas);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(DISTINCT articulo) FROM inventdet WHERE inventario = %1").arg(inv)),
+             valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(inv)));
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(frm->Paginas->currentWidget(), frm->tabBusqueda);
+  }
+
+  // Marking each line applied finds that line by its key: the apply reads a count's lines a
+  // few times over, not every line once for each line.
+  void cadaRenglonSeLeePorSuClave()
+  {
+    constexpr int kLineas = 300;
+    auto frmDueno = testenv::AbreConteos();
+    TfrmInventario& frm = *frmDueno;
+    testenv::CreaConteo(frm, QStringLiteral("GRANDE"));
+    const int inv = db::TSql(conn(), QStringLiteral("SELECT MAX(clave) FROM inventario")).Escalar().toInt();
+    const int tienda = testenv::AlmacenConteo(QStringLiteral("TIENDA"));
+    const int pieza = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM unidades WHERE nombre = 'PIEZA'")).Escalar().toInt();
+    // kLineas articles with a stock of 5 each, counted at 5.
+    conn().ExecuteDirect(QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE a INTEGER; BEGIN "
+                                        "WHILE (i < %1) DO BEGIN "
+                                        "INSERT INTO articulos (desc_corta, desc_larga, tipo, estatus, unidade) "
+                                        "VALUES ('GRANDE', 'GRANDE ' || :i, 3, 'A', %2) RETURNING clave INTO :a; "
+                                        "INSERT INTO almacen_existencia (cvealmacen, cvearticulo, cveubicacion, existencia) "
+                                        "VALUES (%3, :a, 1, 5); "
+                                        "INSERT INTO InventarioBackup (inventario, existencia, articulo, cantidad, cantJuego, "
+                                        "juego, updok, orden, pass, stored, unidad, CantidadTotal) "
+                                        "VALUES (%4, 5, :a, 5, 0, 'N', '0', :i, 0, 0, %2, 5); "
+                                        "i = i + 1; END END")
+                             .arg(kLineas)
+                             .arg(pieza)
+                             .arg(tienda)
+                             .arg(inv));
+    testenv::AbreConteo(frm, QStringLiteral("GRANDE"));
+    QCOMPARE(frm.ArticulosManager.Count(), kLineas);
+    // Rows of InventarioBackup this connection has read so far.
+    auto lecturas = [] {
+      db::TTransaccion tr(conn());
+      const qint64 n = db::TSql(conn(), QStringLiteral("SELECT r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS "
+                                                       "FROM MON$ATTACHMENTS a "
+                                                       "JOIN MON$TABLE_STATS t ON t.MON$STAT_ID = a.MON$STAT_ID "
+                                                       "AND t.MON$TABLE_NAME = 'INVENTARIOBACKUP' "
+                                                       "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                       "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                           .Escalar()
+                           .toLongLong();
+      tr.Commit();
+      return n;
+    };
+    const qint64 antes = lecturas();
+    DialogTester::clear();
+    aplica(frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    const qint64 leidas = lecturas() - antes;
+    // One read of every line per statement over the count is a handful per line; a look-up of
+    // every line through the count's index would be kLineas per line.
+    QVERIFY2(leidas < 10 * kLineas, qPrintable(QString::number(leidas)));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored = 1").arg(inv))
+                 .toInt(),
+             kLineas);
+  }
+
+  // 6 pieces and a box of 12 against a stock of 10: the history of the apply that sets it
+  // reads before 10, on change 18, after 18, and inventdet holds what the count found.
+  void piezasYCajasHistorial()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || "
+                                  "hd.CantidadEqui, ' ') FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd "
+                                  "WHERE hd.Articulo = %1")
+                       .arg(a[0])),
+             QStringLiteral("0:10.00:1.0000 1:18.00:1.0000 2:18.00:1.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS NUMERIC(18,2)) || ' ' || CAST(cantidad AS NUMERIC(18,2)) "
+                                  "|| ' ' || CAST(CantidadTotal AS NUMERIC(18,2)) || ' ' || unidad || ' ' || pass "
+                                  "FROM inventdet WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("10.00 18.00 18.00 %1 1").arg(valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[0]))));
+  }
+
+  // A failure at any step of the second apply leaves no row of it, the stock as the first
+  // apply left it and the window's lines and flags as they were; applying again then closes
+  // the count with A at 18, never adding the count twice.
+  void fallaEnUnPaso_data()
+  {
+    QTest::addColumn<int>("paso");
+    for (int paso = 1; paso <= 10; ++paso)
+      QTest::addRow("paso %d", paso) << paso;
+  }
+  void fallaEnUnPaso()
+  {
+    QFETCH(int, paso);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B", "4*T7502"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    QCOMPARE(existencia(a[1]), QStringLiteral("4.0000"));
+    const QString antes = estado(inv);
+    const QString enMemoria = memoria(*frm);
+    int vistos = 0;
+    frm->DespuesDePasoAplica = [&](int n) {
+      if (n == paso) {
+        ++vistos;
+        throw EFallaInyectada();
+      }
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    QVERIFY_THROWS_EXCEPTION(EFallaInyectada, frm->mnuAfectarClick());
+    QCOMPARE(vistos, 1);
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(memoria(*frm), enMemoria);
+    QVERIFY(!frm->bAplicando);
+    QVERIFY(frm->MenuBar->isEnabled());
+    frm->DespuesDePasoAplica = nullptr;
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("18.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("4.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE Evento = 11")), QStringLiteral("2"));
+  }
+
+  // Only the open count is applied: another header selected in the list, or none, is refused
+  // and nothing moves.
+  void soloElConteoAbierto()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    testenv::clic(frm->btnInventarios);
+    testenv::CreaConteo(*frm, QStringLiteral("OTRO"));
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("OTRO"));
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    frm->mnuAfectarClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+    QCOMPARE(estado(inv), antes);
+    // Cancel at the question moves nothing either.
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    frm->mnuAfectarClick();
+    QCOMPARE(testenv::textos(), QStringList{kPregunta});
+    QCOMPARE(estado(inv), antes);
+  }
+  // Cloning CONTEO (applied) the same day under its own name is refused; CONTEO B is a new
+  // open count of today in TIENDA with one line at 0 per article, which opens, counts and
+  // applies.
+  void clon()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    prepara(frm, dueno, a);
+    for (const char* c : {"6*T7501", "1*T7501B", "4*T7502"})
+      testenv::Captura(*frm, QString::fromLatin1(c));
+    aplica(*frm);
+    aplica(*frm);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueInput(QStringLiteral("CONTEO"));
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Duplicar Inventario: Nombre"),
+                                             QStringLiteral("Error: Ya existe un inventario con el mismo nombre y fecha")}));
+    DialogTester::queueInput(QStringLiteral("CONTEO B"));
+    frm->mnuClonarInventarioClick();
+    const int b = db::TSql(conn(), QStringLiteral("SELECT clave FROM inventario WHERE descrip = 'CONTEO B'")).Escalar().toInt();
+    QCOMPARE(valor(QStringLiteral("SELECT TRIM(aplicado) || ' ' || CASE WHEN fecha = CURRENT_DATE THEN 'hoy' ELSE 'otr' END || ' ' || a.nombre FROM inventario i "
+                                  "JOIN almacenes a ON (a.clave = i.almacen) WHERE i.clave = %1")
+                       .arg(b)),
+             QStringLiteral("N hoy TIENDA"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(articulo || ':' || CAST(cantidad AS INTEGER) || ':' || "
+                                  "CAST(existencia AS INTEGER), ' ') FROM (SELECT * FROM InventarioBackup "
+                                  "WHERE inventario = %1 ORDER BY orden)")
+                       .arg(b)),
+             QStringLiteral("%1:0:18 %2:0:4").arg(a[0]).arg(a[1]));
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO B"));
+    QCOMPARE(frm->ArticulosManager.Count(), 2);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(18));
+    frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(4));
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(b)), QStringLiteral("2"));
+  }
+
+  // Deleting asks, then removes the header only: the results stay; deleting the open count
+  // drops its lines from the window.
+  void eliminar()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    testenv::clic(frm->btnInventarios);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    frm->btnEliminarClick();
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("1"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnEliminarClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Eliminar: Se eliminará el inventario seleccionado"),
+                                             QStringLiteral("Eliminar: Se eliminará el inventario seleccionado")}));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)), QStringLiteral("1"));
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(frm->txtRegistrosInv->text(), QStringLiteral("0"));
+    // Nothing selected now: the reports and the apply say so.
+    DialogTester::clear();
+    frm->mnuCodigoClick(frm->mnuCodigo);
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+  }
+
+  // The count is applied to its own warehouse, whatever the header form shows since: BODEGA
+  // picked in the form, or a header saved for BODEGA, leave BODEGA's stock alone.
+  void aplicaEnSuAlmacen_data()
+  {
+    QTest::addColumn<bool>("encabezadoNuevo");
+    QTest::newRow("almacén elegido en el formulario") << false;
+    QTest::newRow("encabezado nuevo de BODEGA") << true;
+  }
+  void aplicaEnSuAlmacen()
+  {
+    QFETCH(bool, encabezadoNuevo);
+    testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::ExistenciaConteo(a[0], QStringLiteral("BODEGA"), QStringLiteral("30"));
+    testenv::Captura(*frm, QStringLiteral("12*T7501"));
+    testenv::clic(frm->btnInventarios);
+    if (encabezadoNuevo) {
+      testenv::CreaConteo(*frm, QStringLiteral("OTRO"), QStringLiteral("BODEGA"));
+    } else {
+      testenv::clic(frm->btnInsertar);
+      frm->cmbAlmacen->setCurrentText(QStringLiteral("BODEGA"));
+      testenv::clic(frm->btnCancelar);
+    }
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT ae.existencia FROM almacen_existencia ae JOIN almacenes w ON "
+                                  "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA' AND ae.cveArticulo = %1")
+                       .arg(a[0])),
+             QStringLiteral("30"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia ae JOIN almacenes w ON "
+                                  "(w.clave = ae.cveAlmacen) WHERE w.nombre = 'BODEGA'")),
+             QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT h.almacen FROM HistorialExistencia h WHERE h.evento = 11")),
+             QString::number(testenv::AlmacenConteo(QStringLiteral("TIENDA"))));
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+  }
+
+  // A count is applied once: a second workstation that opened it before it was applied is
+  // refused with a message and nothing moves; the sale made after the count stays sold.
+  void seAplicaUnaVez()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("4*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    QCOMPARE(otra->ArticulosManager.Count(), 2);
+    vende(a[0], 3);
+    DialogTester::clear();
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    aplica(*otra);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, QStringLiteral("Afectar existencias: El inventario ya fue "
+                                                                       "aplicado a las existencias en otra estación; "
+                                                                       "no se aplica de nuevo.")}));
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(inv)), QStringLiteral("2"));
+    QCOMPARE(otra->ArticulosManager.Count(), 0);
+    QCOMPARE(otra->Paginas->currentWidget(), otra->tabBusqueda);
+  }
+
+  // After a first pass applied A (B differs), a change of A's group is refused with a message:
+  // F7 on its line, a new line joining it (a box of A), its removal. The second pass closes
+  // the count and the stock, inventdet and the archived lines say the same.
+  void grupoAplicadoNoCambia_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("F7") << "F7";
+    QTest::newRow("línea nueva") << "linea";
+    QTest::newRow("eliminar") << "eliminar";
+  }
+  void grupoAplicadoNoCambia()
+  {
+    QFETCH(QString, cambio);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    aplica(*frm);
+    QVERIFY(frm->GrupoDe(a[0])->Stored);
+    const QStringList filas = testenv::FilasConteo(inv);
+    DialogTester::clear();
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    if (cambio == QLatin1String("F7")) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        dlg.txtCantidad->selectAll();
+        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
+        dlg.btnAceptar->click();
+      });
+      frm->btnCantidadClick();
+    } else if (cambio == QLatin1String("linea")) {
+      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    }
+    const QStringList mensajes = testenv::textos();
+    DialogTester::clear();
+    QCOMPARE(mensajes, QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
+                                                  "inventario; no se puede cambiar.")});
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
+    // Stock, result and archive agree, article by article.
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d WHERE d.inventario = %1").arg(inv)),
+             QStringLiteral("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet d JOIN almacen_existencia ae ON "
+                                  "(ae.cveArticulo = d.articulo) JOIN almacenes w ON (w.clave = ae.cveAlmacen AND "
+                                  "w.nombre = 'TIENDA') WHERE d.inventario = %1 AND d.cantidad <> ae.existencia")
+                       .arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioFullDet WHERE inventario = %1 AND stored <> 1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+  }
+
+  // A stale screen never doubles a line: another workstation removed an earlier line (B moved
+  // up a place), this one changes B: B keeps one row, with the new quantity.
+  void pantallaViejaNoDuplica()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("3*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    otra->ArticulosManager.FocusedItem = otra->ArticulosManager.Items(0);
+    otra->lstArticulos->setCurrentIndex(otra->ModeloLineas->index(0, Inventario::clCodigo));
+    DialogTester::queueAnswer(ui::IDOK);
+    otra->btnDeleteClick();
+    QCOMPARE(testenv::FilasConteo(inv).size(), 1);
+    frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(4));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(cantidad AS INTEGER)) FROM InventarioBackup "
+                                  "WHERE inventario = %1 AND articulo = %2")
+                       .arg(inv)
+                       .arg(a[1])),
+             QStringLiteral("4"));
+  }
+
+  // Sales made between counting and applying stay sold: the apply moves the stock by what was
+  // counted less the stock it was counted against (10 against 10, 3 sold: 7), also when the
+  // count is opened again before it is applied; the history says the same.
+  void ventasEntreContarYAplicar_data()
+  {
+    QTest::addColumn<bool>("reabre");
+    QTest::newRow("misma ventana") << false;
+    QTest::newRow("conteo abierto de nuevo") << true;
+  }
+  void ventasEntreContarYAplicar()
+  {
+    QFETCH(bool, reabre);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("6*T7502"));
+    vende(a[0], 3);
+    vende(a[1], 1);
+    if (reabre) {
+      dueno.reset();
+      dueno = testenv::AbreConteos();
+      frm = dueno.get();
+      testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    }
+    DialogTester::clear();
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("7.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+    // The count check: counted against the stock at capture.
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(existencia AS INTEGER) || ':' || CAST(cantidad AS INTEGER), ' ') "
+                                  "FROM (SELECT * FROM inventdet WHERE inventario = %1 ORDER BY orden)")
+                       .arg(inv)),
+             QStringLiteral("10:10 4:6"));
+    // Each apply's history: after less before is what it moved.
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(d.articulo || ':' || CAST(d.existencia AS INTEGER), ' ') FROM "
+                                  "(SELECT * FROM HistorialExistenciaDet ORDER BY historial, orden, modulo) d "
+                                  "JOIN HistorialExistencia h ON (h.clave = d.historial) "
+                                  "WHERE h.evento = 11 AND d.modulo <> 1")),
+             QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
+  }
+
+  // The apply moves the stock under the row's lock: a register selling A while the apply runs
+  // waits for it (here it gives up after its lock time-out) or, when it got in first, its sale
+  // stays; the history's before and after are the stock around the apply.
+  void aplicaBajoBloqueo()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("12*T7501"));
+    aplica(*frm);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    bool vendio = false, intentado = false;
+    frm->DespuesDePasoAplica = [&](int n) {
+      if (n != 2 || intentado)
+        return;
+      intentado = true;
+      try {
+        db::TTransaccion tr(*otra);
+        db::TSql(*otra, QStringLiteral("UPDATE almacen_existencia SET existencia = existencia - 5 WHERE cveArticulo = :a"))
+            .p(QStringLiteral("a"), a[0])
+            .Ejecuta();
+        tr.Commit();
+        vendio = true;
+      } catch (const std::exception&) {
+      }
+    };
+    aplica(*frm);
+    frm->DespuesDePasoAplica = nullptr;
+    QVERIFY(intentado);
+    QCOMPARE(existencia(a[0]), vendio ? QStringLiteral("7.0000") : QStringLiteral("12.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(CAST(d.existencia AS INTEGER), ' ') FROM (SELECT * FROM "
+                                  "HistorialExistenciaDet ORDER BY modulo) d WHERE d.articulo = %1 AND d.modulo <> 1")
+                       .arg(a[0])),
+             vendio ? QStringLiteral("5 7") : QStringLiteral("10 12"));
+  }
+
+  // "Valor Total del Inventario" with the warehouse picker cancelled previews nothing.
+  void valorTotalCancelado()
+  {
+    auto frm = testenv::AbreConteos();
+    DialogTester::clear();
+    DialogTester::queueModalResult(QDialog::Rejected);
+    frm->mnuValorTotalCodigoClick();
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().at(0).kind, ui::DialogKind::Modal);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_InventarioAplica)
+#include "tst_InventarioAplica.moc"

@@ -1,0 +1,400 @@
+// The expense-item catalogue driven as an administrator drives it, on the demo shop: new
+// items with and without supplier, the code and description checks with the reactivation of
+// an inactive item, modifying, deactivating, the searches, the code box without letters, and
+// the menu command of the main window.
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "app/MainForm.h"
+#include "app/Programa.h"
+#include "core/controls/JNKFormTabControl.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/ZQuery.h"
+#include "platform/ui/Dialogs.h"
+#include "catalogue/ArticuloBusq.h"
+#include "purchasing_stock/expenses/Gastos.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+using Gastos::TfrmGastos;
+using ui::DialogTester;
+
+const auto clic = &testenv::clicActivo;
+const auto escribe = &testenv::reescribe;
+using testenv::columna;
+
+class TestGastos : public QObject, testenv::TiendaDemo {
+  Q_OBJECT
+
+  std::unique_ptr<TfrmGastos> w_;
+
+  // An expense item stored as the catalogue stores one; its key.
+  int gasto(const QString& codigo, const QString& desc, const QString& estatus = QStringLiteral("A"), int proveedor = 0) {
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, tipo, estatus, ult_costo) "
+                                 "VALUES (:d, :d, 4, :e, 10) RETURNING clave"));
+    q.ParamByName(QStringLiteral("d")).setAsString(desc);
+    q.ParamByName(QStringLiteral("e")).setAsString(estatus);
+    q.ExecSQL();
+    const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    ejecuta(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (%1, '%2', 'P')").arg(clave).arg(codigo));
+    if (proveedor)
+      ejecuta(QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (%1, %2, 10)")
+                  .arg(clave).arg(proveedor));
+    return clave;
+  }
+  int proveedor(const QString& nombre) {
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("INSERT INTO proveedores (clave, nombre, estatus) "
+                                 "VALUES ((SELECT COALESCE(MAX(clave), 0) + 1 FROM proveedores), :n, 'A') RETURNING clave"));
+    q.ParamByName(QStringLiteral("n")).setAsString(nombre);
+    q.ExecSQL();
+    return q.FieldByName(QStringLiteral("clave")).AsInteger();
+  }
+
+  void abre() {
+    w_ = std::make_unique<TfrmGastos>();
+    w_->resize(1000, 650);
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    w_->InicializaModulo();
+    clic(w_->btnBuscar);
+  }
+  // Searches by kind (0 code, 1 description, 2 supplier) and answers the codes listed.
+  QStringList busca(int tipo, const QString& texto) {
+    w_->pgeGastos->setCurrentWidget(w_->tabBusqueda);
+    w_->rdgBuscarItems->button(tipo)->click();
+    if (tipo == 0) escribe(w_->txtCodigoBusq, texto);
+    if (tipo == 1) escribe(w_->txtDescCortaBusq, texto);
+    if (tipo == 2) w_->cmbProvDesc->setCurrentIndex(w_->cmbProvDesc->findText(texto));
+    w_->btnBuscar->click();
+    return columna(w_->lstGastos, 0);
+  }
+  void elige(const QString& codigo) {
+    const int fila = int(busca(0, codigo).indexOf(codigo));
+    QVERIFY2(fila >= 0, qPrintable(codigo));
+    w_->lstGastos->setCurrentIndex(w_->lstGastos->model()->index(fila, 0));
+    clic(w_->btnSeleccionar);
+  }
+  void captura(const QString& codigo, const QString& desc) {
+    escribe(w_->txtCodigo, codigo);
+    escribe(w_->txtDescripCorta, desc.left(20));
+    escribe(w_->txtDescripLarga, desc);
+  }
+  QStringList mensajes() {
+    QStringList r;
+    for (const ui::DialogRecord& d : DialogTester::records()) r << d.text;
+    return r;
+  }
+
+private Q_SLOTS:
+  void init() {
+    AbreTienda();
+    rezConsts::iUsuarioActual = 1;
+    QVERIFY(dm::ConectaBaseDatos());
+    DialogTester::clear();
+  }
+  void cleanup() {
+    w_.reset();
+    const int respuestas = DialogTester::pendingAnswers();
+    delete dm::dmDatos;
+    dm::dmDatos = nullptr;
+    DialogTester::clear();
+    CierraTienda();
+    QCOMPARE(respuestas, 0);
+  }
+
+  // A new item gets a supplier row in any case: the supplier, or null when none is chosen.
+  void alta_data() {
+    QTest::addColumn<bool>("conProveedor");
+    QTest::addColumn<QString>("descripcion");
+    QTest::newRow("con proveedor") << true << "LUZ DEL LOCAL";
+    QTest::newRow("sin proveedor, con apostrofo") << false << "PAPELERIA D'ANGELO";
+  }
+  void alta() {
+    QFETCH(bool, conProveedor);
+    QFETCH(QString, descripcion);
+    const int prov = proveedor(QStringLiteral("CFE D'ORO"));
+    abre();
+    clic(w_->btnInsertar);
+    QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
+    captura(QStringLiteral("771234"), descripcion);
+    w_->cmbProveedor->setCurrentIndex(conProveedor ? w_->cmbProveedor->findText(QStringLiteral("CFE D'ORO")) : -1);
+    w_->txtUltimoCos->setValue(123.45);
+    w_->txtIva->setValue(16);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes().join(QLatin1Char('|')), QString());
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    const QString clave = QString::number(w_->Clave());
+    QCOMPARE(valor(QStringLiteral("SELECT tipo || estatus || desc_larga FROM articulos WHERE clave = ") + clave),
+             QStringLiteral("4A") + descripcion);
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = ") + clave), QStringLiteral("123.45"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo = '771234' AND tipo = 'P' AND articulo = ") + clave),
+             QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || ':' || COALESCE(MAX(proveedor), -1) || ':' || MAX(costo) "
+                                  "FROM articulo_proveedores WHERE articulo = ") + clave),
+             QStringLiteral("1:%1:123.4500").arg(conProveedor ? prov : -1));
+    QCOMPARE(busca(1, descripcion.right(9)), QStringList{QStringLiteral("771234")});
+  }
+
+  // "Guardar" is the data page's default: Enter in a field saves the new item.
+  void enterGuarda() {
+    abre();
+    clic(w_->btnInsertar);
+    captura(QStringLiteral("771235"), QStringLiteral("AGUA DEL LOCAL"));
+    w_->txtDescripLarga->setFocus();
+    QTest::keyClick(w_->txtDescripLarga, Qt::Key_Return);
+    QCOMPARE(mensajes().join(QLatin1Char('|')), QString());
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo = '771235'")), QStringLiteral("1"));
+  }
+
+  // A code already held is refused when its owner is active or when no expense owner exists.
+  void codigoTomado_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("articulo normal") << "SELECT FIRST 1 c.codigo FROM codigos c JOIN articulos a ON a.clave = c.articulo "
+                                        "WHERE a.tipo = 3 AND a.estatus = 'A' AND c.tipo = 'P'";
+    QTest::newRow("otro gasto") << "SELECT codigo FROM codigos WHERE codigo = '7001'";
+    QTest::newRow("solo codigo alterno") << "SELECT codigo FROM codigos WHERE codigo = 'ALT77'";
+  }
+  void codigoTomado() {
+    QFETCH(QString, sql);
+    const int otro = gasto(QStringLiteral("7001"), QStringLiteral("AGUA"));
+    ejecuta(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (%1, 'ALT77', 'A')").arg(otro));
+    ejecuta(QStringLiteral("UPDATE config SET letraencodigo = 'S'"));
+    const QString codigo = valor(sql).trimmed();
+    QVERIFY(!codigo.isEmpty());
+    const QString articulos = valor(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    abre();
+    clic(w_->btnInsertar);
+    captura(codigo, QStringLiteral("NUEVO GASTO"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{Gastos::kCodigoExiste});
+    QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+  }
+
+  // The code or description of an inactive item asks to reactivate it; Yes lists it again.
+  void reactivacion_data() {
+    QTest::addColumn<bool>("porCodigo");
+    QTest::addColumn<int>("respuesta");
+    QTest::newRow("codigo, si") << true << ui::IDYES;
+    QTest::newRow("codigo, no") << true << ui::IDNO;
+    QTest::newRow("descripcion, si") << false << ui::IDYES;
+  }
+  void reactivacion() {
+    QFETCH(bool, porCodigo);
+    QFETCH(int, respuesta);
+    const int clave = gasto(QStringLiteral("5005"), QStringLiteral("RENTA"), QStringLiteral("I"));
+    abre();
+    QCOMPARE(busca(0, QStringLiteral("5005")), QStringList());
+    clic(w_->btnInsertar);
+    captura(porCodigo ? QStringLiteral("5005") : QStringLiteral("5006"), QStringLiteral("RENTA"));
+    DialogTester::queueAnswer(respuesta);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{porCodigo ? Gastos::kCodigoInactivo : Gastos::kDescripcionInactiva});
+    const bool si = respuesta == ui::IDYES;
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM articulos WHERE clave = %1").arg(clave)),
+             si ? QStringLiteral("A") : QStringLiteral("I"));
+    QCOMPARE(w_->Modo(), si ? QStringLiteral("Consulta") : QStringLiteral("Insertar"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo = '5006'")), QStringLiteral("0"));
+    if (si) QCOMPARE(busca(0, QStringLiteral("5005")), QStringList{QStringLiteral("5005")});
+  }
+
+  // Modifying keeps its own code and description, and leaves the typed code as its only one.
+  void modificar() {
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    ejecuta(QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (%1, '8002', 'A')").arg(clave));
+    abre();
+    elige(QStringLiteral("8001"));
+    clic(w_->btnModificar);
+    w_->txtUltimoCos->setValue(99.5);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo) FROM codigos WHERE articulo = %1").arg(clave)),
+             QStringLiteral("8001P"));
+    QCOMPARE(valor(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = %1").arg(clave)), QStringLiteral("99.5"));
+    clic(w_->btnModificar);
+    escribe(w_->txtCodigo, QStringLiteral("8003"));
+    clic(w_->btnGuardar);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo) FROM codigos WHERE articulo = %1").arg(clave)),
+             QStringLiteral("8003P"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE desc_larga = 'TELEFONO'")), QStringLiteral("1"));
+  }
+
+  // A deactivated item is listed by no search.
+  void eliminar() {
+    const int prov = proveedor(QStringLiteral("TELMEX"));
+    gasto(QStringLiteral("6001"), QStringLiteral("INTERNET"), QStringLiteral("A"), prov);
+    abre();
+    elige(QStringLiteral("6001"));
+    DialogTester::queueAnswer(ui::IDOK);
+    clic(w_->btnEliminar);
+    QCOMPARE(mensajes(), QStringList{Gastos::kEliminar});
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM articulos WHERE desc_larga = 'INTERNET'")), QStringLiteral("I"));
+    QCOMPARE(busca(0, QStringLiteral("6001")), QStringList());
+    QCOMPARE(busca(1, QStringLiteral("INTERNET")), QStringList());
+    QCOMPARE(busca(2, QStringLiteral("TELMEX")), QStringList());
+  }
+
+  // A command that needs an item, with none listed or shown, says so and changes nothing.
+  void sinGasto_data() {
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("seleccionar") << "seleccionar";
+    QTest::newRow("modificar") << "modificar";
+    QTest::newRow("eliminar") << "eliminar";
+  }
+  void sinGasto() {
+    QFETCH(QString, comando);
+    abre();
+    QCOMPARE(busca(0, QStringLiteral("NOEXISTE")), QStringList());
+    if (comando == QLatin1String("seleccionar")) {
+      clic(w_->btnSeleccionar);
+    } else {
+      w_->pgeGastos->setCurrentWidget(w_->tabDatos);
+      clic(comando == QLatin1String("modificar") ? w_->btnModificar : w_->btnEliminar);
+    }
+    QCOMPARE(mensajes(), QStringList{Gastos::kSeleccionaGasto});
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(w_->Clave(), 0);
+  }
+
+  void busquedas_data() {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("codigos");
+    QTest::newRow("prefijo de codigo") << 0 << "40" << QStringList{"4001", "4002"};
+    QTest::newRow("descripcion") << 1 << "GAS" << QStringList{"4001", "4101"};
+    QTest::newRow("descripcion con apostrofo") << 1 << "D'ANGELO" << QStringList{"4101"};
+    QTest::newRow("proveedor") << 2 << "PEMEX" << QStringList{"4002"};
+  }
+  void busquedas() {
+    QFETCH(int, tipo);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, codigos);
+    const int prov = proveedor(QStringLiteral("PEMEX"));
+    gasto(QStringLiteral("4001"), QStringLiteral("GASOLINA"));
+    gasto(QStringLiteral("4002"), QStringLiteral("ACEITE"), QStringLiteral("A"), prov);
+    gasto(QStringLiteral("4101"), QStringLiteral("GAS D'ANGELO"));
+    abre();
+    QCOMPARE(busca(tipo, texto), codigos);
+    QCOMPARE(w_->txtRegistros->text(), QString::number(codigos.size()));
+  }
+
+  // letraencodigo other than "S" keeps letters out of the code box.
+  void letrasEnCodigo_data() {
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("N") << "N" << "12.5";
+    QTest::newRow("S") << "S" << "A12.5B";
+  }
+  void letrasEnCodigo() {
+    QFETCH(QString, letra);
+    QFETCH(QString, queda);
+    ejecuta(QStringLiteral("UPDATE config SET letraencodigo = '%1'").arg(letra));
+    abre();
+    clic(w_->btnInsertar);
+    escribe(w_->txtCodigo, QStringLiteral("A12.5B"));
+    QCOMPARE(w_->txtCodigo->text(), queda);
+  }
+
+  // Leaving the short description fills an empty long one and never replaces a typed one.
+  void descripcionCorta_data() {
+    QTest::addColumn<QString>("larga");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("vacia") << "" << "AGUA";
+    QTest::newRow("escrita") << "AGUA PURIFICADA" << "AGUA PURIFICADA";
+  }
+  void descripcionCorta() {
+    QFETCH(QString, larga);
+    QFETCH(QString, queda);
+    abre();
+    clic(w_->btnInsertar);
+    if (!larga.isEmpty()) escribe(w_->txtDescripLarga, larga);
+    escribe(w_->txtDescripCorta, QStringLiteral("AGUA"));
+    w_->txtIva->setFocus();
+    QCOMPARE(w_->txtDescripLarga->text(), queda);
+  }
+
+  // Empty fields are named in order and nothing is written.
+  void validaciones_data() {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<QString>("corta");
+    QTest::addColumn<QString>("larga");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("codigo") << "" << "A" << "A" << Gastos::kCodigoVacio;
+    QTest::newRow("corta") << "31" << "" << "A" << Gastos::kDescCortaVacia;
+    QTest::newRow("larga") << "31" << "A" << "" << Gastos::kDescLargaVacia;
+  }
+  void validaciones() {
+    QFETCH(QString, codigo);
+    QFETCH(QString, corta);
+    QFETCH(QString, larga);
+    QFETCH(QString, mensaje);
+    abre();
+    clic(w_->btnInsertar);
+    w_->txtCodigo->setText(codigo);
+    w_->txtDescripCorta->setText(corta);
+    w_->txtDescripLarga->setText(larga);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{mensaje});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE tipo = 4")), QStringLiteral("0"));
+  }
+
+  // The article picker lists an expense item only in its expense mode.
+  void selectorDeArticulos_data() {
+    QTest::addColumn<bool>("modoGasto");
+    QTest::newRow("articulos") << false;
+    QTest::newRow("gastos") << true;
+  }
+  void selectorDeArticulos() {
+    QFETCH(bool, modoGasto);
+    gasto(QStringLiteral("771299"), QStringLiteral("ZZGASTO UNICO"));
+    ArticuloBusq::TfrmArticuloBusq dlg;
+    dlg.bGasto = modoGasto;
+    dlg.sArticulo = QStringLiteral("ZZGASTO");
+    int filas = -1;
+    DialogTester::queueModal([&filas](QDialog& d) {
+      filas = static_cast<ArticuloBusq::TfrmArticuloBusq&>(d).lstArticulos->model()->rowCount();
+      d.reject();
+    });
+    dlg.ShowModal();
+    QCOMPARE(filas, modoGasto ? 1 : 0);
+  }
+
+  void comandoDelMenu() {
+    gasto(QStringLiteral("1001"), QStringLiteral("LIMPIEZA"));
+    rezConsts::Inicializacion();
+    {
+      rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+      MainForm::TfrmMainForm principal;
+      principal.resize(1200, 800);
+      principal.show();
+      DialogTester::clear();
+      QAction* accion = principal.mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuGastos"));
+      QVERIFY(accion);
+      QVERIFY(accion->isEnabled());
+      accion->trigger();
+      auto* ventana = qobject_cast<TfrmGastos*>(principal.TaskBar->GetActiveForm());
+      QVERIFY(ventana);
+      QCOMPARE(ventana->pgeGastos->currentWidget(), ventana->tabBusqueda);
+      QCOMPARE(ventana->Lista().size(), size_t(1));
+      accion->trigger();
+      QCOMPARE(principal.TaskBar->GetFormCount(), 1);
+      QCOMPARE(mensajes(), QStringList());
+    }
+    Programa::Termina();
+  }
+};
+
+TOLVAR_TEST_MAIN(TestGastos)
+#include "tst_Gastos.moc"

@@ -1,0 +1,763 @@
+// The purchase save and cancellation, without the screen: the rows a saved purchase leaves
+// (header, payments, instalments, lines, costs, prices, stock per receiving warehouse, stock
+// history, open rows gone), modifications and cancellations, refusals, a failure at every
+// step leaving the database as it was, a conflict rerunning the save, a purchase and a sale
+// of one article at once, and the day's cash cut before and after a cancellation.
+#include "support/CatalogoCompras.h"
+#include "support/TicketFixture.h"
+#include "support/Ventanas.h"
+
+#include "cash_reports/cut/CorteItems.h"
+#include "catalogue/Existencias.h"
+#include "catalogue/sat/Cfdi.Classes.h"
+#include "core/data/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
+#include "sales/ConfigVentas.h"
+#include "sales/PagoTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using ComprasTypes::TCompra;
+using money::Currency;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+// A failure made on purpose inside the save.
+struct EFallaInyectada : std::runtime_error {
+  EFallaInyectada() : std::runtime_error("falla inyectada") {}
+};
+
+} // namespace
+
+class TestCompraGuardado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::CatalogoCompras> cat_;
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+  QString texto(const QString& sql, const QVariantList& args = {}) {
+    db::TSql s(conn(), sql);
+    for (int i = 0; i < args.size(); ++i) s.p(QStringLiteral("p%1").arg(i), args[i]);
+    QStringList filas;
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      QStringList campos;
+      for (int i = 0; i < q.FieldCount(); ++i) campos << (q.Fields(i).IsNull() ? QStringLiteral("null") : q.Fields(i).AsString().trimmed());
+      filas << campos.join(QLatin1Char('|'));
+    }
+    return filas.join(QLatin1Char(';'));
+  }
+  int entero(const QString& sql, const QVariantList& args = {}) { return texto(sql, args).toInt(); }
+  Currency stock(int almacen, int articulo) { return testenv::StockDe(conn(), almacen, articulo); }
+
+  // Everything a save or a cancellation may write.
+  QString estado() {
+    QStringList partes;
+    for (const char* sql :
+         {"SELECT clave, proveedor, documento, estatus, total, tipo FROM compras ORDER BY clave",
+          "SELECT compra, orden, articulo, cantidad, almacen FROM comprasdet ORDER BY compra, orden",
+          "SELECT compra, tipopago, importe FROM compraspago ORDER BY compra, tipopago",
+          "SELECT clave, compra, importe, numpago, estatus FROM xpagar ORDER BY clave",
+          "SELECT COUNT(*) FROM HistorialExistencia", "SELECT COUNT(*) FROM HistorialExistenciaDet",
+          "SELECT ticket, orden, clave FROM ComprasBackupDet ORDER BY ticket, orden",
+          "SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia ORDER BY cveAlmacen, cveArticulo",
+          "SELECT clave, ult_costo, costoprom, precio1, ultcompra FROM articulos ORDER BY clave",
+          "SELECT articulo, unidad, precio FROM precios ORDER BY articulo, unidad, precio",
+          "SELECT articulo, proveedor, costo FROM articulo_proveedores ORDER BY articulo, proveedor, costo",
+          "SELECT articulo, unidad_equi, costo_equi FROM equivalencias ORDER BY articulo, unidad_equi",
+          "SELECT clave, ultcompra FROM proveedores ORDER BY clave"})
+      partes << texto(QString::fromLatin1(sql));
+    return partes.join(QLatin1Char('\n'));
+  }
+
+  // The open rows of the purchase, as the screen wrote them while it was captured.
+  void guardaAbiertas(const TCompra& compra) {
+    ComprasAreas::TComprasAreas areas(conn());
+    areas.Caja = 1;
+    areas.Usuario = 1;
+    for (const auto& l : compra.List()) areas.GuardaRenglon(compra, *l);
+  }
+
+  // A purchase of 3 pieces of Normal at 10 in TIENDA, 2 boxes of Cajas at 120 in BODEGA, a kit
+  // and a not-stocked line; its key.
+  int compraDeCuatro(TCompra& compra, const QString& documento, CompraGuardado::TParametros* fuera = nullptr) {
+    testenv::PreparaCompra(compra, cat_->Proveedor, documento);
+    compra.Ticket = 5;
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("3"), c("10"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, c("2"), c("120"), cat_->Caja, cat_->Bodega);
+    testenv::RenglonCompra(conn(), compra, cat_->Kit, c("1"), c("50"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->SinExistencia, c("1"), c("20"), 0, cat_->Tienda);
+    guardaAbiertas(compra);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    if (fuera) *fuera = p;
+    return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+  }
+
+private Q_SLOTS:
+  void init() {
+    testenv::AbreDemo(folder_);
+    cat_ = std::make_unique<testenv::CatalogoCompras>(conn());
+  }
+  void cleanup() {
+    cat_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  void compraDeContado() {
+    TCompra compra;
+    CompraGuardado::TParametros p;
+    const int clave = compraDeCuatro(compra, QStringLiteral("F-001"), &p);
+    QVERIFY(clave > 0);
+    QCOMPARE(compra.Clave, clave);
+    // 3 × 10 + 16 % IVA, 2 × 120, 50, 20: 30 + 4.80 + 240 + 50 + 20 = 344.80 → 345.00.
+    QCOMPARE(p.rTotal.toString(), c("345").toString());
+    QCOMPARE(texto(QStringLiteral("SELECT proveedor, documento, estatus, total, caja, usuario, iva, tipo, descuento "
+                                  "FROM compras WHERE clave = :p0"),
+                   {clave}),
+             QStringLiteral("%1|F-001|A|345|1|1|4.8|M|0").arg(cat_->Proveedor));
+    QCOMPARE(texto(QStringLiteral("SELECT tipopago, importe FROM compraspago WHERE compra = :p0"), {clave}),
+             QStringLiteral("1|345"));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM xpagar WHERE compra = :p0"), {clave}), 0);
+    QCOMPARE(texto(QStringLiteral("SELECT orden, articulo, cantidad, unidad, costo, iva, almacen, cantidad_cnt FROM "
+                                  "comprasdet WHERE compra = :p0 ORDER BY orden"),
+                   {clave}),
+             QStringLiteral("0|%1|3|%2|10|16|%3|S;1|%4|2|%5|120|0|%6|S;"
+                            "2|%7|1|%2|50|0|%3|S;3|%8|1|%2|20|0|%3|S")
+                 .arg(cat_->Normal).arg(cat_->Pieza).arg(cat_->Tienda).arg(cat_->Cajas).arg(cat_->Caja)
+                 .arg(cat_->Bodega).arg(cat_->Kit).arg(cat_->SinExistencia));
+    const QStringList guids =
+        texto(QStringLiteral("SELECT uuid FROM comprasdet WHERE compra = :p0"), {clave}).split(QLatin1Char(';'));
+    QCOMPARE(guids.size(), 4);
+    for (const QString& g : guids) {
+      QCOMPARE(g.size(), 38);
+      QVERIFY(g.startsWith(QLatin1Char('{')) && g.endsWith(QLatin1Char('}')));
+    }
+    QCOMPARE(QSet<QString>(guids.begin(), guids.end()).size(), 4);
+    QCOMPARE(entero(QStringLiteral("SELECT ultcompra FROM proveedores WHERE clave = :p0"), {cat_->Proveedor}), clave);
+    // Stock in each line's receiving warehouse: 2 boxes of 12 are 24 pieces in BODEGA.
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("3").toString());
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c("24").toString());
+    QCOMPARE(stock(cat_->Tienda, cat_->Cajas).toString(), Currency().toString());
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cveArticulo IN (:p0, :p1)"),
+                    {cat_->Kit, cat_->SinExistencia}),
+             0);
+    // History: one header linked to the purchase, three rows per line.
+    const int historial =
+        entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 0"), {clave});
+    QVERIFY(historial > 0);
+    QCOMPARE(texto(QStringLiteral("SELECT modulo, orden, articulo, unidad, existencia, cantidadequi FROM "
+                                  "HistorialExistenciaDet WHERE historial = :p0 ORDER BY modulo, orden"),
+                   {historial}),
+             QStringLiteral("0|0|%1|0|0|1;0|1|%2|0|0|1;0|2|%3|0|0|1;"
+                            "0|3|%4|0|0|1;"
+                            "1|0|%1|%5|3|1;1|1|%2|%6|2|12;1|2|%3|%5|1|1;"
+                            "1|3|%4|%5|1|1;"
+                            "2|0|%1|%5|3|1;2|1|%2|%5|24|1;2|2|%3|0|0|1;"
+                            "2|3|%4|0|0|1")
+                 .arg(cat_->Normal).arg(cat_->Cajas).arg(cat_->Kit).arg(cat_->SinExistencia).arg(cat_->Pieza)
+                 .arg(cat_->Caja));
+    // The open purchase's rows went with the commit.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = 5")), 0);
+  }
+
+  // One line of one article under test, and what its article, prices and supplier cost become.
+  void costos_data() {
+    QTest::addColumn<QString>("pxp");          // articulos.precio_x_porcentaje
+    QTest::addColumn<Currency>("porcentaje");  // articulos.porcentaje_precio
+    QTest::addColumn<bool>("iva");             // the article carries IVA 16
+    QTest::addColumn<bool>("caja");            // bought by the box of 12 (use_porc 1, 20 %)
+    QTest::addColumn<bool>("surtido");         // the supplier already has a cost for it (5)
+    QTest::addColumn<Currency>("ultimo");      // ult_costo and costoprom before
+    QTest::addColumn<Currency>("costo");
+    QTest::addColumn<Currency>("descuento");
+    // After: ult_costo, costoprom, precio1, piece price, box price, supplier cost, costo_equi.
+    QTest::addColumn<QString>("esperado");
+    const Currency cero;
+    QTest::newRow("promedio con el costo anterior") << "0" << cero << false << false << false << c("10") << c("20") << cero
+                                                    << "20|15|15|15|-|20|-";
+    QTest::newRow("sin costo anterior") << "0" << cero << false << false << false << cero << c("20") << cero
+                                        << "20|20|15|15|-|20|-";
+    QTest::newRow("el descuento divide") << "0" << cero << false << false << true << cero << c("110") << c("10")
+                                         << "100|110|15|15|-|110|-";
+    QTest::newRow("costo cero no toca los costos") << "0" << cero << false << false << true << c("7") << cero << cero
+                                                   << "7|7|15|15|-|0|-";
+    QTest::newRow("precio por porcentaje") << "1" << c("50") << true << false << false << cero << c("10") << cero
+                                           << "10|10|17.4|17.4|-|10|-";
+    QTest::newRow("precio por porcentaje sin costo") << "1" << c("50") << true << false << false << c("7") << cero
+                                                     << cero << "7|7|15|15|-|0|-";
+    // The box: 120 for 12 pieces is 10 a piece; the piece's price follows it, the box's own
+    // price follows its use_porc (120 + 20 %), the supplier cost is per piece.
+    QTest::newRow("precio por porcentaje de la caja") << "1" << c("50") << true << true << true << cero << c("120")
+                                                      << cero << "10|10|17.4|17.4|144|10|120";
+    QTest::newRow("caja sin costo") << "0" << cero << false << true << false << c("7") << cero << cero
+                                    << "7|7|15|15|170|0|0";
+    QTest::newRow("caja sin costo ya surtida") << "0" << cero << false << true << true << c("7") << cero << cero
+                                               << "7|7|15|15|170|5|0";
+  }
+  void costos() {
+    QFETCH(QString, pxp);
+    QFETCH(Currency, porcentaje);
+    QFETCH(bool, iva);
+    QFETCH(bool, caja);
+    QFETCH(bool, surtido);
+    QFETCH(Currency, ultimo);
+    QFETCH(Currency, costo);
+    QFETCH(Currency, descuento);
+    QFETCH(QString, esperado);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE COSTOS"), 3, ultimo);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = :p WHERE clave = :a"))
+        .p(QStringLiteral("x"), pxp)
+        .c(QStringLiteral("p"), porcentaje)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    if (iva)
+      db::TSql(conn(), QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"))
+          .p(QStringLiteral("a"), art)
+          .p(QStringLiteral("i"), cat_->Iva16)
+          .Ejecuta();
+    if (caja) cat_->CajaDe(art, Currency(12), QStringLiteral("1"), c("20"));
+    if (surtido)
+      db::TSql(conn(), QStringLiteral("INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES (:a, :p, 5)"))
+          .p(QStringLiteral("a"), art)
+          .p(QStringLiteral("p"), cat_->Proveedor)
+          .Ejecuta();
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("COSTOS"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), costo, caja ? cat_->Caja : 0, cat_->Tienda, descuento);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    p.bArtProveedor = true;
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+
+    const QString piezaYCaja =
+        texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Pieza}) +
+        QLatin1Char('|') +
+        (caja ? texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Caja})
+              : QStringLiteral("-"));
+    const QString proveedor =
+        texto(QStringLiteral("SELECT costo FROM articulo_proveedores WHERE articulo = :p0 AND proveedor = :p1"),
+              {art, cat_->Proveedor});
+    const QString equi = caja ? texto(QStringLiteral("SELECT costo_equi FROM equivalencias WHERE articulo = :p0"), {art})
+                              : QStringLiteral("-");
+    QCOMPARE(texto(QStringLiteral("SELECT ult_costo, costoprom, precio1 FROM articulos WHERE clave = :p0"), {art}) +
+                 QLatin1Char('|') + piezaYCaja + QLatin1Char('|') + proveedor + QLatin1Char('|') + equi,
+             esperado);
+    QCOMPARE(entero(QStringLiteral("SELECT ultcompra FROM articulos WHERE clave = :p0"), {art}), compra.Clave);
+    // One supplier row whatever it was before.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
+  }
+
+  void credito_data() {
+    QTest::addColumn<int>("pagos");
+    QTest::addColumn<Currency>("parcialidad");
+    QTest::addColumn<Currency>("interes");
+    QTest::addColumn<QString>("esperado");   // importe, numpago, proximopago offset in days, interes
+    QTest::newRow("tres de 33.33") << 3 << c("33.33") << c("5")
+                                   << "33.33|1/3|0|0;33.33|2/3|15|0;33.34|3/3|30|0";
+    QTest::newRow("uno solo lleva el interes") << 1 << c("100") << c("5") << "100|1/1|0|5";
+  }
+  void credito() {
+    QFETCH(int, pagos);
+    QFETCH(Currency, parcialidad);
+    QFETCH(Currency, interes);
+    QFETCH(QString, esperado);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CREDITO-1"));
+    testenv::RenglonCompra(conn(), compra, cat_->Granel, c("1"), c("100"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    QCOMPARE(p.rTotal.toString(), c("100").toString());
+    PagoTypes::TPagosManager pagosCompra;
+    const QDate primero(2026, 3, 1);
+    testenv::PagoCredito(pagosCompra, pagos, parcialidad, c("100"), 15, primero, interes);
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    db::TSql s(conn(), QStringLiteral("SELECT importe, numpago, proximopago, interes, proveedor, plazo, estatus, pagado "
+                                      "FROM xpagar WHERE compra = :c ORDER BY clave"));
+    QStringList filas;
+    for (db::TZQuery& q = s.p(QStringLiteral("c"), clave).Abre(); !q.Eof(); q.Next()) {
+      QCOMPARE(q.Fields(4).AsInteger(), cat_->Proveedor);
+      QCOMPARE(q.Fields(5).AsInteger(), 15);
+      QCOMPARE(q.Fields(6).AsString(), QStringLiteral("A"));
+      filas << QStringLiteral("%1|%2|%3|%4")
+                   .arg(q.Fields(0).AsString(), q.Fields(1).AsString().trimmed())
+                   .arg(primero.daysTo(q.Fields(2).AsDate()))
+                   .arg(q.Fields(3).AsString());
+    }
+    QCOMPARE(filas.join(QLatin1Char(';')), esperado);
+    QCOMPARE(texto(QStringLiteral("SELECT tipopago, importe FROM compraspago WHERE compra = :p0"), {clave}),
+             QStringLiteral("3|100"));
+  }
+
+  // The type decides payments and history; stock moves for every type.
+  void tipos_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<int>("pagos");       // compraspago rows
+    QTest::addColumn<int>("historial");   // headers linked to the purchase
+    QTest::newRow("mercancia") << "MERCANCIA" << "M" << 1 << 1;
+    QTest::newRow("ajuste sin pagos") << "AJUSTE" << "A" << 0 << 1;
+    QTest::newRow("gasto sin historial") << "GASTO" << "G" << 1 << 0;
+  }
+  void tipos() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, letra);
+    QFETCH(int, pagos);
+    QFETCH(int, historial);
+    const int historias = entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia"));
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("TIPO"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("4"), c("10"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, comprobante);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoContado(pagosCompra, p.rTotal);
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    QCOMPARE(texto(QStringLiteral("SELECT tipo FROM compras WHERE clave = :p0"), {clave}), letra);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM compraspago WHERE compra = :p0"), {clave}), pagos);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cveMovto = :p0"), {clave}), historial);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia")), historias + historial);
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("4").toString());
+  }
+
+  // Texts go in as typed; the key is the inserted row's, not another purchase of the same
+  // document.
+  void textosYClave() {
+    const QString documento = QStringLiteral("O'HARA-1 ; --");
+    TCompra primera;
+    testenv::PreparaCompra(primera, cat_->Proveedor, documento);
+    testenv::RenglonCompra(conn(), primera, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(primera, cat_->Tienda, QStringLiteral("AJUSTE"));
+    const int uno = CompraGuardado::GuardaCompra(conn(), primera, {}, p).Clave;
+    TCompra segunda;
+    testenv::PreparaCompra(segunda, cat_->Proveedor, documento);
+    testenv::RenglonCompra(conn(), segunda, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoContado(pagosCompra, c("20"));
+    pagosCompra.List().front()->SetReferencia(QStringLiteral("REF 'X'"));
+    const int dos =
+        CompraGuardado::GuardaCompra(conn(), segunda, pagosCompra, testenv::ParametrosCompra(segunda, cat_->Tienda)).Clave;
+    QVERIFY(dos != uno);
+    QCOMPARE(texto(QStringLiteral("SELECT documento FROM compras WHERE clave = :p0"), {dos}), documento);
+    QCOMPARE(texto(QStringLiteral("SELECT referencia FROM compraspago WHERE compra = :p0"), {dos}),
+             QStringLiteral("REF 'X'"));
+    QCOMPARE(entero(QStringLiteral("SELECT SUM(cantidad) FROM comprasdet WHERE compra = :p0"), {dos}), 2);
+    QCOMPARE(CompraGuardado::BuscaCompraActiva(conn(), cat_->Proveedor, documento), uno);
+  }
+
+  // The save refuses what it cannot store, before writing anything.
+  void rechazos_data() {
+    QTest::addColumn<int>("caso");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("sin proveedor") << 0 << "Selecciona un proveedor.";
+    QTest::newRow("sin documento") << 1 << "El documento debe llevar un identificador válido";
+    QTest::newRow("proveedor que no existe") << 2 << "Introduce un proveedor válido";
+    QTest::newRow("sin renglones") << 3 << "La compra no tiene artículos.";
+  }
+  void rechazos() {
+    QFETCH(int, caso);
+    QFETCH(QString, mensaje);
+    TCompra compra;
+    testenv::PreparaCompra(compra, caso == 0 ? 0 : caso == 2 ? 99999 : cat_->Proveedor,
+                           caso == 1 ? QString() : QStringLiteral("R-1"));
+    if (caso != 3) testenv::RenglonCompra(conn(), compra, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    const QString antes = estado();
+    try {
+      CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+      QFAIL("saved");
+    } catch (const CompraGuardado::ECompraError& e) {
+      QCOMPARE(e.Mensaje(), mensaje);
+    }
+    QCOMPARE(estado(), antes);
+    QCOMPARE(compra.Clave, 0);
+  }
+
+  // A modification cancels the stored purchase and stores the new one in the same commit.
+  void modificacion() {
+    TCompra compra;
+    const int vieja = compraDeCuatro(compra, QStringLiteral("MOD-1"));
+    const QDateTime capturada = QDateTime::fromString(
+        texto(QStringLiteral("SELECT FechaHora FROM compras WHERE clave = :p0"), {vieja}), Qt::ISODate);
+    TCompra nueva;
+    testenv::PreparaCompra(nueva, cat_->Proveedor, QStringLiteral("MOD-1"));
+    nueva.IsModify = true;
+    nueva.Clave = vieja;
+    nueva.Ticket = 6;
+    nueva.FechaCaptura = QDateTime(QDate(2026, 1, 2), QTime(0, 0));
+    nueva.Hora = QDateTime(QDate(2026, 1, 2), QTime(9, 30, 15));
+    testenv::RenglonCompra(conn(), nueva, cat_->Normal, c("5"), c("10"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), nueva, cat_->Cajas, c("1"), c("120"), cat_->Caja, cat_->Bodega);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(nueva, cat_->Tienda, QStringLiteral("AJUSTE"));
+    const int clave = CompraGuardado::GuardaCompra(conn(), nueva, {}, p).Clave;
+    Q_UNUSED(capturada);
+    QVERIFY(clave != vieja);
+    QCOMPARE(texto(QStringLiteral("SELECT clave, estatus FROM compras WHERE documento = 'MOD-1' ORDER BY clave")),
+             QStringLiteral("%1|C;%2|A").arg(vieja).arg(clave));
+    QCOMPARE(texto(QStringLiteral("SELECT FechaHora, fecha_cap, hora FROM compras WHERE clave = :p0"), {clave}),
+             texto(QStringLiteral("SELECT CAST('2026-01-02 09:30:15' AS TIMESTAMP), CAST('2026-01-02' AS DATE), "
+                                  "CAST('09:30:15' AS TIME) FROM rdb$database")));
+    // Stock as the new purchase has it.
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("5").toString());
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c("12").toString());
+    // The cancellation's history names the old purchase, the save's the new one.
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 1"),
+                    {vieja}),
+             1);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 0"),
+                    {clave}),
+             1);
+    // The old purchase cannot be modified again: nothing changes.
+    TCompra otra;
+    testenv::PreparaCompra(otra, cat_->Proveedor, QStringLiteral("MOD-1"));
+    otra.IsModify = true;
+    otra.Clave = vieja;
+    testenv::RenglonCompra(conn(), otra, cat_->Normal, c("9"), c("10"), 0, cat_->Tienda);
+    const QString antes = estado();
+    QVERIFY_THROWS_EXCEPTION(CompraGuardado::ECompraNoActiva, CompraGuardado::GuardaCompra(conn(), otra, {}, p));
+    QCOMPARE(estado(), antes);
+    QCOMPARE(otra.Clave, vieja);
+  }
+
+  // A cancellation takes back what the save moved, from the warehouse that received it, once.
+  void cancelacion() {
+    TCompra compra;
+    const int clave = compraDeCuatro(compra, QStringLiteral("CAN-1"));
+    // A returned line of another purchase: its cancellation gives the piece back.
+    TCompra devolucion;
+    testenv::PreparaCompra(devolucion, cat_->Proveedor, QStringLiteral("CAN-2"));
+    testenv::RenglonCompra(conn(), devolucion, cat_->Normal, c("-1"), c("10"), 0, cat_->Tienda);
+    const int dev = CompraGuardado::GuardaCompra(
+                        conn(), devolucion, {}, testenv::ParametrosCompra(devolucion, cat_->Tienda, QStringLiteral("AJUSTE")))
+                        .Clave;
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("2").toString());
+
+    // The screen works in another warehouse: the boxes still leave BODEGA.
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Bodega);
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, p));
+    QCOMPARE(texto(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p0"), {clave}), QStringLiteral("C"));
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("-1").toString());
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), Currency().toString());
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cveArticulo IN (:p0, :p1)"),
+                    {cat_->Kit, cat_->SinExistencia}),
+             0);
+    // Its history: linked, quantities per stored line that moved stock (the kit and the
+    // not-stocked line moved none), the stock of each line's own warehouse.
+    const int h =
+        entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 1"), {clave});
+    QVERIFY(h > 0);
+    QCOMPARE(texto(QStringLiteral("SELECT orden, articulo, existencia, cantidadequi FROM HistorialExistenciaDet "
+                                  "WHERE historial = :p0 AND modulo = 1 ORDER BY orden, articulo"),
+                   {h}),
+             QStringLiteral("0|%1|3|1;1|%2|2|12").arg(cat_->Normal).arg(cat_->Cajas));
+    QCOMPARE(texto(QStringLiteral("SELECT modulo, orden, articulo, existencia FROM HistorialExistenciaDet "
+                                  "WHERE historial = :p0 AND modulo <> 1 ORDER BY modulo, orden"),
+                   {h}),
+             QStringLiteral("0|0|%1|2;0|1|%2|24;2|0|%1|-1;2|1|%2|0")
+                 .arg(cat_->Normal).arg(cat_->Cajas));
+
+    // A second cancellation finds nothing active and changes nothing.
+    const QString antes = estado();
+    QVERIFY(!CompraGuardado::CancelarDocumento(conn(), clave, p));
+    QCOMPARE(estado(), antes);
+    QCOMPARE(CompraGuardado::BuscaCompraActiva(conn(), cat_->Proveedor, QStringLiteral("CAN-1")), 0);
+
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), dev, p));
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), Currency().toString());
+  }
+
+  // A cancellation takes back what the save moved, by what the stored line says, whatever
+  // the catalogue became meanwhile; its history has a row only for what moved. A line stored
+  // before its factor was kept (null) is taken back as the save then did it.
+  void cancelaLoQueSeMovio_data() {
+    QTest::addColumn<QString>("cambio");         // run between the save and the cancellation
+    QTest::addColumn<int>("cajaAlGuardar");      // the box size when the purchase is saved
+    QTest::addColumn<int>("movidos");            // quantity rows of the cancellation's history
+    QTest::newRow("caja de 12 que pasa a 10") << "UPDATE equivalencias SET cantidad_base = 10" << 12 << 2;
+    QTest::newRow("caja de 0") << "" << 0 << 2;
+    QTest::newRow("artículo que deja de llevar existencia") << "UPDATE articulos SET tipo = 2 WHERE clave = :normal"
+                                                         << 12 << 2;
+    QTest::newRow("kit que pasa a artículo normal") << "UPDATE articulos SET tipo = 3 WHERE clave = :kit" << 12 << 2;
+    QTest::newRow("renglones guardados sin factor") << "UPDATE comprasdet SET factorexistencia = NULL" << 12 << 2;
+  }
+  void cancelaLoQueSeMovio() {
+    QFETCH(QString, cambio);
+    QFETCH(int, cajaAlGuardar);
+    QFETCH(int, movidos);
+    db::TSql(conn(), QStringLiteral("UPDATE equivalencias SET cantidad_base = :f WHERE articulo = :a"))
+        .p(QStringLiteral("f"), cajaAlGuardar)
+        .p(QStringLiteral("a"), cat_->Cajas)
+        .Ejecuta();
+    const QString antes = texto(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia "
+                                               "WHERE existencia <> 0 ORDER BY cveAlmacen, cveArticulo"));
+    // 5 pieces of Normal, 2 boxes of Cajas, a kit (its components are Normal and Cajas).
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAN-9"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("5"), c("10"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, c("2"), c("120"), cat_->Caja, cat_->Bodega);
+    testenv::RenglonCompra(conn(), compra, cat_->Kit, c("3"), c("50"), 0, cat_->Tienda);
+    const CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, {}, p).Clave;
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("5").toString());
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), Currency(cajaAlGuardar ? 2 * cajaAlGuardar : 2).toString());
+    if (!cambio.isEmpty()) {
+      db::TSql s(conn(), cambio);
+      if (cambio.contains(QLatin1String(":normal"))) s.p(QStringLiteral("normal"), cat_->Normal);
+      if (cambio.contains(QLatin1String(":kit"))) s.p(QStringLiteral("kit"), cat_->Kit);
+      s.Ejecuta();
+    }
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, p));
+    QCOMPARE(texto(QStringLiteral("SELECT cveAlmacen, cveArticulo, existencia FROM almacen_existencia "
+                                  "WHERE existencia <> 0 ORDER BY cveAlmacen, cveArticulo")),
+             antes);
+    const int h =
+        entero(QStringLiteral("SELECT clave FROM HistorialExistencia WHERE cveMovto = :p0 AND evento = 1"), {clave});
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistenciaDet WHERE historial = :p0 AND modulo = 1"),
+                    {h}),
+             movidos);
+    // Before less the quantity moved is after, for every line of the history.
+    QCOMPARE(texto(QStringLiteral("SELECT a.articulo FROM HistorialExistenciaDet a "
+                                  "JOIN HistorialExistenciaDet m ON (m.historial = a.historial AND m.orden = a.orden "
+                                  "AND m.modulo = 1) JOIN HistorialExistenciaDet b ON (b.historial = a.historial AND "
+                                  "b.orden = a.orden AND b.modulo = 0) WHERE a.historial = :p0 AND a.modulo = 2 "
+                                  "AND b.existencia - m.existencia * m.cantidadequi <> a.existencia"),
+                   {h}),
+             QString());
+  }
+
+  // A purchase whose payables have payments is neither cancelled nor replaced.
+  void abonos_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::newRow("cancelar") << false;
+    QTest::newRow("modificar") << true;
+  }
+  void abonos() {
+    QFETCH(bool, modifica);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("ABONOS"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("3"), c("20"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoCredito(pagosCompra, 2, c("34.8"), c("69.6"), 30, QDate(2026, 3, 1));
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    QVERIFY(!CompraGuardado::TieneAbonos(conn(), clave));
+    // A payment on the second instalment.
+    db::TSql(conn(), QStringLiteral("INSERT INTO xpagarpagos (xpagar, numero, importe, tipopago, caja, fecha, hora) "
+                                    "SELECT MAX(clave), 1, 10, 1, 1, CURRENT_DATE, CURRENT_TIME FROM xpagar "
+                                    "WHERE compra = :c"))
+        .p(QStringLiteral("c"), clave)
+        .Ejecuta();
+    QVERIFY(CompraGuardado::TieneAbonos(conn(), clave));
+    const QString antes = estado();
+    try {
+      if (modifica) {
+        TCompra nueva;
+        testenv::PreparaCompra(nueva, cat_->Proveedor, QStringLiteral("ABONOS"));
+        nueva.IsModify = true;
+        nueva.Clave = clave;
+        testenv::RenglonCompra(conn(), nueva, cat_->Normal, c("1"), c("20"), 0, cat_->Tienda);
+        CompraGuardado::GuardaCompra(conn(), nueva, pagosCompra, testenv::ParametrosCompra(nueva, cat_->Tienda));
+      } else {
+        CompraGuardado::CancelarDocumento(conn(), clave, p);
+      }
+      QFAIL("not refused");
+    } catch (const CompraGuardado::ECompraConAbonos& e) {
+      QCOMPARE(e.Mensaje(), CompraGuardado::MensajeAbonos());
+    }
+    QCOMPARE(estado(), antes);
+  }
+
+  // A failure at any step of a modification's save, or of a cancellation, leaves rows, stock,
+  // costs and prices as they were, and the purchase in memory as it came.
+  void fallaEnUnPaso_data() {
+    QTest::addColumn<int>("paso");
+    for (int paso : {1, 2, 3, 4, 5, 6, 7, 8}) QTest::addRow("guardado paso %d", paso) << paso;
+    for (int paso : {21, 22, 23, 24, 25}) QTest::addRow("cancelacion paso %d", paso) << paso;
+  }
+  void fallaEnUnPaso() {
+    QFETCH(int, paso);
+    TCompra compra;
+    const int vieja = compraDeCuatro(compra, QStringLiteral("FALLA"));
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = '1', porcentaje_precio = 30 "
+                                    "WHERE clave = :a"))
+        .p(QStringLiteral("a"), cat_->Normal)
+        .Ejecuta();
+    TCompra nueva;
+    testenv::PreparaCompra(nueva, cat_->Proveedor, QStringLiteral("FALLA"));
+    nueva.IsModify = true;
+    nueva.Clave = vieja;
+    nueva.Ticket = 7;
+    testenv::RenglonCompra(conn(), nueva, cat_->Normal, c("4"), c("12"), 0, cat_->Tienda);
+    testenv::RenglonCompra(conn(), nueva, cat_->Cajas, c("1"), c("130"), cat_->Caja, cat_->Bodega);
+    guardaAbiertas(nueva);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(nueva, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoCredito(pagosCompra, 2, c("50"), p.rTotal, 30, QDate(2026, 3, 1));
+    int vistos = 0;
+    p.DespuesDePaso = [&](int n) {
+      if (n == paso) {
+        ++vistos;
+        throw EFallaInyectada();
+      }
+    };
+    const QString antes = estado();
+    QVERIFY_THROWS_EXCEPTION(EFallaInyectada, paso < 20 ? (void)CompraGuardado::GuardaCompra(conn(), nueva, pagosCompra, p)
+                                                        : (void)CompraGuardado::CancelarDocumento(conn(), vieja, p));
+    QCOMPARE(vistos, 1);
+    QCOMPARE(estado(), antes);
+    QCOMPARE(nueva.Clave, vieja);
+    QVERIFY(!conn().InTransaction());
+    // And the same save without the failure goes through.
+    p.DespuesDePaso = nullptr;
+    if (paso < 20)
+      QVERIFY(CompraGuardado::GuardaCompra(conn(), nueva, pagosCompra, p).Clave > vieja);
+    else
+      QVERIFY(CompraGuardado::CancelarDocumento(conn(), vieja, p));
+  }
+
+  // A row another register changed meanwhile reruns the whole save: one purchase, whole.
+  void conflictoRepiteElGuardado() {
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CONFLICTO"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoContado(pagosCompra, p.rTotal);
+    int corridas = 0;
+    p.DespuesDePaso = [&](int n) {
+      if (n == 0) ++corridas;
+      if (n == 6 && corridas == 1)
+        throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+    };
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    QCOMPARE(corridas, 2);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM compras WHERE documento = 'CONFLICTO'")), 1);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM compraspago WHERE compra = :p0"), {clave}), 1);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cveMovto = :p0"), {clave}), 1);
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("2").toString());
+  }
+
+  // A purchase on one connection and a sale on another, of one article, at the same moment:
+  // the sale waits for the purchase's stock row and then runs again; both movements count.
+  void compraYVentaALaVez_data() {
+    QTest::addColumn<bool>("conFila");   // the article already has a stock row
+    QTest::newRow("con fila de existencia") << true;
+    QTest::newRow("sin fila de existencia") << false;
+  }
+  void compraYVentaALaVez() {
+    QFETCH(bool, conFila);
+    if (conFila) Existencias::Suma(conn(), cat_->Tienda, cat_->Normal, c("10"));
+    const QString codigo = testenv::CodigoDe(conn(), QStringLiteral("CUADERNO DE COMPRAS"));
+    QVERIFY(!codigo.isEmpty());
+    std::atomic<bool> guardando{false};
+
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("A LA VEZ"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("6"), c("10"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    std::thread venta;
+    QString errorVenta;
+    p.DespuesDePaso = [&](int n) {
+      if (n != 6 || venta.joinable()) return;
+      // The purchase holds the stock row now; the sale starts and must wait for it.
+      venta = std::thread([&] {
+        try {
+          // A connection belongs to the thread that opens it.
+          auto otra = folder_->connect();
+          VentasTypes::TVenta v;
+          v.Comprobante = QStringLiteral("TICKET");
+          v.TipoComprobante = VentaGuardado::LetraComprobante(v.Comprobante);
+          v.VentaRef = QStringLiteral("null");
+          v.Ticket = 1;
+          testenv::AgregaLinea(*otra, v, codigo, c("2"));
+          VentaGuardado::TParametros vp;
+          vp.iCaja = 2;
+          vp.iUsuario = 1;
+          vp.CveClienteGeneral = 1;
+          vp.cveAlmacenTrabajo = cat_->Tienda;
+          const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
+          vp.rSubtotal = t.rSubtotal;
+          vp.rIva = t.rIva;
+          vp.rIeps = t.rIeps;
+          vp.rTotal = t.rTotal;
+          PagoTypes::TPagosManager pagos;
+          testenv::PagoContado(pagos, t.rTotal);
+          ConfigVentas::TConfigVentas config;
+          config.NotaGlobal = config.AjusteGlobal = config.CotizacionGlobal = config.DevolucionGlobal =
+              config.PedidoGlobal = QStringLiteral("S");
+          Cfdi::Classes::TclsFactura factura;
+          factura.SetIsPagoCredito(false);
+          guardando = true;
+          VentaGuardado::GuardaDatos(*otra, v, pagos, factura, config, vp);
+        } catch (const std::exception& e) {
+          errorVenta = QString::fromUtf8(e.what());
+          guardando = true;
+        }
+      });
+      while (!guardando) QThread::msleep(5);
+      QThread::msleep(300);
+    };
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+    QVERIFY(venta.joinable());
+    venta.join();
+    QCOMPARE(errorVenta, QString());
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), (conFila ? c("14") : c("4")).toString());
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM almacen_existencia WHERE cveArticulo = :p0 AND "
+                                   "cveAlmacen = :p1"),
+                    {cat_->Normal, cat_->Tienda}),
+             1);
+  }
+
+  // The day's cut: a cash purchase under supplier payments, an expense under expenses; once
+  // cancelled, neither.
+  void corteDelDia() {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    auto corte = [&] {
+      CorteItems::TResultadosCorte r;
+      const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+      const QStringList errores = CorteItems::CorreItems(hoy, hoy.addDays(1), 1, r);
+      if (!errores.isEmpty()) qWarning("%s", qPrintable(errores.join(QLatin1Char(','))));
+      return std::pair{r[CorteItems::icPagoProveedores].Total, r[CorteItems::icPagoGastos].Total};
+    };
+    const auto [proveedores0, gastos0] = corte();
+
+    TCompra mercancia;
+    testenv::PreparaCompra(mercancia, cat_->Proveedor, QStringLiteral("CORTE-M"));
+    testenv::RenglonCompra(conn(), mercancia, cat_->Granel, c("1"), c("100"), 0, cat_->Tienda);
+    CompraGuardado::TParametros pm = testenv::ParametrosCompra(mercancia, cat_->Tienda);
+    PagoTypes::TPagosManager pagosM;
+    testenv::PagoContado(pagosM, pm.rTotal);
+    const int m = CompraGuardado::GuardaCompra(conn(), mercancia, pagosM, pm).Clave;
+
+    const int articuloGasto = cat_->Articulo(QStringLiteral("LUZ DEL LOCAL"), 4);
+    TCompra gasto;
+    testenv::PreparaCompra(gasto, cat_->Proveedor, QStringLiteral("CORTE-G"));
+    testenv::RenglonCompra(conn(), gasto, articuloGasto, c("1"), c("30"), 0, cat_->Tienda);
+    CompraGuardado::TParametros pg = testenv::ParametrosCompra(gasto, cat_->Tienda, QStringLiteral("GASTO"));
+    PagoTypes::TPagosManager pagosG;
+    testenv::PagoContado(pagosG, pg.rTotal);
+    const int g = CompraGuardado::GuardaCompra(conn(), gasto, pagosG, pg).Clave;
+
+    const auto [proveedores1, gastos1] = corte();
+    QCOMPARE((proveedores1 - proveedores0).toString(), c("100").toString());
+    QCOMPARE((gastos1 - gastos0).toString(), c("30").toString());
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), m, pm));
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), g, pg));
+    const auto [proveedores2, gastos2] = corte();
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    QCOMPARE(proveedores2.toString(), proveedores0.toString());
+    QCOMPARE(gastos2.toString(), gastos0.toString());
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCompraGuardado)
+#include "tst_CompraGuardado.moc"

@@ -1,0 +1,632 @@
+// The purchase screen's save (F10), cancellation of a stored purchase (F9) and header commands
+// (F2, the document type, "Cancelar compra actual"), typed as the administrator does it:
+// what is stored, what stays on screen when a command is refused or fails, the messages, and
+// a stored purchase opened, modified and saved again, also after the screen was closed.
+#include "support/ComprasGuardadas.h"
+#include "support/VentasGuardadas.h"
+#include "support/PantallaCompras.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dialogs/Cantidad.h"
+#include "core/dm.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/purchases/CompraDoc.h"
+#include "purchasing_stock/purchases/Compras.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
+#include "core/controls/rkAeroTabs.h"
+#include "sales/screen/dialogs/Cambio.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using money::Currency;
+using ui::DialogTester;
+
+namespace QTest {
+template <>
+char* toString(const money::Currency& c)
+{
+  return qstrdup(c.toSqlText().toUtf8().constData());
+}
+} // namespace QTest
+
+namespace {
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+QString valor(const QString& sql, const QVariant& p = QVariant())
+{
+  db::TSql s(conn(), sql);
+  if (p.isValid())
+    s.p(QStringLiteral("p"), p);
+  const QVariant v = s.Escalar();
+  return v.isValid() ? v.toString().trimmed() : QString();
+}
+
+int filasAbiertas(const Compras::TfrmCompras& frm)
+{
+  return valor(QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = :p AND caja = 1 AND usuario = 1"),
+               frm.CurrentCompra->Ticket)
+      .toInt();
+}
+
+const QString kAbonos = QStringLiteral("Esta compra está relacionada con cuentas por pagar,\rse tienen que cancelar los "
+                                       "abonos en cuentas por pagar,\rantes de poder cancelarla.");
+
+// Everything a save or a cancellation may change, for "nothing changed".
+QString retratoBase()
+{
+  return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM compras) || '/' || "
+                              "(SELECT LIST(clave || estatus) FROM compras) || '/' || "
+                              "(SELECT COUNT(*) FROM comprasdet) || '/' || (SELECT COUNT(*) FROM compraspago) || '/' || "
+                              "(SELECT COALESCE(SUM(existencia), 0) FROM almacen_existencia) || '/' || "
+                              "(SELECT COUNT(*) FROM historialexistencia) || '/' || "
+                              "(SELECT LIST(estatus) FROM xpagar) FROM rdb$database"));
+}
+
+} // namespace
+
+class TestComprasGuardar : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<Compras::TfrmCompras> frm_;
+  int proveedor_ = 0;
+  int pieza_ = 0;    // PC-PIEZA, a normal article; its box PC-CAJA holds 12
+  int kit_ = 0;      // PC-KIT, type 1
+  int gasto_ = 0;    // PC-LUZ, an expense item
+
+  Compras::TfrmCompras& frm() { return *frm_; }
+
+  void abre() { frm_ = testenv::AbreCompras(); }
+  void cierra()
+  {
+    frm_.reset();
+  }
+  // The stored purchase F-100 of the supplier: 2 boxes of PC-PIEZA, paid in cash.
+  int compraGuardada()
+  {
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    const int compra = testenv::GuardaEnEfectivo(frm());
+    DialogTester::clear();
+    return compra;
+  }
+  int almacen() const { return frm_->CurrentCompra->Count() > 0 ? frm_->CurrentCompra->GetItem(0)->cveAlmacenToSave : 0; }
+  Currency existencia() { return testenv::Existencia(QStringLiteral("PC-PIEZA")); }
+  void eligeTipo(const QString& tipo)
+  {
+    DialogTester::queueModal([tipo](QDialog& d) {
+      auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+      const auto filas = lista->findItems(tipo, Qt::MatchExactly);
+      if (!filas.isEmpty())
+        lista->setCurrentItem(filas.first());
+      testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+    });
+    frm().Botones[1]->click();
+  }
+
+private slots:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    proveedor_ = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR PRUEBA"));
+    pieza_ = testenv::ArticuloCompra(QStringLiteral("PC-PIEZA"), QStringLiteral("PIEZA PRUEBA"), 3, QStringLiteral("10"));
+    testenv::CajaCompra(pieza_, QStringLiteral("PC-CAJA"), QStringLiteral("12"));
+    kit_ = testenv::ArticuloCompra(QStringLiteral("PC-KIT"), QStringLiteral("KIT PRUEBA"), 1, QStringLiteral("10"));
+    gasto_ = testenv::ArticuloCompra(QStringLiteral("PC-LUZ"), QStringLiteral("RECIBO DE LUZ"), 4, QStringLiteral("30"));
+  }
+  void cleanup()
+  {
+    frm_.reset();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // F2, F10 in cash: the header, its payment and lines stored, 2 boxes of 12 add 24 pieces
+  // in the receiving warehouse and the kit nothing; the open rows are gone and the tab empty.
+  void guardaEnEfectivo()
+  {
+    abre();
+    const Currency antes = existencia();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-KIT"));
+    const int almacenLinea = almacen();
+    QVERIFY(almacenLinea > 0);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-100"));
+    QCOMPARE(frm().txtProveedor->text(), QStringLiteral("PROVEEDOR PRUEBA"));
+    const Currency total = frm().rTotal;
+    QCOMPARE(total, Currency(250));
+    QCOMPARE(filasAbiertas(frm()), 2);
+
+    const int compra = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(compra > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT documento || '/' || proveedor || '/' || estatus || '/' || tipo || '/' || "
+                                  "CAST(total AS NUMERIC(18,2)) FROM compras WHERE clave = :p"), compra),
+             QStringLiteral("F-100/%1/A/M/250.00").arg(proveedor_));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || '/' || CAST(SUM(importe) AS NUMERIC(18,2)) FROM compraspago "
+                                  "WHERE compra = :p"), compra),
+             QStringLiteral("1/250.00"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprasdet WHERE compra = :p"), compra), QStringLiteral("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT ultcompra FROM proveedores WHERE clave = :p"), proveedor_),
+             QString::number(compra));
+    QCOMPARE(testenv::ExistenciaEn(pieza_, almacenLinea), antes + Currency(24));
+    QCOMPARE(testenv::Existencia(QStringLiteral("PC-KIT")), Currency());
+    QCOMPARE(filasAbiertas(frm()), 0);
+    QCOMPARE(frm().CurrentCompra->Count(), 0);
+    QCOMPARE(frm().CurrentCompra->CveProveedor, 0);
+    QVERIFY(frm().txtDocumento->text().isEmpty());
+    QVERIFY(frm().txtProveedor->text().isEmpty());
+    QCOMPARE(frm().txtTotal->text(), QStringLiteral("$0.00"));
+    QVERIFY(frm().SystemStates.IsEmpty());
+    QVERIFY(testenv::mensajes().isEmpty());
+  }
+
+  // The payment dialog closed without accepting stores nothing; the purchase stays.
+  void pagoSinAceptarNoGuarda()
+  {
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    const QString antes = retratoBase();
+    DialogTester::queueModalResult(QDialog::Rejected);
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(filasAbiertas(frm()), 1);
+    QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-100"));
+    QVERIFY(frm().SystemStates.IsEmpty());
+  }
+
+  // An adjustment asks instead of taking a payment, stores none, and its change is 0.
+  void ajuste()
+  {
+    db::TSql(conn(), QStringLiteral("UPDATE config SET comprobantecompras = 'A'")).Ejecuta();
+    abre();
+    QCOMPARE(frm().txtComprobante->text(), QStringLiteral("AJUSTE"));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("AJ-1"));
+    DialogTester::queueAnswer(ui::IDOK);
+    DialogTester::queueModalResult(ui::mrCancel);   // no ticket
+    Currency cambio(-1);
+    DialogTester::queueModal([&cambio](QDialog& d) {
+      auto& c = dynamic_cast<Cambio::TfrmCambio&>(d);
+      cambio = c.rCambio;
+      c.accept();
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Ajuste: Se guardará el ajuste")});
+    QCOMPARE(cambio, Currency());
+    const int compra = testenv::UltimaCompra();
+    QCOMPARE(valor(QStringLiteral("SELECT documento || '/' || tipo FROM compras WHERE clave = :p"), compra),
+             QStringLiteral("AJ-1/A"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM compraspago WHERE compra = :p"), compra), QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM xpagar WHERE compra = :p"), compra), QStringLiteral("0"));
+  }
+
+  // F10 refuses a purchase without lines, supplier or document, with the reason, and stores
+  // nothing.
+  void verificaDatos_data()
+  {
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<bool>("proveedor");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("sin artículos") << "" << true << "Error!!!: La compra no tiene artículos.";
+    QTest::newRow("sin proveedor") << "PC-PIEZA" << false << "Error!!!: Selecciona un proveedor.";
+    QTest::newRow("sin documento") << "PC-PIEZA" << true << "Error!!!: El documento debe llevar un identificador válido";
+  }
+  void verificaDatos()
+  {
+    QFETCH(QString, codigo);
+    QFETCH(bool, proveedor);
+    QFETCH(QString, mensaje);
+    abre();
+    if (!codigo.isEmpty())
+      testenv::CapturaCompra(frm(), codigo);
+    // A header restored from the open rows may name the supplier without a document.
+    if (proveedor)
+      frm().CurrentCompra->CveProveedor = proveedor_;
+    const QString antes = retratoBase();
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    QCOMPARE(testenv::mensajes(), QStringList{mensaje});
+    QCOMPARE(retratoBase(), antes);
+    QVERIFY(frm().SystemStates.IsEmpty());
+  }
+
+  // A save that fails midway stores nothing and leaves the purchase on screen, with its
+  // open rows, and the error shown.
+  void falloAlGuardarDejaLaCompra()
+  {
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    conn().ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'disco lleno'"));
+    conn().ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR COMPRASDET BEFORE INSERT AS "
+                                        "BEGIN EXCEPTION E_PRUEBA; END"));
+    const QString antes = retratoBase();
+    DialogTester::clear();
+    testenv::RespondePago(frm());
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    // The print question and the change dialog never came.
+    QCOMPARE(DialogTester::pendingModals(), 2);
+    DialogTester::clear();
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QCOMPARE(filasAbiertas(frm()), 1);
+    QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-100"));
+    QVERIFY(frm().SystemStates.IsEmpty());
+  }
+
+  // F9: the boxes leave the warehouse that received them; a second cancellation finds no
+  // such document; the purchase on screen is not touched.
+  void cancelaAnterior()
+  {
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    QCOMPARE(existencia(), antes + Currency(24));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+
+    testenv::CancelaAnterior(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(testenv::mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
+                                      QStringLiteral("Cancelar: El documento F-100 ha sido cancelado")}));
+    QCOMPARE(existencia(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+
+    DialogTester::clear();
+    testenv::CancelaAnterior(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(testenv::mensajes(), (QStringList{QStringLiteral("Cancelar: Se cancelará el documento F-100"),
+                                      QStringLiteral("Error: El documento F-100 no existe")}));
+    QCOMPARE(existencia(), antes);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+  }
+
+  // Refusals of F9 change nothing, stored or on screen: no A06, payments on the payables,
+  // the question answered Cancel.
+  void cancelaAnteriorRechazada_data()
+  {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("sin A06") << "A06";
+    QTest::newRow("con abonos") << "abonos";
+    QTest::newRow("pregunta cancelada") << "pregunta";
+  }
+  void cancelaAnteriorRechazada()
+  {
+    QFETCH(QString, caso);
+    abre();
+    const int compra = compraGuardada();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    QStringList esperados;
+    if (caso == QLatin1String("A06")) {
+      db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A06'")).Ejecuta();
+      DialogTester::queueModalResult(QDialog::Rejected);   // no supervisor authorizes
+      esperados << QStringLiteral("Error: No cuenta con permiso para modificar una compra.");
+    } else if (caso == QLatin1String("abonos")) {
+      db::TSql x(conn(), QStringLiteral("INSERT INTO xpagar (compra, proveedor, importe, numpago, estatus) "
+                                        "VALUES (:c, :p, 50, '1/1', 'A') RETURNING clave"));
+      x.p(QStringLiteral("c"), compra).p(QStringLiteral("p"), proveedor_).Ejecuta();
+      db::TSql(conn(), QStringLiteral("INSERT INTO xpagarpagos (xpagar, numero, importe, tipopago, caja, fecha) "
+                                      "VALUES (:x, 1, 10, 1, 1, CURRENT_DATE)"))
+          .p(QStringLiteral("x"), x.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .Ejecuta();
+      DialogTester::queueModalResult([](QDialog& d) {
+        auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+        doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
+        doc.txtDocumento->setText(QStringLiteral("F-100"));
+        testenv::clic(doc.btnAceptar);
+        return CompraDoc::mrCancelar;
+      });
+      esperados << QStringLiteral("Error: ") + kAbonos;
+    } else {
+      testenv::RespondeDocumento(QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+      DialogTester::queueAnswer(ui::IDCANCEL);
+      esperados << QStringLiteral("Cancelar: Se cancelará el documento F-100");
+    }
+    const QString antes = retratoBase();
+    testenv::PulsaCompra(frm(), Qt::Key_F9);
+    QCOMPARE(testenv::mensajes(), esperados);
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+  }
+
+  // F2 on a document the supplier already has, with A03, opens it: its lines and date show;
+  // saved, the old purchase is 'C', the new one 'A', and the stock follows the new quantity.
+  void modificacion()
+  {
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    db::TSql(conn(), QStringLiteral("UPDATE compras SET fecha = DATEADD(-3 DAY TO CURRENT_DATE) WHERE clave = :c"))
+        .p(QStringLiteral("c"), compra)
+        .Ejecuta();
+    const QString fechaHora = valor(QStringLiteral("SELECT fechahora FROM compras WHERE clave = :p"), compra);
+
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Modificar Documento: Se encontró un documento con el nombre "
+                                                    "asignado, desea abrirlo para modificar?")});
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, compra);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Cantidad, Currency(2));
+    QCOMPARE(frm().txtFechaDoc->text(), QDate::currentDate().addDays(-3).toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(filasAbiertas(frm()), 1);
+
+    // A modification survives a header dialog closed without accepting.
+    DialogTester::queueModalResult(QDialog::Rejected);
+    testenv::PulsaCompra(frm(), Qt::Key_F2);
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, compra);
+
+    // 3 boxes instead of 2.
+    frm().CurrentCompra->FocusedItem = frm().CurrentCompra->GetItem(0);
+    frm().SeleccionaRenglon();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("3"));
+      dlg.btnAceptar->click();
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F7);
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus || '/' || documento FROM compras WHERE clave = :p"), nueva),
+             QStringLiteral("A/F-100"));
+    QCOMPARE(valor(QStringLiteral("SELECT fechahora FROM compras WHERE clave = :p"), nueva), fechaHora);
+    QCOMPARE(existencia(), antes + Currency(36));
+    QVERIFY(!frm().CurrentCompra->IsModify);
+  }
+
+  // A modification is found again after the screen was closed and opened: the same stored
+  // purchase, its capture moment, and the save replaces it.
+  void modificacionTrasCerrarLaPantalla()
+  {
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+    cierra();
+
+    abre();
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Clave, compra);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->Hora.time().toString(QStringLiteral("hh:mm:ss")),
+             valor(QStringLiteral("SELECT hora FROM compras WHERE clave = :p"), compra).left(8));
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(estatus) FROM compras WHERE documento = 'F-100'")), QStringLiteral("C,A"));
+    QCOMPARE(existencia(), antes + Currency(24));
+  }
+
+  // F2 on a stored document refused: payments on its payables, no A03. Nothing is opened, the
+  // purchase on screen keeps its lines and header, nothing stored changes.
+  void modificacionRechazada_data()
+  {
+    QTest::addColumn<bool>("abonos");
+    QTest::newRow("con abonos") << true;
+    QTest::newRow("sin A03") << false;
+  }
+  void modificacionRechazada()
+  {
+    QFETCH(bool, abonos);
+    abre();
+    const int compra = compraGuardada();
+    if (abonos) {
+      db::TSql x(conn(), QStringLiteral("INSERT INTO xpagar (compra, proveedor, importe, numpago, estatus) "
+                                        "VALUES (:c, :p, 50, '1/1', 'A') RETURNING clave"));
+      x.p(QStringLiteral("c"), compra).p(QStringLiteral("p"), proveedor_).Ejecuta();
+      db::TSql(conn(), QStringLiteral("INSERT INTO xpagarpagos (xpagar, numero, importe, tipopago, caja, fecha) "
+                                      "VALUES (:x, 1, 10, 1, 1, CURRENT_DATE)"))
+          .p(QStringLiteral("x"), x.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .Ejecuta();
+    } else {
+      db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A03'")).Ejecuta();
+    }
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-200"));
+    DialogTester::clear();
+    const QString antes = retratoBase();
+
+    testenv::RespondeDocumento(QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    if (!abonos)
+      DialogTester::queueModalResult(QDialog::Rejected);   // no supervisor authorizes
+    testenv::PulsaCompra(frm(), Qt::Key_F2);
+    QCOMPARE(testenv::mensajes(), QStringList{abonos ? QStringLiteral("Error: ") + kAbonos
+                                            : QStringLiteral("Error: No cuenta con permiso para modificar una compra.")});
+    QCOMPARE(retratoBase(), antes);
+    QVERIFY(!frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Codigo, QStringLiteral("PC-PIEZA"));
+    QCOMPARE(frm().CurrentCompra->NombreDocumento, QStringLiteral("F-200"));
+    QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-200"));
+    QCOMPARE(filasAbiertas(frm()), 1);
+  }
+
+  // F2 on a stored document answered Cancel keeps the lines on screen under the new header,
+  // in the open rows as well; so does a document no purchase has. "IVA:" stays "IVA:".
+  void encabezadoSinModificar_data()
+  {
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("documento guardado, Cancelar") << "F-100";
+    QTest::newRow("documento nuevo") << "F-300";
+  }
+  void encabezadoSinModificar()
+  {
+    QFETCH(QString, documento);
+    abre();
+    compraGuardada();
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    if (documento == QLatin1String("F-100"))
+      DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), documento);
+    QVERIFY(!frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->Codigo, QStringLiteral("PC-PIEZA"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT documento || '/' || cveproveedor || '/' || ismodify) "
+                                  "FROM ComprasBackupDet WHERE ticket = :p"),
+                   frm().CurrentCompra->Ticket),
+             QStringLiteral("%1/%2/0").arg(documento).arg(proveedor_));
+    // The totals' caption keeps naming the tax amount.
+    QCOMPARE(frm().findChild<QLabel*>(QStringLiteral("lblIva"))->text(), QStringLiteral("IVA:"));
+  }
+
+  // The document type button: the question for the lines that do not fit, asked again for
+  // each misfit answered Cancel; OK empties the purchase and its open rows; the same type
+  // again asks nothing.
+  void tipoDeDocumento_data()
+  {
+    QTest::addColumn<QString>("defecto");        // config.comprobantecompras
+    QTest::addColumn<QStringList>("codigos");
+    QTest::addColumn<QString>("nuevo");
+    QTest::addColumn<QList<int>>("respuestas");
+    QTest::addColumn<QString>("pregunta");       // empty: none asked
+    QTest::addColumn<int>("lineas");
+    const QString noGastos = QStringLiteral("Gastos: ¿Desea eliminar todos los artículos que no sean gastos?");
+    const QString gastos = QStringLiteral("Gastos: ¿Desea eliminar todos los artículos que sean gastos?");
+    QTest::newRow("mercancía a gasto, OK") << "M" << QStringList{"PC-PIEZA"} << "GASTO" << QList<int>{ui::IDOK}
+                                            << noGastos << 0;
+    QTest::newRow("gasto a mercancía, OK") << "G" << QStringList{"PC-LUZ"} << "MERCANCIA" << QList<int>{ui::IDOK}
+                                            << gastos << 0;
+    QTest::newRow("tres que no caben, Cancel") << "M" << QStringList{"PC-PIEZA", "PC-KIT", "PC-CAJA"} << "GASTO"
+                                               << QList<int>{ui::IDCANCEL, ui::IDCANCEL, ui::IDCANCEL} << noGastos << 3;
+    QTest::newRow("mercancía otra vez") << "M" << QStringList{"PC-PIEZA"} << "MERCANCIA" << QList<int>{} << "" << 1;
+    QTest::newRow("gasto otra vez") << "G" << QStringList{"PC-LUZ"} << "GASTO" << QList<int>{} << "" << 1;
+  }
+  void tipoDeDocumento()
+  {
+    QFETCH(QString, defecto);
+    QFETCH(QStringList, codigos);
+    QFETCH(QString, nuevo);
+    QFETCH(QList<int>, respuestas);
+    QFETCH(QString, pregunta);
+    QFETCH(int, lineas);
+    db::TSql(conn(), QStringLiteral("UPDATE config SET comprobantecompras = :c")).p(QStringLiteral("c"), defecto).Ejecuta();
+    abre();
+    for (const QString& c : codigos)
+      testenv::CapturaCompra(frm(), c);
+    QCOMPARE(frm().CurrentCompra->Count(), codigos.size());
+    DialogTester::clear();
+    for (int r : respuestas)
+      DialogTester::queueAnswer(r);
+    eligeTipo(nuevo);
+    QStringList esperados;
+    for (int i = 0; i < respuestas.size(); ++i)
+      esperados << pregunta;
+    QCOMPARE(testenv::mensajes(), esperados);
+    QCOMPARE(frm().txtComprobante->text(), nuevo);
+    QCOMPARE(frm().CurrentCompra->TipoDocumento, nuevo);
+    QCOMPARE(frm().CurrentCompra->Count(), lineas);
+    QCOMPARE(filasAbiertas(frm()), lineas);
+    if (lineas > 0)
+      QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT tipomovimiento) FROM ComprasBackupDet WHERE ticket = :p"),
+                     frm().CurrentCompra->Ticket),
+               nuevo.left(1));
+  }
+
+  // Each tab keeps its own document type: a type chosen on tab 1 stays there, a new tab shows
+  // and saves its own (merchandise with its payment and stock history, or an adjustment
+  // asked as such), and tab 1 shows its type again when it is back.
+  void tipoPorPestana_data()
+  {
+    QTest::addColumn<QString>("defecto");    // config.comprobantecompras
+    QTest::addColumn<QString>("primera");    // the type chosen on tab 1
+    QTest::addColumn<QString>("guardado");   // compras.tipo / payments / history rows of tab 2's save
+    QTest::newRow("gasto en la primera") << "M" << "GASTO" << "M/1/1";
+    QTest::newRow("mercancía en la primera, ajuste por omisión") << "A" << "MERCANCIA" << "A/0/1";
+  }
+  void tipoPorPestana()
+  {
+    QFETCH(QString, defecto);
+    QFETCH(QString, primera);
+    QFETCH(QString, guardado);
+    db::TSql(conn(), QStringLiteral("UPDATE config SET comprobantecompras = :c")).p(QStringLiteral("c"), defecto).Ejecuta();
+    abre();
+    const QString propio = ComprasTypes::NombreComprobante(defecto);
+    eligeTipo(primera);
+    QCOMPARE(frm().txtComprobante->text(), primera);
+    testenv::PulsaCompra(frm(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(frm().TaskBar->ActiveTab(), 1);
+    QCOMPARE(frm().txtComprobante->text(), propio);
+    const Currency antes = existencia();
+    testenv::CapturaCompra(frm(), QStringLiteral("4*PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-400"));
+    DialogTester::clear();
+    int compra = 0;
+    if (defecto == QLatin1String("A")) {
+      DialogTester::queueAnswer(ui::IDOK);
+      DialogTester::queueModalResult(ui::mrCancel);   // no ticket
+      DialogTester::queueModal([](QDialog& d) { d.accept(); });
+      testenv::PulsaCompra(frm(), Qt::Key_F10);
+      QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Ajuste: Se guardará el ajuste")});
+      compra = testenv::UltimaCompra();
+    } else {
+      compra = testenv::GuardaEnEfectivo(frm());
+    }
+    QVERIFY(compra > 0);
+    QCOMPARE(valor(QStringLiteral("SELECT tipo || '/' || (SELECT COUNT(*) FROM compraspago p WHERE p.compra = c.clave) "
+                                  "|| '/' || (SELECT COUNT(*) FROM historialexistencia h WHERE h.cvemovto = c.clave) "
+                                  "FROM compras c WHERE c.clave = :p"),
+                   compra),
+             guardado);
+    QCOMPARE(existencia(), antes + Currency(4));
+    QCOMPARE(frm().txtComprobante->text(), propio);
+    frm().TaskBar->SetActiveTab(0);
+    QCOMPARE(frm().txtComprobante->text(), primera);
+    QCOMPARE(ComprasTypes::NombreComprobante(frm().CurrentCompra->TipoDocumento), primera);
+  }
+
+  // F3, as the type button says, opens the type chooser from the code box.
+  void tipoConF3()
+  {
+    abre();
+    DialogTester::queueModal([](QDialog& d) {
+      auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+      lista->setCurrentItem(lista->findItems(QStringLiteral("GASTO"), Qt::MatchExactly).value(0));
+      testenv::clic(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")));
+    });
+    testenv::PulsaCompra(frm(), Qt::Key_F3);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm().txtComprobante->text(), QStringLiteral("GASTO"));
+    QCOMPARE(frm().CurrentCompra->TipoDocumento, QStringLiteral("GASTO"));
+    // An expense item is found now.
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-LUZ"));
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+  }
+
+  // "Cancelar compra actual" discards the lines and the header they were under: lines typed
+  // afterwards need a header of their own before they are saved.
+  void cancelaCompraActual()
+  {
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    DialogTester::queueAnswer(ui::IDOK);
+    frm().mnuCancelarCompraActual->trigger();
+    QCOMPARE(frm().CurrentCompra->Count(), 0);
+    QCOMPARE(filasAbiertas(frm()), 0);
+    QVERIFY(frm().txtDocumento->text().isEmpty());
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    DialogTester::clear();
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Error!!!: Selecciona un proveedor.")});
+    QCOMPARE(testenv::UltimaCompra(), 0);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestComprasGuardar)
+#include "tst_ComprasGuardar.moc"

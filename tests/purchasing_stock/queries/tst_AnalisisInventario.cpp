@@ -1,0 +1,313 @@
+// The stock-movement history viewer over histories written by the real saves (purchases,
+// their cancellation, sales, returns and sale cancellations): each listed with its name and no
+// after row marked, the purchase kit line that logs what does not move marked, an after row
+// altered by hand marked, the filters, and the F2 / F3 look-ups. The check itself is also
+// driven on rows of its own: every event's rule, repeated articles, unit factors, missing
+// partners and unknown events.
+#include "support/CatalogoCompras.h"
+#include "support/PantallaVentas.h"
+#include "support/VentasGuardadas.h"
+#include "support/Ventanas.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "purchasing_stock/queries/AnalisisInventario.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
+#include "sales/PagoTypes.h"
+#include "sales/screen/Ventas.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+using AnalisisInventario::TfrmAnalisisInventario;
+using AnalisisInventarioTypes::TDetalleManager;
+using money::Currency;
+using ui::DialogTester;
+
+namespace {
+
+Currency c(const QString& t) { return *Currency::parse(t); }
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+// "article:quantity[xfactor]" rows of one phase.
+void Llena(TDetalleManager& m, const QStringList& filas, int evento) {
+  for (const QString& f : filas) {
+    auto* d = m.Add();
+    d->Clave = f.section(QLatin1Char(':'), 0, 0).toInt();
+    const QString resto = f.section(QLatin1Char(':'), 1);
+    d->Existencia = c(resto.section(QLatin1Char('x'), 0, 0));
+    if (resto.contains(QLatin1Char('x'))) d->CantidadEqui = c(resto.section(QLatin1Char('x'), 1));
+    d->Evento = evento;
+  }
+}
+
+} // namespace
+
+class TestAnalisisInventario : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::CatalogoCompras> cat_;
+  std::unique_ptr<TfrmAnalisisInventario> w_;
+
+  int compra(const QString& documento, const std::vector<std::tuple<int, const char*, int>>& lineas) {
+    ComprasTypes::TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, documento);
+    for (const auto& [articulo, cantidad, unidad] : lineas)
+      testenv::RenglonCompra(conn(), compra, articulo, c(QLatin1String(cantidad)), Currency(10), unidad, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+  }
+
+  void abre() {
+    w_ = std::make_unique<TfrmAnalisisInventario>();
+    w_->resize(1300, 700);
+    testenv::muestra(w_.get());
+  }
+
+  // The header of the document key and event, selected; its after rows' marks, in order.
+  QString marcas(int cveMovto, int evento) {
+    for (int i = 0; i < w_->HistorialManager.Count(); ++i) {
+      const auto* h = w_->HistorialManager.Items(i);
+      if (h->CveMovimiento != cveMovto || h->Evento != evento) continue;
+      w_->lstHistorial->setCurrentIndex(w_->lstHistorial->model()->index(i, 0));
+      QString r;
+      for (int j = 0; j < w_->AfterChangeManager.Count(); ++j) r += w_->AfterChangeManager.Items(j)->ErrorFound ? 'X' : '-';
+      return r;
+    }
+    return QStringLiteral("no listado");
+  }
+
+  QString nombreListado(int cveMovto, int evento) {
+    for (int i = 0; i < w_->HistorialManager.Count(); ++i)
+      if (w_->HistorialManager.Items(i)->CveMovimiento == cveMovto && w_->HistorialManager.Items(i)->Evento == evento)
+        return w_->lstHistorial->model()->index(i, 3).data().toString();
+    return {};
+  }
+
+private Q_SLOTS:
+  void init() {
+    testenv::AbreDemo(folder_);
+    rezConsts::iUsuarioActual = 1;
+    cat_ = std::make_unique<testenv::CatalogoCompras>(conn());
+    cat_->CajaDe(cat_->Cajas, Currency(12));
+    DialogTester::clear();
+  }
+  void cleanup() {
+    if (w_) w_->close();
+    w_.reset();
+    cat_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  void verifica_data() {
+    QTest::addColumn<int>("evento");
+    QTest::addColumn<QStringList>("antes");
+    QTest::addColumn<QStringList>("cambio");
+    QTest::addColumn<QStringList>("despues");
+    QTest::addColumn<QString>("marcas");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::newRow("compra") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8"} << "-" << "Compra";
+    QTest::newRow("compra que no cuadra") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:2"} << "X" << "Compra";
+    for (int e : {1, 2, 5, 7, 8})
+      QTest::addRow("evento %d resta", e) << e << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:2"} << "-"
+                                          << AnalisisInventarioTypes::EtiquetaEvento(e);
+    for (int e : {3, 4, 6, 9})
+      QTest::addRow("evento %d suma", e) << e << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8"} << "-"
+                                         << AnalisisInventarioTypes::EtiquetaEvento(e);
+    QTest::newRow("devolución: su etiqueta") << 4 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:2"} << "X"
+                                             << "Devolucion";
+    QTest::newRow("conteo: después = lo contado") << 11 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:3"}
+                                                  << "-" << "Modificación en Inventarios Físicos";
+    QTest::newRow("conteo que no cuadra") << 11 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8"} << "X"
+                                          << "Modificación en Inventarios Físicos";
+    QTest::newRow("actualizador") << 10 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:3"} << "-"
+                                  << "Modificación en Actualizador";
+    QTest::newRow("2 de factor 12 mueven 24") << 2 << QStringList{"1:30"} << QStringList{"1:2x12"} << QStringList{"1:6"} << "-"
+                                              << "Venta";
+    QTest::newRow("un artículo en dos líneas") << 2 << QStringList{"1:10", "1:10"} << QStringList{"1:2", "1:3"}
+                                               << QStringList{"1:5", "1:5"} << "--" << "Venta";
+    QTest::newRow("dos líneas contadas por separado") << 2 << QStringList{"1:10", "1:10"} << QStringList{"1:2", "1:3"}
+                                                      << QStringList{"1:8", "1:7"} << "XX" << "Venta";
+    QTest::newRow("después sin pareja") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8", "2:1"} << "-X"
+                                        << "Compra";
+    QTest::newRow("evento 12: sin revisar") << 12 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:99"} << "-" << "";
+  }
+
+  void verifica() {
+    QFETCH(int, evento);
+    QFETCH(QStringList, antes);
+    QFETCH(QStringList, cambio);
+    QFETCH(QStringList, despues);
+    QFETCH(QString, marcas);
+    QFETCH(QString, etiqueta);
+    TDetalleManager a, o, d;
+    Llena(a, antes, evento);
+    Llena(o, cambio, evento);
+    Llena(d, despues, evento);
+    const auto e = AnalisisInventarioTypes::VerificaExistencias(a, o, d);
+    QString r;
+    for (int i = 0; i < d.Count(); ++i) r += d.Items(i)->ErrorFound ? 'X' : '-';
+    QCOMPARE(r, marcas);
+    QCOMPARE(e.value_or(QString()), etiqueta);
+  }
+
+  void listas() {
+    AnalisisInventarioTypes::THistorialManager m;
+    auto* a = m.Add();
+    m.Add();
+    QVERIFY_THROWS_EXCEPTION(AnalisisInventarioTypes::EListaError, m.Items(2));
+    m.SetFocusedItem(a);
+    m.Remove(a);
+    QCOMPARE(m.Count(), 1);
+    QVERIFY(!m.FocusedItem());
+    QVERIFY_THROWS_EXCEPTION(AnalisisInventarioTypes::EListaError, m.Remove(a));
+  }
+
+  // Purchases: a plain one, a box of 12, one article on two lines, a kit, a cancellation.
+  void compras() {
+    const int normal = compra(QStringLiteral("F-1"), {{cat_->Normal, "3", 0}});
+    const int cajas = compra(QStringLiteral("F-2"), {{cat_->Cajas, "2", cat_->Caja}});
+    const int dos = compra(QStringLiteral("F-3"), {{cat_->Normal, "1", 0}, {cat_->Granel, "4", 0}, {cat_->Normal, "2", 0}});
+    const int kit = compra(QStringLiteral("F-4"), {{cat_->Kit, "1", 0}});
+    const int cancelada = compra(QStringLiteral("F-5"), {{cat_->Granel, "2", 0}});
+    CompraGuardado::TParametros p;
+    p.iUsuario = 1;
+    p.iCaja = 1;
+    p.cveAlmacenTrabajo = cat_->Tienda;
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), cancelada, p));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(nombreListado(normal, 0), QStringLiteral("Compra"));
+    QCOMPARE(nombreListado(cancelada, 1), QStringLiteral("Cancelación de Compra"));
+    QCOMPARE(marcas(normal, 0), QStringLiteral("-"));
+    QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("Compra"));
+    QCOMPARE(marcas(cajas, 0), QStringLiteral("-"));
+    QCOMPARE(w_->OnChangeManager.Items(0)->ExistenciaTotal, Currency(24));
+    QCOMPARE(marcas(dos, 0), QStringLiteral("---"));
+    QCOMPARE(marcas(cancelada, 0), QStringLiteral("-"));
+    QCOMPARE(marcas(cancelada, 1), QStringLiteral("-"));
+    QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("Cancelación de Compra"));
+    // The kit line is logged as its components, and no stock moves for it.
+    QVERIFY(marcas(kit, 0).contains(QLatin1Char('X')));
+    // The after row painted light red when marked, pale yellow otherwise.
+    const QAbstractItemModel* m = w_->lstAfterChange->model();
+    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+    marcas(normal, 0);
+    QCOMPARE(m->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xED, 0xE7, 0x94));
+
+    // An after row altered by hand.
+    db::TSql(conn(), QStringLiteral("UPDATE HistorialExistenciaDet SET existencia = existencia + 1 WHERE modulo = 2 AND historial = "
+                                    "(SELECT clave FROM HistorialExistencia WHERE evento = 0 AND cvemovto = :p)"))
+        .p(QStringLiteral("p"), normal)
+        .Ejecuta();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(normal, 0), QStringLiteral("X"));
+
+    // F2 shows the purchase's document; F3 on a purchase does nothing.
+    DialogTester::clear();
+    marcas(dos, 0);
+    w_->lstHistorial->setFocus();
+    QTest::keyClick(w_->lstHistorial, Qt::Key_F2);
+    QTest::keyClick(w_->lstHistorial, Qt::Key_F3);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Nombre de documento: F-3")});
+  }
+
+  void filtros() {
+    const int uno = compra(QStringLiteral("F-1"), {{cat_->Normal, "3", 0}, {cat_->Granel, "1", 0}});
+    const int otro = compra(QStringLiteral("F-2"), {{cat_->Granel, "2", 0}});
+    CompraGuardado::TParametros p;
+    p.iUsuario = 1;
+    p.iCaja = 1;
+    p.cveAlmacenTrabajo = cat_->Tienda;
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), otro, p));
+    // A header of yesterday is left out; one of an unknown event is listed without a name.
+    db::TSql(conn(), QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, CveMovto) "
+                                    "VALUES (1, CURRENT_DATE - 1, '10:00:00', 1, 0, 999)")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, CveMovto) "
+                                    "VALUES (2, CURRENT_DATE, '00:00:01', 1, 14, 998)")).Ejecuta();
+    abre();
+    auto listados = [this] {
+      QStringList r;
+      for (int i = 0; i < w_->HistorialManager.Count(); ++i)
+        r << QStringLiteral("%1/%2").arg(w_->HistorialManager.Items(i)->CveMovimiento).arg(w_->HistorialManager.Items(i)->Evento);
+      r.sort();
+      return r;
+    };
+    const QString u = QString::number(uno), o = QString::number(otro);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(listados(), (QStringList{u + "/0", o + "/0", o + "/1", "998/14"}));
+    QCOMPARE(nombreListado(998, 14), QString());
+    QCOMPARE(marcas(998, 14), QString());
+    QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("No Seleccionado"));
+    w_->dtInicio->setDate(QDate::currentDate().addDays(-1));
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(listados().size(), 5);
+    w_->dtInicio->setDate(QDate::currentDate());
+    // The event kind.
+    w_->chkMovimiento->setChecked(true);
+    w_->cmbMovimiento->setCurrentIndex(1);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(listados(), (QStringList{o + "/1"}));
+    // The article: each header once, whatever its rows.
+    w_->chkMovimiento->setChecked(false);
+    w_->chkArticulo->setChecked(true);
+    w_->iClave = cat_->Normal;
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(listados(), (QStringList{u + "/0"}));
+    // Cleared, the article applies no more; the kind kept applies again when ticked.
+    w_->chkArticulo->setChecked(false);
+    w_->chkMovimiento->setChecked(true);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(listados(), (QStringList{o + "/1"}));
+  }
+
+  // Sales through the sales screen: a sale, a return, a cancellation and a kit, each checked.
+  void ventas() {
+    db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cveAlmacen, cveArticulo, existencia) VALUES (:a, :b, 50)"))
+        .p(QStringLiteral("a"), cat_->Tienda).p(QStringLiteral("b"), cat_->Normal).Ejecuta();
+    const QString codigo = QStringLiteral("CG-%1").arg(cat_->Normal);
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha venta = testenv::Vende(*frm, {QStringLiteral("3*") + codigo});
+    QVERIFY(venta.venta > 0);
+    const int devolucion = testenv::Devuelve(*frm, venta.venta, {Currency(1)});
+    const testenv::VentaHecha otra = testenv::Vende(*frm, {QStringLiteral("2*") + codigo, codigo});
+    const testenv::VentaHecha kit = testenv::Vende(*frm, {QStringLiteral("CG-%1").arg(cat_->Kit)});
+    frm.reset();
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), otra.venta, QStringLiteral("TICKET"), cat_->Tienda));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(nombreListado(venta.venta, 2), QStringLiteral("Venta"));
+    QCOMPARE(marcas(venta.venta, 2), QStringLiteral("-"));
+    QCOMPARE(nombreListado(devolucion, 4), QStringLiteral("Devolución"));
+    QCOMPARE(marcas(devolucion, 4), QStringLiteral("-"));
+    QCOMPARE(w_->lblTipomovimiento->text(), QStringLiteral("Devolucion"));
+    QCOMPARE(marcas(otra.venta, 2), QStringLiteral("--"));
+    QCOMPARE(nombreListado(otra.venta, 3), QStringLiteral("Cancelación de Venta"));
+    QCOMPARE(marcas(otra.venta, 3), QStringLiteral("--"));
+    // The sale logger writes a kit's components, as they move: they check out.
+    QCOMPARE(marcas(kit.venta, 2), QStringLiteral("--"));
+    // F3 shows the sale's folio; F2 on a sale does nothing.
+    DialogTester::clear();
+    marcas(venta.venta, 2);
+    w_->lstHistorial->setFocus();
+    QTest::keyClick(w_->lstHistorial, Qt::Key_F2);
+    QTest::keyClick(w_->lstHistorial, Qt::Key_F3);
+    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Folio de la venta: %1").arg(venta.numero)});
+  }
+};
+
+TOLVAR_TEST_MAIN(TestAnalisisInventario)
+#include "tst_AnalisisInventario.moc"

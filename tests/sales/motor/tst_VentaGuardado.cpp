@@ -1,0 +1,1117 @@
+// The save of a paid ticket over the demo shop: the rows of a cash sale, each payment mode,
+// the document numbering per type and caja (and two registers drawing at once), loyalty
+// points and electronic money, and a save that fails at any step leaving nothing behind.
+#include "support/TestEnv.h"
+#include "support/TicketFixture.h"
+#include "support/VentasFixture.h"
+#include "support/Ventanas.h"
+
+#include "catalogue/sat/Cfdi.Classes.h"
+#include "catalogue/Existencias.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
+#include "sales/ConfigVentas.h"
+#include "sales/PagoTypes.h"
+#include "sales/motor/VentaGuardado.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QSet>
+#include <QThread>
+#include <QTest>
+#include <map>
+#include <thread>
+
+using money::Currency;
+using PagoTypes::TPagoItem;
+using PagoTypes::TPagosManager;
+using VentaGuardado::TGuardado;
+using VentaGuardado::TParametros;
+using VentasTypes::TVenta;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+const char* kLapiz = "LAPIZ DEL NO. 2 LA PLUMA 1 PZA";  // IVA 16 %
+const char* kBorrador = "BORRADOR BLANCO ESCOLAR PLUS 1 PZA";
+
+// Tables a sale writes, counted before and after a save.
+const QStringList kTablas = {"ventas", "comprobantes", "ComprobanteTicket", "ComprobanteFactura", "ventaspago",
+                             "ControlDolares", "xcobrar", "ventasdet", "VentasDetImpuestos", "apartados",
+                             "ApartadosAbonoGeneral", "HistorialExistencia", "HistorialExistenciaDet", "folios",
+                             "PAGOSMONEDERO", "MONEDERO_HISTORIAL", "puntos"};
+
+// The step a test makes fail.
+struct EPasoFallido : std::runtime_error {
+  EPasoFallido() : std::runtime_error("paso fallido") {}
+};
+
+} // namespace
+
+class TestVentaGuardado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<db::TZConnection> conn_;
+  int tienda_ = 0;
+  ConfigVentas::TConfigVentas config_;
+  Cfdi::Classes::TclsFactura factura_;
+
+  db::TZConnection& conn() { return *conn_; }
+  QVariant valor(const QString& sql, const QVariantList& args = {}) { return valorEn(conn(), sql, args); }
+  static QVariant valorEn(db::TZConnection& cn, const QString& sql, const QVariantList& args = {}) {
+    db::TSql s(cn, sql);
+    for (int i = 0; i < args.size(); ++i) s.p(QStringLiteral("p%1").arg(i), args[i]);
+    return s.Escalar();
+  }
+  int cuenta(const QString& sql, const QVariantList& args = {}) { return valor(sql, args).toInt(); }
+  Currency dinero(const QString& sql, const QVariantList& args = {}) {
+    const QVariant v = valor(sql, args);
+    return v.isValid() ? *Currency::parse(v.toString()) : Currency();
+  }
+  std::map<QString, int> conteos() {
+    std::map<QString, int> r;
+    for (const QString& t : kTablas) r[t] = cuenta(QStringLiteral("SELECT COUNT(*) FROM ") + t);
+    return r;
+  }
+  int articulo(const char* desc) {
+    return valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :p0"), {QString::fromUtf8(desc)}).toInt();
+  }
+  int cliente() { return cuenta(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")); }
+
+  // A ticket of the type with one line of each article given, at the price given.
+  static void llena(db::TZConnection& cn, TVenta& v, const QString& comprobante, const char* precio = "0",
+                    const char* cantidad = "2") {
+    v.Comprobante = comprobante;
+    v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
+    v.VentaRef = QStringLiteral("null");
+    v.Ticket = 3;
+    const QString codigo = testenv::CodigoDe(cn, QString::fromUtf8(kLapiz));
+    testenv::AgregaLinea(cn, v, codigo, c(cantidad), 0, c(precio));
+    v.SubTotal();
+  }
+  static TParametros parametrosDe(TVenta& v, int almacen, int caja = 1) {
+    TParametros p;
+    p.iCaja = caja;
+    p.iUsuario = 1;
+    p.CveClienteGeneral = 1;
+    p.cveAlmacenTrabajo = almacen;
+    const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, false);
+    p.rSubtotal = t.rSubtotal;
+    p.rIva = t.rIva;
+    p.rIeps = t.rIeps;
+    p.rTotal = t.rTotal;
+    return p;
+  }
+  static TPagoItem* pago(TPagosManager& pagos, int clave, const QString& modo, Currency importe) {
+    TPagoItem* p = pagos.Add();
+    p->SetClave(clave);
+    p->SetModo(modo);
+    p->SetImporte(importe);
+    return p;
+  }
+  TGuardado guarda(TVenta& v, const TPagosManager& pagos, const TParametros& p) {
+    return VentaGuardado::GuardaDatos(conn(), v, pagos, factura_, config_, p);
+  }
+  // Open-ticket rows of ticket 3 (the one saved) and ticket 4 (another one), caja 1, user 1.
+  void ticketsAbiertos() {
+    for (int ticket : {3, 3, 4})
+      db::TSql(conn(), QStringLiteral("INSERT INTO ventasareas (ticket, caja, usuario, orden) VALUES (:t, 1, 1, 0)"))
+          .p(QStringLiteral("t"), ticket)
+          .Ejecuta();
+  }
+  int abiertos(int ticket) { return cuenta(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = :p0"), {ticket}); }
+
+private Q_SLOTS:
+  void init() {
+    testenv::AbreDemo(folder_);
+    conn_ = folder_->connect();
+    tienda_ = valor(QStringLiteral("SELECT clave FROM almacenes WHERE nombre = 'TIENDA'")).toInt();
+    config_ = ConfigVentas::TConfigVentas();
+    config_.NotaGlobal = config_.AjusteGlobal = config_.CotizacionGlobal = config_.DevolucionGlobal =
+        config_.PedidoGlobal = QStringLiteral("S");
+    config_.PromocionChoice = 0;
+    factura_.SetIsPagoCredito(false);
+  }
+  void cleanup() {
+    conn_.reset();
+    testenv::CierraDemo(folder_);
+  }
+
+  // A walk-in cash sale: header, document, payment, lines, taxes, stock history, and the
+  // open ticket's rows gone with the same commit.
+  void ventaContado() {
+    ticketsAbiertos();
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    const auto antes = conteos();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "116");
+    TParametros p = parametrosDe(v, tienda_);
+    p.rCambio = c("68");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("300"));
+    const TGuardado g = guarda(v, pagos, p);
+
+    QVERIFY(!v.Venta.isEmpty());
+    QCOMPARE(g.Venta, v.Venta);
+    const int venta = v.Venta.toInt();
+    db::TSql s(conn(), QStringLiteral("SELECT caja, numero, total, subtotal, iva, cambio, estatus, cliente, usuario, "
+                                      "ventaref, vendedor, uuid, fechahora, fecha FROM ventas WHERE clave = :v"));
+    db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre();
+    QCOMPARE(q.FieldByName(QStringLiteral("caja")).AsInteger(), 1);
+    QCOMPARE(q.FieldByName(QStringLiteral("numero")).AsInteger(), 0);
+    QCOMPARE(q.FieldByName(QStringLiteral("total")).AsCurrency(), c("232"));
+    QCOMPARE(q.FieldByName(QStringLiteral("subtotal")).AsCurrency(), c("200"));
+    QCOMPARE(q.FieldByName(QStringLiteral("iva")).AsCurrency(), c("32"));
+    QCOMPARE(q.FieldByName(QStringLiteral("cambio")).AsCurrency(), c("68"));
+    QCOMPARE(q.FieldByName(QStringLiteral("estatus")).AsString(), QStringLiteral("A"));
+    QCOMPARE(q.FieldByName(QStringLiteral("cliente")).AsInteger(), 1);  // the walk-in customer
+    QVERIFY(q.FieldByName(QStringLiteral("ventaref")).IsNull());
+    QVERIFY(q.FieldByName(QStringLiteral("vendedor")).IsNull());
+    QCOMPARE(q.FieldByName(QStringLiteral("uuid")).AsString().size(), 38);
+    QCOMPARE(q.FieldByName(QStringLiteral("fechahora")).AsDateTime().toSecsSinceEpoch(), g.FechaHora.toSecsSinceEpoch());
+    QCOMPARE(v.Cliente, 1);
+
+    // The ticket number is the key of its generator row.
+    QCOMPARE(g.sNumComp, valor(QStringLiteral("SELECT MAX(clave) FROM ComprobanteTicket")).toString());
+    db::TSql d(conn(), QStringLiteral("SELECT tipo, numero, cliente, estatus, caja FROM comprobantes WHERE venta = :v"));
+    db::TZQuery& qd = d.p(QStringLiteral("v"), venta).Abre();
+    QCOMPARE(qd.RecordCount(), 1);
+    QCOMPARE(qd.FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("T"));
+    QCOMPARE(qd.FieldByName(QStringLiteral("numero")).AsInteger(), g.sNumComp.toInt());
+    QCOMPARE(qd.FieldByName(QStringLiteral("cliente")).AsInteger(), 1);
+
+    db::TSql pg(conn(), QStringLiteral("SELECT tipopago, importe, orden, notacredito FROM ventaspago WHERE venta = :v"));
+    db::TZQuery& qp = pg.p(QStringLiteral("v"), venta).Abre();
+    QCOMPARE(qp.RecordCount(), 1);
+    QCOMPARE(qp.FieldByName(QStringLiteral("tipopago")).AsInteger(), 1);
+    QCOMPARE(qp.FieldByName(QStringLiteral("importe")).AsCurrency(), c("300"));
+    QCOMPARE(qp.FieldByName(QStringLiteral("orden")).AsInteger(), 0);
+    QVERIFY(qp.FieldByName(QStringLiteral("notacredito")).IsNull());
+
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventasdet WHERE venta = :p0"), {venta}), 1);
+    QVERIFY(cuenta(QStringLiteral("SELECT COUNT(*) FROM VentasDetImpuestos WHERE venta = :p0"), {venta}) >= 1);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 - c("2"));
+    // One history header linked to the sale, with its before, on-change and after rows.
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cvemovto = :p0"), {venta}), 1);
+    QCOMPARE(conteos()["HistorialExistenciaDet"], antes.at("HistorialExistenciaDet") + 3);
+    // The walk-in customer's totals stay.
+    QCOMPARE(dinero(QStringLiteral("SELECT acumulado FROM clientes WHERE clave = 1")), Currency());
+    QCOMPARE(abiertos(3), 0);
+    QCOMPARE(abiertos(4), 1);
+  }
+
+  // Without a walk-in customer configured a sale without customer stores none.
+  void sinClienteMostrador() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    TParametros p = parametrosDe(v, tienda_);
+    p.CveClienteGeneral = 0;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    guarda(v, pagos, p);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p0"), {v.Venta.toInt()}), QVariant());
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), QVariant());
+  }
+
+  // A named customer and seller: their last sale and the customer's accumulated amount; card
+  // payment with its reference and commission.
+  void clienteVendedorTarjeta() {
+    const int cte = cliente();
+    const int vendedor = cuenta(QStringLiteral("SELECT MIN(clave) FROM vendedores"));
+    const Currency acumulado0 = dinero(QStringLiteral("SELECT acumulado FROM clientes WHERE clave = :p0"), {cte});
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "116");
+    v.Cliente = cte;
+    v.Vendedor = vendedor;
+    TPagosManager pagos;
+    TPagoItem* t = pago(pagos, 2, PagoTypes::kModoTarjeta, c("232"));
+    t->SetReferencia(QStringLiteral("4321"));
+    t->SetComision(c("5.80"));
+    const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_));
+    const int venta = v.Venta.toInt();
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT ultimacompra FROM clientes WHERE clave = :p0"), {cte}), venta);
+    QCOMPARE(dinero(QStringLiteral("SELECT acumulado FROM clientes WHERE clave = :p0"), {cte}), acumulado0 + c("232"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT ultventa FROM vendedores WHERE clave = :p0"), {vendedor}), venta);
+    QCOMPARE(valor(QStringLiteral("SELECT referencia FROM ventaspago WHERE venta = :p0"), {venta}).toString(),
+             QStringLiteral("4321"));
+    QCOMPARE(dinero(QStringLiteral("SELECT comision FROM ventaspago WHERE venta = :p0"), {venta}), c("5.80"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p0"), {venta}), cte);
+  }
+
+  // 100.00 cash and 20 dollars worth 380.00: the dollars go under the default kind.
+  void dolares() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "240", "2");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("100"));
+    TPagoItem* d = pago(pagos, 4, PagoTypes::kModoDolares, c("380"));
+    d->SetDolares(c("20"));
+    d->SetImporteReal(c("380"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int venta = v.Venta.toInt();
+    const int pagodef = cuenta(QStringLiteral("SELECT pagodef FROM config"));
+    db::TSql s(conn(), QStringLiteral("SELECT tipopago, importe, orden FROM ventaspago WHERE venta = :v ORDER BY orden"));
+    db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre();
+    QCOMPARE(q.RecordCount(), 2);
+    q.Next();
+    QCOMPARE(q.FieldByName(QStringLiteral("orden")).AsInteger(), 1);
+    QCOMPARE(q.FieldByName(QStringLiteral("tipopago")).AsInteger(), pagodef);
+    QCOMPARE(q.FieldByName(QStringLiteral("importe")).AsCurrency(), c("380"));
+    QCOMPARE(dinero(QStringLiteral("SELECT dolares FROM ControlDolares WHERE venta = :p0"), {venta}), c("20"));
+    // The caller's payment list is left as it was.
+    QCOMPARE(pagos.Items(1)->Clave(), 4);
+  }
+
+  // A credit note pays: its key on the payment row, the note used up; another note stays.
+  void notaCredito() {
+    auto nota = [&](int numero) {
+      db::TSql s(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) "
+                                        "VALUES (:n, 1, 50, 'A') RETURNING clave"));
+      s.p(QStringLiteral("n"), numero).Ejecuta();
+      return s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    };
+    const int usada = nota(1), otra = nota(2);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+    TPagosManager pagos;
+    TPagoItem* n = pago(pagos, 5, PagoTypes::kModoNotaCredito, c("50"));
+    n->SetCveNotaCredito(usada);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(cuenta(QStringLiteral("SELECT notacredito FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), usada);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {usada}).toString(), QStringLiteral("U"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {otra}).toString(), QStringLiteral("A"));
+  }
+
+  // Cancelling a sale gives back the customer's money it used: the balance in favour, the
+  // credit note (active again), and the card's points or electronic money spent on it.
+  void cancelarDevuelveDineroDelCliente_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
+    QTest::newRow("saldo a favor") << PagoTypes::kModoSaldoAFavor << 0;
+    QTest::newRow("nota de crédito") << PagoTypes::kModoNotaCredito << 0;
+    QTest::newRow("puntos") << PagoTypes::kModoMonedero << 0;
+    QTest::newRow("dinero electrónico") << PagoTypes::kModoMonedero << 1;
+  }
+  void cancelarDevuelveDineroDelCliente() {
+    QFETCH(QString, modo);
+    QFETCH(int, esquema);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QString();   // no points earned: only what was spent moves
+    config_.PorcentajeDE = 0;
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 500 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    db::TSql n(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (7, 1, 50, 'A') "
+                                      "RETURNING clave"));
+    n.Ejecuta();
+    const int nota = n.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
+    t.Ejecuta();
+    // A second sale with the same card and balance, which stays.
+    for (int vez = 0; vez < 2; ++vez) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+      v.Cliente = cte;
+      v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      TPagosManager pagos;
+      const int clave = modo == PagoTypes::kModoSaldoAFavor ? 6 : modo == PagoTypes::kModoNotaCredito ? 5 : 7;
+      TPagoItem* p = pago(pagos, clave, modo, vez == 0 ? c("50") : c("20"));
+      if (modo == PagoTypes::kModoNotaCredito) {
+        if (vez == 1) p->SetModo(PagoTypes::kModoContado);
+        p->SetCveNotaCredito(nota);
+      }
+      if (vez == 1) pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      if (vez == 1) break;
+      QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
+    }
+    const Currency segunda = modo == PagoTypes::kModoNotaCredito ? Currency() : c("20");
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}),
+             c("500") - (modo == PagoTypes::kModoSaldoAFavor ? segunda : Currency()));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")),
+             c("500") - (modo == PagoTypes::kModoMonedero ? segunda : Currency()));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {nota}).toString(),
+             QStringLiteral("A"));
+  }
+
+  // 1000.00 with interest to 1100.00 in 3 instalments of 366.66, every 15 days; a single
+  // instalment stores no interest; the invoice on credit writes the one credit payment.
+  void credito_data() {
+    QTest::addColumn<int>("pagos");
+    QTest::addColumn<bool>("factura");
+    QTest::addColumn<QStringList>("esperado");  // numpago importe interes dias
+    QTest::newRow("tres") << 3 << false
+                          << QStringList{"1/3 366.66 10.00 0", "2/3 366.66 10.00 15", "3/3 366.68 10.00 30"};
+    QTest::newRow("uno") << 1 << false << QStringList{"1/1 1,100.00 0.00 0"};
+    QTest::newRow("factura a credito") << 3 << true
+                                       << QStringList{"1/3 366.66 10.00 0", "2/3 366.66 10.00 15", "3/3 366.68 10.00 30"};
+  }
+  void credito() {
+    QFETCH(int, pagos);
+    QFETCH(bool, factura);
+    QFETCH(QStringList, esperado);
+    const int cte = cliente();
+    TVenta v;
+    llena(conn(), v, factura ? QStringLiteral("FACTURA") : QStringLiteral("NOTA"), "500", "2");
+    v.Cliente = cte;
+    TPagosManager lista;
+    if (factura) pago(lista, 1, PagoTypes::kModoContado, c("1"));  // replaced by the credit payment
+    TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c("1000"));
+    const QDate primero = QDate::currentDate().addDays(30);
+    p->SetPagos(pagos);
+    p->SetPlazo(15);
+    p->SetInteres(c("10"));
+    p->SetIntMoratorio(c("3"));
+    p->SetTipoInteres(QStringLiteral("SIMPLE"));
+    p->SetTipoPlazo(1);
+    p->SetFechaPrimerPago(primero.toString(QStringLiteral("dd/MM/yyyy")));
+    p->SetMontoParcialidades(c("366.66"));
+    p->SetMontoConIntereses(c("1100"));
+    if (pagos == 1) p->SetMontoParcialidades(c("1100"));
+    factura_.SetIsPagoCredito(factura);
+    factura_.SetImporteTotal(c("1000"));
+    guarda(v, lista, parametrosDe(v, tienda_));
+    const int venta = v.Venta.toInt();
+
+    db::TSql s(conn(), QStringLiteral("SELECT numpago, importe, interes, proximopago, cliente, orden, intmoratorio, "
+                                      "estatus FROM xcobrar WHERE venta = :v ORDER BY orden"));
+    db::TZQuery& q = s.p(QStringLiteral("v"), venta).Abre();
+    QStringList filas;
+    for (int k = 1; !q.Eof(); q.Next(), ++k) {
+      filas << QStringLiteral("%1 %2 %3 %4")
+                   .arg(q.Fields(0).AsString(), q.Fields(1).AsCurrency().toString(), q.Fields(2).AsCurrency().toString())
+                   .arg(primero.daysTo(q.Fields(3).AsDate()));
+      QCOMPARE(q.Fields(4).AsInteger(), cte);
+      QCOMPARE(q.Fields(5).AsInteger(), k);
+      QCOMPARE(q.Fields(6).AsCurrency(), c("3"));
+      QCOMPARE(q.Fields(7).AsString(), QStringLiteral("A"));
+    }
+    QCOMPARE(filas, esperado);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), 1);
+    QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0"), {venta}), c("1000"));
+  }
+
+  // An unreadable first due date stops the save: nothing of the sale stays.
+  void creditoSinFecha() {
+    const auto antes = conteos();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"));
+    TPagosManager lista;
+    TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c("13"));
+    p->SetPagos(2);
+    QVERIFY_THROWS_EXCEPTION(std::exception, guarda(v, lista, parametrosDe(v, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
+  }
+
+  // Two balance payments of 50.00 and 25.00 take 75.00 off the customer's balance.
+  void saldoAFavor() {
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 200 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "37.50", "2");
+    v.Cliente = cte;
+    TPagosManager pagos;
+    pago(pagos, 6, PagoTypes::kModoSaldoAFavor, c("50"));
+    pago(pagos, 6, PagoTypes::kModoSaldoAFavor, c("25"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
+  }
+
+  // A return: it refers to the sale returned, stores no change, puts the stock back, and its
+  // stock history says it is a return.
+  void devolucion() {
+    const QString codigo = testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz));
+    testenv::VentaFixture f;
+    f.renglones = {{codigo, c("3")}};
+    const int vendida = testenv::EscribeVenta(conn(), f);
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("DEVOLUCION"), "10", "1");
+    v.VentaRef = QString::number(vendida);
+    v.Items(0)->OrdenVentaRef = 0;
+    TParametros p = parametrosDe(v, tienda_);
+    p.rCambio = c("5");
+    TPagosManager sin;
+    const TGuardado g = guarda(v, sin, p);
+    const int venta = v.Venta.toInt();
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT ventaref FROM ventas WHERE clave = :p0"), {venta}), vendida);
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = :p0"), {venta}), Currency());
+    QCOMPARE(valor(QStringLiteral("SELECT tipo FROM comprobantes WHERE venta = :p0"), {venta}).toString(), QStringLiteral("D"));
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 + c("1"));
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :p0 AND juego = 0"), {vendida}), c("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT evento FROM HistorialExistencia WHERE cvemovto = :p0"), {venta}),
+             int(rezConsts::eDevolucion));
+  }
+
+  // Documents saved without payments write none and store no change.
+  void sinPagos_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::newRow("ajuste") << "AJUSTE";
+    QTest::newRow("cotizacion") << "COTIZACION";
+    QTest::newRow("pedido") << "PEDIDO";
+  }
+  void sinPagos() {
+    QFETCH(QString, comprobante);
+    const int cte = cliente();
+    const Currency acumulado0 = dinero(QStringLiteral("SELECT acumulado FROM clientes WHERE clave = :p0"), {cte});
+    TVenta v;
+    llena(conn(), v, comprobante);
+    v.Cliente = cte;
+    TParametros p = parametrosDe(v, tienda_);
+    p.rCambio = c("10");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("20"));
+    const TGuardado g = guarda(v, pagos, p);
+    const int venta = v.Venta.toInt();
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), 0);
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = :p0"), {venta}), Currency());
+    QCOMPARE(dinero(QStringLiteral("SELECT acumulado FROM clientes WHERE clave = :p0"), {cte}), acumulado0);
+  }
+
+  // Numbering per type and caja: with the type's flag "N" each caja counts on its own, with
+  // "S" they share one sequence; layaways always share; a stored document of the numbering
+  // is never numbered again.
+  void numeracion_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<int>("previo");      // a stored document of caja 1 with this number (0 none)
+    QTest::addColumn<QList<int>>("cajas"); // cajas of the saves in order
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::newRow("nota por caja") << "NOTA" << "N" << 0 << QList<int>{1, 2, 1, 2, 2} << QList<int>{1, 1, 2, 2, 3};
+    QTest::newRow("nota global") << "NOTA" << "S" << 0 << QList<int>{1, 2, 1} << QList<int>{1, 2, 3};
+    QTest::newRow("nota desde la mayor") << "NOTA" << "S" << 7 << QList<int>{2, 1} << QList<int>{8, 9};
+    QTest::newRow("nota por caja desde la mayor") << "NOTA" << "N" << 7 << QList<int>{2, 1} << QList<int>{1, 8};
+    QTest::newRow("cotizacion por caja") << "COTIZACION" << "N" << 0 << QList<int>{1, 2} << QList<int>{1, 1};
+    QTest::newRow("devolucion por caja") << "DEVOLUCION" << "N" << 0 << QList<int>{2, 2} << QList<int>{1, 2};
+    QTest::newRow("ajuste global") << "AJUSTE" << "S" << 0 << QList<int>{1, 2} << QList<int>{1, 2};
+    QTest::newRow("pedido por caja") << "PEDIDO" << "N" << 0 << QList<int>{1, 2} << QList<int>{1, 1};
+    QTest::newRow("apartado siempre global") << "APARTADO" << "N" << 0 << QList<int>{1, 2} << QList<int>{1, 2};
+  }
+  void numeracion() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, global);
+    QFETCH(int, previo);
+    QFETCH(QList<int>, cajas);
+    QFETCH(QList<int>, numeros);
+    config_.NotaGlobal = config_.AjusteGlobal = config_.CotizacionGlobal = config_.DevolucionGlobal =
+        config_.PedidoGlobal = global;
+    const QString letra = VentaGuardado::LetraComprobante(comprobante);
+    if (previo) {
+      testenv::VentaFixture f;
+      f.tipo = letra;
+      f.numero = previo;
+      f.caja = 1;
+      testenv::EscribeVenta(conn(), f);
+    }
+    QList<int> obtenidos;
+    for (int caja : cajas) {
+      TVenta v;
+      llena(conn(), v, comprobante, "10", "1");
+      v.Cliente = cliente();
+      if (comprobante == QLatin1String("DEVOLUCION")) v.Items(0)->Cantidad = Currency();
+      TPagosManager pagos;
+      pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+      const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
+      obtenidos << g.sNumComp.toInt();
+      QCOMPARE(cuenta(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), obtenidos.last());
+      QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), caja);
+    }
+    QCOMPARE(obtenidos, numeros);
+  }
+
+  // Once the documents and their FOLIOS rows are emptied (the data reset's "&Comprobantes")
+  // the next note is number 1 again.
+  void numeracionTrasVaciarComprobantes() {
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    for (int i = 0; i < 2; ++i) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+      guarda(v, pagos, parametrosDe(v, tienda_));
+    }
+    QCOMPARE(cuenta(QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE tipo = 'N'")), 2);
+    db::TSql(conn(), QStringLiteral("DELETE FROM comprobantes")).Ejecuta();
+    db::TSql(conn(), QStringLiteral("DELETE FROM folios")).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp, QStringLiteral("1"));
+  }
+
+  // TICKET and FACTURA numbers come from their own generator rows, whatever the caja.
+  void ticketYFactura() {
+    QList<int> tickets, facturas;
+    for (int caja : {1, 2}) {
+      for (const char* tipo : {"TICKET", "FACTURA"}) {
+        TVenta v;
+        llena(conn(), v, QString::fromLatin1(tipo), "10", "1");
+        TPagosManager pagos;
+        pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+        const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
+        const QString tabla = QLatin1String(tipo) == QLatin1String("TICKET") ? "ComprobanteTicket" : "ComprobanteFactura";
+        QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM ") + tabla + QStringLiteral(" WHERE clave = :p0"), {g.sNumComp.toInt()}),
+                 caja);
+        (QLatin1String(tipo) == QLatin1String("TICKET") ? tickets : facturas) << g.sNumComp.toInt();
+      }
+    }
+    QCOMPARE(tickets[1], tickets[0] + 1);
+    QCOMPARE(facturas[1], facturas[0] + 1);
+  }
+
+  // An order saved again keeps its key, number and first date; the sale that delivers it
+  // marks it used and gets a number of its own.
+  void pedido() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "1");
+    v.Cliente = cliente();
+    TPagosManager sin;
+    const TGuardado g1 = guarda(v, sin, parametrosDe(v, tienda_));
+    const int pedido = v.Venta.toInt();
+    const QDateTime fecha1 = valor(QStringLiteral("SELECT fechahora FROM ventas WHERE clave = :p0"), {pedido}).toDateTime();
+
+    TVenta otra;
+    llena(conn(), otra, QStringLiteral("PEDIDO"), "10", "3");
+    otra.Cliente = cliente();
+    otra.ClavePedido = QString::number(pedido);
+    TParametros p = parametrosDe(otra, tienda_);
+    const TGuardado g2 = guarda(otra, sin, p);
+    QCOMPARE(otra.Venta, QString::number(pedido));
+    QCOMPARE(g2.sNumComp, g1.sNumComp);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta = :p0"), {pedido}), 1);
+    QCOMPARE(dinero(QStringLiteral("SELECT subtotal FROM ventas WHERE clave = :p0"), {pedido}), p.rSubtotal);
+    QCOMPARE(valor(QStringLiteral("SELECT fechahora FROM ventas WHERE clave = :p0"), {pedido}).toDateTime(), fecha1);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(cantidad) FROM ventasdet WHERE venta = :p0"), {pedido}), c("3"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
+
+    TVenta venta;
+    llena(conn(), venta, QStringLiteral("NOTA"), "10", "3");
+    venta.Cliente = cliente();
+    venta.ClavePedido = QString::number(pedido);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+    const TGuardado g3 = guarda(venta, pagos, parametrosDe(venta, tienda_));
+    QVERIFY(venta.Venta.toInt() != pedido);
+    QCOMPARE(g3.sNumComp, QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM comprobantes WHERE venta = :p0"), {pedido}).toString(),
+             QStringLiteral("U"));
+  }
+
+  // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
+  // moved then, none moves now, and the order is active again for its delivery.
+  void cancelarEntregaDePedido() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
+    v.Cliente = cliente();
+    TPagosManager sin;
+    guarda(v, sin, parametrosDe(v, tienda_));
+    const int pedido = v.Venta.toInt();
+    const auto lapiz = [&] {
+      return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {articulo(kLapiz), tienda_});
+    };
+    const Currency trasPedido = lapiz();
+
+    TVenta venta;
+    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+    venta.Cliente = cliente();
+    venta.ClavePedido = QString::number(pedido);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+    guarda(venta, pagos, parametrosDe(venta, tienda_));
+    const int entrega = venta.Venta.toInt();
+    QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {entrega}), pedido);
+    QVERIFY(!valor(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {pedido}).isValid());
+    QCOMPARE(lapiz(), trasPedido);
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), entrega, QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(lapiz(), trasPedido);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {entrega}).toString(), QStringLiteral("C"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM comprobantes WHERE venta = :p0"), {pedido}).toString(),
+             QStringLiteral("A"));
+    // The stock history of the cancellation moves nothing either.
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(d.existencia) FROM historialexistenciadet d JOIN historialexistencia h "
+                                   "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND h.evento = :p1 AND d.modulo = :p2"),
+                    {entrega, int(rezConsts::eCancelarVenta), int(rezConsts::seOnChange)}),
+             Currency());
+  }
+
+  // The stock history of a sale whose article stands on two lines and whose other article has
+  // no stock row in the warehouse yet: the first moves once by both lines, and each of its
+  // lines' before and after rows shows the stock before and after the whole sale; the second
+  // gets its row, holding what was sold, and its before rows say it had none (no unit, 0).
+  void historiaDeExistencias() {
+    const int lapiz = articulo(kLapiz);
+    const int borrador = articulo(kBorrador);
+    const auto existencia = [&](int art) {
+      return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {art, tienda_});
+    };
+    const Currency inicial = existencia(lapiz);
+    {
+      db::TTransaccion tr(conn());
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :w"))
+          .p(QStringLiteral("a"), borrador)
+          .p(QStringLiteral("w"), tienda_)
+          .Ejecuta();
+      tr.Commit();
+    }
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "2");
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador)), c("4"), 0, c("5"));
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("3"), 0, c("10"));
+    v.SubTotal();
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, VentasTypes::Totales(v, false).rTotal);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+
+    QCOMPARE(existencia(lapiz), inicial - c("5"));
+    QCOMPARE(existencia(borrador), c("-4"));
+    db::TSql filas(conn(), QStringLiteral(
+                               "SELECT d.modulo, d.articulo, d.unidad, d.existencia FROM historialexistenciadet d "
+                               "JOIN historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :v "
+                               "AND d.modulo IN (:antes, :despues) ORDER BY d.modulo, d.orden"));
+    filas.p(QStringLiteral("v"), v.Venta.toInt())
+        .p(QStringLiteral("antes"), int(rezConsts::seBeforeChange))
+        .p(QStringLiteral("despues"), int(rezConsts::seAfterChange));
+    QStringList vistas;
+    for (db::TZQuery& q = filas.Abre(); !q.Eof(); q.Next())
+      vistas << QStringLiteral("%1 %2 %3 %4")
+                    .arg(q.Fields(0).AsInteger() == int(rezConsts::seBeforeChange) ? QStringLiteral("antes")
+                                                                                    : QStringLiteral("después"))
+                    .arg(q.Fields(1).AsInteger() == lapiz ? QStringLiteral("lápiz") : QStringLiteral("borrador"))
+                    .arg(q.Fields(2).AsInteger() == 0 ? QStringLiteral("sin unidad") : QStringLiteral("unidad"))
+                    .arg(q.Fields(3).AsCurrency().toString());
+    const QString ini = inicial.toString(), fin = (inicial - c("5")).toString();
+    QCOMPARE(vistas, QStringList({QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("antes borrador sin unidad ") + Currency().toString(),
+                                  QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("después lápiz unidad ") + fin,
+                                  QStringLiteral("después borrador unidad ") + c("-4").toString(), QStringLiteral("después lápiz unidad ") + fin}));
+  }
+
+  // A layaway: its header, one abono per payment, the first abono recorded.
+  void apartado() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("APARTADO"), "50", "2");
+    v.Cliente = cliente();
+    v.DaysToApartado = 30;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("20"));
+    pago(pagos, 2, PagoTypes::kModoTarjeta, c("10"));
+    const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_));
+    QVERIFY(v.CveApartado > 0);
+    QCOMPARE(g.CveApartado, v.CveApartado);
+    QCOMPARE(cuenta(QStringLiteral("SELECT venta FROM apartados WHERE clave = :p0"), {v.CveApartado}), v.Venta.toInt());
+    QCOMPARE(cuenta(QStringLiteral("SELECT daystoapartado FROM apartados WHERE clave = :p0"), {v.CveApartado}), 30);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ApartadosAbonoGeneral WHERE apartado = :p0"), {v.CveApartado}), 2);
+    const int primero = cuenta(QStringLiteral("SELECT MIN(clave) FROM ApartadosAbonoGeneral WHERE apartado = :p0"), {v.CveApartado});
+    QCOMPARE(cuenta(QStringLiteral("SELECT cveprimerabono FROM apartados WHERE clave = :p0"), {v.CveApartado}), primero);
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoanterior FROM ApartadosAbonoGeneral WHERE clave = :p0"), {primero}), c("100"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
+  }
+
+  // Two registers drawing the same numbering: the second waits for nobody (no-wait
+  // transaction here), meets the first's locked counter, is told so with nothing of its sale
+  // left, and once the first commits it gets the next number.
+  void dosCajasMismoFolio() {
+    auto otra = folder_->connect();
+    otra->LockTimeout = 0;
+    TVenta a, b;
+    llena(conn(), a, QStringLiteral("NOTA"), "10", "1");
+    llena(*otra, b, QStringLiteral("NOTA"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    const TParametros pa = parametrosDe(a, tienda_, 1);
+    TParametros pb = parametrosDe(b, tienda_, 2);
+    pb.Intentos = 1;
+
+    db::TTransaccion tr(conn());
+    const TGuardado ga = guarda(a, pagos, pa);  // joins the open transaction: not committed yet
+    const int ventas0 = cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas"));
+    try {
+      VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
+      QFAIL("the second register's save went through");
+    } catch (const VentaGuardado::EVentaOcupada& e) {
+      // The cashier reads why in Spanish, not the engine's text.
+      QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("No se pudo guardar la venta: otras cajas")),
+               e.what());
+      QVERIFY(!e.Causa.isEmpty());
+    }
+    QVERIFY(b.Venta.isEmpty());
+    tr.Commit();
+    QCOMPARE(valorEn(*otra, QStringLiteral("SELECT COUNT(*) FROM ventas")).toInt(), ventas0);
+    const TGuardado gb = VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
+    QCOMPARE(ga.sNumComp, QStringLiteral("1"));
+    QCOMPARE(gb.sNumComp, QStringLiteral("2"));
+  }
+
+  // A register that waits for the other's counter (as registers do) and sees it committed
+  // meanwhile runs its save again and takes the next number; both when the counter row
+  // already exists and when both registers start it.
+  void esperaLaOtraCaja_data() {
+    QTest::addColumn<bool>("contadorPrevio");
+    QTest::newRow("contador existente") << true;
+    QTest::newRow("contador nuevo") << false;
+  }
+  void esperaLaOtraCaja() {
+    QFETCH(bool, contadorPrevio);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    int base = 0;
+    if (contadorPrevio) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+      base = guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp.toInt();
+    }
+    TVenta a;
+    llena(conn(), a, QStringLiteral("NOTA"), "10", "1");
+    db::TTransaccion tr(conn());
+    const TGuardado ga = guarda(a, pagos, parametrosDe(a, tienda_, 1));
+    QString numeroB, error;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta b;
+        llena(*cn, b, QStringLiteral("NOTA"), "10", "1");
+        numeroB = VentaGuardado::GuardaDatos(*cn, b, pagos, factura_, config_, parametrosDe(b, tienda_, 2)).sNumComp;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the other register is waiting on the counter now
+    tr.Commit();
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(ga.sNumComp.toInt(), base + 1);
+    QCOMPARE(numeroB.toInt(), base + 2);
+    // The stock history of the two sales adds up: each one's before less what it moved is its
+    // after, and the register that waited starts from the stock the first one left.
+    auto fase = [&](int venta, rezConsts::TStatusEvent modulo) {
+      return dinero(QStringLiteral("SELECT d.existencia * d.cantidadequi FROM historialexistenciadet d JOIN "
+                                   "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 AND "
+                                   "d.modulo = :p1"),
+                    {venta, int(modulo)});
+    };
+    const int ventaB = cuenta(QStringLiteral("SELECT venta FROM comprobantes WHERE tipo = 'N' AND numero = :p0"),
+                              {base + 2});
+    for (int venta : {ga.Venta.toInt(), ventaB})
+      QCOMPARE(fase(venta, rezConsts::seBeforeChange) - fase(venta, rezConsts::seOnChange),
+               fase(venta, rezConsts::seAfterChange));
+    QCOMPARE(fase(ventaB, rezConsts::seBeforeChange), fase(ga.Venta.toInt(), rezConsts::seAfterChange));
+  }
+
+  // Another register sells the same article while this save runs. Before this save reaches
+  // its lines, the other sale goes through and this save's history starts from the stock it
+  // left; once this save has moved the stock, the row is its own until it commits (the other
+  // register waits; here, not waiting, it is refused). Either way before - moved = after.
+  void historialBajoBloqueo_data() {
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<bool>("otraGuarda");
+    QTest::newRow("antes de las lineas") << 2 << true;
+    QTest::newRow("con la existencia movida") << 7 << false;
+  }
+  void historialBajoBloqueo() {
+    QFETCH(int, paso);
+    QFETCH(bool, otraGuarda);
+    auto otra = folder_->connect();
+    otra->LockTimeout = 0;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    TVenta a;
+    llena(conn(), a, QStringLiteral("TICKET"), "10", "2");
+    TParametros pa = parametrosDe(a, tienda_);
+    QString otraVenta, otraError;
+    pa.DespuesDePaso = [&](int n) {
+      if (n != paso) return;
+      TVenta b;
+      llena(*otra, b, QStringLiteral("TICKET"), "10", "3");
+      TParametros pb = parametrosDe(b, tienda_, 2);
+      pb.Intentos = 1;
+      try {
+        VentaGuardado::GuardaDatos(*otra, b, pagos, factura_, config_, pb);
+        otraVenta = b.Venta;
+      } catch (const VentaGuardado::EVentaOcupada& e) {
+        otraError = QString::fromUtf8(e.what());
+      }
+    };
+    const TGuardado g = guarda(a, pagos, pa);
+    QCOMPARE(!otraVenta.isEmpty(), otraGuarda);
+    QCOMPARE(otraError.isEmpty(), otraGuarda);
+    auto fase = [&](const QString& venta, rezConsts::TStatusEvent modulo) {
+      return dinero(QStringLiteral("SELECT d.existencia * d.cantidadequi FROM historialexistenciadet d JOIN "
+                                   "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 AND "
+                                   "d.modulo = :p1"),
+                    {venta.toInt(), int(modulo)});
+    };
+    QCOMPARE(fase(g.Venta, rezConsts::seBeforeChange) - fase(g.Venta, rezConsts::seOnChange),
+             fase(g.Venta, rezConsts::seAfterChange));
+    if (otraGuarda) QCOMPARE(fase(g.Venta, rezConsts::seBeforeChange), fase(otraVenta, rezConsts::seAfterChange));
+    QCOMPARE(fase(g.Venta, rezConsts::seAfterChange),
+             dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                    {articulo(kLapiz), tienda_}));
+  }
+
+  // Two registers saving notes at the same moment, each on its own connection and thread,
+  // waiting for each other as a shop's registers do: every note gets its own number.
+  void cajasSimultaneas() {
+    const int porCaja = 6;
+    std::vector<int> numeros[2];
+    QString errores[2];
+    auto caja = [&](int i) {
+      try {
+        auto cn = folder_->connect();
+        for (int k = 0; k < porCaja; ++k) {
+          TVenta v;
+          llena(*cn, v, QStringLiteral("NOTA"), "10", "1");
+          TPagosManager pagos;
+          pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+          TParametros p = parametrosDe(v, tienda_, i + 1);
+          p.Intentos = 50;
+          const TGuardado g = VentaGuardado::GuardaDatos(*cn, v, pagos, factura_, config_, p);
+          numeros[i].push_back(g.sNumComp.toInt());
+        }
+      } catch (const std::exception& e) {
+        errores[i] = QString::fromUtf8(e.what());
+      }
+    };
+    std::thread t0(caja, 0), t1(caja, 1);
+    t0.join();
+    t1.join();
+    QCOMPARE(errores[0], QString());
+    QCOMPARE(errores[1], QString());
+    QSet<int> todos;
+    for (const auto& n : numeros)
+      for (int x : n) todos.insert(x);
+    QCOMPARE(todos.size(), 2 * porCaja);
+    for (int x = 1; x <= 2 * porCaja; ++x) QVERIFY2(todos.contains(x), qPrintable(QString::number(x)));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(DISTINCT numero) FROM comprobantes WHERE tipo = 'N'")), 2 * porCaja);
+  }
+
+  // A numbering conflict met once makes the save run again: one sale, one document.
+  void reintentaTrasConflicto() {
+    const auto antes = conteos();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    TParametros p = parametrosDe(v, tienda_);
+    int veces = 0;
+    p.DespuesDePaso = [&](int paso) {
+      if (paso == 5 && veces++ == 0) throw VentaGuardado::EConflictoFolio(QStringLiteral("prueba"));
+    };
+    const TGuardado g = guarda(v, pagos, p);
+    QCOMPARE(veces, 2);
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(conteos()["ventas"], antes.at("ventas") + 1);
+    QCOMPARE(conteos()["comprobantes"], antes.at("comprobantes") + 1);
+  }
+
+  // A failure after any step leaves no row of the sale, the stock as it was and the open
+  // ticket's rows in place; the ticket keeps its own values.
+  void fallaEnUnPaso_data() {
+    QTest::addColumn<int>("paso");
+    for (int paso : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+      QTest::newRow(qPrintable(QStringLiteral("paso %1").arg(paso))) << paso;
+  }
+  void fallaEnUnPaso() {
+    QFETCH(int, paso);
+    config_.PromocionChoice = 1;
+    ticketsAbiertos();
+    db::TSql tarjeta(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('T-1', 100) RETURNING clave"));
+    tarjeta.Ejecuta();
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    const auto antes = conteos();
+
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "116", "2");
+    v.Cliente = 0;
+    v.Vendedor = cuenta(QStringLiteral("SELECT MIN(clave) FROM vendedores"));
+    v.CveIDCard = tarjeta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("T-1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("200"));
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("32"));
+    TParametros p = parametrosDe(v, tienda_);
+    p.DespuesDePaso = [paso](int n) {
+      if (n == paso) throw EPasoFallido();
+    };
+    QVERIFY_THROWS_EXCEPTION(EPasoFallido, guarda(v, pagos, p));
+
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'T-1'")), c("100"));
+    QCOMPARE(valor(QStringLiteral("SELECT MAX(ultventa) FROM vendedores")), QVariant());
+    QCOMPARE(abiertos(3), 2);
+    QVERIFY(v.Venta.isEmpty());
+    QCOMPARE(v.Cliente, 0);
+
+    // The same ticket saves afterwards.
+    p.DespuesDePaso = nullptr;
+    const TGuardado g = guarda(v, pagos, p);
+    QCOMPARE(g.sNumComp, QStringLiteral("1"));
+    QCOMPARE(abiertos(3), 0);
+  }
+
+  // Points: 157.50 at 10 pesos a point gives 15.75 on the card; no points without the card
+  // prefix set or with 0 pesos per point; a card typed without its row gets one.
+  void puntos_data() {
+    QTest::addColumn<QString>("idcard");
+    QTest::addColumn<QString>("ppesos");
+    QTest::addColumn<bool>("conFila");
+    QTest::addColumn<QString>("esperado");  // points on the card after the sale; empty: no row
+    QTest::newRow("diez pesos por punto") << "77" << "10" << true << "15.75";
+    QTest::newRow("sin prefijo de tarjeta") << "" << "10" << true << "0";
+    QTest::newRow("cero pesos por punto") << "77" << "0" << true << "0";
+    QTest::newRow("tarjeta sin fila") << "77" << "10" << false << "15.75";
+  }
+  void puntos() {
+    QFETCH(QString, idcard);
+    QFETCH(QString, ppesos);
+    QFETCH(bool, conFila);
+    QFETCH(QString, esperado);
+    config_.PromocionChoice = 0;
+    config_.IDCard = idcard;
+    config_.PPesos = *Currency::parse(ppesos);
+    config_.PPuntos = Currency(1);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "157.50", "1");
+    TParametros p = parametrosDe(v, tienda_);
+    QCOMPARE(p.rTotal, c("157.50"));
+    p.sTarjeta = QStringLiteral("7700123");
+    if (conFila) {
+      db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 0) RETURNING clave"));
+      t.Ejecuta();
+      v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      v.IDCard = QStringLiteral("7700123");
+    }
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("157.50"));
+    const TGuardado g = guarda(v, pagos, p);
+    if (idcard.isEmpty()) {
+      QCOMPARE(valor(QStringLiteral("SELECT uventa FROM puntos WHERE idcard = '7700123'")), QVariant());
+      return;
+    }
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM puntos WHERE idcard = '7700123'")), 1);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(esperado));
+    QCOMPARE(valor(QStringLiteral("SELECT uventa FROM puntos WHERE idcard = '7700123'")).toString(), g.sNumComp);
+    QCOMPARE(valor(QStringLiteral("SELECT fechauventa FROM puntos WHERE idcard = '7700123'")).toDate(), g.FechaHora.date());
+  }
+
+  // Only a sale moves the card: a quotation, an order or an adjustment with the
+  // card earns neither points nor electronic money.
+  void puntosSoloEnVentas_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<int>("esquema");       // 0 points, 1 electronic money
+    QTest::addColumn<QString>("esperado");  // the card's balance after the save (from 500)
+    for (int esquema : {0, 1}) {
+      const QString e = esquema == 0 ? QStringLiteral("puntos: ") : QStringLiteral("monedero: ");
+      QTest::newRow(qPrintable(e + "ticket")) << "TICKET" << esquema << (esquema == 0 ? "515.75" : "507.875");
+      for (const char* doc : {"COTIZACION", "PEDIDO", "AJUSTE"})
+        QTest::newRow(qPrintable(e + doc)) << doc << esquema << "500";
+    }
+  }
+  void puntosSoloEnVentas() {
+    QFETCH(QString, comprobante);
+    QFETCH(int, esquema);
+    QFETCH(QString, esperado);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QStringLiteral("77");
+    config_.PPesos = c("10");
+    config_.PPuntos = Currency(1);
+    config_.PorcentajeDE = 5.0;
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 500) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, comprobante, "157.50", "1");
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("7700123");
+    TParametros p = parametrosDe(v, tienda_);
+    p.sTarjeta = v.IDCard;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("157.50"));
+    guarda(v, pagos, p);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(esperado));
+    if (comprobante != QLatin1String("TICKET"))
+      QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM MONEDERO_HISTORIAL")), 0);
+  }
+
+  // Electronic money: 300.00 cash and 50.00 of the card's money, 20.00 of excluded lines, a
+  // 5 % band from 0 to 500: the card loses 50.00 and gains 14.00 on a base of 280.00. The
+  // bands' edges and an empty table, and a sale without cash.
+  void monedero_data() {
+    QTest::addColumn<QString>("contado");
+    QTest::addColumn<QString>("pagoMonedero");
+    QTest::addColumn<bool>("tabla");
+    QTest::addColumn<QString>("ganado");
+    QTest::newRow("ejemplo") << "300" << "50" << true << "14";
+    QTest::newRow("justo en el limite") << "520" << "0" << true << "25";   // base 500: first band, 5 %
+    QTest::newRow("sobre todas las bandas") << "1520" << "0" << true << "150"; // base 1500: last band, 10 %
+    QTest::newRow("sin tabla usa el porcentaje") << "300" << "50" << false << "5.60"; // 2 % of 280
+    QTest::newRow("sin efectivo") << "0" << "50" << true << "0";
+  }
+  void monedero() {
+    QFETCH(QString, contado);
+    QFETCH(QString, pagoMonedero);
+    QFETCH(bool, tabla);
+    QFETCH(QString, ganado);
+    config_.PromocionChoice = 1;
+    config_.PorcentajeDE = 2.0;
+    if (tabla) {
+      db::TSql(conn(), QStringLiteral("INSERT INTO tabuladorDE (TotalInicial, TotalFinal, porcentaje) VALUES (500, 1000, 10)")).Ejecuta();
+      db::TSql(conn(), QStringLiteral("INSERT INTO tabuladorDE (TotalInicial, TotalFinal, porcentaje) VALUES (0, 500, 5)")).Ejecuta();
+    }
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('M-9', 100) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "1");
+    const QString codigo = testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador));
+    VentasTypes::TArticuloItem* excluida = testenv::AgregaLinea(conn(), v, codigo, c("1"), 0, c("20"));
+    excluida->IsExcluido = true;
+    QCOMPARE(excluida->Importe, c("20"));
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("M-9");
+    TPagosManager pagos;
+    if (*Currency::parse(contado) > Currency()) pago(pagos, 1, PagoTypes::kModoContado, *Currency::parse(contado));
+    if (*Currency::parse(pagoMonedero) > Currency())
+      pago(pagos, 7, PagoTypes::kModoMonedero, *Currency::parse(pagoMonedero));
+    else
+      pago(pagos, 2, PagoTypes::kModoTarjeta, c("5"));
+    const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_));
+
+    const Currency pagado = *Currency::parse(pagoMonedero), gano = *Currency::parse(ganado);
+    QCOMPARE(v.ImporteTotalExcluido, c("20"));
+    QCOMPARE(v.ImportePagoContado, *Currency::parse(contado));
+    QCOMPARE(v.ImportePagoMonederoElectronico, pagado);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'M-9'")), c("100") - pagado + gano);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM PAGOSMONEDERO")), pagado > Currency() ? 1 : 0);
+    db::TSql h(conn(), QStringLiteral("SELECT tipo, importe, saldoanterior, saldo, venta, credencial FROM MONEDERO_HISTORIAL "
+                                      "ORDER BY tipo DESC"));
+    QStringList filas;
+    for (db::TZQuery& q = h.Abre(); !q.Eof(); q.Next()) {
+      filas << QStringLiteral("%1 %2 %3 %4")
+                   .arg(q.Fields(0).AsString(), q.Fields(1).AsCurrency().toString(), q.Fields(2).AsCurrency().toString(),
+                        q.Fields(3).AsCurrency().toString());
+      QCOMPARE(q.Fields(4).AsString(), g.sNumComp);
+      QCOMPARE(q.Fields(5).AsString(), QStringLiteral("M-9"));
+    }
+    QStringList esperadas;
+    if (pagado > Currency())
+      esperadas << QStringLiteral("P %1 100.00 %2").arg(pagado.toString(), (c("100") - pagado).toString());
+    if (gano > Currency())
+      esperadas << QStringLiteral("G %1 %2 %3")
+                       .arg(gano.toString(), (c("100") - pagado).toString(), (c("100") - pagado + gano).toString());
+    QCOMPARE(filas, esperadas);
+  }
+};
+
+QTEST_MAIN(TestVentaGuardado)
+#include "tst_VentaGuardado.moc"

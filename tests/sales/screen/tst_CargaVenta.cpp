@@ -1,0 +1,192 @@
+// A stored sale loaded into the sales screen's ticket for a return: the customer and price
+// level of the sale, its lines still held by the customer at their sold price and discount,
+// quantity 0, each with the article's taxes; a return of part of them saved with the pay key
+// puts that part back in stock with its taxes.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/VentasFixture.h"
+#include "support/VentasGuardadas.h"
+
+#include "core/dialogs/Cantidad.h"
+#include "core/dm.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/Ventas.h"
+
+#include <QLineEdit>
+#include <QTreeView>
+#include <QtTest>
+
+using money::Currency;
+using Ventas::TfrmVentas;
+using ui::DialogTester;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+db::TZConnection& base() { return dm::dmDatos->sqlBase; }
+QString valor(const QString& sql) { return testenv::scalar(base(), sql); }
+void exec(const QString& sql) { base().ExecuteDirect(sql); }
+
+const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");   // 6.50, IVA 16 %
+const QString kKit = QStringLiteral("KIT ESCOLAR BASICO");
+
+Currency c(const char* t) { return *Currency::parse(QString::fromLatin1(t)); }
+
+} // namespace
+
+class TestCargaVenta : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup()
+  {
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // A line sold at 12.50 with 10 %, to a customer whose level is stored as 0: a return takes
+  // it at 12.50 and 10 % with quantity 0 (amount 0), the customer and level 1, the article's
+  // taxes, and a stored open-ticket row; any other document takes the sold quantity.
+  void lineaVendida_data()
+  {
+    QTest::addColumn<bool>("devolucion");
+    QTest::newRow("devolución") << true;
+    QTest::newRow("otro comprobante") << false;
+  }
+  void lineaVendida()
+  {
+    QFETCH(bool, devolucion);
+    const int cliente = valor(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).toInt();
+    exec(QStringLiteral("UPDATE clientes SET precio = 0, descuento = 5 WHERE clave = %1").arg(cliente));
+    testenv::VentaFixture f;
+    f.cliente = cliente;
+    f.renglones = {{testenv::CodigoDe(kLapiz), Currency(5), Currency(1)}};
+    f.renglones[0].precio = c("12.50");
+    const int venta = testenv::EscribeVenta(base(), f);
+    exec(QStringLiteral("UPDATE ventasdet SET descuento = 10 WHERE venta = %1").arg(venta));
+
+    auto frm = testenv::AbreVentas();
+    if (devolucion) {
+      testenv::PreparaDevolucion(*frm, venta);
+    } else {
+      frm->CurrentTicket->VentaRef = QString::number(venta);
+      frm->CargaVenta();
+    }
+    TVentasCheck(*frm, cliente, devolucion);
+    if (!devolucion)
+      return;
+    // 2 come back: the refund is what was paid for them, 2 × 12.50 less 10 %.
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 2;
+      return int(QDialog::Accepted);
+    });
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    frm->lstArticulos->setFocus();
+    QTest::keyClick(frm->lstArticulos, Qt::Key_F7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(2));
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, c("22.50"));
+    QCOMPARE(frm->rTotal, c("22.50"));
+  }
+
+  // Nothing to load: every unit returned already, or a key that names no sale (no customer,
+  // level 1).
+  void nadaQueCargar_data()
+  {
+    QTest::addColumn<bool>("existe");
+    QTest::newRow("todo devuelto") << true;
+    QTest::newRow("venta inexistente") << false;
+  }
+  void nadaQueCargar()
+  {
+    QFETCH(bool, existe);
+    testenv::VentaFixture f;
+    f.renglones = {{testenv::CodigoDe(kLapiz), Currency(2), Currency(2)}};
+    const int venta = existe ? testenv::EscribeVenta(base(), f) : 99999;
+    auto frm = testenv::AbreVentas();
+    DialogTester::clear();
+    testenv::PreparaDevolucion(*frm, venta);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Esta venta no tiene artículos para recuperar"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Recuperar"));
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = %1").arg(frm->CurrentTicket->Ticket)),
+             QStringLiteral("0"));
+    if (!existe) {
+      QCOMPARE(frm->CurrentTicket->Cliente, 0);
+      QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+    }
+  }
+
+  // A sold kit comes back as its one line, never its component rows.
+  void kitUnaLinea()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v =
+        testenv::Vende(*frm, {testenv::CodigoDe(kKit), QStringLiteral("2*") + testenv::CodigoDe(kLapiz)});
+    QVERIFY(valor(QStringLiteral("SELECT COUNT(*) FROM ventasdet WHERE venta = %1").arg(v.venta)).toInt() > 2);
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Articulo, kKit);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Tipo, 1);
+    QCOMPARE(frm->CurrentTicket->Items(1)->Articulo, kLapiz);
+  }
+
+  // 2 of 5 pencils come back: 2 go back to stock, the sold line records them, and the
+  // return stores the line's IVA and its tax row from the article's taxes.
+  void devuelveDosDeCinco()
+  {
+    auto frm = testenv::AbreVentas();
+    const Currency antes = testenv::Existencia(testenv::CodigoDe(kLapiz));
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    QCOMPARE(testenv::Existencia(testenv::CodigoDe(kLapiz)), antes - Currency(5));
+    const int devolucion = testenv::Devuelve(*frm, v.venta, {Currency(2)});
+    QVERIFY(devolucion != v.venta);
+    QCOMPARE(testenv::Existencia(testenv::CodigoDe(kLapiz)), antes - Currency(3));
+    QCOMPARE(valor(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = %1 AND juego = 0").arg(v.venta)).toDouble(),
+             2.0);
+    QCOMPARE(valor(QStringLiteral("SELECT ventaref FROM ventas WHERE clave = %1").arg(devolucion)).toInt(), v.venta);
+    QCOMPARE(valor(QStringLiteral("SELECT cantidad FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble(), 2.0);
+    QCOMPARE(valor(QStringLiteral("SELECT precio FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble(), 6.5);
+    // 2 × 6.50 with IVA 16 % included: 1.7931 of IVA.
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM VentasDetImpuestos WHERE venta = %1").arg(devolucion)),
+             QStringLiteral("1"));
+    QCOMPARE(qRound(valor(QStringLiteral("SELECT importe FROM VentasDetImpuestos WHERE venta = %1").arg(devolucion))
+                        .toDouble() *
+                    100),
+             179);
+    QCOMPARE(qRound(valor(QStringLiteral("SELECT iva FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble() * 100),
+             179);
+    QCOMPARE(valor(QStringLiteral("SELECT total FROM ventas WHERE clave = %1").arg(devolucion)).toDouble(), 13.0);
+  }
+
+private:
+  static void TVentasCheck(TfrmVentas& frm, int cliente, bool devolucion)
+  {
+    QCOMPARE(frm.CurrentTicket->Count(), 1);
+    const TArticuloItem* l = frm.CurrentTicket->Items(0);
+    QCOMPARE(l->Articulo, kLapiz);
+    QCOMPARE(l->Precio, c("12.50"));
+    QCOMPARE(l->PrecioOriginal, c("12.50"));
+    QCOMPARE(l->Descuento, Currency(10));
+    QCOMPARE(l->Cantidad, devolucion ? Currency() : Currency(5));
+    if (devolucion)
+      QCOMPARE(l->Importe, Currency());
+    QCOMPARE(l->Orden, 0);
+    QVERIFY(l->ImpuestosManager().Count() >= 1);
+    QCOMPARE(frm.CurrentTicket->Cliente, cliente);
+    QCOMPARE(frm.CurrentTicket->TipoPrecio, 1);
+    QCOMPARE(frm.CurrentTicket->Descuento, 5.0);
+    QCOMPARE(frm.txtCliente->text(),
+             valor(QStringLiteral("SELECT TRIM(nombre) FROM clientes WHERE clave = %1").arg(cliente)));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = %1").arg(frm.CurrentTicket->Ticket)),
+             QStringLiteral("1"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestCargaVenta)
+#include "tst_CargaVenta.moc"

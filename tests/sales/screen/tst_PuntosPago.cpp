@@ -1,0 +1,173 @@
+// The points redemption dialog over two loyalty cards added to the demo shop (TARJ0001 with
+// 120.00 points, TARJ0002 with 15.75): the card search, the three checks and their order, the points taken off, and
+// the keys.
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dm.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/screen/dialogs/PuntosPago.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using money::Currency;
+using PuntosPago::TfrmPuntosPago;
+using ui::DialogTester;
+
+namespace {
+
+const QString kMayor = QStringLiteral(
+    "Cancelar: La cantidad de puntos a cambiar no puede ser mayor que la cantidad de puntos acumulados.");
+const QString kTarjeta = QStringLiteral("Cancelar: Seleccione una tarjeta válida.");
+const QString kCero = QStringLiteral("Cancelar: La cantidad de puntos a cambiar debe ser mayor que cero.");
+
+void Reemplaza(QLineEdit* e, const QString& texto)
+{
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  fakes::Teclea(e, texto);
+}
+
+} // namespace
+
+class TestPuntosPago : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  QString Puntos(const QString& idcard)
+  {
+    return ui::FormatCurr(QStringLiteral("0.00"), db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE idcard = :i"))
+                                                      .p(QStringLiteral("i"), idcard)
+                                                      .Abre()
+                                                      .Fields(0)
+                                                      .AsCurrency());
+  }
+  int Clave(const QString& idcard)
+  {
+    const QVariant v = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM puntos WHERE idcard = :i"))
+                           .p(QStringLiteral("i"), idcard)
+                           .Escalar();
+    return v.isValid() ? v.toInt() : -1;
+  }
+  // Boxes shown, "caption: text" (the dialog itself is no box).
+  static QStringList Mensajes()
+  {
+    QStringList r;
+    for (const ui::DialogRecord& rec : DialogTester::records())
+      if (rec.kind != ui::DialogKind::Modal) r << rec.caption + QStringLiteral(": ") + rec.text;
+    return r;
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0001', 120)"));
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJ0002', 15.75)"));
+  }
+  void cleanup()
+  {
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  void cambio_data()
+  {
+    QTest::addColumn<QString>("tarjeta");     // typed in the card field
+    QTest::addColumn<bool>("busca");          // Enter in the card field
+    QTest::addColumn<QString>("otra");        // typed over the card field afterwards, no Enter ("" none)
+    QTest::addColumn<QString>("puntos");      // typed in the points field
+    QTest::addColumn<QString>("acepta");      // "Aceptar" or "Enter" (in the points field)
+    QTest::addColumn<QString>("acumulados");  // shown after the search
+    QTest::addColumn<QString>("mensaje");     // "" none
+    QTest::addColumn<int>("resultado");
+    QTest::addColumn<QString>("quedan1");     // TARJ0001 afterwards
+    QTest::addColumn<QString>("quedan2");     // TARJ0002 afterwards
+    QTest::newRow("121 de 120") << "TARJ0001" << true << "" << "121" << "Aceptar" << "120.00" << kMayor
+                                << int(QDialog::Rejected) << "120.00" << "15.75";
+    QTest::newRow("120 de 120") << "TARJ0001" << true << "" << "120" << "Aceptar" << "120.00" << ""
+                                << int(QDialog::Accepted) << "0.00" << "15.75";
+    QTest::newRow("con centavos") << "TARJ0001" << true << "" << "5.25" << "Enter" << "120.00" << ""
+                                  << int(QDialog::Accepted) << "114.75" << "15.75";
+    QTest::newRow("15.75 de 15.75") << "TARJ0002" << true << "" << "15.75" << "Enter" << "15.75" << ""
+                                    << int(QDialog::Accepted) << "120.00" << "0.00";
+    QTest::newRow("sin buscar") << "TARJ0001" << false << "" << "5" << "Aceptar" << "0.00" << kMayor
+                                << int(QDialog::Rejected) << "120.00" << "15.75";
+    QTest::newRow("tarjeta desconocida") << "NOEXISTE" << true << "" << "0" << "Aceptar" << "0.00" << kTarjeta
+                                         << int(QDialog::Rejected) << "120.00" << "15.75";
+    QTest::newRow("tarjeta con comilla") << "TARJ'0001" << true << "" << "0" << "Enter" << "0.00" << kTarjeta
+                                         << int(QDialog::Rejected) << "120.00" << "15.75";
+    QTest::newRow("cero puntos") << "TARJ0001" << true << "" << "0" << "Aceptar" << "120.00" << kCero
+                                 << int(QDialog::Rejected) << "120.00" << "15.75";
+    QTest::newRow("otra tarjeta sin buscarla") << "TARJ0001" << true << "TARJ0002" << "10" << "Aceptar" << "0.00"
+                                               << kMayor << int(QDialog::Rejected) << "120.00" << "15.75";
+  }
+  void cambio()
+  {
+    QFETCH(QString, tarjeta);
+    QFETCH(bool, busca);
+    QFETCH(QString, otra);
+    QFETCH(QString, puntos);
+    QFETCH(QString, acepta);
+    QFETCH(QString, acumulados);
+    QFETCH(QString, mensaje);
+    QFETCH(int, resultado);
+    QFETCH(QString, quedan1);
+    QFETCH(QString, quedan2);
+    TfrmPuntosPago d;
+    QString vistos;
+    bool focoEnPuntos = false;
+    DialogTester::queueModal([&](QDialog&) {
+      QCOMPARE(d.windowTitle(), QStringLiteral("Cambio de puntos"));
+      Reemplaza(d.txtCardID, tarjeta);
+      if (busca) QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      focoEnPuntos = d.focusWidget() == d.txtPuntos;
+      if (!otra.isEmpty()) Reemplaza(d.txtCardID, otra);
+      vistos = d.txtPuntosAcum->text();
+      Reemplaza(d.txtPuntos, puntos);
+      if (acepta == QLatin1String("Enter")) QTest::keyClick(d.txtPuntos, Qt::Key_Return);
+      else testenv::clic(d.btnAceptar);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), resultado);
+    QCOMPARE(vistos, acumulados);
+    QCOMPARE(focoEnPuntos, busca && Clave(tarjeta) > 0);
+    QCOMPARE(Mensajes(), mensaje.isEmpty() ? QStringList{} : QStringList{mensaje});
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan1);
+    QCOMPARE(Puntos(QStringLiteral("TARJ0002")), quedan2);
+    if (resultado == QDialog::Accepted) QCOMPARE(d.CveIDCard, Clave(tarjeta));
+    if (!busca || Clave(tarjeta) < 0 || !otra.isEmpty()) QCOMPARE(d.CveIDCard, -1);
+  }
+
+  // Enter in the card field never closes the dialog, not even with an empty card; Escape
+  // cancels and takes nothing.
+  void teclas()
+  {
+    TfrmPuntosPago d;
+    bool abierto = false;
+    DialogTester::queueModal([&](QDialog&) {
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      abierto = d.isVisible();
+      Reemplaza(d.txtPuntos, QStringLiteral("50"));
+      QTest::keyClick(d.txtPuntos, Qt::Key_Escape);
+    });
+    QCOMPARE(ui::ExecModal(d), int(QDialog::Rejected));
+    QVERIFY(abierto);
+    QCOMPARE(d.CveIDCard, Clave(QStringLiteral("TARJ0001")));
+    QCOMPARE(d.Puntos, Currency(120));
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), QStringLiteral("120.00"));
+    QCOMPARE(Mensajes(), QStringList{});
+  }
+};
+
+TOLVAR_TEST_MAIN(TestPuntosPago)
+#include "tst_PuntosPago.moc"

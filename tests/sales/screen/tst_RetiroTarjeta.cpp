@@ -1,0 +1,89 @@
+// The card cash-back dialog: the commission and total it shows and the values it hands back.
+#include "support/TestEnv.h"
+
+#include "core/rezConsts.h"
+#include "fakes/Teclado.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/dialogs/RetiroTarjeta.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using ui::DialogTester;
+
+class TestRetiroTarjeta : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  ini::TIniFile ini() const { return ini::TIniFile(folder_->file(QStringLiteral("config.ini"))); }
+
+private Q_SLOTS:
+  void init() {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    rezConsts::InicializaGlobales();
+    DialogTester::clear();
+  }
+  void cleanup() {
+    const int pendientes = DialogTester::pendingModals();
+    DialogTester::clear();
+    folder_.reset();
+    QCOMPARE(pendientes, 0);
+  }
+
+  void commission_data() {
+    QTest::addColumn<QString>("tasa");        // [Config] ComisionRetiroTarjeta ("-": none)
+    QTest::addColumn<QStringList>("tecleos"); // typed one after the other
+    QTest::addColumn<QString>("comision");    // shown
+    QTest::addColumn<QString>("total");       // shown
+    QTest::addColumn<QString>("importe");     // getImporte
+    QTest::addColumn<QString>("getComision");
+    QTest::newRow("3.5 % de 200") << "3.5" << QStringList{"200.00"} << "7.00" << "207.00" << "200.0000" << "7.0000";
+    QTest::newRow("volver a cero conserva la comisión") << "3.5" << QStringList{"200.00", "0"} << "7.00" << "207.00"
+                                                        << "0.0000" << "7.0000";
+    QTest::newRow("sin tasa configurada") << "-" << QStringList{"150"} << "0.00" << "150.00" << "150.0000" << "0.0000";
+    QTest::newRow("centavos de comisión") << "2.5" << QStringList{"33.33"} << "0.83" << "34.16" << "33.3300" << "0.8333";
+  }
+  void commission() {
+    QFETCH(QString, tasa);
+    QFETCH(QStringList, tecleos);
+    QFETCH(QString, comision);
+    QFETCH(QString, total);
+    QFETCH(QString, importe);
+    QFETCH(QString, getComision);
+    if (tasa != QLatin1String("-")) ini().WriteString(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), tasa);
+    RetiroTarjeta::TfrmRetiroTarjeta dlg;
+    DialogTester::queueModal([&](QDialog& d) {
+      QCOMPARE(d.windowTitle(), QStringLiteral("Retiros con Tarjeta"));
+      auto* txtImporte = d.findChild<QLineEdit*>(QStringLiteral("txtImporte"));
+      for (const QString& t : tecleos) {
+        txtImporte->selectAll();
+        fakes::Teclea(txtImporte, t);
+      }
+      QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("txtComision"))->text(), comision);
+      QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("txtImporteTotal"))->text(), total);
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QCOMPARE(ui::ExecModal(dlg), ui::mrOk);
+    QCOMPARE(dlg.getImporte().toSqlText(), importe);
+    QCOMPARE(dlg.getComision().toSqlText(), getComision);
+    QCOMPARE(dlg.getPorcentajeComision().toSqlText(), tasa == QLatin1String("-") ? QStringLiteral("0.0000")
+                                                                                 : money::Currency::parse(tasa)->toSqlText());
+  }
+
+  void positionIsKept() {
+    {
+      RetiroTarjeta::TfrmRetiroTarjeta dlg;
+      DialogTester::queueModal([](QDialog& d) {
+        d.move(140, 90);
+        d.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
+      });
+      ui::ExecModal(dlg);
+    }
+    QVERIFY(!ini().ReadString(QStringLiteral("RetiroTarjeta"), QStringLiteral("Posx"), QString()).isEmpty());
+    QVERIFY(!ini().ReadString(QStringLiteral("RetiroTarjeta"), QStringLiteral("Posy"), QString()).isEmpty());
+  }
+};
+
+TOLVAR_TEST_MAIN(TestRetiroTarjeta)
+#include "tst_RetiroTarjeta.moc"

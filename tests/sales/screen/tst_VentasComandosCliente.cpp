@@ -1,0 +1,289 @@
+// The customer, card, seller and layaway-days commands of the sales screen: the customer
+// dialog (F5) and search (F6) with credentials that expired or not, the credential number
+// (F8), clearing the customer, detaching the loyalty card (Ctrl+F3) across a restart, the
+// points left on a card (Ctrl+F2), clearing the seller and the layaway days.
+#include "support/ComandosVentas.h"
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/screen/dialogs/Cliente.h"
+#include "sales/ClientesBusq.h"
+#include "sales/screen/dialogs/PuntosPago.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasAreas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QToolBar>
+
+using money::Currency;
+using testenv::Valor;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+
+namespace {
+
+const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");
+const QString kSocio = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");   // credential SOCIO0001, 5 %
+
+int claveCliente(const QString& nombre)
+{
+  return Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), nombre}}).toInt();
+}
+
+QString columna(const TfrmVentas& frm, const QString& col)
+{
+  return Valor(QStringLiteral("SELECT FIRST 1 %1 FROM ventasareas WHERE ticket = :t AND caja = :c AND usuario = :u").arg(col),
+               {{QStringLiteral("t"), frm.CurrentTicket->Ticket},
+                {QStringLiteral("c"), frm.iCaja},
+                {QStringLiteral("u"), frm.iUsuario}})
+      .toString();
+}
+
+} // namespace
+
+class TestVentasComandosCliente : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  void ini(const QString& s, const QString& k, const QString& v)
+  {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(s, k, v);
+  }
+
+  std::unique_ptr<TfrmVentas> abre(int usuario = 1, bool recupera = false)
+  {
+    auto frm = testenv::AbreVentas(recupera, usuario);
+    testenv::AseguraTicket(*frm);
+    frm->CodigoFoco();
+    return frm;
+  }
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  // F5 and F6: a credential valid through today gives its discount; one that expired
+  // yesterday gives none and says so only when the customer has a credential number.
+  void credencialVencida_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("dias");        // expiry relative to today
+    QTest::addColumn<QString>("credencial");
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<bool>("mensaje");
+    for (int tecla : {int(Qt::Key_F5), int(Qt::Key_F6)}) {
+      const char* n = tecla == Qt::Key_F5 ? "F5 " : "F6 ";
+      QTest::newRow(QByteArray(n) + "vence hoy") << tecla << 0 << "SOCIO0001" << "5.00%" << false;
+      QTest::newRow(QByteArray(n) + "vencio ayer") << tecla << -1 << "SOCIO0001" << "0.00%" << true;
+      QTest::newRow(QByteArray(n) + "sin credencial") << tecla << -1 << "" << "0.00%" << false;
+    }
+  }
+  void credencialVencida()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, dias);
+    QFETCH(QString, credencial);
+    QFETCH(QString, descuento);
+    QFETCH(bool, mensaje);
+    ini(QStringLiteral("Config"), QStringLiteral("MsgCredencialVencida"), QStringLiteral("1"));
+    auto frm = abre();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+    const int clave = claveCliente(kSocio);
+    const QDate vence = QDate::currentDate().addDays(dias);
+    if (tecla == Qt::Key_F5) {
+      DialogTester::queueModal([=](QDialog& d) {
+        auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
+        dlg.iCliente = clave;
+        dlg.sCliente = kSocio;
+        dlg.rDescuento = 5;
+        dlg.iPrecio = 1;
+        dlg.sCreden = credencial;
+        dlg.dteFechaVencim = vence;
+        dlg.bAceptar = true;
+        dlg.accept();
+      });
+    } else {
+      DialogTester::queueModal([=](QDialog& d) {
+        auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+        dlg.sClave = QString::number(clave);
+        dlg.sCliente = kSocio;
+        dlg.rDescuento = 5;
+        dlg.rLimiteCredito = 1500;
+        dlg.iPrecio = 1;
+        dlg.sCreden = credencial;
+        dlg.dteFechaVencim = vence;
+        dlg.bSelec = true;
+        dlg.accept();
+      });
+    }
+    testenv::Pulsa(*frm, Qt::Key(tecla));
+    QCOMPARE(frm->CurrentTicket->Cliente, clave);
+    QCOMPARE(frm->txtCliente->text(), kSocio);
+    QVERIFY(frm->txtCliente->isVisible());
+    QCOMPARE(frm->txtDescuento->text(), descuento);
+    QCOMPARE(frm->CurrentTicket->Descuento, descuento == QStringLiteral("5.00%") ? 5.0 : 0.0);
+    QCOMPARE(testenv::Mensajes(),
+             mensaje ? QStringList{QStringLiteral("Error: La credencial especificada ha vencido")} : QStringList{});
+    // The search stores the customer at once; the dialog leaves it to the next line write.
+    if (tecla == Qt::Key_F6)
+      QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), clave);
+  }
+
+  void busquedaClientesPideV02()
+  {
+    testenv::AltaCajera();
+    auto frm = abre(2);
+    testenv::AutorizaSupervisor(false);
+    testenv::Pulsa(*frm, Qt::Key_F6);
+    QCOMPARE(testenv::Ventanas(), QStringList{QStringLiteral("frmAutoriza")});
+    QCOMPARE(DialogTester::records().first().caption, QStringLiteral("Autorización - Buscar clientes (Ventas)"));
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+  }
+
+  void credencial_data()
+  {
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<bool>("encontrada");
+    QTest::newRow("del socio") << "SOCIO0001" << true;
+    QTest::newRow("desconocida") << "NADIE" << false;
+    // Longer than the credential column (30): not found, never an error of the engine.
+    QTest::newRow("31 caracteres") << QString(31, QLatin1Char('S')) << false;
+    QTest::newRow("GS1") << "]d201075010000000171725123110LOTE4521" << false;
+  }
+  void credencial()
+  {
+    QFETCH(QString, numero);
+    QFETCH(bool, encontrada);
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET vencimcreden = :v WHERE credencial = 'SOCIO0001'"),
+                     {{QStringLiteral("v"), QDate::currentDate().addDays(30)}});
+    auto frm = abre();
+    DialogTester::queueInput(numero);
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    const ui::DialogRecord pregunta = DialogTester::records().first();
+    QCOMPARE(pregunta.caption, QStringLiteral("Credencial del cliente"));
+    QCOMPARE(pregunta.text, QStringLiteral("Credencial"));
+    if (encontrada) {
+      QCOMPARE(frm->CurrentTicket->Cliente, claveCliente(kSocio));
+      QCOMPARE(frm->txtDescuento->text(), QStringLiteral("5.00%"));
+    } else {
+      QCOMPARE(DialogTester::last().caption + QStringLiteral(": ") + DialogTester::last().text,
+               QStringLiteral("Error: No se encontró la credencial especificada"));
+      QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    }
+  }
+
+  // Clearing the customer takes its discount with it and empties the stored customer.
+  void quitaCliente()
+  {
+    auto frm = abre();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+    frm->CurrentTicket->Cliente = claveCliente(kSocio);
+    frm->CurrentTicket->Descuento = 5;
+    frm->btnClearCliente->show();
+    frm->btnClearCliente->click();
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(frm->CurrentTicket->Descuento, 0.0);
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
+    QVERIFY(frm->txtCliente->isHidden());
+    QVERIFY(columna(*frm, QStringLiteral("cliente")).isEmpty());
+  }
+
+  // Detaching the card is kept with the open ticket: a restart brings back neither the card
+  // nor the customer it carried.
+  void desasignarTarjetaSobreviveReinicio()
+  {
+    const int socio = claveCliente(kSocio);
+    {
+      auto frm = abre();
+      testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+      frm->CurrentTicket->Cliente = socio;
+      frm->Areas->ActualizaCliente(*frm->CurrentTicket);
+      frm->AsignaTarjeta(QStringLiteral("TARJETA-77"));
+      QVERIFY(frm->CurrentTicket->CveIDCard > 0);
+      QVERIFY(columna(*frm, QStringLiteral("cvecard")).toInt() > 0);
+      testenv::Pulsa(*frm, Qt::Key_F3, Qt::ControlModifier);
+      QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
+      QCOMPARE(frm->CurrentTicket->Cliente, 0);
+      QVERIFY(frm->txtCardID->isHidden());
+      QVERIFY(frm->lblPuntos->isHidden());
+      QCOMPARE(columna(*frm, QStringLiteral("cvecard")).toInt(), 0);
+    }
+    auto frm = testenv::AbreVentas(true);
+    QVERIFY(frm->CurrentTicket);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+  }
+
+  // "Cambiar Puntos": the points left are told after the redemption.
+  void cambiarPuntos()
+  {
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (500, 'TARJ-9', 120)"));
+    auto frm = abre();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<PuntosPago::TfrmPuntosPago&>(d);
+      fakes::Teclea(dlg.txtCardID, QStringLiteral("TARJ-9"));
+      QTest::keyClick(dlg.txtCardID, Qt::Key_Return);
+      dlg.txtPuntos->selectAll();
+      QTest::keyClicks(dlg.txtPuntos, QStringLiteral("20"));
+      QTest::keyClick(dlg.txtPuntos, Qt::Key_Return);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F2, Qt::ControlModifier);
+    QCOMPARE(testenv::Mensajes(),
+             QStringList{QStringLiteral("Cancelar: La cantidad de puntos restantes para la tarjeta \nTARJ-9 es: 100")});
+  }
+
+  void quitaVendedor()
+  {
+    auto frm = abre();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+    frm->CurrentTicket->Vendedor = 1;
+    frm->CurrentTicket->NombreVendedor = QStringLiteral("ADMIN");
+    frm->tbVendedor->show();
+    frm->btnUnAssignVendedor->trigger();
+    QCOMPARE(frm->CurrentTicket->Vendedor, 0);
+    QVERIFY(frm->tbVendedor->isHidden());
+    QCOMPARE(columna(*frm, QStringLiteral("vendedor")).toInt(), 0);
+  }
+
+  // Layaway days: 0 needs V25 (a cashier meets the supervisor), any other number does not.
+  void diasApartado_data()
+  {
+    QTest::addColumn<QString>("dias");
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<bool>("autoriza");
+    QTest::addColumn<int>("guardado");
+    QTest::newRow("30") << "30" << false << false << 30;
+    QTest::newRow("0 autorizado") << "0" << true << true << 0;
+    QTest::newRow("0 rechazado") << "0" << true << false << 15;
+  }
+  void diasApartado()
+  {
+    QFETCH(QString, dias);
+    QFETCH(bool, supervisor);
+    QFETCH(bool, autoriza);
+    QFETCH(int, guardado);
+    testenv::AltaCajera();
+    auto frm = abre(2);
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+    frm->CurrentTicket->DaysToApartado = 15;
+    testenv::TecleaNumero(dias);
+    if (supervisor)
+      testenv::AutorizaSupervisor(autoriza);
+    frm->btnDiasApartado->click();
+    QCOMPARE(testenv::Ventanas().contains(QStringLiteral("frmAutoriza")), supervisor);
+    QCOMPARE(frm->CurrentTicket->DaysToApartado, guardado);
+    if (guardado != 15)
+      QCOMPARE(columna(*frm, QStringLiteral("DaysToApartado")).toInt(), guardado);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasComandosCliente)
+#include "tst_VentasComandosCliente.moc"

@@ -1,0 +1,508 @@
+// The ticket commands of the sales screen from the cashier's keys: cancelling the current
+// sale (Ctrl+Y), the document type (F4, Ctrl+F), the discounts (Ctrl+G, Ctrl+I, Ctrl+E), the
+// sale at cost (Ctrl+F4), closing a ticket tab (Ctrl+X), the drawer (Ctrl+A), the calculator
+// (Ctrl+U), and the commands handed to the cash register (F11, Ctrl+M, Ctrl+R).
+#include "support/ComandosVentas.h"
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dialogs/Calculadora.h"
+#include "core/rezConsts.h"
+#include "core/controls/rkAeroTabs.h"
+#include "platform/ini/IniFiles.h"
+#include "sales/GanchosVenta.h"
+#include "sales/screen/dialogs/TipoComprobante.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasRejilla.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using money::Currency;
+using testenv::Valor;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");
+const QString kArroz = QStringLiteral("ARROZ A GRANEL");
+const QString kRefresco = QStringLiteral("REFRESCO COLA COLA REAL 600 ML");
+
+QString codigo(const QString& d) { return testenv::CodigoDe(d); }
+
+int filasGuardadas(const TfrmVentas& frm, const QString& condicion = QString())
+{
+  return Valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = :t AND caja = :c AND usuario = :u ") +
+                   condicion,
+               {{QStringLiteral("t"), frm.CurrentTicket->Ticket},
+                {QStringLiteral("c"), frm.iCaja},
+                {QStringLiteral("u"), frm.iUsuario}})
+      .toInt();
+}
+
+} // namespace
+
+class TestVentasComandosTicket : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  GanchosVenta::TComandosCaja comandos_;
+
+  void ini(const QString& s, const QString& k, const QString& v)
+  {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(s, k, v);
+  }
+
+  std::unique_ptr<TfrmVentas> abre(int usuario = 1)
+  {
+    auto frm = testenv::AbreVentas(false, usuario);
+    testenv::AseguraTicket(*frm);
+    frm->CodigoFoco();
+    return frm;
+  }
+
+  std::unique_ptr<TfrmVentas> conTresRenglones(int usuario = 1)
+  {
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, codigo(kRefresco));
+    testenv::Escanea(*frm, QStringLiteral("2*") + codigo(kAtun));
+    testenv::Escanea(*frm, codigo(kArroz));
+    return frm;
+  }
+
+private slots:
+  void initTestCase() { comandos_ = GanchosVenta::ComandosCaja(); }
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup()
+  {
+    GanchosVenta::ComandosCaja() = comandos_;
+    Calculadora::LanzaPrograma() = [](const QString&) { return false; };
+    rezConsts::sPuertoCajon.clear();
+    testenv::CierraDemo(folder_);
+  }
+
+  // --- The screen's menu by keys --------------------------------------------------------------
+
+  // The Menu key in the code box opens the screen's menu (not the box's edit menu); the
+  // additional actions without a key of their own are reached in it by the arrows.
+  void teclaMenu()
+  {
+    auto frm = testenv::AbreVentas(true);
+    frm->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm->window()));
+    frm->txtCodigo->setFocus();
+    // What the window system sends for the Menu key.
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), frm->txtCodigo->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(frm->txtCodigo, &menu);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(frm->ppmMenu));
+    frm->ppmMenu->setActiveAction(frm->Otrasacciones1->menuAction());
+    QTest::keyClick(frm->ppmMenu, Qt::Key_Right);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(frm->Otrasacciones1));
+    for (QAction* a : {frm->mnuConsecutivos, frm->mnuNotaCredito, frm->Comentarios1})
+      QVERIFY2(frm->Otrasacciones1->actions().contains(a) && a->isVisible(), qPrintable(a->text()));
+    QTest::keyClick(frm->Otrasacciones1, Qt::Key_Escape);
+    QTest::keyClick(frm->ppmMenu, Qt::Key_Escape);
+    QTRY_VERIFY(!frm->ppmMenu->isVisible());
+  }
+
+  // --- Cancel the current sale ---------------------------------------------------------------
+
+  void cancelaVentaActual()
+  {
+    auto frm = conTresRenglones();
+    QCOMPARE(filasGuardadas(*frm), 3);
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Cancelar: Se eliminarán los artículos de la venta actual")});
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(filasGuardadas(*frm), 0);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados WHERE usuario = 1")).toInt(), 3);
+    QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
+    QCOMPARE(frm->Modelo->rowCount(), 0);
+  }
+
+  void cancelaVentaActualRechazada()
+  {
+    auto frm = conTresRenglones();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(frm->CurrentTicket->Count(), 3);
+    QCOMPARE(filasGuardadas(*frm), 3);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados")).toInt(), 0);
+  }
+
+  // An empty ticket: with a customer a cashier needs V19, without one it resets silently.
+  void cancelaVacia_data()
+  {
+    QTest::addColumn<int>("cliente");
+    QTest::addColumn<QStringList>("ventanas");
+    QTest::newRow("con cliente") << 1 << QStringList{QStringLiteral("frmAutoriza")};
+    QTest::newRow("sin cliente") << 0 << QStringList{};
+  }
+  void cancelaVacia()
+  {
+    QFETCH(int, cliente);
+    QFETCH(QStringList, ventanas);
+    testenv::AltaCajera();
+    auto frm = abre(2);
+    frm->CurrentTicket->Cliente = cliente;
+    testenv::AutorizaSupervisor(true);
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(testenv::Ventanas(), ventanas);
+    QVERIFY(testenv::Mensajes().isEmpty());
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    DialogTester::clear();
+  }
+
+  // --- Document type ---------------------------------------------------------------------------
+
+  // A return starts from an empty ticket: with lines the chooser refuses it and stays open.
+  void devolucionConRenglones()
+  {
+    auto frm = conTresRenglones();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<TipoComprobante::TfrmTipoComprobante&>(d);
+      dlg.lstTipos->setCurrentItem(dlg.lstTipos->findItems(QStringLiteral("DEVOLUCION"), Qt::MatchExactly).value(0));
+      dlg.btnAceptar->click();
+      QVERIFY(dlg.isVisible());
+      dlg.btnCancelar->click();
+    });
+    testenv::Pulsa(*frm, Qt::Key_F4);
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("Para este de tipo de comprobante, la lista de artículos")));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Atención!!!"));
+    QCOMPARE(frm->CurrentTicket->Count(), 3);
+    QVERIFY(frm->txtComprobante->text() != QStringLiteral("DEVOLUCION"));
+  }
+
+  void comprobanteNota()
+  {
+    auto frm = conTresRenglones();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<TipoComprobante::TfrmTipoComprobante&>(d);
+      QCOMPARE(dlg.lstTipos->topLevelItemCount(), 3);
+      dlg.lstTipos->setCurrentItem(dlg.lstTipos->topLevelItem(0));
+      QTest::keyClick(dlg.lstTipos, Qt::Key_Return);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F4);
+    QCOMPARE(testenv::Ventanas(), QStringList{QStringLiteral("frmTipoComprobante")});
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("NOTA"));
+    QCOMPARE(frm->CurrentTicket->TipoComprobante, QStringLiteral("N"));
+    QCOMPARE(frm->btn1->text(), QStringLiteral("Cobrar - Enter"));
+    QCOMPARE(filasGuardadas(*frm, QStringLiteral("AND comprobante = 'N'")), 3);
+    QCOMPARE(ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+                 .ReadString(QStringLiteral("TipoComprobante"), QStringLiteral("VENTA"), QString()),
+             QStringLiteral("NOTA"));
+  }
+
+  void comprobanteCanceladoVuelveAlDefault()
+  {
+    auto frm = conTresRenglones();
+    testenv::Pulsa(*frm, Qt::Key_F, Qt::ControlModifier);
+    DialogTester::queueModalResult(QDialog::Rejected);
+    testenv::Pulsa(*frm, Qt::Key_F4);
+    QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
+    QVERIFY(frm->CurrentTicket->TipoComprobante != QStringLiteral("F"));
+    QCOMPARE(filasGuardadas(*frm, QStringLiteral("AND comprobante = 'F'")), 0);
+  }
+
+  void comprobanteFactura()
+  {
+    auto frm = conTresRenglones();
+    testenv::Pulsa(*frm, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("FACTURA"));
+    QCOMPARE(frm->btn1->text(), QStringLiteral("Cobrar - Enter"));
+    QCOMPARE(filasGuardadas(*frm, QStringLiteral("AND comprobante = 'F'")), 3);
+    QVERIFY(DialogTester::records().isEmpty());
+  }
+
+  // --- Discounts -------------------------------------------------------------------------------
+
+  void descuentoLimite_data()
+  {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("aplicado");   // empty: not applied
+    QTest::addColumn<QString>("mensaje");
+    const QString limite = QStringLiteral("Error: El descuento otorgado no puede ser mayor a 10%");
+    QTest::newRow("igual") << "10" << "10" << QString();
+    QTest::newRow("arriba") << "10.01" << QString() << limite;
+    QTest::newRow("negativo") << "-5" << QString() << limite;
+    QTest::newRow("menos uno") << "-1" << QString() << QString();
+  }
+  void descuentoLimite()
+  {
+    QFETCH(QString, valor);
+    QFETCH(QString, aplicado);
+    QFETCH(QString, mensaje);
+    testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    auto frm = conTresRenglones();
+    QString titulo;
+    testenv::TecleaNumero(valor, false, &titulo);
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(titulo, QStringLiteral("Descuento (Porcentaje)"));
+    QCOMPARE(testenv::Mensajes(), mensaje.isEmpty() ? QStringList{} : QStringList{mensaje});
+    const Currency esperado = aplicado.isEmpty() ? Currency() : *Currency::parse(aplicado);
+    for (const auto& r : frm->CurrentTicket->List()) {
+      QCOMPARE(r->DescuentoUsuario, esperado);
+      QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("descusuario")).toDouble(), esperado.toDouble());
+    }
+  }
+
+  // An article that takes no discounts: refused alone, included in the general discount.
+  void descuentoArticuloSinDescuento_data()
+  {
+    QTest::addColumn<bool>("individual");
+    QTest::newRow("individual") << true;
+    QTest::newRow("general") << false;
+  }
+  void descuentoArticuloSinDescuento()
+  {
+    QFETCH(bool, individual);
+    testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 50 WHERE clave = 1"));
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'N' WHERE desc_larga = :d"),
+                     {{QStringLiteral("d"), kArroz}});
+    auto frm = conTresRenglones();
+    TArticuloItem* arroz = frm->CurrentTicket->FocusedItem;
+    QCOMPARE(arroz->Clave, testenv::ClaveDe(kArroz));
+    testenv::TecleaNumero(QStringLiteral("5"));
+    testenv::Pulsa(*frm, individual ? Qt::Key_I : Qt::Key_G, Qt::ControlModifier);
+    if (individual) {
+      QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Error: No se puede aplicar descuento al artículo seleccionado")});
+      QCOMPARE(arroz->Descuento, Currency());
+    } else {
+      QVERIFY(testenv::Mensajes().isEmpty());
+      for (const auto& r : frm->CurrentTicket->List())
+        QCOMPARE(r->Descuento, Currency(5));
+    }
+  }
+
+  void eliminarDescuentosCancelado()
+  {
+    auto frm = conTresRenglones();
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Eliminar descuentos: Se eliminarán todos los descuentos")});
+    QVERIFY(frm->FSinDescuento);
+  }
+
+  // With the discounts taken off (Ctrl+E, even declined) a line gains no discount, but one
+  // nobody gives any more goes: a customer's 5 % leaves the lines with the customer, and the
+  // next customer's 10 % does not come.
+  void sinDescuentosCambiaCliente()
+  {
+    struct {
+      const char* nombre;
+      const char* credencial;
+      int descuento;
+    } socios[] = {{"JOSE LUIS HERNANDEZ ROBLES", "SOCIO0001", 5}, {"XOCHILT CASAS CHAVEZ", "SOCIO0002", 10}};
+    for (const auto& s : socios)
+      testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = :c, vencimcreden = :v, descuento = :d WHERE nombre = :n"),
+                       {{QStringLiteral("c"), QString::fromLatin1(s.credencial)},
+                        {QStringLiteral("v"), QDate::currentDate().addDays(30)},
+                        {QStringLiteral("d"), s.descuento},
+                        {QStringLiteral("n"), QString::fromLatin1(s.nombre)}});
+    auto frm = conTresRenglones();
+    DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    TArticuloItem* atun = frm->CurrentTicket->Items(1);
+    QCOMPARE(atun->Descuento, Currency(5));
+    DialogTester::queueAnswer(ui::IDCANCEL);
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(frm->FSinDescuento);
+    QCOMPARE(atun->Descuento, Currency(5));   // declined: what the lines have stays
+    testenv::clic(frm->btnClearCliente);
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(atun->Descuento, Currency());
+    DialogTester::queueInput(QStringLiteral("SOCIO0002"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    QVERIFY(frm->CurrentTicket->Cliente > 0);
+    for (const auto& r : frm->CurrentTicket->List())
+      QCOMPARE(r->Descuento, Currency());
+  }
+
+  // --- Sale at cost --------------------------------------------------------------------------
+
+  void alCostoDosVeces()
+  {
+    auto frm = conTresRenglones();
+    TArticuloItem* atun = frm->CurrentTicket->Items(1);
+    const Currency catalogo = atun->PrecioOriginal;
+    atun->Precio = atun->PrecioOriginal = Currency(99);   // a price typed before
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(frm->VentaAlCosto);
+    for (const auto& r : frm->CurrentTicket->List())
+      QCOMPARE(r->PrecioOriginal, r->Costo);
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!frm->VentaAlCosto);
+    QCOMPARE(atun->PrecioOriginal, catalogo);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *atun, QStringLiteral("precio")).toDouble(), atun->Precio.toDouble());
+  }
+
+  // --- Ticket tabs ---------------------------------------------------------------------------
+
+  void cerrarUnicaPestana()
+  {
+    auto frm = testenv::AbreVentas(true);
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+    testenv::Pulsa(*frm, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(testenv::Mensajes(),
+             QStringList{QStringLiteral("Error: No se puede eliminar, al menos debe existir una venta abierta.")});
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+  }
+
+  void cerrarUltimaDeTres()
+  {
+    auto frm = testenv::AbreVentas(true);
+    testenv::Escanea(*frm, codigo(kAtun));
+    frm->TaskBarAddClick();
+    testenv::Escanea(*frm, codigo(kArroz));
+    VentasTypes::TVenta* segunda = frm->CurrentTicket;
+    frm->TaskBarAddClick();
+    QCOMPARE(frm->TaskBar->TabCount(), 3);
+    const int tercera = frm->CurrentTicket->Ticket;
+    testenv::Escanea(*frm, codigo(kRefresco));
+    testenv::Pulsa(*frm, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(frm->TaskBar->TabCount(), 2);
+    QCOMPARE(frm->CurrentTicket, segunda);
+    // The closed ticket keeps its stored rows.
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = :t"), {{QStringLiteral("t"), tercera}}).toInt(),
+             1);
+  }
+
+  // --- Drawer and calculator -----------------------------------------------------------------
+
+  // The drawer asks a supervisor even of a holder of V01; refused, nothing is sent.
+  void abrirCajon_data()
+  {
+    QTest::addColumn<bool>("autoriza");
+    QTest::newRow("autorizado") << true;
+    QTest::newRow("rechazado") << false;
+  }
+  void abrirCajon()
+  {
+    QFETCH(bool, autoriza);
+    QTemporaryDir dir;
+    const QString puerto = dir.filePath(QStringLiteral("cajon"));
+    QFile(puerto).open(QIODevice::WriteOnly);
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::sPuertoCajon = puerto;
+    auto frm = abre(1);
+    testenv::AutorizaSupervisor(autoriza);
+    testenv::Pulsa(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(testenv::Ventanas(), QStringList{QStringLiteral("frmAutoriza")});
+    QFile f(puerto);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().isEmpty(), !autoriza);
+  }
+
+  void calculadora_data()
+  {
+    QTest::addColumn<QString>("propia");
+    QTest::addColumn<bool>("arranca");
+    QTest::newRow("configurada") << "mi-calculadora" << true;
+    QTest::newRow("no arranca") << "mi-calculadora" << false;
+  }
+  void calculadora()
+  {
+    QFETCH(QString, propia);
+    QFETCH(bool, arranca);
+    ini(QStringLiteral("Config"), QStringLiteral("Calculadora"), propia);
+    QStringList lanzados;
+    Calculadora::LanzaPrograma() = [&](const QString& p) {
+      lanzados << p;
+      return arranca;
+    };
+    auto frm = abre();
+    testenv::Pulsa(*frm, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(lanzados, QStringList{propia});
+    QCOMPARE(testenv::Mensajes().isEmpty(), arranca);
+  }
+
+  // --- Commands of the cash register ---------------------------------------------------------
+
+  void comandosCaja_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("F11") << int(Qt::Key_F11) << int(Qt::NoModifier) << "Retirar";
+    QTest::newRow("Ctrl+M") << int(Qt::Key_M) << int(Qt::ControlModifier) << "RetirosConTarjeta";
+    QTest::newRow("Ctrl+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << "Reimprimir";
+  }
+  void comandosCaja()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, mods);
+    QFETCH(QString, comando);
+    // The withdrawal commands come filled by the cash register at start.
+    QVERIFY(GanchosVenta::ComandosCaja().Retirar);
+    QVERIFY(GanchosVenta::ComandosCaja().RetirosConTarjeta);
+    QStringList llamadas;
+    auto& caja = GanchosVenta::ComandosCaja();
+    caja.Retirar = [&](const GanchosVenta::TContextoCaja& c) {
+      llamadas << QStringLiteral("Retirar %1 %2").arg(c.iCaja).arg(c.iUsuario);
+      c.CodigoFoco();
+    };
+    caja.RetirosConTarjeta = [&](const GanchosVenta::TContextoCaja& c) {
+      llamadas << QStringLiteral("RetirosConTarjeta %1 %2").arg(c.iCaja).arg(c.iUsuario);
+      c.BlinkTimerReset();
+    };
+    caja.Reimprimir = [&](const GanchosVenta::TContextoCaja& c) {
+      llamadas << QStringLiteral("Reimprimir %1 %2").arg(c.iCaja).arg(c.owner != nullptr);
+    };
+    auto frm = abre();
+    testenv::Pulsa(*frm, Qt::Key(tecla), Qt::KeyboardModifiers(mods));
+    QCOMPARE(llamadas.size(), 1);
+    QVERIFY(llamadas.first().startsWith(comando));
+    QVERIFY(!testenv::Ventanas().contains(QStringLiteral("frmAutoriza")));
+    if (comando == QStringLiteral("Retirar")) {
+      frm->btn10->click();
+      QCOMPARE(llamadas.size(), 2);
+    }
+  }
+
+  // Reprinting is guarded by V09: a cashier refused by the supervisor reprints nothing.
+  void reimprimirSinPrivilegio()
+  {
+    testenv::AltaCajera();
+    int llamadas = 0;
+    GanchosVenta::ComandosCaja().Reimprimir = [&](const GanchosVenta::TContextoCaja&) { ++llamadas; };
+    auto frm = abre(2);
+    testenv::AutorizaSupervisor(false);
+    testenv::Pulsa(*frm, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(DialogTester::records().first().caption, QStringLiteral("Autorización - Reimprimir comprobantes (Ventas)"));
+    QCOMPARE(llamadas, 0);
+  }
+
+  // Ctrl+R opens the reprint window for the screen's cash box.
+  void reimprimirAbreLaVentana()
+  {
+    QString ventana;
+    DialogTester::queueModal([&](QDialog& d) {
+      ventana = d.objectName();
+      d.reject();
+    });
+    auto frm = abre();
+    testenv::Pulsa(*frm, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(ventana, QStringLiteral("frmReimprimir"));
+  }
+
+  // Without a reprint window the command is not offered.
+  void reimprimirSinVentana()
+  {
+    GanchosVenta::ComandosCaja().Reimprimir = nullptr;
+    auto frm = abre();
+    QVERIFY(!frm->mnuReimprimir->isEnabled());
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasComandosTicket)
+#include "tst_VentasComandosTicket.moc"

@@ -1,0 +1,964 @@
+// What the till shows, charges and stores agrees on the paths a cashier walks: every way of
+// changing a line's price leaves its taxes those of its new price (on screen and stored), a
+// customer's discount leaves with the customer, the levels of the level box keep their
+// meaning when a caption is blank, F3 holds on a line priced by quantity tiers, and a return
+// is recorded against the line that was sold.
+#include "support/ComandosVentas.h"
+#include "support/CuadreTicket.h"
+#include "support/DiaCorte.h"
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+#include "support/VentasGuardadas.h"
+
+#include "cash_reports/cut/ConteoBilletes.h"
+#include "cash_reports/cut/CorteCaja.h"
+#include "cash_reports/cut/CorteCajaTypes.h"
+#include "cash_reports/cut/CorteLote.h"
+#include "cash_reports/CteThreadUnit.h"
+#include "cash_reports/cut/Retiros.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/dialogs/Cantidad.h"
+#include "core/dialogs/EntradaEfectivo.h"
+#include "core/data/FixedConnPool.h"
+#include "sales/FechaUnit.h"
+#include "sales/screen/dialogs/VentaRecupera.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/EditImporte.h"
+#include "sales/screen/dialogs/CambiarMultiprecio.h"
+#include "sales/screen/dialogs/Cambio.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
+#include "sales/ClientesBusq.h"
+#include "sales/screen/dialogs/Pago.h"
+#include "sales/screen/Ventas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
+#include <QtTest>
+
+using money::Currency;
+using testenv::Ejecuta;
+using testenv::Valor;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+const QString kRefresco = QStringLiteral("REFRESCO COLA COLA REAL 600 ML");   // IVA 16 %, also by the pack of 6
+const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");          // 19.50, IVA 0 %
+const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
+const QString kSocio = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");          // credential SOCIO0001, 5 %
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+Currency dinero(const QString& sql, const QVariantMap& p = {})
+{
+  const QVariant v = Valor(sql, p);
+  return v.isValid() ? v.value<Currency>() : Currency();
+}
+
+int unidad(const QString& nombre)
+{
+  return Valor(QStringLiteral("SELECT clave FROM unidades WHERE nombre = :n"), {{QStringLiteral("n"), nombre}}).toInt();
+}
+
+// The ticket's lines and totals agree, or the test fails saying where.
+void cuadra(const TfrmVentas& frm)
+{
+  const QStringList d = testenv::Descuadres(frm);
+  QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
+}
+
+// The customer search (F6) answered with the demo's member at that price level, credential
+// valid for a month.
+void eligeSocio(TfrmVentas& frm, int nivel = 1)
+{
+  const int clave = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}})
+                        .toInt();
+  DialogTester::queueModal([clave, nivel](QDialog& d) {
+    auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+    dlg.sClave = QString::number(clave);
+    dlg.sCliente = kSocio;
+    dlg.rDescuento = 5;
+    dlg.rLimiteCredito = 1500;
+    dlg.iPrecio = nivel;
+    dlg.sCreden = QStringLiteral("SOCIO0001");
+    dlg.dteFechaVencim = QDate::currentDate().addDays(30);
+    dlg.bSelec = true;
+    dlg.accept();
+  });
+  testenv::Pulsa(frm, Qt::Key_F6);
+}
+
+// One payment of the payment dialog: kind, amount typed (empty: the amount offered) and
+// reference.
+struct TPagoDia {
+  QString tipo;
+  QString importe;
+  QString referencia;
+};
+
+// F2 with the payments given in order (a payment short of the rest answers yes to another
+// one); the change the change dialog showed.
+Currency cobra(TfrmVentas& frm, const QList<TPagoDia>& pagos)
+{
+  DialogTester::queueModal([pagos](QDialog& d) {
+    auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+    for (int i = 0; i < pagos.size(); ++i) {
+      const TPagoDia& p = pagos[i];
+      QVERIFY(pago.isVisible());
+      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(p.tipo));
+      QCOMPARE(pago.cmbTipo->currentText(), p.tipo);
+      if (!p.importe.isEmpty()) {
+        pago.txtImporte->setFocus();
+        pago.txtImporte->selectAll();
+        QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+        fakes::Teclea(pago.txtImporte, p.importe);
+      }
+      if (!p.referencia.isEmpty())
+        fakes::Teclea(pago.txtReferencia, p.referencia);
+      if (i + 1 < pagos.size())
+        DialogTester::queueAnswer(ui::IDOK);   // another payment
+      testenv::clic(pago.btnAceptar);
+    }
+  });
+  Currency cambio(-1);
+  DialogTester::queueModal([&cambio](QDialog& d) {
+    cambio = dynamic_cast<Cambio::TfrmCambio&>(d).rCambio;
+    d.accept();
+  });
+  testenv::Pulsa(frm, Qt::Key_F2);
+  return cambio;
+}
+
+// An amount prompt answered: the amount typed into the box named caja, then "Aceptar".
+void respondeImporte(const QString& caja, const QString& importe)
+{
+  DialogTester::queueModal([caja, importe](QDialog& d) {
+    fakes::Teclea(d.findChild<QLineEdit*>(caja), importe);
+    d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+  });
+}
+
+// The notes and coins of an amount of pesos, largest first, as the count boxes take them.
+QList<int> billetes(Currency pesos)
+{
+  static const int64_t valores[] = {10000000, 5000000, 2000000, 1000000, 500000, 200000,
+                                    100000,   50000,   20000,   10000,   5000};
+  QList<int> conteo;
+  int64_t resto = pesos.raw();
+  for (int64_t v : valores) {
+    conteo << int(resto / v);
+    resto %= v;
+  }
+  return conteo;
+}
+
+// Each way a line gets a new price, on an 85.00 soft drink with IVA 16 %.
+enum TCambio { F3Manual, ElectorNiveles, CajaNiveles, ListaPrecios, Unidad, ComisionTarjeta, Promocion, DescuentoTicket };
+
+} // namespace
+
+class TestVentasCuadre : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  void ini(const QString& s, const QString& k, const QString& v)
+  {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(s, k, v);
+  }
+
+private slots:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    rezConsts::bTipoPrecioM = false;
+    rezConsts::bTipoPrecioL = false;
+  }
+  void cleanup()
+  {
+    rezConsts::bTipoPrecioM = false;
+    rezConsts::bTipoPrecioL = false;
+    rezConsts::cComisionTarjeta = Currency();
+    rezConsts::iTipoCobroComision = 0;
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // The line's taxes follow its price whatever changed it, on screen and in the stored sale:
+  // subtotal + IVA equals the total up to the cuts, the stored lines, tax rows and header agree.
+  void impuestosSiguenAlPrecio_data()
+  {
+    QTest::addColumn<int>("cambio");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("subtotal");
+    QTest::addColumn<QString>("iva");
+    QTest::newRow("F3 a mano") << int(F3Manual) << "58" << "50" << "8";
+    QTest::newRow("elector de niveles") << int(ElectorNiveles) << "58" << "50" << "8";
+    QTest::newRow("caja de niveles") << int(CajaNiveles) << "58" << "50" << "8";
+    QTest::newRow("Lista de Precios") << int(ListaPrecios) << "58" << "50" << "8";
+    QTest::newRow("unidad") << int(Unidad) << "464" << "400" << "64";
+    QTest::newRow("comisión de tarjeta") << int(ComisionTarjeta) << "87.55" << "75.4741" << "12.0758";
+    QTest::newRow("promoción 2 por 1") << int(Promocion) << "85" << "73.2758" << "11.7241";
+    QTest::newRow("descuento del ticket") << int(DescuentoTicket) << "76.5" << "65.9482" << "10.5517";
+  }
+  void impuestosSiguenAlPrecio()
+  {
+    QFETCH(int, cambio);
+    QFETCH(QString, total);
+    QFETCH(QString, subtotal);
+    QFETCH(QString, iva);
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    QVERIFY(refresco > 0 && paquete > 0);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 58, desc_auto = 'S' WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 464) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    if (cambio == ComisionTarjeta) {
+      rezConsts::cComisionTarjeta = c("3");
+      rezConsts::iTipoCobroComision = 0;
+    }
+    if (cambio == Promocion) {
+      ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+      Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                             "fechafin, horaini, horafin) VALUES (900, 2, 1, 0, 0, :d, :h, '00:00', '23:59')"),
+              {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+      Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                             "SELECT 900, clave, unidade, 85, 0 FROM articulos WHERE clave = :c"),
+              {{QStringLiteral("c"), refresco}});
+    }
+    if (cambio == DescuentoTicket)
+      Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                             "VALUES (50, 10, 0, :d, :h)"),
+              {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, (cambio == Promocion ? QStringLiteral("2*") : QString()) + testenv::CodigoDe(kRefresco));
+    TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r);
+    switch (TCambio(cambio)) {
+    case F3Manual:
+      rezConsts::bTipoPrecioM = true;
+      testenv::TecleaNumero(QStringLiteral("58"));
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      break;
+    case ElectorNiveles:
+      rezConsts::bTipoPrecioL = true;
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstPrecios"));
+        lista->setCurrentItem(lista->topLevelItem(1));
+        QTest::keyClick(lista, Qt::Key_Return);
+      });
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      break;
+    case CajaNiveles: {
+      const int i = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+      break;
+    }
+    case ListaPrecios:
+      frm->mnuPrecio2->trigger();
+      break;
+    case Unidad:
+      frm->CambiaUnidad(paquete);
+      break;
+    case ComisionTarjeta:
+      frm->PagoconTarjeta1->trigger();
+      break;
+    case Promocion:
+    case DescuentoTicket:
+      break;
+    }
+    cuadra(*frm);
+    QCOMPARE(frm->rTotal, *Currency::parse(total));
+    QCOMPARE(frm->rSubtotal, *Currency::parse(subtotal));
+    QCOMPARE(frm->rIva, *Currency::parse(iva));
+
+    const testenv::Figuras mostradas = testenv::FigurasDe(*frm);
+    const int venta = testenv::CobraEnEfectivo(*frm);
+    QCOMPARE(testenv::DescuadresGuardados(venta, mostradas), QStringList{});
+  }
+
+  // The member's discount goes with the member: the next walk-in sale, or the same ticket once
+  // the customer or the card is gone, or a new ticket, pays the catalogue price.
+  void descuentoSeVaConElCliente_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("tras cobrar") << "cobra";
+    QTest::newRow("quitar cliente") << "quita";
+    QTest::newRow("quitar tarjeta") << "tarjeta";
+    QTest::newRow("ticket nuevo") << "nuevo";
+  }
+  void descuentoSeVaConElCliente()
+  {
+    QFETCH(QString, como);
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("18.525"));
+    if (como == QStringLiteral("cobra")) {
+      testenv::CobraEnEfectivo(*frm);
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    } else if (como == QStringLiteral("quita")) {
+      frm->btnClearCliente->click();
+    } else if (como == QStringLiteral("tarjeta")) {
+      frm->mnuBorrarTarjeta->trigger();
+    } else {
+      frm->mnuNuevaVenta->trigger();
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    }
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    QCOMPARE(frm->rTotal, c("19.50"));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Descuento, Currency());
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
+    cuadra(*frm);
+  }
+
+  // Another customer by credential (F8) prices the ticket with that customer's discount.
+  // A promotion that lapses gives the line back the cashier's own discount: 10 % on a tuna,
+  // two of them in a 2-for-1, back to one with F7: the one tuna is 17.55 again.
+  void promocionQueCaducaConservaElDescuentoManual()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    const int atun = Valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}})
+                         .toInt();
+    Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                           "fechafin, horaini, horafin) VALUES (901, 2, 1, 0, 0, :d, :h, '00:00', '23:59')"),
+            {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                           "SELECT 901, clave, unidade, 19.50, 0 FROM articulos WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    testenv::TecleaNumero(QStringLiteral("10"));
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
+    testenv::TecleaNumero(QStringLiteral("2"));
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(frm->rTotal.toSqlText(), c("19.50").toSqlText());
+    testenv::TecleaNumero(QStringLiteral("1"));
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, c("10"));
+    QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
+    cuadra(*frm);
+  }
+
+  // A line sold by the pack of 6 keeps the pack's price at every level, as scanning the pack's
+  // code at that level prices it (one article, unit and level: one price), and "Cobrar al
+  // costo" charges the pack's six pieces.
+  void nivelEnRenglonDePaquete_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("escaneado en el nivel 2") << "escanea" << "464.00";
+    QTest::newRow("caja de niveles") << "caja" << "464.00";
+    QTest::newRow("lista de precios") << "lista" << "464.00";
+    QTest::newRow("cobrar al costo") << "costo" << "72.00";   // 12.00 a piece
+  }
+  void nivelEnRenglonDePaquete()
+  {
+    QFETCH(QString, como);
+    QFETCH(QString, total);
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 17, ult_costo = 12 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 464) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    const QString codigo = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :c AND "
+                                                "unidad_equi = :u AND cantidad_base = 6"),
+                                 {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}})
+                               .toString()
+                               .trimmed();
+    QVERIFY(!codigo.isEmpty());
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas();
+    auto nivel2 = [&] {
+      const int i = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+    };
+    if (como == QLatin1String("escanea")) nivel2();
+    testenv::Escanea(*frm, codigo);
+    QCOMPARE(frm->rTotal, c("464"));
+    if (como == QLatin1String("caja")) nivel2();
+    if (como == QLatin1String("lista")) frm->mnuPrecio2->trigger();
+    if (como == QLatin1String("costo")) frm->mnuCobrarAlCosto->trigger();
+    cuadra(*frm);
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+  }
+
+  void otroClientePorCredencial()
+  {
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
+    Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'CRED-XC', descuento = 10, vencimcreden = :v "
+                           "WHERE nombre = 'XOCHILT CASAS CHAVEZ'"),
+            {{QStringLiteral("v"), QDate::currentDate().addDays(30)}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("37.05"));
+    DialogTester::queueInput(QStringLiteral("CRED-XC"));
+    testenv::Pulsa(*frm, Qt::Key_F8);
+    QCOMPARE(frm->txtDescuento->text(), QStringLiteral("10.00%"));
+    QCOMPARE(frm->rTotal, c("35.10"));
+    cuadra(*frm);
+  }
+
+  // A level refused (switched off) leaves the box on the level it showed, also when the
+  // customer's search had moved it, and new lines keep that level's price.
+  void nivelRechazadoVuelveAlMostrado()
+  {
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio4Active"), QStringLiteral("0"));
+    const int refresco = testenv::ClaveDe(kRefresco);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 80, precio4 = 40 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm, 2);
+    QCOMPARE(frm->NivelSeleccionado(), 2);
+    const int costo = frm->cmbPrecio->findData(4);
+    frm->cmbPrecio->setCurrentIndex(costo);
+    emit frm->cmbPrecio->activated(costo);
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Tipo de Precio: El tipo de precio seleccionado es inválido.")});
+    QCOMPARE(frm->NivelSeleccionado(), 2);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(80));
+  }
+
+  // A return refunds each line at the discount it was sold with: neither the ticket-total
+  // discount its quantities reach nor a promotion pass after a deletion changes it.
+  void devolucionConservaElDescuentoVendido()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) VALUES (10, 4, 0, :d, :h)"),
+            {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz),
+                                                        QStringLiteral("3*") + testenv::CodigoDe(kAtun)});
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ventasdet WHERE venta = :v AND descuento = 4"),
+                   {{QStringLiteral("v"), v.venta}})
+                 .toInt(),
+             2);
+    // The pencils sold without it (the row came after them): their return refunds them at 0 %,
+    // although the return's quantities reach the row today.
+    Ejecuta(QStringLiteral("UPDATE ventasdet SET descuento = 0 WHERE venta = :v AND orden = 0"), {{QStringLiteral("v"), v.venta}});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, Currency());
+    QCOMPARE(frm->CurrentTicket->Items(1)->Descuento, Currency(4));
+    frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, Currency(4));
+    // More tuna than are left is refused by the sold line's own remainder.
+    TArticuloItem* atun = frm->CurrentTicket->Items(0);
+    atun->Cantidad = Currency(4);
+    frm->PreciaRenglon(*atun);
+    DialogTester::clear();
+    QVERIFY(!frm->ValidaCantidadDevolucion());
+    QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Error: El máximo a devolver para ") + kAtun +
+                                              QStringLiteral(" es: 3")});
+    QCOMPARE(atun->Descuento, Currency(4));
+    cuadra(*frm);
+  }
+
+  // With the third level's caption blank the box's third entry is the fourth level: choosing it
+  // charges precio4, never precio3, and "Lista de Precios" offers no third level.
+  void nivelesConCaptionVacio()
+  {
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio3"), QString());
+    for (const char* n : {"Precio2Active", "Precio3Active", "Precio4Active"})
+      ini(QStringLiteral("CaptionPrecios"), QLatin1String(n), QStringLiteral("1"));
+    const int refresco = testenv::ClaveDe(kRefresco);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 85, precio2 = 80, precio3 = 70, precio4 = 40 WHERE clave = :c"),
+            {{QStringLiteral("c"), refresco}});
+    auto frm = testenv::AbreVentas();
+    const QString costo = ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+                              .ReadString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio4"), QString());
+    QVERIFY(!costo.isEmpty());
+    QCOMPARE(frm->cmbPrecio->count(), 3);
+    QCOMPARE(frm->cmbPrecio->itemText(2), costo);
+    QVERIFY(!frm->mnuPrecio3->isVisible());
+    QCOMPARE(frm->mnuPrecio4->text(), costo);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+
+    frm->cmbPrecio->setCurrentIndex(2);
+    emit frm->cmbPrecio->activated(2);
+    QCOMPARE(frm->iPrecio, 4);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 4);
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(40));
+    // A code typed now is priced at the level shown, too.
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->rTotal, Currency(80));
+    frm->mnuPrecio2->trigger();
+    QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, Currency(80));
+    cuadra(*frm);
+  }
+
+  // F3 on a line priced by quantity tiers keeps the price typed (and a quantity change then
+  // prices the line by its tiers again).
+  void precioManualEnRenglonConEscalas()
+  {
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 900, clave, unidade FROM articulos "
+                           "WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(900, 10, 1, 999, 0)"));
+    rezConsts::bTipoPrecioM = true;
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r->IsMultiPrecio);
+    QCOMPARE(r->Precio, Currency(10));
+    testenv::TecleaNumero(QStringLiteral("25"));
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(r->Precio, Currency(25));
+    QCOMPARE(frm->rTotal, Currency(25));
+    cuadra(*frm);
+  }
+
+  // A return built with Ctrl+C refunds what was paid: two 6-packs sold at 103.50 less 10 %
+  // (186.30) come back in their unit, at their sold price and discount after a price rise,
+  // the stock gets the 12 pieces and the sold line is returned whole. The copy asks the
+  // return's privilege.
+  void devolucionCopiadaReembolsaLoPagado()
+  {
+    const int refresco = testenv::ClaveDe(kRefresco);
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, 103.50) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    const QString codigo = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :c AND "
+                                                "unidad_equi = :u AND cantidad_base = 6"),
+                                 {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}})
+                               .toString()
+                               .trimmed();
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("2*") + codigo);
+    testenv::TecleaNumero(QStringLiteral("10"));
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal, c("186.30"));
+    const int venta = testenv::CobraEnEfectivo(*frm);
+    Ejecuta(QStringLiteral("UPDATE precios SET precio = 120 WHERE articulo = :c AND unidad = :u"),
+            {{QStringLiteral("c"), refresco}, {QStringLiteral("u"), paquete}});
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 21 WHERE clave = :c"), {{QStringLiteral("c"), refresco}});
+    const Currency antes = testenv::Existencia(testenv::CodigoDe(kRefresco));
+
+    testenv::PreparaDevolucion(*frm, venta);
+    // What Ctrl+C does once the sale is chosen.
+    frm->CopiaVenta(QString::number(venta));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->ClaveUnidad, paquete);
+    QCOMPARE(r->Cantidad, Currency(2));
+    QCOMPARE(r->Descuento, c("10"));
+    QCOMPARE(frm->rTotal, c("186.30"));
+    cuadra(*frm);
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+    DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+    frm->mnuPagar->trigger();
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)")), c("186.30"));
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :v AND juego = 0"),
+                    {{QStringLiteral("v"), venta}}),
+             Currency(2));
+    QCOMPARE(testenv::Existencia(testenv::CodigoDe(kRefresco)) - antes, Currency(12));
+  }
+
+  // Ctrl+C in a return makes the return: a cashier without the return's privilege (M03)
+  // needs a supervisor, and a refusal copies nothing.
+  void copiaEnDevolucionPideElPrivilegio()
+  {
+    Ejecuta(QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
+                           "VALUES (2, 'CAJERA', 'x', 'CAJERA', 2, 'A')"));
+    for (const char* p : {"V07", "M03", "M06"})
+      Ejecuta(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (2, :p, '')"),
+              {{QStringLiteral("p"), QString::fromLatin1(p)}});
+    auto vendedor = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*vendedor, {testenv::CodigoDe(kAtun)});
+    vendedor.reset();
+    auto frm = testenv::AbreVentas(true, 2);
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("DEVOLUCION"));
+    Ejecuta(QStringLiteral("DELETE FROM privilegios WHERE usuario = 2 AND clave = 'M03'"));
+    frm->CurrentTicket->Clear();
+    DialogTester::clear();
+    QString primero;
+    DialogTester::queueModal([&primero](QDialog& d) {
+      primero = d.objectName();
+      d.reject();
+    });
+    testenv::Pulsa(*frm, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(primero, QStringLiteral("frmAutoriza"));
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+  }
+
+  // A return is recorded against the sold line it gives back, also after an earlier line of
+  // the return was deleted: the sold tuna take the return, the pencils stay whole, and the
+  // cancellation of the sale gives back exactly what the customer still holds.
+  void devolucionContraElRenglonVendido_data()
+  {
+    QTest::addColumn<bool>("copia");   // the lines copied into the return (Ctrl+C), not loaded
+    QTest::newRow("renglones cargados") << false;
+    QTest::newRow("venta copiada") << true;
+  }
+  void devolucionContraElRenglonVendido()
+  {
+    QFETCH(bool, copia);
+    auto frm = testenv::AbreVentas();
+    const QString lapiz = testenv::CodigoDe(kLapiz);
+    const QString atun = testenv::CodigoDe(kAtun);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + lapiz, QStringLiteral("3*") + atun});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    if (copia) {
+      // The ticket emptied and the sale copied in again, as the copy command does.
+      frm->CurrentTicket->Clear();
+      frm->CopiaVenta(QString::number(v.venta));
+    }
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Articulo.trimmed(), kAtun);
+    // One tuna comes back: F7 on it, then the return saved (F2 and its question).
+    frm->CurrentTicket->FocusedItem = frm->CurrentTicket->Items(0);
+    frm->SeleccionaRenglon();
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 1;
+      return int(QDialog::Accepted);
+    });
+    frm->mnuCantidad->trigger();
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(1));
+    DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+    DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+    frm->mnuPagar->trigger();
+
+    auto devuelto = [&](const QString& desc) {
+      return dinero(QStringLiteral("SELECT d.devolucion FROM ventasdet d JOIN articulos a ON a.clave = d.articulo "
+                                   "WHERE d.venta = :v AND d.juego = 0 AND a.desc_larga = :d"),
+                    {{QStringLiteral("v"), v.venta}, {QStringLiteral("d"), desc}});
+    };
+    QCOMPARE(devuelto(kLapiz), Currency());
+    QCOMPARE(devuelto(kAtun), Currency(1));
+    QCOMPARE(Valor(QStringLiteral("SELECT ventareforden FROM ventasdet WHERE venta = (SELECT MAX(clave) FROM ventas)")).toInt(),
+             1);
+
+    const Currency lapices = testenv::Existencia(lapiz);
+    const Currency atunes = testenv::Existencia(atun);
+    QVERIFY(CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, v.venta, QStringLiteral("TICKET"),
+                                       frm->Config.cveAlmacenTrabajo));
+    QCOMPARE(testenv::Existencia(lapiz) - lapices, Currency(5));
+    QCOMPARE(testenv::Existencia(atun) - atunes, Currency(2));
+  }
+
+  // A customer given by credential (F8) after the first line stays with the open ticket: the
+  // screen opened again, as after a restart, shows the ticket with its customer.
+  void clientePorCredencialVuelveConElTicket()
+  {
+    const int socio = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}).toInt();
+    Ejecuta(QStringLiteral("UPDATE clientes SET credencial = 'SOCIO0001', vencimcreden = :v WHERE clave = :c"),
+            {{QStringLiteral("v"), QDate::currentDate().addDays(30)}, {QStringLiteral("c"), socio}});
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+      testenv::Pulsa(*frm, Qt::Key_F8);
+      QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    QCOMPARE(frm->txtCliente->text(), kSocio);
+  }
+
+  // A mixed day built through the screens, with the drawer the cashier physically holds kept
+  // beside it: opening cash, a deposit, sales in cash, by card, half and half, on credit, a
+  // layaway, a return, a cancelled sale, a card ticket converted to an invoice, a withdrawal,
+  // a card cash-out with its commission, a sale in dollars and one with a voucher, both with
+  // change in pesos. The cut counted as that drawer (pesos and dollars in their boxes) differs
+  // by 0, the voucher is the cut's voucher line, the dollars its dollar line, and the
+  // withdrawal watcher's drawer is the cut's.
+  void diaMixtoCuadraConElCajon()
+  {
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    ini(QStringLiteral("Config"), QStringLiteral("ComisionRetiroTarjeta"), QStringLiteral("2"));
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 17.5 WHERE modo = 'DOLARES'"));
+    // The day starts after the last cut of the register.
+    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-1);
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    struct {
+      Currency pesos, dolares, vales;
+    } cajon;
+    const QString atun = testenv::CodigoDe(kAtun);   // 19.50
+
+    // Opening cash and a deposit.
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    cajon.pesos += Currency(500);
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("200"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    cajon.pesos += Currency(200);
+
+    auto frm = testenv::AbreVentas();
+    // Cash: 39.00 paid with 50.00.
+    testenv::Escanea(*frm, QStringLiteral("2*") + atun);
+    Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+    QCOMPARE(cambio, c("11"));
+    cajon.pesos += Currency(50) - cambio;
+    const int ventaEfectivo = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    // Card.
+    testenv::Escanea(*frm, atun);
+    cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("4321")}});
+    // Half and half: 40.00 in cash, the rest by card.
+    testenv::Escanea(*frm, QStringLiteral("4*") + atun);
+    QCOMPARE(frm->rTotal, c("78"));
+    cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("40"), {}}, {QStringLiteral("TARJETA"), {}, QStringLiteral("9876")}});
+    cajon.pesos += Currency(40);
+    // Credit, to the member.
+    eligeSocio(*frm);
+    testenv::Escanea(*frm, QStringLiteral("3*") + atun);
+    cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM xcobrar WHERE venta = (SELECT MAX(clave) FROM ventas)")).toInt(), 1);
+    // A layaway for the member: 100.00 of advance in cash.
+    // The till's document chooser offers no layaway: the kind is set as the till's other tests
+    // set one.
+    eligeSocio(*frm);
+    frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+    frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    testenv::Escanea(*frm, QStringLiteral("10*") + atun);
+    cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("100"), {}}});
+    cajon.pesos += Currency(100);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe) FROM ApartadosAbonoGeneral WHERE fechahora > :i"),
+                    {{QStringLiteral("i"), inicio}}),
+             Currency(100));
+    // A return of one tuna of the cash sale: 19.50 handed back.
+    testenv::Devuelve(*frm, ventaEfectivo, {Currency(1)});
+    cajon.pesos -= c("19.50");
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)")), c("19.50"));
+    // A sale cancelled: its cash goes back to the customer.
+    {
+      const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("3*") + atun});
+      DialogTester::queueModal([v](QDialog& d) {
+        auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+        testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+        testenv::escribe(dlg.txtNumero, QString::number(v.numero));
+        testenv::clic(dlg.btnAceptar);
+      });
+      DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+      testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), v.venta}}).toString(),
+               QStringLiteral("C"));
+    }
+    // A card ticket converted to an invoice: the ticket cancelled beside the new invoice.
+    testenv::Escanea(*frm, QStringLiteral("2*") + atun);
+    cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("1111")}});
+    testenv::RenumeraComprobante(dm::dmDatos->sqlBase, Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt(),
+                                 QStringLiteral("F"));
+    // A withdrawal and a card cash-out of 200.00 at 2 %: the commission goes on the card.
+    Retiros::TContexto contexto;
+    contexto.iCaja = 1;
+    contexto.iUsuario = 1;
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("300"));
+    QVERIFY(Retiros::mnuRetirarClick(contexto));
+    cajon.pesos -= Currency(300);
+    respondeImporte(QStringLiteral("txtImporte"), QStringLiteral("200"));
+    QVERIFY(Retiros::mnuRetirosconTarjetaClick(contexto));
+    cajon.pesos -= Currency(200);
+    // 97.50 paid with 10 dollars at 17.50: 77.50 of change in pesos.
+    testenv::Escanea(*frm, QStringLiteral("5*") + atun);
+    cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+    QCOMPARE(cambio, c("77.50"));
+    cajon.dolares += Currency(10);
+    cajon.pesos -= cambio;
+    // 58.50 paid with a 100.00 voucher: 41.50 of change in pesos, the voucher kept whole.
+    testenv::Escanea(*frm, QStringLiteral("3*") + atun);
+    cambio = cobra(*frm, {{QStringLiteral("VALES"), QStringLiteral("100"), QStringLiteral("0077")}});
+    QCOMPARE(cambio, c("41.50"));
+    cajon.vales += Currency(100);
+    cajon.pesos -= cambio;
+    frm.reset();
+    QCOMPARE(cajon.pesos, c("240.50"));
+
+    // The withdrawal watcher's drawer, up to now.
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    const QDateTime fin = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(1);
+    const Currency vigilante =
+        ValuesInBoxUnit::CalculaEfectivoCaja(dm::dmDatos->sqlBase, 1, fin.date(), inicio.time(), fin.time().addSecs(1));
+
+    // The cut, counted as the drawer.
+    CorteLote::Ahora = [fin] { return fin; };
+    {
+      CorteCaja::TfrmCorteCaja w;
+      testenv::muestra(&w);
+      const QList<int> conteo = billetes(cajon.pesos);
+      for (int i = 0; i < conteo.size(); ++i) {
+        QLineEdit* e = w.grpBilletes->Caja(i + 1);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(conteo[i]));
+      }
+      w.grpBilletes->txtDolares->setFocus();
+      w.grpBilletes->txtDolares->selectAll();
+      QTest::keyClicks(w.grpBilletes->txtDolares, QStringLiteral("10"));
+      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([](QDialog& d) {
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(w.btnDoCorteZ);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      QCOMPARE(w.txtDiferencia->text(), QStringLiteral("0.00"));
+      QCOMPARE(w.lblDolares->text(), CorteCajaTypes::TextoImporte(cajon.dolares));
+      QCOMPARE(w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(cajon.vales));
+      // The drawer in pesos, the dollars at 17.50.
+      QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(cajon.pesos + c("175")));
+      QCOMPARE(vigilante, cajon.pesos + c("175"));
+    }
+    QCOMPARE(Valor(QStringLiteral("SELECT CAST(ImporteSistema AS VARCHAR(20)) || '|' || CAST(Diferencia AS VARCHAR(20)) "
+                                  "|| '|' || CAST(Dolares AS VARCHAR(20)) FROM CORTEUSUARIOS"))
+                 .toString(),
+             QStringLiteral("415.5000|0.0000|10.0000"));
+    QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+  }
+  // A sale counted by one cut and cancelled after it: the cashier hands its money back out of
+  // the drawer as it was paid (the cash, or the voucher whole against the change given for it,
+  // which comes back), and the next cut counts that outflow. Counted as the drawer it
+  // physically holds, that cut differs by 0, and the withdrawal watcher's drawer is the same.
+  void cancelacionDeUnCorteAnterior_data()
+  {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("importe");
+    QTest::newRow("efectivo") << "EFECTIVO" << "50";
+    QTest::newRow("vale con cambio") << "VALES" << "100";
+  }
+  void cancelacionDeUnCorteAnterior()
+  {
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    const auto pool = qScopeGuard([] {
+      QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = nullptr;
+    });
+    struct {
+      Currency pesos, vales;
+    } cajon;
+    // The cut of box 1 on the machine's clock, counted as the drawer's pesos: its difference
+    // and its voucher line.
+    auto corte = [&cajon](QString& diferencia, QString& vales) {
+      CorteCaja::TfrmCorteCaja w;
+      testenv::muestra(&w);
+      const QList<int> conteo = billetes(cajon.pesos);
+      for (int i = 0; i < conteo.size(); ++i) {
+        QLineEdit* e = w.grpBilletes->Caja(i + 1);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(conteo[i]));
+      }
+      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([](QDialog& d) {
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(w.btnDoCorteZ);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      diferencia = w.txtDiferencia->text();
+      vales = w.lblPagosVales->text();
+    };
+
+    // The shift opened a moment ago, in a second of its own.
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+    const bool abierta = EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false);
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+    QVERIFY(abierta);
+    cajon.pesos += Currency(500);
+    auto frm = testenv::AbreVentas();
+    // 39.00 of tuna, paid in cash or with a 100.00 voucher.
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    const Currency cambio = cobra(*frm, {{tipo, importe, tipo == QLatin1String("VALES") ? QStringLiteral("0077") : QString()}});
+    QCOMPARE(cambio, Currency(*Currency::parse(importe)) - c("39"));
+    if (tipo == QLatin1String("VALES"))
+      cajon.vales += Currency(100);
+    else
+      cajon.pesos += *Currency::parse(importe);
+    cajon.pesos -= cambio;
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+
+    QString diferencia, vales;
+    corte(diferencia, vales);
+    QCOMPARE(diferencia, QStringLiteral("0.00"));
+    QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
+
+    // The drawer leaves with the cut; the next shift opens with 300.00.
+    cajon = {};
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("300"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    cajon.pesos += Currency(300);
+    // The sale is cancelled: the customer gets back what was paid and gives back the change.
+    DialogTester::queueModal([numero](QDialog& d) {
+      auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+      testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+      testenv::escribe(dlg.txtNumero, QString::number(numero));
+      testenv::clic(dlg.btnAceptar);
+    });
+    DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+    testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
+             QStringLiteral("C"));
+    if (tipo == QLatin1String("VALES"))
+      cajon.vales -= Currency(100);
+    else
+      cajon.pesos -= *Currency::parse(importe);
+    cajon.pesos += cambio;
+    frm.reset();
+
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+        dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+        QTime::currentTime().addSecs(2));
+    QCOMPARE(vigilante, cajon.pesos);
+    corte(diferencia, vales);
+    QCOMPARE(diferencia, QStringLiteral("0.00"));
+    QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
+    QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasCuadre)
+#include "tst_VentasCuadre.moc"

@@ -1,0 +1,360 @@
+// The sales screen's pricing of the ticket lines: the card-payment switch in its two modes,
+// the price-level box and menu, and the unit change of the focused line, with what each
+// leaves in the open-ticket rows.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/motor/MotorPrecios.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasRejilla.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+using money::Currency;
+using ui::DialogTester;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+ini::TIniFile config() { return ini::TIniFile(rezConsts::ArchivoConfiguracion()); }
+
+Currency precioArticulo(int clave, int nivel)
+{
+  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("SELECT precio%1 FROM articulos WHERE clave = :c").arg(nivel));
+  return sql.p(QStringLiteral("c"), clave).Abre().Fields(0).AsCurrency();
+}
+
+Currency precioUnidad(int clave, int unidad)
+{
+  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"));
+  return sql.p(QStringLiteral("a"), clave).p(QStringLiteral("u"), unidad).Abre().Fields(0).AsCurrency();
+}
+
+int unidad(const QString& nombre)
+{
+  return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = :n"))
+      .p(QStringLiteral("n"), nombre)
+      .Escalar()
+      .toInt();
+}
+
+Currency guardado(const Ventas::TfrmVentas& frm, const TArticuloItem& r, const QString& columna)
+{
+  return *Currency::parse(testenv::ColumnaGuardada(frm, r, columna));
+}
+
+// Every open-ticket row of the screen's ticket has this value in the column.
+QStringList columnaDelTicket(const Ventas::TfrmVentas& frm, const QString& columna)
+{
+  db::TSql sql(dm::dmDatos->sqlBase, QStringLiteral("SELECT %1 FROM ventasareas WHERE ticket = :t AND caja = :c "
+                                                    "AND usuario = :u ORDER BY orden")
+                                         .arg(columna));
+  QStringList r;
+  for (db::TZQuery& q = sql.p(QStringLiteral("t"), frm.CurrentTicket->Ticket)
+                            .p(QStringLiteral("c"), frm.iCaja)
+                            .p(QStringLiteral("u"), frm.iUsuario)
+                            .Abre();
+       !q.Eof(); q.Next())
+    r << q.Fields(0).AsString().trimmed();
+  return r;
+}
+
+void eligeNivel(Ventas::TfrmVentas& frm, int nivel)
+{
+  frm.cmbPrecio->setCurrentIndex(nivel - 1);
+  emit frm.cmbPrecio->activated(nivel - 1);
+}
+
+const QString kCerveza = QStringLiteral("CERVEZA CLARA%LATA%");
+
+} // namespace
+
+class TestVentasPrecios : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+
+  void cleanup()
+  {
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = Currency();
+    rezConsts::sCodigoServicioEntrega.clear();
+    rezConsts::bEnableComisionTarjeta = false;
+    testenv::CierraDemo(folder_);
+  }
+
+  void pagoConTarjetaModo0()
+  {
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::bEnableComisionTarjeta = true;
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    const Currency pa = a->Precio, pb = b->Precio;
+
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F12, Qt::ControlModifier);
+    QVERIFY(frm->CurrentTicket->IsPagoTarjeta);
+    QVERIFY(frm->mnuPagoTarjeta->isChecked());
+    QCOMPARE(a->Precio, pa.multiply(c("1.035"), money::RoundingMode::Down));
+    QCOMPARE(b->Precio, pb.multiply(c("1.035"), money::RoundingMode::Down));
+    QCOMPARE(a->Importe, a->Precio * 2);
+    QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"1", "1"}));
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("ComisionTarjeta")), c("3.5"));
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("precio")), a->Precio);
+    QCOMPARE(guardado(*frm, *a, QStringLiteral("PrecioOriginal")), pa);
+
+    frm->mnuPagoTarjeta->trigger();
+    QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
+    QVERIFY(!frm->mnuPagoTarjeta->isChecked());
+    QCOMPARE(a->Precio, pa);
+    QCOMPARE(b->Precio, pb);
+    QCOMPARE(frm->rTotal, pa * 2 + pb);
+    QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"0", "0"}));
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("ComisionTarjeta")), Currency());
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("precio")), pb);
+  }
+
+  void pagoConTarjetaModo1()
+  {
+    rezConsts::iTipoCobroComision = 1;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza));
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    const Currency pa = a->Precio;
+    testenv::clicFila(frm->lstArticulos, 0, 3);
+
+    frm->mnuPagoTarjetaClick();
+    QCOMPARE(frm->CurrentTicket->Count(), 3);
+    QVERIFY(frm->ServicioComisionItem);
+    QCOMPARE(frm->ServicioComisionItem->Codigo, QStringLiteral("9101"));
+    QCOMPARE(a->Precio, pa);   // no commission on the lines in this mode
+    QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"1", "1", "1"}));
+
+    // The cashier was on the first line; the service line goes and the others stay.
+    frm->CurrentTicket->FocusedItem = a;
+    frm->mnuPagoTarjetaClick();
+    QVERIFY(!frm->ServicioComisionItem);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->Items(0), a);
+    QCOMPARE(frm->CurrentTicket->Items(1), b);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, a);
+    QCOMPARE(frm->lstArticulos->currentIndex().row(), 0);
+    QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"0", "0"}));
+  }
+
+  void nivelDesactivado_data()
+  {
+    QTest::addColumn<int>("nivel");
+    QTest::newRow("nivel 2") << 2;
+    QTest::newRow("nivel 3") << 3;
+    QTest::newRow("nivel 4") << 4;
+  }
+
+  void nivelDesactivado()
+  {
+    QFETCH(int, nivel);
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio%1Active").arg(nivel), false);
+    auto frm = testenv::AbreVentas();
+    QVERIFY(frm->cmbPrecio->count() >= 4);
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza));
+    const Currency antes = r->Precio;
+    eligeNivel(*frm, nivel);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El tipo de precio seleccionado es inválido."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Tipo de Precio"));
+    QCOMPARE(frm->cmbPrecio->currentIndex(), 0);
+    QCOMPARE(frm->iPrecio, 1);
+    QCOMPARE(r->Precio, antes);
+  }
+
+  void nivelEnLaCaja_data()
+  {
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<bool>("conPrecioDeCaja");
+    QTest::addColumn<bool>("precioDeCaja");   // otherwise the article's level price
+    // A box line has the box's price at every level, as scanning the box's code gives it.
+    QTest::newRow("nivel 2") << 2 << true << true;
+    QTest::newRow("nivel 1 con precio de la caja") << 1 << true << true;
+    QTest::newRow("nivel 1 sin precio de la caja") << 1 << false << false;
+  }
+
+  void nivelEnLaCaja()
+  {
+    QFETCH(int, nivel);
+    QFETCH(bool, conPrecioDeCaja);
+    QFETCH(bool, precioDeCaja);
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), true);
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza));
+    const int caja = unidad(QStringLiteral("CAJA"));
+    const Currency enCaja = precioUnidad(r->Clave, caja);
+    frm->CambiaUnidad(caja);
+    QCOMPARE(r->ClaveUnidad, caja);
+    QCOMPARE(r->Precio, enCaja);
+    if (nivel == 1) {
+      eligeNivel(*frm, 2);   // away from level 1 first
+      if (!conPrecioDeCaja)
+        db::TSql(dm::dmDatos->sqlBase, QStringLiteral("DELETE FROM precios WHERE articulo = :a AND unidad = :u"))
+            .p(QStringLiteral("a"), r->Clave)
+            .p(QStringLiteral("u"), caja)
+            .Ejecuta();
+    }
+    eligeNivel(*frm, nivel);
+    const Currency esperado = precioDeCaja ? enCaja : precioArticulo(r->Clave, nivel);
+    QCOMPARE(frm->iPrecio, nivel);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, nivel);
+    QCOMPARE(r->Precio, esperado);
+    QCOMPARE(r->PrecioOriginal, esperado);
+    QCOMPARE(guardado(*frm, *r, QStringLiteral("precio")), esperado);
+
+    // A quantity change afterwards keeps the level's price.
+    r->Cantidad = c("3");
+    frm->AplicaMultiPrecio(*r);
+    frm->Motor->AplicaDescuentoVolumen(*r);
+    frm->AplicaPrecio(*r);
+    frm->CalculaTotales();
+    QCOMPARE(r->Precio, esperado);
+    QCOMPARE(r->Importe, esperado * 3);
+  }
+
+  void nivelSinPrecio()
+  {
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), true);
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* sin = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
+    TArticuloItem* con = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE articulos SET precio3 = 0 WHERE clave = :c"))
+        .p(QStringLiteral("c"), sin->Clave)
+        .Ejecuta();
+    const Currency antes = sin->Precio;
+    eligeNivel(*frm, 3);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El artículo no tiene precio en el nivel seleccionado."));
+    QCOMPARE(sin->Precio, antes);
+    QCOMPARE(sin->Importe, antes * 2);
+    QCOMPARE(guardado(*frm, *sin, QStringLiteral("precio")), antes);
+    QCOMPARE(con->Precio, precioArticulo(con->Clave, 3));
+    QCOMPARE(frm->iPrecio, 3);
+  }
+
+  void unidadSinPrecio()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
+    const int paquete = unidad(QStringLiteral("PAQUETE"));
+    QVERIFY(r->EqManager().FindEqFromUnit(paquete));
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("DELETE FROM precios WHERE articulo = :a AND unidad = :u"))
+        .p(QStringLiteral("a"), r->Clave)
+        .p(QStringLiteral("u"), paquete)
+        .Ejecuta();
+    const Currency antes = r->Precio;
+    const QString nombre = r->NombreUnidad;
+    frm->CambiaUnidad(paquete);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El artículo no tiene precio en la unidad seleccionada."));
+    QCOMPARE(r->ClaveUnidad, r->UnidadBase);
+    QCOMPARE(r->NombreUnidad, nombre);
+    QCOMPARE(r->Precio, antes);
+    QCOMPARE(r->PrecioOriginal, antes);
+    QVERIFY(!r->IsEquivalencia);
+    QVERIFY(r->CodigoEq.isEmpty());
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("unidad")), nombre);
+    QCOMPARE(guardado(*frm, *r, QStringLiteral("precio")), antes);
+  }
+
+  void unidadYRegresoABase()
+  {
+    config().WriteBool(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), true);
+    config().WriteBool(QStringLiteral("MonederoElectronico"), QStringLiteral("ExclusionGeneral"), true);
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza), c("2"));
+    const int base = r->ClaveUnidad;
+    const int caja = unidad(QStringLiteral("CAJA"));
+    const QString codigoCaja = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT codigo FROM equivalencias "
+                                                                              "WHERE articulo = :a AND unidad_equi = :u"))
+                                   .p(QStringLiteral("a"), r->Clave)
+                                   .p(QStringLiteral("u"), caja)
+                                   .Escalar()
+                                   .toString()
+                                   .trimmed();
+
+    frm->CambiaUnidad(caja);
+    QCOMPARE(r->NombreUnidad, QStringLiteral("CAJA"));
+    QVERIFY(r->IsEquivalencia);
+    QVERIFY(r->IsExcluido);
+    QCOMPARE(r->CodigoEq, codigoCaja);
+    QCOMPARE(r->Cantidad, c("2"));   // the quantity is now counted in boxes
+    QCOMPARE(r->Precio, precioUnidad(r->Clave, caja));
+    QCOMPARE(r->PrecioBackup, r->Precio);
+    QCOMPARE(frm->Modelo->index(0, VentasRejilla::colCodigo).data().toString(), codigoCaja);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("IsEquivalencia")), QStringLiteral("1"));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("unidad")), QStringLiteral("CAJA"));
+
+    frm->CambiaUnidad(base);
+    QVERIFY(!r->IsEquivalencia);
+    QVERIFY(!r->IsExcluido);
+    QCOMPARE(r->Precio, precioUnidad(r->Clave, base));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("IsEquivalencia")), QStringLiteral("0"));
+
+    // A unit with its own exclusion row stays excluded even in the base unit.
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("INSERT INTO ArticulosExcluidosDE (articulo, unidad) VALUES (:a, :u)"))
+        .p(QStringLiteral("a"), r->Clave)
+        .p(QStringLiteral("u"), base)
+        .Ejecuta();
+    frm->CambiaUnidad(base);
+    QVERIFY(r->IsExcluido);
+  }
+
+  void menuListaDePrecios()
+  {
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), true);
+    config().WriteBool(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio3Active"), false);
+    auto frm = testenv::AbreVentas();
+    for (int i = 0; i < 4; ++i)
+      QCOMPARE((QList<QAction*>{frm->mnuPrecio1, frm->mnuPrecio2, frm->mnuPrecio3, frm->mnuPrecio4}[i])->text(),
+               frm->cmbPrecio->itemText(i));
+    const QFontMetrics fm(frm->cmbPrecio->font());
+    for (int i = 0; i < frm->cmbPrecio->count(); ++i)
+      QVERIFY(frm->cmbPrecio->view()->minimumWidth() >= fm.horizontalAdvance(frm->cmbPrecio->itemText(i)) + 6);
+
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(kCerveza));
+    const Currency p1 = r->Precio;
+    frm->mnuPrecio2->trigger();
+    QCOMPARE(r->Precio, precioArticulo(r->Clave, 2));
+    QCOMPARE(guardado(*frm, *r, QStringLiteral("precio")), r->Precio);
+    frm->mnuPrecio3->trigger();   // switched off: nothing happens
+    QCOMPARE(r->Precio, precioArticulo(r->Clave, 2));
+    frm->mnuPrecio1->trigger();
+    QCOMPARE(r->Precio, p1);
+
+    // A box takes the box's own price, at every level.
+    const int caja = unidad(QStringLiteral("CAJA"));
+    frm->CambiaUnidad(caja);
+    frm->mnuPrecio2->trigger();
+    QCOMPARE(r->Precio, precioUnidad(r->Clave, caja));
+    frm->mnuPrecio1->trigger();
+    QCOMPARE(r->Precio, precioUnidad(r->Clave, caja));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasPrecios)
+#include "tst_VentasPrecios.moc"

@@ -1,0 +1,738 @@
+// The sales screen's ticket grid: cell texts and colours, the unit items of the focused line,
+// the description search and its box, and weights from a scale behind a pseudo-terminal.
+#include "support/BasculaPrueba.h"
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+
+#include "catalogue/ArticuloBusq.h"
+#include "core/devices/BasculaUnit.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "fakes/SerialLink.h"
+#include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
+#include "sales/screen/Ventas.h"
+#include "sales/screen/VentasRejilla.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QSet>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+using money::Currency;
+using ui::DialogTester;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+ini::TIniFile config() { return ini::TIniFile(rezConsts::ArchivoConfiguracion()); }
+
+QString celda(Ventas::TfrmVentas& frm, int fila, int col)
+{
+  return frm.Modelo->index(fila, col).data().toString();
+}
+
+// What the grid's model tells its view, in order: "reset", "layout", "insert a-b",
+// "remove a-b", "change a-b" (rows).
+struct Avisos : QObject {
+  QStringList lista;
+  explicit Avisos(QAbstractItemModel* m)
+  {
+    auto rango = [this](const char* que, int a, int b) { lista << QStringLiteral("%1 %2-%3").arg(QLatin1String(que)).arg(a).arg(b); };
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { lista << QStringLiteral("reset"); });
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { lista << QStringLiteral("layout"); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [rango](const QModelIndex&, int a, int b) { rango("insert", a, b); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this, [rango](const QModelIndex&, int a, int b) { rango("remove", a, b); });
+    connect(m, &QAbstractItemModel::dataChanged, this,
+            [rango](const QModelIndex& a, const QModelIndex& b) { rango("change", a.row(), b.row()); });
+  }
+  // The notices that move rows, and the rows the changes touched.
+  QStringList estructura() const
+  {
+    QStringList r;
+    for (const QString& a : lista)
+      if (!a.startsWith(QLatin1String("change")))
+        r << a;
+    return r;
+  }
+  QSet<int> cambiadas() const
+  {
+    QSet<int> r;
+    for (const QString& a : lista)
+      if (a.startsWith(QLatin1String("change"))) {
+        const QStringList de = a.mid(7).split(QLatin1Char('-'));
+        for (int i = de[0].toInt(); i <= de[1].toInt(); ++i)
+          r << i;
+      }
+    return r;
+  }
+};
+
+QStringList textosAcciones(const QList<QAction*>& acciones)
+{
+  QStringList r;
+  for (QAction* a : acciones)
+    r << (a->isSeparator() ? QStringLiteral("|") : a->text());
+  return r;
+}
+
+} // namespace
+
+class TestVentasRejilla : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<testenv::BasculaPrueba> bascula_;
+
+  // The scale on the pseudo-terminal, opened as the main window opens it, with its weight
+  // shown; the screen created afterwards registers its callback.
+  void abreBascula(const QByteArray& frame)
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(frame, {{QStringLiteral("ShowBascula"), QStringLiteral("1")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+  }
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+
+  void cleanup()
+  {
+    bascula_.reset();
+    rezConsts::bMostrarArticulosSAT = false;
+    QLocale::setDefault(QLocale::c());
+    testenv::CierraDemo(folder_);
+  }
+
+  void textosDeLaRejilla_data()
+  {
+    QTest::addColumn<Currency>("existencia");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("con existencia") << c("12.5") << QStringLiteral("12.50");
+    QTest::newRow("sin existencia") << Currency() << QStringLiteral("CHECK");
+    QTest::newRow("existencia negativa") << c("-2") << QStringLiteral("CHECK");
+  }
+
+  void textosDeLaRejilla()
+  {
+    QFETCH(Currency, existencia);
+    QFETCH(QString, texto);
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%"));
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, codigo, c("2"));
+    QVERIFY(r);
+    r->Existencia = existencia;
+    r->Descuento = c("10");
+    frm->AplicaPrecio(*r);
+    frm->RepintaRenglon(r);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colExistencia), texto);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), codigo);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colArticulo), r->Articulo);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCantidad), QStringLiteral("2.00"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colUnidad), r->NombreUnidad);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colPrecio), QStringLiteral("22.00"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colDescuento), QStringLiteral("10.00%"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colPrecioNeto), QStringLiteral("19.80"));
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colImporte), QStringLiteral("39.60"));
+    QCOMPARE(celda(*frm, 0, 0), QString());
+    QCOMPARE(celda(*frm, 0, 1), QString());
+
+    // A line sold in another unit shows the code of that unit.
+    r->IsEquivalencia = true;
+    r->CodigoEq = QStringLiteral("CAJA-1");
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), QStringLiteral("CAJA-1"));
+  }
+
+  // A scan, a changed line and a deleted line reach the grid as that row inserted, changed
+  // or removed: never a reset or a new layout of every row, so a line costs the same on a
+  // long ticket as on a short one.
+  void laRejillaSigueAlTicketFilaPorFila_data()
+  {
+    QTest::addColumn<QString>("accion");
+    QTest::addColumn<QStringList>("estructura");
+    QTest::addColumn<QList<int>>("cambiadas");   // the rows that may be painted again
+    QTest::newRow("escanear") << "escanear" << QStringList{"insert 3-3"} << QList<int>{3};
+    QTest::newRow("cambiar cantidad") << "cantidad" << QStringList{} << QList<int>{1};
+    QTest::newRow("eliminar") << "eliminar" << QStringList{"remove 1-1"} << QList<int>{};
+    QTest::newRow("escanear otra vez el mismo") << "repetir" << QStringList{} << QList<int>{0};
+  }
+
+  void laRejillaSigueAlTicketFilaPorFila()
+  {
+    QFETCH(QString, accion);
+    QFETCH(QStringList, estructura);
+    QFETCH(QList<int>, cambiadas);
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("S"));
+    auto frm = testenv::AbreVentas();
+    const QStringList patrones = {QStringLiteral("CERVEZA CLARA%"), QStringLiteral("CERVEZA OSCURA%"),
+                                  QStringLiteral("ATUN%")};
+    QList<TArticuloItem*> lineas;
+    for (const QString& p : patrones)
+      lineas << testenv::AgregaRenglon(*frm, testenv::CodigoDe(p));
+    QVERIFY(!lineas.contains(nullptr));
+    const QString otro = testenv::CodigoDe(QStringLiteral("REFRESCO%"));
+    QVERIFY(!otro.isEmpty());
+    QCoreApplication::processEvents();
+
+    Avisos avisos(frm->Modelo);
+    if (accion == QLatin1String("escanear")) {
+      frm->txtCodigo->setText(otro);
+      QVERIFY(frm->AgregaArticulo());
+    } else if (accion == QLatin1String("cantidad")) {
+      lineas[1]->Cantidad = c("4");
+      frm->PreciaRenglon(*lineas[1]);
+    } else if (accion == QLatin1String("eliminar")) {
+      frm->EliminaArticulo(lineas[1], false);
+    } else {
+      frm->txtCodigo->setText(lineas[0]->Codigo);
+      QCOMPARE(frm->AgregaArticulo(), lineas[0]);
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(avisos.estructura(), estructura);
+    for (int fila : avisos.cambiadas())
+      QVERIFY2(cambiadas.contains(fila), qPrintable(avisos.lista.join(QLatin1String(", "))));
+    for (int fila : cambiadas)
+      QVERIFY2(avisos.cambiadas().contains(fila) || !estructura.isEmpty(), qPrintable(avisos.lista.join(QLatin1String(", "))));
+    // Every row shows its own line, in ticket order.
+    QCOMPARE(frm->Modelo->rowCount(), frm->CurrentTicket->Count());
+    for (int fila = 0; fila < frm->CurrentTicket->Count(); ++fila) {
+      const TArticuloItem* r = frm->CurrentTicket->Items(fila);
+      QCOMPARE(frm->Modelo->Renglon(fila), r);
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colCodigo), r->Codigo);
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colCantidad), ui::FormatCurr(QStringLiteral("#,##0.00"), r->Cantidad));
+      QCOMPARE(celda(*frm, fila, VentasRejilla::colImporte), ui::FormatCurr(QStringLiteral("#,##0.00"), r->Importe));
+    }
+  }
+
+  // Between a change of the ticket and the grid following it, a row shows its own line or
+  // nothing, never the line that moved into its place.
+  void unaFilaNoMuestraOtroRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* primera = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* segunda = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    QVERIFY(primera && segunda);
+    const QString codigoSegunda = segunda->Codigo;
+    frm->CurrentTicket->Remove(primera);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), QString());
+    QCOMPARE(celda(*frm, 1, VentasRejilla::colCodigo), codigoSegunda);
+    frm->RefrescaLista();
+    QCOMPARE(frm->Modelo->rowCount(), 1);
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCodigo), codigoSegunda);
+  }
+
+  // The description takes the width the other columns leave free, so no blank strip stays at
+  // the grid's right while a description is cut. It never goes below the width given to it,
+  // which is what closing the screen stores, not the width it filled.
+  void descripcionLlenaLaRejilla()
+  {
+    auto frm = testenv::AbreVentas();
+    QTreeView* vista = frm->lstArticulos;
+    QHeaderView* h = vista->header();
+    auto ocupado = [h] {
+      int suma = 0;
+      for (int c = 0; c < h->count(); ++c)
+        if (!h->isSectionHidden(c))
+          suma += h->sectionSize(c);
+      return suma;
+    };
+    const int dado = VentasRejilla::AnchoDado(*vista, VentasRejilla::colArticulo);
+    QCOMPARE(dado, 300);
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("MANGUERA PARA JARDIN%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QApplication::processEvents();
+    // At 1366 pixels the columns given leave about 150 pixels: the description has them.
+    QVERIFY2(h->sectionSize(VentasRejilla::colArticulo) > dado + 100,
+             qPrintable(QString::number(h->sectionSize(VentasRejilla::colArticulo))));
+    QCOMPARE(ocupado(), vista->viewport()->width());
+
+    // Another column widened takes its width from the description, down to the width given.
+    h->resizeSection(VentasRejilla::colCodigo, h->sectionSize(VentasRejilla::colCodigo) + 60);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+    h->resizeSection(VentasRejilla::colCodigo, 600);
+    QCOMPARE(h->sectionSize(VentasRejilla::colArticulo), dado);
+    h->resizeSection(VentasRejilla::colCodigo, 150);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+
+    // A narrower screen leaves the description its given width (the grid scrolls); a wider
+    // one gives it the room again.
+    frm->resize(900, frm->height());
+    QTRY_COMPARE(h->sectionSize(VentasRejilla::colArticulo), dado);
+    frm->resize(1366, frm->height());
+    QTRY_COMPARE(ocupado(), vista->viewport()->width());
+
+    // The cashier's drag gives the description a new width; closing stores only that.
+    h->resizeSection(VentasRejilla::colArticulo, 340);
+    QCOMPARE(VentasRejilla::AnchoDado(*vista, VentasRejilla::colArticulo), 340);
+    QCOMPARE(ocupado(), vista->viewport()->width());
+    frm->close();
+    const ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    QCOMPARE(ini.ReadInteger(QStringLiteral("CustomVentas"), QStringLiteral("wdArticulo"), 0), 340);
+  }
+
+  // A column too narrow for a new line's text is widened for it; the description keeps its width.
+  void columnaSeEnsanchaParaUnRenglonMasAncho()
+  {
+    auto frm = testenv::AbreVentas();
+    QHeaderView* h = frm->lstArticulos->header();
+    h->resizeSection(VentasRejilla::colCodigo, 20);
+    h->resizeSection(VentasRejilla::colImporte, 20);
+    h->resizeSection(VentasRejilla::colArticulo, 40);
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    QVERIFY(r);
+    r->IsEquivalencia = true;
+    r->CodigoEq = QStringLiteral("7501234567890");   // 13 digits
+    frm->PreciaRenglon(*r);
+    const QFontMetrics fm(frm->lstArticulos->font());
+    QVERIFY(h->sectionSize(VentasRejilla::colCodigo) > fm.horizontalAdvance(r->CodigoEq));
+    QVERIFY(h->sectionSize(VentasRejilla::colImporte) > fm.horizontalAdvance(celda(*frm, 0, VentasRejilla::colImporte)));
+    QCOMPARE(VentasRejilla::AnchoDado(*frm->lstArticulos, VentasRejilla::colArticulo), 40);
+    // A narrower line leaves the widths as they are.
+    const int ancho = h->sectionSize(VentasRejilla::colCodigo);
+    r->CodigoEq = QStringLiteral("1");
+    frm->PreciaRenglon(*r);
+    QCOMPARE(h->sectionSize(VentasRejilla::colCodigo), ancho);
+  }
+
+  void encabezadosYColores()
+  {
+    auto frm = testenv::AbreVentas();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    frm->CaptionsColumnas.clear();
+    frm->ColoresColumnas.clear();
+    const QStringList porOmision = {"Código",      "Articulo",  "Cantidad", "Unidad",    "Precio Unit.",
+                                    "Descuento",   "Precio Neto", "Importe", "Existencia"};
+    for (int col = 2; col <= 10; ++col)
+      QCOMPARE(frm->Modelo->headerData(col, Qt::Horizontal).toString(), porOmision.at(col - 2));
+    QVERIFY(!frm->Modelo->index(0, 3).data(Qt::BackgroundRole).isValid());
+
+    QStringList propios;
+    QList<QColor> colores;
+    for (int col = 0; col <= 10; ++col) {
+      propios << (col < 2 ? QString() : QStringLiteral("Col %1").arg(col));
+      colores << (col == 3 ? QColor(Qt::yellow) : QColor());
+    }
+    frm->CaptionsColumnas = propios;
+    frm->ColoresColumnas = colores;
+    QCOMPARE(frm->Modelo->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Col 4"));
+    QCOMPARE(frm->Modelo->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    QVERIFY(!frm->Modelo->index(0, 4).data(Qt::BackgroundRole).isValid());
+
+    // A line missing the CFDI data the invoice checks look for, while they show it.
+    frm->CurrentTicket->Items(0)->SatStates.Include(VentasTypes::arNoAssignedClaveSat);
+    frm->ArticuloRequerimientoSat = VentasTypes::arNoAssignedClaveSat;
+    frm->SystemStates.Include(Ventas::stMostrarArticulosSat);
+    rezConsts::bMostrarArticulosSAT = true;
+    for (int col : {3, 4})
+      QCOMPARE(frm->Modelo->index(0, col).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF7, 0xA7, 0x99));
+    rezConsts::bMostrarArticulosSAT = false;
+    QCOMPARE(frm->Modelo->index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+  }
+
+  void seleccionBajoCosto()
+  {
+    auto frm = testenv::AbreVentas();
+    frm->SelectionColor = QColor(Qt::white);
+    TArticuloItem* bajo = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* bien = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    bajo->PrecioOriginal = c("8");
+    bajo->Costo = c("9");
+    frm->AplicaPrecio(*bajo);
+
+    testenv::clicFila(frm->lstArticulos, 0, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, bajo);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Inactive, QPalette::Highlight), frm->ErrorPrecioColor);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Active, QPalette::Highlight), frm->ErrorPrecioColor);
+
+    testenv::clicFila(frm->lstArticulos, 1, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, bien);
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::white));
+    QCOMPARE(frm->lstArticulos->palette().color(QPalette::Active, QPalette::HighlightedText), frm->SelectionTextColor);
+  }
+
+  void unidadesDelRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()), QStringList{"N/A"});
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%LATA%")));
+    QCOMPARE(r->EqManager().Count(), 3);
+    QStringList nombres;
+    for (const auto& eq : r->EqManager().List())
+      nombres << eq->Nombre;
+
+    for (QMenu* menu : {frm->UnidadesPopupMenu, frm->mnuEquivalencias}) {
+      const QList<QAction*> a = menu->actions();
+      QCOMPARE(a.size(), 3);
+      for (int k = 0; k < 3; ++k) {
+        QCOMPARE(a[k]->text(), nombres[k]);
+        QCOMPARE(a[k]->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(k + 1)));
+        QCOMPARE(a[k]->data().toInt(), r->EqManager().Items(k)->Unidad);
+      }
+    }
+    const QString blancos = QStringLiteral("       ");
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()),
+             (QStringList{nombres[0] + blancos + "Ctrl+1", "|", nombres[1] + blancos + "Ctrl+2", "|",
+                          nombres[2] + blancos + "Ctrl+3"}));
+
+    // Ctrl+3 in the code box sells the line in the third unit.
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(r->ClaveUnidad, r->EqManager().Items(2)->Unidad);
+    QCOMPARE(r->NombreUnidad, nombres[2]);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+
+    // Without lines the toolbar goes back to its single item.
+    frm->CurrentTicket->Clear();
+    frm->RefrescaLista();
+    frm->lstArticulosChange();
+    QCOMPARE(textosAcciones(frm->EqToolbar->actions()), QStringList{"N/A"});
+    QVERIFY(frm->UnidadesPopupMenu->isEmpty());
+    QVERIFY(frm->mnuEquivalencias->isEmpty());
+  }
+
+  // The units offered follow the focused line, also when the line before offered the same
+  // units (the items on show are then kept) and when it offered others.
+  void lasUnidadesSiguenAlRenglon()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* lata = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA CERRO%LATA%")));
+    TArticuloItem* oscura = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* otra = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA LA BRAVA%LATA%")));
+    TArticuloItem* vino = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("VINO TINTO%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
+    QCOMPARE(lata->EqManager().Count(), 3);
+    QCOMPARE(otra->EqManager().Count(), 3);
+    QCOMPARE(oscura->EqManager().Count(), 2);
+    QCOMPARE(vino->EqManager().Count(), 1);
+
+    auto ofrece = [&frm](const TArticuloItem* r) {
+      QStringList barra;
+      for (int k = 0; k < r->EqManager().Count(); ++k) {
+        if (k > 0)
+          barra << QStringLiteral("|");
+        barra << r->EqManager().Items(k)->Nombre + QStringLiteral("       Ctrl+%1").arg(k + 1);
+      }
+      QCOMPARE(textosAcciones(frm->EqToolbar->actions()), barra);
+      for (QMenu* menu : {frm->UnidadesPopupMenu, frm->mnuEquivalencias}) {
+        const QList<QAction*> a = menu->actions();
+        QCOMPARE(a.size(), qsizetype(r->EqManager().Count()));
+        for (int k = 0; k < a.size(); ++k) {
+          QCOMPARE(a[k]->text(), r->EqManager().Items(k)->Nombre);
+          QCOMPARE(a[k]->data().toInt(), r->EqManager().Items(k)->Unidad);
+        }
+      }
+    };
+    for (int fila : {0, 1, 2, 3, 0, 2}) {
+      testenv::clicFila(frm->lstArticulos, fila, 3);
+      QCOMPARE(frm->CurrentTicket->FocusedItem, frm->CurrentTicket->Items(fila));
+      ofrece(frm->CurrentTicket->Items(fila));
+    }
+
+    // From one brand's can to the other's the units on show were the same: Ctrl+3 sells the
+    // focused line in the third unit, and leaves the other as it was.
+    const int unidadLata = lata->ClaveUnidad;
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(otra->ClaveUnidad, otra->EqManager().Items(2)->Unidad);
+    QCOMPARE(lata->ClaveUnidad, unidadLata);
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
+  }
+
+  void dobleClicEditaElArticulo_data()
+  {
+    QTest::addColumn<bool>("guarda");
+    QTest::addColumn<bool>("enCaja");
+    QTest::newRow("guardado") << true << false;
+    QTest::newRow("guardado en caja") << true << true;
+    QTest::newRow("cancelado") << false << false;
+  }
+
+  void dobleClicEditaElArticulo()
+  {
+    QFETCH(bool, guarda);
+    QFETCH(bool, enCaja);
+    auto frm = testenv::AbreVentas();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")), c("3"));
+    const QString antes = r->Articulo;
+    const int caja = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"))
+                         .Escalar()
+                         .toInt();
+    if (enCaja)
+      frm->CambiaUnidad(caja);
+    const Currency precioCaja = r->Precio;
+    int abierto = 0;
+    DialogTester::queueModalResult([&](QDialog&) {
+      abierto = 1;
+      // What the article window saves.
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE articulos SET desc_larga = 'CERVEZA NUEVA', precio1 = 30 "
+                                                    "WHERE clave = :c"))
+          .p(QStringLiteral("c"), r->Clave)
+          .Ejecuta();
+      return guarda ? ui::mrOk : ui::mrCancel;
+    });
+    testenv::dobleClicFila(frm->lstArticulos, 1, 3);
+    QCOMPARE(abierto, 1);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->Items(1), r);
+    QCOMPARE(r->Articulo, guarda ? QStringLiteral("CERVEZA NUEVA") : antes);
+    if (enCaja) {
+      QCOMPARE(r->ClaveUnidad, caja);
+      QVERIFY(r->IsEquivalencia);
+      QCOMPARE(r->Precio, precioCaja);
+    } else {
+      QCOMPARE(r->Precio, guarda ? Currency(30) : c("22"));
+    }
+    QCOMPARE(r->Cantidad, c("3"));
+    QCOMPARE(r->Importe, r->Precio * 3);
+  }
+
+  void flechasEnLaDescripcion()
+  {
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    frm->txtDescripcion->setFocus();
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Up);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, a);
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Down);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    QVERIFY(frm->txtDescripcion->hasFocus());
+  }
+
+  void letrasEnLaDescripcion_data()
+  {
+    QTest::addColumn<QString>("letraencodigo");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("con letras") << QStringLiteral("S") << QStringLiteral("ab-12 ñ");
+    QTest::newRow("sin letras") << QStringLiteral("N") << QStringLiteral("12");
+    QTest::newRow("sin valor") << QString() << QStringLiteral("12");
+  }
+
+  void letrasEnLaDescripcion()
+  {
+    QFETCH(QString, letraencodigo);
+    QFETCH(QString, queda);
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE config SET letraencodigo = :l"))
+        .p(QStringLiteral("l"), letraencodigo.isEmpty() ? QVariant() : QVariant(letraencodigo))
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    frm->txtDescripcion->setFocus();
+    fakes::Teclea(frm->txtDescripcion, QStringLiteral("ab-12 ñ"));
+    QCOMPARE(frm->txtDescripcion->text(), queda);
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Backspace);
+    QCOMPARE(frm->txtDescripcion->text(), queda.left(queda.size() - 1));
+  }
+
+  void busquedaPorDescripcion_data()
+  {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("elige");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::newRow("elegido") << QString() << true << Currency(1);
+    QTest::newRow("con cantidad") << QStringLiteral("5*") << true << Currency(5);
+    QTest::newRow("nada elegido") << QStringLiteral("5*") << false << Currency();
+  }
+
+  void busquedaPorDescripcion()
+  {
+    QFETCH(QString, caja);
+    QFETCH(bool, elige);
+    QFETCH(Currency, cantidad);
+    auto frm = testenv::AbreVentas();
+    testenv::AseguraTicket(*frm);
+    frm->txtCodigo->setText(caja);
+    QString buscado, elegido;
+    DialogTester::queueModal([&](QDialog& dlg) {
+      auto& picker = static_cast<ArticuloBusq::TfrmArticuloBusq&>(dlg);
+      buscado = picker.sArticulo;
+      if (!elige) {
+        picker.reject();
+        return;
+      }
+      picker.chkDescrip->setChecked(true);
+      picker.txtDescripBusq->setText(QStringLiteral("CERVEZA OSCURA"));
+      testenv::clic(picker.btnBuscar);
+      picker.lstArticulos->setFocus();
+      picker.lstArticulos->setCurrentIndex(
+          picker.lstArticulos->model()->index(0, ArticuloBusq::TArticulosGridModel::colCodigo));
+      elegido = picker.lstArticulos->currentIndex().data().toString();
+      testenv::clic(picker.btnSeleccionar);
+    });
+    frm->txtDescripcion->setFocus();
+    fakes::Teclea(frm->txtDescripcion, QStringLiteral("cerveza "));
+    QTest::keyClick(frm->txtDescripcion, Qt::Key_Return);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(buscado, QStringLiteral("cerveza"));
+    QCOMPARE(frm->txtDescripcion->text(), QString());
+    if (!elige) {
+      QCOMPARE(frm->txtCodigo->text(), QString());
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      return;
+    }
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Codigo, elegido);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, cantidad);
+  }
+
+  void pesoDeLaBascula_data()
+  {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::newRow("con estado y unidad") << QByteArray("ST,GS,  1.250 kg\r") << QStringLiteral("1.250") << c("1.25");
+    QTest::newRow("solo el peso") << QByteArray("0.875\r") << QStringLiteral("0.875") << c("0.875");
+  }
+
+  void pesoDeLaBascula()
+  {
+    QFETCH(QByteArray, trama);
+    QFETCH(QString, etiqueta);
+    QFETCH(Currency, cantidad);
+    abreBascula(trama);
+    // The scale speaks with a decimal point whatever the regional settings say.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    QCOMPARE(r->Tipo, 0);
+    QVERIFY(r->UseBascula);
+    const Currency precio = r->Precio;
+
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE(r->Cantidad, cantidad);
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(frm->lblPesoBascula->text(), etiqueta);
+    QCOMPARE(r->Importe, precio.multiply(cantidad, money::RoundingMode::Down));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), cantidad.toDouble());
+    QCOMPARE(celda(*frm, 0, VentasRejilla::colCantidad), ui::FormatCurr(QStringLiteral("#,##0.00"), cantidad));
+
+    // A weight nobody asked for only shows.
+    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    QCOMPARE(frm->lblPesoBascula->text(), QStringLiteral("3.000"));
+    QCOMPARE(r->Cantidad, cantidad);
+  }
+
+  // A reading that is no weight (negative, garbled) is refused with its message; the line keeps
+  // its quantity and the request stays open, so the next reading is taken.
+  void pesoQueNoEsPeso_data()
+  {
+    QTest::addColumn<QByteArray>("trama");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("negativa") << QByteArray("ST,GS, -0.500 kg\r") << "'ST,GS, -0.500 kg' no es un valor numérico válido";
+    QTest::newRow("ilegible") << QByteArray("1.2.5 kg\r") << "'1.2.5 kg' no es un valor numérico válido";
+  }
+  void pesoQueNoEsPeso()
+  {
+    QFETCH(QByteArray, trama);
+    QFETCH(QString, mensaje);
+    abreBascula(QByteArray());
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    DialogTester::clear();
+    frm->SolicitarPeso1Click();
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(trama);
+    QTRY_COMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().front().text, mensaje);
+    QCOMPARE(r->Cantidad, Currency(1));
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+  }
+
+  void pesoMinimo()
+  {
+    abreBascula(QByteArray("  1.250 kg\r"));
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("EnableSensorPesoMinimo"), QStringLiteral("1"));
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("SensorPesoMinimo"), QStringLiteral("2"));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("1.250"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    // A heavier weight arriving later without a new request changes nothing.
+    frm->RS232ReceiveCallBack(QStringLiteral("  2.500 kg"));
+    QCOMPARE(r->Cantidad, Currency(1));
+
+    bascula_->Equipo().setFrame(QByteArray("  2.500 kg\r"));
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(r->Cantidad, c("2.5"));
+  }
+
+  void pesoParaElRenglonQueLoPidio_data()
+  {
+    QTest::addColumn<bool>("quitado");
+    QTest::newRow("el cajero cambia de renglon") << false;
+    QTest::newRow("el renglon sale del ticket") << true;
+  }
+
+  void pesoParaElRenglonQueLoPidio()
+  {
+    QFETCH(bool, quitado);
+    abreBascula(QByteArray());   // the scale answers when the test says
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* a = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    const quint64 idA = a->Id;
+    TArticuloItem* b = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("MANZANA ROJA%")));
+    testenv::clicFila(frm->lstArticulos, 0, 3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem, a);
+    frm->SolicitarPeso1Click();
+    QTRY_COMPARE(bascula_->Equipo().polls(), 1);
+
+    if (quitado) {
+      frm->CurrentTicket->Remove(a);   // the line is freed here
+      frm->CurrentTicket->FocusedItem = b;
+      frm->RefrescaLista();
+      frm->SeleccionaRenglon();
+    } else {
+      testenv::clicFila(frm->lstArticulos, 1, 3);
+      QCOMPARE(frm->CurrentTicket->FocusedItem, b);
+    }
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->lblPesoBascula->text(), QStringLiteral("0.750"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(b->Cantidad, Currency(1));
+    if (!quitado) {
+      QCOMPARE(a->Id, idA);
+      QCOMPARE(a->Cantidad, c("0.75"));
+      QCOMPARE(testenv::ColumnaGuardada(*frm, *a, QStringLiteral("cantidad")).toDouble(), 0.75);
+    }
+  }
+
+  void pesoSoloParaGranel()
+  {
+    abreBascula(QByteArray("  1.250 kg\r"));
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    QVERIFY(r->Tipo != 0);
+    frm->SolicitarPeso1Click();
+    QVERIFY(!frm->RQPeso);
+    QTest::qWait(300);
+    QCOMPARE(bascula_->Equipo().polls(), 0);
+    QCOMPARE(r->Cantidad, Currency(1));
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasRejilla)
+#include "tst_VentasRejilla.moc"

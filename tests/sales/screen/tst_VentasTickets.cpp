@@ -1,0 +1,563 @@
+// The ticket tabs of the sales screen over the demo shop: the open tickets this register and
+// user left in ventasareas come back as tabs, each rebuilt when first shown and priced as
+// before; new tabs are numbered after the open ones; closing tabs; copying a stored sale.
+#include "support/PantallaVentas.h"
+#include "support/TestEnv.h"
+#include "support/VentasFixture.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "core/controls/rkAeroTabs.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/Ventas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTreeView>
+
+using money::Currency;
+using Ventas::TfrmVentas;
+using VentasTypes::TVenta;
+
+namespace {
+
+const QString kLeche = QStringLiteral("LECHE ENTERA VACA FELIZ 1 L");
+const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
+
+Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+
+db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+
+int articulo(const QString& desc)
+{
+  const QVariant v = db::TSql(conn(), QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :d"))
+                         .p(QStringLiteral("d"), desc)
+                         .Escalar();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+int unidad(const QString& nombre)
+{
+  const QVariant v = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM unidades WHERE nombre = :n"))
+                         .p(QStringLiteral("n"), nombre)
+                         .Escalar();
+  return v.isValid() ? v.toInt() : 0;
+}
+
+Currency precio(const QString& desc, const QString& nombreUnidad)
+{
+  db::TSql q(conn(), QStringLiteral("SELECT precio FROM precios WHERE articulo = :a AND unidad = :u"));
+  auto& r = q.p(QStringLiteral("a"), articulo(desc)).p(QStringLiteral("u"), unidad(nombreUnidad)).Abre();
+  return r.Eof() ? Currency() : r.Fields(0).AsCurrency();
+}
+
+int cajaConfigurada()
+{
+  return ini::TIniFile(rezConsts::ArchivoConfiguracion())
+      .ReadString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("0"))
+      .toInt();
+}
+
+// One stored line, as the screen writes it when a line is added.
+struct Fila {
+  int ticket = 0;
+  int orden = 0;
+  QString desc = kLeche;
+  Currency cantidad = Currency(1);
+  QString unidadNombre = QStringLiteral("PIEZA");
+  QString comprobante = QStringLiteral("T");
+  int pagoTarjeta = 0;
+  Currency comision;
+  int usuario = 1;
+};
+
+Fila F(int ticket, int orden, const QString& desc = kLeche, Currency cantidad = Currency(1),
+       const QString& unidadNombre = QStringLiteral("PIEZA"))
+{
+  Fila f;
+  f.ticket = ticket;
+  f.orden = orden;
+  f.desc = desc;
+  f.cantidad = cantidad;
+  f.unidadNombre = unidadNombre;
+  return f;
+}
+
+void guarda(const Fila& f)
+{
+  const Currency p = precio(f.desc, f.unidadNombre.isEmpty() ? QStringLiteral("PIEZA") : f.unidadNombre);
+  const Currency base = p.raw() == 0 ? precio(f.desc, QStringLiteral("PIEZA")) : p;
+  const Currency conComision =
+      Currency::mulDiv(base.raw(), 100 * Currency::kScale + f.comision.raw(), 100 * Currency::kScale,
+                       money::RoundingMode::Down);
+  db::TSql(conn(), QStringLiteral(
+                       "INSERT INTO ventasareas (ticket, caja, usuario, orden, articulo, codigo, descrip, cantidad, "
+                       "precio, PrecioOriginal, iva, ieps, tipo, descauto, descotorg, descfechas, descusuario, cliente, "
+                       "comprobante, categoria, departamento, comentario, fecha, vendedor, cantidad_cnt, unidad, "
+                       "unidadbase, nombreunidadbase, IsEquivalencia, cvecard, ComisionTarjeta, IsPagoTarjeta) "
+                       "SELECT :ticket, :caja, :usuario, :orden, a.clave, (SELECT FIRST 1 codigo FROM codigos "
+                       "WHERE articulo = a.clave), a.desc_larga, :cantidad, :precio, :original, 0, 0, a.tipo, 'N', 0, "
+                       "0, 0, NULL, :comprobante, NULL, NULL, '', CURRENT_DATE, NULL, 'S', :unidad, a.unidade, "
+                       "'PIEZA', 0, 0, :comision, :pago FROM articulos a WHERE a.desc_larga = :desc"))
+      .p(QStringLiteral("ticket"), f.ticket)
+      .p(QStringLiteral("caja"), cajaConfigurada())
+      .p(QStringLiteral("usuario"), f.usuario)
+      .p(QStringLiteral("orden"), f.orden)
+      .c(QStringLiteral("cantidad"), f.cantidad)
+      .c(QStringLiteral("precio"), conComision)
+      .c(QStringLiteral("original"), base)
+      .p(QStringLiteral("comprobante"), f.comprobante)
+      .p(QStringLiteral("unidad"), f.unidadNombre)
+      .c(QStringLiteral("comision"), f.comision)
+      .p(QStringLiteral("pago"), f.pagoTarjeta)
+      .p(QStringLiteral("desc"), f.desc)
+      .Ejecuta();
+}
+
+TVenta* ticketDeTab(TfrmVentas& frm, int i) { return static_cast<TVenta*>(frm.TaskBar->TabObject(i)); }
+
+QStringList captions(TfrmVentas& frm)
+{
+  QStringList r;
+  for (int i = 0; i < frm.TaskBar->TabCount(); ++i)
+    r << frm.TaskBar->TabCaption(i);
+  return r;
+}
+
+void clicTab(TfrmVentas& frm, int i)
+{
+  QTest::mouseClick(frm.TaskBar, Qt::LeftButton, {}, frm.TaskBar->TabPolygon(i).boundingRect().center());
+}
+
+void cierraTab(TfrmVentas& frm, int i)
+{
+  QTest::mouseClick(frm.TaskBar, Qt::LeftButton, {}, frm.TaskBar->CloseBoxRect(i).center());
+}
+
+// The shown ticket is the active tab's, and the grid shows its lines.
+void verificaMostrado(TfrmVentas& frm)
+{
+  QVERIFY(frm.CurrentTicket);
+  QCOMPARE(frm.CurrentTicket, ticketDeTab(frm, frm.TaskBar->ActiveTab()));
+  QCOMPARE(frm.ActiveTabIndex, frm.TaskBar->ActiveTab());
+  QCOMPARE(frm.lstArticulos->model()->rowCount(), frm.CurrentTicket->Count());
+}
+
+// "articulo/unit@orden" of the stored rows of a ticket, in orden order.
+QStringList filasGuardadas(int ticket)
+{
+  QStringList r;
+  db::TSql q(conn(), QStringLiteral("SELECT articulo, orden, unidad FROM ventasareas WHERE ticket = :t AND usuario = 1 "
+                                    "ORDER BY orden"));
+  for (auto& rs = q.p(QStringLiteral("t"), ticket).Abre(); !rs.Eof(); rs.Next())
+    r << QStringLiteral("%1/%2@%3")
+             .arg(rs.Fields(0).AsInteger())
+             .arg(rs.Fields(2).AsString().trimmed())
+             .arg(rs.Fields(1).AsInteger());
+  return r;
+}
+
+} // namespace
+
+class TestVentasTickets : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  // Three stored tickets come back as three tabs keeping their numbers; only the first is
+  // rebuilt before its tab is clicked; every line comes back once, priced as before, in its
+  // unit, with its Orden equal to its place (the stored rows renumbered when they had gaps).
+  void reabreTicketsGuardados_data()
+  {
+    QTest::addColumn<bool>("unidadesRepetidas");
+    QTest::addColumn<QList<int>>("ordenes");
+    QTest::newRow("ordenes seguidos") << false << QList<int>{0, 1, 2};
+    QTest::newRow("dos unidades con el mismo nombre") << true << QList<int>{0, 1, 2};
+    QTest::newRow("ordenes con huecos") << false << QList<int>{0, 3, 7};
+    QTest::newRow("orden repetido") << true << QList<int>{1, 1, 4};
+  }
+  void reabreTicketsGuardados()
+  {
+    QFETCH(bool, unidadesRepetidas);
+    QFETCH(QList<int>, ordenes);
+    const int pieza = unidad(QStringLiteral("PIEZA"));
+    const int caja = unidad(QStringLiteral("CAJA"));
+    if (unidadesRepetidas) {
+      // Units named like others, and newer: the lines keep the unit they are priced in.
+      for (const char* n : {"PIEZA", "CAJA"})
+        db::TSql(conn(), QStringLiteral("INSERT INTO unidades (nombre, tipo, estatus) VALUES (:n, 3, 'A')"))
+            .p(QStringLiteral("n"), QString::fromLatin1(n))
+            .Ejecuta();
+    }
+    // Ticket 4: a piece of milk, a box of milk, three pencils.
+    guarda(F(4, ordenes[0], kLeche, Currency(2)));
+    guarda(F(4, ordenes[1], kLeche, Currency(1), QStringLiteral("CAJA")));
+    guarda(F(4, ordenes[2], kLapiz, Currency(3)));
+    guarda(F(7, 0, kLapiz, Currency(5)));
+    guarda(F(9, 0, kLeche, Currency(1)));
+    guarda(F(9, 1, kLapiz, Currency(1)));
+
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(captions(*frm), (QStringList{"Ticket - 1", "Ticket - 2", "Ticket - 3"}));
+    QCOMPARE(ticketDeTab(*frm, 0)->Ticket, 4);
+    QCOMPARE(ticketDeTab(*frm, 1)->Ticket, 7);
+    QCOMPARE(ticketDeTab(*frm, 2)->Ticket, 9);
+    QVERIFY(ticketDeTab(*frm, 0)->Loaded);
+    QVERIFY(!ticketDeTab(*frm, 1)->Loaded);
+    QVERIFY(!ticketDeTab(*frm, 2)->Loaded);
+    QCOMPARE(ticketDeTab(*frm, 1)->Count(), 0);
+    verificaMostrado(*frm);
+
+    TVenta* t4 = ticketDeTab(*frm, 0);
+    QCOMPARE(t4->Count(), 3);
+    const Currency leche = precio(kLeche, QStringLiteral("PIEZA"));
+    const Currency cajaLeche = precio(kLeche, QStringLiteral("CAJA"));
+    const Currency lapiz = precio(kLapiz, QStringLiteral("PIEZA"));
+    struct Esperado {
+      int articulo;
+      int unidad;
+      Currency precio, cantidad;
+    };
+    const QList<Esperado> esperados = {{articulo(kLeche), pieza, leche, Currency(2)},
+                                       {articulo(kLeche), caja, cajaLeche, Currency(1)},
+                                       {articulo(kLapiz), pieza, lapiz, Currency(3)}};
+    for (int i = 0; i < 3; ++i) {
+      const auto* r = t4->Items(i);
+      QCOMPARE(r->Orden, i);
+      QCOMPARE(r->Clave, esperados[i].articulo);
+      QCOMPARE(r->ClaveUnidad, esperados[i].unidad);
+      QCOMPARE(r->Precio, esperados[i].precio);
+      QCOMPARE(r->PrecioNeto, esperados[i].precio);
+      QCOMPARE(r->Importe, esperados[i].precio * esperados[i].cantidad);
+    }
+    QCOMPARE(frm->rTotal, leche * Currency(2) + cajaLeche + lapiz * Currency(3));
+    // The stored rows match the lines (and a line change reaches its own row).
+    QCOMPARE(filasGuardadas(4), (QStringList{QStringLiteral("%1/PIEZA@0").arg(articulo(kLeche)),
+                                             QStringLiteral("%1/CAJA@1").arg(articulo(kLeche)),
+                                             QStringLiteral("%1/PIEZA@2").arg(articulo(kLapiz))}));
+
+    clicTab(*frm, 2);
+    verificaMostrado(*frm);
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QVERIFY(!ticketDeTab(*frm, 1)->Loaded);
+    clicTab(*frm, 1);
+    verificaMostrado(*frm);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, lapiz * Currency(5));
+    // Back to a ticket already rebuilt: shown again, not read again.
+    clicTab(*frm, 0);
+    verificaMostrado(*frm);
+    QCOMPARE(frm->CurrentTicket->Count(), 3);
+    QCOMPARE(frm->rTotal, leche * Currency(2) + cajaLeche + lapiz * Currency(3));
+  }
+
+  // The document type a stored ticket reopens with; open returns are dropped when the screen
+  // opens.
+  void comprobanteAlReabrir_data()
+  {
+    QTest::addColumn<QString>("letra");
+    QTest::addColumn<QString>("nombre");   // empty: the default document type
+    QTest::addColumn<QString>("letraTicket");
+    QTest::newRow("pedido P") << "P" << "" << "";
+    QTest::newRow("sin letra") << "" << "" << "";
+    QTest::newRow("nota") << "N" << "NOTA" << "N";
+    QTest::newRow("apartado") << "R" << "APARTADO" << "R";
+    QTest::newRow("cotizacion") << "C" << "COTIZACION" << "C";
+  }
+  void comprobanteAlReabrir()
+  {
+    QFETCH(QString, letra);
+    QFETCH(QString, nombre);
+    QFETCH(QString, letraTicket);
+    Fila f;
+    f.ticket = 3;
+    f.comprobante = letra;
+    guarda(f);
+    auto frm = testenv::AbreVentas();
+    const QString defecto = frm->Config.sComprobanteDef;
+    const QString esperado = nombre.isEmpty() ? defecto : nombre;
+    QCOMPARE(frm->txtComprobante->text(), esperado);
+    QCOMPARE(frm->CurrentTicket->Comprobante, esperado);
+    QCOMPARE(frm->CurrentTicket->TipoComprobante, letraTicket.isEmpty() ? defecto.left(1) : letraTicket);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->btnDiasApartado->isVisibleTo(frm.get()), letra == QLatin1String("R"));
+  }
+
+  // A ticket of a customer with a discount reopens with the discount only while the
+  // customer's credential is in force, as when the customer was chosen.
+  void descuentoDelClienteAlReabrir_data()
+  {
+    QTest::addColumn<int>("dias");        // the credential's expiry, from today
+    QTest::addColumn<bool>("descuento");
+    QTest::newRow("vigente") << 30 << true;
+    QTest::newRow("vence hoy") << 0 << true;
+    QTest::newRow("vencida") << -1 << false;
+  }
+  void descuentoDelClienteAlReabrir()
+  {
+    QFETCH(int, dias);
+    QFETCH(bool, descuento);
+    const int cliente = db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).Escalar().toInt();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET descuento = 10, vencimcreden = :v WHERE clave = :c"))
+        .p(QStringLiteral("v"), QDate::currentDate().addDays(dias))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    Fila f = F(3, 0, kLeche, Currency(2));
+    guarda(f);
+    db::TSql(conn(), QStringLiteral("UPDATE ventasareas SET cliente = :c, descauto = 'S', descotorg = 10 WHERE ticket = 3"))
+        .p(QStringLiteral("c"), cliente)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Cliente, cliente);
+    const Currency lista = precio(kLeche, QStringLiteral("PIEZA")) * Currency(2);
+    const Currency esperado =
+        descuento ? VentasTypes::QuitaPorcentaje(lista, c("10"), money::threadRoundingMode()) : lista;
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, descuento ? c("10") : Currency());
+    QCOMPARE(frm->rTotal.toSqlText(), esperado.toSqlText());
+  }
+
+  void devolucionesAbiertasSeDescartan()
+  {
+    Fila d;
+    d.ticket = 2;
+    d.comprobante = QStringLiteral("D");
+    guarda(d);
+    guarda(F(5, 0, kLapiz));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+    QCOMPARE(frm->CurrentTicket->Ticket, 5);
+    QCOMPARE(filasGuardadas(2), QStringList());
+  }
+
+  // A ticket marked for card payment stores its prices with the commission and shows the
+  // same prices again; without the optional columns the ticket reopens without the mark.
+  void pagoConTarjeta()
+  {
+    Fila f;
+    f.ticket = 1;
+    f.pagoTarjeta = 1;
+    f.comision = c("3.5");
+    f.cantidad = Currency(2);
+    guarda(f);
+    auto frm = testenv::AbreVentas();
+    QVERIFY(frm->CurrentTicket->IsPagoTarjeta);
+    QVERIFY(frm->mnuPagoTarjeta->isChecked());
+    const auto* r = frm->CurrentTicket->Items(0);
+    const Currency conComision = precio(kLeche, QStringLiteral("PIEZA")).multiply(c("1.035"), money::RoundingMode::Down);
+    QCOMPARE(r->ComisionTarjeta, c("3.5"));
+    QCOMPARE(r->PrecioOriginal, precio(kLeche, QStringLiteral("PIEZA")));
+    QCOMPARE(r->Precio, conComision);
+    QCOMPARE(r->PrecioComisionTarjeta, conComision);
+    QCOMPARE(r->Importe, conComision * Currency(2));
+  }
+
+  void sinColumnasOpcionales()
+  {
+    guarda(F(1, 0, kLapiz, Currency(2)));
+    conn().ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP ISPAGOTARJETA"));
+    conn().ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP COMISIONTARJETA"));
+    auto frm = testenv::AbreVentas();
+    QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Importe, precio(kLapiz, QStringLiteral("PIEZA")) * Currency(2));
+  }
+
+  // Stored values the screen corrects when it reads them back.
+  void valoresCorregidos_data()
+  {
+    QTest::addColumn<QString>("unidadNombre");
+    QTest::addColumn<Currency>("cantidad");
+    QTest::addColumn<int>("claveUnidad");   // -1: the PIEZA key
+    QTest::addColumn<Currency>("cantidadReabierta");
+    QTest::newRow("cantidad 0") << "PIEZA" << Currency() << -1 << Currency(1);
+    QTest::newRow("cantidad negativa") << "PIEZA" << Currency(-2) << -1 << Currency(1);
+    QTest::newRow("unidad que ya no existe") << "GRUESA" << Currency(2) << 0 << Currency(2);
+  }
+  void valoresCorregidos()
+  {
+    QFETCH(QString, unidadNombre);
+    QFETCH(Currency, cantidad);
+    QFETCH(int, claveUnidad);
+    QFETCH(Currency, cantidadReabierta);
+    Fila f;
+    f.ticket = 6;
+    f.cantidad = cantidad;
+    f.unidadNombre = unidadNombre;
+    guarda(f);
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const auto* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Cantidad, cantidadReabierta);
+    QCOMPARE(r->ClaveUnidad, claveUnidad < 0 ? unidad(QStringLiteral("PIEZA")) : claveUnidad);
+    QCOMPARE(r->NombreUnidad, unidadNombre);
+  }
+
+  // New tabs: captioned after the highest open one; a stored ticket no tab holds is taken
+  // (with its lines) before a fresh number.
+  void numeracionDeTabs()
+  {
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz, Currency(3)));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(captions(*frm), (QStringList{"Ticket - 1", "Ticket - 2"}));
+    frm->TaskBarAddClick();
+    QCOMPARE(captions(*frm), (QStringList{"Ticket - 1", "Ticket - 2", "Ticket - 3"}));
+    QCOMPARE(frm->CurrentTicket->Ticket, 8);
+    verificaMostrado(*frm);
+    // Close "Ticket - 2" (ticket 7, not shown): its rows stay.
+    cierraTab(*frm, 1);
+    QCOMPARE(captions(*frm), (QStringList{"Ticket - 1", "Ticket - 3"}));
+    QCOMPARE(frm->CurrentTicket->Ticket, 8);
+    verificaMostrado(*frm);
+    QCOMPARE(filasGuardadas(7).size(), 1);
+    // The new tab is "Ticket - 4" and takes stored ticket 7 back, lines and all.
+    frm->TaskBarAddClick();
+    QCOMPARE(captions(*frm), (QStringList{"Ticket - 1", "Ticket - 3", "Ticket - 4"}));
+    QCOMPARE(frm->CurrentTicket->Ticket, 7);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(3));
+    verificaMostrado(*frm);
+    frm->TaskBarAddClick();
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+  }
+
+  void cerrarUltimaTabSeRechaza()
+  {
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+    cierraTab(*frm, 0);
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+    QCOMPARE(frm->VentasManager->Count(), 1);
+    const auto d = ui::DialogTester::last();
+    QCOMPARE(d.caption, QStringLiteral("Error"));
+    QCOMPARE(d.text, QStringLiteral("No se puede eliminar, al menos debe existir una venta abierta."));
+    verificaMostrado(*frm);
+  }
+
+  // Closing tabs: the shown one (then another tab is clicked), or one before the shown one.
+  void cerrarTabs()
+  {
+    guarda(F(4, 0, kLeche));
+    guarda(F(7, 0, kLapiz));
+    guarda(F(7, 1, kLapiz));
+    guarda(F(9, 0, kLeche, Currency(3)));
+    guarda(F(11, 0, kLapiz, Currency(4)));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->TaskBar->TabCount(), 4);
+
+    // One before the shown one: the shown ticket stays, and its tab stays the active one.
+    clicTab(*frm, 2);
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    cierraTab(*frm, 0);
+    QCOMPARE(frm->TaskBar->TabCount(), 3);
+    QCOMPARE(frm->CurrentTicket->Ticket, 9);
+    verificaMostrado(*frm);
+
+    // The shown one (ticket 9, index 1); then the tab that took its index is clicked.
+    cierraTab(*frm, 1);
+    QCOMPARE(frm->TaskBar->TabCount(), 2);
+    QCOMPARE(frm->VentasManager->Count(), 2);
+    verificaMostrado(*frm);
+    clicTab(*frm, 0);
+    QCOMPARE(frm->CurrentTicket->Ticket, 7);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    verificaMostrado(*frm);
+    clicTab(*frm, 1);
+    QCOMPARE(frm->CurrentTicket->Ticket, 11);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(4));
+    verificaMostrado(*frm);
+    // Closed tickets keep their rows.
+    QCOMPARE(filasGuardadas(4).size(), 1);
+    QCOMPARE(filasGuardadas(9).size(), 1);
+  }
+
+  void nuevaVentaSinPrivilegio()
+  {
+    db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V17'")).Ejecuta();
+    auto frm = testenv::AbreVentas();
+    frm->TaskBarAddClick();   // the supervisor's dialog is closed without an authorization
+    QCOMPARE(frm->TaskBar->TabCount(), 1);
+    QCOMPARE(frm->VentasManager->Count(), 1);
+    QCOMPARE(ui::DialogTester::last().kind, ui::DialogKind::Modal);
+    verificaMostrado(*frm);
+  }
+
+  // Copying a stored sale: every line entered again by its principal code at today's price;
+  // into a return, only what is left to return of each line, at the price it was sold (the
+  // refund is what was paid).
+  void copiaVenta_data()
+  {
+    QTest::addColumn<bool>("devolucion");
+    QTest::addColumn<QStringList>("esperado");   // "code quantity price" of each line
+    QTest::newRow("venta") << false << QStringList{"<leche> 2.00 27.50", "<lapiz> 3.00 6.50"};
+    QTest::newRow("devolucion") << true << QStringList{"<lapiz> 2.00 6.00"};
+  }
+  void copiaVenta()
+  {
+    QFETCH(bool, devolucion);
+    QFETCH(QStringList, esperado);
+    const auto codigoP = [](const QString& desc) {
+      return db::TSql(conn(), QStringLiteral("SELECT codigo FROM codigos WHERE articulo = :a AND tipo = 'P'"))
+          .p(QStringLiteral("a"), articulo(desc))
+          .Escalar()
+          .toString();
+    };
+    testenv::VentaFixture v;
+    v.fecha = QDate::currentDate().addDays(-20);
+    testenv::RenglonFixture cajas(codigoP(kLeche), Currency(2), devolucion ? Currency(2) : Currency());
+    cajas.unidad = unidad(QStringLiteral("CAJA"));
+    cajas.precio = c("290");   // the box price of that day
+    testenv::RenglonFixture lapices(codigoP(kLapiz), Currency(3), devolucion ? Currency(1) : Currency());
+    lapices.precio = c("6");
+    v.renglones = {cajas, lapices};
+    const int venta = testenv::EscribeVenta(conn(), v);
+
+    guarda(F(0, 0, kLapiz, Currency(9)));   // what the ticket had before
+    auto frm = testenv::AbreVentas();
+    if (devolucion) {
+      frm->CurrentTicket->Comprobante = QStringLiteral("DEVOLUCION");
+      frm->CurrentTicket->TipoComprobante = QStringLiteral("D");
+      frm->txtComprobante->setText(QStringLiteral("DEVOLUCION"));
+    }
+    frm->CopiaVenta(QString::number(venta));
+    QStringList lineas;
+    for (const auto& l : frm->CurrentTicket->List())
+      lineas << QStringLiteral("%1 %2 %3").arg(l->Codigo, l->Cantidad.toString(), l->Precio.toString());
+    for (QString& e : esperado)
+      e.replace(QStringLiteral("<leche>"), codigoP(kLeche)).replace(QStringLiteral("<lapiz>"), codigoP(kLapiz));
+    QCOMPARE(lineas, esperado);
+    for (const auto& l : frm->CurrentTicket->List())
+      QCOMPARE(l->ClaveUnidad, unidad(QStringLiteral("PIEZA")));
+    // The ticket's stored rows are the copied lines only.
+    QCOMPARE(filasGuardadas(0).size(), esperado.size());
+  }
+
+  void copiaVentaSinArticulos()
+  {
+    testenv::VentaFixture v;
+    const int venta = testenv::EscribeVenta(conn(), v);
+    guarda(F(0, 0, kLeche));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    frm->CopiaVenta(QString::number(venta));
+    const auto d = ui::DialogTester::last();
+    QCOMPARE(d.caption, QStringLiteral("Recuperar"));
+    QCOMPARE(d.text, QStringLiteral("Esta venta no tiene artículos para recuperar"));
+    // The ticket was emptied, rows and all.
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+    QCOMPARE(filasGuardadas(0), QStringList());
+  }
+};
+
+TOLVAR_TEST_MAIN(TestVentasTickets)
+#include "tst_VentasTickets.moc"

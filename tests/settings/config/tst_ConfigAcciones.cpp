@@ -1,0 +1,310 @@
+// What the settings window's controls do at once: pickers, template repointing, the loyalty
+// points questions, the cash in the drawer, the database connection tests and the couplings
+// between controls.
+#include "support/MovimientosCaja.h"
+#include "support/TestEnv.h"
+
+#include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "core/data/FixedConnPool.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/report/design/Xml.h"
+#include "platform/ui/Dialogs.h"
+#include "online/cloud/dmWebUpdate.h"
+#include "online/cloud/mxWebUpdate.h"
+#include "settings/config/Config.h"
+#include "settings/config/ConfigClaves.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+using Config::TfrmConfig;
+using ui::DialogTester;
+
+namespace {
+
+QByteArray Lee(const QString& archivo)
+{
+  QFile f(archivo);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstConfigAcciones : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  QString valor(const QString& sql) { return testenv::scalar(dm::dmDatos->sqlBase, sql); }
+
+private Q_SLOTS:
+  void init()
+  {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    QVERIFY(dm::ConectaBaseDatos());
+    DialogTester::clear();
+  }
+  void cleanup()
+  {
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    QCOMPARE(DialogTester::pendingAnswers(), 0);
+    DialogTester::clear();
+    delete dm::dmDatos;
+    folder_.reset();
+  }
+
+  // A template picked for "Factura" stores the file's name without its folder; the dialog's
+  // title names the group and the template.
+  void plantillaGuardaSoloElNombre()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QString titulo;
+    dlg.PideArchivo = [&titulo](const QString& t, const QString&, const QString&) {
+      titulo = t;
+      return QStringLiteral("/otra/carpeta/FacturaNueva.fr3");
+    };
+    dlg.findChild<QPushButton*>(QStringLiteral("btnCmbRepFactura"))->click();
+    QCOMPARE(titulo, QStringLiteral("Comprobantes (Factura)"));
+    QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("txtCmbRepFactura"))->text(), QStringLiteral("FacturaNueva.fr3"));
+  }
+
+  // The error-sound picker offers wave files (what the sales screen plays), not templates.
+  void sonidoErrorPideUnSonido()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QString titulo, filtro;
+    dlg.PideArchivo = [&](const QString& t, const QString& f, const QString&) {
+      titulo = t;
+      filtro = f;
+      return QStringLiteral("/sonidos/error.wav");
+    };
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPlaySound"))->setChecked(true);
+    dlg.findChild<QPushButton*>(QStringLiteral("btnSonidoError"))->click();
+    QCOMPARE(titulo, QStringLiteral("Archivo de Sonido"));
+    QVERIFY2(filtro.startsWith(QStringLiteral("Archivos de Sonido (*.wav")), qPrintable(filtro));
+    QVERIFY2(!filtro.contains(QStringLiteral("fr3")), qPrintable(filtro));
+    QCOMPARE(dlg.findChild<QLineEdit*>(QStringLiteral("txtSonidoError"))->text(), QStringLiteral("/sonidos/error.wav"));
+  }
+
+  // "Configurar" points every template's database node at this program's database and keeps
+  // every other byte of the template as its editor writes it.
+  void configurarReapuntaPlantillas()
+  {
+    const QDir reportes(folder_->file(QStringLiteral("Reportes")));
+    const QStringList archivos = reportes.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name);
+    QVERIFY(!archivos.isEmpty());
+    const QString base = os::programPath(QStringLiteral("base/ventas.fdb"));
+    QHash<QString, QByteArray> esperado;
+    for (const QString& a : archivos) {
+      report::design::TXml xml;
+      QVERIFY(report::design::LeeXml(Lee(reportes.filePath(a)), xml, nullptr));
+      for (auto& pagina : xml.Raiz->Hijos)
+        for (auto& hijo : pagina->Hijos)
+          if (hijo->Clase == QLatin1String("TfrxIBXDatabase"))
+            hijo->PonAtributo(QStringLiteral("DatabaseName"), base);
+      esperado.insert(a, report::design::EscribeXml(xml, xml.Raiz.get()));
+    }
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QPushButton*>(QStringLiteral("btnConfigurar"))->click();
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Configuración"));
+    for (const QString& a : archivos) {
+      const QByteArray ahora = Lee(reportes.filePath(a));
+      QVERIFY2(ahora == esperado.value(a), qPrintable(a));
+    }
+    QVERIFY(Lee(reportes.filePath(QStringLiteral("Nota.fr3"))).contains("DatabaseName=\"" + base.toUtf8() + "\""));
+  }
+
+  // An empty report folder still ends with the message.
+  void configurarSinPlantillas()
+  {
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Reportes"), QStringLiteral("DirReportes"), QStringLiteral("vacia/"));
+    QDir(folder_->path()).mkdir(QStringLiteral("vacia"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.ConfiguraReportes();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Configuracíón de reportes terminada"));
+  }
+
+  // Changing between points and electronic money asks first: No keeps every card's points and
+  // the previous choice, Yes zeroes them at once.
+  void puntosPreguntaAntesDeBorrar_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<QString>("puntos");
+    QTest::addColumn<int>("eleccion");
+    QTest::newRow("no") << ui::IDNO << "150" << 0;
+    QTest::newRow("yes") << ui::IDYES << "0" << 1;
+  }
+  void puntosPreguntaAntesDeBorrar()
+  {
+    QFETCH(int, respuesta);
+    QFETCH(QString, puntos);
+    QFETCH(int, eleccion);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (900, 'T1', 150)"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPuntosPromocion"))->setChecked(true);
+    QGroupBox* choice = dlg.findChild<QGroupBox*>(QStringLiteral("rgChoice"));
+    DialogTester::queueAnswer(respuesta);
+    choice->findChild<QButtonGroup*>()->button(1)->click();
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Advertencia"));
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("Se borrarán los puntos o Dinero Electrónico de todas las tarjetas. ¿Desea Continuar?"));
+    QCOMPARE(ConfigClaves::IndiceRadio(choice), eleccion);
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), puntos);
+    QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("txtDE"))->isHidden(), eleccion == 0);
+  }
+
+  void puntosACero_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::addColumn<QString>("puntos");
+    QTest::newRow("no") << ui::IDNO << "150";
+    QTest::newRow("yes") << ui::IDYES << "0";
+  }
+  void puntosACero()
+  {
+    QFETCH(int, respuesta);
+    QFETCH(QString, puntos);
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (900, 'T1', 150)"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkPuntosPromocion"))->setChecked(true);
+    DialogTester::queueAnswer(respuesta);
+    dlg.findChild<QPushButton*>(QStringLiteral("btnSetCero"))->click();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Es ta función pondrá la cantidad de puntos a cero de todas "
+                                                       "las tarjetas.\rDesea continuar?"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), puntos);
+  }
+
+  // "Mostrar $" shows the drawer's amount of the day, even when it arrives after the window closed.
+  void mostrarEfectivo()
+  {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    testenv::EscribeMovimientos(dm::dmDatos->sqlBase, {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      dlg.findChild<QPushButton*>(QStringLiteral("btnMostrarEfectivo"))->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ValuesInBoxUnit::TCajaThread::Vivos(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogTester::records().size(), 1, 5000);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La cantidad en caja es: 800"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Ventas"));
+  }
+
+  // The connection tests of the image and log databases.
+  void pruebaConexion_data()
+  {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("bien");
+    QTest::newRow("images ok") << "btnImagenesPromociones" << "base/imgpromos.fdb" << true;
+    QTest::newRow("images wrong path") << "btnImagenesPromociones" << "base/imgpromos.fdb" << false;
+    QTest::newRow("log ok") << "btnTestDBLogging" << "base/Log.fdb" << true;
+    QTest::newRow("log wrong path") << "btnTestDBLogging" << "base/Log.fdb" << false;
+  }
+  void pruebaConexion()
+  {
+    QFETCH(QString, boton);
+    QFETCH(QString, archivo);
+    QFETCH(bool, bien);
+    // The module's database is not where the program folder says: the connection dialog is
+    // cancelled (nothing queued for it) and the test reports the error.
+    if (!bien)
+      QVERIFY(QFile::rename(folder_->file(archivo), folder_->file(archivo + QStringLiteral(".otro"))));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QPushButton*>(boton)->click();
+    const ui::DialogRecord r = DialogTester::last();
+    QCOMPARE(r.caption, QStringLiteral("Prueba de conexión"));
+    QCOMPARE(r.text, bien ? QStringLiteral("Se ha conectado correctamente") : QStringLiteral("Error de Conexión"));
+  }
+
+  // Printer kinds enable their combo; the ticket printer's name follows its combo at once.
+  void impresoras()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QComboBox* tickets = dlg.findChild<QComboBox*>(QStringLiteral("cmbPrinters"));
+    QGroupBox* tipo = dlg.findChild<QGroupBox*>(QStringLiteral("rgTipoImpresora"));
+    tipo->findChild<QButtonGroup*>()->button(1)->click();
+    QVERIFY(!tickets->isEnabled());
+    tipo->findChild<QButtonGroup*>()->button(0)->click();
+    QVERIFY(tickets->isEnabled());
+    tickets->addItem(QStringLiteral("TM-T88"));
+    tickets->setCurrentText(QStringLiteral("TM-T88"));
+    QCOMPARE(rezConsts::sPrinterTicketName, QStringLiteral("TM-T88"));
+  }
+
+  // Couplings: the scale's display and scan mode, the drawer's port, the serial drawer's notice.
+  void acoplamientos()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QGroupBox* scan = dlg.findChild<QGroupBox*>(QStringLiteral("rgScan"));
+    QCheckBox* mostrar = dlg.findChild<QCheckBox*>(QStringLiteral("chkShowBascula"));
+    scan->findChild<QButtonGroup*>()->button(0)->click();
+    mostrar->click();
+    QCOMPARE(ConfigClaves::IndiceRadio(scan), 1);
+    scan->findChild<QButtonGroup*>()->button(0)->click();
+    QVERIFY(!mostrar->isChecked());
+
+    QCheckBox* cajon = dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableCajon"));
+    QLineEdit* puerto = dlg.findChild<QLineEdit*>(QStringLiteral("txtPuertoCajon"));
+    QGroupBox* conexion = dlg.findChild<QGroupBox*>(QStringLiteral("rgIndexPrinterConection"));
+    cajon->setChecked(true);
+    conexion->findChild<QButtonGroup*>()->button(0)->click();
+    QVERIFY(puerto->isEnabled());
+    conexion->findChild<QButtonGroup*>()->button(1)->click();
+    QVERIFY(!puerto->isEnabled());
+
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkCajonSerial"))->click();
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Para que esta función tenga efecto, debe reiniciar la aplicación!!!"));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Reiniciar la aplicación"));
+  }
+
+  // A changed update URL and switch take effect before the window closes.
+  void efectosInmediatos()
+  {
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    for (const char* k : {"CopiasAjuste", "CopiasCotizacion", "CopiasFactura", "CopiasNota", "CopiasTicket",
+                          "CopiasDevolucion", "CopiasNotaCredito", "CopiasPedido"})
+      ini.WriteString(QStringLiteral("Reportes"), QLatin1String(k), QStringLiteral("1"));
+    rezConsts::bMostrarArticulosSAT = false;
+    // The update component the program creates at start.
+    std::unique_ptr<dmWebUpdate::TdmUpdate> actualizaciones(new dmWebUpdate::TdmUpdate);
+    dmWebUpdate::dmUpdate = actualizaciones.get();
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtUrlUpdates"))->setText(QStringLiteral("https://act.example"));
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkMostrarArticulosSAT"))->setChecked(true);
+    dlg.btnAplicar->click();
+    QCOMPARE(rezConsts::sUrlUpdates, QStringLiteral("https://act.example"));
+    QVERIFY(rezConsts::bMostrarArticulosSAT);
+    const QString url = actualizaciones->mxWebUpdate->ProductInfo.URL();
+    dmWebUpdate::dmUpdate = nullptr;
+    QVERIFY2(url.endsWith(QStringLiteral("://act.example")), qPrintable(url));
+  }
+};
+
+TOLVAR_TEST_MAIN(TstConfigAcciones)
+#include "tst_ConfigAcciones.moc"

@@ -1,0 +1,397 @@
+// The shop-wide half of the settings window: what it loads from config, Sistema,
+// descuentospago and SyncCatalogos, what a save stores, and that a failing save stores nothing.
+#include "support/TestEnv.h"
+
+#include "core/dm.h"
+#include "platform/db/Transaccion.h"
+#include "sales/ConfigVentas.h"
+#include "sales/motor/VentaGuardado.h"
+#include "support/VentasFixture.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/config/Config.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+using Config::TfrmConfig;
+using ui::DialogTester;
+
+class TstConfigBaseDatos : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+  void exec(const QString& sql) { dm::dmDatos->sqlBase.ExecuteDirect(sql); }
+  QString valor(const QString& sql) { return testenv::scalar(dm::dmDatos->sqlBase, sql); }
+  // Every row of a query, one text per row with its columns joined by "|".
+  QStringList filas(const QString& sql)
+  {
+    QStringList r;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.setText(sql);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      QStringList c;
+      for (int i = 0; i < q.FieldCount(); ++i)
+        c << q.Fields(i).AsString();
+      r << c.join(QLatin1Char('|'));
+    }
+    return r;
+  }
+  static QStringList items(QListWidget* l)
+  {
+    QStringList r;
+    for (int i = 0; i < l->count(); ++i)
+      r << l->item(i)->text();
+    return r;
+  }
+  static QStringList items(QComboBox* c)
+  {
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i)
+      r << c->itemText(i);
+    return r;
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    QVERIFY(dm::ConectaBaseDatos());
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    for (const char* k : {"CopiasAjuste", "CopiasCotizacion", "CopiasFactura", "CopiasNota", "CopiasTicket",
+                          "CopiasDevolucion", "CopiasNotaCredito", "CopiasPedido"})
+      ini.WriteString(QStringLiteral("Reportes"), QLatin1String(k), QStringLiteral("1"));
+    DialogTester::clear();
+  }
+  void cleanup()
+  {
+    DialogTester::clear();
+    delete dm::dmDatos;
+    folder_.reset();
+  }
+
+  // An installation without the optional columns opens and saves; their controls keep their
+  // design values.
+  void sinColumnasOpcionales()
+  {
+    for (const char* c : {"ANTICIPO", "DIASAPARTADO", "TIPOANTICIPO", "ENABLEPRODUCTIMAGES", "LOGGING"})
+      exec(QStringLiteral("ALTER TABLE CONFIG DROP ") + QLatin1String(c));
+    dm::ConectaBaseDatos();   // a fresh attachment sees the new shape
+    TfrmConfig dlg;
+    dlg.show();
+    QCOMPARE(dlg.txtAnticipoForzoso->value(), 13.0);
+    QVERIFY(dlg.rdbPorcentaje->isChecked());
+    QCOMPARE(dlg.rdbPorcentaje->text(), QStringLiteral("Porcenta&je"));
+    dlg.chkCodigo->setChecked(true);
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(valor("SELECT letraencodigo FROM config"), QStringLiteral("S"));
+  }
+
+  // What the window shows of the stored row and rows.
+  void cargaLoGuardado()
+  {
+    exec(QStringLiteral("UPDATE config SET precio = 3, letraencodigo = 'S', cantidadnegativa = 'N', "
+                        "notaglobal = 'S', facturaglobal = 'N', anticipo = 25.5, tipoanticipo = 0, "
+                        "diasapartado = 45, logging = 'S', enableproductimages = '1'"));
+    exec(QStringLiteral("UPDATE sistema SET valor = '2.5' WHERE clave = 'COMISIONUSUARIO'"));
+    exec(QStringLiteral("UPDATE synccatalogos SET articulos = 'S', promociones = 'S'"));
+    TfrmConfig dlg;
+    dlg.show();
+    QCOMPARE(dlg.cmbTiposPrecio->currentIndex(), 2);
+    QVERIFY(dlg.chkCodigo->isChecked());
+    QVERIFY(!dlg.chkCantidadNegativa->isChecked());
+    QCOMPARE(dlg.findChild<QComboBox*>(QStringLiteral("cmbNotaGlobal"))->currentText(), QStringLiteral("SI"));
+    QCOMPARE(dlg.findChild<QComboBox*>(QStringLiteral("cmbFacturaGlobal"))->currentText(), QStringLiteral("NO"));
+    QCOMPARE(dlg.txtAnticipoForzoso->value(), 25.5);
+    QVERIFY(dlg.rdbCantidad->isChecked());
+    QCOMPARE(dlg.txtDiasApartado->value(), 45);
+    QVERIFY(dlg.chkLogging->isChecked());
+    QVERIFY(dlg.chkEnableImagenesArticulos->isChecked());
+    QCOMPARE(dlg.txtComisionUsuario->value(), 2.5);
+    QVERIFY(dlg.findChild<QCheckBox*>(QStringLiteral("chkArticulos"))->isChecked());
+    QVERIFY(dlg.findChild<QCheckBox*>(QStringLiteral("chkPromociones"))->isChecked());
+    QVERIFY(!dlg.findChild<QCheckBox*>(QStringLiteral("chkClientes"))->isChecked());
+  }
+
+  // A payment kind for sales and purchases is offered in both default combos; a name with an
+  // apostrophe is stored by its key like any other.
+  void tiposDePago()
+  {
+    exec(QStringLiteral("INSERT INTO tipopago (clave, nombre, aplica) VALUES (90, 'VALE D''ORO', 'VC')"));
+    TfrmConfig dlg;
+    dlg.show();
+    QVERIFY(items(dlg.cmbTipoPago).contains(QStringLiteral("VALE D'ORO")));
+    QVERIFY(items(dlg.cmbPagoCompras).contains(QStringLiteral("VALE D'ORO")));
+    dlg.cmbTipoPago->setCurrentText(QStringLiteral("VALE D'ORO"));
+    dlg.cmbPagoCompras->setCurrentText(QStringLiteral("VALE D'ORO"));
+    QVERIFY(items(dlg.lstNoAceptados).contains(QStringLiteral("VALE D'ORO")));
+    dlg.lstNoAceptados->setCurrentRow(items(dlg.lstNoAceptados).indexOf(QStringLiteral("VALE D'ORO")));
+    dlg.btnIzq->click();
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor("SELECT pagodef FROM config"), QStringLiteral("90"));
+    QCOMPARE(valor("SELECT pagocompras FROM config"), QStringLiteral("90"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago WHERE tipopago = 90"), QStringLiteral("1"));
+  }
+
+  // Every kind moved to "NO aceptados" leaves descuentospago empty.
+  void todosNoAceptados()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QVERIFY(dlg.lstAceptados->count() > 0);
+    while (dlg.lstAceptados->count() > 0) {
+      dlg.lstAceptados->setCurrentRow(0);
+      dlg.btnDer->click();
+    }
+    dlg.btnAceptar->click();
+    QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
+  }
+
+  // With no payment kind to choose, the stored defaults stay.
+  void sinTiposDePagoSeConservaElDefault()
+  {
+    exec(QStringLiteral("UPDATE config SET pagodef = 1, pagocompras = 1"));
+    exec(QStringLiteral("UPDATE tipopago SET aplica = 'X'"));
+    TfrmConfig dlg;
+    dlg.show();
+    QCOMPARE(dlg.cmbTipoPago->count(), 0);
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor("SELECT pagodef || '/' || pagocompras FROM config"), QStringLiteral("1/1"));
+  }
+
+  // A statement that fails in the middle of the save leaves every table as it was, says so,
+  // and keeps the window open.
+  void fallaNoGuardaNada()
+  {
+    exec(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
+    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR DESCUENTOSPAGO BEFORE INSERT AS BEGIN EXCEPTION E_PRUEBA; END"));
+    dm::ConectaBaseDatos();
+    const QStringList config = filas(QStringLiteral("SELECT * FROM config"));
+    const QStringList sistema = filas(QStringLiteral("SELECT * FROM sistema ORDER BY clave"));
+    const QStringList descuentos = filas(QStringLiteral("SELECT * FROM descuentospago ORDER BY tipopago"));
+    const QStringList sync = filas(QStringLiteral("SELECT * FROM synccatalogos"));
+    QVERIFY(!descuentos.isEmpty());
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    dlg.txtComisionUsuario->setValue(7);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkArticulos"))->setChecked(true);
+    // A kind moved, so that the payment kinds that take discounts are written (and one
+    // inserted) too.
+    QListWidget* desde = dlg.lstNoAceptados->count() > 0 ? dlg.lstNoAceptados : dlg.lstAceptados;
+    QVERIFY(desde == dlg.lstNoAceptados || dlg.lstAceptados->count() > 1);
+    desde->setCurrentRow(0);
+    desde->currentItem()->setSelected(true);
+    (desde == dlg.lstNoAceptados ? dlg.btnIzq : dlg.btnDer)->click();
+    dlg.btnAceptar->click();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(DialogTester::records().size(), 1);
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(DialogTester::last().text));
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM config")), config);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM sistema ORDER BY clave")), sistema);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM descuentospago ORDER BY tipopago")), descuentos);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM synccatalogos")), sync);
+  }
+
+  // Switching the notes between numbering per register and shared touches no FOLIOS row; the
+  // notes saved afterwards on two registers repeat no number of their new numbering.
+  void cambioDeNumeracionNoRepite_data()
+  {
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<QList<int>>("cajasPrevias");   // stored notes: register of numbers 1, 2, ...
+    QTest::newRow("per register to shared") << "N" << "SI" << QList<int>{1, 2, 1, 2, 1};
+    QTest::newRow("shared to per register") << "S" << "NO" << QList<int>{1, 2, 1, 2};
+  }
+  void cambioDeNumeracionNoRepite()
+  {
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(QList<int>, cajasPrevias);
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    exec(QStringLiteral("INSERT INTO cajas (numero) VALUES (2)"));
+    exec(QStringLiteral("UPDATE config SET notaglobal = '%1'").arg(antes));
+    // Per register the stored notes are 1, 1, 2, 2, 3; shared they are 1, 2, 3, 4.
+    QHash<int, int> ultimo;
+    for (int i = 0; i < cajasPrevias.size(); ++i) {
+      testenv::VentaFixture f;
+      f.tipo = QStringLiteral("N");
+      f.caja = cajasPrevias[i];
+      f.numero = antes == QLatin1String("N") ? ++ultimo[f.caja] : i + 1;
+      testenv::EscribeVenta(conn, f);
+    }
+    const QStringList folios = filas(QStringLiteral("SELECT * FROM folios ORDER BY 1, 2"));
+    {
+      TfrmConfig dlg;
+      dlg.show();
+      dlg.findChild<QComboBox*>(QStringLiteral("cmbNotaGlobal"))->setCurrentText(despues);
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 0);
+    }
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM folios ORDER BY 1, 2")), folios);
+
+    // Notes saved on both registers afterwards, numbered as the sale save numbers them with
+    // the settings a sales tab reads when it opens.
+    ConfigVentas::TConfigVentas config;
+    config.CargaConfiguracion(conn);
+    const bool porCaja = config.NotaGlobal == QLatin1String("N");
+    QCOMPARE(porCaja, despues == QLatin1String("NO"));
+    for (int caja : {2, 1, 2, 1}) {
+      int numero = 0;
+      {
+        db::TTransaccion t(conn);
+        numero = VentaGuardado::SiguienteFolio(conn, QStringLiteral("N"), porCaja ? caja : VentaGuardado::kCajaGlobal);
+        testenv::VentaFixture f;
+        f.tipo = QStringLiteral("N");
+        f.caja = caja;
+        f.numero = numero;
+        testenv::EscribeVenta(conn, f);
+        t.Commit();
+      }
+      const QString alcance = porCaja ? QStringLiteral(" AND caja = %1").arg(caja) : QString();
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'N' AND numero = %1%2")
+                         .arg(numero)
+                         .arg(alcance)),
+               QStringLiteral("1"));
+    }
+  }
+
+  // A switch turned on, applied, and turned off again is stored off by "Aceptar": after
+  // "Aplicar" the stored values are what the window compares with. Keys only.
+  void aplicarEsLaNuevaBase_data()
+  {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("consulta");   // config.ini key "Seccion/Clave", or SQL
+    QTest::newRow("redondeo") << "chkRedondeo" << "Config/Redondeo";
+    QTest::newRow("comisión de tarjeta") << "chkEnableComisionTarjeta" << "Config/EnableComisionTarjeta";
+    QTest::newRow("límite de crédito") << "chkLimiteCred" << "SELECT limitecred FROM config";
+    QTest::newRow("sincroniza artículos") << "chkArticulos" << "SELECT articulos FROM synccatalogos";
+  }
+  void aplicarEsLaNuevaBase()
+  {
+    QFETCH(QString, control);
+    QFETCH(QString, consulta);
+    auto guardado = [&]() -> QString {
+      if (consulta.startsWith(QLatin1String("SELECT")))
+        return valor(consulta);
+      const QStringList k = consulta.split(QLatin1Char('/'));
+      return ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadString(k[0], k[1], QStringLiteral("0"));
+    };
+    const QString antes = guardado();
+    TfrmConfig dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* chk = dlg.findChild<QCheckBox*>(control);
+    QVERIFY(chk);
+    const bool inicial = chk->isChecked();
+    auto pulsa = [](QWidget* w, Qt::Key tecla) { QTest::keyClick(w, tecla); };
+    pulsa(chk, Qt::Key_Space);
+    QCOMPARE(chk->isChecked(), !inicial);
+    pulsa(dlg.btnAplicar, Qt::Key_Space);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(dlg.isVisible());
+    QVERIFY(guardado() != antes);
+    pulsa(chk, Qt::Key_Space);
+    QCOMPARE(chk->isChecked(), inicial);
+    pulsa(dlg.btnAceptar, Qt::Key_Space);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(guardado(), antes);
+  }
+
+  // The default price level is the entry's level, whatever captions are empty: a level
+  // without an entry stays stored, and "Costo" is level 4.
+  void nivelDePrecio_data()
+  {
+    QTest::addColumn<int>("guardado");
+    QTest::addColumn<QString>("elegido");   // the entry chosen, empty: none touched
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("nivel sin renglón, sin tocar") << 3 << QString() << 3;
+    QTest::newRow("costo") << 1 << QStringLiteral("Costo") << 4;
+    QTest::newRow("costo sin tocar") << 4 << QString() << 4;
+    QTest::newRow("mayoreo") << 4 << QStringLiteral("Mayoreo") << 2;
+  }
+  void nivelDePrecio()
+  {
+    QFETCH(int, guardado);
+    QFETCH(QString, elegido);
+    QFETCH(int, esperado);
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("CaptionPrecios"), QStringLiteral("CaptionPrecio3"), QString());
+    exec(QStringLiteral("UPDATE config SET precio = %1").arg(guardado));
+    TfrmConfig dlg;
+    dlg.show();
+    QCOMPARE(items(dlg.cmbTiposPrecio), (QStringList{"Precio Público", "Mayoreo", "Costo"}));
+    if (guardado == 4)
+      QCOMPARE(dlg.cmbTiposPrecio->currentText(), QStringLiteral("Costo"));
+    if (!elegido.isEmpty())
+      dlg.cmbTiposPrecio->setCurrentText(elegido);
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor("SELECT precio FROM config"), QString::number(esperado));
+  }
+
+  // An untouched "Aceptar" leaves the shop-wide values another register changed meanwhile;
+  // a value this window changed is written, and only it.
+  void soloLoQueCambio()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    // Meanwhile, on another register.
+    exec(QStringLiteral("UPDATE config SET notaglobal = IIF(notaglobal = 'S', 'N', 'S'), "
+                        "limitecred = IIF(limitecred = 'S', 'N', 'S'), precio = 2"));
+    exec(QStringLiteral("UPDATE synccatalogos SET clientes = IIF(clientes = 'S', 'N', 'S')"));
+    exec(QStringLiteral("UPDATE sistema SET valor = '9' WHERE clave = 'COMISIONUSUARIO'"));
+    exec(QStringLiteral("DELETE FROM descuentospago"));
+    const QStringList config = filas(QStringLiteral("SELECT notaglobal, limitecred, precio, letraencodigo FROM config"));
+    const QStringList sync = filas(QStringLiteral("SELECT * FROM synccatalogos"));
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    const QString letra = dlg.chkCodigo->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QStringList esperado = config;
+    esperado[0] = esperado[0].left(esperado[0].lastIndexOf(QLatin1Char('|')) + 1) + letra;
+    QCOMPARE(filas(QStringLiteral("SELECT notaglobal, limitecred, precio, letraencodigo FROM config")), esperado);
+    QCOMPARE(filas(QStringLiteral("SELECT * FROM synccatalogos")), sync);
+    QCOMPARE(valor("SELECT valor FROM sistema WHERE clave = 'COMISIONUSUARIO'"), QStringLiteral("9"));
+    QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
+  }
+
+  // The numbering scope of each document type and the rest of the row are stored as shown.
+  void guardaRenglon()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QComboBox*>(QStringLiteral("cmbNotaGlobal"))->setCurrentText(QStringLiteral("SI"));
+    dlg.findChild<QComboBox*>(QStringLiteral("cmbNotaCredGlobal"))->setCurrentText(QStringLiteral("NO"));
+    dlg.cmbComprobantes->setCurrentText(QStringLiteral("COTIZACION"));
+    dlg.cmbCompCompras->setCurrentText(QStringLiteral("GASTO"));
+    dlg.cmbTiposPrecio->setCurrentIndex(1);
+    dlg.rdbCantidad->setChecked(true);
+    dlg.txtAnticipoForzoso->setValue(150.25);
+    dlg.txtComisionVendedores->setValue(3.5);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkTiposPago"))->setChecked(true);
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor("SELECT notaglobal || notacredglobal || comprobantedef || comprobantecompras || precio FROM config"),
+             QStringLiteral("SNCG2"));
+    QCOMPARE(valor("SELECT tipoanticipo || '/' || anticipo FROM config"), QStringLiteral("0/150.2500"));
+    QCOMPARE(valor("SELECT valor FROM sistema WHERE clave = 'COMISIONVENTAS'"), QStringLiteral("3.5"));
+    QCOMPARE(valor("SELECT tipospago FROM synccatalogos"), QStringLiteral("S"));
+  }
+};
+
+TOLVAR_TEST_MAIN(TstConfigBaseDatos)
+#include "tst_ConfigBaseDatos.moc"

@@ -1,0 +1,233 @@
+// The invoicing companion programs from the settings window: starting and closing the
+// watchdog, closing the invoicing program, starting the watchdog with the session, and the
+// server program, which is never started twice.
+#include "support/TestEnv.h"
+
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
+#include "platform/log/SynLog.h"
+#include "platform/os/Programas.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/config/Config.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <mutex>
+
+using Config::TfrmConfig;
+using ui::DialogTester;
+
+class TstConfigProgramas : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<QTemporaryDir> xdg_;
+  os::RecordingProgramas programas_;
+  std::unique_ptr<os::ProgramasOverride> override_;
+  QString velmor_;
+
+  QString rutaAutoinicio() const { return xdg_->path() + QStringLiteral("/autostart/Velmor-Facturacion.desktop"); }
+  static void creaArchivo(const QString& ruta)
+  {
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+  }
+
+private Q_SLOTS:
+  void init()
+  {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    QVERIFY(dm::ConectaBaseDatos());
+    xdg_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", xdg_->path().toLocal8Bit());
+    programas_ = os::RecordingProgramas();
+    override_ = std::make_unique<os::ProgramasOverride>(&programas_);
+    velmor_ = folder_->file(QStringLiteral("Velmor/velmor"));
+    QDir().mkpath(folder_->file(QStringLiteral("Velmor")));
+    creaArchivo(velmor_);
+    DialogTester::clear();
+  }
+  void cleanup()
+  {
+    QThreadPool::globalInstance()->waitForDone();
+    override_.reset();
+    DialogTester::clear();
+    delete dm::dmDatos;
+    folder_.reset();
+  }
+
+  void iniciarVelmor_data()
+  {
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("acepta");
+    QTest::addColumn<QStringList>("iniciados");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("starts quoted") << "velmor" << true << QStringList{"\"<velmor>\""} << QString();
+    QTest::newRow("wrong path") << "/no/existe/velmor" << true << QStringList{}
+                                << "No se encontró el programa Velmor: /no/existe/velmor";
+    QTest::newRow("empty path") << "" << true << QStringList{} << "No se encontró el programa Velmor: ";
+    QTest::newRow("start fails") << "velmor" << false << QStringList{"\"<velmor>\""}
+                                 << "No se pudo ejecutar la aplicación";
+  }
+  void iniciarVelmor()
+  {
+    QFETCH(QString, ruta);
+    QFETCH(bool, acepta);
+    QFETCH(QStringList, iniciados);
+    QFETCH(QString, mensaje);
+    if (ruta == QLatin1String("velmor"))
+      ruta = velmor_;
+    iniciados.replaceInStrings(QStringLiteral("<velmor>"), velmor_);
+    programas_.Acepta = acepta;
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(ruta);
+    dlg.findChild<QPushButton*>(QStringLiteral("btnStartVelmor"))->click();
+    QCOMPARE(programas_.Iniciados, iniciados);
+    QCOMPARE(DialogTester::last().text, mensaje);
+  }
+
+  // Closing asks the configured program to end; nothing running says so.
+  void cerrar_data()
+  {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("corriendo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("Velmor running") << "btnCloseVelmor" << "txtVelmor" << true << QString();
+    QTest::newRow("Velmor not running") << "btnCloseVelmor" << "txtVelmor" << false << "Velmor no está en ejecución.";
+    QTest::newRow("invoicing running") << "btnCloseFacturador" << "txtFacturador" << true << QString();
+    QTest::newRow("invoicing not running") << "btnCloseFacturador" << "txtFacturador" << false
+                                           << "El Facturador no está en ejecución.";
+  }
+  void cerrar()
+  {
+    QFETCH(QString, boton);
+    QFETCH(QString, caja);
+    QFETCH(bool, corriendo);
+    QFETCH(QString, mensaje);
+    const QString programa = folder_->file(QStringLiteral("prog"));
+    if (corriendo)
+      programas_.EnMarcha << programa;
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(caja)->setText(programa);
+    dlg.findChild<QPushButton*>(boton)->click();
+    QCOMPARE(programas_.Terminados, QStringList{programa});
+    QVERIFY(!programas_.Corriendo(programa));
+    QCOMPARE(DialogTester::last().text, mensaje);
+  }
+
+  // The system's own companion handling ends a real process by its program file.
+  void terminaProcesoReal()
+  {
+    const QString copia = folder_->file(QStringLiteral("velmor-real"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copia));
+    QFile::setPermissions(copia, QFile::permissions(copia) | QFile::ExeOwner);
+    os::ProgramasSistema sistema;
+    QVERIFY(sistema.Inicia(QLatin1Char('"') + copia + QStringLiteral("\" 60")));
+    QTRY_VERIFY_WITH_TIMEOUT(sistema.Corriendo(copia), 5000);
+    QCOMPARE(sistema.Termina(copia), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!sistema.Corriendo(copia), 5000);
+  }
+
+  // "Iniciar Velmor con Windows." writes and removes the session's autostart entry at once.
+  void autoinicio()
+  {
+    TfrmConfig dlg;
+    dlg.show();
+    QCheckBox* start = dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"));
+    start->click();   // on without a program: nothing to start
+    QVERIFY(!QFile::exists(rutaAutoinicio()));
+    start->click();   // off with no entry: nothing changes
+    QVERIFY(!QFile::exists(rutaAutoinicio()));
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor_);
+    start->click();   // on
+    QFile f(rutaAutoinicio());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("Exec=\"" + velmor_.toUtf8() + "\""));
+    f.close();
+    start->click();   // off
+    QVERIFY(!QFile::exists(rutaAutoinicio()));
+  }
+
+  // Opening the window with the stored switch on writes the entry again when the file exists.
+  void autoinicioAlAbrir()
+  {
+    ini::TIniFile ini(folder_->file(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Start"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("Facturacion"), QStringLiteral("Velmor"), velmor_);
+    TfrmConfig dlg;
+    QVERIFY(QFile::exists(rutaAutoinicio()));
+  }
+
+  void servidor_data()
+  {
+    QTest::addColumn<bool>("guardado");   // the settings globals
+    QTest::addColumn<bool>("marcado");    // the two boxes of the window
+    QTest::addColumn<int>("inicios");
+    QTest::newRow("saved and checked") << true << true << 1;
+    QTest::newRow("checked, not saved") << false << true << 0;
+    QTest::newRow("saved, unchecked") << true << false << 0;
+  }
+  void servidor()
+  {
+    QFETCH(bool, guardado);
+    QFETCH(bool, marcado);
+    QFETCH(int, inicios);
+    creaArchivo(os::programPath(QStringLiteral("tpdvsvr")));
+    rezConsts::bEquipoPrincipal = guardado;
+    rezConsts::bEnableFacturacion = guardado;
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEquipoPrincpal"))->setChecked(marcado);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableFacturacion"))->setChecked(marcado);
+    QPushButton* boton = dlg.findChild<QPushButton*>(QStringLiteral("btnStartWebSocket"));
+    boton->click();
+    boton->click();   // a server already running is not started again
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(programas_.Iniciados.size(), inicios);
+    if (inicios)
+      QCOMPARE(programas_.Iniciados.first(), os::programPath(QStringLiteral("tpdvsvr")));
+    else
+      QVERIFY(!DialogTester::last().text.isEmpty());
+  }
+
+  // A server that cannot be started leaves its error in the log.
+  void servidorQueNoArrancaQuedaEnBitacora()
+  {
+    std::mutex m;
+    QStringList errores;
+    synlog::TSynLog::Family().SetLevel(synlog::TSynLogInfos::All());
+    synlog::TSynLog::Family().SetEchoCustom([&](synlog::TSynLog*, synlog::TSynLogInfo nivel, const QString& texto) {
+      std::lock_guard<std::mutex> candado(m);
+      if (nivel == synlog::sllError)
+        errores << texto;
+      return true;
+    });
+    creaArchivo(os::programPath(QStringLiteral("tpdvsvr")));
+    rezConsts::bEquipoPrincipal = rezConsts::bEnableFacturacion = true;
+    programas_.Acepta = false;
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEquipoPrincpal"))->setChecked(true);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableFacturacion"))->setChecked(true);
+    dlg.findChild<QPushButton*>(QStringLiteral("btnStartWebSocket"))->click();
+    QThreadPool::globalInstance()->waitForDone();
+    synlog::TSynLog::Family().SetEchoCustom({});
+    std::lock_guard<std::mutex> candado(m);
+    QVERIFY2(errores.join(QLatin1Char('\n')).contains(QStringLiteral("No se pudo ejecutar el servidor de Facturación")),
+             qPrintable(errores.join(QLatin1Char('\n'))));
+  }
+};
+
+TOLVAR_TEST_MAIN(TstConfigProgramas)
+#include "tst_ConfigProgramas.moc"

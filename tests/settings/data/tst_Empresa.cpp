@@ -1,0 +1,416 @@
+// The company data window on the demo shop: the empresa row and the counter customer's copy
+// saved together (or not at all), the [Correo] keys written only when changed, the logo and
+// caption messages, the mail checks; and the certificate files for invoice cancellation made
+// from a self-signed certificate and an encrypted PKCS#8 key that the test makes, read back
+// with libcrypto.
+#include "support/TestEnv.h"
+
+#include "core/Mensajes.h"
+#include "core/Modulos.h"
+#include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "settings/data/Empresa.h"
+#include "settings/RegistroConfiguracion.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+using Empresa::TfrmEmpresa;
+using ui::DialogTester;
+
+namespace {
+
+// A self-signed certificate (DER) and its key as encrypted PKCS#8 DER, as the SAT hands them.
+void CreaCertificado(const QString& cer, const QString& key, const QByteArray& password) {
+  EVP_PKEY* pkey = EVP_RSA_gen(2048);
+  X509* x = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+  X509_gmtime_adj(X509_getm_notBefore(x), 0);
+  X509_gmtime_adj(X509_getm_notAfter(x), 3600);
+  X509_set_pubkey(x, pkey);
+  X509_NAME* nombre = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(nombre, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("PRUEBA SA"), -1, -1, 0);
+  X509_set_issuer_name(x, nombre);
+  X509_sign(x, pkey, EVP_sha256());
+  BIO* b = BIO_new_file(cer.toLocal8Bit().constData(), "wb");
+  i2d_X509_bio(b, x);
+  BIO_free(b);
+  b = BIO_new_file(key.toLocal8Bit().constData(), "wb");
+  i2d_PKCS8PrivateKey_bio(b, pkey, EVP_des_ede3_cbc(), const_cast<char*>(password.constData()), int(password.size()),
+                          nullptr, nullptr);
+  BIO_free(b);
+  X509_free(x);
+  EVP_PKEY_free(pkey);
+}
+
+int Frase(char* buf, int size, int, void* u) {
+  const QByteArray& f = *static_cast<const QByteArray*>(u);
+  const int n = std::min<int>(size, f.size());
+  memcpy(buf, f.constData(), size_t(n));
+  return n;
+}
+
+// The private key of a PEM file, opened with the pass phrase (empty: none asked).
+EVP_PKEY* LeeLlave(const QString& archivo, const QByteArray& frase) {
+  BIO* b = BIO_new_file(archivo.toLocal8Bit().constData(), "rb");
+  if (!b) return nullptr;
+  QByteArray f = frase;
+  EVP_PKEY* k = PEM_read_bio_PrivateKey(b, nullptr, Frase, &f);
+  BIO_free(b);
+  return k;
+}
+
+// Records the numbered messages posted to the application.
+class Mensajero : public QObject {
+public:
+  QList<QPair<int, qintptr>> vistos;   // (wParam of 1924 or the message, lParam)
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == QCoreApplication::instance() && e->type() == Mensajes::TMensaje::Tipo()) {
+      auto* m = static_cast<Mensajes::TMensaje*>(e);
+      vistos << qMakePair(m->Msg == Mensajes::WM_MESSAGESVENTAS ? int(m->WParam) : m->Msg, m->LParam);
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+class tst_Empresa : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+  std::unique_ptr<TfrmEmpresa> w_;
+
+  db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
+  QString valor(const QString& sql) { return testenv::scalar(conn(), sql); }
+  void ejecuta(const QString& sql) { conn().ExecuteDirect(sql); }
+  void abre() {
+    w_ = std::make_unique<TfrmEmpresa>();
+    w_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+  }
+  void escribe(QLineEdit* e, const QString& texto) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+  }
+  QStringList mensajes() {
+    QStringList r;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      if (d.kind != ui::DialogKind::Modal) r << d.text;
+    return r;
+  }
+  bool hayClave(const QString& seccion, const QString& clave) {
+    return ini::TIniFile(rezConsts::ArchivoConfiguracion()).ValueExists(seccion, clave);
+  }
+
+private Q_SLOTS:
+  void init() {
+    folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
+    QVERIFY(dm::ConectaBaseDatos());
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    f.EraseSection(QStringLiteral("Correo"));
+    f.EraseSection(QStringLiteral("Empresa"));
+    DialogTester::clear();
+  }
+  void cleanup() {
+    w_.reset();
+    const int pendientes = DialogTester::pendingModals() + DialogTester::pendingAnswers();
+    delete dm::dmDatos;
+    dm::dmDatos = nullptr;
+    DialogTester::clear();
+    folder_.reset();
+    QCOMPARE(pendientes, 0);
+  }
+
+  // The first save inserts the row, the next ones update it.
+  void insertaLuegoActualiza() {
+    ejecuta(QStringLiteral("DELETE FROM empresa"));
+    for (const QString& nombre : {QStringLiteral("PAPELERIA UNO"), QStringLiteral("PAPELERIA DOS")}) {
+      abre();
+      escribe(w_->txtNombreEmp, nombre);
+      escribe(w_->txtRfcEmp, QStringLiteral("XAXX010101000"));
+      w_->btnGuardar->click();
+      QVERIFY(!w_->isVisible());
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM empresa")), QStringLiteral("1"));
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), nombre);
+      QVERIFY(!valor(QStringLiteral("SELECT fecha FROM empresa")).isEmpty());
+      QCOMPARE(w_->sNombre, nombre);
+      QVERIFY(w_->bCambios);
+    }
+    QCOMPARE(mensajes(), QStringList());
+  }
+
+  // The street whole in empresa, cut in the counter customer; no counter customer is fine.
+  void copiaAlCliente_data() {
+    QTest::addColumn<bool>("hayCliente");
+    QTest::newRow("con cliente de mostrador") << true;
+    QTest::newRow("sin cliente de mostrador") << false;
+  }
+  void copiaAlCliente() {
+    QFETCH(bool, hayCliente);
+    if (!hayCliente) ejecuta(QStringLiteral("UPDATE clientes SET nombre = 'OTRO' WHERE nombre = 'VENTA AL PUBLICO EN GENERAL'"));
+    const QString calle = QStringLiteral("AVENIDA DE LOS INSURGENTES SUR 1234 ABCD");   // 40
+    QCOMPARE(calle.size(), 40);
+    abre();
+    escribe(w_->txtCalleEmp, calle);
+    escribe(w_->txtColoniaEmp, QStringLiteral("CENTRO"));
+    escribe(w_->txtCpEmp, QStringLiteral("06000"));
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT calle FROM empresa")), calle);
+    if (hayCliente) {
+      QCOMPARE(valor(QStringLiteral("SELECT calleemp || '|' || coloniaemp || '|' || cpemp FROM clientes "
+                                    "WHERE nombre = 'VENTA AL PUBLICO EN GENERAL'")),
+               calle.left(35) + QStringLiteral("|CENTRO|06000"));
+    } else {
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM clientes WHERE calleemp = '%1'").arg(calle.left(35))),
+               QStringLiteral("0"));
+    }
+  }
+
+  // A failure in the counter customer's copy leaves empresa as it was.
+  void falloNoCambiaEmpresa() {
+    ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
+    ejecuta(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'copia rechazada'"));
+    ejecuta(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR clientes BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("DESPUES"));
+    w_->btnGuardar->click();
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("ANTES"));
+    QCOMPARE(mensajes().size(), 1);
+    QVERIFY(mensajes().first().contains(QStringLiteral("copia rechazada")));
+    QVERIFY(w_->isVisible());
+    QVERIFY(!w_->bCambios);
+  }
+
+  // Only the mail keys that changed are written; the [Empresa] paths always are.
+  void correo_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QStringList>("escritas");
+    QTest::newRow("nada") << "" << QStringList();
+    QTest::newRow("cuenta") << "cuenta" << QStringList{"EmailAccount"};
+    QTest::newRow("contrasena") << "pass" << QStringList{"EmailPass"};
+    QTest::newRow("otro servidor") << "otro" << QStringList{"TipoMailServer", "ServerName", "Port"};
+  }
+  void correo() {
+    QFETCH(QString, cambio);
+    QFETCH(QStringList, escritas);
+    abre();
+    if (cambio == QLatin1String("cuenta")) escribe(w_->txtEmailAcount, QStringLiteral("ventas"));
+    if (cambio == QLatin1String("pass")) escribe(w_->txtEmailPass, QStringLiteral("secreta"));
+    if (cambio == QLatin1String("otro")) {
+      w_->rdgMailServer->button(2)->click();
+      escribe(w_->txtServerName, QStringLiteral("smtp.tienda.mx"));
+      escribe(w_->txtPort, QStringLiteral("587"));
+    }
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QStringList hay;
+    for (const char* k : {"TipoMailServer", "EmailAccount", "EmailPass", "ServerName", "Port", "SecurityTLS",
+                          "MensajeCorreo", "EmisorCorreo", "AsuntoCorreo"})
+      if (hayClave(QStringLiteral("Correo"), QString::fromLatin1(k))) hay << QString::fromLatin1(k);
+    QCOMPARE(hay, escritas);
+    for (const char* k : {"FileKey", "FileCer", "PrivateKey", "DirFacturas", "DirDropBox", "DirMega"})
+      QVERIFY2(hayClave(QStringLiteral("Empresa"), QString::fromLatin1(k)), k);
+    // Read back as written.
+    abre();
+    if (cambio == QLatin1String("pass")) QCOMPARE(w_->txtEmailPass->text(), QStringLiteral("secreta"));
+    if (cambio == QLatin1String("otro")) QCOMPARE(w_->txtPort->text(), QStringLiteral("587"));
+  }
+
+  // The mail checks: the message, nothing stored, the window open.
+  void validaCorreo_data() {
+    QTest::addColumn<int>("proveedor");
+    QTest::addColumn<QString>("servidor");
+    QTest::addColumn<QString>("puerto");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("puerto con letras") << 2 << "smtp.x" << "58a" << Empresa::kPuertoIncorrecto;
+    QTest::newRow("puerto vacio") << 2 << "smtp.x" << "" << Empresa::kPuertoIncorrecto;
+    QTest::newRow("puerto enorme") << 2 << "smtp.x" << "99999999999999" << Empresa::kPuertoIncorrecto;
+    QTest::newRow("sin servidor") << 2 << "" << "587" << Empresa::kFaltaServidor;
+    QTest::newRow("proveedor con puerto oculto malo") << 0 << "" << "x" << Empresa::kPuertoIncorrecto;
+  }
+  void validaCorreo() {
+    QFETCH(int, proveedor);
+    QFETCH(QString, servidor);
+    QFETCH(QString, puerto);
+    QFETCH(QString, mensaje);
+    ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
+    abre();
+    w_->rdgMailServer->button(proveedor)->click();
+    escribe(w_->txtNombreEmp, QStringLiteral("DESPUES"));
+    w_->txtServerName->setText(servidor);
+    w_->txtPort->setText(puerto);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList{mensaje});
+    QVERIFY(w_->isVisible());
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("ANTES"));
+    QVERIFY(!hayClave(QStringLiteral("Empresa"), QStringLiteral("FileKey")));
+  }
+
+  // The logo message: 0 for a logo set, 1 for one removed, none when untouched.
+  void logo_data() {
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("lParam");   // -1: no message
+    QTest::newRow("puesto") << "" << "/logos/tienda.jpg" << 0;
+    QTest::newRow("quitado") << "/logos/tienda.jpg" << "" << 1;
+    QTest::newRow("sin tocar") << "/logos/tienda.jpg" << "/logos/tienda.jpg" << -1;
+  }
+  void logo() {
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    QFETCH(int, lParam);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Empresa"), QStringLiteral("FacturaLogo"), antes);
+    abre();
+    w_->txtLogo->setText(despues);
+    Mensajero m;
+    qApp->installEventFilter(&m);
+    w_->btnGuardar->click();
+    QCoreApplication::sendPostedEvents(qApp, Mensajes::TMensaje::Tipo());
+    qApp->removeEventFilter(&m);
+    QList<QPair<int, qintptr>> esperados;
+    if (lParam >= 0) esperados << qMakePair(int(Mensajes::WM_PINTALOGO), qintptr(lParam));
+    esperados << qMakePair(int(Mensajes::WM_ACTUALIZATITULO), qintptr(0));
+    QCOMPARE(m.vistos, esperados);
+    QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Empresa"), QStringLiteral("FacturaLogo"), QStringLiteral("?")),
+             despues);
+  }
+
+  // The menu command: after the main window has handled the caption message, the caption is
+  // the one the command sets.
+  void tituloDelMenu() {
+    Modulos::TRegistro registro;
+    RegistroConfiguracion::Registra(registro);
+    const Modulos::TComando* comando = registro.Busca(QStringLiteral("mnuEmpresa"));
+    QVERIFY(comando);
+    struct Principal : QWidget {
+      bool event(QEvent* e) override { return QWidget::event(e); }
+    } principal;
+    // Stands for the main window's handling of 1975.
+    struct Titulo : QObject {
+      QWidget* w;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == QCoreApplication::instance() && e->type() == Mensajes::TMensaje::Tipo() &&
+            static_cast<Mensajes::TMensaje*>(e)->Msg == Mensajes::WM_ACTUALIZATITULO)
+          w->setWindowTitle(QStringLiteral("Tolvar Punto de Ventas - otra cosa"));
+        return false;
+      }
+    } titulo;
+    titulo.w = &principal;
+    qApp->installEventFilter(&titulo);
+    struct Anfitrion : Modulos::IAnfitrion {
+      QWidget* p;
+      QWidget* VentanaPrincipal() override { return p; }
+      bool VerificaRequisitosVenta() override { return true; }
+      QWidget* BuscaAlojada(const std::function<bool(QWidget*)>&) const override { return nullptr; }
+      void ActivaAlojada(QWidget*) override {}
+      QWidget* Aloja(const std::function<QWidget*(QWidget*)>&, const std::function<void(QWidget*)>&, bool) override {
+        return nullptr;
+      }
+    } anfitrion;
+    anfitrion.p = &principal;
+    DialogTester::queueModal([this](QDialog& d) {
+      auto& w = static_cast<TfrmEmpresa&>(d);
+      escribe(w.txtNombreEmp, QStringLiteral("ABARROTES LUPITA"));
+      w.btnGuardar->click();
+    });
+    (*comando)(anfitrion);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&titulo);
+    QCOMPARE(principal.windowTitle(), QStringLiteral("Ventas - ABARROTES LUPITA"));
+  }
+
+  // The invoices folder longer than 230 characters: warned, kept.
+  void carpetaLarga() {
+    abre();
+    w_->txtDirFacturas->setText(QStringLiteral("/") + QString(230, QLatin1Char('a')) + QStringLiteral("/"));
+    w_->VerificaDirFacturas();
+    QCOMPARE(mensajes(), QStringList{Empresa::kUbicacionLarga});
+    w_->btnGuardar->click();
+    QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Empresa"), QStringLiteral("DirFacturas"), QString()).size(), 232);
+  }
+
+  // The three files for cancellation, read back; a wrong password writes none.
+  void archivosCancelacion_data() {
+    QTest::addColumn<QString>("password");
+    QTest::newRow("contraseña correcta") << "clave-sat 12";
+    QTest::newRow("contraseña incorrecta") << "otra";
+  }
+  void archivosCancelacion() {
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    const QString cer = dir.filePath(QStringLiteral("csd prueba.cer"));
+    const QString key = dir.filePath(QStringLiteral("csd prueba.key"));
+    CreaCertificado(cer, key, QByteArrayLiteral("clave-sat 12"));
+    // A key file already there, readable by all (an earlier conversion).
+    {
+      QFile viejo(key + ".Pem");
+      QVERIFY(viejo.open(QIODevice::WriteOnly));
+      viejo.write("viejo");
+    }
+    QVERIFY(QFile::setPermissions(key + ".Pem", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    abre();
+    w_->txtFileCer->setText(cer);
+    w_->txtFileKey->setText(key);
+    w_->txtPrivateKey->setText(password);
+    w_->btnGeneratePemFiles->click();
+    const bool correcta = password == QLatin1String("clave-sat 12");
+    if (!correcta) {
+      QCOMPARE(mensajes().size(), 1);
+      QVERIFY(mensajes().first().startsWith(QStringLiteral("ELlavePrivada Se provoco la excepción : ")));
+      for (const QString& f : {cer + ".Pem", key + ".enc"}) QVERIFY2(!QFile::exists(f), qPrintable(f));
+      return;
+    }
+    QCOMPARE(mensajes(), QStringList{Empresa::kArchivosGenerados});
+    // The decrypted key and the enciphered one are the owner's only.
+    for (const QString& f : {key + ".Pem", key + ".enc"})
+      QVERIFY2(QFile::permissions(f) == (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+               qPrintable(f + QStringLiteral(" %1").arg(int(QFile::permissions(f)), 0, 16)));
+    // The certificate file: the public key, then the certificate.
+    BIO* b = BIO_new_file((cer + ".Pem").toLocal8Bit().constData(), "rb");
+    QVERIFY(b);
+    EVP_PKEY* publica = PEM_read_bio_PUBKEY(b, nullptr, nullptr, nullptr);
+    X509* x = PEM_read_bio_X509(b, nullptr, nullptr, nullptr);
+    BIO_free(b);
+    QVERIFY(publica && x);
+    // The decrypted key matches the certificate.
+    EVP_PKEY* llave = LeeLlave(key + ".Pem", QByteArray());
+    QVERIFY(llave);
+    QCOMPARE(X509_check_private_key(x, llave), 1);
+    QCOMPARE(EVP_PKEY_eq(publica, llave), 1);
+    // The enciphered key: traditional PEM under DES-EDE3-CBC, opened by the pass phrase only.
+    QFile enc(key + ".enc");
+    QVERIFY(enc.open(QIODevice::ReadOnly));
+    const QByteArray texto = enc.readAll();
+    QVERIFY(texto.contains("BEGIN RSA PRIVATE KEY"));
+    QVERIFY(texto.contains("DEK-Info: DES-EDE3-CBC"));
+    QVERIFY(!LeeLlave(key + ".enc", QByteArrayLiteral("no es la frase")));
+    EVP_PKEY* cifrada = LeeLlave(key + ".enc", Empresa::FraseCancelacion().toUtf8());
+    QVERIFY(cifrada);
+    QCOMPARE(EVP_PKEY_eq(cifrada, llave), 1);
+    QCOMPARE(Empresa::FraseCancelacion().size(), 16);
+    EVP_PKEY_free(cifrada);
+    EVP_PKEY_free(llave);
+    EVP_PKEY_free(publica);
+    X509_free(x);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_Empresa)
+
+#include "tst_Empresa.moc"
