@@ -34,11 +34,12 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-using ArticuloBusqTypes::TArticuloItem;
 using ArticuloBusqTypes::TArticulosManager;
 using money::Currency;
 
 namespace ArticuloBusq {
+
+using ArticuloBusqTypes::TArticuloItem;
 
 namespace {
 

@@ -50,6 +50,9 @@ public:
 // Created by the program entry (owner the application) and alive to the end of the process.
 extern TdmDatos* dmDatos;
 
+// The program's main connection.
+inline db::TZConnection& Conexion() { return dmDatos->sqlBase; }
+
 // The start-up connection. Locally (the usual case): the stored user, password and port, and
 // the program folder's base/ventas.fdb, opened in-process. When config.ini [BaseDato] says
 // Conexion=Remota and names a Servidor, the main database is on that Firebird server, so that

@@ -67,7 +67,7 @@ QByteArray http(int estado, const QByteArray& cuerpo) {
          "\r\nConnection: close\r\n\r\n" + cuerpo;
 }
 
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray compacto(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 } // namespace
 
@@ -208,14 +208,14 @@ QByteArray TaecelFake::responde(const PeticionTaecel& recibida, int& demoraMs, b
 }
 
 QByteArray TaecelFake::exitoRequest(const QString& transID) {
-  return json({{QStringLiteral("success"), true},
+  return compacto({{QStringLiteral("success"), true},
                {QStringLiteral("error"), 0},
                {QStringLiteral("message"), QStringLiteral("Transaccion registrada")},
                {QStringLiteral("data"), QJsonObject{{QStringLiteral("transID"), transID}}}});
 }
 
 QByteArray TaecelFake::rechazo(const QString& mensaje, const QString& error) {
-  return json({{QStringLiteral("success"), false},
+  return compacto({{QStringLiteral("success"), false},
                {QStringLiteral("error"), error},
                {QStringLiteral("message"), mensaje}});
 }
@@ -238,7 +238,7 @@ QByteArray TaecelFake::status(bool success, const QString& transID, const QStrin
                          {QStringLiteral("Nota"), mensaje},
                          {QStringLiteral("Fecha"), QStringLiteral("2024-03-05 17:08:09")},
                          {QStringLiteral("Saldo Final"), QStringLiteral("950.00")}};
-  return json({{QStringLiteral("success"), success},
+  return compacto({{QStringLiteral("success"), success},
                {QStringLiteral("error"), error},
                {QStringLiteral("message"), mensaje},
                {QStringLiteral("data"), data}});

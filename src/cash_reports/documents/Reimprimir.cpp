@@ -55,11 +55,11 @@ namespace {
 
 const QString kSeccion = QStringLiteral("Reimprimir");
 const QString kFormato = QStringLiteral("#,##0.00");
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 // How many times a renumbering runs again when a sale drew the same numbering meanwhile.
 constexpr int kIntentos = 5;
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 int Entero(const QLineEdit* e) { return Recorta(e->text()).toInt(); }
 

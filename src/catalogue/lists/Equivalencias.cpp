@@ -47,11 +47,12 @@
 #include <utility>
 
 using EquivalenciasTypes::TArticuloEqItem;
-using EquivalenciasTypes::TArticuloItem;
 using rezFunc::Recorta;
 using money::Currency;
 
 namespace Equivalencias {
+
+using EquivalenciasTypes::TArticuloItem;
 
 namespace {
 

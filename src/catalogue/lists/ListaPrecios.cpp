@@ -35,10 +35,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using ArticulosTypes::TArticuloItem;
 using money::Currency;
 
 namespace ListaPrecios {
+
+using ArticulosTypes::TArticuloItem;
 
 namespace {
 

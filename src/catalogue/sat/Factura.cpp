@@ -20,9 +20,10 @@
 #include <QVBoxLayout>
 
 using rezFunc::Recorta;
-using PagoTypes::TPagoItem;
 
 namespace Sat::Factura {
+
+using PagoTypes::TPagoItem;
 
 namespace {
 

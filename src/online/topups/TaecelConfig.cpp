@@ -36,7 +36,7 @@ namespace {
 const QString kSeccion = QStringLiteral("TaecelConfig");
 const QString kSeccionKeyNip = QStringLiteral("Taecel.KeyNip");
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 QLineEdit* CajaOculta(QWidget* padre, const QString& nombre) {
   auto* e = new QLineEdit(padre);

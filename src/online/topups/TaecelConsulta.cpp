@@ -27,7 +27,7 @@ using TaecelConsultasTypes::TConsultaItem;
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 QComboBox* CajaMayusculas(QWidget* padre) {
   auto* c = new QComboBox(padre);

@@ -34,7 +34,7 @@ namespace {
 const QStringList kCampos = {"Abono", "Bolsa", "Cargo", "Carrier", "Comision", "Fecha", "Folio", "IP", "Monto", "Nota",
                              "Región", "SaldoFinal", "Status", "Telefono", "Timeout", "TransID", "Via"};
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 TReportOnLineClass Lee(const QJsonObject& o) {
   TReportOnLineClass r;

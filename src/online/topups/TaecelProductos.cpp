@@ -24,7 +24,7 @@ namespace TaecelProductos {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 money::Currency Dinero(db::TZQuery& q, const QString& campo) {
   return q.FieldByName(campo).IsNull() ? money::Currency() : q.FieldByName(campo).AsCurrency();

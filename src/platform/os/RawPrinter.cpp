@@ -7,7 +7,7 @@
 namespace os {
 
 namespace {
-std::mutex gMutex;
+std::mutex gMutexRaw;
 IRawPrinter* gPrinter = nullptr;
 
 CupsRawPrinter& cups() {
@@ -59,17 +59,17 @@ void RecordingRawPrinter::clear() {
 }
 
 IRawPrinter& rawPrinter() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gMutexRaw);
   return gPrinter ? *gPrinter : cups();
 }
 
 void setRawPrinter(IRawPrinter* printer) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gMutexRaw);
   gPrinter = printer;
 }
 
 RawPrinterOverride::RawPrinterOverride(IRawPrinter* printer) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gMutexRaw);
   previous_ = gPrinter;
   gPrinter = printer;
 }

@@ -43,9 +43,9 @@ namespace Inventario {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 
 using db::campos::Dinero;
 using db::campos::Entero;

@@ -43,7 +43,7 @@ namespace Inventario {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 const QString kAfectar = QStringLiteral("Afectar existencias");
 

@@ -42,7 +42,7 @@ namespace Inventario {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 using db::campos::Dinero;
 using db::campos::Entero;

@@ -35,7 +35,7 @@ namespace InventarioCargaArticulos {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 const QString kSeccion = QStringLiteral("LoadArticulos");
 
 QComboBox* Lista(QWidget* padre, const QString& nombre)

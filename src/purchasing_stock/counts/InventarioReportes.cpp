@@ -29,9 +29,9 @@ namespace Inventario {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 
 } // namespace
 

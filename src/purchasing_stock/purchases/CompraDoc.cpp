@@ -30,11 +30,11 @@ namespace CompraDoc {
 namespace {
 
 const QString kSeccion = QStringLiteral("CompraDoc");
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 
 void Mensaje(const QString& texto) { ui::MessageBox(texto, kError, ui::MB_OK | ui::MB_ICONERROR); }
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 } // namespace
 

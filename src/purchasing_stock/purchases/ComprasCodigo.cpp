@@ -40,7 +40,7 @@ namespace {
 // no code of ours.
 constexpr int kLargoCodigo = 20;
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 using db::campos::Dinero;
 using db::campos::Entero;

@@ -40,7 +40,7 @@ namespace Compras {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 // Every value of a line a command may change, to take back when the command fails.
 struct TCopiaRenglon {

@@ -23,9 +23,9 @@ namespace Compras {
 
 namespace {
 
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 bool Pregunta(const QString& texto, const QString& caption)
 {

@@ -27,10 +27,10 @@ namespace Compras {
 namespace {
 
 const QString kErrorGuardar = QStringLiteral("Error!!!");
-const QString kError = QStringLiteral("Error");
+using ui::kError;
 const QString kSinPermisoModificar = QStringLiteral("No cuenta con permiso para modificar una compra.");
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 void Error(const QString& texto, const QString& caption = kError)
 {

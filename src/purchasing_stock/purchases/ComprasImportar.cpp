@@ -22,7 +22,7 @@ namespace Compras {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 using db::campos::Dinero;
 using db::campos::Entero;

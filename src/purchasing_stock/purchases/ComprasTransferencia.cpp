@@ -42,7 +42,7 @@ namespace {
 const QString kTitulo = QStringLiteral("Importar de Transferencia");
 const QString kEntrada = QStringLiteral("Transferencias.json");
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 // The largest list of articles read: far beyond any branch's transfer (some hundred bytes an
 // article), far below what would exhaust the register's memory.

@@ -25,7 +25,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-using AnalisisInventarioTypes::TDetalleItem;
 using AnalisisInventarioTypes::TDetalleManager;
 using AnalisisInventarioTypes::THistorialItem;
 using ConsultasComun::TModeloLista;
@@ -33,6 +32,7 @@ using money::Currency;
 using rezFunc::ProtegeAccion;
 
 namespace AnalisisInventario {
+using AnalisisInventarioTypes::TDetalleItem;
 
 namespace {
 

@@ -32,7 +32,6 @@
 
 #include <cmath>
 
-using ArticulosFaltantesTypes::TArticuloItem;
 using rezFunc::Recorta;
 
 namespace ArticulosFaltantesTypes {
@@ -45,6 +44,8 @@ void TArticuloItem::Recalcula() {
 } // namespace ArticulosFaltantesTypes
 
 namespace ArticulosFaltantes {
+
+using ArticulosFaltantesTypes::TArticuloItem;
 
 namespace {
 

@@ -40,14 +40,14 @@
 #include <QVBoxLayout>
 
 using ConsultaComprasTypes::TCompraItem;
-using ConsultaComprasTypes::TDetalleItem;
-using ConsultaComprasTypes::TPagoItem;
 using ConsultasComun::Campo;
 using ConsultasComun::TModeloLista;
 using money::Currency;
 using rezFunc::ProtegeAccion;
 
 namespace ConsulCompra {
+using ConsultaComprasTypes::TDetalleItem;
+using ConsultaComprasTypes::TPagoItem;
 
 namespace {
 

@@ -33,13 +33,13 @@
 
 #include <map>
 
+namespace Kardex {
+
 using ConsultasComun::Campo;
 using ConsultasComun::TModeloLista;
 using KardexTypes::TCompraItem;
 using money::Currency;
 using rezFunc::ProtegeAccion;
-
-namespace Kardex {
 
 namespace {
 

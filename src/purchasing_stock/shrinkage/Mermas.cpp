@@ -45,7 +45,7 @@ namespace Mermas {
 
 namespace {
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 using db::campos::Dinero;
 using db::campos::Entero;

@@ -16,7 +16,7 @@ using VentasTypes::TVenta;
 
 namespace {
 
-const QString kDevolucion = QStringLiteral("DEVOLUCION");
+using VentasTypes::kDevolucion;
 const QString kCotizacion = QStringLiteral("COTIZACION");
 const QString kPedido = QStringLiteral("PEDIDO");
 const QString kApartado = QStringLiteral("APARTADO");

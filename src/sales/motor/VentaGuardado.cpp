@@ -33,7 +33,7 @@ const QString kNota = QStringLiteral("NOTA");
 const QString kTicket = QStringLiteral("TICKET");
 const QString kAjuste = QStringLiteral("AJUSTE");
 const QString kCotizacion = QStringLiteral("COTIZACION");
-const QString kDevolucion = QStringLiteral("DEVOLUCION");
+using VentasTypes::kDevolucion;
 const QString kPedido = QStringLiteral("PEDIDO");
 const QString kApartado = QStringLiteral("APARTADO");
 

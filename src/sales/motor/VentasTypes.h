@@ -30,6 +30,9 @@
 
 namespace VentasTypes {
 
+// The document type of a return.
+inline const QString kDevolucion = QStringLiteral("DEVOLUCION");
+
 using money::Currency;
 
 // The list errors ("El Indice es incorrecto", "No se encontró el elemento").

@@ -12,7 +12,7 @@ const QString kNota = QStringLiteral("NOTA");
 const QString kFactura = QStringLiteral("FACTURA");
 const QString kApartado = QStringLiteral("APARTADO");
 const QString kCotizacion = QStringLiteral("COTIZACION");
-const QString kDevolucion = QStringLiteral("DEVOLUCION");
+using VentasTypes::kDevolucion;
 const QString kAjuste = QStringLiteral("AJUSTE");
 const QString kPedido = QStringLiteral("PEDIDO");
 

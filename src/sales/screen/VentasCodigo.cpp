@@ -46,7 +46,7 @@ namespace {
 
 using money::RoundingMode;
 
-const QString kDevolucion = QStringLiteral("DEVOLUCION");
+using VentasTypes::kDevolucion;
 const QString kErrorCantidad = QStringLiteral("Error en Cantidad");
 const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorrecta!!!");
 

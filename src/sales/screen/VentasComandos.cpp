@@ -45,7 +45,7 @@ namespace {
 // The width of ventasareas.comentario.
 constexpr int kLargoComentario = 1000;
 
-const QString kDevolucion = QStringLiteral("DEVOLUCION");
+using VentasTypes::kDevolucion;
 
 QString Caja(int iCaja) { return QStringLiteral("(Caja %1)").arg(iCaja); }
 

@@ -14,47 +14,37 @@ void TDolares::ExecQuery()
   const money::Currency actual = Dinero(t, QStringLiteral("tipocambio"));
   t.Close();
 
-  db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT cd.dolares, cd.tipocambio"));
-  q.SQL.Add(QStringLiteral("FROM ventas v"));
-  q.SQL.Add(QStringLiteral("JOIN ControlDolares cd ON(v.clave = cd.venta)"));
-  q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
-  q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
-  AgregaCaja(q, QStringLiteral("v.caja"));
-  // The dollars of a cancelled sale went back with it.
-  q.SQL.Add(QStringLiteral("AND v.estatus = :activa"));
-  AsignaVentana(q);
-  q.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
-  q.Open();
+  // The dollars of the ticket rows chosen by the date and box columns, as each payment
+  // converted them (the kind's rate now where a row stored none), added with the sign given.
   money::Currency dolares, pesos;
-  for (; !q.Eof(); q.Next()) {
-    const money::Currency d = Dinero(q, QStringLiteral("dolares"));
-    const money::Currency tasa = q.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(q, QStringLiteral("tipocambio"));
-    dolares += d;
-    // As the payment converted them.
-    pesos += d.multiply(tasa, money::threadRoundingMode());
-  }
-  q.Close();
+  const auto suma = [&](const QString& fecha, const QString& caja, const QString& antes,
+                        const QString& estatus, int signo) {
+    db::TZQuery q(&Conexion());
+    q.SQL.Add(QStringLiteral("SELECT cd.dolares, cd.tipocambio"));
+    q.SQL.Add(QStringLiteral("FROM ventas v"));
+    q.SQL.Add(QStringLiteral("JOIN ControlDolares cd ON(v.clave = cd.venta)"));
+    q.SQL.Add(QStringLiteral("WHERE v.%1 > :ini").arg(fecha));
+    q.SQL.Add(QStringLiteral("AND v.%1 <= :fin").arg(fecha));
+    if (!antes.isEmpty())
+      q.SQL.Add(antes);
+    AgregaCaja(q, caja);
+    q.SQL.Add(QStringLiteral("AND v.estatus = :estatus"));
+    AsignaVentana(q);
+    q.ParamByName(QStringLiteral("estatus")).setAsString(estatus);
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const money::Currency d = Dinero(q, QStringLiteral("dolares"));
+      const money::Currency tasa = q.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(q, QStringLiteral("tipocambio"));
+      dolares += d * signo;
+      pesos += d.multiply(tasa, money::threadRoundingMode()) * signo;
+    }
+    q.Close();
+  };
+  // The dollars of the active sales of the cut (those of a cancelled sale went back with it).
+  suma(QStringLiteral("FechaHora"), QStringLiteral("v.caja"), {}, QStringLiteral("A"), 1);
   // The dollars the cancellations at the box handed back, of sales an earlier cut counted.
-  db::TZQuery d(&Conexion());
-  d.SQL.Add(QStringLiteral("SELECT cd.dolares, cd.tipocambio"));
-  d.SQL.Add(QStringLiteral("FROM ventas v"));
-  d.SQL.Add(QStringLiteral("JOIN ControlDolares cd ON(v.clave = cd.venta)"));
-  d.SQL.Add(QStringLiteral("WHERE v.FechaHoraCancela > :ini"));
-  d.SQL.Add(QStringLiteral("AND v.FechaHoraCancela <= :fin"));
-  d.SQL.Add(QStringLiteral("AND v.FechaHora <= :ini"));
-  AgregaCaja(d, QStringLiteral("v.CajaCancela"));
-  d.SQL.Add(QStringLiteral("AND v.estatus = :cancelada"));
-  AsignaVentana(d);
-  d.ParamByName(QStringLiteral("cancelada")).setAsString(QStringLiteral("C"));
-  d.Open();
-  for (; !d.Eof(); d.Next()) {
-    const money::Currency dev = Dinero(d, QStringLiteral("dolares"));
-    const money::Currency tasa = d.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(d, QStringLiteral("tipocambio"));
-    dolares -= dev;
-    pesos -= dev.multiply(tasa, money::threadRoundingMode());
-  }
-  d.Close();
+  suma(QStringLiteral("FechaHoraCancela"), QStringLiteral("v.CajaCancela"),
+       QStringLiteral("AND v.FechaHora <= :ini"), QStringLiteral("C"), -1);
   Results->Total = dolares;
   Results->Tarjeta = {};
   Results->Pesos = pesos;

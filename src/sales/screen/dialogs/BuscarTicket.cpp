@@ -23,11 +23,11 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-using BuscarTicketTypes::TArticuloItem;
 using money::Currency;
 using rezFunc::Recorta;
 
 namespace BuscarTicket {
+using BuscarTicketTypes::TArticuloItem;
 
 namespace {
 

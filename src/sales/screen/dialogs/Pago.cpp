@@ -33,10 +33,10 @@
 
 using money::Currency;
 using money::RoundingMode;
-using PagoTypes::TPagoItem;
 using rezFunc::Recorta;
 
 namespace Pago {
+using PagoTypes::TPagoItem;
 
 namespace {
 
@@ -49,7 +49,7 @@ const QString kMezcla = QStringLiteral(
 QString Moneda(Currency c) { return ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 QString Numero(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 
-db::TZConnection& Conexion() { return dm::dmDatos->sqlBase; }
+using dm::Conexion;
 
 bool ColumnaConfig(const QString& columna)
 {
