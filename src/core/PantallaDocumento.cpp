@@ -57,6 +57,27 @@ QVBoxLayout* TPantallaDocumento::CreaPestanas()
   return raiz;
 }
 
+QHBoxLayout* TPantallaDocumento::CreaEncabezado()
+{
+  pnlEncabezado = new QWidget(this);
+  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
+  auto* enc = new QHBoxLayout(pnlEncabezado);
+  enc->setContentsMargins(0, 0, 0, 0);
+  enc->setSpacing(4);
+  return enc;
+}
+
+QLineEdit* TPantallaDocumento::CajaEncabezado(QBoxLayout* fila, const char* NombreEtiqueta, const QString& Texto,
+                                              const char* Nombre, int Ancho, int Maximo)
+{
+  fila->addWidget(Etiqueta(pnlEncabezado, NombreEtiqueta, Texto));
+  QLineEdit* caja = CajaSoloLectura(pnlEncabezado, Nombre, Ancho);
+  if (Maximo > 0)
+    caja->setMaximumWidth(Maximo);
+  fila->addWidget(caja);
+  return caja;
+}
+
 void TPantallaDocumento::CreaEntradas(QVBoxLayout* raiz)
 {
   GPanel1 = new QWidget(this);

@@ -27,6 +27,7 @@
 
 class QAction;
 class QBoxLayout;
+class QHBoxLayout;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -134,6 +135,12 @@ protected:
   static QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto);
   // The window's column layout with the document tabs on top.
   QVBoxLayout* CreaPestanas();
+  // The header row (pnlEncabezado), no margins.
+  QHBoxLayout* CreaEncabezado();
+  // A caption and a read-only box of the header, side by side in fila; Maximo 0: no maximum
+  // width.
+  QLineEdit* CajaEncabezado(QBoxLayout* fila, const char* NombreEtiqueta, const QString& Texto, const char* Nombre,
+                            int Ancho, int Maximo = 0);
   // The code and description boxes (GPanel1), in a large font.
   void CreaEntradas(QVBoxLayout* raiz);
   // Rejilla becomes lstArticulos: rows selected whole, nothing edited in place, movable

@@ -78,34 +78,19 @@ void TfrmCompras::CreaControles()
   QVBoxLayout* raiz = CreaPestanas();
 
   // Header: document type, supplier's document, date, supplier, general discount, warehouse.
-  pnlEncabezado = new QWidget(this);
-  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
-  auto* enc = new QHBoxLayout(pnlEncabezado);
-  enc->setContentsMargins(0, 0, 0, 0);
-  enc->setSpacing(4);
+  QHBoxLayout* enc = CreaEncabezado();
   btnMenu = new QPushButton(QStringLiteral("Menú"), pnlEncabezado);
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setFocusPolicy(Qt::NoFocus);
   enc->addWidget(btnMenu);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblComprobante", QStringLiteral("Comprobante:")));
-  txtComprobante = CajaSoloLectura(pnlEncabezado, "txtComprobante", 90);
-  txtComprobante->setMaximumWidth(110);
-  enc->addWidget(txtComprobante);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblDocumento", QStringLiteral("Documento:")));
-  txtDocumento = CajaSoloLectura(pnlEncabezado, "txtDocumento", 100);
-  txtDocumento->setMaximumWidth(150);
-  enc->addWidget(txtDocumento);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblFechaDoc", QStringLiteral("Fecha:")));
-  txtFechaDoc = CajaSoloLectura(pnlEncabezado, "txtFechaDoc", 85);
-  txtFechaDoc->setMaximumWidth(100);
-  enc->addWidget(txtFechaDoc);
+  txtComprobante = CajaEncabezado(enc, "lblComprobante", QStringLiteral("Comprobante:"), "txtComprobante", 90, 110);
+  txtDocumento = CajaEncabezado(enc, "lblDocumento", QStringLiteral("Documento:"), "txtDocumento", 100, 150);
+  txtFechaDoc = CajaEncabezado(enc, "lblFechaDoc", QStringLiteral("Fecha:"), "txtFechaDoc", 85, 100);
   enc->addWidget(Etiqueta(pnlEncabezado, "lblProveedor", QStringLiteral("Proveedor:")));
   txtProveedor = CajaSoloLectura(pnlEncabezado, "txtProveedor", 180);
   enc->addWidget(txtProveedor, 1);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblDescuentoGeneral", QStringLiteral("Descuento:")));
-  txtDescuentoGeneral = CajaSoloLectura(pnlEncabezado, "txtDescuentoGeneral", 50);
-  txtDescuentoGeneral->setMaximumWidth(70);
-  enc->addWidget(txtDescuentoGeneral);
+  txtDescuentoGeneral =
+      CajaEncabezado(enc, "lblDescuentoGeneral", QStringLiteral("Descuento:"), "txtDescuentoGeneral", 50, 70);
   enc->addWidget(Etiqueta(pnlEncabezado, "lblAlmacen", QStringLiteral("Almacén:")));
   cmbAlmacen = new QComboBox(pnlEncabezado);
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));

@@ -35,15 +35,8 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QToolBar;
-class QTreeView;
 
 namespace VentasRejilla {
 class IDocumentoRejilla;

@@ -16,6 +16,7 @@
 // Namesake classes live in other units; outside this one name them with the unit:
 // ComprasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
+#include "core/Conjunto.h"
 #include "platform/money/Currency.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -54,18 +55,7 @@ enum TSystemComprasEstate {
 };
 
 // A set of TSystemComprasEstate.
-class TSystemComprasEstates {
-public:
-  bool Contains(TSystemComprasEstate e) const { return (bits_ >> e) & 1u; }
-  void Include(TSystemComprasEstate e) { bits_ |= 1u << e; }
-  void Exclude(TSystemComprasEstate e) { bits_ &= ~(1u << e); }
-  bool IsEmpty() const { return bits_ == 0; }
-  void Clear() { bits_ = 0; }
-  bool operator==(const TSystemComprasEstates&) const = default;
-
-private:
-  unsigned bits_ = 0;
-};
+using TSystemComprasEstates = Documentos::TConjunto<TSystemComprasEstate>;
 
 // Document types of a purchase, by name (the type box) and by letter (stored).
 inline const QString kMercancia = QStringLiteral("MERCANCIA");

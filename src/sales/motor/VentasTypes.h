@@ -19,6 +19,7 @@
 // Namesake classes live in other units; outside this one name them with the unit:
 // VentasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
+#include "core/Conjunto.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -53,17 +54,7 @@ enum TArticuloRequerimientoSatEstate {
 };
 
 // A set of TArticuloRequerimientoSatEstate.
-class TArticuloRequerimientoSatEstates {
-public:
-  bool Contains(TArticuloRequerimientoSatEstate e) const { return (bits_ >> e) & 1u; }
-  void Include(TArticuloRequerimientoSatEstate e) { bits_ |= 1u << e; }
-  void Exclude(TArticuloRequerimientoSatEstate e) { bits_ &= ~(1u << e); }
-  bool IsEmpty() const { return bits_ == 0; }
-  bool operator==(const TArticuloRequerimientoSatEstates&) const = default;
-
-private:
-  unsigned bits_ = 0;
-};
+using TArticuloRequerimientoSatEstates = Documentos::TConjunto<TArticuloRequerimientoSatEstate>;
 
 class TVenta;
 class TVentasManager;
