@@ -17,6 +17,7 @@
 // ComprasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
 #include "core/Conjunto.h"
+#include "core/Renglon.h"
 #include "platform/money/Currency.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -68,17 +69,11 @@ QString NombreComprobante(const QString& Letra);
 class TCompra;
 
 // One purchase line.
-class TArticuloItem {
+class TArticuloItem : public Documentos::TRenglon {
 public:
   // Every field 0, false or empty; empty unit and tax lists.
   TArticuloItem();
   ~TArticuloItem();
-  TArticuloItem(const TArticuloItem&) = delete;
-  TArticuloItem& operator=(const TArticuloItem&) = delete;
-
-  // Unique for the life of the process: how a grid row finds its line again, or learns that
-  // the line is gone.
-  const quint64 Id;
 
   TEstatusArticulo Estatus = teNormal;
   Currency CantidadEqui;           // base units in one purchase unit (1 for the article's own unit)

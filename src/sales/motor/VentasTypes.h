@@ -20,6 +20,7 @@
 // VentasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
 #include "core/Conjunto.h"
+#include "core/Renglon.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -103,16 +104,11 @@ private:
 };
 
 // One ticket line. Amounts are Currency; percentages are Currency in percent (3.5 is 3.5 %).
-class TArticuloItem {
+// Its Id (TRenglon) is never copied by Assign.
+class TArticuloItem : public Documentos::TRenglon {
 public:
   TArticuloItem();
   ~TArticuloItem();
-  TArticuloItem(const TArticuloItem&) = delete;
-  TArticuloItem& operator=(const TArticuloItem&) = delete;
-
-  // Unique for the life of the process: how work finished elsewhere (the weekly-sales
-  // thread) finds its line again, or learns that the line is gone. Never copied by Assign.
-  const quint64 Id;
 
   Currency CostoPromedio;        // articulos.costoprom
   QString NombreUnidad;          // unit sold
