@@ -6,7 +6,7 @@
 // line is written to the open-purchase rows (ComprasBackupDet) before it shows, and every
 // change the moment it is made, so a stopped program finds every purchase again.
 //
-// The class is large; its methods live in several files by area:
+// It builds on core/PantallaDocumento; its methods live in several files by area:
 //   Compras.cpp          building the window, set-up, settings, personalisation, totals,
 //                        header display, messages, closing
 //   ComprasCodigo.cpp    code entry and article resolution, the cost and quantity prompts,

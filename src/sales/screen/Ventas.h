@@ -5,7 +5,7 @@
 // price levels and units of the lines; every line is written to the open-ticket rows
 // (ventasareas) the moment it changes, so a stopped program finds every ticket again.
 //
-// The class is large; its methods live in several files by area:
+// It builds on core/PantallaDocumento; its methods live in several files by area:
 //   Ventas.cpp          building the window, set-up, settings reaction, personalisation,
 //                       header display, messages, closing
 //   VentasCodigo.cpp    code entry and article resolution, loyalty cards, credentials,
