@@ -36,24 +36,6 @@ namespace Compras {
 
 namespace {
 
-QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho)
-{
-  auto* e = new QLineEdit(padre);
-  e->setObjectName(QString::fromLatin1(nombre));
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::ClickFocus);
-  if (ancho > 0)
-    e->setMinimumWidth(ancho);
-  return e;
-}
-
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto)
-{
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QString::fromLatin1(nombre));
-  return l;
-}
-
 QFont Fuente(const ConfigCompras::TFuente& f, const QFont& base)
 {
   QFont r = base;
@@ -72,7 +54,7 @@ QString TextoMonto(Currency v) { return ui::FormatCurr(QStringLiteral("#,##0.00"
 
 } // namespace
 
-TfrmCompras::TfrmCompras(QWidget* owner) : QWidget(owner)
+TfrmCompras::TfrmCompras(QWidget* owner) : TPantallaDocumento(owner)
 {
   setObjectName(QStringLiteral("frmCompras"));
   setWindowTitle(QStringLiteral("Compras"));
@@ -83,17 +65,8 @@ TfrmCompras::TfrmCompras(QWidget* owner) : QWidget(owner)
 
 TfrmCompras::~TfrmCompras()
 {
-  if (!FCerrado) {
-    try {
-      FormClose();
-    } catch (const std::exception& e) {
-      synlog::Log(synlog::sllError,
-                  QStringLiteral("Cerrando la pantalla de compras: %1").arg(QString::fromUtf8(e.what())));
-    }
-  }
-  // The grid's model reads the purchases: let it go first.
-  if (lstArticulos)
-    lstArticulos->setModel(nullptr);
+  // The grid lets go of its model, which reads the purchases, before they go.
+  CierraAlDestruir(QStringLiteral("Cerrando la pantalla de compras: %1"));
   CurrentCompra = nullptr;
   ComprasManager.reset();
 }
@@ -102,43 +75,22 @@ TfrmCompras::~TfrmCompras()
 
 void TfrmCompras::CreaControles()
 {
-  auto* raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(4, 2, 4, 4);
-  raiz->setSpacing(3);
-
-  TaskBar = new rkAeroTabs::TrkAeroTabs(this);
-  TaskBar->setObjectName(QStringLiteral("TaskBar"));
-  raiz->addWidget(TaskBar);
+  QVBoxLayout* raiz = CreaPestanas();
 
   // Header: document type, supplier's document, date, supplier, general discount, warehouse.
-  pnlEncabezado = new QWidget(this);
-  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
-  auto* enc = new QHBoxLayout(pnlEncabezado);
-  enc->setContentsMargins(0, 0, 0, 0);
-  enc->setSpacing(4);
+  QHBoxLayout* enc = CreaEncabezado();
   btnMenu = new QPushButton(QStringLiteral("Menú"), pnlEncabezado);
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setFocusPolicy(Qt::NoFocus);
   enc->addWidget(btnMenu);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblComprobante", QStringLiteral("Comprobante:")));
-  txtComprobante = CajaSoloLectura(pnlEncabezado, "txtComprobante", 90);
-  txtComprobante->setMaximumWidth(110);
-  enc->addWidget(txtComprobante);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblDocumento", QStringLiteral("Documento:")));
-  txtDocumento = CajaSoloLectura(pnlEncabezado, "txtDocumento", 100);
-  txtDocumento->setMaximumWidth(150);
-  enc->addWidget(txtDocumento);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblFechaDoc", QStringLiteral("Fecha:")));
-  txtFechaDoc = CajaSoloLectura(pnlEncabezado, "txtFechaDoc", 85);
-  txtFechaDoc->setMaximumWidth(100);
-  enc->addWidget(txtFechaDoc);
+  txtComprobante = CajaEncabezado(enc, "lblComprobante", QStringLiteral("Comprobante:"), "txtComprobante", 90, 110);
+  txtDocumento = CajaEncabezado(enc, "lblDocumento", QStringLiteral("Documento:"), "txtDocumento", 100, 150);
+  txtFechaDoc = CajaEncabezado(enc, "lblFechaDoc", QStringLiteral("Fecha:"), "txtFechaDoc", 85, 100);
   enc->addWidget(Etiqueta(pnlEncabezado, "lblProveedor", QStringLiteral("Proveedor:")));
   txtProveedor = CajaSoloLectura(pnlEncabezado, "txtProveedor", 180);
   enc->addWidget(txtProveedor, 1);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblDescuentoGeneral", QStringLiteral("Descuento:")));
-  txtDescuentoGeneral = CajaSoloLectura(pnlEncabezado, "txtDescuentoGeneral", 50);
-  txtDescuentoGeneral->setMaximumWidth(70);
-  enc->addWidget(txtDescuentoGeneral);
+  txtDescuentoGeneral =
+      CajaEncabezado(enc, "lblDescuentoGeneral", QStringLiteral("Descuento:"), "txtDescuentoGeneral", 50, 70);
   enc->addWidget(Etiqueta(pnlEncabezado, "lblAlmacen", QStringLiteral("Almacén:")));
   cmbAlmacen = new QComboBox(pnlEncabezado);
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));
@@ -153,28 +105,7 @@ void TfrmCompras::CreaControles()
   pnlMensaje->setVisible(false);
   raiz->addWidget(pnlMensaje);
 
-  // Entry boxes.
-  GPanel1 = new QWidget(this);
-  GPanel1->setObjectName(QStringLiteral("GPanel1"));
-  auto* ent = new QHBoxLayout(GPanel1);
-  ent->setContentsMargins(0, 0, 0, 0);
-  auto* lblCodigo = Etiqueta(GPanel1, "lblCodigo", QStringLiteral("&Código:"));
-  ent->addWidget(lblCodigo);
-  txtCodigo = new QLineEdit(GPanel1);
-  txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
-  QFont grande = txtCodigo->font();
-  grande.setPointSize(14);
-  txtCodigo->setFont(grande);
-  lblCodigo->setBuddy(txtCodigo);
-  ent->addWidget(txtCodigo, 2);
-  auto* lblDescripcion = Etiqueta(GPanel1, "lblDescripcion", QStringLiteral("&Descripción:"));
-  ent->addWidget(lblDescripcion);
-  txtDescripcion = new QLineEdit(GPanel1);
-  txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
-  txtDescripcion->setFont(grande);
-  lblDescripcion->setBuddy(txtDescripcion);
-  ent->addWidget(txtDescripcion, 3);
-  raiz->addWidget(GPanel1);
+  CreaEntradas(raiz);
 
   // The article counters and the units of the selected line.
   pnlContador = new QWidget(this);
@@ -210,28 +141,15 @@ void TfrmCompras::CreaControles()
                               QStringLiteral("Cancelar - F9"),  QStringLiteral("Guardar - F10"),
                               QStringLiteral("Eliminar - F12"), QStringLiteral("IVA"),
                               QStringLiteral("IEPS")};
-  for (int i = 0; i < textos.size(); ++i) {
-    auto* b = new QPushButton(textos[i], pnlBotones);
-    b->setObjectName(QStringLiteral("btn") + QString::number(i + 1));
-    b->setFocusPolicy(Qt::NoFocus);
-    Botones << b;
-  }
+  for (int i = 0; i < textos.size(); ++i)
+    Botones << Boton(QStringLiteral("btn") + QString::number(i + 1), textos[i]);
   // The buttons take the size the personalisation gives them: the caption gets the room the
   // style's wide padding would take.
   pnlBotones->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; min-width: 0px; }"));
   pnlBotones->setVisible(false);
   raiz->addWidget(pnlBotones);
 
-  lstArticulos = new VentasRejilla::TRejillaRenglones(this);
-  lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
-  lstArticulos->setRootIsDecorated(false);
-  lstArticulos->setUniformRowHeights(true);
-  lstArticulos->setAllColumnsShowFocus(true);
-  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstArticulos->header()->setSectionsMovable(true);
-  lstArticulos->header()->setStretchLastSection(false);
+  CreaRejilla(new VentasRejilla::TRejillaRenglones(this));
   FDocumento = CreaDocumentoRejilla();
   Modelo = new VentasRejilla::TModeloRejilla(FDocumento.get(), lstArticulos);
   lstArticulos->setModel(Modelo);
@@ -255,146 +173,90 @@ void TfrmCompras::CreaControles()
   par("lblDescuento", QStringLiteral("Descuento:"), txtDescuento, "txtDescuento");
   par("lblIva", QStringLiteral("IVA:"), txtIva, "txtIva");
   par("lblIeps", QStringLiteral("IEPS:"), txtIeps, "txtIeps");
-  chkPrintActive = new QCheckBox(QStringLiteral("Activar Impresión."), this);
-  chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
-  chkPrintActive->setFocusPolicy(Qt::NoFocus);
-  tot->addWidget(chkPrintActive);
+  CreaImpresion(tot, QStringLiteral("Activar Impresión."));
   tot->addStretch(1);
-  txtTotal = Etiqueta(this, "txtTotal", QStringLiteral("$0.00"));
-  QFont ft = txtTotal->font();
-  ft.setPointSize(30);
-  ft.setBold(true);
-  txtTotal->setFont(ft);
-  txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  txtTotal->setMinimumWidth(240);
-  txtTotal->setStyleSheet(QStringLiteral("color: #000080;"));
-  tot->addWidget(txtTotal);
+  CreaTotal(tot, 30, 240);
   raiz->addLayout(tot);
 
   for (QLineEdit* e : {txtComprobante, txtDocumento, txtFechaDoc, txtProveedor, txtDescuentoGeneral, txtSubTotal,
                        txtDescuento, txtIva, txtIeps})
     e->installEventFilter(this);
-  txtCodigo->installEventFilter(this);
-  txtDescripcion->installEventFilter(this);
-  lstArticulos->installEventFilter(this);
-  lstArticulos->viewport()->installEventFilter(this);
+  FiltraEntradas();
 }
 
 void TfrmCompras::CreaMenu()
 {
-  ppmMenu = new QMenu(this);
-  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
-  auto accion = [this](QMenu* menu, const char* nombre, const QString& texto, const QKeySequence& atajo = {}) {
-    auto* a = new QAction(texto, this);
-    a->setObjectName(QString::fromLatin1(nombre));
-    if (!atajo.isEmpty()) {
-      a->setShortcut(atajo);
-      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(a);
-    if (menu)
-      menu->addAction(a);
-    return a;
-  };
-  auto tecla = [](int k) { return QKeySequence(k); };
-  auto ctrl = [](int k) { return QKeySequence(Qt::CTRL | k); };
-  mnuCancelarCompraActual = accion(ppmMenu, "mnuCancelarCompraActual", QStringLiteral("Cancelar compra actual"));
-  mnuAyuda = accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), tecla(Qt::Key_F1));
-  mnuDocumento = accion(ppmMenu, "mnuDocumento", QStringLiteral("Documento"), tecla(Qt::Key_F2));
-  mnuComprobante = accion(ppmMenu, "mnuComprobante", QStringLiteral("Comprobante"), tecla(Qt::Key_F3));
-  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), tecla(Qt::Key_F4));
-  mnuCosto = accion(ppmMenu, "mnuCosto", QStringLiteral("Cambiar costo"), tecla(Qt::Key_F5));
-  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), tecla(Qt::Key_F7));
-  mnuDescIndividual = accion(ppmMenu, "mnuDescIndividual", QStringLiteral("Descuento Individual"), tecla(Qt::Key_F8));
+  CreaMenuPantalla();
+  mnuCancelarCompraActual = Accion(ppmMenu, "mnuCancelarCompraActual", QStringLiteral("Cancelar compra actual"));
+  mnuAyuda = Accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), Tecla(Qt::Key_F1));
+  mnuDocumento = Accion(ppmMenu, "mnuDocumento", QStringLiteral("Documento"), Tecla(Qt::Key_F2));
+  mnuComprobante = Accion(ppmMenu, "mnuComprobante", QStringLiteral("Comprobante"), Tecla(Qt::Key_F3));
+  mnuArticulos = Accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), Tecla(Qt::Key_F4));
+  mnuCosto = Accion(ppmMenu, "mnuCosto", QStringLiteral("Cambiar costo"), Tecla(Qt::Key_F5));
+  mnuCantidad = Accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), Tecla(Qt::Key_F7));
+  mnuDescIndividual = Accion(ppmMenu, "mnuDescIndividual", QStringLiteral("Descuento Individual"), Tecla(Qt::Key_F8));
   mnuCancelarCompraAnt =
-      accion(ppmMenu, "mnuCancelarCompraAnt", QStringLiteral("Cancelar compra anterior"), tecla(Qt::Key_F9));
-  mnuGuardar = accion(ppmMenu, "mnuGuardar", QStringLiteral("Guardar compra"), tecla(Qt::Key_F10));
-  mnuEliminar = accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), tecla(Qt::Key_F12));
+      Accion(ppmMenu, "mnuCancelarCompraAnt", QStringLiteral("Cancelar compra anterior"), Tecla(Qt::Key_F9));
+  mnuGuardar = Accion(ppmMenu, "mnuGuardar", QStringLiteral("Guardar compra"), Tecla(Qt::Key_F10));
+  mnuEliminar = Accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), Tecla(Qt::Key_F12));
   mnuAccionesAdicionales = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
   mnuAccionesAdicionales->setObjectName(QStringLiteral("mnuAccionesAdicionales"));
   QMenu* otras = mnuAccionesAdicionales;
-  mnuCalculadora = accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), ctrl(Qt::Key_U));
-  mnuDevolucion = accion(otras, "mnuDevolucion", QStringLiteral("Devolución"), ctrl(Qt::Key_D));
-  mnuDescGeneral = accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), ctrl(Qt::Key_G));
+  mnuCalculadora = Accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), Ctrl(Qt::Key_U));
+  mnuDevolucion = Accion(otras, "mnuDevolucion", QStringLiteral("Devolución"), Ctrl(Qt::Key_D));
+  mnuDescGeneral = Accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), Ctrl(Qt::Key_G));
   mnuEliminarDescuentos =
-      accion(otras, "mnuEliminarDescuentos", QStringLiteral("Eliminar Descuentos"), ctrl(Qt::Key_E));
-  SolicitarPeso1 = accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso a báscula"), ctrl(Qt::Key_B));
-  mnuNuevaCompra = accion(otras, "mnuNuevaCompra", QStringLiteral("Nueva Compra"), ctrl(Qt::Key_N));
-  mnuCambiarPrecio = accion(otras, "mnuCambiarPrecio", QStringLiteral("Cambiar Precio"), ctrl(Qt::Key_F3));
+      Accion(otras, "mnuEliminarDescuentos", QStringLiteral("Eliminar Descuentos"), Ctrl(Qt::Key_E));
+  SolicitarPeso1 = Accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso a báscula"), Ctrl(Qt::Key_B));
+  mnuNuevaCompra = Accion(otras, "mnuNuevaCompra", QStringLiteral("Nueva Compra"), Ctrl(Qt::Key_N));
+  mnuCambiarPrecio = Accion(otras, "mnuCambiarPrecio", QStringLiteral("Cambiar Precio"), Ctrl(Qt::Key_F3));
   mnuImportarTransferencia =
-      accion(otras, "mnuImportarTransferencia", QStringLiteral("Importar de Transferencia"), ctrl(Qt::Key_F4));
-  mnuImportarCompra = accion(otras, "mnuImportarCompra", QStringLiteral("Importar de Compra Anterior"), ctrl(Qt::Key_F5));
+      Accion(otras, "mnuImportarTransferencia", QStringLiteral("Importar de Transferencia"), Ctrl(Qt::Key_F4));
+  mnuImportarCompra = Accion(otras, "mnuImportarCompra", QStringLiteral("Importar de Compra Anterior"), Ctrl(Qt::Key_F5));
   mnuCerrarCompraActiva =
-      accion(otras, "mnuCerrarCompraActiva", QStringLiteral("Cerrar compra activa"), ctrl(Qt::Key_X));
-  mnuMultiSelect = accion(ppmMenu, "mnuMultiSelect", QStringLiteral("Multi-Selección"));
+      Accion(otras, "mnuCerrarCompraActiva", QStringLiteral("Cerrar compra activa"), Ctrl(Qt::Key_X));
+  mnuMultiSelect = Accion(ppmMenu, "mnuMultiSelect", QStringLiteral("Multi-Selección"));
   mnuMultiSelect->setCheckable(true);
-  mnuAlmacenToSave = accion(ppmMenu, "mnuAlmacenToSave", QStringLiteral("Almacen de los articulos"));
-  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
+  mnuAlmacenToSave = Accion(ppmMenu, "mnuAlmacenToSave", QStringLiteral("Almacen de los articulos"));
+  mnuBarra = Accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
   mnuBarra->setCheckable(true);
-  EliminarArt1 = accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), tecla(Qt::Key_Delete));
-  mnuPersonalizar = accion(ppmMenu, "mnuPersonalizar", QStringLiteral("Personalizar"));
-  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
-  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
-
-  UnidadesPopupMenu = new QMenu(this);
-  UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
+  EliminarArt1 = Accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), Tecla(Qt::Key_Delete));
+  mnuPersonalizar = Accion(ppmMenu, "mnuPersonalizar", QStringLiteral("Personalizar"));
+  CreaMenuEquivalencias();
+  CreaMenuUnidades();
 
   // The line commands are wired in ComprasComandos.cpp.
   ConectaComandos();
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
-  auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
-  auto liga = [this, protege](QObject* origen, auto manejador) {
-    if (auto* a = qobject_cast<QAction*>(origen))
-      connect(a, &QAction::triggered, this, protege(manejador));
-    else if (auto* b = qobject_cast<QPushButton*>(origen))
-      connect(b, &QPushButton::clicked, this, protege(manejador));
-  };
   for (QObject* o : {static_cast<QObject*>(mnuArticulos), static_cast<QObject*>(Botones[2])})
-    liga(o, [this] { mnuArticulosClick(); });
+    Liga(o, [this] { mnuArticulosClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuCosto), static_cast<QObject*>(Botones[3])})
-    liga(o, [this] { mnuCostoClick(); });
+    Liga(o, [this] { mnuCostoClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuCantidad), static_cast<QObject*>(Botones[4])})
-    liga(o, [this] { mnuCantidadClick(); });
+    Liga(o, [this] { mnuCantidadClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuEliminar), static_cast<QObject*>(Botones[8]),
                      static_cast<QObject*>(EliminarArt1)})
-    liga(o, [this] { mnuEliminarClick(); });
-  liga(mnuNuevaCompra, [this] { mnuNuevaCompraClick(); });
+    Liga(o, [this] { mnuEliminarClick(); });
+  Liga(mnuNuevaCompra, [this] { mnuNuevaCompraClick(); });
   // The header, the document type (F3, as its button says), the save and the cancellations.
   for (QObject* o : {static_cast<QObject*>(mnuDocumento), static_cast<QObject*>(Botones[0])})
-    liga(o, [this] { mnuDocumentoClick(); });
+    Liga(o, [this] { mnuDocumentoClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuComprobante), static_cast<QObject*>(Botones[1])})
-    liga(o, [this] { btn2Click(); });
+    Liga(o, [this] { btn2Click(); });
   for (QObject* o : {static_cast<QObject*>(mnuCancelarCompraAnt), static_cast<QObject*>(Botones[6])})
-    liga(o, [this] { mnuCancelaAnteriorClick(); });
+    Liga(o, [this] { mnuCancelaAnteriorClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuGuardar), static_cast<QObject*>(Botones[7])})
-    liga(o, [this] { mnuGuardarClick(); });
-  liga(mnuCancelarCompraActual, [this] { mnuCancelaActualClick(); });
-  liga(mnuCerrarCompraActiva, [this] { mnuCerrarCompraActivaClick(); });
-  liga(mnuImportarCompra, [this] { mnuImportarFromCompraAnteriorClick(); });
-  connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
+    Liga(o, [this] { mnuGuardarClick(); });
+  Liga(mnuCancelarCompraActual, [this] { mnuCancelaActualClick(); });
+  Liga(mnuCerrarCompraActiva, [this] { mnuCerrarCompraActivaClick(); });
+  Liga(mnuImportarCompra, [this] { mnuImportarFromCompraAnteriorClick(); });
   connect(btnMenu, &QPushButton::clicked, this,
           [this] { ppmMenu->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
           [this](int) { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
-
-  TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
-  TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
-  TaskBar->OnCloseTab = [this](QObject*, int i, bool& cerrar) {
-    cerrar = false;
-    rezFunc::ProtegeAccion([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
-  };
-
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ppmMenu->popup(mapToGlobal(p)); });
-  lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lstArticulos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    QMenu* menu = UnidadesPopupMenu->isEmpty() ? ppmMenu : UnidadesPopupMenu;
-    menu->popup(lstArticulos->viewport()->mapToGlobal(p));
-  });
-  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+  // The tabs, the bar, the context menus and the grid's current row.
+  ConectaPantalla();
 }
 
 // --- Set-up ------------------------------------------------------------------------------
@@ -417,10 +279,7 @@ void TfrmCompras::FormCreate()
   CargaPersonalizacion();
   InicializaPantalla();
 
-  if (rezConsts::oBascula)
-    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Compras"), [this](const QByteArray& datos) {
-      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
-    });
+  ConectaBascula();
   LimpiaEquivalencias();
 }
 
@@ -635,80 +494,32 @@ void TfrmCompras::CodigoFoco()
     txtCodigo->setFocus();
 }
 
-bool TfrmCompras::event(QEvent* e)
+void TfrmCompras::EnterSinCodigo()
 {
-  if (e->type() == Mensajes::TMensaje::Tipo()) {
-    auto* m = static_cast<Mensajes::TMensaje*>(e);
-    if (m->Msg == WM_BUSCADESCRIPCION) {
-      rezFunc::ProtegeAccion([this] { BuscaDescripcion(txtCodigo->text()); });
+  if (Config.IsEnabledCobrarEnter && mnuGuardar->isEnabled())
+    mnuGuardar->trigger();
+}
+
+bool TfrmCompras::FiltraEntrada(QObject* watched, QEvent* e)
+{
+  if (watched == txtDescripcion && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int key = k->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const QString texto = txtDescripcion->text();
+      if (!texto.isEmpty())
+        rezFunc::ProtegeAccion([this, texto] { BuscaDescripcion(texto); });
       return true;
     }
-  }
-  return QWidget::event(e);
-}
-
-bool TfrmCompras::eventFilter(QObject* watched, QEvent* e)
-{
-  const auto tipo = e->type();
-  if (tipo == QEvent::ContextMenu && (watched == txtCodigo || watched == txtDescripcion)) {
-    // The Menu key (or the right button) in an entry box opens the screen's menu, not the
-    // box's own edit menu.
-    auto* box = static_cast<QWidget*>(watched);
-    ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
-    return true;
-  }
-  if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion)) {
-    // The screen's command keys win over the entry boxes' own; Del edits a box that has text
-    // and deletes the selected line from an empty one.
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
-    const QKeySequence secuencia(k->keyCombination());
-    if (!borraTexto)
-      for (QAction* a : actions())
-        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == secuencia)
-          return true;
-  }
-  if (watched == txtCodigo) {
-    if (tipo == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      bool consumida = false;
-      rezFunc::ProtegeAccion([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
-      return consumida;
-    }
-  } else if (watched == txtDescripcion) {
-    if (tipo == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      const int key = k->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const QString texto = txtDescripcion->text();
-        if (!texto.isEmpty())
-          rezFunc::ProtegeAccion([this, texto] { BuscaDescripcion(texto); });
+    if (!Config.bLetras && !k->text().isEmpty() && key != Qt::Key_Backspace && key != Qt::Key_Tab &&
+        key != Qt::Key_Backtab && !k->modifiers().testFlag(Qt::ControlModifier)) {
+      const QString t = k->text();
+      // Without letters in codes the box takes digits only.
+      if (!(t.size() == 1 && t.at(0).isDigit()))
         return true;
-      }
-      if (!Config.bLetras && !k->text().isEmpty() && key != Qt::Key_Backspace && key != Qt::Key_Tab &&
-          key != Qt::Key_Backtab && !k->modifiers().testFlag(Qt::ControlModifier)) {
-        const QString t = k->text();
-        // Without letters in codes the box takes digits only.
-        if (!(t.size() == 1 && t.at(0).isDigit()))
-          return true;
-      }
     }
-  } else if (watched == lstArticulos || watched == lstArticulos->viewport()) {
-    // The grid never keeps the focus: the code box keeps the keyboard.
-    if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonRelease)
-      QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
-  } else if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonPress) {
-    // The header and total boxes send the focus back to the code box.
-    QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
   }
-  return QWidget::eventFilter(watched, e);
-}
-
-void TfrmCompras::closeEvent(QCloseEvent* e)
-{
-  if (!FCerrado)
-    rezFunc::ProtegeAccion([this] { FormClose(); });
-  QWidget::closeEvent(e);
+  return false;
 }
 
 void TfrmCompras::FormClose()
@@ -727,8 +538,7 @@ void TfrmCompras::FormClose()
     posiciones << h->visualIndex(col);
   }
   ConfigCompras::GuardaConfig(ini, SaveConfig, mnuBarra->isChecked(), chkPrintActive->isChecked(), anchos, posiciones);
-  if (rezConsts::oBascula)
-    rezConsts::oBascula->UnRegisterReceiveCallBack(QStringLiteral("Compras"));
+  DesconectaBascula();
 }
 
 } // namespace Compras

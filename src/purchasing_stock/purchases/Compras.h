@@ -6,7 +6,7 @@
 // line is written to the open-purchase rows (ComprasBackupDet) before it shows, and every
 // change the moment it is made, so a stopped program finds every purchase again.
 //
-// The class is large; its methods live in several files by area:
+// It builds on core/PantallaDocumento; its methods live in several files by area:
 //   Compras.cpp          building the window, set-up, settings, personalisation, totals,
 //                        header display, messages, closing
 //   ComprasCodigo.cpp    code entry and article resolution, the cost and quantity prompts,
@@ -22,7 +22,7 @@
 //   ComprasTransferencia.cpp the transfer import (Ctrl+F4)
 // The purchase model and its arithmetic (line amount, taxes, totals, counters) live in
 // ComprasTypes, the open-purchase rows in ComprasAreas, the settings in ConfigCompras.
-#include "core/VentanaAlojada.h"
+#include "core/PantallaDocumento.h"
 #include "platform/money/Currency.h"
 #include "purchasing_stock/purchases/ComprasTypes.h"
 #include "purchasing_stock/purchases/ConfigCompras.h"
@@ -35,19 +35,9 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QToolBar;
-class QTreeView;
 
-namespace rkAeroTabs {
-class TrkAeroTabs;
-}
 namespace VentasRejilla {
 class IDocumentoRejilla;
 class TModeloRejilla;
@@ -63,7 +53,7 @@ using ComprasTypes::TArticuloItem;
 using ComprasTypes::TCompra;
 
 // Message posted by the screen to itself: search the code box's text by description.
-inline constexpr int WM_BUSCADESCRIPCION = 1929;
+using Documentos::WM_BUSCADESCRIPCION;
 
 // One line handed over by the transfer import.
 struct TTransferData {
@@ -73,7 +63,7 @@ struct TTransferData {
   int ErrorCode = 0;
 };
 
-class TfrmCompras : public QWidget, public VentanaAlojada::IVentanaAlojada {
+class TfrmCompras : public Documentos::TPantallaDocumento {
   Q_OBJECT
 
 public:
@@ -99,7 +89,7 @@ public:
   void MuestraLineas();
   // Writes the layout back ([Compras] Barra, changed grid columns, PrintTicketCompra) and
   // lets go of the scale; run once when the screen closes.
-  void FormClose();
+  void FormClose() override;
   void cmbAlmacenChange();
 
   // --- Code entry and line commands (ComprasCodigo.cpp) ----------------------------------
@@ -109,8 +99,8 @@ public:
   void mnuCantidadClick();
   void mnuEliminarClick();
   void mnuArticulosClick();
-  void BuscaDescripcion(const QString& Texto);
-  void RS232ReceiveCallBack(const QString& Data);
+  void BuscaDescripcion(const QString& Texto) override;
+  void RS232ReceiveCallBack(const QString& Data) override;
   // Cambio changes the line, then its values are recomputed and its row rewritten; when the
   // write fails the line takes back the values it had and the error goes on to the caller.
   // Then the grid row, the totals and the counters follow.
@@ -147,11 +137,11 @@ public:
   void RecuperaComprasGuardadas();
   void CreaCompra();
   void RecuperaCompraFromDB(int Ticket);
-  void TaskBarAddClick();
+  void TaskBarAddClick() override;
   void mnuNuevaCompraClick() { CreaCompra(); }
-  void TaskBarCloseTab(int Index, bool& Close);
+  void TaskBarCloseTab(int Index, bool& Close) override;
   void mnuCerrarCompraActivaClick();
-  void TaskBarTabChange();
+  void TaskBarTabChange() override;
 
   // --- Import from a stored purchase (ComprasImportar.cpp) -------------------------------
   // Ctrl+F5: the purchase search picks a stored purchase whose lines are appended.
@@ -184,7 +174,7 @@ public:
   // --- Grid (ComprasRejilla.cpp) ---------------------------------------------------------
   void RefrescaLista();
   void SeleccionaRenglon();
-  void lstArticulosChange();
+  void lstArticulosChange() override;
   void LimpiaEquivalencias();
   void CuentaArticulos();
   // The current purchase's line the grid's current row shows, or null.
@@ -197,25 +187,15 @@ public:
   std::unique_ptr<ComprasTypes::TComprasManager> ComprasManager;
   TCompra* CurrentCompra = nullptr;        // owned by ComprasManager
   std::unique_ptr<ComprasAreas::TComprasAreas> Areas;
-  int ActiveTabIndex = -1;
   bool bImportFromTransferencia = false;
   int iClavePedido = -1;
-  int iUsuario = 0;
-  int iCaja = 0;
-  QString sUsuario;
   int cveAlmacen = 0;
-  bool RQPeso = false;
   quint64 RenglonPeso = 0;   // the line the weight was asked for (its Id)
   QString PesoBascula;
-  Currency rTotal, rIva, rIeps;
-  // Grid columns 0..14 as personalised: caption and background colour (invalid: none).
-  QStringList CaptionsColumnas;
-  QList<QColor> ColoresColumnas;
+  // CaptionsColumnas and ColoresColumnas: grid columns 0..14.
   QColor ColorDevolucion;
 
   // --- Controls --------------------------------------------------------------------------
-  rkAeroTabs::TrkAeroTabs* TaskBar = nullptr;
-  QWidget* pnlEncabezado = nullptr;
   QLineEdit* txtComprobante = nullptr;
   QLineEdit* txtDocumento = nullptr;
   QLineEdit* txtFechaDoc = nullptr;
@@ -224,42 +204,21 @@ public:
   QComboBox* cmbAlmacen = nullptr;
   QPushButton* btnMenu = nullptr;          // drops ppmMenu down
   QWidget* pnlMensaje = nullptr;
-  QWidget* GPanel1 = nullptr;              // the entry boxes
-  QLineEdit* txtCodigo = nullptr;
-  QLineEdit* txtDescripcion = nullptr;
   QWidget* pnlContador = nullptr;          // the article counters
-  QLabel* lblCount = nullptr;
   QLabel* lblCountDev = nullptr;
   QToolBar* eqToolBar = nullptr;
-  QTreeView* lstArticulos = nullptr;
   VentasRejilla::TModeloRejilla* Modelo = nullptr;
-  QLineEdit* txtSubTotal = nullptr;
   QLineEdit* txtDescuento = nullptr;
-  QLineEdit* txtIva = nullptr;
-  QLineEdit* txtIeps = nullptr;
-  QLabel* txtTotal = nullptr;
-  QCheckBox* chkPrintActive = nullptr;
-  QWidget* pnlBotones = nullptr;           // the action bar: btn1 .. btn11
-  QList<QPushButton*> Botones;
+  QList<QPushButton*> Botones;             // the action bar (pnlBotones): btn1 .. btn11
 
-  QMenu* ppmMenu = nullptr;
   QAction* mnuCancelarCompraActual = nullptr;
-  QAction* mnuAyuda = nullptr;             // F1
   QAction* mnuDocumento = nullptr;         // F2
-  QAction* mnuComprobante = nullptr;       // F3: the document type
-  QAction* mnuArticulos = nullptr;         // F4
   QAction* mnuCosto = nullptr;             // F5
-  QAction* mnuCantidad = nullptr;          // F7
-  QAction* mnuDescIndividual = nullptr;    // F8
   QAction* mnuCancelarCompraAnt = nullptr; // F9
   QAction* mnuGuardar = nullptr;           // F10
-  QAction* mnuEliminar = nullptr;          // F12
   QMenu* mnuAccionesAdicionales = nullptr;
-  QAction* mnuCalculadora = nullptr;       // Ctrl+U
   QAction* mnuDevolucion = nullptr;        // Ctrl+D
-  QAction* mnuDescGeneral = nullptr;       // Ctrl+G
   QAction* mnuEliminarDescuentos = nullptr;// Ctrl+E
-  QAction* SolicitarPeso1 = nullptr;       // Ctrl+B
   QAction* mnuNuevaCompra = nullptr;       // Ctrl+N
   QAction* mnuCambiarPrecio = nullptr;     // Ctrl+F3
   QAction* mnuImportarTransferencia = nullptr; // Ctrl+F4
@@ -267,23 +226,19 @@ public:
   QAction* mnuCerrarCompraActiva = nullptr;// Ctrl+X
   QAction* mnuMultiSelect = nullptr;
   QAction* mnuAlmacenToSave = nullptr;
-  QAction* mnuBarra = nullptr;
-  QAction* EliminarArt1 = nullptr;         // Delete (hidden)
   QAction* mnuPersonalizar = nullptr;
-  QMenu* mnuEquivalencias = nullptr;
-  QMenu* UnidadesPopupMenu = nullptr;
-
-protected:
-  bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
 private:
   void CreaControles();
   void CreaMenu();
   void FormCreate();
   void AcomodaBotones(int Alto, int Ancho);
-  void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
+  // Enter in the code box: the code's line, or the save when the box is empty and the
+  // settings let Enter save (IsEnabledCobrarEnter).
+  void AgregaCodigo() override { AgregaArticulo(); }
+  void EnterSinCodigo() override;
+  // The description box: Enter searches its text; without letters in codes it takes digits.
+  bool FiltraEntrada(QObject* watched, QEvent* e) override;
   // The handlers of the commands above on their menu items and buttons.
   void ConectaComandos();
   // Cambio on the line with its row rewritten, after Catalogo's statements, all in one
@@ -297,7 +252,6 @@ private:
   // runs Paso with no transaction open on the connection and starts the import's next one
   // (ComprasTransferencia.cpp). Outside an import, empty.
   std::function<void(const std::function<void()>& Paso)> FFueraDeImportacion;
-  bool FCerrado = false;
   bool FCierraOtraPestana = false;
   // What the grid shows of the current purchase (ComprasRejilla.cpp).
   std::unique_ptr<VentasRejilla::IDocumentoRejilla> FDocumento;

@@ -125,30 +125,6 @@ QString ErrorCostoCompra(const std::optional<Currency>& Costo)
 
 // --- Code box ------------------------------------------------------------------------------
 
-void TfrmCompras::txtCodigoKeyDown(QKeyEvent* e, bool& Consumida)
-{
-  switch (e->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    Consumida = true;
-    if (!txtCodigo->text().isEmpty())
-      AgregaArticulo();
-    else if (Config.IsEnabledCobrarEnter && mnuGuardar->isEnabled())
-      mnuGuardar->trigger();
-    break;
-  case Qt::Key_Up:
-  case Qt::Key_Down: {
-    // The arrows move in the grid while the focus stays in the code box.
-    QKeyEvent copia(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
-    QCoreApplication::sendEvent(lstArticulos, &copia);
-    Consumida = true;
-    break;
-  }
-  default:
-    break;
-  }
-}
-
 void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
 {
   if (!CurrentCompra || SystemStates.Contains(ComprasTypes::stFindingCode))

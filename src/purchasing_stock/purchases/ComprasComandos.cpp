@@ -121,29 +121,22 @@ void AseguraExistencia(int cveAlmacen, int cveArticulo)
 
 void TfrmCompras::ConectaComandos()
 {
-  auto liga = [this](QObject* origen, std::function<void()> manejador) {
-    auto protegido = [manejador] { rezFunc::ProtegeAccion(manejador); };
-    if (auto* a = qobject_cast<QAction*>(origen))
-      connect(a, &QAction::triggered, this, protegido);
-    else if (auto* b = qobject_cast<QPushButton*>(origen))
-      connect(b, &QPushButton::clicked, this, protegido);
-  };
-  liga(mnuAyuda, [this] { mnuAyudaClick(); });
-  liga(mnuDescIndividual, [this] { mnuDescIndividualClick(); });
-  liga(Botones[5], [this] { mnuDescIndividualClick(); });
-  liga(mnuDescGeneral, [this] { btn6Click(); });
-  liga(mnuEliminarDescuentos, [this] { mnuEliminarDescuentosClick(); });
-  liga(Botones[9], [this] { btn10Click(); });
-  liga(Botones[10], [this] { btn11Click(); });
-  liga(mnuDevolucion, [this] { DevolucionClick(); });
-  liga(mnuCambiarPrecio, [this] { mnuCambiarPrecioClick(); });
-  liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
-  liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
-  liga(mnuPersonalizar, [this] { mnuPersonalizarClick(); });
-  liga(mnuImportarTransferencia, [this] { mnuImportTransferenciaClick(); });
-  liga(mnuMultiSelect, [this] { mnuMultiSelectClick(); });
-  liga(mnuAlmacenToSave, [this] { mnuAlmacenToSaveClick(); });
-  liga(mnuBarra, [this] { mnuBarraClick(); });
+  Liga(mnuAyuda, [this] { mnuAyudaClick(); });
+  Liga(mnuDescIndividual, [this] { mnuDescIndividualClick(); });
+  Liga(Botones[5], [this] { mnuDescIndividualClick(); });
+  Liga(mnuDescGeneral, [this] { btn6Click(); });
+  Liga(mnuEliminarDescuentos, [this] { mnuEliminarDescuentosClick(); });
+  Liga(Botones[9], [this] { btn10Click(); });
+  Liga(Botones[10], [this] { btn11Click(); });
+  Liga(mnuDevolucion, [this] { DevolucionClick(); });
+  Liga(mnuCambiarPrecio, [this] { mnuCambiarPrecioClick(); });
+  Liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
+  Liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
+  Liga(mnuPersonalizar, [this] { mnuPersonalizarClick(); });
+  Liga(mnuImportarTransferencia, [this] { mnuImportTransferenciaClick(); });
+  Liga(mnuMultiSelect, [this] { mnuMultiSelectClick(); });
+  Liga(mnuAlmacenToSave, [this] { mnuAlmacenToSaveClick(); });
+  Liga(mnuBarra, [this] { mnuBarraClick(); });
 }
 
 void TfrmCompras::CambiaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio,

@@ -1,6 +1,5 @@
 #include "purchasing_stock/purchases/ComprasTypes.h"
 
-#include <QAtomicInteger>
 #include <algorithm>
 
 namespace ComprasTypes {
@@ -10,11 +9,6 @@ namespace {
 const QString kIndiceIncorrecto = QStringLiteral("El Indice es incorrecto");
 const QString kNoEncontrado = QStringLiteral("No se encontró el elemento");
 const Currency kCien(100);
-
-quint64 SiguienteId() {
-  static QAtomicInteger<quint64> ultimo(0);
-  return ++ultimo;
-}
 
 bool EsClave(const ImpuestosTypes::TImpuesto& t, const QString& clave) {
   return t.ClaveSat().compare(clave, Qt::CaseInsensitive) == 0;
@@ -41,7 +35,7 @@ QString NombreComprobante(const QString& Letra) {
 // --- TArticuloItem ---------------------------------------------------------------------
 
 TArticuloItem::TArticuloItem()
-    : Id(SiguienteId()), FEqManager(std::make_unique<TEquivalenciasManager>()),
+    : FEqManager(std::make_unique<TEquivalenciasManager>()),
       FImpuestosManager(std::make_unique<ImpuestosTypes::TImpuestosManager>()) {}
 
 TArticuloItem::~TArticuloItem() = default;

@@ -16,6 +16,8 @@
 // Namesake classes live in other units; outside this one name them with the unit:
 // ComprasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
+#include "core/Conjunto.h"
+#include "core/Renglon.h"
 #include "platform/money/Currency.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -54,18 +56,7 @@ enum TSystemComprasEstate {
 };
 
 // A set of TSystemComprasEstate.
-class TSystemComprasEstates {
-public:
-  bool Contains(TSystemComprasEstate e) const { return (bits_ >> e) & 1u; }
-  void Include(TSystemComprasEstate e) { bits_ |= 1u << e; }
-  void Exclude(TSystemComprasEstate e) { bits_ &= ~(1u << e); }
-  bool IsEmpty() const { return bits_ == 0; }
-  void Clear() { bits_ = 0; }
-  bool operator==(const TSystemComprasEstates&) const = default;
-
-private:
-  unsigned bits_ = 0;
-};
+using TSystemComprasEstates = Documentos::TConjunto<TSystemComprasEstate>;
 
 // Document types of a purchase, by name (the type box) and by letter (stored).
 inline const QString kMercancia = QStringLiteral("MERCANCIA");
@@ -78,17 +69,11 @@ QString NombreComprobante(const QString& Letra);
 class TCompra;
 
 // One purchase line.
-class TArticuloItem {
+class TArticuloItem : public Documentos::TRenglon {
 public:
   // Every field 0, false or empty; empty unit and tax lists.
   TArticuloItem();
   ~TArticuloItem();
-  TArticuloItem(const TArticuloItem&) = delete;
-  TArticuloItem& operator=(const TArticuloItem&) = delete;
-
-  // Unique for the life of the process: how a grid row finds its line again, or learns that
-  // the line is gone.
-  const quint64 Id;
 
   TEstatusArticulo Estatus = teNormal;
   Currency CantidadEqui;           // base units in one purchase unit (1 for the article's own unit)

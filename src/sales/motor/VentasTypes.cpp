@@ -3,7 +3,6 @@
 #include "core/rezFunc.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <stdexcept>
 
@@ -96,13 +95,8 @@ TEquivalencia* TEquivalenciasManager::Items(int Index) const {
 
 // --- TArticuloItem ----------------------------------------------------------------------------
 
-namespace {
-std::atomic<quint64> gSiguienteId{1};
-}
-
 TArticuloItem::TArticuloItem()
-    : Id(gSiguienteId.fetch_add(1)),
-      FEqManager(std::make_unique<TEquivalenciasManager>()),
+    : FEqManager(std::make_unique<TEquivalenciasManager>()),
       FImpuestosManager(std::make_unique<ImpuestosTypes::TImpuestosManager>()) {}
 
 TArticuloItem::~TArticuloItem() = default;

@@ -19,6 +19,8 @@
 // Namesake classes live in other units; outside this one name them with the unit:
 // VentasTypes::TArticuloItem.
 #include "catalogue/ImpuestosTypes.h"
+#include "core/Conjunto.h"
+#include "core/Renglon.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -56,17 +58,7 @@ enum TArticuloRequerimientoSatEstate {
 };
 
 // A set of TArticuloRequerimientoSatEstate.
-class TArticuloRequerimientoSatEstates {
-public:
-  bool Contains(TArticuloRequerimientoSatEstate e) const { return (bits_ >> e) & 1u; }
-  void Include(TArticuloRequerimientoSatEstate e) { bits_ |= 1u << e; }
-  void Exclude(TArticuloRequerimientoSatEstate e) { bits_ &= ~(1u << e); }
-  bool IsEmpty() const { return bits_ == 0; }
-  bool operator==(const TArticuloRequerimientoSatEstates&) const = default;
-
-private:
-  unsigned bits_ = 0;
-};
+using TArticuloRequerimientoSatEstates = Documentos::TConjunto<TArticuloRequerimientoSatEstate>;
 
 class TVenta;
 class TVentasManager;
@@ -115,16 +107,11 @@ private:
 };
 
 // One ticket line. Amounts are Currency; percentages are Currency in percent (3.5 is 3.5 %).
-class TArticuloItem {
+// Its Id (TRenglon) is never copied by Assign.
+class TArticuloItem : public Documentos::TRenglon {
 public:
   TArticuloItem();
   ~TArticuloItem();
-  TArticuloItem(const TArticuloItem&) = delete;
-  TArticuloItem& operator=(const TArticuloItem&) = delete;
-
-  // Unique for the life of the process: how work finished elsewhere (the weekly-sales
-  // thread) finds its line again, or learns that the line is gone. Never copied by Assign.
-  const quint64 Id;
 
   Currency CostoPromedio;        // articulos.costoprom
   QString NombreUnidad;          // unit sold

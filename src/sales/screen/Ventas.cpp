@@ -39,29 +39,11 @@ namespace Ventas {
 
 namespace {
 
-QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho)
-{
-  auto* e = new QLineEdit(padre);
-  e->setObjectName(QString::fromLatin1(nombre));
-  e->setReadOnly(true);
-  e->setFocusPolicy(Qt::ClickFocus);
-  if (ancho > 0)
-    e->setMinimumWidth(ancho);
-  return e;
-}
-
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto)
-{
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QString::fromLatin1(nombre));
-  return l;
-}
-
 QString TextoDescuento(Currency d) { return ui::FormatCurr(QStringLiteral("#,##0.00"), d) + QStringLiteral("%"); }
 
 } // namespace
 
-TfrmVentas::TfrmVentas(QWidget* owner) : QWidget(owner)
+TfrmVentas::TfrmVentas(QWidget* owner) : TPantallaDocumento(owner)
 {
   setObjectName(QStringLiteral("frmVentas"));
   setWindowTitle(QStringLiteral("Ventas"));
@@ -80,16 +62,8 @@ TfrmVentas::TfrmVentas(QWidget* owner) : QWidget(owner)
 
 TfrmVentas::~TfrmVentas()
 {
-  if (!FCerrado) {
-    try {
-      FormClose();
-    } catch (const std::exception& e) {
-      synlog::Log(synlog::sllError, QStringLiteral("Cerrando la pantalla de ventas: %1").arg(QString::fromUtf8(e.what())));
-    }
-  }
-  // The grid's model reads the tickets: let it go first.
-  if (lstArticulos)
-    lstArticulos->setModel(nullptr);
+  // The grid lets go of its model, which reads the tickets, before they go.
+  CierraAlDestruir(QStringLiteral("Cerrando la pantalla de ventas: %1"));
   CurrentTicket = nullptr;
   VentasManager.reset();
 }
@@ -98,32 +72,13 @@ TfrmVentas::~TfrmVentas()
 
 void TfrmVentas::CreaControles()
 {
-  auto* raiz = new QVBoxLayout(this);
-  raiz->setContentsMargins(4, 2, 4, 4);
-  raiz->setSpacing(3);
-
-  TaskBar = new rkAeroTabs::TrkAeroTabs(this);
-  TaskBar->setObjectName(QStringLiteral("TaskBar"));
-  raiz->addWidget(TaskBar);
+  QVBoxLayout* raiz = CreaPestanas();
 
   // Header: register, user, document, customer, discount, price level, card, counters.
-  pnlEncabezado = new QWidget(this);
-  pnlEncabezado->setObjectName(QStringLiteral("pnlEncabezado"));
-  auto* enc = new QHBoxLayout(pnlEncabezado);
-  enc->setContentsMargins(0, 0, 0, 0);
-  enc->setSpacing(4);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblCaja", QStringLiteral("Caja:")));
-  txtCaja = CajaSoloLectura(pnlEncabezado, "txtCaja", 36);
-  txtCaja->setMaximumWidth(50);
-  enc->addWidget(txtCaja);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblUsuario", QStringLiteral("Usuario:")));
-  txtUsuario = CajaSoloLectura(pnlEncabezado, "txtUsuario", 80);
-  txtUsuario->setMaximumWidth(120);
-  enc->addWidget(txtUsuario);
-  enc->addWidget(Etiqueta(pnlEncabezado, "lblComprobante", QStringLiteral("Comprobante:")));
-  txtComprobante = CajaSoloLectura(pnlEncabezado, "txtComprobante", 100);
-  txtComprobante->setMaximumWidth(120);
-  enc->addWidget(txtComprobante);
+  QHBoxLayout* enc = CreaEncabezado();
+  txtCaja = CajaEncabezado(enc, "lblCaja", QStringLiteral("Caja:"), "txtCaja", 36, 50);
+  txtUsuario = CajaEncabezado(enc, "lblUsuario", QStringLiteral("Usuario:"), "txtUsuario", 80, 120);
+  txtComprobante = CajaEncabezado(enc, "lblComprobante", QStringLiteral("Comprobante:"), "txtComprobante", 100, 120);
   lblCliente = Etiqueta(pnlEncabezado, "lblCliente", QStringLiteral("Cliente:"));
   enc->addWidget(lblCliente);
   txtCliente = CajaSoloLectura(pnlEncabezado, "txtCliente", 160);
@@ -190,28 +145,7 @@ void TfrmVentas::CreaControles()
   fila2->addWidget(grpBascula);
   raiz->addLayout(fila2);
 
-  // Entry boxes.
-  GPanel1 = new QWidget(this);
-  GPanel1->setObjectName(QStringLiteral("GPanel1"));
-  auto* ent = new QHBoxLayout(GPanel1);
-  ent->setContentsMargins(0, 0, 0, 0);
-  auto* lblCodigo = Etiqueta(GPanel1, "lblCodigo", QStringLiteral("&Código:"));
-  ent->addWidget(lblCodigo);
-  txtCodigo = new QLineEdit(GPanel1);
-  txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
-  QFont grande = txtCodigo->font();
-  grande.setPointSize(14);
-  txtCodigo->setFont(grande);
-  lblCodigo->setBuddy(txtCodigo);
-  ent->addWidget(txtCodigo, 2);
-  auto* lblDescripcion = Etiqueta(GPanel1, "lblDescripcion", QStringLiteral("&Descripción:"));
-  ent->addWidget(lblDescripcion);
-  txtDescripcion = new QLineEdit(GPanel1);
-  txtDescripcion->setObjectName(QStringLiteral("txtDescripcion"));
-  txtDescripcion->setFont(grande);
-  lblDescripcion->setBuddy(txtDescripcion);
-  ent->addWidget(txtDescripcion, 3);
-  raiz->addWidget(GPanel1);
+  CreaEntradas(raiz);
 
   // The ticket grid and the units of the focused line.
   EqToolbar = new QToolBar(QStringLiteral("Equivalencias"), this);
@@ -227,16 +161,7 @@ void TfrmVentas::CreaControles()
   BlinkTimer->setObjectName(QStringLiteral("BlinkTimer"));
   BlinkTimer->setInterval(1000);
   connect(BlinkTimer, &QTimer::timeout, this, [this] { BlinkTimerTimer(); });
-  lstArticulos = new VentasRejilla::TRejillaRenglones(this);
-  lstArticulos->setObjectName(QStringLiteral("lstArticulos"));
-  lstArticulos->setRootIsDecorated(false);
-  lstArticulos->setUniformRowHeights(true);
-  lstArticulos->setAllColumnsShowFocus(true);
-  lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
-  lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lstArticulos->header()->setSectionsMovable(true);
-  lstArticulos->header()->setStretchLastSection(false);
+  CreaRejilla(new VentasRejilla::TRejillaRenglones(this));
   Modelo = new VentasRejilla::TModeloRenglones(this, lstArticulos);
   lstArticulos->setModel(Modelo);
   // Columns 0 and 1 are narrow and empty.
@@ -263,10 +188,7 @@ void TfrmVentas::CreaControles()
                      static_cast<QWidget*>(lblIva), static_cast<QWidget*>(txtIva), static_cast<QWidget*>(lblIeps),
                      static_cast<QWidget*>(txtIeps)})
     tot->addWidget(w);
-  chkPrintActive = new QCheckBox(QStringLiteral("Activar Impresión"), this);
-  chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
-  chkPrintActive->setFocusPolicy(Qt::NoFocus);
-  tot->addWidget(chkPrintActive);
+  CreaImpresion(tot, QStringLiteral("Activar Impresión"));
   tot->addStretch(1);
   tot->addWidget(Etiqueta(this, "lblArticulos", QStringLiteral("Artículos:")));
   lblCount = Etiqueta(this, "lblCount", QStringLiteral("0"));
@@ -278,27 +200,14 @@ void TfrmVentas::CreaControles()
   // lay the window out again.
   lblCount->setMinimumWidth(QFontMetrics(fc).horizontalAdvance(QStringLiteral("00000")));
   tot->addWidget(lblCount);
-  txtTotal = Etiqueta(this, "txtTotal", QStringLiteral("$0.00"));
+  CreaTotal(tot, 34, 260);
   txtTotal->setAttribute(Qt::WA_OpaquePaintEvent, false);
-  QFont ft = txtTotal->font();
-  ft.setPointSize(34);
-  ft.setBold(true);
-  txtTotal->setFont(ft);
-  txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  txtTotal->setMinimumWidth(260);
-  txtTotal->setStyleSheet(QStringLiteral("color: #000080;"));
-  tot->addWidget(txtTotal);
   raiz->addLayout(tot);
 
   // Action bar: buttons placed by AcomodaBotones.
   pnlBotones = new QWidget(this);
   pnlBotones->setObjectName(QStringLiteral("pnlBotones"));
-  auto boton = [this](const char* nombre, const QString& texto) {
-    auto* b = new QPushButton(texto, pnlBotones);
-    b->setObjectName(QString::fromLatin1(nombre));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-  };
+  auto boton = [this](const char* nombre, const QString& texto) { return Boton(QString::fromLatin1(nombre), texto); };
   btn1 = boton("btn1", QStringLiteral("Cobrar - Enter"));
   btn2 = boton("btn2", QStringLiteral("Precio - F3"));
   btn3 = boton("btn3", QStringLiteral("Comprob. - F4"));
@@ -315,90 +224,71 @@ void TfrmVentas::CreaControles()
 
   for (QLineEdit* e : {txtCaja, txtUsuario, txtComprobante, txtCliente, txtDescuento})
     e->installEventFilter(this);
-  txtCodigo->installEventFilter(this);
-  txtDescripcion->installEventFilter(this);
   txtComisionTarjeta->installEventFilter(this);
-  lstArticulos->installEventFilter(this);
-  lstArticulos->viewport()->installEventFilter(this);
+  FiltraEntradas();
 }
 
 void TfrmVentas::CreaMenu()
 {
-  ppmMenu = new QMenu(this);
-  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
-  auto accion = [this](QMenu* menu, const char* nombre, const QString& texto, const QKeySequence& atajo = {}) {
-    auto* a = new QAction(texto, this);
-    a->setObjectName(QString::fromLatin1(nombre));
-    if (!atajo.isEmpty()) {
-      a->setShortcut(atajo);
-      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(a);
-    if (menu)
-      menu->addAction(a);
-    return a;
-  };
-  auto tecla = [](int k) { return QKeySequence(k); };
-  auto ctrl = [](int k) { return QKeySequence(Qt::CTRL | k); };
-  mnuAyuda = accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), tecla(Qt::Key_F1));
-  mnuPagar = accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), tecla(Qt::Key_F2));
-  mnuPrecio = accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), tecla(Qt::Key_F3));
+  CreaMenuPantalla();
+  mnuAyuda = Accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), Tecla(Qt::Key_F1));
+  mnuPagar = Accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), Tecla(Qt::Key_F2));
+  mnuPrecio = Accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), Tecla(Qt::Key_F3));
   // Hidden items keep their keys: they belong to the screen but not to the menu.
-  mnuComprobante = accion(nullptr, "mnuComprobante", QStringLiteral("Tipo de comprobante"), tecla(Qt::Key_F4));
-  mnuCliente = accion(ppmMenu, "mnuCliente", QStringLiteral("Clientes"), tecla(Qt::Key_F5));
-  mnuClientes = accion(ppmMenu, "mnuClientes", QStringLiteral("Búsqueda de clientes"), tecla(Qt::Key_F6));
-  mnuCantidad = accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), tecla(Qt::Key_F7));
-  mnuCredencial = accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"), tecla(Qt::Key_F8));
-  mnuArticulos = accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), tecla(Qt::Key_F9));
-  mnuEliminar = accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), tecla(Qt::Key_F10));
-  EliminarArt1 = accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), tecla(Qt::Key_Delete));
-  mnuRetirar = accion(ppmMenu, "mnuRetirar", QStringLiteral("Retirar dinero"), tecla(Qt::Key_F11));
-  mnuSaldoFavor = accion(ppmMenu, "mnuSaldoFavor", QStringLiteral("Agregar saldo a favor"), tecla(Qt::Key_F12));
-  CantidadenPrecio1 = accion(ppmMenu, "CantidadenPrecio1", QStringLiteral("Cantidad en Precio"), ctrl(Qt::Key_F7));
+  mnuComprobante = Accion(nullptr, "mnuComprobante", QStringLiteral("Tipo de comprobante"), Tecla(Qt::Key_F4));
+  mnuCliente = Accion(ppmMenu, "mnuCliente", QStringLiteral("Clientes"), Tecla(Qt::Key_F5));
+  mnuClientes = Accion(ppmMenu, "mnuClientes", QStringLiteral("Búsqueda de clientes"), Tecla(Qt::Key_F6));
+  mnuCantidad = Accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), Tecla(Qt::Key_F7));
+  mnuCredencial = Accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"), Tecla(Qt::Key_F8));
+  mnuArticulos = Accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), Tecla(Qt::Key_F9));
+  mnuEliminar = Accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), Tecla(Qt::Key_F10));
+  EliminarArt1 = Accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), Tecla(Qt::Key_Delete));
+  mnuRetirar = Accion(ppmMenu, "mnuRetirar", QStringLiteral("Retirar dinero"), Tecla(Qt::Key_F11));
+  mnuSaldoFavor = Accion(ppmMenu, "mnuSaldoFavor", QStringLiteral("Agregar saldo a favor"), Tecla(Qt::Key_F12));
+  CantidadenPrecio1 = Accion(ppmMenu, "CantidadenPrecio1", QStringLiteral("Cantidad en Precio"), Ctrl(Qt::Key_F7));
 
   Otrasacciones1 = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
   Otrasacciones1->setObjectName(QStringLiteral("Otrasacciones1"));
   QMenu* otras = Otrasacciones1;
-  mnuCerrarVenta = accion(otras, "mnuCerrarVenta", QStringLiteral("Cerrar pantalla de ventas activa"), ctrl(Qt::Key_X));
-  Cancelarventaactual1 = accion(otras, "Cancelarventaactual1", QStringLiteral("Cancelar venta actual"), ctrl(Qt::Key_Y));
+  mnuCerrarVenta = Accion(otras, "mnuCerrarVenta", QStringLiteral("Cerrar pantalla de ventas activa"), Ctrl(Qt::Key_X));
+  Cancelarventaactual1 = Accion(otras, "Cancelarventaactual1", QStringLiteral("Cancelar venta actual"), Ctrl(Qt::Key_Y));
   CreaMenuCancelaVenta();   // "Cancelar venta anterior" (Ctrl+Z), CancelaVenta.cpp
-  mnuAbrirCajon = accion(otras, "mnuAbrirCajon", QStringLiteral("Abrir cajón"), ctrl(Qt::Key_A));
-  mnuCalculadora = accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), ctrl(Qt::Key_U));
-  Comentarios1 = accion(otras, "Comentarios1", QStringLiteral("Comentarios"));
+  mnuAbrirCajon = Accion(otras, "mnuAbrirCajon", QStringLiteral("Abrir cajón"), Ctrl(Qt::Key_A));
+  mnuCalculadora = Accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), Ctrl(Qt::Key_U));
+  Comentarios1 = Accion(otras, "Comentarios1", QStringLiteral("Comentarios"));
   mnuCopiarVenta =
-      accion(otras, "mnuCopiarVenta", QStringLiteral("Clonar Artículos  de una venta anterior"), ctrl(Qt::Key_C));
-  mnuDescGeneral = accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), ctrl(Qt::Key_G));
-  mnuDescIndividual = accion(otras, "mnuDescIndividual", QStringLiteral("Descuento Individual"), ctrl(Qt::Key_I));
-  mnuEliminarDesc = accion(otras, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"), ctrl(Qt::Key_E));
-  mnuNotaCredito = accion(otras, "mnuNotaCredito", QStringLiteral("Nota de crédito"));
-  mnuNuevaVenta = accion(otras, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), ctrl(Qt::Key_N));
-  mnuReimprimir = accion(otras, "mnuReimprimir", QStringLiteral("Reimprimir comprobantes"), ctrl(Qt::Key_R));
-  SolicitarPeso1 = accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), ctrl(Qt::Key_P));
-  Precios1 = accion(otras, "Precios1", QStringLiteral("Buscar Precio"), ctrl(Qt::Key_B));
-  mnuCambiarPuntos = accion(otras, "mnuCambiarPuntos", QStringLiteral("Cambiar Puntos"), ctrl(Qt::Key_F2));
-  mnuBorrarTarjeta = accion(otras, "mnuBorrarTarjeta", QStringLiteral("Desasignar Tarjeta"), ctrl(Qt::Key_F3));
-  mnuCobrarAlCosto = accion(otras, "mnuCobrarAlCosto", QStringLiteral("Cobrar los artículos al costo"), ctrl(Qt::Key_F4));
-  PagoconTarjeta1 = accion(otras, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), ctrl(Qt::Key_F12));
-  mnuRetirosconTarjeta = accion(otras, "mnuRetirosconTarjeta", QStringLiteral("Retiros con Tarjeta"), ctrl(Qt::Key_M));
+      Accion(otras, "mnuCopiarVenta", QStringLiteral("Clonar Artículos  de una venta anterior"), Ctrl(Qt::Key_C));
+  mnuDescGeneral = Accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), Ctrl(Qt::Key_G));
+  mnuDescIndividual = Accion(otras, "mnuDescIndividual", QStringLiteral("Descuento Individual"), Ctrl(Qt::Key_I));
+  mnuEliminarDesc = Accion(otras, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"), Ctrl(Qt::Key_E));
+  mnuNotaCredito = Accion(otras, "mnuNotaCredito", QStringLiteral("Nota de crédito"));
+  mnuNuevaVenta = Accion(otras, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), Ctrl(Qt::Key_N));
+  mnuReimprimir = Accion(otras, "mnuReimprimir", QStringLiteral("Reimprimir comprobantes"), Ctrl(Qt::Key_R));
+  SolicitarPeso1 = Accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), Ctrl(Qt::Key_P));
+  Precios1 = Accion(otras, "Precios1", QStringLiteral("Buscar Precio"), Ctrl(Qt::Key_B));
+  mnuCambiarPuntos = Accion(otras, "mnuCambiarPuntos", QStringLiteral("Cambiar Puntos"), Ctrl(Qt::Key_F2));
+  mnuBorrarTarjeta = Accion(otras, "mnuBorrarTarjeta", QStringLiteral("Desasignar Tarjeta"), Ctrl(Qt::Key_F3));
+  mnuCobrarAlCosto = Accion(otras, "mnuCobrarAlCosto", QStringLiteral("Cobrar los artículos al costo"), Ctrl(Qt::Key_F4));
+  PagoconTarjeta1 = Accion(otras, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), Ctrl(Qt::Key_F12));
+  mnuRetirosconTarjeta = Accion(otras, "mnuRetirosconTarjeta", QStringLiteral("Retiros con Tarjeta"), Ctrl(Qt::Key_M));
   mnuRecargasTelefonicas =
-      accion(otras, "mnuRecargasTelefonicas", QStringLiteral("Recargas Telefónicas"), ctrl(Qt::Key_T));
-  mnuAsignarVendedor = accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), ctrl(Qt::Key_F5));
-  mnuComprobanteFactura = accion(otras, "mnuComprobanteFactura",
-                                 QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), ctrl(Qt::Key_F));
-  mnuConsecutivos = accion(otras, "mnuConsecutivos", QStringLiteral("Consecutivos"));
+      Accion(otras, "mnuRecargasTelefonicas", QStringLiteral("Recargas Telefónicas"), Ctrl(Qt::Key_T));
+  mnuAsignarVendedor = Accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), Ctrl(Qt::Key_F5));
+  mnuComprobanteFactura = Accion(otras, "mnuComprobanteFactura",
+                                 QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), Ctrl(Qt::Key_F));
+  mnuConsecutivos = Accion(otras, "mnuConsecutivos", QStringLiteral("Consecutivos"));
 
   ppmMenu->addSeparator();
-  mnuBarra = accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
+  mnuBarra = Accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
   mnuBarra->setCheckable(true);
-  Personalizar1 = accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
-  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
-  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
+  Personalizar1 = Accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
+  CreaMenuEquivalencias();
   mnuListadePrecios = ppmMenu->addMenu(QStringLiteral("Lista de Precios"));
   mnuListadePrecios->setObjectName(QStringLiteral("mnuListadePrecios"));
-  mnuPrecio1 = accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
-  mnuPrecio2 = accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
-  mnuPrecio3 = accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
-  mnuPrecio4 = accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
+  mnuPrecio1 = Accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
+  mnuPrecio2 = Accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
+  mnuPrecio3 = Accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
+  mnuPrecio4 = Accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
 
   // The top-up window is offered once the online services have filled its hook.
   mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
@@ -419,91 +309,66 @@ void TfrmVentas::CreaMenu()
   mnuPagoTarjeta->setCheckable(true);
   tbAcciones->addAction(mnuPagoTarjeta);
 
-  UnidadesPopupMenu = new QMenu(this);
-  UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
+  CreaMenuUnidades();
 
   // Wiring; every handler keeps the screen usable after an error (the default error box).
-  auto protege = [](auto f) { return [f]() { rezFunc::ProtegeAccion(f); }; };
-  auto liga = [this, protege](QObject* origen, auto manejador) {
-    if (auto* a = qobject_cast<QAction*>(origen))
-      connect(a, &QAction::triggered, this, protege(manejador));
-    else if (auto* b = qobject_cast<QPushButton*>(origen))
-      connect(b, &QPushButton::clicked, this, protege(manejador));
-  };
   for (QObject* o : {static_cast<QObject*>(mnuPagar), static_cast<QObject*>(btn1)})
-    liga(o, [this] { mnuPagarClick(); });
+    Liga(o, [this] { mnuPagarClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuPrecio), static_cast<QObject*>(btn2)})
-    liga(o, [this] { mnuPrecioClick(); });
+    Liga(o, [this] { mnuPrecioClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuComprobante), static_cast<QObject*>(btn3)})
-    liga(o, [this] { mnuComprobanteClick(); });
+    Liga(o, [this] { mnuComprobanteClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuCliente), static_cast<QObject*>(btn4)})
-    liga(o, [this] { mnuClienteClick(); });
+    Liga(o, [this] { mnuClienteClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuClientes), static_cast<QObject*>(btn5)})
-    liga(o, [this] { mnuClientesClick(); });
+    Liga(o, [this] { mnuClientesClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuCantidad), static_cast<QObject*>(btn6)})
-    liga(o, [this] { mnuCantidadClick(); });
+    Liga(o, [this] { mnuCantidadClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuCredencial), static_cast<QObject*>(btn7)})
-    liga(o, [this] { mnuCredencialClick(); });
+    Liga(o, [this] { mnuCredencialClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuArticulos), static_cast<QObject*>(btn8)})
-    liga(o, [this] { mnuArticulosClick(); });
+    Liga(o, [this] { mnuArticulosClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuEliminar), static_cast<QObject*>(btn9), static_cast<QObject*>(EliminarArt1)})
-    liga(o, [this] { mnuEliminarClick(); });
+    Liga(o, [this] { mnuEliminarClick(); });
   for (QObject* o : {static_cast<QObject*>(mnuRetirar), static_cast<QObject*>(btn10)})
-    liga(o, [this] { mnuRetirarClick(); });
-  liga(CantidadenPrecio1, [this] { CantidadenPrecio1Click(); });
-  liga(mnuCerrarVenta, [this] { mnuCerrarVentaClick(); });
-  liga(Cancelarventaactual1, [this] { mnuCancelarVentaActualClick(); });
-  liga(mnuAbrirCajon, [this] { mnuAbrirCajonClick(); });
-  liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
-  liga(Comentarios1, [this] { Comentarios1Click(); });
-  liga(mnuCopiarVenta, [this] { mnuCopiarVentaClick(); });
-  liga(mnuDescGeneral, [this] { mnuDescIndividualClick(false); });
-  liga(mnuDescIndividual, [this] { mnuDescIndividualClick(true); });
-  liga(mnuEliminarDesc, [this] { mnuEliminarDescClick(); });
-  liga(mnuNuevaVenta, [this] { TaskBarAddClick(); });
-  liga(mnuReimprimir, [this] { mnuReimprimirClick(); });
-  liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
-  liga(Precios1, [this] { Precios1Click(); });
-  liga(mnuCambiarPuntos, [this] { mnuCambiarPuntosClick(); });
-  liga(mnuBorrarTarjeta, [this] { mnuBorrarTarjetaClick(); });
-  liga(mnuCobrarAlCosto, [this] { mnuCobrarAlCostoClick(); });
-  liga(mnuPagoTarjeta, [this] { mnuPagoTarjetaClick(); });
-  liga(PagoconTarjeta1, [this] { mnuPagoTarjetaClick(); });
-  liga(mnuRetirosconTarjeta, [this] { mnuRetirosconTarjetaClick(); });
-  liga(mnuComprobanteFactura, [this] { mnuComprobanteFacturaClick(); });
-  liga(mnuConsecutivos, [this] { mnuConsecutivosClick(); });
-  liga(mnuRecargasTelefonicas, [this] { AbreRecargas(QString(), 0, 0); });
-  liga(Personalizar1, [this] { Personalizar1Click(); });
-  liga(mnuPrecio1, [this] { mnuPrecio1Click(1); });
-  liga(mnuPrecio2, [this] { mnuPrecio1Click(2); });
-  liga(mnuPrecio3, [this] { mnuPrecio1Click(3); });
-  liga(mnuPrecio4, [this] { mnuPrecio1Click(4); });
-  liga(btnDiasApartado, [this] { btnDiasApartadoClick(); });
-  liga(btnClearCliente, [this] { btnClearClienteClick(); });
-  liga(btnUnAssignVendedor, [this] { btnUnAssignVendedorClick(); });
-  connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
+    Liga(o, [this] { mnuRetirarClick(); });
+  Liga(CantidadenPrecio1, [this] { CantidadenPrecio1Click(); });
+  Liga(mnuCerrarVenta, [this] { mnuCerrarVentaClick(); });
+  Liga(Cancelarventaactual1, [this] { mnuCancelarVentaActualClick(); });
+  Liga(mnuAbrirCajon, [this] { mnuAbrirCajonClick(); });
+  Liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
+  Liga(Comentarios1, [this] { Comentarios1Click(); });
+  Liga(mnuCopiarVenta, [this] { mnuCopiarVentaClick(); });
+  Liga(mnuDescGeneral, [this] { mnuDescIndividualClick(false); });
+  Liga(mnuDescIndividual, [this] { mnuDescIndividualClick(true); });
+  Liga(mnuEliminarDesc, [this] { mnuEliminarDescClick(); });
+  Liga(mnuNuevaVenta, [this] { TaskBarAddClick(); });
+  Liga(mnuReimprimir, [this] { mnuReimprimirClick(); });
+  Liga(SolicitarPeso1, [this] { SolicitarPeso1Click(); });
+  Liga(Precios1, [this] { Precios1Click(); });
+  Liga(mnuCambiarPuntos, [this] { mnuCambiarPuntosClick(); });
+  Liga(mnuBorrarTarjeta, [this] { mnuBorrarTarjetaClick(); });
+  Liga(mnuCobrarAlCosto, [this] { mnuCobrarAlCostoClick(); });
+  Liga(mnuPagoTarjeta, [this] { mnuPagoTarjetaClick(); });
+  Liga(PagoconTarjeta1, [this] { mnuPagoTarjetaClick(); });
+  Liga(mnuRetirosconTarjeta, [this] { mnuRetirosconTarjetaClick(); });
+  Liga(mnuComprobanteFactura, [this] { mnuComprobanteFacturaClick(); });
+  Liga(mnuConsecutivos, [this] { mnuConsecutivosClick(); });
+  Liga(mnuRecargasTelefonicas, [this] { AbreRecargas(QString(), 0, 0); });
+  Liga(Personalizar1, [this] { Personalizar1Click(); });
+  Liga(mnuPrecio1, [this] { mnuPrecio1Click(1); });
+  Liga(mnuPrecio2, [this] { mnuPrecio1Click(2); });
+  Liga(mnuPrecio3, [this] { mnuPrecio1Click(3); });
+  Liga(mnuPrecio4, [this] { mnuPrecio1Click(4); });
+  Liga(btnDiasApartado, [this] { btnDiasApartadoClick(); });
+  Liga(btnClearCliente, [this] { btnClearClienteClick(); });
+  Liga(btnUnAssignVendedor, [this] { btnUnAssignVendedorClick(); });
   connect(cmbPrecio, qOverload<int>(&QComboBox::activated), this,
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
-
-  TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
-  TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
-  TaskBar->OnCloseTab = [this](QObject*, int i, bool& cerrar) {
-    cerrar = false;
-    rezFunc::ProtegeAccion([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
-  };
-
-  setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ppmMenu->popup(mapToGlobal(p)); });
-  lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(lstArticulos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    QMenu* menu = UnidadesPopupMenu->isEmpty() ? ppmMenu : UnidadesPopupMenu;
-    menu->popup(lstArticulos->viewport()->mapToGlobal(p));
-  });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
-  connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+  // The tabs, the bar, the context menus and the grid's current row.
+  ConectaPantalla();
 }
 
 // --- Set-up ------------------------------------------------------------------------------
@@ -531,10 +396,7 @@ void TfrmVentas::FormCreate()
 
   FclsFactura = std::make_unique<Cfdi::Classes::TclsFactura>();
 
-  if (rezConsts::oBascula)
-    rezConsts::oBascula->RegisterReceiveCallBack(QStringLiteral("Ventas"), [this](const QByteArray& datos) {
-      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
-    });
+  ConectaBascula();
   LimpiaEquivalencias();
   EventRetiroStatus = false;
   FBlinkCount = 0;
@@ -713,9 +575,6 @@ bool TfrmVentas::event(QEvent* e)
   if (e->type() == Mensajes::TMensaje::Tipo()) {
     auto* m = static_cast<Mensajes::TMensaje*>(e);
     switch (m->Msg) {
-    case WM_BUSCADESCRIPCION:
-      rezFunc::ProtegeAccion([this] { BuscaDescripcion(txtCodigo->text()); });
-      return true;
     case Mensajes::WM_PINTALOGO:
       sLogo = ini::TIniFile(rezConsts::ArchivoConfiguracion())
                   .ReadString(QStringLiteral("Empresa"), QStringLiteral("FacturaLogo"), QString());
@@ -737,7 +596,8 @@ bool TfrmVentas::event(QEvent* e)
       break;
     }
   }
-  return QWidget::event(e);
+  // The description search (WM_BUSCADESCRIPCION).
+  return TPantallaDocumento::event(e);
 }
 
 // --- Cash-withdrawal reminder and lock ----------------------------------------------------
@@ -793,62 +653,42 @@ void TfrmVentas::DesbloqueaVentana()
   DetieneParpadeo();
 }
 
-bool TfrmVentas::eventFilter(QObject* watched, QEvent* e)
+void TfrmVentas::EnterSinCodigo()
+{
+  if (rezConsts::bCobrarEnter)
+    mnuPagarClick();
+}
+
+bool TfrmVentas::EsEntrada(QObject* watched) const
+{
+  return TPantallaDocumento::EsEntrada(watched) || watched == txtComisionTarjeta;
+}
+
+bool TfrmVentas::FiltraEntrada(QObject* watched, QEvent* e)
 {
   const auto tipo = e->type();
-  if (tipo == QEvent::ContextMenu && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
-    // The Menu key (or the right button) in an entry box opens the screen's menu, not the
-    // box's own edit menu.
-    auto* box = static_cast<QWidget*>(watched);
-    ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
-    return true;
-  }
-  if (tipo == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion || watched == txtComisionTarjeta)) {
-    // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
-    // Del edits a box that has text and deletes the focused line from an empty one.
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
-    const QKeySequence secuencia(k->keyCombination());
-    if (!borraTexto)
-      for (QAction* a : actions())
-        if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == secuencia)
-          return true;
-  }
   if (watched == txtCodigo) {
-    if (tipo == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      bool consumida = false;
-      rezFunc::ProtegeAccion([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
-      return consumida;
-    }
     if (tipo == QEvent::FocusIn)
       KeyFocus = tkCodigo;
-  } else if (watched == txtDescripcion || watched == txtComisionTarjeta) {
-    if (tipo == QEvent::KeyPress) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      bool consumida = false;
-      txtDescripcionKeyDown(k, consumida);
-      if (!consumida)
-        txtDescripcionKeyPress(k, consumida);
-      return consumida;
-    }
-    if (tipo == QEvent::KeyRelease) {
-      auto* k = static_cast<QKeyEvent*>(e);
-      if (watched == txtDescripcion)
-        rezFunc::ProtegeAccion([this, k] { txtDescripcionKeyUp(k); });
-      return false;
-    }
-    if (tipo == QEvent::FocusIn)
-      KeyFocus = tkDescripcion;
-  } else if (watched == lstArticulos || watched == lstArticulos->viewport()) {
-    // The grid never keeps the focus.
-    if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonRelease)
-      QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
-  } else if (tipo == QEvent::FocusIn || tipo == QEvent::MouseButtonPress) {
-    // The read-only header boxes send the focus back.
-    QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
+    return false;
   }
-  return QWidget::eventFilter(watched, e);
+  if (tipo == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    bool consumida = false;
+    txtDescripcionKeyDown(k, consumida);
+    if (!consumida)
+      txtDescripcionKeyPress(k, consumida);
+    return consumida;
+  }
+  if (tipo == QEvent::KeyRelease) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (watched == txtDescripcion)
+      rezFunc::ProtegeAccion([this, k] { txtDescripcionKeyUp(k); });
+    return false;
+  }
+  if (tipo == QEvent::FocusIn)
+    KeyFocus = tkDescripcion;
+  return false;
 }
 
 void TfrmVentas::showEvent(QShowEvent* e)
@@ -865,18 +705,10 @@ void TfrmVentas::resizeEvent(QResizeEvent* e)
   QWidget::resizeEvent(e);
 }
 
-void TfrmVentas::closeEvent(QCloseEvent* e)
-{
-  if (!FCerrado)
-    rezFunc::ProtegeAccion([this] { FormClose(); });
-  QWidget::closeEvent(e);
-}
-
 void TfrmVentas::FormClose()
 {
   FCerrado = true;
-  if (rezConsts::oBascula)
-    rezConsts::oBascula->UnRegisterReceiveCallBack(QStringLiteral("Ventas"));
+  DesconectaBascula();
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   QList<int> anchos, posiciones;
   auto* h = lstArticulos->header();

@@ -5,7 +5,7 @@
 // price levels and units of the lines; every line is written to the open-ticket rows
 // (ventasareas) the moment it changes, so a stopped program finds every ticket again.
 //
-// The class is large; its methods live in several files by area:
+// It builds on core/PantallaDocumento; its methods live in several files by area:
 //   Ventas.cpp          building the window, set-up, settings reaction, personalisation,
 //                       header display, messages, closing
 //   VentasCodigo.cpp    code entry and article resolution, loyalty cards, credentials,
@@ -22,7 +22,8 @@
 // live in sales/motor, which knows no widget: the screen hands them its ticket and shows what
 // they computed.
 #include "core/controls/FthHint.h"
-#include "core/VentanaAlojada.h"
+#include "core/Conjunto.h"
+#include "core/PantallaDocumento.h"
 #include "platform/money/Currency.h"
 #include "sales/ConfigVentas.h"
 #include "sales/GanchosVenta.h"
@@ -39,20 +40,10 @@
 #include <memory>
 
 class QTimer;
-class QAction;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QToolBar;
-class QTreeView;
 
-namespace rkAeroTabs {
-class TrkAeroTabs;
-}
 namespace MotorPrecios {
 class TMotorPrecios;
 }
@@ -91,25 +82,16 @@ enum TSystemVentasEstate {
   stMostrarArticulosSat
 };
 
-class TSystemVentasEstates {
-public:
-  bool Contains(TSystemVentasEstate e) const { return (bits_ >> e) & 1u; }
-  void Include(TSystemVentasEstate e) { bits_ |= 1u << e; }
-  void Exclude(TSystemVentasEstate e) { bits_ &= ~(1u << e); }
-
-private:
-  unsigned bits_ = 0;
-};
+// A set of TSystemVentasEstate.
+using TSystemVentasEstates = Documentos::TConjunto<TSystemVentasEstate>;
 
 // Which entry box the focus goes back to.
 enum TKeyFocus { tkCodigo, tkDescripcion };
 
 // Message posted by the screen to itself: search the code box's text by description.
-inline constexpr int WM_BUSCADESCRIPCION = 1929;
+using Documentos::WM_BUSCADESCRIPCION;
 
-class TfrmVentas : public QWidget,
-                   public VentanaAlojada::IVentanaAlojada,
-                   public VentanaAlojada::IVentanaVentas {
+class TfrmVentas : public Documentos::TPantallaDocumento, public VentanaAlojada::IVentanaVentas {
   Q_OBJECT
 
 public:
@@ -143,7 +125,7 @@ public:
   void MuestraVentaSemanal(quint64 IdRenglon, const QString& Texto);
   // Writes the layout back ([Ventas] Barra, EnablePrint, changed grid columns) and lets go
   // of the scale; run once when the screen closes.
-  void FormClose();
+  void FormClose() override;
 
   // --- Code entry (VentasCodigo.cpp) ------------------------------------------------------
   // Resolves Codigo (empty: the code box's text) into a line of the current ticket; with
@@ -182,9 +164,9 @@ public:
   void RecuperaVentaFromDB(int aTicket);
   void CreaVenta(int Value);
   void ActivaVenta();
-  void TaskBarTabChange();
-  void TaskBarAddClick();
-  void TaskBarCloseTab(int Index, bool& Close);
+  void TaskBarTabChange() override;
+  void TaskBarAddClick() override;
+  void TaskBarCloseTab(int Index, bool& Close) override;
   void CopiaVenta(const QString& Venta);
 
   // --- Stored sales: cancelling one (CancelaVenta.cpp), loading one into the ticket ------
@@ -205,12 +187,12 @@ public:
   void SeleccionaRenglon();
   void EnfocaRenglon() { SeleccionaRenglon(); }
   void RepintaRenglon(const TArticuloItem* Renglon);
-  void lstArticulosChange();
+  void lstArticulosChange() override;
   void lstArticulosDblClick();
   void LimpiaEquivalencias();
   void RefrescaEquivalencias() { lstArticulosChange(); }
-  void BuscaDescripcion(const QString& Texto);
-  void RS232ReceiveCallBack(const QString& Texto);
+  void BuscaDescripcion(const QString& Texto) override;
+  void RS232ReceiveCallBack(const QString& Texto) override;
   void SolicitarPeso1Click();
   // (VentasCodigo.cpp) Drops the focused line's stored row and renumbers the later ones.
   void EliminaRenglonGuardado();
@@ -307,8 +289,6 @@ public:
   TSystemVentasEstates SystemStates;
   TKeyFocus KeyFocus = tkCodigo;
   bool isLoaded = false;
-  int ActiveTabIndex = -1;
-  bool RQPeso = false;
   bool WhosCalled = false;
   bool EventRetiroStatus = false;
   int FBlinkCount = 0;
@@ -325,9 +305,6 @@ public:
   TArticuloItem* ServicioComisionItem = nullptr;   // not owned
   bool VentaAlCosto = false;
 
-  QString sUsuario;
-  int iUsuario = 0;
-  int iCaja = 0;
   int iPrecio = 1;
   Currency rDescuento;
   int iCliente = 0;
@@ -339,14 +316,12 @@ public:
   QString sLogo;
   QColor SelectionColor = QColor(255, 255, 255);
   QColor SelectionTextColor = QColor(0, 0, 128);   // [CustomVentas] LSelectedColorFuente
-  // The grid columns 0..10 as personalised: caption, background colour (invalid: none).
-  QStringList CaptionsColumnas;
-  QList<QColor> ColoresColumnas;
+  // CaptionsColumnas and ColoresColumnas: the grid columns 0..10.
   QColor ErrorPrecioColor;
   ConfigVentas::TSaveConfig SaveConfig;   // the grid layout as applied
 
   // Totals shown under the grid.
-  Currency rSubtotal, rIva, rIeps, rTotal;
+  Currency rSubtotal;        // and the skeleton's rIva, rIeps, rTotal
   Currency rRedondeo;  // the total's rounding, stored with the sale
   Currency rCambio;          // change of the last payment
   QString sNumComp;          // number of the last saved document
@@ -362,8 +337,6 @@ public:
   std::unique_ptr<VentasAreas::TVentasAreas> Areas;       // the open-ticket rows
 
   // --- Controls --------------------------------------------------------------------------
-  rkAeroTabs::TrkAeroTabs* TaskBar = nullptr;
-  QWidget* pnlEncabezado = nullptr;
   QLineEdit* txtCaja = nullptr;
   QLineEdit* txtUsuario = nullptr;
   QLineEdit* txtComprobante = nullptr;
@@ -387,27 +360,17 @@ public:
   QLabel* lblComisionTarjeta = nullptr;
   QLineEdit* txtComisionTarjeta = nullptr;
 
-  QWidget* GPanel1 = nullptr;          // the entry boxes
-  QLineEdit* txtCodigo = nullptr;
-  QLineEdit* txtDescripcion = nullptr;
 
-  QTreeView* lstArticulos = nullptr;
   VentasRejilla::TModeloRenglones* Modelo = nullptr;
   QToolBar* EqToolbar = nullptr;
 
-  QLabel* txtTotal = nullptr;
-  QLabel* lblCount = nullptr;
   QLabel* lblSubTotal = nullptr;
-  QLineEdit* txtSubTotal = nullptr;
   QLabel* lblDescuentoTotal = nullptr;
   QLineEdit* txtDescuentoTotal = nullptr;
   QLabel* lblIva = nullptr;
-  QLineEdit* txtIva = nullptr;
   QLabel* lblIeps = nullptr;
-  QLineEdit* txtIeps = nullptr;
-  QCheckBox* chkPrintActive = nullptr;
 
-  QWidget* pnlBotones = nullptr;       // the action bar: btn1 .. btn9
+  // The action bar (pnlBotones): btn1 .. btn11.
   QPushButton* btn1 = nullptr;         // "Cobrar - Enter"
   QPushButton* btn2 = nullptr;         // "Precio - F3"
   QPushButton* btn3 = nullptr;         // "Comprob. - F4"
@@ -423,35 +386,22 @@ public:
   int BotonAlto = 33, BotonAncho = 90;
 
   // The screen's menu (right click and shortcuts).
-  QMenu* ppmMenu = nullptr;
   QAction* mnuPagar = nullptr;              // F2
-  QAction* mnuCantidad = nullptr;           // F7
   QAction* mnuPrecio = nullptr;             // F3
   QMenu* mnuListadePrecios = nullptr;
   QAction* mnuPrecio1 = nullptr;
   QAction* mnuPrecio2 = nullptr;
   QAction* mnuPrecio3 = nullptr;
   QAction* mnuPrecio4 = nullptr;
-  QAction* mnuArticulos = nullptr;          // F9
   QAction* mnuCredencial = nullptr;         // F8
-  QAction* mnuDescGeneral = nullptr;
-  QAction* mnuDescIndividual = nullptr;
   QAction* mnuEliminarDesc = nullptr;
   QAction* mnuNuevaVenta = nullptr;         // Ctrl+N
   QAction* mnuPagoTarjeta = nullptr;        // toolbar "Pago Tarjeta"
   QAction* PagoconTarjeta1 = nullptr;       // Ctrl+F12
-  QAction* SolicitarPeso1 = nullptr;        // Ctrl+P
   QAction* Comentarios1 = nullptr;
   QAction* Personalizar1 = nullptr;
-  QAction* mnuBarra = nullptr;              // shows the action bar
-  QMenu* mnuEquivalencias = nullptr;
-  QMenu* UnidadesPopupMenu = nullptr;
-  QAction* mnuAyuda = nullptr;              // F1, no action
-  QAction* mnuComprobante = nullptr;        // F4 (hidden)
   QAction* mnuCliente = nullptr;            // F5
   QAction* mnuClientes = nullptr;           // F6
-  QAction* mnuEliminar = nullptr;           // F10
-  QAction* EliminarArt1 = nullptr;          // Del (hidden)
   QAction* mnuRetirar = nullptr;            // F11
   QAction* mnuSaldoFavor = nullptr;         // F12, no action
   QAction* CantidadenPrecio1 = nullptr;     // Ctrl+F7
@@ -459,7 +409,6 @@ public:
   QAction* mnuCerrarVenta = nullptr;        // Ctrl+X
   QAction* Cancelarventaactual1 = nullptr;  // Ctrl+Y
   QAction* mnuAbrirCajon = nullptr;         // Ctrl+A
-  QAction* mnuCalculadora = nullptr;        // Ctrl+U
   QAction* mnuCopiarVenta = nullptr;        // Ctrl+C
   QAction* mnuNotaCredito = nullptr;        // no action
   QAction* mnuReimprimir = nullptr;         // Ctrl+R
@@ -476,9 +425,15 @@ public:
 
 protected:
   bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
+  // Enter in the code box: the code's line, or the payment when the box is empty and Enter
+  // pays (rezConsts::bCobrarEnter).
+  void AgregaCodigo() override { AgregaArticulo(); }
+  void EnterSinCodigo() override;
+  // The commission box takes the screen's menu and keys like the entry boxes.
+  bool EsEntrada(QObject* watched) const override;
+  // The focus box each entry box leaves (KeyFocus); the description box's keys.
+  bool FiltraEntrada(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -486,11 +441,9 @@ private:
   void CreaControles();
   void CreaMenu();
   void FormCreate();
-  bool FCerrado = false;
   bool FMostrado = false;
 
   // --- VentasCodigo.cpp ---
-  void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
   void ReproduceError() const;
 
   // --- VentasTickets.cpp ---
@@ -499,7 +452,6 @@ private:
   void txtDescripcionKeyPress(QKeyEvent* e, bool& Consumida);
   void txtDescripcionKeyDown(QKeyEvent* e, bool& Consumida);
   void txtDescripcionKeyUp(QKeyEvent* e);
-  void PasaTeclaRejilla(QKeyEvent* e);
 
   // --- VentasPrecios.cpp ---
 

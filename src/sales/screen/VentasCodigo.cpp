@@ -413,28 +413,6 @@ void PideImporteRenglon(TfrmVentas& f)
 
 // --- Code entry ------------------------------------------------------------------------------
 
-void TfrmVentas::txtCodigoKeyDown(QKeyEvent* e, bool& Consumida)
-{
-  switch (e->key()) {
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    Consumida = true;
-    if (!txtCodigo->text().isEmpty())
-      AgregaArticulo();
-    else if (rezConsts::bCobrarEnter)
-      mnuPagarClick();
-    break;
-  case Qt::Key_Up:
-  case Qt::Key_Down:
-    // The arrows move in the grid while the focus stays in the code box.
-    PasaTeclaRejilla(e);
-    Consumida = true;
-    break;
-  default:
-    break;
-  }
-}
-
 void TfrmVentas::ReproduceError() const { SuenaError(Config); }
 
 TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* Renglon)

@@ -734,13 +734,6 @@ void TfrmVentas::txtDescripcionKeyUp(QKeyEvent* e)
     BuscaDescripcion(txtDescripcion->text());
 }
 
-void TfrmVentas::PasaTeclaRejilla(QKeyEvent* e)
-{
-  // The grid moves its current row; the focus stays in the entry box.
-  QKeyEvent copia(QEvent::KeyPress, e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
-  QCoreApplication::sendEvent(lstArticulos, &copia);
-}
-
 void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
 {
   const QString peso = BasculaUnit::SoloPeso(Texto);

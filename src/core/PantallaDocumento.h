@@ -1,0 +1,184 @@
+#pragma once
+// The skeleton the two document screens build on, the till (Ventas::TfrmVentas) and the
+// purchase screen (Compras::TfrmCompras): one tab of the main window holding one tab per open
+// document (TaskBar), the code and description entry boxes, the line grid, the article
+// counter, the totals' print switch and the action bar, the screen's menu with its keys, and
+// the rules every document screen keeps:
+//   - the screen's command keys win over the entry boxes' own, and Del edits a box that has
+//     text and deletes the selected line from an empty one;
+//   - the Menu key (or the right button) in an entry box opens the screen's menu;
+//   - Enter in the code box adds the code, or runs the screen's Enter command when it is
+//     empty; the arrows move in the grid while the focus stays in the code box;
+//   - the grid and the read-only boxes never keep the focus: it goes back to the code box;
+//   - the scale reports its weight to the screen while it is open;
+//   - the layout is written back once, when the screen closes (FormClose).
+// Each screen builds its own header, totals and commands, and answers the hooks below.
+#include "core/VentanaAlojada.h"
+#include "platform/money/Currency.h"
+
+#include <QColor>
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QBoxLayout;
+class QHBoxLayout;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeView;
+class QVBoxLayout;
+
+namespace rkAeroTabs {
+class TrkAeroTabs;
+}
+
+namespace Documentos {
+
+// Message posted by a document screen to itself: search the code box's text by description.
+inline constexpr int WM_BUSCADESCRIPCION = 1929;
+
+class TPantallaDocumento : public QWidget, public VentanaAlojada::IVentanaAlojada {
+  Q_OBJECT
+
+public:
+  explicit TPantallaDocumento(QWidget* owner);
+  ~TPantallaDocumento() override;
+
+  // --- Hooks each screen answers -----------------------------------------------------------
+  // Document tabs: another tab chosen, the "+" of the tabs, a tab's close button (Close says
+  // whether the tab goes).
+  virtual void TaskBarTabChange() = 0;
+  virtual void TaskBarAddClick() = 0;
+  virtual void TaskBarCloseTab(int Index, bool& Close) = 0;
+  // The grid's current row changed.
+  virtual void lstArticulosChange() = 0;
+  // The description search of Texto.
+  virtual void BuscaDescripcion(const QString& Texto) = 0;
+  // A reading of the scale.
+  virtual void RS232ReceiveCallBack(const QString& Texto) = 0;
+  // Writes the layout back and lets go of the scale; run once when the screen closes.
+  virtual void FormClose() = 0;
+
+  // --- State -------------------------------------------------------------------------------
+  int ActiveTabIndex = -1;
+  bool RQPeso = false;
+  int iUsuario = 0;
+  int iCaja = 0;
+  QString sUsuario;
+  money::Currency rIva, rIeps, rTotal;
+  // The grid columns as personalised: caption and background colour (invalid: none).
+  QStringList CaptionsColumnas;
+  QList<QColor> ColoresColumnas;
+
+  // --- Controls ----------------------------------------------------------------------------
+  rkAeroTabs::TrkAeroTabs* TaskBar = nullptr;
+  QWidget* pnlEncabezado = nullptr;
+  QWidget* GPanel1 = nullptr;          // the entry boxes
+  QLineEdit* txtCodigo = nullptr;
+  QLineEdit* txtDescripcion = nullptr;
+  QTreeView* lstArticulos = nullptr;
+  QLabel* lblCount = nullptr;
+  QLineEdit* txtSubTotal = nullptr;
+  QLineEdit* txtIva = nullptr;
+  QLineEdit* txtIeps = nullptr;
+  QLabel* txtTotal = nullptr;
+  QCheckBox* chkPrintActive = nullptr;
+  QWidget* pnlBotones = nullptr;       // the action bar
+
+  // The screen's menu (right click and shortcuts); the items both screens have.
+  QMenu* ppmMenu = nullptr;
+  QAction* mnuAyuda = nullptr;
+  QAction* mnuComprobante = nullptr;
+  QAction* mnuArticulos = nullptr;
+  QAction* mnuCantidad = nullptr;
+  QAction* mnuDescIndividual = nullptr;
+  QAction* mnuDescGeneral = nullptr;
+  QAction* mnuEliminar = nullptr;
+  QAction* EliminarArt1 = nullptr;     // Delete (hidden)
+  QAction* mnuCalculadora = nullptr;
+  QAction* SolicitarPeso1 = nullptr;
+  QAction* mnuBarra = nullptr;         // shows the action bar
+  QMenu* mnuEquivalencias = nullptr;
+  QMenu* UnidadesPopupMenu = nullptr;
+
+protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+  // The code box's keys (Enter, the arrows); Consumida when the box must not see the key.
+  void txtCodigoKeyDown(QKeyEvent* e, bool& Consumida);
+  // Enter with a code typed, and Enter in the empty code box.
+  virtual void AgregaCodigo() = 0;
+  virtual void EnterSinCodigo() = 0;
+  // The grid moves its current row; the focus stays in the entry box.
+  void PasaTeclaRejilla(QKeyEvent* e);
+
+  // The entry boxes whose menu key and command keys the screen takes: the code and
+  // description boxes, and what a screen adds.
+  virtual bool EsEntrada(QObject* watched) const;
+  // An event of an entry box besides the menu, the command keys and the code box's keys;
+  // what it returns is the filter's answer.
+  virtual bool FiltraEntrada(QObject* watched, QEvent* e) { return false; }
+
+  // --- Building ----------------------------------------------------------------------------
+  static QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho);
+  static QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto);
+  // The window's column layout with the document tabs on top.
+  QVBoxLayout* CreaPestanas();
+  // The header row (pnlEncabezado), no margins.
+  QHBoxLayout* CreaEncabezado();
+  // A caption and a read-only box of the header, side by side in fila; Maximo 0: no maximum
+  // width.
+  QLineEdit* CajaEncabezado(QBoxLayout* fila, const char* NombreEtiqueta, const QString& Texto, const char* Nombre,
+                            int Ancho, int Maximo = 0);
+  // The code and description boxes (GPanel1), in a large font.
+  void CreaEntradas(QVBoxLayout* raiz);
+  // Rejilla becomes lstArticulos: rows selected whole, nothing edited in place, movable
+  // columns. The screen gives it its model.
+  void CreaRejilla(QTreeView* Rejilla);
+  // The print switch (chkPrintActive) with Texto.
+  void CreaImpresion(QBoxLayout* fila, const QString& Texto);
+  // The total (txtTotal) in a large bold font.
+  void CreaTotal(QBoxLayout* fila, int Puntos, int Ancho);
+  // A button of the action bar.
+  QPushButton* Boton(const QString& Nombre, const QString& Texto);
+  // The entry boxes and the grid report to eventFilter.
+  void FiltraEntradas();
+
+  // --- Menu and wiring ---------------------------------------------------------------------
+  void CreaMenuPantalla();
+  // A menu item of the screen (added to Menu unless null) with its key, which works wherever
+  // the focus is inside the screen.
+  QAction* Accion(QMenu* Menu, const char* Nombre, const QString& Texto, const QKeySequence& Atajo = {});
+  static QKeySequence Tecla(int k) { return QKeySequence(k); }
+  static QKeySequence Ctrl(int k) { return QKeySequence(Qt::CTRL | k); }
+  void CreaMenuEquivalencias();
+  void CreaMenuUnidades();
+  // Manejador on a menu item or a button; an error keeps the screen usable (the default
+  // error box).
+  void Liga(QObject* Origen, const std::function<void()>& Manejador);
+  // The tabs, the bar's item, the context menus of the screen and the grid (the units of the
+  // selected line when it has any) and the grid's current row.
+  void ConectaPantalla();
+
+  // --- Scale and closing -------------------------------------------------------------------
+  // The scale's readings go to RS232ReceiveCallBack under the screen's name while it is open.
+  void ConectaBascula();
+  void DesconectaBascula();
+  // For the screen's destructor: FormClose when the screen did not close (its error logged
+  // after Aviso), then the grid lets go of its model.
+  void CierraAlDestruir(const QString& Aviso);
+  bool FCerrado = false;
+};
+
+} // namespace Documentos
