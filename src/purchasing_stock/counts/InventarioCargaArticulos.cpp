@@ -310,17 +310,26 @@ void TfrmInventario::mnuListaArticulosClick()
 void TfrmInventario::CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso)
 {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.CargaCodigos"));
+  struct TEnLote {
+    bool& b;
+    explicit TEnLote(bool& v) : b(v) { b = true; }
+    ~TEnLote() { b = false; }
+  };
   try {
-    db::TTransaccion tr(dm::dmDatos->sqlBase);
-    for (const QString& codigo : Codigos) {
-      if (!codigo.isEmpty()) {
-        txtCodigo->setText(codigo);
-        AgregaArticulo();
+    {
+      TEnLote enLote(bCapturaEnLote);
+      db::TTransaccion tr(dm::dmDatos->sqlBase);
+      for (const QString& codigo : Codigos) {
+        if (!codigo.isEmpty()) {
+          txtCodigo->setText(codigo);
+          AgregaArticulo();
+        }
+        if (Paso)
+          Paso();
       }
-      if (Paso)
-        Paso();
+      tr.Commit();
     }
-    tr.Commit();
+    SeleccionaRenglon();
   } catch (...) {
     // Rolled back: none of the load's rows stayed, so none of its lines stays on screen.
     txtCodigo->clear();
