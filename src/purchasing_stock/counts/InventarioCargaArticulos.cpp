@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -361,7 +362,16 @@ void TfrmInventario::cmbUbicacionLoadChange()
       TfrmInventario* f;
       ~TFin() { f->Bloquea(false); }
     } fin{this};
-    CargaCodigos(codigos, [] { QCoreApplication::processEvents(); });
+    // The window is painted a few times a second while the load runs, not after every article
+    // (each pass lays out every row of the grid).
+    QElapsedTimer pintado;
+    pintado.start();
+    CargaCodigos(codigos, [&pintado] {
+      if (pintado.elapsed() >= InvProgress::TfrmInvProgress::kMsEntrePintados) {
+        QCoreApplication::processEvents();
+        pintado.restart();
+      }
+    });
   }
   GuardaRenglones();
   CodigoFoco();
