@@ -8,8 +8,11 @@
 //
 // BM_CargaCategoria/N times "Cargar listado de artículos" of a category of N articles (1 000
 // and 5 000) into an empty count: every article captured through the code box with its row,
-// the rows committed together. "ms_por_articulo" should stay flat across the sizes, and
-// "transacciones" is the number of transactions the load started.
+// the rows committed together. Each of the five loads starts from the count emptied again
+// ("Eliminar todos", untimed); "mediana_ms" is the median load, "ms_por_articulo" (the median
+// over the size) should stay flat across the sizes, and "transacciones" is the number of
+// transactions one load started.
+#include "support/Corrida.h"
 #include "support/EscriturasForzadas.h"
 #include "support/MedidaEscaneo.h"
 #include "support/Tienda.h"
@@ -168,7 +171,17 @@ void BM_CargaCategoria(benchmark::State& state) {
   auto frm = ventana(QString::fromLatin1(k.conteo));
   db::TZConnection& c = dm::dmDatos->sqlBase;
   qint64 transacciones = 0;
+  int lineas = 0;
+  std::vector<double> tiempos;
   for (auto _ : state) {
+    state.PauseTiming();
+    // An empty count again, as "Eliminar todos" leaves it, untimed.
+    if (frm->ArticulosManager.Count() > 0) {
+      ui::DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteAllClick();
+      ui::DialogTester::clear();
+      bench::ProcesaEventos();
+    }
     const QString nombre = QString::fromLatin1(k.nombre);
     ui::DialogTester::queueModal([nombre](QDialog& d) {
       auto& dlg = static_cast<InventarioCargaArticulos::TfrmCargaArticulos&>(d);
@@ -176,21 +189,33 @@ void BM_CargaCategoria(benchmark::State& state) {
       dlg.cmbCategorias->setCurrentIndex(dlg.cmbCategorias->findText(nombre));
       dlg.btnAceptar->click();
     });
-    state.PauseTiming();
     const qint64 antes = siguienteTransaccion(c);
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     frm->mnuListaArticulosClick();
     bench::ProcesaEventos();
+    tiempos.push_back(double(t.nsecsElapsed()) / 1e6);
     state.PauseTiming();
     transacciones = siguienteTransaccion(c) - antes - 1;
+    lineas = frm->ArticulosManager.Count();
+    bool mensajes = false;   // the load's own dialog aside
+    for (const ui::DialogRecord& d : ui::DialogTester::records())
+      mensajes = mensajes || d.kind != ui::DialogKind::Modal;
+    ui::DialogTester::clear();
     state.ResumeTiming();
+    if (lineas != k.articulos || mensajes) {
+      state.SkipWithError("the category did not load all its articles, each once and without a message");
+      break;
+    }
   }
-  state.counters["lineas"] = frm->ArticulosManager.Count();
+  state.counters["lineas"] = lineas;
   state.counters["transacciones"] = double(transacciones);
-  if (frm->ArticulosManager.Count() != k.articulos)
-    state.SkipWithError("the category did not load all its articles");
+  bench::PublicaMediana(state, tiempos);
+  if (!tiempos.empty())
+    state.counters["ms_por_articulo"] = state.counters["mediana_ms"] / k.articulos;
 }
-BENCHMARK(BM_CargaCategoria)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CargaCategoria)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -159,6 +159,9 @@ public:
   int ClaveAbierta = 0;
   // True while a list load runs: the window's other commands wait.
   bool bCargando = false;
+  // True while CargaCodigos captures its codes: the grid selects the last line once, at the
+  // end, rather than after every code (each selection lays out every row of the grid again).
+  bool bCapturaEnLote = false;
   // True while an apply runs: the window takes no other command.
   bool bAplicando = false;
 

@@ -227,7 +227,8 @@ void TfrmInventario::AgregaArticulo()
     TfrmInventario* f;
     ~TFin()
     {
-      f->SeleccionaRenglon();
+      if (!f->bCapturaEnLote)
+        f->SeleccionaRenglon();
       f->txtCodigo->clear();
     }
   } fin{this};

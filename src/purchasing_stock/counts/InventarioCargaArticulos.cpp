@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -310,17 +311,26 @@ void TfrmInventario::mnuListaArticulosClick()
 void TfrmInventario::CargaCodigos(const QList<QString>& Codigos, const std::function<void()>& Paso)
 {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.CargaCodigos"));
+  struct TEnLote {
+    bool& b;
+    explicit TEnLote(bool& v) : b(v) { b = true; }
+    ~TEnLote() { b = false; }
+  };
   try {
-    db::TTransaccion tr(dm::dmDatos->sqlBase);
-    for (const QString& codigo : Codigos) {
-      if (!codigo.isEmpty()) {
-        txtCodigo->setText(codigo);
-        AgregaArticulo();
+    {
+      TEnLote enLote(bCapturaEnLote);
+      db::TTransaccion tr(dm::dmDatos->sqlBase);
+      for (const QString& codigo : Codigos) {
+        if (!codigo.isEmpty()) {
+          txtCodigo->setText(codigo);
+          AgregaArticulo();
+        }
+        if (Paso)
+          Paso();
       }
-      if (Paso)
-        Paso();
+      tr.Commit();
     }
-    tr.Commit();
+    SeleccionaRenglon();
   } catch (...) {
     // Rolled back: none of the load's rows stayed, so none of its lines stays on screen.
     txtCodigo->clear();
@@ -352,7 +362,16 @@ void TfrmInventario::cmbUbicacionLoadChange()
       TfrmInventario* f;
       ~TFin() { f->Bloquea(false); }
     } fin{this};
-    CargaCodigos(codigos, [] { QCoreApplication::processEvents(); });
+    // The window is painted a few times a second while the load runs, not after every article
+    // (each pass lays out every row of the grid).
+    QElapsedTimer pintado;
+    pintado.start();
+    CargaCodigos(codigos, [&pintado] {
+      if (pintado.elapsed() >= InvProgress::TfrmInvProgress::kMsEntrePintados) {
+        QCoreApplication::processEvents();
+        pintado.restart();
+      }
+    });
   }
   GuardaRenglones();
   CodigoFoco();

@@ -250,6 +250,11 @@ void TfrmCompras::CuentaArticulos()
   ComprasTypes::TCuentaArticulos c;
   if (CurrentCompra)
     c = ComprasTypes::CuentaArticulos(*CurrentCompra);
+  // Each counter keeps the width of five digits: a count that gains a digit (the 10th or 100th
+  // line) then does not lay the counters' row out again, which would repaint its toolbar and
+  // make that one scan cost more than the others.
+  for (QLabel* l : {lblCount, lblCountDev})
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
   lblCount->setText(QString::number(c.Compra));
   lblCountDev->setText(QString::number(c.Devueltos));
 }

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -510,13 +511,22 @@ private Q_SLOTS:
     testenv::Captura(*frm, QStringLiteral("TMALO0"));
 
     const qint64 antes = siguienteTransaccion();
+    // The selection moves once, to the last line loaded, not after every article (each move
+    // lays out every row of the grid again).
+    int movimientos = 0;
+    const QMetaObject::Connection c = QObject::connect(frm->lstArticulos->selectionModel(),
+                                                       &QItemSelectionModel::currentRowChanged, [&] { ++movimientos; });
     cargaLista(0, QStringLiteral("LOTE"));
     testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QObject::disconnect(c);
     // The load's transaction and the second probe's (a commit per article would be 13).
     const qint64 transacciones = siguienteTransaccion() - antes;
     QVERIFY2(transacciones <= 3, qPrintable(QString::number(transacciones)));
     QCOMPARE(testenv::FilasConteo(inv).size(), 13);
     QCOMPARE(testenv::LineasConteo(*frm).size(), 13);
+    QCOMPARE(movimientos, 1);
+    QCOMPARE(frm->lstArticulos->currentIndex().row(), 12);
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(12));
     QVERIFY(testenv::textos().filter(QStringLiteral("Error")).isEmpty());
 
     // The fourth article of the next load cannot be stored.

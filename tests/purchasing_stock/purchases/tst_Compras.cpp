@@ -276,6 +276,29 @@ private slots:
       b->setStyle(nullptr);
   }
 
+  // The scan that gives the count a digit (the 10th line) moves nothing on the counters' row:
+  // the counter does not widen and the units' toolbar beside it keeps its place and size.
+  void contadorSinRelayout()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("2"));
+    auto frm = testenv::AbreCompras();
+    for (int i = 0; i < 9; ++i) {
+      if (i > 0)
+        DialogTester::queueAnswer(ui::IDYES);
+      testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    }
+    QTest::qWait(20);
+    QCOMPARE(frm->lblCount->text(), QStringLiteral("9"));
+    const QRect barra = frm->eqToolBar->geometry();
+    const QRect contador = frm->lblCount->geometry();
+    DialogTester::queueAnswer(ui::IDYES);
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    QTest::qWait(20);
+    QCOMPARE(frm->lblCount->text(), QStringLiteral("10"));
+    QCOMPARE(frm->eqToolBar->geometry(), barra);
+    QCOMPARE(frm->lblCount->geometry(), contador);
+  }
+
   void pantalla1366()
   {
     ini::TIniFile(rezConsts::ArchivoConfiguracion())
