@@ -7,7 +7,11 @@
 #include "platform/db/ZQuery.h"
 #include "platform/os/Paths.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -52,6 +56,23 @@ int Clave(db::TZConnection& conn, const QString& sql) {
 }  // namespace
 
 TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opciones) {
+  const QString cache = ArchivoCache();
+  if (!cache.isEmpty() && QFileInfo::exists(cache)) {
+    QElapsedTimer reloj;
+    reloj.start();
+    ruta = dir.filePath(QStringLiteral("ventas.fdb"));
+    if (!QFile::copy(cache, ruta)) qFatal("cannot copy the kept shop %s", qPrintable(cache));
+    QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    os::setProgramFolder(dir.path());
+    conn.Database = ruta;
+    conn.Connect();
+    LeeClaves();
+    conn.Disconnect();
+    if (!EscriturasForzadas(ruta)) qFatal("the kept shop %s has forced writes off", qPrintable(cache));
+    segundos = double(reloj.elapsed()) / 1000.0;
+    std::fprintf(stderr, "Copied %d articles from %s in %.1f s\n", opciones.articulos, qPrintable(cache), segundos);
+    return;
+  }
   if (opciones.carpetaDemo) {
     setup::FolderOptions o;
     o.demoData = true;
@@ -69,6 +90,39 @@ TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opci
   Carga();
   conn.Disconnect();
   ActivaEscriturasForzadas(ruta);
+  if (!cache.isEmpty()) {
+    // Written beside under another name and renamed: a run stopped halfway leaves no half file.
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    const QString parcial = cache + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    if (QFile::copy(ruta, parcial) && QFile::rename(parcial, cache))
+      std::fprintf(stderr, "Kept the shop as %s\n", qPrintable(cache));
+    else
+      QFile::remove(parcial);
+  }
+}
+
+QString TiendaArticulos::ArchivoCache() const {
+#ifdef TOLVAR_BENCH_CACHE_DIR
+  if (opciones.cache.isEmpty() || opciones.carpetaDemo) return QString();
+  const OpcionesTienda& o = opciones;
+  QCryptographicHash resumen(QCryptographicHash::Sha256);
+  const QStringList partes = {QString::number(o.articulos), o.prefijo, o.precio, o.costo, o.descripcion,
+                              o.descripcionCorta, o.categoria, o.departamento, o.existencia,
+                              QString::number(o.unidad), o.porArticulo, o.despues.join(QChar(1))};
+  resumen.addData(partes.join(QChar(0)).toUtf8());
+  for (const QString& script : setup::VentasScripts(setup::defaultSourceDir(), true)) {
+    QFile f(script);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    resumen.addData(f.readAll());
+  }
+  return QStringLiteral("%1/%2-%3-%4.fdb")
+      .arg(QStringLiteral(TOLVAR_BENCH_CACHE_DIR), o.cache)
+      .arg(o.articulos)
+      .arg(QString::fromLatin1(resumen.result().toHex().left(12)));
+#else
+  return QString();
+#endif
 }
 
 QString TiendaArticulos::Codigo(int i) const {
@@ -134,7 +188,13 @@ void TiendaArticulos::Carga() {
                            .arg(o.articulos)
                            .arg(codigo, o.precio, o.porArticulo));
   for (const QString& sql : o.despues) conn.ExecuteDirect(sql);
+  LeeClaves();
+  segundos = double(reloj.elapsed()) / 1000.0;
+  std::fprintf(stderr, "Loaded %d articles in %.1f s\n", o.articulos, segundos);
+}
 
+void TiendaArticulos::LeeClaves() {
+  const OpcionesTienda& o = opciones;
   // The keys by article number, from the codes.
   claves.assign(size_t(o.articulos), 0);
   db::TSql s(conn, QStringLiteral("SELECT articulo, codigo FROM codigos WHERE codigo STARTING WITH :p"));
@@ -149,8 +209,6 @@ void TiendaArticulos::Carga() {
     ++leidos;
   }
   if (leidos != o.articulos) qFatal("the shop has %d of its %d articles", leidos, o.articulos);
-  segundos = double(reloj.elapsed()) / 1000.0;
-  std::fprintf(stderr, "Loaded %d articles in %.1f s\n", o.articulos, segundos);
 }
 
 }  // namespace bench
