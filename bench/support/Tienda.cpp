@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace bench {
 
@@ -47,6 +48,14 @@ int Impuesto(db::TZConnection& conn, const TImpuesto& t) {
   return ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
 
+// Waits until the file is on disk. A shop copied or loaded just before is otherwise still
+// being written back while the benchmark runs, and every commit or settings write that waits
+// for the disk would wait for those hundreds of megabytes too, which no till does.
+void Sincroniza(const QString& ruta) {
+  QFile f(ruta);
+  if (f.open(QIODevice::ReadWrite)) ::fsync(f.handle());
+}
+
 int Clave(db::TZConnection& conn, const QString& sql) {
   const QVariant v = db::TSql(conn, sql).Escalar();
   if (!v.isValid()) qFatal("the shop lacks a row: %s", qPrintable(sql));
@@ -69,6 +78,7 @@ TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opci
     LeeClaves();
     conn.Disconnect();
     if (!EscriturasForzadas(ruta)) qFatal("the kept shop %s has forced writes off", qPrintable(cache));
+    Sincroniza(ruta);
     segundos = double(reloj.elapsed()) / 1000.0;
     std::fprintf(stderr, "Copied %d articles from %s in %.1f s\n", opciones.articulos, qPrintable(cache), segundos);
     return;
@@ -90,12 +100,13 @@ TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opci
   Carga();
   conn.Disconnect();
   ActivaEscriturasForzadas(ruta);
+  Sincroniza(ruta);
   if (!cache.isEmpty()) {
     // Written beside under another name and renamed: a run stopped halfway leaves no half file.
     QDir().mkpath(QFileInfo(cache).absolutePath());
     const QString parcial = cache + QStringLiteral(".parcial");
     QFile::remove(parcial);
-    if (QFile::copy(ruta, parcial) && QFile::rename(parcial, cache))
+    if (QFile::copy(ruta, parcial) && (Sincroniza(parcial), QFile::rename(parcial, cache)))
       std::fprintf(stderr, "Kept the shop as %s\n", qPrintable(cache));
     else
       QFile::remove(parcial);
