@@ -120,8 +120,8 @@ Shop& shop() {
 }
 
 // The first description search of the process. The program starts loading the description
-// index in the background as soon as its database is open, before the start-up notice, whose
-// OK button counts down 5 seconds, and the login; the load takes well under that (carga_ms,
+// index in the background as soon as its start-up notice is up, whose OK button counts down
+// 5 seconds, before the login; the load takes well under that (carga_ms,
 // reported beside the figure), so the cashier's first search finds the index ready, and that
 // is what is timed: the first search through it. A search that came during the load would not
 // wait for it: the engine answers it alone, as in SearchExactWithoutIndex. By then the main
