@@ -12,6 +12,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -148,6 +149,14 @@ void BM_Picker_FirstSearch(benchmark::State& state) {
     pantalla.resize(800, 600);
     pantalla.show();
     pantalla.grab();
+  }
+  // A till that used the picker on an earlier day has its place and its picture switch in
+  // config.ini already: closing it then writes nothing.
+  {
+    ini::TIniFile config(rezConsts::ArchivoConfiguracion());
+    config.WriteString(QStringLiteral("ArticuloBusq"), QStringLiteral("Posx"), QStringLiteral("40"));
+    config.WriteString(QStringLiteral("ArticuloBusq"), QStringLiteral("Posy"), QStringLiteral("30"));
+    config.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), false);
   }
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
