@@ -15,7 +15,6 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Listas.h"
 
-#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColor>
@@ -619,22 +618,17 @@ void TfrmArticuloBusq::btnBuscarClick() {
   if (copia)
     for (int i = 0; i < palabras.size(); ++i) {
       // A byte of the copy is a byte of the description's UTF-8 text, so a word's bytes within
-      // it are the word within the description. A plain word is looked for with POSITION,
-      // which the engine tests on every row faster than the LIKE of the same word. With
-      // wildcards: "_" stands for one character, which may be more than one byte: here it
-      // stands for any run ("%"), which finds a few more descriptions than the word's own
-      // LIKE, and that LIKE decides.
-      const bool comodines = palabras[i].contains(QLatin1Char('%')) || palabras[i].contains(QLatin1Char('_'));
-      const QString patron = comodines ? QLatin1Char('%') + QString(palabras[i]).replace(QLatin1Char('_'), QLatin1Char('%')) +
-                                             QLatin1Char('%')
-                                       : palabras[i];
-      const int largo = std::max(1, int(patron.size()));
-      const QString valor = QStringLiteral("CAST(CAST(:copia%1 AS VARCHAR(%2) CHARACTER SET UTF8) AS VARCHAR(%3) CHARACTER SET NONE)")
-                                .arg(i)
-                                .arg(largo)
-                                .arg(largo * 4);
-      q.SQL.Add(comodines ? QStringLiteral("AND k.texto LIKE ") + valor
-                          : QStringLiteral("AND POSITION(%1 IN k.texto) > 0").arg(valor));
+      // it are the word within the description. "_" stands for one character, which may be
+      // more than one byte: here it stands for any run ("%"), which finds a few more
+      // descriptions than the word's own LIKE, and that LIKE decides.
+      const QString patron = QLatin1Char('%') + QString(palabras[i]).replace(QLatin1Char('_'), QLatin1Char('%')) +
+                             QLatin1Char('%');
+      const int largo = int(patron.size());
+      q.SQL.Add(QStringLiteral("AND k.texto LIKE CAST(CAST(:copia%1 AS VARCHAR(%2) CHARACTER SET UTF8) AS VARCHAR(%3) "
+                               "CHARACTER SET NONE)")
+                    .arg(i)
+                    .arg(largo)
+                    .arg(largo * 4));
       textos.append({QStringLiteral("copia%1").arg(i), patron});
     }
   const std::tuple<QCheckBox*, QComboBox*, const char*> atributos[] = {
