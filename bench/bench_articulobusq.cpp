@@ -1,6 +1,8 @@
 // The article picker as a cashier uses it from the sales screen: a description typed there
 // opens the picker with that search, among 100 000 articles with their codes, prices, taxes and
 // stock rows, in a bare main database as the program creates it (forced writes on).
+// TOLVAR_BENCH_ARTICULOS=1000000 runs the same cases among a million articles; that shop is
+// built once and kept in the build folder (bench/cache), later runs copy it.
 #include "platform/os/ZonaHoraria.h"
 #include "support/Tienda.h"
 #include "catalogue/ArticuloBusq.h"
@@ -10,6 +12,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -27,7 +30,15 @@ using db::TZQuery;
 
 namespace {
 
-constexpr int kArticles = 100000;
+// The most articles a description search lists; past it the picker says the list is cut.
+constexpr int kListados = 300;
+
+int Articulos() {
+  static const int n = qEnvironmentVariableIsSet("TOLVAR_BENCH_ARTICULOS") ? qEnvironmentVariableIntValue("TOLVAR_BENCH_ARTICULOS")
+                                                                          : 100000;
+  return n;
+}
+const int kArticles = Articulos();
 
 const char* const kMarcas[] = {"LA ESPIGA", "DON PANCHO", "GRANO REAL", "EL FARO", "SOL DE MAYO", "LA PERLA", "SAN JUAN", "EL CAMPO"};
 const char* const kCosas[] = {"ARROZ", "FRIJOL", "AZUCAR", "ACEITE", "JABON", "GALLETAS", "REFRESCO", "CAFE", "SAL", "AVENA"};
@@ -69,10 +80,12 @@ bench::OpcionesTienda opciones() {
   o.precio = QStringLiteral("10 + :i * 0.0001");
   o.costo = QStringLiteral("8 + :i * 0.0001");
   o.existencia = QStringLiteral("MOD(:i, 40)");
+  o.articulos = kArticles;
+  o.cache = QStringLiteral("articulobusq");
   return o;
 }
 
-// A bare database with the 100 000 articles and the data module on it.
+// A bare database with the articles and the data module on it.
 struct Shop {
   bench::TiendaArticulos tienda{opciones()};
 
@@ -108,14 +121,20 @@ Shop& shop() {
 }
 
 // The first description search of the process. The program starts loading the description
-// index in the background as soon as its database is open, before the start-up notice, whose
-// OK button counts down 5 seconds, and the login; the load takes well under that (carga_ms,
+// index in the background as soon as its start-up notice is up, whose OK button counts down
+// 5 seconds, before the login; the load takes well under that (carga_ms,
 // reported beside the figure), so the cashier's first search finds the index ready, and that
 // is what is timed: the first search through it. A search that came during the load would not
 // wait for it: the engine answers it alone, as in SearchExactWithoutIndex. By then the main
 // window and the sales screen have painted text with the program's style and fonts, so the
 // bench paints a text box first: what is timed is the picker, not the toolkit's first paint.
 // One run, and only meaningful while it is the first benchmark of the process.
+// How many articles "NUMERO 4242" names: 11 among 100 000, 111 among a million.
+int Numero4242() {
+  static const int n = conTodas({QStringLiteral("NUMERO 4242")});
+  return n;
+}
+
 void BM_Picker_FirstSearch(benchmark::State& state) {
   shop();
   QElapsedTimer reloj;
@@ -131,32 +150,37 @@ void BM_Picker_FirstSearch(benchmark::State& state) {
     pantalla.show();
     pantalla.grab();
   }
+  // A till that used the picker on an earlier day has its place and its picture switch in
+  // config.ini already: closing it then writes nothing.
+  {
+    ini::TIniFile config(rezConsts::ArchivoConfiguracion());
+    config.WriteString(QStringLiteral("ArticuloBusq"), QStringLiteral("Posx"), QStringLiteral("40"));
+    config.WriteString(QStringLiteral("ArticuloBusq"), QStringLiteral("Posy"), QStringLiteral("30"));
+    config.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), false);
+  }
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");
     dlg.show();
-    if (dlg.Articulos().Count() != 11) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
     dlg.hide();
   }
 }
 BENCHMARK(BM_Picker_FirstSearch)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 // Opening the picker with a description from the sales screen: create, show (the first search
-// runs while opening), close. The search matches 11 articles.
+// runs while opening), close. The search matches 11 articles (111 among a million).
 void BM_Picker_OpenWithDescription(benchmark::State& state) {
   shop();
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");
     dlg.show();
-    if (dlg.Articulos().Count() != 11) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
     dlg.hide();
   }
 }
 BENCHMARK(BM_Picker_OpenWithDescription)->Unit(benchmark::kMillisecond);
-
-// The most articles a description search lists; past it the picker says the list is cut.
-constexpr int kListados = 300;
 
 // "Buscar" on an open picker: one description (exact) or its words in any order (tokens).
 // encontrados: how many articles hold the words; the picker lists at most kListados of them.
@@ -176,18 +200,19 @@ void searchDescription(benchmark::State& state, const QString& texto, bool token
   state.counters["encontrados"] = encontrados;
   dlg.hide();
 }
-void BM_Picker_SearchExact(benchmark::State& state) { searchDescription(state, QStringLiteral("NUMERO 4242"), false, 11); }
+void BM_Picker_SearchExact(benchmark::State& state) { searchDescription(state, QStringLiteral("NUMERO 4242"), false, Numero4242()); }
 BENCHMARK(BM_Picker_SearchExact)->Unit(benchmark::kMillisecond);
 void BM_Picker_SearchTokens(benchmark::State& state) {
-  // Both words in any order: only article 42425 holds them.
-  searchDescription(state, QStringLiteral("42425 GALLETAS"), true, 1);
+  // Both words in any order: only article 42425 holds them (and 424255 among a million).
+  static const int esperados = conTodas({QStringLiteral("42425"), QStringLiteral("GALLETAS")});
+  searchDescription(state, QStringLiteral("42425 GALLETAS"), true, esperados);
 }
 BENCHMARK(BM_Picker_SearchTokens)->Unit(benchmark::kMillisecond);
 
 // A word with a LIKE wildcard: the index narrows by its plain pieces ("NUMERO" and "4242"),
 // the engine decides the rest.
 void BM_Picker_SearchWildcard(benchmark::State& state) {
-  searchDescription(state, QStringLiteral("NUMERO_4242"), false, 11);
+  searchDescription(state, QStringLiteral("NUMERO_4242"), false, Numero4242());
 }
 BENCHMARK(BM_Picker_SearchWildcard)->Unit(benchmark::kMillisecond);
 
@@ -198,12 +223,13 @@ BENCHMARK(BM_Picker_SearchWildcard)->Unit(benchmark::kMillisecond);
 // character; this is that figure.
 void BM_Picker_SearchExactWithoutIndex(benchmark::State& state) {
   IndiceDescripciones::SetHabilitado(false);
-  searchDescription(state, QStringLiteral("NUMERO 4242"), false, 11);
+  searchDescription(state, QStringLiteral("NUMERO 4242"), false, Numero4242());
   IndiceDescripciones::SetHabilitado(true);
 }
 BENCHMARK(BM_Picker_SearchExactWithoutIndex)->Unit(benchmark::kMillisecond);
 
-// Words that hundreds of articles hold (841): the list is cut to its first 300 and says so.
+// Words that hundreds of articles hold (841; 8 411 among a million): the list is cut to its
+// first 300 and says so.
 void BM_Picker_SearchManyCandidates(benchmark::State& state) {
   shop();
   static const int esperados = conTodas({QStringLiteral("SAL"), QStringLiteral("PERLA"), QStringLiteral("5")});  // 841
@@ -211,8 +237,8 @@ void BM_Picker_SearchManyCandidates(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchManyCandidates)->Unit(benchmark::kMillisecond);
 
-// Words that 1 250 articles hold, more than the engine could take as a list of keys: cut the
-// same way, still without the engine reading every article.
+// Words that 1 250 articles hold (12 500 among a million), more than the engine could take as a
+// list of keys: cut the same way, still without the engine reading every article.
 void BM_Picker_SearchTooManyCandidates(benchmark::State& state) {
   shop();
   static const int esperados = conTodas({QStringLiteral("CAFE"), QStringLiteral("FARO")});
@@ -220,32 +246,43 @@ void BM_Picker_SearchTooManyCandidates(benchmark::State& state) {
 }
 BENCHMARK(BM_Picker_SearchTooManyCandidates)->Unit(benchmark::kMillisecond);
 
-// A search right after a sale wrote to an article (its last-sale key): the index's counters
-// say no description changed, so it reads no article again.
-void BM_Picker_SearchAfterArticleChange(benchmark::State& state) {
+// A search right after another connection wrote to an article and committed: a sale (its
+// last-sale key), which the index's counters say changed no description, so it reads no
+// article again; or a change of a description (of an article the search does not name,
+// between two texts that hold none of its words), which the index must fetch before answering.
+void searchAfterChange(benchmark::State& state, bool cambiaTexto) {
   shop();
   TZConnection otra;
   otra.Database = shop().tienda.ruta;
   otra.Connect();
-  TZQuery venta(&otra);
-  venta.SQL.setText(QStringLiteral("UPDATE articulos SET ultventa = :v WHERE clave = :c"));
+  TZQuery cambio(&otra);
+  cambio.SQL.setText(cambiaTexto ? QStringLiteral("UPDATE articulos SET desc_larga = :v WHERE clave = :c")
+                                 : QStringLiteral("UPDATE articulos SET ultventa = :v WHERE clave = :c"));
   ArticuloBusq::TfrmArticuloBusq dlg;
   dlg.sArticulo = QStringLiteral("NUMERO 4242");
   dlg.show();
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    venta.ParamByName(QStringLiteral("v")).setAsInteger(++n);
-    venta.ParamByName(QStringLiteral("c")).setAsInteger(shop().tienda.claves[size_t((n * 7919) % kArticles)]);
-    venta.ExecSQL();
+    ++n;
+    const int i = (n * 7919) % kArticles;
+    if (cambiaTexto)
+      cambio.ParamByName(QStringLiteral("v")).setAsString(descripcion(i) + (n % 2 ? QStringLiteral(" NUEVO") : QString()));
+    else
+      cambio.ParamByName(QStringLiteral("v")).setAsInteger(n);
+    cambio.ParamByName(QStringLiteral("c")).setAsInteger(shop().tienda.claves[size_t(i)]);
+    cambio.ExecSQL();
     state.ResumeTiming();
     dlg.btnBuscarClick();
-    if (dlg.Articulos().Count() != 11) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
   }
   dlg.hide();
   otra.Disconnect();
 }
+void BM_Picker_SearchAfterArticleChange(benchmark::State& state) { searchAfterChange(state, false); }
 BENCHMARK(BM_Picker_SearchAfterArticleChange)->Unit(benchmark::kMillisecond);
+void BM_Picker_SearchAfterDescriptionChange(benchmark::State& state) { searchAfterChange(state, true); }
+BENCHMARK(BM_Picker_SearchAfterDescriptionChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,9 +7,14 @@
 #include "platform/db/ZQuery.h"
 #include "platform/os/Paths.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace bench {
 
@@ -43,6 +48,14 @@ int Impuesto(db::TZConnection& conn, const TImpuesto& t) {
   return ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
 
+// Waits until the file is on disk. A shop copied or loaded just before is otherwise still
+// being written back while the benchmark runs, and every commit or settings write that waits
+// for the disk would wait for those hundreds of megabytes too, which no till does.
+void Sincroniza(const QString& ruta) {
+  QFile f(ruta);
+  if (f.open(QIODevice::ReadWrite)) ::fsync(f.handle());
+}
+
 int Clave(db::TZConnection& conn, const QString& sql) {
   const QVariant v = db::TSql(conn, sql).Escalar();
   if (!v.isValid()) qFatal("the shop lacks a row: %s", qPrintable(sql));
@@ -52,6 +65,24 @@ int Clave(db::TZConnection& conn, const QString& sql) {
 }  // namespace
 
 TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opciones) {
+  const QString cache = ArchivoCache();
+  if (!cache.isEmpty() && QFileInfo::exists(cache)) {
+    QElapsedTimer reloj;
+    reloj.start();
+    ruta = dir.filePath(QStringLiteral("ventas.fdb"));
+    if (!QFile::copy(cache, ruta)) qFatal("cannot copy the kept shop %s", qPrintable(cache));
+    QFile(ruta).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    os::setProgramFolder(dir.path());
+    conn.Database = ruta;
+    conn.Connect();
+    LeeClaves();
+    conn.Disconnect();
+    if (!EscriturasForzadas(ruta)) qFatal("the kept shop %s has forced writes off", qPrintable(cache));
+    Sincroniza(ruta);
+    segundos = double(reloj.elapsed()) / 1000.0;
+    std::fprintf(stderr, "Copied %d articles from %s in %.1f s\n", opciones.articulos, qPrintable(cache), segundos);
+    return;
+  }
   if (opciones.carpetaDemo) {
     setup::FolderOptions o;
     o.demoData = true;
@@ -69,6 +100,40 @@ TiendaArticulos::TiendaArticulos(const OpcionesTienda& Opciones) : opciones(Opci
   Carga();
   conn.Disconnect();
   ActivaEscriturasForzadas(ruta);
+  Sincroniza(ruta);
+  if (!cache.isEmpty()) {
+    // Written beside under another name and renamed: a run stopped halfway leaves no half file.
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    const QString parcial = cache + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    if (QFile::copy(ruta, parcial) && (Sincroniza(parcial), QFile::rename(parcial, cache)))
+      std::fprintf(stderr, "Kept the shop as %s\n", qPrintable(cache));
+    else
+      QFile::remove(parcial);
+  }
+}
+
+QString TiendaArticulos::ArchivoCache() const {
+#ifdef TOLVAR_BENCH_CACHE_DIR
+  if (opciones.cache.isEmpty() || opciones.carpetaDemo) return QString();
+  const OpcionesTienda& o = opciones;
+  QCryptographicHash resumen(QCryptographicHash::Sha256);
+  const QStringList partes = {QString::number(o.articulos), o.prefijo, o.precio, o.costo, o.descripcion,
+                              o.descripcionCorta, o.categoria, o.departamento, o.existencia,
+                              QString::number(o.unidad), o.porArticulo, o.despues.join(QChar(1))};
+  resumen.addData(partes.join(QChar(0)).toUtf8());
+  for (const QString& script : setup::VentasScripts(setup::defaultSourceDir(), true)) {
+    QFile f(script);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    resumen.addData(f.readAll());
+  }
+  return QStringLiteral("%1/%2-%3-%4.fdb")
+      .arg(QStringLiteral(TOLVAR_BENCH_CACHE_DIR), o.cache)
+      .arg(o.articulos)
+      .arg(QString::fromLatin1(resumen.result().toHex().left(12)));
+#else
+  return QString();
+#endif
 }
 
 QString TiendaArticulos::Codigo(int i) const {
@@ -134,7 +199,13 @@ void TiendaArticulos::Carga() {
                            .arg(o.articulos)
                            .arg(codigo, o.precio, o.porArticulo));
   for (const QString& sql : o.despues) conn.ExecuteDirect(sql);
+  LeeClaves();
+  segundos = double(reloj.elapsed()) / 1000.0;
+  std::fprintf(stderr, "Loaded %d articles in %.1f s\n", o.articulos, segundos);
+}
 
+void TiendaArticulos::LeeClaves() {
+  const OpcionesTienda& o = opciones;
   // The keys by article number, from the codes.
   claves.assign(size_t(o.articulos), 0);
   db::TSql s(conn, QStringLiteral("SELECT articulo, codigo FROM codigos WHERE codigo STARTING WITH :p"));
@@ -149,8 +220,6 @@ void TiendaArticulos::Carga() {
     ++leidos;
   }
   if (leidos != o.articulos) qFatal("the shop has %d of its %d articles", leidos, o.articulos);
-  segundos = double(reloj.elapsed()) / 1000.0;
-  std::fprintf(stderr, "Loaded %d articles in %.1f s\n", o.articulos, segundos);
 }
 
 }  // namespace bench

@@ -49,6 +49,13 @@ struct OpcionesTienda {
   QString porArticulo;
   // Statements run after the articles (DDL too), before forced writes go on.
   QStringList despues;
+
+  // A bare main database (carpetaDemo false) may be kept between runs under a name of the
+  // benchmark's (say "articulobusq"): the first run builds it and keeps a copy in the build
+  // folder's bench/cache; later runs with the same options and the same schema scripts copy
+  // that file instead of loading the articles again (a million articles take minutes). The
+  // name of the copy carries a digest of both, so a change of either builds it anew.
+  QString cache;
 };
 
 struct TiendaArticulos {
@@ -64,10 +71,12 @@ struct TiendaArticulos {
   // its own instead of the data module's.
   db::TZConnection conn;
   std::vector<int> claves;    // article key of article i
-  double segundos = 0;        // what the load took
+  double segundos = 0;        // what the load (or the copy of the kept file) took
 
  private:
   void Carga();
+  void LeeClaves();
+  QString ArchivoCache() const;
 };
 
 }  // namespace bench

@@ -32,6 +32,7 @@
 #include "settings/config/Config.h"
 #include "settings/Respaldo.h"
 
+#include <QTimer>
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -456,9 +457,6 @@ void TfrmMainForm::CreaBarraEstado()
 
 bool TfrmMainForm::AfterFormCreate()
 {
-  // The article picker's description index loads meanwhile (start-up notice, login), so the
-  // cashier's first description search finds it ready.
-  IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
   dmLogUnit::ActivaLogBaseDatos();
 
   if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
@@ -470,6 +468,12 @@ bool TfrmMainForm::AfterFormCreate()
 
   {
     frmSplashLite::TFormSplashLite aviso(nullptr);
+    // The article picker's description index loads while the start-up notice and the login
+    // are on screen, so the cashier's first description search finds it ready; it starts once
+    // the notice is up, so that its reading does not hold the notice back.
+    QTimer::singleShot(0, this, [] {
+      if (dm::dmDatos) IndiceDescripciones::PreparaEnSegundoPlano(dm::dmDatos->sqlBase);
+    });
     ui::ExecModal(aviso);
   }
   if (Programa::TerminacionSolicitada())

@@ -217,6 +217,7 @@ void Termina()
   // Print threads still at work hold pooled connections and may show a message: they end
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
+  Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups.
   TaecelApi::Request::EsperaConciliacion(10000);
   delete TaecelApi::DM::DmTaecel;
@@ -236,10 +237,13 @@ void Termina()
 int Ejecuta(QApplication& app, const QString& carpetaBloqueo)
 {
   // Module initialization: the settings unit's globals, then the functions the report
-  // templates call and the SAT names they answer from.
+  // templates call and the SAT names they answer from. The names load in the background:
+  // nothing before the first window needs them, a look-up waits for the load, and the
+  // engine's first attachment, which looks for its ICU libraries, then runs beside the
+  // rest of the start-up instead of before it.
   rezConsts::Inicializacion();
+  Sat::Nombres::CargaDeCarpetaEnSegundoPlano();
   Functions::Inicializa();
-  Sat::Nombres::CargaDeCarpeta();
   int codigo = 0;
   gTerminacionSolicitada = false;
   os::TReceptorTerminacion terminacion(SolicitaTerminacion);

@@ -835,8 +835,12 @@ void TfrmArticuloBusq::lstArticulosExit() { ListaEnfocada(false); }
 
 void TfrmArticuloBusq::FormClose() {
   try {
+    // Only what changed is written: every write replaces the file and waits for the disk,
+    // and the cashier closes this picker many times a day.
     ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-    f.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), chkShowImagen->isChecked());
+    const QString imagenes = chkShowImagen->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (f.ReadString(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), QString()) != imagenes)
+      f.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), chkShowImagen->isChecked());
     rezConsts::bImagenesProductos = chkShowImagen->isChecked();
     if (y() != SaveConfig.Posy || x() != SaveConfig.Posx) {
       f.WriteString(kSeccion, QStringLiteral("Posy"), QString::number(y()));

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -92,7 +93,7 @@ std::vector<std::string> Agujas(const QStringList& palabras) {
       agujas.emplace_back(utf8.constData(), size_t(utf8.size()));
     }
   }
-  // The longest word first: it usually names the fewest articles.
+  // The longest word first: among words equally rare it usually names the fewest articles.
   std::stable_sort(agujas.begin(), agujas.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   return agujas;
 }
@@ -312,23 +313,51 @@ private:
     muertos_ = 0;
   }
 
-  // One pass of the longest word over the whole text; the other words only over the
+  // Which word passes over the whole text: the one that hits the fewest descriptions in the
+  // first stretch of it (the longest among equals). A word that nearly every description
+  // holds ("NUMERO", "G") would stop the pass at every one of them; among a million articles
+  // that alone costs more than the whole search may.
+  size_t Primera(const std::vector<std::string>& agujas) const {
+    if (agujas.size() < 2) return 0;
+    const char* base = texto_.data();
+    const size_t muestra = std::min<size_t>(texto_.size(), size_t(1) << 18);
+    size_t mejor = 0;
+    size_t menos = SIZE_MAX;
+    for (size_t k = 0; k < agujas.size(); ++k) {
+      size_t n = 0;
+      size_t pos = 0;
+      while (n < menos && pos < muestra) {
+        const char* hallazgo = Halla(base + pos, muestra - pos, agujas[k]);
+        if (!hallazgo) break;
+        ++n;
+        pos = size_t(hallazgo - base) + agujas[k].size();
+      }
+      if (n < menos) {
+        menos = n;
+        mejor = k;
+      }
+    }
+    return mejor;
+  }
+
+  // One pass of the rarest word over the whole text; the other words only over the
   // descriptions it hit.
   std::optional<std::vector<int>> Busca(const std::vector<std::string>& agujas, size_t limite, bool* Recorta) const {
     std::vector<int> claves;
     const char* base = texto_.data();
     const size_t total = texto_.size();
+    const std::string& primera = agujas[Primera(agujas)];
     size_t pos = 0;
     while (pos < total) {
-      const char* hallazgo = Halla(base + pos, total - pos, agujas.front());
+      const char* hallazgo = Halla(base + pos, total - pos, primera);
       if (!hallazgo) break;
       const size_t desplazamiento = size_t(hallazgo - base);
       const auto it = std::upper_bound(tramos_.begin(), tramos_.end(), desplazamiento,
                                        [](size_t d, const Tramo& t) { return d < t.inicio; });
       const size_t i = size_t(it - tramos_.begin()) - 1;
       const std::string_view desc = Texto(i);
-      if (tramos_[i].vivo && std::all_of(agujas.begin() + 1, agujas.end(), [&](const std::string& a) {
-            return Halla(desc.data(), desc.size(), a) != nullptr;
+      if (tramos_[i].vivo && std::all_of(agujas.begin(), agujas.end(), [&](const std::string& a) {
+            return &a == &primera || Halla(desc.data(), desc.size(), a) != nullptr;
           })) {
         claves.push_back(tramos_[i].clave);
         if (!Recorta && claves.size() > limite) return std::nullopt;

@@ -18,12 +18,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <sys/stat.h>
 
 using ArticuloBusq::TfrmArticuloBusq;
 using money::Currency;
@@ -804,6 +806,33 @@ private Q_SLOTS:
     });
     QCOMPARE(leeIni(QStringLiteral("ArticuloBusq"), QStringLiteral("Posx")), QStringLiteral("70"));
     QCOMPARE(leeIni(QStringLiteral("ArticuloBusq"), QStringLiteral("Posy")), QStringLiteral("60"));
+  }
+
+  // Closing the picker writes config.ini only when something in it changes: each write
+  // replaces the file and waits for the disk. A second opening closed as it came leaves the
+  // same file in place (same inode), with what the first closing stored.
+  void closingUnchangedLeavesTheSettingsFileAlone() {
+    const QString ruta = folder_->file(QStringLiteral("config.ini"));
+    auto inodo = [&] {
+      struct stat st {};
+      return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? qint64(st.st_ino) : qint64(-1);
+    };
+    for (const bool desdeVentas : {false, true}) {
+      TfrmArticuloBusq primero;
+      if (desdeVentas) primero.sArticulo = QStringLiteral("zz camisa");
+      abre(primero, [](TfrmArticuloBusq&) {});
+      const QString posx = leeIni(QStringLiteral("ArticuloBusq"), QStringLiteral("Posx"));
+      QVERIFY(posx != QStringLiteral("<no>"));
+      QCOMPARE(leeIni(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos")), QStringLiteral("0"));
+      const qint64 antes = inodo();
+      QVERIFY(antes >= 0);
+      TfrmArticuloBusq segundo;
+      if (desdeVentas) segundo.sArticulo = QStringLiteral("zz camisa");
+      abre(segundo, [](TfrmArticuloBusq&) {});
+      QCOMPARE(inodo(), antes);
+      QCOMPARE(leeIni(QStringLiteral("ArticuloBusq"), QStringLiteral("Posx")), posx);
+      QCOMPARE(leeIni(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos")), QStringLiteral("0"));
+    }
   }
 
   void presetDescriptionDoesNotStoreFilters() {

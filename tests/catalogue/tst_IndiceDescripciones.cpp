@@ -106,6 +106,10 @@ private Q_SLOTS:
     QTest::newRow("spaces inside and at the end") << QStringList{"CON ESPACIOS   "};
     QTest::newRow("more spaces than stored") << QStringList{"ESPACIOS    "};
     QTest::newRow("a word of the demo shop") << QStringList{"A"};
+    // The pass over the whole copy takes the rarest word, not the longest; every other word
+    // is still tested on the descriptions it hit.
+    QTest::newRow("common letters and a rarer word") << QStringList{"A", "E", "ALMIBAR"};
+    QTest::newRow("a short rare word and a long common one") << QStringList{"ZZ", "A"};
     QTest::newRow("no article") << QStringList{"NO EXISTE NADA ASI"};
   }
   void sameKeysAsTheEngine() {

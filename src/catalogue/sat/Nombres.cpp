@@ -8,12 +8,18 @@
 
 #include <QFileInfo>
 #include <atomic>
+#include <future>
+#include <mutex>
 
 namespace Sat::Nombres {
 
 namespace {
 
 std::atomic<std::shared_ptr<const TNombres>> gActual;
+
+// The background load under way, if any (CargaDeCarpetaEnSegundoPlano).
+std::mutex gCargaMutex;
+std::shared_future<bool> gCarga;
 
 // Keys are compared as the SAT writes them, without surrounding blanks.
 QString clave(const QString& id) { return id.trimmed(); }
@@ -45,7 +51,7 @@ void integradas(TNombres& n) {
 }
 
 QString busca(QHash<QString, QString> TNombres::*lista, const QString& id) {
-  const std::shared_ptr<const TNombres> n = gActual.load();
+  const std::shared_ptr<const TNombres> n = Actual();
   if (!n) return {};
   return ((*n).*lista).value(clave(id));
 }
@@ -87,10 +93,31 @@ bool CargaDeCarpeta() {
   }
 }
 
-void Descarga() { gActual.store(nullptr); }
+void CargaDeCarpetaEnSegundoPlano() {
+  EsperaCarga();
+  std::lock_guard<std::mutex> cerrojo(gCargaMutex);
+  gCarga = std::async(std::launch::async, [] { return CargaDeCarpeta(); }).share();
+}
 
-std::shared_ptr<const TNombres> Actual() { return gActual.load(); }
-bool Cargado() { return bool(gActual.load()); }
+void EsperaCarga() {
+  std::shared_future<bool> carga;
+  {
+    std::lock_guard<std::mutex> cerrojo(gCargaMutex);
+    carga = gCarga;
+  }
+  if (carga.valid()) carga.wait();
+}
+
+void Descarga() {
+  EsperaCarga();
+  gActual.store(nullptr);
+}
+
+std::shared_ptr<const TNombres> Actual() {
+  EsperaCarga();
+  return gActual.load();
+}
+bool Cargado() { return bool(Actual()); }
 
 QString Regimen(const QString& id) { return busca(&TNombres::Regimenes, id); }
 QString FormaPago(const QString& id) { return busca(&TNombres::FormasPago, id); }

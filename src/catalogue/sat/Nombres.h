@@ -5,12 +5,14 @@
 // taxes). Loaded once at program start into a snapshot that never changes afterwards, so
 // any thread (the print threads included) may read it at any time without a lock:
 //
-//   Sat::Nombres::CargaDeCarpeta();               // start-up; false when the file is missing
+//   Sat::Nombres::CargaDeCarpeta();               // false when the file is missing
+//   Sat::Nombres::CargaDeCarpetaEnSegundoPlano(); // start-up: the same in a thread of its own
 //   Sat::Nombres::Regimen("601");                 // "General de Ley Personas Morales"
 //   Sat::Nombres::Impuesto("002", "Tasa", "0.160000");   // "IVA Tasa 16.00%"
 //
 // Before a load, and for a key the catalogue does not know, every look-up answers an empty
-// text. A later load replaces the snapshot whole; readers keep the one they hold.
+// text. A later load replaces the snapshot whole; readers keep the one they hold. While a
+// background load is under way, every look-up (and Actual, Cargado) waits for it to end.
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -41,7 +43,13 @@ bool Carga(db::TZConnection& conn);
 // folder, with the stored server values. False, silently, when the file is missing or
 // cannot be opened.
 bool CargaDeCarpeta();
-// Forgets the snapshot (program end, tests).
+// CargaDeCarpeta in a thread of its own, so that the program's first window does not wait
+// for it (nothing before that window needs the names). A load already under way is waited
+// for first.
+void CargaDeCarpetaEnSegundoPlano();
+// Waits until a background load has ended.
+void EsperaCarga();
+// Forgets the snapshot (program end, tests), after a background load has ended.
 void Descarga();
 
 // The current snapshot; null before a load.

@@ -89,6 +89,32 @@ private Q_SLOTS:
     QCOMPARE(Sat::Nombres::Impuesto(clave, tipo, tasa), texto);
   }
 
+  // The start-up loads the names in the background: a look-up made while that load runs, on
+  // any thread, waits for it and gets the name, never the empty answer of "not loaded".
+  void segundoPlano() {
+    const QString regimen = QStringLiteral("General de Ley Personas Morales");
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+      Sat::Nombres::Descarga();
+      Sat::Nombres::CargaDeCarpetaEnSegundoPlano();
+      std::atomic<int> malos{0};
+      std::vector<std::thread> hilos;
+      for (int i = 0; i < 4; ++i)
+        hilos.emplace_back([&] {
+          if (Sat::Nombres::Regimen(QStringLiteral("601")) != regimen) ++malos;
+        });
+      QCOMPARE(Sat::Nombres::Regimen(QStringLiteral("601")), regimen);
+      for (std::thread& h : hilos) h.join();
+      QCOMPARE(malos.load(), 0);
+      QVERIFY(Sat::Nombres::Cargado());
+    }
+    // Without the file the background load publishes nothing, and says so by answering empty.
+    Sat::Nombres::Descarga();
+    QVERIFY(QFile::remove(folder_->file(QStringLiteral("DBSat/CatalogoSat.fdb"))));
+    Sat::Nombres::CargaDeCarpetaEnSegundoPlano();
+    QVERIFY(!Sat::Nombres::Cargado());
+    QCOMPARE(Sat::Nombres::Regimen(QStringLiteral("601")), QString());
+  }
+
   void sinArchivoNoCarga() {
     QVERIFY(QFile::remove(folder_->file(QStringLiteral("DBSat/CatalogoSat.fdb"))));
     QVERIFY(!Sat::Nombres::CargaDeCarpeta());
