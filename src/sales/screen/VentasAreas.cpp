@@ -17,6 +17,8 @@ QString SN(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 TVentasAreas::TVentasAreas(db::TZConnection& Conexion)
     : AreasAbiertas::TAreasAbiertas(Conexion, QStringLiteral("ventasareas")) {}
 
+TVentasAreas::~TVentasAreas() = default;
+
 bool TVentasAreas::TieneComisionTarjeta()
 {
   if (!FComisionTarjeta) {
@@ -32,53 +34,62 @@ bool TVentasAreas::TieneComisionTarjeta()
 void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)
 {
   const bool comision = TieneComisionTarjeta();
-  QString sql = QStringLiteral(
-      "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
-      "descauto, descotorg, descfechas, descusuario, cliente, comprobante, categoria, departamento, comentario, "
-      "fecha, vendedor, cantidad_cnt, unidad, ticket, caja, usuario, unidadbase, nombreunidadbase, IsEquivalencia, "
-      "cvecard");
-  QString valores = QStringLiteral(
-      ") VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :original, :iva, :ieps, :tipo, :descauto, "
-      ":descotorg, :descfechas, :descusuario, :cliente, :comprobante, :categoria, :departamento, :comentario, :fecha, "
-      ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard");
-  if (comision) {
-    sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
-    valores += QStringLiteral(", :comision, :pagotarjeta");
+  if (!FInsercion) {
+    QString sql = QStringLiteral(
+        "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
+        "descauto, descotorg, descfechas, descusuario, cliente, comprobante, categoria, departamento, comentario, "
+        "fecha, vendedor, cantidad_cnt, unidad, ticket, caja, usuario, unidadbase, nombreunidadbase, IsEquivalencia, "
+        "cvecard");
+    QString valores = QStringLiteral(
+        ") VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :original, :iva, :ieps, :tipo, :descauto, "
+        ":descotorg, :descfechas, :descusuario, :cliente, :comprobante, :categoria, :departamento, :comentario, :fecha, "
+        ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard");
+    if (comision) {
+      sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
+      valores += QStringLiteral(", :comision, :pagotarjeta");
+    }
+    FInsercion = std::make_unique<db::TZQuery>(&FConexion);
+    FInsercion->SQL.setText(sql + valores + QStringLiteral(")"));
   }
-  db::TSql ins(FConexion, sql + valores + QStringLiteral(")"));
-  ins.p(QStringLiteral("orden"), Renglon.Orden)
-      .p(QStringLiteral("articulo"), Renglon.Clave)
-      .p(QStringLiteral("codigo"), Renglon.Codigo)
-      .p(QStringLiteral("descrip"), Renglon.Articulo)
-      .c(QStringLiteral("cantidad"), Renglon.Cantidad)
-      .c(QStringLiteral("precio"), Renglon.Precio)
-      .c(QStringLiteral("original"), Renglon.PrecioOriginal)
-      .c(QStringLiteral("iva"), Renglon.IVA)
-      .c(QStringLiteral("ieps"), Renglon.IEPS)
-      .p(QStringLiteral("tipo"), Renglon.Tipo)
-      .p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico))
-      .c(QStringLiteral("descotorg"), Renglon.Descuento)
-      .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
-      .c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario)
-      .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente))
-      .p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1))
-      .p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria))
-      .p(QStringLiteral("departamento"), NuloSiMenor(Renglon.Departamento))
-      .p(QStringLiteral("comentario"), Renglon.Comentario)
-      .p(QStringLiteral("fecha"), (Renglon.Fecha.isValid() ? Renglon.Fecha : QDateTime::currentDateTime()).date())
-      .p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor))
-      .p(QStringLiteral("cnt"), SN(Renglon.ControlInventario))
-      .p(QStringLiteral("unidad"), Renglon.NombreUnidad)
-      .p(QStringLiteral("ticket"), Venta.Ticket)
-      .p(QStringLiteral("caja"), Caja)
-      .p(QStringLiteral("usuario"), Usuario)
-      .p(QStringLiteral("unidadbase"), Renglon.UnidadBase)
-      .p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase)
-      .p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0)
-      .p(QStringLiteral("cvecard"), Venta.CveIDCard);
-  if (comision)
-    ins.c(QStringLiteral("comision"), Renglon.ComisionTarjeta).p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);
-  ins.Ejecuta();
+  db::TZQuery& ins = *FInsercion;
+  auto p = [&ins](const QString& nombre, const QVariant& valor) { ins.ParamByName(nombre).setValue(valor); };
+  auto c = [&ins](const QString& nombre, money::Currency valor) { ins.ParamByName(nombre).setAsCurrency(valor); };
+  p(QStringLiteral("orden"), Renglon.Orden);
+  p(QStringLiteral("articulo"), Renglon.Clave);
+  p(QStringLiteral("codigo"), Renglon.Codigo);
+  p(QStringLiteral("descrip"), Renglon.Articulo);
+  c(QStringLiteral("cantidad"), Renglon.Cantidad);
+  c(QStringLiteral("precio"), Renglon.Precio);
+  c(QStringLiteral("original"), Renglon.PrecioOriginal);
+  c(QStringLiteral("iva"), Renglon.IVA);
+  c(QStringLiteral("ieps"), Renglon.IEPS);
+  p(QStringLiteral("tipo"), Renglon.Tipo);
+  p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico));
+  c(QStringLiteral("descotorg"), Renglon.Descuento);
+  c(QStringLiteral("descfechas"), Renglon.DescuentoFechas);
+  c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario);
+  p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
+  p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1));
+  p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria));
+  p(QStringLiteral("departamento"), NuloSiMenor(Renglon.Departamento));
+  p(QStringLiteral("comentario"), Renglon.Comentario);
+  p(QStringLiteral("fecha"), (Renglon.Fecha.isValid() ? Renglon.Fecha : QDateTime::currentDateTime()).date());
+  p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor));
+  p(QStringLiteral("cnt"), SN(Renglon.ControlInventario));
+  p(QStringLiteral("unidad"), Renglon.NombreUnidad);
+  p(QStringLiteral("ticket"), Venta.Ticket);
+  p(QStringLiteral("caja"), Caja);
+  p(QStringLiteral("usuario"), Usuario);
+  p(QStringLiteral("unidadbase"), Renglon.UnidadBase);
+  p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase);
+  p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0);
+  p(QStringLiteral("cvecard"), Venta.CveIDCard);
+  if (comision) {
+    c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
+    p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);
+  }
+  ins.ExecSQL();
+  ins.Close();
 }
 
 void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)

@@ -11,10 +11,12 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
 
 namespace db {
 class TZConnection;
+class TZQuery;
 }
 
 namespace VentasAreas {
@@ -27,6 +29,7 @@ using VentasTypes::TVenta;
 class TVentasAreas : public AreasAbiertas::TAreasAbiertas {
 public:
   explicit TVentasAreas(db::TZConnection& Conexion);
+  ~TVentasAreas();
 
   // The line as a new row (orden = the line's Orden).
   void GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon);
@@ -53,6 +56,8 @@ public:
 
 private:
   std::optional<bool> FComisionTarjeta;
+  // The insert of a new line (every scan), built once and run again with its values.
+  std::unique_ptr<db::TZQuery> FInsercion;
 };
 
 } // namespace VentasAreas

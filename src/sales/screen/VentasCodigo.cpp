@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTime>
@@ -98,10 +99,16 @@ private:
 
 TConsultasCodigo& Consultas(TfrmVentas& f)
 {
+  // A scan runs several of them: the last screen's set is at hand without searching the
+  // screen's children (hundreds of widgets) by name each time.
+  static QPointer<TConsultasCodigo> ultimas;
+  if (ultimas && ultimas->parent() == &f)
+    return *ultimas;
   QObject* o = f.findChild<QObject*>(TConsultasCodigo::kNombre, Qt::FindDirectChildrenOnly);
   if (!o)
     o = new TConsultasCodigo(&f, dm::dmDatos->sqlBase);
-  return *static_cast<TConsultasCodigo*>(o);
+  ultimas = static_cast<TConsultasCodigo*>(o);
+  return *ultimas;
 }
 
 bool EsDevolucion(const TfrmVentas& f) { return f.txtComprobante->text() == kDevolucion; }
@@ -691,7 +698,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
       Areas->ActualizaRenglon(venta, *r);
     else
       Areas->GuardaRenglon(venta, *r);
-    RepintaRenglon(r);
+    // The grid follows the ticket once, with the totals below (CalculaTotales): what the
+    // promotions changed in other lines is painted with them.
 
     if (Config.bCantidadAuto)
       mnuCantidadClick();

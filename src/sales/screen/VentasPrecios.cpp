@@ -76,6 +76,14 @@ std::optional<Currency> PrecioNivel(const TArticuloItem& r, int Nivel)
   return precio;
 }
 
+// A box's text, replaced only when it changes: a box lays its text out and repaints itself
+// on every setText, the same text or not (a label already skips the same text).
+void PonTexto(QLineEdit& Caja, const QString& Texto)
+{
+  if (Caja.text() != Texto)
+    Caja.setText(Texto);
+}
+
 } // namespace
 
 void TfrmVentas::AplicaPrecio(TArticuloItem& Renglon) { Motor->AplicaPrecio(Renglon); }
@@ -173,9 +181,9 @@ void TfrmVentas::CalculaTotales()
   }
   txtTotal->setText(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), rTotal));
   lblCount->setText(QString::number(CurrentTicket ? CurrentTicket->CountArticulos() : 0));
-  txtSubTotal->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rSubtotal));
-  txtIva->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIva));
-  txtIeps->setText(ui::FormatCurr(QStringLiteral("#,##0.0000"), rIeps));
+  PonTexto(*txtSubTotal, ui::FormatCurr(QStringLiteral("#,##0.0000"), rSubtotal));
+  PonTexto(*txtIva, ui::FormatCurr(QStringLiteral("#,##0.0000"), rIva));
+  PonTexto(*txtIeps, ui::FormatCurr(QStringLiteral("#,##0.0000"), rIeps));
 }
 
 void TfrmVentas::AplicaPreciosCliente()

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -343,12 +344,24 @@ void TRejillaRenglones::AjustaColumnas(int Desde, int Hasta)
   if (!model() || Desde < 0 || Hasta < Desde)
     return;
   QHeaderView* h = header();
+  const QFontMetrics fm(font());
   for (int col = colCodigo; col < model()->columnCount(); ++col) {
     if (col == colArticulo || h->isSectionHidden(col))
       continue;
     int ancho = 0;
-    for (int fila = Desde; fila <= Hasta; ++fila)
-      ancho = qMax(ancho, sizeHintForIndex(model()->index(fila, col)).width());
+    for (int fila = Desde; fila <= Hasta; ++fila) {
+      const QModelIndex i = model()->index(fila, col);
+      // The delegate lays the text out to measure it, which costs as much as painting it;
+      // the text's own advance tells first whether the cell can need more than it has.
+      const QVariant fuente = i.data(Qt::FontRole);
+      const int texto = fuente.isValid() ? -1 : fm.horizontalAdvance(i.data(Qt::DisplayRole).toString());
+      if (texto >= 0 && FMargenCelda >= 0 && texto + FMargenCelda <= h->sectionSize(col))
+        continue;
+      const int medido = sizeHintForIndex(i).width();
+      if (texto >= 0)
+        FMargenCelda = qMax(FMargenCelda, medido - texto);
+      ancho = qMax(ancho, medido);
+    }
     if (ancho > h->sectionSize(col))
       h->resizeSection(col, ancho);
   }
@@ -436,6 +449,18 @@ void TRejillaRenglones::rowsAboutToBeRemoved(const QModelIndex& parent, int star
   QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
+void TRejillaRenglones::setSelectionModel(QItemSelectionModel* Seleccion)
+{
+  QTreeView::setSelectionModel(Seleccion);
+  if (!model() || header()->selectionModel() != Seleccion)
+    return;
+  QItemSelectionModel* anterior = FSeleccionEncabezado;
+  FSeleccionEncabezado = new QItemSelectionModel(model(), header());
+  header()->setSelectionModel(FSeleccionEncabezado);
+  if (anterior)
+    anterior->deleteLater();
+}
+
 void TRejillaRenglones::reset()
 {
   // A new set of rows: everything is laid out and painted, and the columns fit all of them.
@@ -460,9 +485,17 @@ void TRejillaRenglones::doItemsLayout()
   // The item layout ends by repainting the whole viewport; only the rows from the first
   // inserted or removed one down have moved. The attribute, unlike setUpdatesEnabled, drops
   // that repaint without asking for another when it is cleared.
+  // The header lays its sections out again with the rows and repaints itself whole; with as
+  // many sections as columns, nothing of it changed (a section resized paints itself).
+  QWidget* encabezado = header()->viewport();
+  const bool mismoEncabezado = model() && header()->count() == model()->columnCount() && encabezado->updatesEnabled();
   v->setAttribute(Qt::WA_UpdatesDisabled, true);
+  if (mismoEncabezado)
+    encabezado->setAttribute(Qt::WA_UpdatesDisabled, true);
   QTreeView::doItemsLayout();
   v->setAttribute(Qt::WA_UpdatesDisabled, false);
+  if (mismoEncabezado)
+    encabezado->setAttribute(Qt::WA_UpdatesDisabled, false);
   const int filas = model() ? model()->rowCount() : 0;
   const QRect franja = FranjaFilas(qMin(desde, filas - 1), soloAlFinal ? filas - 1 : -1);
   // With no row left at or after it, what was below the last row is cleared.

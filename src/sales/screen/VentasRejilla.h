@@ -14,6 +14,8 @@
 // the invoice checks look for is painted in the warning colour while those checks show it.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QStringList>
 #include <QTreeView>
 
@@ -174,6 +176,9 @@ public:
 
   void doItemsLayout() override;
   void reset() override;
+  // The header gets a selection of its own: it highlights no section, and sharing the grid's
+  // would make it repaint its whole width at every change of the current row (every scan).
+  void setSelectionModel(QItemSelectionModel* Seleccion) override;
 
   // Column Columna takes the viewport's width left free by the other shown columns, and
   // never less than the width given to it (by the personalisation, by code or by the
@@ -199,8 +204,12 @@ private:
   bool FLlenando = false;
   bool FConectada = false;
 
-  // Widens the columns that the rows Desde..Hasta do not fit in.
+  // Widens the columns that the rows Desde..Hasta do not fit in. A cell whose text, with the
+  // largest margin the delegate has added to a text so far (FMargenCelda), fits its column
+  // is not measured by the delegate.
   void AjustaColumnas(int Desde, int Hasta);
+  int FMargenCelda = -1;
+  QPointer<QItemSelectionModel> FSeleccionEncabezado;
   // The strip of the viewport from the top of row Fila down to the bottom (Hasta = -1) or
   // to the bottom of row Hasta.
   QRect FranjaFilas(int Fila, int Hasta) const;

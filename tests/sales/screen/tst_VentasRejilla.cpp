@@ -219,6 +219,54 @@ private slots:
     }
   }
 
+  // A scan paints the grid's rows and leaves its header alone: the header highlights no
+  // section, so the current row moving to the new line, on an empty ticket or a longer one,
+  // is nothing it has to paint again.
+  void escanearNoRepintaElEncabezado_data()
+  {
+    QTest::addColumn<int>("previas");
+    QTest::newRow("primer renglón") << 0;
+    QTest::newRow("tercer renglón") << 2;
+  }
+
+  void escanearNoRepintaElEncabezado()
+  {
+    QFETCH(int, previas);
+    auto frm = testenv::AbreVentas();
+    const QStringList patrones = {QStringLiteral("CERVEZA CLARA%"), QStringLiteral("CERVEZA OSCURA%"),
+                                  QStringLiteral("ATUN%")};
+    const QString codigo = testenv::CodigoDe(patrones[previas]);
+    QVERIFY(!codigo.isEmpty());
+    // The line was on the ticket once: the columns fit it, and the scan widens none.
+    TArticuloItem* antes = testenv::AgregaRenglon(*frm, codigo);
+    QVERIFY(antes);
+    frm->EliminaArticulo(antes, false);
+    for (int i = 0; i < previas; ++i)
+      QVERIFY(testenv::AgregaRenglon(*frm, testenv::CodigoDe(patrones[i])));
+    QHeaderView* h = frm->lstArticulos->header();
+    QCoreApplication::processEvents();
+
+    struct Pintados : QObject {
+      int n = 0;
+      bool eventFilter(QObject*, QEvent* e) override
+      {
+        if (e->type() == QEvent::Paint)
+          ++n;
+        return false;
+      }
+    } encabezado, filas;
+    h->viewport()->installEventFilter(&encabezado);
+    frm->lstArticulos->viewport()->installEventFilter(&filas);
+    frm->txtCodigo->setText(codigo);
+    QVERIFY(frm->AgregaArticulo());
+    QCoreApplication::processEvents();
+    h->viewport()->removeEventFilter(&encabezado);
+    frm->lstArticulos->viewport()->removeEventFilter(&filas);
+    QCOMPARE(frm->Modelo->rowCount(), previas + 1);
+    QVERIFY(filas.n > 0);
+    QCOMPARE(encabezado.n, 0);
+  }
+
   // Between a change of the ticket and the grid following it, a row shows its own line or
   // nothing, never the line that moved into its place.
   void unaFilaNoMuestraOtroRenglon()
