@@ -29,17 +29,24 @@ int64_t Contador() {
 
 } // namespace
 
-void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen) {
+void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen) { Cabecera(Evento, cveAlmacen, QVariant()); }
+
+void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen, int Documento) {
+  Cabecera(Evento, cveAlmacen, Documento);
+}
+
+void TMonitorLogBase::Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento) {
   const QDateTime ahora = QDateTime::currentDateTime();
   const QTime hora(ahora.time().hour(), ahora.time().minute(), ahora.time().second());
   X = Contador();
-  TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento)\n"
-                                             "VALUES(:id, :fecha, :hora, :almacen, :evento)\nRETURNING clave"));
+  TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, cveMovto)\n"
+                                             "VALUES(:id, :fecha, :hora, :almacen, :evento, :movto)\nRETURNING clave"));
   ins.p(QStringLiteral("id"), qlonglong(X))
       .p(QStringLiteral("fecha"), ahora.date())
       .p(QStringLiteral("hora"), hora)
       .p(QStringLiteral("almacen"), cveAlmacen)
-      .p(QStringLiteral("evento"), int(Evento));
+      .p(QStringLiteral("evento"), int(Evento))
+      .p(QStringLiteral("movto"), Documento);
   ins.Ejecuta();
   FCveHistorial = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
 }

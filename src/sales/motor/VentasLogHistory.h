@@ -7,12 +7,10 @@
 // The save sequence of a sale, all on the connection of its transaction:
 //
 //   VentasLogHistory::TMonitorLog log(conn);
-//   log.GenerateLogID(rezConsts::eVenta, cveAlmacen);
-//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta, hora, fecha);
 //   ... the sale header: copia.Venta is set ...
-//   if (devolucion) log.UpdateEvent(rezConsts::eDevolucion);
+//   log.GenerateLogID(devolucion ? rezConsts::eDevolucion : rezConsts::eVenta, cveAlmacen, venta);
 //   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seOnChange, rezConsts::eVenta, hora, fecha);
-//   log.UpdateHistoryMovto(venta);
+//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta, hora, fecha);
 //   ... the lines and the stock movement ...
 //   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seAfterChange, rezConsts::eVenta, hora, fecha);
 //
@@ -21,7 +19,7 @@
 // "before" and "after" rows of those articles are then exactly the stock before and after this
 // sale, whatever other registers sell meanwhile (before - moved = after per article, and the
 // next sale of the article starts from this one's after). A return keeps eVenta in its
-// detail rows while its header says eDevolucion (UpdateEvent changes the header only).
+// detail rows while its header says eDevolucion (the header's event only).
 //
 // A cancellation (eCancelarVenta with the stored sale's key as Documento) builds its rows from
 // the stored lines of that sale that still have a quantity not returned.
@@ -62,6 +60,9 @@ public:
   // Starts a new header for the warehouse: the date and time of now and a high-resolution
   // counter value as its ID. Its key comes back from the insert.
   void GenerateLogID(TModuloEvent Evento, int cveAlmacen);
+  // The same header already linked to its document: one insert where GenerateLogID,
+  // UpdateEvent and UpdateHistoryMovto take three statements.
+  void GenerateLogID(TModuloEvent Evento, int cveAlmacen, int Documento);
   // The event of the current header.
   void UpdateEvent(TModuloEvent Evento);
   // Links the current header to the document (the sale or purchase key).
@@ -71,6 +72,8 @@ public:
   int64_t ID() const { return X; }
 
 protected:
+  // The header row, linked to Documento when it is valid.
+  void Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento);
   // One detail row of the current header, with the phase and event of the last snapshot.
   void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
                       int Orden);
