@@ -30,10 +30,12 @@
 #include "platform/db/ZConnection.h"
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace VentasTypes {
 class TVenta;
@@ -74,9 +76,14 @@ public:
 protected:
   // The header row, linked to Documento when it is valid.
   void Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento);
-  // One detail row of the current header, with the phase and event of the last snapshot.
+  // One detail row of the current header, with the phase and event of the last snapshot;
+  // while a batch is open it is kept for EscribeLote.
   void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
                       int Orden);
+  // A batch of detail rows: the rows InsertaDetalle is handed from AbreLote on are written by
+  // EscribeLote, up to 50 of them per statement.
+  void AbreLote();
+  void EscribeLote();
   // equivalencias.cantidad_base of the unit; no row gives 1 (and so does a stored 0 when
   // CeroEsUno).
   money::Currency CantidadEqui(int Articulo, int Unidad, bool CeroEsUno);
@@ -89,6 +96,14 @@ protected:
   db::TZConnection& FConn;
   // The detail-row insert, prepared with the first row and run for every row after it.
   std::unique_ptr<db::TSql> FDetalle;
+  struct TFilaDetalle {
+    int Articulo;
+    QVariant Unidad;
+    money::Currency Existencia, CantidadEqui;
+    int Orden;
+  };
+  std::vector<TFilaDetalle> FLote;
+  bool FEnLote = false;
   int FCveHistorial = 0;
   int64_t X = 0;
   int FCveAlmacen = 0;

@@ -713,6 +713,49 @@ private Q_SLOTS:
                                   QStringLiteral("después borrador unidad ") + c("-4").toString(), QStringLiteral("después lápiz unidad ") + fin}));
   }
 
+  // A ticket of more articles than one statement writes (the history rows of a phase and the
+  // last-sale keys go 50 to a statement): every article gets its three history rows, the
+  // quantities and stock to the ten-thousandth, and the sale as its last.
+  void muchasLineas() {
+    db::TSql arts(conn(), QStringLiteral("SELECT FIRST 60 o.codigo, a.clave FROM articulos a JOIN codigos o ON "
+                                         "o.articulo = a.clave AND o.tipo = 'P' WHERE a.tipo NOT IN (1, 2) ORDER BY a.clave"));
+    QStringList codigos;
+    QList<int> claves;
+    for (db::TZQuery& q = arts.Abre(); !q.Eof(); q.Next()) {
+      if (claves.contains(q.Fields(1).AsInteger())) continue;  // one line per article
+      codigos << q.Fields(0).AsString();
+      claves << q.Fields(1).AsInteger();
+    }
+    QVERIFY2(QSet<int>(claves.begin(), claves.end()).size() > 50, "the demo shop has more than 50 stocked articles");
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "1", "1");
+    v.Clear();
+    for (const QString& codigo : codigos) testenv::AgregaLinea(conn(), v, codigo, c("1.2345"), 0, c("1"));
+    v.SubTotal();
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, VentasTypes::Totales(v, false).rTotal);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int venta = v.Venta.toInt();
+    const int distintos = int(QSet<int>(claves.begin(), claves.end()).size());
+    const QString porFase = QStringLiteral("SELECT COUNT(DISTINCT d.articulo) FROM historialexistenciadet d JOIN "
+                                           "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 "
+                                           "AND d.modulo = :p1");
+    for (auto fase : {rezConsts::seBeforeChange, rezConsts::seOnChange, rezConsts::seAfterChange})
+      QCOMPARE(cuenta(porFase, {venta, int(fase)}), distintos);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(d.existencia) FROM historialexistenciadet d JOIN historialexistencia h "
+                                   "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND d.modulo = :p1"),
+                    {venta, int(rezConsts::seOnChange)}),
+             c("1.2345") * int(codigos.size()));
+    // Per article, before less the quantity is after.
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM historialexistenciadet b JOIN historialexistencia h ON "
+                                   "h.clave = b.historial JOIN historialexistenciadet a ON a.historial = b.historial "
+                                   "AND a.articulo = b.articulo AND a.modulo = :p2 WHERE h.cveMovto = :p0 AND "
+                                   "b.modulo = :p1 AND b.existencia - 1.2345 = a.existencia"),
+                    {venta, int(rezConsts::seBeforeChange), int(rezConsts::seAfterChange)}),
+             int(codigos.size()));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE ultventa = :p0"), {venta}), distintos);
+  }
+
   // A layaway: its header, one abono per payment, the first abono recorded.
   void apartado() {
     TVenta v;
