@@ -133,15 +133,21 @@ void TMonitorLogBase::EscribeLote() {
   constexpr size_t kPorSentencia = 50;
   for (size_t desde = 0; desde < FLote.size(); desde += kPorSentencia) {
     const size_t n = std::min(kPorSentencia, FLote.size() - desde);
-    QStringList filas;
-    for (size_t i = 0; i < n; ++i)
-      filas << QStringLiteral("SELECT CAST(:historial AS INTEGER), CAST(:a%1 AS INTEGER), CAST(:u%1 AS INTEGER), "
-                              "CAST(:e%1 AS NUMERIC(18,4)), CAST(:q%1 AS NUMERIC(18,4)), CAST(:modulo AS INTEGER), "
-                              "CAST(:evento AS INTEGER), CAST(:o%1 AS INTEGER) FROM RDB$DATABASE")
-                   .arg(i);
-    TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
-                                        "Existencia, CantidadEqui, Modulo, Evento, Orden)\n") +
-                         filas.join(QStringLiteral("\nUNION ALL ")));
+    std::unique_ptr<TSql>& lote = FLotes[n];
+    if (!lote) {
+      QStringList filas;
+      for (size_t i = 0; i < n; ++i)
+        filas << QStringLiteral("SELECT CAST(:historial AS INTEGER), CAST(:a%1 AS INTEGER), CAST(:u%1 AS INTEGER), "
+                                "CAST(:e%1 AS NUMERIC(18,4)), CAST(:q%1 AS NUMERIC(18,4)), CAST(:modulo AS INTEGER), "
+                                "CAST(:evento AS INTEGER), CAST(:o%1 AS INTEGER) FROM RDB$DATABASE")
+                     .arg(i);
+      const QString sql = QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
+                                         "Existencia, CantidadEqui, Modulo, Evento, Orden)\n") +
+                          filas.join(QStringLiteral("\nUNION ALL "));
+      lote = std::make_unique<TSql>(FConn, sql);
+    }
+    TSql& ins = *lote;
+    synlog::Log(synlog::sllInfo, ins.q.SQL.Text());
     ins.p(QStringLiteral("historial"), FCveHistorial)
         .p(QStringLiteral("modulo"), int(FStatusEvent))
         .p(QStringLiteral("evento"), int(FEvento));

@@ -104,6 +104,8 @@ protected:
   };
   std::vector<TFilaDetalle> FLote;
   bool FEnLote = false;
+  // The batch inserts by their number of rows, each prepared with its first use.
+  std::map<size_t, std::unique_ptr<db::TSql>> FLotes;
   int FCveHistorial = 0;
   int64_t X = 0;
   int FCveAlmacen = 0;
