@@ -159,6 +159,32 @@ private Q_SLOTS:
     COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
   }
 
+  // A database of version 7 still has the index of the sales by box and moment; the upgrade
+  // drops it (the indexes by moment and by day serve its look-ups) and leaves the rest as a
+  // new database has it. A sale then writes no page of it.
+  void unaBaseDeLaVersionSietePierdeElIndiceDeVentasPorCaja()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, true);
+    const auto existe = [&] {
+      return db::TSql(*conn, QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_VENTAS_CAJA_FECHAHORA'"))
+          .Escalar()
+          .isValid();
+    };
+    QVERIFY(!existe());
+    conn->ExecuteDirect(QStringLiteral("CREATE INDEX IX_VENTAS_CAJA_FECHAHORA ON VENTAS (CAJA, FECHAHORA)"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 7")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    QVERIFY(!existe());
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
+    // Run again on the upgraded database, the step finds nothing to drop.
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 7")).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, true));
+  }
+
   // A database of version 2 keeps its open purchases and gains the column that names the
   // stored purchase a modification replaces; the rows already there replace none.
   void unaBaseDeLaVersionDosGanaLaCompraQueSeModifica()

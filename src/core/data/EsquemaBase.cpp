@@ -80,7 +80,6 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_CLIENTES_NOMBRE ON CLIENTES (NOMBRE)",
     "CREATE INDEX IX_PUNTOS_IDCARD ON PUNTOS (IDCARD)",
     "CREATE INDEX IX_SALDOSCLIENTES_FH ON SALDOSCLIENTES (FECHAHORA)",
-    "CREATE INDEX IX_VENTAS_CAJA_FECHAHORA ON VENTAS (CAJA, FECHAHORA)",
     "CREATE INDEX IX_VENTAS_FECHA ON VENTAS (FECHA)",
     "CREATE INDEX IX_VENTAS_FECHAHORA ON VENTAS (FECHAHORA)",
     "CREATE INDEX IX_VENTASDET_VENTA ON VENTASDET (VENTA, ORDEN)",
@@ -128,8 +127,11 @@ const char* const kIndices[] = {
 // keeping an index on a table that takes a row at every scan and loses them all at every sale.
 // A sale's documents are read by sale through IX_COMPROBANTES_VENTA_TIPO, whose first column
 // is the sale: the index on the sale alone served no query and cost every sale's commit a
-// page (version 7).
-const char* const kIndicesRetirados[] = {"IX_VENTASAREAS_TICKET", "IX_COMPROBANTES_VENTA"};
+// page (version 7). The sales of a box in a time window are read through IX_VENTAS_FECHAHORA
+// (the window's sales of every box are few), and those of a box on a day through
+// IX_VENTAS_FECHA: the index by box and moment served no query the others do not, and cost
+// every sale's commit a page (version 8).
+const char* const kIndicesRetirados[] = {"IX_VENTASAREAS_TICKET", "IX_COMPROBANTES_VENTA", "IX_VENTAS_CAJA_FECHAHORA"};
 
 // Rows whose FechaHora the cash cut reads but some inserts leave out: date plus time.
 const char* const kTablasFechaHora[] = {"APARTADOSABONOGENERAL", "ENTRADAEFECTIVO", "RETIROSTARJETA",

@@ -28,7 +28,7 @@ namespace EsquemaBase {
 
 // The schema version of this program; db/ventas/10-tables.sql records the same in a fresh
 // database.
-constexpr int kVersionEsquema = 7;
+constexpr int kVersionEsquema = 8;
 
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);

@@ -5,6 +5,10 @@
 #include "platform/log/SynLog.h"
 #include "sales/motor/VentasTypes.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace VentaDetalle {
@@ -43,9 +47,19 @@ Currency ImporteNeto(const TArticuloItem& l, money::RoundingMode modo) {
                           __int128(10000) * (100 * 10000), modo);
 }
 
-// The statement is the caller's, prepared once for all the lines of a save.
-void ActualizaUltVenta(TSql& upd, int articulo, int venta) {
-  upd.p(QStringLiteral("venta"), venta).p(QStringLiteral("articulo"), articulo).Ejecuta();
+// The sale becomes the last sale of its articles: one statement for up to 50 of them.
+void ActualizaUltVenta(db::TZConnection& conn, const std::set<int>& articulos, int venta) {
+  constexpr size_t kPorSentencia = 50;
+  std::vector<int> claves(articulos.begin(), articulos.end());
+  for (size_t desde = 0; desde < claves.size(); desde += kPorSentencia) {
+    const size_t n = std::min(kPorSentencia, claves.size() - desde);
+    QStringList marcas;
+    for (size_t i = 0; i < n; ++i) marcas << QStringLiteral(":a%1").arg(i);
+    TSql upd(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave IN (%1)").arg(marcas.join(QStringLiteral(", "))));
+    upd.p(QStringLiteral("venta"), venta);
+    for (size_t i = 0; i < n; ++i) upd.p(QStringLiteral("a%1").arg(i), claves[desde + i]);
+    upd.Ejecuta();
+  }
 }
 
 
@@ -139,7 +153,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                      "VALUES(:venta, :orden, :articulo, :cantidad, :precio, :costo, :utilidad, :cantidadequi, :iva, "
                      ":ieps, :unidad, :descuento, 0, 0, :ventareforden, :comentario, :fecha, :cnt, 0, :preciobase)"));
 
-  TSql ultVenta(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave = :articulo"));
+  std::set<int> ultimaVenta;  // the articles this sale becomes the last sale of
 
   const auto& lineas = Venta.List();
   for (int i = 0; i < int(lineas.size()); ++i) {
@@ -200,7 +214,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
     // A return never becomes the article's last sale.
     if (l.Tipo != 1 && l.Tipo != 2 && MueveExistencia)
       Existencias::Suma(conn, cveAlmacen, l.Clave, devolucion ? cantidadExistencia : -cantidadExistencia);
-    if (!devolucion) ActualizaUltVenta(ultVenta, l.Clave, venta);
+    if (!devolucion) ultimaVenta.insert(l.Clave);
 
     if (l.Tipo == 1) {
       // Each component gets a row of its own after the kit line, juego 1, 2, ...
@@ -223,6 +237,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
       }
     }
   }
+  ActualizaUltVenta(conn, ultimaVenta, venta);
 }
 
 std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVenta& Venta) {

@@ -310,16 +310,13 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const Config
 
   int numero = 0;
   if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
-    TSql gen(conn, letra == QLatin1String("T")
-                       ? QStringLiteral("INSERT INTO ComprobanteTicket (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
-                                        "RETURNING clave")
-                       : QStringLiteral("INSERT INTO ComprobanteFactura (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
-                                        "RETURNING clave"));
-    gen.p(QStringLiteral("fecha"), g.FechaHora.date())
-        .p(QStringLiteral("hora"), g.FechaHora.time())
-        .p(QStringLiteral("caja"), P.iCaja)
-        .Ejecuta();
-    numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    // The next value of the numbering's generator: no row is written to draw it. A number
+    // drawn by a save that is rolled back is not drawn again (as ever with a generator).
+    numero = TSql(conn, letra == QLatin1String("T")
+                            ? QStringLiteral("SELECT NEXT VALUE FOR GEN_COMPROBANTETICKET FROM RDB$DATABASE")
+                            : QStringLiteral("SELECT NEXT VALUE FOR GEN_COMPROBANTEFACTURA FROM RDB$DATABASE"))
+                 .Escalar()
+                 .toInt();
   } else {
     const bool porCaja = letra != QLatin1String("R") && BanderaGlobal(letra, Config) == QLatin1String("N");
     numero = SiguienteFolio(conn, letra, porCaja ? P.iCaja : kCajaGlobal);
@@ -704,22 +701,22 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
       if (P.DespuesDePaso) P.DespuesDePaso(n);
     };
     paso(0);  // a run of the save begins
-    // 1. Stock history: the header (its before snapshot is written under the stock locks, below).
+    // 1. Stock history: the ticket as it is handed over (the header is written with the sale's
+    // key once there is one, and the before snapshot under the stock locks, below).
     TVenta VentaLog;
     VentaLog.Assign(&Venta);
     VentasLogHistory::TMonitorLog MonitorLog(conn);
-    MonitorLog.GenerateLogID(rezConsts::eVenta, almacen);
     const QDateTime ahora = QDateTime::currentDateTime();
     paso(1);
     // 2. Header.
     GuardaVenta(conn, Venta, Pagos, P, g);
     paso(2);
-    // 3. A return's history says so.
-    if (Venta.Comprobante == kDevolucion) MonitorLog.UpdateEvent(rezConsts::eDevolucion);
-    // 4. The quantities moved, linked to the sale.
+    // 3. and 4. The history header, linked to the sale (a return's says so), in one row; the
+    // quantities moved.
+    MonitorLog.GenerateLogID(Venta.Comprobante == kDevolucion ? rezConsts::eDevolucion : rezConsts::eVenta, almacen,
+                             Venta.Venta.toInt());
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
                                HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
-    MonitorLog.UpdateHistoryMovto(Venta.Venta.toInt());
     paso(4);
     // 6. Payments.
     if (Factura.IsPagoCredito())

@@ -6,7 +6,9 @@
 #include "sales/motor/VentasTypes.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTime>
+#include <algorithm>
 #include <chrono>
 
 namespace VentasLogHistory {
@@ -29,17 +31,24 @@ int64_t Contador() {
 
 } // namespace
 
-void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen) {
+void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen) { Cabecera(Evento, cveAlmacen, QVariant()); }
+
+void TMonitorLogBase::GenerateLogID(TModuloEvent Evento, int cveAlmacen, int Documento) {
+  Cabecera(Evento, cveAlmacen, Documento);
+}
+
+void TMonitorLogBase::Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento) {
   const QDateTime ahora = QDateTime::currentDateTime();
   const QTime hora(ahora.time().hour(), ahora.time().minute(), ahora.time().second());
   X = Contador();
-  TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento)\n"
-                                             "VALUES(:id, :fecha, :hora, :almacen, :evento)\nRETURNING clave"));
+  TSql ins = Sentencia(QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, cveMovto)\n"
+                                             "VALUES(:id, :fecha, :hora, :almacen, :evento, :movto)\nRETURNING clave"));
   ins.p(QStringLiteral("id"), qlonglong(X))
       .p(QStringLiteral("fecha"), ahora.date())
       .p(QStringLiteral("hora"), hora)
       .p(QStringLiteral("almacen"), cveAlmacen)
-      .p(QStringLiteral("evento"), int(Evento));
+      .p(QStringLiteral("evento"), int(Evento))
+      .p(QStringLiteral("movto"), Documento);
   ins.Ejecuta();
   FCveHistorial = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
@@ -97,6 +106,10 @@ void TMonitorLogBase::InsertaDetalle(int Articulo, const QVariant& Unidad, Curre
   static const QString kSql = QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
                                              "Existencia, CantidadEqui, Modulo, Evento, Orden) VALUES(\n"
                                              ":historial, :articulo, :unidad, :existencia, :equi, :modulo, :evento, :orden)");
+  if (FEnLote) {
+    FLote.push_back({Articulo, Unidad, Existencia, CantidadEqui, Orden});
+    return;
+  }
   synlog::Log(synlog::sllInfo, kSql);
   if (!FDetalle) FDetalle = std::make_unique<TSql>(FConn, kSql);
   FDetalle->p(QStringLiteral("historial"), FCveHistorial)
@@ -110,8 +123,51 @@ void TMonitorLogBase::InsertaDetalle(int Articulo, const QVariant& Unidad, Curre
       .Ejecuta();
 }
 
+void TMonitorLogBase::AbreLote() {
+  FLote.clear();
+  FEnLote = true;
+}
+
+void TMonitorLogBase::EscribeLote() {
+  FEnLote = false;
+  constexpr size_t kPorSentencia = 50;
+  for (size_t desde = 0; desde < FLote.size(); desde += kPorSentencia) {
+    const size_t n = std::min(kPorSentencia, FLote.size() - desde);
+    std::unique_ptr<TSql>& lote = FLotes[n];
+    if (!lote) {
+      QStringList filas;
+      for (size_t i = 0; i < n; ++i)
+        filas << QStringLiteral("SELECT CAST(:historial AS INTEGER), CAST(:a%1 AS INTEGER), CAST(:u%1 AS INTEGER), "
+                                "CAST(:e%1 AS NUMERIC(18,4)), CAST(:q%1 AS NUMERIC(18,4)), CAST(:modulo AS INTEGER), "
+                                "CAST(:evento AS INTEGER), CAST(:o%1 AS INTEGER) FROM RDB$DATABASE")
+                     .arg(i);
+      const QString sql = QStringLiteral("INSERT INTO HistorialExistenciaDet (Historial, Articulo, Unidad,\n"
+                                         "Existencia, CantidadEqui, Modulo, Evento, Orden)\n") +
+                          filas.join(QStringLiteral("\nUNION ALL "));
+      lote = std::make_unique<TSql>(FConn, sql);
+    }
+    TSql& ins = *lote;
+    synlog::Log(synlog::sllInfo, ins.q.SQL.Text());
+    ins.p(QStringLiteral("historial"), FCveHistorial)
+        .p(QStringLiteral("modulo"), int(FStatusEvent))
+        .p(QStringLiteral("evento"), int(FEvento));
+    for (size_t i = 0; i < n; ++i) {
+      const TFilaDetalle& f = FLote[desde + i];
+      ins.p(QStringLiteral("a%1").arg(i), f.Articulo)
+          .p(QStringLiteral("u%1").arg(i), f.Unidad)
+          .c(QStringLiteral("e%1").arg(i), f.Existencia)
+          .c(QStringLiteral("q%1").arg(i), f.CantidadEqui)
+          .p(QStringLiteral("o%1").arg(i), f.Orden);
+    }
+    ins.Ejecuta();
+  }
+  FLote.clear();
+}
+
 void TMonitorLog::SaveHistoryVenta() {
   if (!FVenta) return;
+  // The phase's rows go in one statement (per 50 articles).
+  AbreLote();
   // The stock of an article before or after the movement, in its base unit.
   auto instantanea = [this](int articulo, int unidadBase, int orden) {
     if (FExistencias) {
@@ -167,6 +223,7 @@ void TMonitorLog::SaveHistoryVenta() {
     }
     instantanea(l->Clave, l->UnidadBase, l->Orden);
   }
+  EscribeLote();
 }
 
 void TMonitorLog::SaveHistoryCancelVenta() {

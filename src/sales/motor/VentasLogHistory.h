@@ -7,12 +7,10 @@
 // The save sequence of a sale, all on the connection of its transaction:
 //
 //   VentasLogHistory::TMonitorLog log(conn);
-//   log.GenerateLogID(rezConsts::eVenta, cveAlmacen);
-//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta, hora, fecha);
 //   ... the sale header: copia.Venta is set ...
-//   if (devolucion) log.UpdateEvent(rezConsts::eDevolucion);
+//   log.GenerateLogID(devolucion ? rezConsts::eDevolucion : rezConsts::eVenta, cveAlmacen, venta);
 //   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seOnChange, rezConsts::eVenta, hora, fecha);
-//   log.UpdateHistoryMovto(venta);
+//   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seBeforeChange, rezConsts::eVenta, hora, fecha);
 //   ... the lines and the stock movement ...
 //   log.SaveHistoryData(&copia, cveAlmacen, 0, rezConsts::seAfterChange, rezConsts::eVenta, hora, fecha);
 //
@@ -21,7 +19,7 @@
 // "before" and "after" rows of those articles are then exactly the stock before and after this
 // sale, whatever other registers sell meanwhile (before - moved = after per article, and the
 // next sale of the article starts from this one's after). A return keeps eVenta in its
-// detail rows while its header says eDevolucion (UpdateEvent changes the header only).
+// detail rows while its header says eDevolucion (the header's event only).
 //
 // A cancellation (eCancelarVenta with the stored sale's key as Documento) builds its rows from
 // the stored lines of that sale that still have a quantity not returned.
@@ -32,10 +30,12 @@
 #include "platform/db/ZConnection.h"
 
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace VentasTypes {
 class TVenta;
@@ -62,6 +62,9 @@ public:
   // Starts a new header for the warehouse: the date and time of now and a high-resolution
   // counter value as its ID. Its key comes back from the insert.
   void GenerateLogID(TModuloEvent Evento, int cveAlmacen);
+  // The same header already linked to its document: one insert where GenerateLogID,
+  // UpdateEvent and UpdateHistoryMovto take three statements.
+  void GenerateLogID(TModuloEvent Evento, int cveAlmacen, int Documento);
   // The event of the current header.
   void UpdateEvent(TModuloEvent Evento);
   // Links the current header to the document (the sale or purchase key).
@@ -71,9 +74,16 @@ public:
   int64_t ID() const { return X; }
 
 protected:
-  // One detail row of the current header, with the phase and event of the last snapshot.
+  // The header row, linked to Documento when it is valid.
+  void Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento);
+  // One detail row of the current header, with the phase and event of the last snapshot;
+  // while a batch is open it is kept for EscribeLote.
   void InsertaDetalle(int Articulo, const QVariant& Unidad, money::Currency Existencia, money::Currency CantidadEqui,
                       int Orden);
+  // A batch of detail rows: the rows InsertaDetalle is handed from AbreLote on are written by
+  // EscribeLote, up to 50 of them per statement.
+  void AbreLote();
+  void EscribeLote();
   // equivalencias.cantidad_base of the unit; no row gives 1 (and so does a stored 0 when
   // CeroEsUno).
   money::Currency CantidadEqui(int Articulo, int Unidad, bool CeroEsUno);
@@ -86,6 +96,16 @@ protected:
   db::TZConnection& FConn;
   // The detail-row insert, prepared with the first row and run for every row after it.
   std::unique_ptr<db::TSql> FDetalle;
+  struct TFilaDetalle {
+    int Articulo;
+    QVariant Unidad;
+    money::Currency Existencia, CantidadEqui;
+    int Orden;
+  };
+  std::vector<TFilaDetalle> FLote;
+  bool FEnLote = false;
+  // The batch inserts by their number of rows, each prepared with its first use.
+  std::map<size_t, std::unique_ptr<db::TSql>> FLotes;
   int FCveHistorial = 0;
   int64_t X = 0;
   int FCveAlmacen = 0;

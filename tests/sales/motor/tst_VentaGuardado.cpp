@@ -175,8 +175,8 @@ private Q_SLOTS:
     QCOMPARE(q.FieldByName(QStringLiteral("fechahora")).AsDateTime().toSecsSinceEpoch(), g.FechaHora.toSecsSinceEpoch());
     QCOMPARE(v.Cliente, 1);
 
-    // The ticket number is the key of its generator row.
-    QCOMPARE(g.sNumComp, valor(QStringLiteral("SELECT MAX(clave) FROM ComprobanteTicket")).toString());
+    // The ticket number is the last value of its generator.
+    QCOMPARE(g.sNumComp, valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTETICKET, 0) FROM RDB$DATABASE")).toString());
     db::TSql d(conn(), QStringLiteral("SELECT tipo, numero, cliente, estatus, caja FROM comprobantes WHERE venta = :v"));
     db::TZQuery& qd = d.p(QStringLiteral("v"), venta).Abre();
     QCOMPARE(qd.RecordCount(), 1);
@@ -546,9 +546,12 @@ private Q_SLOTS:
     QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp, QStringLiteral("1"));
   }
 
-  // TICKET and FACTURA numbers come from their own generator rows, whatever the caja.
+  // TICKET and FACTURA numbers come from their own generators, whatever the caja, and drawing
+  // one writes no row; a number set by hand as a counter row moves the generator on.
   void ticketYFactura() {
     QList<int> tickets, facturas;
+    const int filasTicket = cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteTicket"));
+    const int filasFactura = cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteFactura"));
     for (int caja : {1, 2}) {
       for (const char* tipo : {"TICKET", "FACTURA"}) {
         TVenta v;
@@ -556,14 +559,27 @@ private Q_SLOTS:
         TPagosManager pagos;
         pago(pagos, 1, PagoTypes::kModoContado, c("10"));
         const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
-        const QString tabla = QLatin1String(tipo) == QLatin1String("TICKET") ? "ComprobanteTicket" : "ComprobanteFactura";
-        QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM ") + tabla + QStringLiteral(" WHERE clave = :p0"), {g.sNumComp.toInt()}),
-                 caja);
-        (QLatin1String(tipo) == QLatin1String("TICKET") ? tickets : facturas) << g.sNumComp.toInt();
+        const bool ticket = QLatin1String(tipo) == QLatin1String("TICKET");
+        QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), caja);
+        QCOMPARE(g.sNumComp, valor(ticket ? QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTETICKET, 0) FROM RDB$DATABASE")
+                                          : QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM RDB$DATABASE"))
+                                 .toString());
+        (ticket ? tickets : facturas) << g.sNumComp.toInt();
       }
     }
     QCOMPARE(tickets[1], tickets[0] + 1);
     QCOMPARE(facturas[1], facturas[0] + 1);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteTicket")), filasTicket);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteFactura")), filasFactura);
+
+    db::TSql(conn(), QStringLiteral("INSERT INTO ComprobanteTicket (clave, caja) VALUES (:p0, 1)"))
+        .p(QStringLiteral("p0"), tickets[1] + 100)
+        .Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp.toInt(), tickets[1] + 101);
   }
 
   // An order saved again keeps its key, number and first date; the sale that delivers it
@@ -695,6 +711,49 @@ private Q_SLOTS:
     QCOMPARE(vistas, QStringList({QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("antes borrador sin unidad ") + Currency().toString(),
                                   QStringLiteral("antes lápiz unidad ") + ini, QStringLiteral("después lápiz unidad ") + fin,
                                   QStringLiteral("después borrador unidad ") + c("-4").toString(), QStringLiteral("después lápiz unidad ") + fin}));
+  }
+
+  // A ticket of more articles than one statement writes (the history rows of a phase and the
+  // last-sale keys go 50 to a statement): every article gets its three history rows, the
+  // quantities and stock to the ten-thousandth, and the sale as its last.
+  void muchasLineas() {
+    db::TSql arts(conn(), QStringLiteral("SELECT FIRST 60 o.codigo, a.clave FROM articulos a JOIN codigos o ON "
+                                         "o.articulo = a.clave AND o.tipo = 'P' WHERE a.tipo NOT IN (1, 2) ORDER BY a.clave"));
+    QStringList codigos;
+    QList<int> claves;
+    for (db::TZQuery& q = arts.Abre(); !q.Eof(); q.Next()) {
+      if (claves.contains(q.Fields(1).AsInteger())) continue;  // one line per article
+      codigos << q.Fields(0).AsString();
+      claves << q.Fields(1).AsInteger();
+    }
+    QVERIFY2(QSet<int>(claves.begin(), claves.end()).size() > 50, "the demo shop has more than 50 stocked articles");
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "1", "1");
+    v.Clear();
+    for (const QString& codigo : codigos) testenv::AgregaLinea(conn(), v, codigo, c("1.2345"), 0, c("1"));
+    v.SubTotal();
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, VentasTypes::Totales(v, false).rTotal);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int venta = v.Venta.toInt();
+    const int distintos = int(QSet<int>(claves.begin(), claves.end()).size());
+    const QString porFase = QStringLiteral("SELECT COUNT(DISTINCT d.articulo) FROM historialexistenciadet d JOIN "
+                                           "historialexistencia h ON h.clave = d.historial WHERE h.cveMovto = :p0 "
+                                           "AND d.modulo = :p1");
+    for (auto fase : {rezConsts::seBeforeChange, rezConsts::seOnChange, rezConsts::seAfterChange})
+      QCOMPARE(cuenta(porFase, {venta, int(fase)}), distintos);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(d.existencia) FROM historialexistenciadet d JOIN historialexistencia h "
+                                   "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND d.modulo = :p1"),
+                    {venta, int(rezConsts::seOnChange)}),
+             c("1.2345") * int(codigos.size()));
+    // Per article, before less the quantity is after.
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM historialexistenciadet b JOIN historialexistencia h ON "
+                                   "h.clave = b.historial JOIN historialexistenciadet a ON a.historial = b.historial "
+                                   "AND a.articulo = b.articulo AND a.modulo = :p2 WHERE h.cveMovto = :p0 AND "
+                                   "b.modulo = :p1 AND b.existencia - 1.2345 = a.existencia"),
+                    {venta, int(rezConsts::seBeforeChange), int(rezConsts::seAfterChange)}),
+             int(codigos.size()));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE ultventa = :p0"), {venta}), distintos);
   }
 
   // A layaway: its header, one abono per payment, the first abono recorded.
