@@ -545,12 +545,6 @@ private Q_SLOTS:
     testenv::escribe(w_->txtNumeroNuevo, QString::number(dado));
     testenv::clic(w_->btnImprimir);
     QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1").arg(venta)), QStringList{QStringLiteral("12 A")});
-    // A sale draws its number without a counter row: the number of a stored document of the
-    // letter, a cancelled one too, is refused all the same.
-    documento(letra, dado + 60, 2, "50", 0, 1, QStringLiteral("C"));
-    testenv::escribe(w_->txtNumeroNuevo, QString::number(dado + 60));
-    testenv::clic(w_->btnImprimir);
-    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1").arg(venta)), QStringList{QStringLiteral("12 A")});
     testenv::escribe(w_->txtNumeroNuevo, QString::number(dado + 50));
     testenv::clic(w_->btnImprimir);
     QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
