@@ -981,17 +981,12 @@ bool TfrmReimprimir::ActualizaComprobante() {
           resultado = TResultado::NumeroOcupado;
           break;   // rolled back: nothing written
         }
-        // TICKET and FACTURA numbers come from the generators that key their counter tables:
-        // the typed number is taken there as a row, so no later sale draws it (a number above
-        // the generator moves it on). A number the counter gave out is refused: a row of its
-        // own, or a document of the letter, cancelled or not (a sale draws without a row).
+        // TICKET and FACTURA numbers are the keys of their counter tables: the typed number is
+        // taken there too, so no later sale draws it (a number above the counter moves it on).
         if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
           const QString tabla = letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
-          if (db::TSql(conn, QStringLiteral("SELECT (SELECT COUNT(*) FROM ") + tabla +
-                                 QStringLiteral(" WHERE clave = :n) + (SELECT COUNT(*) FROM comprobantes WHERE tipo = :tipo "
-                                                "AND numero = :n) FROM RDB$DATABASE"))
+          if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
                   .p(QStringLiteral("n"), numero)
-                  .p(QStringLiteral("tipo"), letra)
                   .Escalar()
                   .toInt() > 0) {
             resultado = TResultado::NumeroOcupado;

@@ -310,13 +310,16 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const Config
 
   int numero = 0;
   if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
-    // The next value of the numbering's generator: no row is written to draw it. A number
-    // drawn by a save that is rolled back is not drawn again (as ever with a generator).
-    numero = TSql(conn, letra == QLatin1String("T")
-                            ? QStringLiteral("SELECT NEXT VALUE FOR GEN_COMPROBANTETICKET FROM RDB$DATABASE")
-                            : QStringLiteral("SELECT NEXT VALUE FOR GEN_COMPROBANTEFACTURA FROM RDB$DATABASE"))
-                 .Escalar()
-                 .toInt();
+    TSql gen(conn, letra == QLatin1String("T")
+                       ? QStringLiteral("INSERT INTO ComprobanteTicket (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
+                                        "RETURNING clave")
+                       : QStringLiteral("INSERT INTO ComprobanteFactura (fecha, hora, caja) VALUES (:fecha, :hora, :caja) "
+                                        "RETURNING clave"));
+    gen.p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .p(QStringLiteral("caja"), P.iCaja)
+        .Ejecuta();
+    numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
   } else {
     const bool porCaja = letra != QLatin1String("R") && BanderaGlobal(letra, Config) == QLatin1String("N");
     numero = SiguienteFolio(conn, letra, porCaja ? P.iCaja : kCajaGlobal);

@@ -19,10 +19,8 @@
 // and GuardaDatos runs the whole save again. The number is one more than the highest stored
 // document of that numbering or the row's last number drawn (a starting number set by hand
 // lives there), whichever is higher, so documents stored by other means are never numbered
-// twice; emptying comprobantes and FOLIOS (the data reset) starts over at 1. TICKET and FACTURA numbers are the next values
-// of the generators GEN_COMPROBANTETICKET / GEN_COMPROBANTEFACTURA, the ones that key the
-// ComprobanteTicket / ComprobanteFactura rows: a number set by hand (the numbering window, a
-// reprint) is a row there, whose key moves the generator on; a sale draws without a row.
+// twice; emptying comprobantes and FOLIOS (the data reset) starts over at 1. TICKET and FACTURA numbers are the keys of new
+// ComprobanteTicket / ComprobanteFactura rows.
 //
 // Each step is a function of its own, for callers that need only one of them; every
 // statement runs on the connection given with bound values, and joins its transaction.

@@ -61,11 +61,8 @@ TNumeracion Numeracion(db::TZConnection& conn, const QString& Letra, std::option
 }
 
 int Actual(db::TZConnection& conn, const TNumeracion& n) {
-  // The last number the generator gave out: sales draw from it without a row, a number set
-  // here or by a reprint is a row whose key moved it on.
   if (n.Contador)
-    return Entero(TSql(conn, QStringLiteral("SELECT GEN_ID(GEN_%1, 0) FROM RDB$DATABASE").arg(TablaContador(n.Letra).toUpper()))
-                      .Escalar());
+    return Entero(TSql(conn, QStringLiteral("SELECT MAX(clave) FROM ") + TablaContador(n.Letra)).Escalar());
   const std::optional<int> caja = n.CajaFolio();
   // Stored documents of the numbering.
   QString sql = QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE tipo = :tipo");

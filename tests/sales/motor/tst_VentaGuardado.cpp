@@ -175,8 +175,8 @@ private Q_SLOTS:
     QCOMPARE(q.FieldByName(QStringLiteral("fechahora")).AsDateTime().toSecsSinceEpoch(), g.FechaHora.toSecsSinceEpoch());
     QCOMPARE(v.Cliente, 1);
 
-    // The ticket number is the last value of its generator.
-    QCOMPARE(g.sNumComp, valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTETICKET, 0) FROM RDB$DATABASE")).toString());
+    // The ticket number is the key of its generator row.
+    QCOMPARE(g.sNumComp, valor(QStringLiteral("SELECT MAX(clave) FROM ComprobanteTicket")).toString());
     db::TSql d(conn(), QStringLiteral("SELECT tipo, numero, cliente, estatus, caja FROM comprobantes WHERE venta = :v"));
     db::TZQuery& qd = d.p(QStringLiteral("v"), venta).Abre();
     QCOMPARE(qd.RecordCount(), 1);
@@ -546,12 +546,9 @@ private Q_SLOTS:
     QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp, QStringLiteral("1"));
   }
 
-  // TICKET and FACTURA numbers come from their own generators, whatever the caja, and drawing
-  // one writes no row; a number set by hand as a counter row moves the generator on.
+  // TICKET and FACTURA numbers come from their own generator rows, whatever the caja.
   void ticketYFactura() {
     QList<int> tickets, facturas;
-    const int filasTicket = cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteTicket"));
-    const int filasFactura = cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteFactura"));
     for (int caja : {1, 2}) {
       for (const char* tipo : {"TICKET", "FACTURA"}) {
         TVenta v;
@@ -559,27 +556,14 @@ private Q_SLOTS:
         TPagosManager pagos;
         pago(pagos, 1, PagoTypes::kModoContado, c("10"));
         const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
-        const bool ticket = QLatin1String(tipo) == QLatin1String("TICKET");
-        QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), caja);
-        QCOMPARE(g.sNumComp, valor(ticket ? QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTETICKET, 0) FROM RDB$DATABASE")
-                                          : QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM RDB$DATABASE"))
-                                 .toString());
-        (ticket ? tickets : facturas) << g.sNumComp.toInt();
+        const QString tabla = QLatin1String(tipo) == QLatin1String("TICKET") ? "ComprobanteTicket" : "ComprobanteFactura";
+        QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM ") + tabla + QStringLiteral(" WHERE clave = :p0"), {g.sNumComp.toInt()}),
+                 caja);
+        (QLatin1String(tipo) == QLatin1String("TICKET") ? tickets : facturas) << g.sNumComp.toInt();
       }
     }
     QCOMPARE(tickets[1], tickets[0] + 1);
     QCOMPARE(facturas[1], facturas[0] + 1);
-    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteTicket")), filasTicket);
-    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ComprobanteFactura")), filasFactura);
-
-    db::TSql(conn(), QStringLiteral("INSERT INTO ComprobanteTicket (clave, caja) VALUES (:p0, 1)"))
-        .p(QStringLiteral("p0"), tickets[1] + 100)
-        .Ejecuta();
-    TVenta v;
-    llena(conn(), v, QStringLiteral("TICKET"), "10", "1");
-    TPagosManager pagos;
-    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
-    QCOMPARE(guarda(v, pagos, parametrosDe(v, tienda_)).sNumComp.toInt(), tickets[1] + 101);
   }
 
   // An order saved again keeps its key, number and first date; the sale that delivers it

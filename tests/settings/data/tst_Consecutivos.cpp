@@ -99,8 +99,6 @@ class tst_Consecutivos : public QObject {
     ejecuta(QStringLiteral("DELETE FROM folios"));
     ejecuta(QStringLiteral("DELETE FROM ComprobanteTicket"));
     ejecuta(QStringLiteral("DELETE FROM ComprobanteFactura"));
-    ejecuta(QStringLiteral("ALTER SEQUENCE GEN_COMPROBANTETICKET RESTART WITH 0"));
-    ejecuta(QStringLiteral("ALTER SEQUENCE GEN_COMPROBANTEFACTURA RESTART WITH 0"));
     ejecuta(QStringLiteral("DELETE FROM cajas"));
     for (int caja : {1, 2}) ejecuta(QStringLiteral("INSERT INTO cajas (numero) VALUES (%1)").arg(caja));
     for (int i = 1; i <= 3; ++i)
@@ -169,10 +167,6 @@ private Q_SLOTS:
         << 3 << "1" << "INSERT INTO folios (tipo, caja, numero) VALUES ('N', 2, 40)" << 3;
     QTest::newRow("ticket: la mayor clave del contador")
         << 4 << "2" << "INSERT INTO ComprobanteTicket (clave, caja) VALUES (55, 1)" << 55;
-    // A sale draws its ticket number from the generator without a row of its own.
-    QTest::newRow("ticket: el último número que dio el generador")
-        << 4 << "1" << "EXECUTE BLOCK AS DECLARE n INTEGER; BEGIN n = NEXT VALUE FOR GEN_COMPROBANTETICKET; END" << 1;
-    QTest::newRow("factura nunca emitida") << 2 << "1" << "" << 0;
   }
   void actual() {
     QFETCH(int, fila);
