@@ -7,6 +7,7 @@
 // survives a restart through [Ventas] Locked. It never touches a window: it posts
 // WM_MESSAGESVENTAS (1924) with a sub-code (1925 lock, 1926 unlock, 1927 hide the reminder,
 // 1928 reminder), which the main window relays to the sales screen.
+#include "core/Conjunto.h"
 #include "platform/money/Currency.h"
 
 #include <QDate>
@@ -18,16 +19,7 @@ namespace RetirosCls {
 
 enum TStatus { tsNormal, tsLock, tsLocked, tsBlinking };
 
-class TSystemStates {
-public:
-  bool Contains(TStatus s) const { return (bits_ >> s) & 1u; }
-  void Include(TStatus s) { bits_ |= 1u << s; }
-  void Exclude(TStatus s) { bits_ &= ~(1u << s); }
-  bool Empty() const { return bits_ == 0; }
-
-private:
-  unsigned bits_ = 0;
-};
+using TSystemStates = Documentos::TConjunto<TStatus>;
 
 class TRetiro : public QObject {
 public:
