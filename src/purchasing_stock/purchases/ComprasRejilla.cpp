@@ -25,56 +25,37 @@ using namespace ConfigCompras;
 QString Monto(Currency v) { return ui::FormatCurr(QStringLiteral("#,##0.00"), v); }
 
 // The current purchase of the screen, row by row.
-class TDocumentoCompra : public VentasRejilla::IDocumentoRejilla {
+class TDocumentoCompra : public VentasRejilla::TDocumentoPantalla {
 public:
-  explicit TDocumentoCompra(const TfrmCompras& f) : F(f) {}
+  explicit TDocumentoCompra(const TfrmCompras& f) : TDocumentoPantalla(f, colCount), F(f) {}
 
-  int Columnas() const override { return colCount; }
   int Lineas() const override { return F.CurrentCompra ? F.CurrentCompra->Count() : 0; }
-  quint64 IdLinea(int Linea) const override { return F.CurrentCompra->GetItem(Linea)->Id; }
 
   QVariantList Valores(int Linea) const override
   {
-    const TArticuloItem& r = *F.CurrentCompra->GetItem(Linea);
-    return {r.Codigo,
-            r.Articulo,
-            r.NombreUnidad,
-            r.NombreAlmacenToSave,
-            qint64(r.Cantidad.raw()),
-            qint64(r.Costo.raw()),
-            qint64(r.Descuento.raw()),
-            qint64(r.Importe.raw()),
-            qint64(r.Precio.raw()),
-            qint64(r.IVA.raw()),
-            qint64(r.Utilidad.raw()),
-            qint64(r.IEPS.raw()),
-            int(r.Estatus)};
+    const TArticuloItem& r = Item(Linea);
+    return {r.Codigo, r.Articulo, r.NombreUnidad, r.NombreAlmacenToSave, qint64(r.Cantidad.raw()),
+            qint64(r.Costo.raw()), qint64(r.Descuento.raw()), qint64(r.Importe.raw()), qint64(r.Precio.raw()),
+            qint64(r.IVA.raw()), qint64(r.Utilidad.raw()), qint64(r.IEPS.raw()), int(r.Estatus)};
   }
 
-  QVariant Dato(int Linea, int col, int role) const override
+protected:
+  const Documentos::TRenglon& Renglon(int Linea) const override { return Item(Linea); }
+  QString Texto(int Linea, int col) const override { return Texto(Item(Linea), col); }
+  bool Numerica(int col) const override
   {
-    const TArticuloItem& r = *F.CurrentCompra->GetItem(Linea);
-    switch (role) {
-    case Qt::DisplayRole:
-      return Texto(r, col);
-    case Qt::TextAlignmentRole:
-      if (col == colCantidad || col == colCosto || col == colDescuento || col == colImporte || col == colPrecio ||
-          col == colIva || col == colUtilidad || col == colIeps)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-      return {};
-    case Qt::BackgroundRole:
-      // A returned line is painted in the return colour in every column.
-      if (r.Estatus == ComprasTypes::teDevolucion)
-        return F.ColorDevolucion;
-      if (col < F.ColoresColumnas.size() && F.ColoresColumnas.at(col).isValid())
-        return F.ColoresColumnas.at(col);
-      return {};
-    default:
-      return {};
-    }
+    return col == colCantidad || col == colCosto || col == colDescuento || col == colImporte || col == colPrecio ||
+           col == colIva || col == colUtilidad || col == colIeps;
   }
+  // A returned line is painted in the return colour in every column.
+  QColor ColorLinea(int Linea) const override
+  {
+    return Item(Linea).Estatus == ComprasTypes::teDevolucion ? F.ColorDevolucion : QColor();
+  }
+  QString TituloPorOmision(int) const override { return QString(); }
 
-  QVariant Titulo(int col) const override { return col < F.CaptionsColumnas.size() ? F.CaptionsColumnas.at(col) : QString(); }
+private:
+  const TArticuloItem& Item(int Linea) const { return *F.CurrentCompra->GetItem(Linea); }
 
   static QString Texto(const TArticuloItem& r, int col)
   {

@@ -6,6 +6,8 @@
 #include "core/devices/BasculaUnit.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "core/PantallaDocumento.h"
+#include "core/Renglon.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
@@ -77,6 +79,49 @@ QString TextoCelda(const TArticuloItem& r, int Columna)
   default:
     return QString();
   }
+}
+
+// --- A document screen's lines -------------------------------------------------------------
+
+TDocumentoPantalla::TDocumentoPantalla(const Documentos::TPantallaDocumento& Pantalla, int Columnas)
+    : FPantalla(Pantalla), FColumnas(Columnas)
+{
+}
+
+quint64 TDocumentoPantalla::IdLinea(int Linea) const { return Renglon(Linea).Id; }
+
+QVariant TDocumentoPantalla::Dato(int Linea, int Columna, int Rol) const
+{
+  switch (Rol) {
+  case Qt::DisplayRole:
+    try {
+      return Texto(Linea, Columna);
+    } catch (const std::exception&) {
+      return QString();   // a value that does not format leaves the cell empty
+    }
+  case Qt::TextAlignmentRole:
+    if (Numerica(Columna))
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+  case Qt::BackgroundRole: {
+    const QColor linea = ColorLinea(Linea);
+    if (linea.isValid())
+      return linea;
+    const QList<QColor>& colores = FPantalla.ColoresColumnas;
+    if (Columna < colores.size() && colores.at(Columna).isValid())
+      return colores.at(Columna);
+    return {};
+  }
+  default:
+    return {};
+  }
+}
+
+QVariant TDocumentoPantalla::Titulo(int Columna) const
+{
+  if (Columna < FPantalla.CaptionsColumnas.size())
+    return FPantalla.CaptionsColumnas.at(Columna);
+  return TituloPorOmision(Columna);
 }
 
 // --- Rows of a document --------------------------------------------------------------------
@@ -219,64 +264,34 @@ void TModeloRejilla::RepintaEncabezado() { emit headerDataChanged(Qt::Horizontal
 
 // --- The till's ticket ---------------------------------------------------------------------
 
-class TModeloRenglones::TTicket : public IDocumentoRejilla {
+class TModeloRenglones::TTicket : public TDocumentoPantalla {
 public:
-  explicit TTicket(Ventas::TfrmVentas* Ventas) : FVentas(Ventas) {}
+  explicit TTicket(Ventas::TfrmVentas* Ventas) : TDocumentoPantalla(*Ventas, colCount), FVentas(Ventas) {}
 
-  int Columnas() const override { return colCount; }
   int Lineas() const override { return FVentas->CurrentTicket ? FVentas->CurrentTicket->Count() : 0; }
-  quint64 IdLinea(int Linea) const override { return FVentas->CurrentTicket->Items(Linea)->Id; }
 
   QVariantList Valores(int Linea) const override
   {
-    const TArticuloItem& r = *FVentas->CurrentTicket->Items(Linea);
-    return {r.IsEquivalencia ? r.CodigoEq : r.Codigo,
-            r.Articulo,
-            r.NombreUnidad,
-            qint64(r.Cantidad.raw()),
-            qint64(r.Precio.raw()),
-            qint64(r.Descuento.raw()),
-            qint64(r.PrecioNeto.raw()),
-            qint64(r.Importe.raw()),
-            qint64(r.Existencia.raw()),
-            FaltaSat(r)};
+    const TArticuloItem& r = Item(Linea);
+    return {r.IsEquivalencia ? r.CodigoEq : r.Codigo, r.Articulo, r.NombreUnidad, qint64(r.Cantidad.raw()),
+            qint64(r.Precio.raw()), qint64(r.Descuento.raw()), qint64(r.PrecioNeto.raw()),
+            qint64(r.Importe.raw()), qint64(r.Existencia.raw()), FaltaSat(r)};
   }
 
-  QVariant Dato(int Linea, int col, int role) const override
+protected:
+  const Documentos::TRenglon& Renglon(int Linea) const override { return Item(Linea); }
+  QString Texto(int Linea, int Columna) const override { return TextoCelda(Item(Linea), Columna); }
+  bool Numerica(int Columna) const override
   {
-    const TArticuloItem& r = *FVentas->CurrentTicket->Items(Linea);
-    switch (role) {
-    case Qt::DisplayRole:
-      try {
-        return TextoCelda(r, col);
-      } catch (const std::exception&) {
-        return QString();   // a value that does not format leaves the cell empty
-      }
-    case Qt::TextAlignmentRole:
-      if (col == colCantidad || col == colPrecio || col == colDescuento || col == colPrecioNeto || col == colImporte ||
-          col == colExistencia)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-      return {};
-    case Qt::BackgroundRole: {
-      if (FaltaSat(r))
-        return ColorFaltaSat();
-      if (col < FVentas->ColoresColumnas.size() && FVentas->ColoresColumnas.at(col).isValid())
-        return FVentas->ColoresColumnas.at(col);
-      return {};
-    }
-    default:
-      return {};
-    }
+    return Columna == colCantidad || Columna == colPrecio || Columna == colDescuento || Columna == colPrecioNeto ||
+           Columna == colImporte || Columna == colExistencia;
   }
-
-  QVariant Titulo(int section) const override
-  {
-    if (section < FVentas->CaptionsColumnas.size())
-      return FVentas->CaptionsColumnas.at(section);
-    return CaptionsPorOmision().at(section);
-  }
+  QColor ColorLinea(int Linea) const override { return FaltaSat(Item(Linea)) ? ColorFaltaSat() : QColor(); }
+  QString TituloPorOmision(int Columna) const override { return CaptionsPorOmision().at(Columna); }
 
 private:
+  const TArticuloItem& Item(int Linea) const { return *FVentas->CurrentTicket->Items(Linea); }
+
   // The line is painted in the missing-CFDI colour while the screen shows those checks.
   bool FaltaSat(const TArticuloItem& r) const
   {

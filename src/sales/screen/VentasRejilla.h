@@ -37,6 +37,11 @@ namespace Ventas {
 class TfrmVentas;
 }
 
+namespace Documentos {
+class TPantallaDocumento;
+class TRenglon;
+}
+
 namespace VentasRejilla {
 
 enum Columna {
@@ -94,6 +99,33 @@ public:
   // A cell of a line (display text, alignment, background, ...).
   virtual QVariant Dato(int Linea, int Columna, int Rol) const = 0;
   virtual QVariant Titulo(int Columna) const = 0;
+};
+
+// A document screen's lines in its grid. The cells every screen paints alike come from here:
+// amounts aligned to the right, the whole line in a colour of its own when it has one, else the
+// screen's colour for the column, and the screen's captions. The screen gives its lines, their
+// texts and which columns hold amounts.
+class TDocumentoPantalla : public IDocumentoRejilla {
+public:
+  TDocumentoPantalla(const Documentos::TPantallaDocumento& Pantalla, int Columnas);
+
+  int Columnas() const override { return FColumnas; }
+  quint64 IdLinea(int Linea) const override;
+  QVariant Dato(int Linea, int Columna, int Rol) const override;
+  QVariant Titulo(int Columna) const override;
+
+protected:
+  virtual const Documentos::TRenglon& Renglon(int Linea) const = 0;
+  virtual QString Texto(int Linea, int Columna) const = 0;
+  virtual bool Numerica(int Columna) const = 0;
+  // The colour of the whole line, or an invalid colour when it takes the columns' colours.
+  virtual QColor ColorLinea(int Linea) const = 0;
+  // The caption of a column the screen has not personalised.
+  virtual QString TituloPorOmision(int Columna) const = 0;
+
+private:
+  const Documentos::TPantallaDocumento& FPantalla;
+  const int FColumnas;
 };
 
 // The rows of a document's lines, over an IDocumentoRejilla (not owned).
