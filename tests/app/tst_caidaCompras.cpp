@@ -228,7 +228,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_caidaCompras(int argc, char** argv) {
   return testenv::MainCaida(argc, argv, Guarda, [](int argc, char** argv) {
     tst_caidaCompras tc;
     QTEST_SET_MAIN_SOURCE_PATH
@@ -237,3 +237,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_caidaCompras.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_caidaCompras)

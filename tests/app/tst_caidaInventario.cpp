@@ -401,7 +401,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_caidaInventario(int argc, char** argv) {
   // The child drives the count and shrinkage windows: it needs a widget application.
   if (argc >= 4 && qstrcmp(argv[1], "--guarda") == 0) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -416,3 +416,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_caidaInventario.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_caidaInventario)

@@ -332,7 +332,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
+int principal_tst_caidaVentas(int argc, char** argv)
 {
   return testenv::MainCaida(argc, argv, Guarda, [](int argc, char** argv) {
     tst_caidaVentas tc;
@@ -342,3 +342,5 @@ int main(int argc, char** argv)
 }
 
 #include "tst_caidaVentas.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_caidaVentas)

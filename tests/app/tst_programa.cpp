@@ -83,7 +83,7 @@ private Q_SLOTS:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QLatin1String(kVariableBloqueo), carpeta.path());
     otro.setProcessEnvironment(env);
-    otro.start(QCoreApplication::applicationFilePath(), {QStringLiteral("sostieneBloqueo")});
+    otro.start(QCoreApplication::applicationFilePath(), testenv::ArgumentosHijo({QStringLiteral("sostieneBloqueo")}));
     QByteArray salida;
     QDeadlineTimer limite(20000);
     while (!salida.contains("listo") && !limite.hasExpired() && otro.waitForReadyRead(int(limite.remainingTime())))
@@ -358,7 +358,7 @@ private Q_SLOTS:
 };
 
 // The program's own application object, as main() makes it.
-int main(int argc, char** argv)
+int principal_tst_programa(int argc, char** argv)
 {
   Aplicacion::TAplicacion app(argc, argv);
   testenv::initTestProcess();
@@ -367,3 +367,5 @@ int main(int argc, char** argv)
   return QTest::qExec(&tc, argc, argv);
 }
 #include "tst_programa.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_programa)

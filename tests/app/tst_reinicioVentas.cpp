@@ -129,7 +129,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
+int principal_tst_reinicioVentas(int argc, char** argv)
 {
   return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
     tst_reinicioVentas tc;
@@ -139,3 +139,5 @@ int main(int argc, char** argv)
 }
 
 #include "tst_reinicioVentas.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_reinicioVentas)

@@ -99,7 +99,8 @@ private Q_SLOTS:
 
     QProcess programa;
     programa.setProcessChannelMode(QProcess::ForwardedChannels);
-    programa.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--programa"), carpeta.path(), etapa});
+    programa.start(QCoreApplication::applicationFilePath(),
+                   testenv::ArgumentosHijo({QStringLiteral("--programa"), carpeta.path(), etapa}));
     QVERIFY(programa.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(carpeta.file(QStringLiteral("listo"))), 60000);
     QTest::qWait(200);
@@ -130,7 +131,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
+int principal_tst_terminacion(int argc, char** argv)
 {
   if (argc >= 4 && qstrcmp(argv[1], "--programa") == 0) {
     os::BloqueaSenalesTerminacion();
@@ -146,3 +147,5 @@ int main(int argc, char** argv)
 }
 
 #include "tst_terminacion.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_terminacion)

@@ -260,7 +260,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_variasCajasPrograma(int argc, char** argv) {
   QApplication app(argc, argv);
   testenv::initTestProcess();
   if (argc >= 6 && qstrcmp(argv[1], "--caja") == 0)
@@ -272,3 +272,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_variasCajasPrograma.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_variasCajasPrograma)

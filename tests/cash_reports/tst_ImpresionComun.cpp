@@ -24,7 +24,6 @@ using ImpresionComun::TSalida;
 using ImpresionComun::TTrabajo;
 using ImpresionComun::TVariables;
 
-Q_DECLARE_METATYPE(ImpresionComun::TResultado)
 
 class AbreArchivo : public QObject {
   Q_OBJECT

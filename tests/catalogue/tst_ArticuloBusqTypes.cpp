@@ -3,7 +3,6 @@
 
 #include "catalogue/ArticuloBusqTypes.h"
 
-Q_DECLARE_METATYPE(ArticuloBusqTypes::TCriteriosBusqueda)
 
 using ArticuloBusqTypes::EArticulosError;
 using ArticuloBusqTypes::TArticuloItem;

@@ -8,7 +8,6 @@ using namespace ArticulosTypes;
 using money::Currency;
 using money::RoundingMode;
 
-Q_DECLARE_METATYPE(money::RoundingMode)
 
 namespace {
 

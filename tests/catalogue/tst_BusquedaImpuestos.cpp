@@ -17,7 +17,6 @@ using ImpuestosTypes::TImpuesto;
 using M = Impuestos::TImpuestosGridModel;
 using ui::DialogTester;
 
-Q_DECLARE_METATYPE(BusquedaImpuestos::TTipoImpuestos)
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/Lexer.h"
 
 #include <QtTest>
@@ -223,5 +224,5 @@ void tst_Lexer::lexerIsReusableAfterFeed()
   QCOMPARE(words, (QStringList{"LECHE", "1L"}));
 }
 
-QTEST_APPLESS_MAIN(tst_Lexer)
+TOLVAR_QTEST_APPLESS_MAIN(tst_Lexer)
 #include "tst_Lexer.moc"

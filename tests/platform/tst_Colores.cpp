@@ -1,5 +1,6 @@
 // Colour texts as config.ini keeps them: names, "$00BBGGRR" (blue first) and decimal values,
 // and the text written back for a colour.
+#include "support/Programa.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Colores.h"
 
@@ -56,5 +57,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestColores)
+TOLVAR_QTEST_GUILESS_MAIN(TestColores)
 #include "tst_Colores.moc"

@@ -1,5 +1,6 @@
 // Currency: conversions from double under each rounding mode, exact text parsing,
 // 128-bit products and quotients, rounding and the two text forms.
+#include "support/Programa.h"
 #include "platform/money/Currency.h"
 
 #include <QtTest>
@@ -11,7 +12,6 @@
 using money::Currency;
 using money::RoundingMode;
 
-Q_DECLARE_METATYPE(RoundingMode)
 
 namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -515,5 +515,5 @@ void TestCurrency::roundToByMode() {
   QCOMPARE(Currency::fromRaw(raw).roundTo(decimals, mode).raw(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestCurrency)
+TOLVAR_QTEST_GUILESS_MAIN(TestCurrency)
 #include "tst_currency.moc"

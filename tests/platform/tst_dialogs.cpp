@@ -1,5 +1,6 @@
 // The dialog service in test mode: queued answers, defaults, the records
 // tests read back, modal dialogs driven by handlers, calls from other threads.
+#include "support/Programa.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDialogButtonBox>
@@ -384,5 +385,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TstDialogs)
+TOLVAR_QTEST_MAIN(TstDialogs)
 #include "tst_dialogs.moc"

@@ -1,5 +1,6 @@
 // Format helpers: number patterns over doubles and exact money, date patterns
 // with Spanish names, SQL literals and reading numbers typed the es-MX way.
+#include "support/Programa.h"
 #include "platform/ui/Formats.h"
 
 #include <QtTest>
@@ -288,5 +289,5 @@ void TestFormats::strToCurr() {
   QCOMPARE(ui::StrToCurrDef(text, Currency::fromRaw(-1)).raw(), raw);
 }
 
-QTEST_GUILESS_MAIN(TestFormats)
+TOLVAR_QTEST_GUILESS_MAIN(TestFormats)
 #include "tst_formats.moc"

@@ -1,5 +1,6 @@
 // TIniFile against the Windows profile behaviour the program relies on, and
 // the Windows-1252 codec under it.
+#include "support/Programa.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 
@@ -495,5 +496,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_GUILESS_MAIN(TstIniFiles)
+TOLVAR_QTEST_GUILESS_MAIN(TstIniFiles)
 #include "tst_inifiles.moc"

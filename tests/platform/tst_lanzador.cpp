@@ -1,6 +1,7 @@
 // Starting an approved program with an argument list and text on its standard input: the
 // arguments arrive as given (no shell), the input is readable to its end, and a program that
 // cannot start is reported as such.
+#include "support/Programa.h"
 #include "platform/os/Lanzador.h"
 
 #include <QFile>
@@ -40,5 +41,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_GUILESS_MAIN(TstLanzador)
+TOLVAR_QTEST_GUILESS_MAIN(TstLanzador)
 #include "tst_lanzador.moc"

@@ -20,11 +20,10 @@
 using FechaUnit::TfrmFecha;
 using ui::DialogTester;
 
-Q_DECLARE_METATYPE(FechaUnit::TDialogType)
 
 namespace {
 
-QStringList lista(const QComboBox* c) {
+QStringList elementos(const QComboBox* c) {
   QStringList r;
   for (int i = 0; i < c->count(); ++i) r << c->itemText(i);
   return r;
@@ -94,13 +93,13 @@ private Q_SLOTS:
     for (int c : ayer) venta(c, QDate::currentDate().addDays(-1));
 
     TfrmFecha d;
-    QCOMPARE(::lista(d.cmbCajas), lista);
+    QCOMPARE(elementos(d.cmbCajas), lista);
     QCOMPARE(d.GetCaja(), texto);
     QCOMPARE(d.dtInicio->date(), QDate::currentDate());
     QCOMPARE(d.DialogType(), FechaUnit::dtDateBox);
     // Picking another day does not reload the list.
     d.dtInicio->setDate(QDate::currentDate().addDays(-1));
-    QCOMPARE(::lista(d.cmbCajas), lista);
+    QCOMPARE(elementos(d.cmbCajas), lista);
   }
 
   // Each type shows its own rows and group caption; the register row is on top when alone.

@@ -101,7 +101,7 @@ QString MataEnRondas(const TCaida& Caida) {
     QProcess hijo;
     hijo.setProcessEnvironment(Caida.Entorno);
     hijo.setProcessChannelMode(QProcess::ForwardedChannels);
-    hijo.start(programa, {QStringLiteral("--guarda"), Caida.Carpeta, QString::number(semilla)});
+    hijo.start(programa, testenv::ArgumentosHijo({QStringLiteral("--guarda"), Caida.Carpeta, QString::number(semilla)}));
     if (!hijo.waitForStarted()) return donde + QStringLiteral("the child did not start");
     QElapsedTimer espera0;
     espera0.start();

@@ -40,7 +40,7 @@ namespace {
 void Arranca(QProcess& p, const QString& carpeta, const QString& etapa)
 {
   p.setProcessChannelMode(QProcess::ForwardedChannels);
-  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--programa"), carpeta, etapa});
+  p.start(QCoreApplication::applicationFilePath(), testenv::ArgumentosHijo({QStringLiteral("--programa"), carpeta, etapa}));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace testenv {
 
-void TecleaNumero(const QString& Texto, bool Rechazado)
+void ContestaNumero(const QString& Texto, bool Rechazado)
 {
   ui::DialogTester::queueModal([=](QDialog& d) {
     auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <filesystem>
+
 namespace testenv {
 
 QString templatesRoot() { return QStringLiteral(TOLVAR_TEST_TEMPLATES); }
@@ -26,8 +28,13 @@ void copyFolder(const QString& from, const QString& to) {
     const QString f = it.next();
     const QString target = to + QLatin1Char('/') + src.relativeFilePath(f);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(f, target)) qFatal("cannot copy %s", qPrintable(f));
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    // A plain copy: a throw-away folder needs no flush to the disk, and the toolkit's copy
+    // flushes every file and its folder, which makes tests running side by side wait for the disk.
+    std::error_code error;
+    std::filesystem::copy_file(f.toStdString(), target.toStdString(), error);
+    if (error) qFatal("cannot copy %s: %s", qPrintable(f), error.message().c_str());
+    std::filesystem::permissions(target.toStdString(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, error);
   }
   // Empty folders the program expects.
   for (const char* sub : {"base", "DBSat", "Reportes", "Log"}) QDir(to).mkpath(QLatin1String(sub));

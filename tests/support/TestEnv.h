@@ -2,6 +2,7 @@
 // Test environment: every test runs on a fresh copy of a template program folder that the
 // test run built once (make_test_templates), with the dialog service in test mode.
 #include "platform/db/ZConnection.h"
+#include "support/Programa.h"
 
 #include <QApplication>
 #include <QString>
@@ -45,11 +46,11 @@ QString scalar(db::TZConnection& conn, const QString& sql);
 
 } // namespace testenv
 
-#define TOLVAR_TEST_MAIN(TestObject)                  \
-  int main(int argc, char** argv) {                   \
-    QApplication app(argc, argv);                     \
-    testenv::initTestProcess();                       \
-    TestObject tc;                                    \
-    QTEST_SET_MAIN_SOURCE_PATH                        \
-    return QTest::qExec(&tc, argc, argv);             \
-  }
+// A QTest object run under a widgets application with the shared set-up (initTestProcess).
+#define TOLVAR_TEST_MAIN(TestObject)                                                         \
+  TOLVAR_PRINCIPAL([](int argc, char** argv) -> int {                                        \
+    QApplication app(argc, argv);                                                             \
+    testenv::initTestProcess();                                                               \
+    TestObject tc;                                                                            \
+    return ::QTest::qExec(&tc, argc, argv);                                                   \
+  })

@@ -1,4 +1,5 @@
 #include "support/VariasCajas.h"
+#include "support/Programa.h"
 
 #include "support/TicketFixture.h"
 
@@ -104,7 +105,7 @@ Cajas::~Cajas() {
 QProcess* Cajas::Inicia(const QStringList& args) {
   auto p = std::make_unique<QProcess>();
   p->setProcessChannelMode(QProcess::ForwardedChannels);
-  p->start(QCoreApplication::applicationFilePath(), args);
+  p->start(QCoreApplication::applicationFilePath(), testenv::ArgumentosHijo(args));
   const bool iniciado = p->waitForStarted();
   procesos.push_back(std::move(p));
   return iniciado ? procesos.back().get() : nullptr;

@@ -10,8 +10,6 @@ using CorteRegistros::TConteo;
 using CorteRegistros::TMontosCorte;
 using money::Currency;
 
-Q_DECLARE_METATYPE(TMontosCorte)
-Q_DECLARE_METATYPE(TConteo)
 
 namespace {
 Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }

@@ -1,6 +1,7 @@
 // The cash that should be in the drawer: what each kind of movement adds or takes, the window
 // from today's latest cut to now with its open and closed ends, other boxes and days left out;
 // and the worker thread, which posts its amount to the main thread and nothing when it fails.
+#include "support/Programa.h"
 #include "support/MovimientosCaja.h"
 #include "support/Ventanas.h"
 
@@ -198,5 +199,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestValuesInBoxUnit)
+TOLVAR_QTEST_MAIN(TestValuesInBoxUnit)
 #include "tst_ValuesInBoxUnit.moc"

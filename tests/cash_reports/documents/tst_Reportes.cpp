@@ -25,7 +25,6 @@
 using ImpresionComun::TResultado;
 using money::Currency;
 
-Q_DECLARE_METATYPE(ImpresionComun::TResultado)
 
 namespace {
 Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }

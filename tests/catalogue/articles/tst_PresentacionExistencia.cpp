@@ -7,7 +7,6 @@
 using money::Currency;
 using PresentacionExistencia::TUnidadEq;
 
-Q_DECLARE_METATYPE(std::vector<TUnidadEq>)
 
 namespace {
 const TUnidadEq kCaja{12, QStringLiteral("CAJA")};

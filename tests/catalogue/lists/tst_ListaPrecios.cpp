@@ -31,7 +31,7 @@ namespace {
 
 using M = TListaPreciosModel;
 
-QString celda(const TfrmListaPrecios& w, int row, int col)
+QString celdaDe(const TfrmListaPrecios& w, int row, int col)
 {
   return w.lstArticulos->model()->index(row, col).data().toString();
 }
@@ -39,7 +39,7 @@ QString celda(const TfrmListaPrecios& w, int row, int col)
 QStringList columna(const TfrmListaPrecios& w, int col)
 {
   QStringList r;
-  for (int i = 0; i < w.lstArticulos->model()->rowCount(); ++i) r << celda(w, i, col);
+  for (int i = 0; i < w.lstArticulos->model()->rowCount(); ++i) r << celdaDe(w, i, col);
   return r;
 }
 
@@ -222,11 +222,11 @@ private Q_SLOTS:
     niveles(true, false, true);
     TfrmListaPrecios& w = abre();
     filtraZZ(w);
-    QCOMPARE(celda(w, 0, M::colClave), QString::number(clave));
-    QCOMPARE(celda(w, 0, M::colPrecioPublico), QStringLiteral("1,234.50"));
-    QCOMPARE(celda(w, 0, M::colPrecio2), QStringLiteral("0.01"));
-    QCOMPARE(celda(w, 0, M::colPrecio3), QStringLiteral("12.35"));
-    QCOMPARE(celda(w, 0, M::colPrecio4), QStringLiteral("0.00"));
+    QCOMPARE(celdaDe(w, 0, M::colClave), QString::number(clave));
+    QCOMPARE(celdaDe(w, 0, M::colPrecioPublico), QStringLiteral("1,234.50"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecio2), QStringLiteral("0.01"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecio3), QStringLiteral("12.35"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecio4), QStringLiteral("0.00"));
     auto titulo = [&w](int col) { return w.lstArticulos->model()->headerData(col, Qt::Horizontal).toString(); };
     QCOMPARE(titulo(M::colClave), QStringLiteral("Clave"));
     QCOMPARE(titulo(M::colCodigo), QStringLiteral("Código"));
@@ -389,7 +389,7 @@ private Q_SLOTS:
     QLocale::setDefault(QLocale::c());
     QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
     QCOMPARE(precios(clave), articulo);
-    QCOMPARE(::celda(w, 0, col), celda);
+    QCOMPARE(celdaDe(w, 0, col), celda);
     QCOMPARE(precioUnidad(clave, pieza_), base);
     QCOMPARE(precioUnidad(clave, caja_), QStringLiteral("88.0000"));
   }
@@ -403,7 +403,7 @@ private Q_SLOTS:
     money::setThreadRoundingMode(money::RoundingMode::Down);
     TfrmListaPrecios& w = abre();
     filtraZZ(w);
-    QCOMPARE(celda(w, 0, M::colPrecioPublico), QStringLiteral("19.99"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecioPublico), QStringLiteral("19.99"));
     editaCelda(w, 0, M::colPrecio2, QString());
     QCOMPARE(precios(clave), QStringLiteral("19.9900|12.3456|0.0700|1.1000"));
     editaCelda(w, 0, M::colPrecio4, QStringLiteral("2.2"));
@@ -425,7 +425,7 @@ private Q_SLOTS:
     QVERIFY(DialogTester::last().text.contains(QStringLiteral("precio rechazado")));
     QCOMPARE(precios(clave), QStringLiteral("10.0000|9.0000|8.0000|7.0000"));
     QCOMPARE(precioUnidad(clave, pieza_), QStringLiteral("99.0000"));
-    QCOMPARE(celda(w, 0, M::colPrecioPublico), QStringLiteral("10.00"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecioPublico), QStringLiteral("10.00"));
     QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 
@@ -473,7 +473,7 @@ private Q_SLOTS:
     QCOMPARE(precioUnidad(activo, pieza_), QStringLiteral("99.0000"));
     QCOMPARE(w.ActiveColumnPrecios(), -1);
     // The grid searched again and shows the copy.
-    QCOMPARE(celda(w, 0, M::colPrecio4), QStringLiteral("10.00"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecio4), QStringLiteral("10.00"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE precio4 <> precio1")), QStringLiteral("0"));
     // Used once: a second click without choosing a column does nothing.
     w.mnuImportPreciosClick();

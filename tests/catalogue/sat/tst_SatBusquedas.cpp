@@ -83,7 +83,6 @@ void DobleClic(TfrmBusquedaSat& p, int renglon)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Catalogo)
 
 class TestSatBusquedas : public QObject {
   Q_OBJECT

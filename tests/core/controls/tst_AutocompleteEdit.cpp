@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/controls/AutocompleteEdit.h"
 
 #include <QtTest>
@@ -382,5 +383,5 @@ void tst_AutocompleteEdit::replacedManagerIsUsed()
   QVERIFY(!edit->WordListVisible());
 }
 
-QTEST_MAIN(tst_AutocompleteEdit)
+TOLVAR_QTEST_MAIN(tst_AutocompleteEdit)
 #include "tst_AutocompleteEdit.moc"

@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/controls/FthHint.h"
 
 #include <QtTest>
@@ -324,5 +325,5 @@ void tst_FthHint::mouseEvents()
   QCOMPARE(trace.mid(trace.indexOf("enter")), (QStringList{"enter", "leave"}));
 }
 
-QTEST_MAIN(tst_FthHint)
+TOLVAR_QTEST_MAIN(tst_FthHint)
 #include "tst_FthHint.moc"

@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/controls/JNKFormTabControl.h"
 
 #include <QtTest>
@@ -439,5 +440,5 @@ void tst_JNKFormTabControl::doubleClickReported()
   QVERIFY(doubles.contains(true));
 }
 
-QTEST_MAIN(tst_JNKFormTabControl)
+TOLVAR_QTEST_MAIN(tst_JNKFormTabControl)
 #include "tst_JNKFormTabControl.moc"

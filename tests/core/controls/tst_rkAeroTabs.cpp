@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/controls/rkAeroTabs.h"
 
 #include <QtTest>
@@ -376,5 +377,5 @@ void tst_rkAeroTabs::activeTabPaintedOnTop()
   QVERIFY(inactive != QColor(0, 0, 255));
 }
 
-QTEST_MAIN(tst_rkAeroTabs)
+TOLVAR_QTEST_MAIN(tst_rkAeroTabs)
 #include "tst_rkAeroTabs.moc"

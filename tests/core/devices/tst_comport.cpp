@@ -13,7 +13,6 @@
 
 using namespace ComPort;
 
-Q_DECLARE_METATYPE(QList<QByteArray>)
 
 namespace {
 const QString kIllegal = QStringLiteral(

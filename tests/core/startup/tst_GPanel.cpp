@@ -1,3 +1,4 @@
+#include "support/Programa.h"
 #include "core/startup/GPanel.h"
 
 #include <QtTest>
@@ -184,5 +185,5 @@ void tst_GPanel::bevelsShrinkTheGradient()
   QCOMPARE(panel.InnerRect(), QRect(2, 2, 96, 46));
 }
 
-QTEST_MAIN(tst_GPanel)
+TOLVAR_QTEST_MAIN(tst_GPanel)
 #include "tst_GPanel.moc"

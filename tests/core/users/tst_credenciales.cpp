@@ -8,7 +8,6 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 
-Q_DECLARE_METATYPE(Credenciales::TResultado)
 
 class TestCredenciales : public QObject {
   Q_OBJECT

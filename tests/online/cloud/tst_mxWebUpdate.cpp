@@ -27,8 +27,6 @@ using namespace mxWebUpdate;
 using fakes::CatalogoNubeFake;
 using fakes::GuionNube;
 
-Q_DECLARE_METATYPE(mxWebUpdate::TmxVersionFormat)
-Q_DECLARE_METATYPE(mxWebUpdate::tProtocolo)
 
 namespace {
 

@@ -33,7 +33,6 @@ using TaecelApi::Config::TfrmKeyNip;
 using TaecelApi::Config::TfrmTaecelConfig;
 using ui::DialogTester;
 
-Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
 
 namespace {
 

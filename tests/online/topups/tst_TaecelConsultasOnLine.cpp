@@ -23,7 +23,6 @@ using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
 using TaecelConsultasOnLine::TfrmTaecelConsultasOnLine;
 
-Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
 
 namespace {
 

@@ -52,7 +52,6 @@ using TaecelApi::Pago::TfrmTaecelPago;
 using TaecelApi::RecargasPagos::TTaecelRecargasForm;
 using ui::DialogTester;
 
-Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
 
 namespace {
 
@@ -1015,7 +1014,7 @@ private Q_SLOTS:
 
 // The walk's child ("--guarda FOLDER SEED") runs the screens until it is killed; otherwise
 // the tests run.
-int main(int argc, char** argv) {
+int principal_tst_TaecelRecargas(int argc, char** argv) {
   QApplication app(argc, argv);
   testenv::initTestProcess();
   if (argc >= 4 && qstrcmp(argv[1], "--guarda") == 0)
@@ -1025,3 +1024,5 @@ int main(int argc, char** argv) {
   return QTest::qExec(&tc, argc, argv);
 }
 #include "tst_TaecelRecargas.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_TaecelRecargas)

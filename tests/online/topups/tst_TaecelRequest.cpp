@@ -32,8 +32,6 @@ using TaecelApi::Request::TRequestThread;
 using TaecelApi::Request::TResultRequest;
 using TaecelApi::Request::TTaecelRequestManager;
 
-Q_DECLARE_METATYPE(QList<fakes::RespuestaTaecel>)
-Q_DECLARE_METATYPE(fakes::RespuestaTaecel)
 
 namespace {
 

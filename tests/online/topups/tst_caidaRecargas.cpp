@@ -183,7 +183,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_caidaRecargas(int argc, char** argv) {
   return testenv::MainCaida(argc, argv, Vende, [](int argc, char** argv) {
     tst_caidaRecargas tc;
     QTEST_SET_MAIN_SOURCE_PATH
@@ -192,3 +192,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_caidaRecargas.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_caidaRecargas)

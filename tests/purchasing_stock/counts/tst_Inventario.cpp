@@ -237,10 +237,10 @@ private Q_SLOTS:
       testenv::Captura(*frm, QString::fromLatin1(c));
     QCOMPARE(frm->GroupsManager.Count(), 2);
     enfoca(*frm, 0);
-    testenv::TecleaNumero(QStringLiteral("3"));
+    testenv::ContestaNumero(QStringLiteral("3"));
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     enfoca(*frm, 1);
-    testenv::TecleaNumero(QStringLiteral("2"));
+    testenv::ContestaNumero(QStringLiteral("2"));
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     const int pieza = unidad(QStringLiteral("PIEZA")), caja = unidad(QStringLiteral("CAJA"));
     const QStringList filas{QStringLiteral("0 %1 %2 3.0000 3.0000").arg(a).arg(pieza),
@@ -325,7 +325,7 @@ private Q_SLOTS:
     auto frm = testenv::AbreConteos();
     const int inv = abre(*frm);
     testenv::Captura(*frm, QStringLiteral("4*T7501"));
-    testenv::TecleaNumero(QString(), rechazado);
+    testenv::ContestaNumero(QString(), rechazado);
     testenv::PulsaConteo(*frm, Qt::Key_F7);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, Currency(4));

@@ -820,7 +820,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_InventarioConcurrencia(int argc, char** argv) {
   if (argc >= 8 && qstrcmp(argv[1], "--vende") == 0) {
     QCoreApplication app(argc, argv);
     return Vende(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(), QString::fromLocal8Bit(argv[4]),
@@ -837,3 +837,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_InventarioConcurrencia.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_InventarioConcurrencia)

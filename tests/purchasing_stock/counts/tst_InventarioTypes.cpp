@@ -1,5 +1,6 @@
 // The count model without widgets: a group's total and difference, the line list's
 // placements and positions, and the quantity text of a line.
+#include "support/Programa.h"
 #include "purchasing_stock/counts/InventarioGroups.h"
 #include "purchasing_stock/counts/InventarioTypes.h"
 
@@ -141,5 +142,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_GUILESS_MAIN(tst_InventarioTypes)
+TOLVAR_QTEST_GUILESS_MAIN(tst_InventarioTypes)
 #include "tst_InventarioTypes.moc"

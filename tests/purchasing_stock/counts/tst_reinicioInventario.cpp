@@ -99,7 +99,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
+int principal_tst_reinicioInventario(int argc, char** argv)
 {
   return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
     tst_reinicioInventario tc;
@@ -109,3 +109,5 @@ int main(int argc, char** argv)
 }
 
 #include "tst_reinicioInventario.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_reinicioInventario)

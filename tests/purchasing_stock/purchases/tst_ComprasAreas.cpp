@@ -2,6 +2,7 @@
 // a new purchase, the deletion of a line with the renumbering of the later rows, the
 // rewrite of a changed line, and the restore, which must give back the purchase as it was.
 #include "support/TestEnv.h"
+#include "support/DineroQTest.h"
 
 #include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
@@ -10,13 +11,6 @@
 using ComprasAreas::TComprasAreas;
 using namespace ComprasTypes;
 using money::Currency;
-
-namespace QTest {
-template <>
-char* toString(const money::Currency& c) {
-  return qstrdup(c.toSqlText().toUtf8().constData());
-}
-} // namespace QTest
 
 namespace {
 

@@ -255,7 +255,7 @@ private slots:
     const QStringList antes = lineas(*frm);
     const Currency total = frm->rTotal;
     DialogTester::clear();
-    testenv::TecleaNumero(tecleado);
+    testenv::ContestaNumero(tecleado);
     testenv::PulsaCompra(*frm, tecla);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(testenv::mensajes(),
@@ -372,7 +372,7 @@ private slots:
     testenv::SurteCompra(art, prov, QStringLiteral("0"));
     auto frm = testenv::AbreCompras();
     frm->CurrentCompra->CveProveedor = prov;
-    testenv::TecleaNumero(tecleado);
+    testenv::ContestaNumero(tecleado);
     testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(DialogTester::records().size(), 1);
@@ -436,7 +436,7 @@ private slots:
     frm->CurrentCompra->Descuento = c("10");   // new lines take the purchase's discount
     testenv::CapturaCompra(*frm, QStringLiteral("4*PC-1"));
     DialogTester::clear();
-    testenv::TecleaNumero(tecleado, rechazado);
+    testenv::ContestaNumero(tecleado, rechazado);
     testenv::PulsaCompra(*frm, tecla);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(lineas(*frm), QStringList{esperada});
@@ -506,7 +506,7 @@ private slots:
     testenv::CapturaCompra(*frm, QStringLiteral("2*PC-1"));
     DialogTester::clear();
     if (tecla) {
-      testenv::TecleaNumero(tecleado);
+      testenv::ContestaNumero(tecleado);
       testenv::PulsaCompra(*frm, tecla);
     } else {
       DialogTester::queueAnswer(ui::IDYES);   // the same article again

@@ -6,6 +6,7 @@
 #include "support/VentasGuardadas.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
+#include "support/DineroQTest.h"
 #include "support/Ventanas.h"
 
 #include "core/dialogs/Cantidad.h"
@@ -28,14 +29,6 @@
 
 using money::Currency;
 using ui::DialogTester;
-
-namespace QTest {
-template <>
-char* toString(const money::Currency& c)
-{
-  return qstrdup(c.toSqlText().toUtf8().constData());
-}
-} // namespace QTest
 
 namespace {
 

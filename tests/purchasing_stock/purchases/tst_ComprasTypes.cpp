@@ -2,6 +2,7 @@
 // rounding, the line arithmetic, the list operations with their errors, and the key choice
 // of a new purchase tab.
 #include "support/TestEnv.h"
+#include "support/DineroQTest.h"
 
 #include "purchasing_stock/purchases/ComprasTypes.h"
 
@@ -9,13 +10,6 @@
 
 using namespace ComprasTypes;
 using money::Currency;
-
-namespace QTest {
-template <>
-char* toString(const money::Currency& c) {
-  return qstrdup(c.toSqlText().toUtf8().constData());
-}
-} // namespace QTest
 
 namespace {
 

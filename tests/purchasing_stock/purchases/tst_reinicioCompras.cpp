@@ -226,7 +226,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv)
+int principal_tst_reinicioCompras(int argc, char** argv)
 {
   return testenv::MainReinicio(argc, argv, EjecutaPrograma, [](int argc, char** argv) {
     tst_reinicioCompras tc;
@@ -236,3 +236,5 @@ int main(int argc, char** argv)
 }
 
 #include "tst_reinicioCompras.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_reinicioCompras)

@@ -52,7 +52,7 @@ int abre(TfrmBusquedaCompra& dlg, const std::function<void(TfrmBusquedaCompra&)>
   return dlg.ShowModal();
 }
 
-QStringList columna(const TfrmBusquedaCompra& dlg, int col)
+QStringList columnaDe(const TfrmBusquedaCompra& dlg, int col)
 {
   QStringList r;
   for (int i = 0; i < dlg.Modelo()->rowCount(); ++i)
@@ -220,7 +220,7 @@ private Q_SLOTS:
         d.dtFinal->setDate(QDate::currentDate().addDays(-hasta));
       }
       testenv::clic(d.btnBuscar);
-      QCOMPARE(columna(d, TModeloCompras::colDocumento), esperado);
+      QCOMPARE(columnaDe(d, TModeloCompras::colDocumento), esperado);
       QCOMPARE(d.txtRegistros->text(), QString::number(esperado.size()));
     });
     // A database error would have shown the error box.
@@ -261,7 +261,7 @@ private Q_SLOTS:
       d.rdgOrdenItems->button(orden)->click();
       QCOMPARE(d.Modelo()->rowCount(), 0);
       QTest::mouseClick(d.rgSentidoItems->button(descendente ? 1 : 0), Qt::LeftButton);
-      QCOMPARE(::columna(d, columna), esperado);
+      QCOMPARE(columnaDe(d, columna), esperado);
     });
   }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
       d.chkDocumento->click();
       teclea(d.txtDocumentoBusq, QStringLiteral("REM"));
       QTest::keyClick(d.txtDocumentoBusq, Qt::Key_Return);
-      QCOMPARE(columna(d, TModeloCompras::colDocumento), QStringList{"REM-9"});
+      QCOMPARE(columnaDe(d, TModeloCompras::colDocumento), QStringList{"REM-9"});
       QVERIFY(d.isVisible());
       d.lstCompras->setFocus();
       QVERIFY(d.btnSeleccionar->isDefault());
@@ -373,7 +373,7 @@ private Q_SLOTS:
       QCOMPARE(d.txtCajaBusq->text(), QStringLiteral("1"));
       QCOMPARE(d.cmbProveedor->count(), 0);
       testenv::clic(d.btnBuscar);
-      QCOMPARE(columna(d, TModeloCompras::colDocumento), (QStringList{"FAC-001", "O'BRIEN-7"}));
+      QCOMPARE(columnaDe(d, TModeloCompras::colDocumento), (QStringList{"FAC-001", "O'BRIEN-7"}));
       d.chkProveedor->click();
       testenv::clic(d.btnBuscar);
       QCOMPARE(d.Modelo()->rowCount(), 0);

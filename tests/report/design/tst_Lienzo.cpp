@@ -17,7 +17,6 @@ using report::design::TDocumento;
 using report::design::TLienzo;
 using report::design::TNodo;
 
-Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The save of a paid ticket over the demo shop: the rows of a cash sale, each payment mode,
 // the document numbering per type and caja (and two registers drawing at once), loyalty
 // points and electronic money, and a save that fails at any step leaving nothing behind.
+#include "support/Programa.h"
 #include "support/TestEnv.h"
 #include "support/TicketFixture.h"
 #include "support/VentasFixture.h"
@@ -1156,5 +1157,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestVentaGuardado)
+TOLVAR_QTEST_MAIN(TestVentaGuardado)
 #include "tst_VentaGuardado.moc"

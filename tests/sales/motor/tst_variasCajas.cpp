@@ -314,7 +314,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_variasCajas(int argc, char** argv) {
   if (argc >= 8 && qstrcmp(argv[1], "--caja") == 0) {
     QApplication app(argc, argv);
     testenv::initTestProcess();
@@ -330,3 +330,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_variasCajas.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_variasCajas)

@@ -93,7 +93,6 @@ const TDocumento kDocumento{QString(), QStringLiteral("3"), QStringLiteral("25")
 
 } // namespace
 
-Q_DECLARE_METATYPE(DespachoImpresion::TDestino)
 
 class TestDespachoImpresion : public QObject {
   Q_OBJECT

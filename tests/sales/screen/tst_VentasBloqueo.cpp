@@ -1,6 +1,7 @@
 // The sales screen's side of the cash-withdrawal watcher: the reminder that blinks thirty times,
 // the lock that leaves only the withdrawal button, the unlock that gives the document type's
 // rules back, and the reminder's amount as settings give it.
+#include "support/Programa.h"
 #include "support/PantallaVentas.h"
 
 #include "core/Mensajes.h"
@@ -119,5 +120,5 @@ private Q_SLOTS:
   }
 };
 
-QTEST_MAIN(TestVentasBloqueo)
+TOLVAR_QTEST_MAIN(TestVentasBloqueo)
 #include "tst_VentasBloqueo.moc"

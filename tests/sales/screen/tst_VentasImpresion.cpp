@@ -386,7 +386,7 @@ private slots:
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 200, 5);
     config(QStringLiteral("Config"), QStringLiteral("PrintMode"), modo);
     auto frm = testenv::AbreVentas();
-    testenv::TecleaNumero(QStringLiteral("3"));   // the photocopies' amount
+    testenv::ContestaNumero(QStringLiteral("3"));   // the photocopies' amount
     testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(QStringLiteral("COPIA FOTOSTATICA")));
     testenv::Escanea(*frm, QStringLiteral("4*") + testenv::CodigoDe(kAtun));
     testenv::Escanea(*frm, QStringLiteral("1.25*") + testenv::CodigoDe(QStringLiteral("ARROZ A GRANEL")));

@@ -3,6 +3,7 @@
 // condition's arithmetic run by the shell, what is refused and leaves nothing behind, and a
 // task registered, read back, updated and deleted in a test configuration folder with every
 // systemctl call recorded instead of run.
+#include "support/Programa.h"
 #include "settings/config/schedule/TareaSystemd.h"
 #include "settings/config/schedule/WinTask.h"
 
@@ -433,5 +434,5 @@ void TestTareaSystemd::sinAdministradorDeServicios()
   QVERIFY(Archivos(dir.path()).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestTareaSystemd)
+TOLVAR_QTEST_GUILESS_MAIN(TestTareaSystemd)
 #include "tst_TareaSystemd.moc"

@@ -2,6 +2,7 @@
 // numbers, the guarded trigger setters, and the folder over a recording task service (an empty
 // folder, the interactive-token logon sending no user or password, create-or-update, a service
 // that does not answer).
+#include "support/Programa.h"
 #include "settings/TareasGrabadora.h"
 #include "settings/config/schedule/WinTask.h"
 
@@ -307,5 +308,5 @@ void TestWinTask::rutaDeAccion()
   QCOMPARE(tarea.IndexOfApp(QStringLiteral("tolvarbackup")), leida.endsWith(QStringLiteral("TolvarBackup")) ? 0 : -1);
 }
 
-QTEST_GUILESS_MAIN(TestWinTask)
+TOLVAR_QTEST_GUILESS_MAIN(TestWinTask)
 #include "tst_WinTask.moc"

@@ -369,7 +369,8 @@ private Q_SLOTS:
     QProcess otra;
     otra.setProcessChannelMode(QProcess::ForwardedChannels);
     otra.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--notas"), QString::number(servidor.Puerto()), base, clave, trabajo.path()});
+               testenv::ArgumentosHijo({QStringLiteral("--notas"), QString::number(servidor.Puerto()), base, clave,
+                                        trabajo.path()}));
     QVERIFY(otra.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(trabajo.filePath(QStringLiteral("listo"))), 30000);
     QTest::qWait(300);
@@ -404,7 +405,7 @@ private Q_SLOTS:
   }
 };
 
-int main(int argc, char** argv) {
+int principal_tst_Consecutivos(int argc, char** argv) {
   if (argc >= 6 && qstrcmp(argv[1], "--notas") == 0) {
     QApplication app(argc, argv);
     testenv::initTestProcess();
@@ -419,3 +420,5 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_Consecutivos.moc"
+
+TOLVAR_PRINCIPAL(principal_tst_Consecutivos)

@@ -502,7 +502,7 @@ private Q_SLOTS:
       env.insert(QStringLiteral("TOLVAR_RESPALDO_SIN_FIN"), carpeta);
       env.insert(QStringLiteral("TOLVAR_RESPALDO_BASE"), base);
       hijo.setProcessEnvironment(env);
-      hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("respaldaSinFin")});
+      hijo.start(QCoreApplication::applicationFilePath(), testenv::ArgumentosHijo({QStringLiteral("respaldaSinFin")}));
       QVERIFY(hijo.waitForStarted());
       QElapsedTimer espera;
       espera.start();
