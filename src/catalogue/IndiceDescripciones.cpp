@@ -229,13 +229,13 @@ private:
                            m.insertados - marca_.insertados == qint64(altas);
     pendientes_ = !soloAltas && m.escritores;
     if (!soloAltas) {
-      // Every row written by a transaction that was still running at the last look, or began
-      // after it, carries a record version from the oldest one running then on. Asking only
-      // for the record's position lets the engine test each row without unpacking it (about
-      // a third cheaper); the rows found are then read whole through that position.
+      // Every description written by a transaction that was still running at the last look,
+      // or began after it, has its row in DESCRIPCIONES_BUSQUEDA marked with a transaction
+      // from the oldest one running then on: its index names those rows alone, and each
+      // article is read by its key, however many articles there are.
       Lee(conexion,
-          QStringLiteral("SELECT a.clave, a.desc_larga FROM (SELECT RDB$DB_KEY AS k FROM articulos\n"
-                         "WHERE RDB$RECORD_VERSION >= :desde) c LEFT JOIN articulos a ON a.RDB$DB_KEY = c.k"),
+          QStringLiteral("SELECT a.clave, a.desc_larga FROM descripciones_busqueda k\n"
+                         "LEFT JOIN articulos a ON a.clave = k.clave WHERE k.transaccion >= :desde"),
           umbral_);
     }
     marca_ = m;
