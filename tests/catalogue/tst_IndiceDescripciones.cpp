@@ -320,6 +320,38 @@ private Q_SLOTS:
     }
   }
 
+  // A file restored from a backup numbers its transactions from the start again, while the
+  // rows of the descriptions' copy keep the marks of the old numbering: the index then finds
+  // the changed descriptions in one pass over the articles instead of reading every marked
+  // article by its key, and still misses none.
+  void marksOfAnotherNumbering() {
+    const QString lejana = QStringLiteral("1000000000000");
+    otra_->ExecuteDirect(QStringLiteral("ALTER TRIGGER DESCRIPCIONES_BUSQUEDA_TRA INACTIVE"));
+    ejecuta(*otra_, QStringLiteral("UPDATE descripciones_busqueda SET transaccion = ") + lejana);
+    otra_->ExecuteDirect(QStringLiteral("ALTER TRIGGER DESCRIPCIONES_BUSQUEDA_TRA ACTIVE"));
+    const QStringList zz{QStringLiteral("ZZ")};
+    QCOMPARE(indice(zz), motor(zz));  // loaded
+    const qint64 articulos = testenv::scalar(*otra_, QStringLiteral("SELECT COUNT(*) FROM articulos")).toLongLong();
+    // Rows of ARTICULOS the index's connection has read so far, one by one and by key.
+    auto leidas = [this](const char* columna) {
+      return testenv::scalar(*otra_, QStringLiteral("SELECT r.%1 FROM MON$ATTACHMENTS a "
+                                                    "JOIN MON$TABLE_STATS t ON t.MON$STAT_ID = a.MON$STAT_ID AND t.MON$TABLE_NAME = 'ARTICULOS' "
+                                                    "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                    "WHERE a.MON$ATTACHMENT_ID = %2")
+                                         .arg(QLatin1String(columna))
+                                         .arg(testenv::scalar(*conn_, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))))
+          .toLongLong();
+    };
+    const int clave = motor({QStringLiteral("ZZ CAF\u00C9 SOLUBLE")}).front();
+    ejecuta(*otra_, QStringLiteral("UPDATE articulos SET desc_larga = 'ZZ MARCA LEJANA' WHERE clave = :c"), {clave});
+    const qint64 porClave = leidas("MON$RECORD_IDX_READS");
+    const qint64 enOrden = leidas("MON$RECORD_SEQ_READS");
+    QCOMPARE(indice({QStringLiteral("LEJANA")}), std::vector<int>{clave});
+    QVERIFY2(leidas("MON$RECORD_SEQ_READS") - enOrden >= articulos, "one pass over the articles");
+    QVERIFY2(leidas("MON$RECORD_IDX_READS") - porClave < articulos, "not every article by its key");
+    QCOMPARE(indice(zz), motor(zz));
+  }
+
   void databaseOpenedAgain() {
     // The engine counts changes from the opening of the database: closed and opened again, the
     // counts start over and may come back to the very numbers the index last saw.
