@@ -356,9 +356,12 @@ struct TZQuery::Prepared {
   IMessageMetadata* inMeta = nullptr;
   IMessageMetadata* outMeta = nullptr;
   // A select that must run in a writing transaction of its own: it writes (a selectable
-  // procedure that stores rows), or reads the monitoring tables, whose snapshot lasts as long
-  // as the transaction that first reads them.
+  // procedure that stores rows).
   bool escritura = false;
+  // A select of the monitoring tables, whose snapshot lasts as long as the transaction that
+  // first reads them: outside an explicit transaction it runs in a read-only transaction of
+  // its own, whose commit writes nothing.
+  bool monitor = false;
   std::vector<Column> inCols, outCols;
   unsigned outLength = 0;
   std::vector<EntradaPreparada> entradas;
@@ -856,7 +859,7 @@ void TZQuery::prepare() {
   p->outCols = describe(p->outMeta);
   p->outLength = p->outMeta->getMessageLength(st.get());
   st.check();
-  p->escritura = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
+  p->monitor = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
   prepared_ = std::move(p);
   if (prepared_->type == isc_info_sql_stmt_ddl) {
     // A schema change: statements prepared and reads made before it may hold what it changes.
@@ -902,7 +905,7 @@ void TZQuery::run(bool wantRows) {
       return;
     }
     try {
-      execute(wantRows, true);
+      execute(wantRows, true, prepared_->monitor);
     } catch (const EZDatabaseError& e) {
       if (e.ErrorCode() != isc_read_only_trans) throw;
       // The select writes after all (a procedure that stores rows): from now on it runs in a
@@ -919,11 +922,11 @@ void TZQuery::run(bool wantRows) {
   }
 }
 
-void TZQuery::execute(bool wantRows, bool lectura) {
+void TZQuery::execute(bool wantRows, bool lectura, bool lecturaPropia) {
   IAttachment* att = Connection->attachment();
-  ITransaction* tra = lectura ? Connection->readTransaction() : Connection->transaction();
+  ITransaction* tra = lecturaPropia ? nullptr : lectura ? Connection->readTransaction() : Connection->transaction();
   const bool own = !tra;
-  if (own) tra = Connection->beginTransaction();
+  if (own) tra = lecturaPropia ? Connection->beginReadOnlyTransaction() : Connection->beginTransaction();
   fb::Status st;
   try {
     const size_t inCount = prepared_->inCols.size();
