@@ -241,18 +241,13 @@ ITransaction* TZConnection::beginTransaction() {
 
 ITransaction* TZConnection::readTransaction() {
   if (lectura_) return lectura_;
-  lectura_ = beginReadOnlyTransaction();
-  return lectura_;
-}
-
-ITransaction* TZConnection::beginReadOnlyTransaction() {
   if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
   Xpb tpb(IXpbBuilder::TPB);
   tpb.tag(isc_tpb_read).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version).tag(isc_tpb_nowait);
   fb::Status st;
-  ITransaction* tra = attachment_->startTransaction(st.get(), tpb.length(), tpb.buffer());
+  lectura_ = attachment_->startTransaction(st.get(), tpb.length(), tpb.buffer());
   st.check();
-  return tra;
+  return lectura_;
 }
 
 void TZConnection::EndReadTransaction() {

@@ -66,9 +66,6 @@ public:
   // lives as long as the attachment: each statement sees what is committed when it runs, and a
   // look-up commits nothing, so it writes no page. Started on first use.
   Firebird::ITransaction* readTransaction();
-  // A read-only read-committed transaction of its own (caller commits): a read that needs a
-  // snapshot of its own, such as one of the monitoring tables, without a commit that writes.
-  Firebird::ITransaction* beginReadOnlyTransaction();
   // Ends the read transaction (the next read starts another): a schema change cannot drop or
   // rebuild what an open transaction of the connection has read.
   void EndReadTransaction();

@@ -423,6 +423,17 @@ void TZQuery::Close() {
 
 namespace {
 
+// A read-only read-committed transaction of its own, as the connection's shared read
+// transaction: its commit writes nothing.
+ITransaction* TransaccionDeLectura(IAttachment* att) {
+  static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                      isc_tpb_nowait};
+  fb::Status st;
+  ITransaction* tra = att->startTransaction(st.get(), sizeof(tpb), tpb);
+  st.check();
+  return tra;
+}
+
 QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id) {
   fb::Status st;
   IBlob* blob = att->openBlob(st.get(), tra, id, 0, nullptr);
@@ -905,7 +916,7 @@ void TZQuery::run(bool wantRows) {
       return;
     }
     try {
-      execute(wantRows, true, prepared_->monitor);
+      execute(wantRows, true);
     } catch (const EZDatabaseError& e) {
       if (e.ErrorCode() != isc_read_only_trans) throw;
       // The select writes after all (a procedure that stores rows): from now on it runs in a
@@ -922,11 +933,13 @@ void TZQuery::run(bool wantRows) {
   }
 }
 
-void TZQuery::execute(bool wantRows, bool lectura, bool lecturaPropia) {
+void TZQuery::execute(bool wantRows, bool lectura) {
   IAttachment* att = Connection->attachment();
+  // A read of the monitoring tables takes a read-only transaction of its own.
+  const bool lecturaPropia = lectura && prepared_->monitor;
   ITransaction* tra = lecturaPropia ? nullptr : lectura ? Connection->readTransaction() : Connection->transaction();
   const bool own = !tra;
-  if (own) tra = lecturaPropia ? Connection->beginReadOnlyTransaction() : Connection->beginTransaction();
+  if (own) tra = lecturaPropia ? TransaccionDeLectura(att) : Connection->beginTransaction();
   fb::Status st;
   try {
     const size_t inCount = prepared_->inCols.size();

@@ -187,8 +187,7 @@ private:
   void sqlChanged();
   void prepare();
   void run(bool wantRows);
-  // lecturaPropia: in a read-only transaction of its own (a select of the monitoring tables).
-  void execute(bool wantRows, bool lectura, bool lecturaPropia = false);
+  void execute(bool wantRows, bool lectura);
   void moveTo(int index);
 
   std::shared_ptr<Prepared> prepared_;  // shared with the connection's statement cache
