@@ -158,11 +158,14 @@ void BM_Picker_FirstSearch(benchmark::State& state) {
     config.WriteString(QStringLiteral("ArticuloBusq"), QStringLiteral("Posy"), QStringLiteral("30"));
     config.WriteBool(QStringLiteral("Articulos"), QStringLiteral("EnableImagenesArticulos"), false);
   }
+  // Counted before the clock runs: among a million articles the count alone takes longer than
+  // the search.
+  const int esperados = std::min(Numero4242(), kListados);
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");
     dlg.show();
-    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != esperados) state.SkipWithError("unexpected result");
     dlg.hide();
   }
 }
@@ -172,11 +175,12 @@ BENCHMARK(BM_Picker_FirstSearch)->Iterations(1)->Repetitions(1)->Unit(benchmark:
 // runs while opening), close. The search matches 11 articles (111 among a million).
 void BM_Picker_OpenWithDescription(benchmark::State& state) {
   shop();
+  const int esperados = std::min(Numero4242(), kListados);
   for (auto _ : state) {
     ArticuloBusq::TfrmArticuloBusq dlg;
     dlg.sArticulo = QStringLiteral("NUMERO 4242");
     dlg.show();
-    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != esperados) state.SkipWithError("unexpected result");
     dlg.hide();
   }
 }
@@ -248,10 +252,15 @@ BENCHMARK(BM_Picker_SearchTooManyCandidates)->Unit(benchmark::kMillisecond);
 
 // A search right after another connection wrote to an article and committed: a sale (its
 // last-sale key), which the index's counters say changed no description, so it reads no
-// article again; or a change of a description (of an article the search does not name,
-// between two texts that hold none of its words), which the index must fetch before answering.
+// article again; or a change of a description (of an article the search does not name, to a
+// text no earlier run wrote, that holds none of the search's words), which the index must
+// fetch before answering.
 void searchAfterChange(benchmark::State& state, bool cambiaTexto) {
   shop();
+  const int esperados = std::min(Numero4242(), kListados);
+  // Every change of every run a new text: writing a description it already holds changes
+  // nothing.
+  static int cambios = 0;
   TZConnection otra;
   otra.Database = shop().tienda.ruta;
   otra.Connect();
@@ -267,14 +276,14 @@ void searchAfterChange(benchmark::State& state, bool cambiaTexto) {
     ++n;
     const int i = (n * 7919) % kArticles;
     if (cambiaTexto)
-      cambio.ParamByName(QStringLiteral("v")).setAsString(descripcion(i) + (n % 2 ? QStringLiteral(" NUEVO") : QString()));
+      cambio.ParamByName(QStringLiteral("v")).setAsString(descripcion(i) + QStringLiteral(" NUEVO %1").arg(++cambios));
     else
       cambio.ParamByName(QStringLiteral("v")).setAsInteger(n);
     cambio.ParamByName(QStringLiteral("c")).setAsInteger(shop().tienda.claves[size_t(i)]);
     cambio.ExecSQL();
     state.ResumeTiming();
     dlg.btnBuscarClick();
-    if (dlg.Articulos().Count() != std::min(Numero4242(), kListados)) state.SkipWithError("unexpected result");
+    if (dlg.Articulos().Count() != esperados) state.SkipWithError("unexpected result");
   }
   dlg.hide();
   otra.Disconnect();

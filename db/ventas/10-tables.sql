@@ -57,11 +57,15 @@ CREATE INDEX IX_ARTICULOS_DESC_LARGA ON ARTICULOS (DESC_LARGA);
 -- The long description of every article as its UTF-8 bytes, kept by the trigger
 -- ARTICULOS_BUSQUEDA: a description search the picker's index cannot answer reads
 -- these short rows, compared byte by byte, instead of every whole article.
+-- TRANSACCION: the transaction that wrote the row last, so that the picker's index
+-- reads only the rows written since it last looked.
 CREATE TABLE DESCRIPCIONES_BUSQUEDA (
   CLAVE INTEGER NOT NULL,
   TEXTO VARCHAR(400) CHARACTER SET NONE,
+  TRANSACCION BIGINT,
   CONSTRAINT PK_DESCRIPCIONES_BUSQUEDA PRIMARY KEY (CLAVE)
 );
+CREATE INDEX IX_DESCRIPCIONES_BUSQUEDA_TRA ON DESCRIPCIONES_BUSQUEDA (TRANSACCION);
 
 -- Main code (tipo 'P', one per article) and alternate codes ('S').
 CREATE TABLE CODIGOS (
@@ -368,7 +372,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (8);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (9);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,

@@ -40,6 +40,10 @@ struct TMarca {
   qint64 borrados = 0;
   qint64 masAntigua = 0;
   bool escritores = false;
+  // Rows of DESCRIPCIONES_BUSQUEDA marked with a transaction this database has not reached:
+  // the file was restored from a backup (which numbers transactions from the start again)
+  // or copied from another database, so the marks tell nothing.
+  bool marcasAjenas = false;
   qint64 conexion = 0;
   QDateTime creacion;
 };
@@ -53,7 +57,8 @@ const char kMarcaSql[] =
     "  JOIN MON$TABLE_STATS tx ON tx.MON$STAT_ID = x.MON$STAT_ID AND tx.MON$TABLE_NAME = 'ARTICULOS'\n"
     "  JOIN MON$RECORD_STATS rx ON rx.MON$STAT_ID = tx.MON$RECORD_STAT_ID\n"
     "  WHERE x.MON$TRANSACTION_ID <> CURRENT_TRANSACTION\n"
-    "  AND rx.MON$RECORD_INSERTS + rx.MON$RECORD_UPDATES + rx.MON$RECORD_DELETES > 0) AS escritor\n"
+    "  AND rx.MON$RECORD_INSERTS + rx.MON$RECORD_UPDATES + rx.MON$RECORD_DELETES > 0) AS escritor,\n"
+    "(SELECT FIRST 1 b.TRANSACCION FROM DESCRIPCIONES_BUSQUEDA b WHERE b.TRANSACCION >= d.MON$NEXT_TRANSACTION) AS ajena\n"
     "FROM MON$DATABASE d\n"
     "LEFT JOIN MON$TABLE_STATS t ON t.MON$STAT_GROUP = 0 AND t.MON$TABLE_NAME = 'ARTICULOS'\n"
     "LEFT JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID";
@@ -74,6 +79,7 @@ TMarca LeeMarca(db::TZConnection& conexion) {
   m.actualizados = q.FieldByName(QStringLiteral("actualizados")).AsInt64();
   m.borrados = q.FieldByName(QStringLiteral("borrados")).AsInt64();
   m.escritores = !q.FieldByName(QStringLiteral("escritor")).IsNull();
+  m.marcasAjenas = !q.FieldByName(QStringLiteral("ajena")).IsNull();
   q.Close();
   return m;
 }
@@ -228,11 +234,19 @@ private:
     const bool soloAltas = m.descripciones == marca_.descripciones && !pendientes_ &&
                            m.insertados - marca_.insertados == qint64(altas);
     pendientes_ = !soloAltas && m.escritores;
-    if (!soloAltas) {
-      // Every row written by a transaction that was still running at the last look, or began
-      // after it, carries a record version from the oldest one running then on. Asking only
-      // for the record's position lets the engine test each row without unpacking it (about
-      // a third cheaper); the rows found are then read whole through that position.
+    if (!soloAltas && !m.marcasAjenas) {
+      // Every description written by a transaction that was still running at the last look,
+      // or began after it, has its row in DESCRIPCIONES_BUSQUEDA marked with a transaction
+      // from the oldest one running then on: its index names those rows alone, and each
+      // article is read by its key, however many articles there are.
+      Lee(conexion,
+          QStringLiteral("SELECT a.clave, a.desc_larga FROM descripciones_busqueda k\n"
+                         "LEFT JOIN articulos a ON a.clave = k.clave WHERE k.transaccion >= :desde"),
+          umbral_);
+    } else if (!soloAltas) {
+      // Marks that tell nothing: the same rows by the record version the engine keeps, one
+      // pass over the articles. Asking only for the record's position lets the engine test
+      // each row without unpacking it; the rows found are then read whole through it.
       Lee(conexion,
           QStringLiteral("SELECT a.clave, a.desc_larga FROM (SELECT RDB$DB_KEY AS k FROM articulos\n"
                          "WHERE RDB$RECORD_VERSION >= :desde) c LEFT JOIN articulos a ON a.RDB$DB_KEY = c.k"),

@@ -13,10 +13,13 @@
 // deleted rows of ARTICULOS (the article saves do not mark their rows with a change time, so
 // nothing in the rows themselves tells what changed). An update that changes no description,
 // such as the last-sale key every sale writes, costs nothing. When a description changed, or
-// the inserts are more than the new keys explain, the rows written since the last look are read
-// by their record version, which costs one pass over the table but not the whole load; deleted
-// rows, a key generator that went back (the data reset) or another opening of the database
-// load everything again.
+// the inserts are more than the new keys explain, the articles whose description was written
+// since the last look are read, found through the transaction that marks each row of
+// DESCRIPCIONES_BUSQUEDA (its trigger writes it with every insert and description change):
+// their own rows, not a pass over the table (in a file restored from a backup, whose marks
+// name transactions the database has not reached, the rows are found by the record version
+// the engine keeps, in one pass); deleted rows, a key generator that went back (the data
+// reset) or another opening of the database load everything again.
 //
 // The counters are those of the engine this process runs: the program opens its main database
 // in-process, so every writer is one of its attachments. They are kept per opening, so the

@@ -276,19 +276,20 @@ private Q_SLOTS:
 
   // A sale writes the article's last-sale key, and the article save writes prices and stock
   // beside the description: only a change of a description or key makes the next search read
-  // the table's rows written since (one pass over ARTICULOS); any other write reads nothing.
+  // anything, and then only the articles whose description was written since (by their key),
+  // never a pass over ARTICULOS; any other write reads nothing.
   void onlyDescriptionChangesAreRead_data() {
     QTest::addColumn<QString>("cambio");
-    QTest::addColumn<bool>("leeTabla");
-    QTest::newRow("sale: last-sale key") << "UPDATE articulos SET ultventa = ultventa + 1 WHERE clave = :c" << false;
-    QTest::newRow("prices and stock") << "UPDATE articulos SET precio1 = 7, existencia = 3, desc_corta = 'ZZ' WHERE clave = :c" << false;
-    QTest::newRow("description written unchanged") << "UPDATE articulos SET desc_larga = desc_larga WHERE clave = :c" << false;
+    QTest::addColumn<int>("leidasMax");  // rows of ARTICULOS the next search may read
+    QTest::newRow("sale: last-sale key") << "UPDATE articulos SET ultventa = ultventa + 1 WHERE clave = :c" << 0;
+    QTest::newRow("prices and stock") << "UPDATE articulos SET precio1 = 7, existencia = 3, desc_corta = 'ZZ' WHERE clave = :c" << 0;
+    QTest::newRow("description written unchanged") << "UPDATE articulos SET desc_larga = desc_larga WHERE clave = :c" << 0;
     QTest::newRow("description changed") << "UPDATE articulos SET desc_larga = IIF(desc_larga = 'ZZ CAMBIADA', 'ZZ CAMBIADA 2', 'ZZ CAMBIADA') "
-                                            "WHERE clave = :c" << true;
+                                            "WHERE clave = :c" << 2;
   }
   void onlyDescriptionChangesAreRead() {
     QFETCH(QString, cambio);
-    QFETCH(bool, leeTabla);
+    QFETCH(int, leidasMax);
     const int clave = motor({QStringLiteral("ZZ CAF\u00C9 SOLUBLE")}).front();
     const qint64 articulos = testenv::scalar(*otra_, QStringLiteral("SELECT COUNT(*) FROM articulos")).toLongLong();
     // Rows of ARTICULOS the index's connection has read so far.
@@ -314,12 +315,41 @@ private Q_SLOTS:
       const qint64 antes = leidas();
       QCOMPARE(indice(zz), motor(zz));
       const qint64 n = leidas() - antes;
-      if (leeTabla)
-        QVERIFY2(n >= articulos, qPrintable(QStringLiteral("%1 of %2").arg(n).arg(articulos)));
-      else
-        QVERIFY2(n < 5, qPrintable(QStringLiteral("%1 of %2").arg(n).arg(articulos)));
+      QVERIFY2(n <= leidasMax, qPrintable(QStringLiteral("%1 of %2").arg(n).arg(articulos)));
+      QCOMPARE(indice({QStringLiteral("CAMBIADA")}), motor({QStringLiteral("CAMBIADA")}));
     }
-    QCOMPARE(indice({QStringLiteral("CAMBIADA")}), motor({QStringLiteral("CAMBIADA")}));
+  }
+
+  // A file restored from a backup numbers its transactions from the start again, while the
+  // rows of the descriptions' copy keep the marks of the old numbering: the index then finds
+  // the changed descriptions in one pass over the articles instead of reading every marked
+  // article by its key, and still misses none.
+  void marksOfAnotherNumbering() {
+    const QString lejana = QStringLiteral("1000000000000");
+    otra_->ExecuteDirect(QStringLiteral("ALTER TRIGGER DESCRIPCIONES_BUSQUEDA_TRA INACTIVE"));
+    ejecuta(*otra_, QStringLiteral("UPDATE descripciones_busqueda SET transaccion = ") + lejana);
+    otra_->ExecuteDirect(QStringLiteral("ALTER TRIGGER DESCRIPCIONES_BUSQUEDA_TRA ACTIVE"));
+    const QStringList zz{QStringLiteral("ZZ")};
+    QCOMPARE(indice(zz), motor(zz));  // loaded
+    const qint64 articulos = testenv::scalar(*otra_, QStringLiteral("SELECT COUNT(*) FROM articulos")).toLongLong();
+    // Rows of ARTICULOS the index's connection has read so far, one by one and by key.
+    auto leidas = [this](const char* columna) {
+      return testenv::scalar(*otra_, QStringLiteral("SELECT r.%1 FROM MON$ATTACHMENTS a "
+                                                    "JOIN MON$TABLE_STATS t ON t.MON$STAT_ID = a.MON$STAT_ID AND t.MON$TABLE_NAME = 'ARTICULOS' "
+                                                    "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                    "WHERE a.MON$ATTACHMENT_ID = %2")
+                                         .arg(QLatin1String(columna))
+                                         .arg(testenv::scalar(*conn_, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))))
+          .toLongLong();
+    };
+    const int clave = motor({QStringLiteral("ZZ CAF\u00C9 SOLUBLE")}).front();
+    ejecuta(*otra_, QStringLiteral("UPDATE articulos SET desc_larga = 'ZZ MARCA LEJANA' WHERE clave = :c"), {clave});
+    const qint64 porClave = leidas("MON$RECORD_IDX_READS");
+    const qint64 enOrden = leidas("MON$RECORD_SEQ_READS");
+    QCOMPARE(indice({QStringLiteral("LEJANA")}), std::vector<int>{clave});
+    QVERIFY2(leidas("MON$RECORD_SEQ_READS") - enOrden >= articulos, "one pass over the articles");
+    QVERIFY2(leidas("MON$RECORD_IDX_READS") - porClave < articulos, "not every article by its key");
+    QCOMPARE(indice(zz), motor(zz));
   }
 
   void databaseOpenedAgain() {

@@ -397,6 +397,48 @@ private Q_SLOTS:
     QCOMPARE(diferencias(), 0);
   }
 
+  // A database of version 8 gains the transaction that wrote each row of the copy of the
+  // descriptions, with its index and trigger: an insert and a description change mark the row
+  // with their transaction; a sale's last-sale key or a price leaves the row as it was.
+  void unaBaseDeLaVersionOchoGanaLaTransaccionDeLasDescripciones()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP TRIGGER DESCRIPCIONES_BUSQUEDA_TRA"));
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_DESCRIPCIONES_BUSQUEDA_TRA"));
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE DESCRIPCIONES_BUSQUEDA DROP TRANSACCION"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 8")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO ARTICULOS (CLAVE, DESC_LARGA, TIPO, ESTATUS) VALUES (-7, 'UNO', 3, 'A')"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+
+    // Each change in a transaction of its own, which tells what it marked.
+    auto cambia = [&](const QString& sql) {
+      db::TTransaccion tr(*conn);
+      db::TSql(*conn, sql).Ejecuta();
+      const QString propia = Escalar(*conn, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"));
+      tr.Commit();
+      return propia;
+    };
+    auto marca = [&](int clave) {
+      return Escalar(*conn, QStringLiteral("SELECT TRANSACCION FROM DESCRIPCIONES_BUSQUEDA WHERE CLAVE = %1").arg(clave));
+    };
+    QCOMPARE(marca(-7), QString());  // written before the upgrade
+    const QString alta = cambia(QStringLiteral("INSERT INTO ARTICULOS (CLAVE, DESC_LARGA, TIPO, ESTATUS) VALUES (-9, 'NUEVO', 3, 'A')"));
+    QCOMPARE(marca(-9), alta);
+    cambia(QStringLiteral("UPDATE ARTICULOS SET ULTVENTA = 12, PRECIO1 = 3, EXISTENCIA = 4 WHERE CLAVE = -9"));
+    cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'NUEVO' WHERE CLAVE = -9"));
+    QCOMPARE(marca(-9), alta);
+    const QString renombre = cambia(QStringLiteral("UPDATE ARTICULOS SET DESC_LARGA = 'DOS' WHERE CLAVE = -7"));
+    QCOMPARE(marca(-7), renombre);
+    // The engine finds the rows written since a transaction through the index.
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT LIST(CLAVE) FROM DESCRIPCIONES_BUSQUEDA WHERE TRANSACCION >= %1").arg(renombre)),
+             QStringLiteral("-7"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -463,11 +505,13 @@ private Q_SLOTS:
                              "columna INVENTARIOBACKUP.RENGLON", "columna CONTROLDOLARES.TIPOCAMBIO",
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
                              "columna MERMASBACKUP.RENGLON", "columna VENTAS.FECHAHORACANCELA",
-                             "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
+                             "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "columna DESCRIPCIONES_BUSQUEDA.TRANSACCION",
+                             "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",
                              "renglones de los inventarios abiertos", "dólares de los cortes", "cambios de descripción",
-                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "copia de las descripciones", "folios", "versión",
+                             "renglones de las mermas pendientes", "índice IX_MERMASBACKUP_RENGLON", "copia de las descripciones",
+                             "índice IX_DESCRIPCIONES_BUSQUEDA_TRA", "transacción de las descripciones", "folios", "versión",
                              "confirmar"})
       QTest::newRow(paso) << QString::fromUtf8(paso);
   }

@@ -40,9 +40,11 @@ const char* const kTablaEnvios = "CREATE TABLE TAECELENVIOS (\n"
 
 // The long description of every article as its UTF-8 bytes (version 7): a description
 // search the picker's index cannot answer reads these short rows instead of the articles.
+// TRANSACCION (version 9): the transaction that wrote the row last.
 const char* const kTablaDescripciones = "CREATE TABLE DESCRIPCIONES_BUSQUEDA (\n"
                                         "  CLAVE INTEGER NOT NULL,\n"
                                         "  TEXTO VARCHAR(400) CHARACTER SET NONE,\n"
+                                        "  TRANSACCION BIGINT,\n"
                                         "  CONSTRAINT PK_DESCRIPCIONES_BUSQUEDA PRIMARY KEY (CLAVE)\n"
                                         ")";
 
@@ -204,6 +206,16 @@ const char* const kDisparadorBusqueda =
     "  END\n"
     "END";
 
+// Every row of DESCRIPCIONES_BUSQUEDA carries the transaction that wrote it last (version 9):
+// the picker's index reads by IX_DESCRIPCIONES_BUSQUEDA_TRA only the rows written since it
+// last looked, instead of passing over every article.
+const char* const kDisparadorTransaccionBusqueda = "CREATE TRIGGER DESCRIPCIONES_BUSQUEDA_TRA FOR DESCRIPCIONES_BUSQUEDA\n"
+                                                   "ACTIVE BEFORE INSERT OR UPDATE POSITION 0\n"
+                                                   "AS\n"
+                                                   "BEGIN\n"
+                                                   "  NEW.TRANSACCION = CURRENT_TRANSACTION;\n"
+                                                   "END";
+
 // Duplicate stock rows of one warehouse and article become one: the first stored row keeps
 // its location, minimum, maximum and flags and takes the sum of the group's stock.
 const char* const kUneExistencias =
@@ -316,13 +328,14 @@ struct TCreados {
   bool columnaFechaCancela = false;
   bool columnaCajaCancela = false;
   bool tablaDescripciones = false;
+  bool columnaTransaccionDescripciones = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
            secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
            columnaRenglonMermas || secuenciaRenglonMermas ||
            columnaFechaCancela || columnaCajaCancela ||
-           tablaDescripciones;
+           tablaDescripciones || columnaTransaccionDescripciones;
   }
 };
 
@@ -414,6 +427,15 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QLatin1String(kTablaDescripciones));
     creados.tablaDescripciones = true;
   }
+  // The transaction that wrote each row of the copy last (version 9); null on the rows written
+  // before, which the index has read by then. Its index and trigger come in the second
+  // transaction.
+  Paso(QStringLiteral("columna DESCRIPCIONES_BUSQUEDA.TRANSACCION"));
+  if (!creados.tablaDescripciones &&
+      !ExisteColumna(conn, QStringLiteral("DESCRIPCIONES_BUSQUEDA"), QStringLiteral("TRANSACCION"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE DESCRIPCIONES_BUSQUEDA ADD TRANSACCION BIGINT"));
+    creados.columnaTransaccionDescripciones = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -433,6 +455,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP CAJACANCELA"));
   if (creados.columnaFechaCancela)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTAS DROP FECHAHORACANCELA"));
+  if (creados.columnaTransaccionDescripciones && !creados.tablaDescripciones)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE DESCRIPCIONES_BUSQUEDA DROP TRANSACCION"));
   if (creados.tablaDescripciones)
     conn.ExecuteDirect(QStringLiteral("DROP TABLE DESCRIPCIONES_BUSQUEDA"));
   if (creados.columnaDolaresContados)
@@ -544,6 +568,12 @@ void CompletaEsquema(TZConnection& conn)
     TSql(conn, QStringLiteral("INSERT INTO DESCRIPCIONES_BUSQUEDA (CLAVE, TEXTO) SELECT CLAVE, DESC_LARGA FROM ARTICULOS"))
         .Ejecuta();
   }
+  Paso(QStringLiteral("índice IX_DESCRIPCIONES_BUSQUEDA_TRA"));
+  if (!ExisteIndice(conn, QStringLiteral("IX_DESCRIPCIONES_BUSQUEDA_TRA")))
+    conn.ExecuteDirect(QStringLiteral("CREATE INDEX IX_DESCRIPCIONES_BUSQUEDA_TRA ON DESCRIPCIONES_BUSQUEDA (TRANSACCION)"));
+  Paso(QStringLiteral("transacción de las descripciones"));
+  if (!ExisteDisparador(conn, QStringLiteral("DESCRIPCIONES_BUSQUEDA_TRA")))
+    conn.ExecuteDirect(QLatin1String(kDisparadorTransaccionBusqueda));
 
   // The numberings drawn through FOLIOS (every letter but T and F, which have their number
   // sources), per register and shared by every register (-1), start at the highest stored

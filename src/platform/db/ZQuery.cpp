@@ -356,9 +356,12 @@ struct TZQuery::Prepared {
   IMessageMetadata* inMeta = nullptr;
   IMessageMetadata* outMeta = nullptr;
   // A select that must run in a writing transaction of its own: it writes (a selectable
-  // procedure that stores rows), or reads the monitoring tables, whose snapshot lasts as long
-  // as the transaction that first reads them.
+  // procedure that stores rows).
   bool escritura = false;
+  // A select of the monitoring tables, whose snapshot lasts as long as the transaction that
+  // first reads them: outside an explicit transaction it runs in a read-only transaction of
+  // its own, whose commit writes nothing.
+  bool monitor = false;
   std::vector<Column> inCols, outCols;
   unsigned outLength = 0;
   std::vector<EntradaPreparada> entradas;
@@ -419,6 +422,17 @@ void TZQuery::Close() {
 }
 
 namespace {
+
+// A read-only read-committed transaction of its own, as the connection's shared read
+// transaction: its commit writes nothing.
+ITransaction* TransaccionDeLectura(IAttachment* att) {
+  static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                      isc_tpb_nowait};
+  fb::Status st;
+  ITransaction* tra = att->startTransaction(st.get(), sizeof(tpb), tpb);
+  st.check();
+  return tra;
+}
 
 QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD* id) {
   fb::Status st;
@@ -856,7 +870,7 @@ void TZQuery::prepare() {
   p->outCols = describe(p->outMeta);
   p->outLength = p->outMeta->getMessageLength(st.get());
   st.check();
-  p->escritura = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
+  p->monitor = engineSql_.contains(QLatin1String("MON$"), Qt::CaseInsensitive);
   prepared_ = std::move(p);
   if (prepared_->type == isc_info_sql_stmt_ddl) {
     // A schema change: statements prepared and reads made before it may hold what it changes.
@@ -921,9 +935,11 @@ void TZQuery::run(bool wantRows) {
 
 void TZQuery::execute(bool wantRows, bool lectura) {
   IAttachment* att = Connection->attachment();
-  ITransaction* tra = lectura ? Connection->readTransaction() : Connection->transaction();
+  // A read of the monitoring tables takes a read-only transaction of its own.
+  const bool lecturaPropia = lectura && prepared_->monitor;
+  ITransaction* tra = lecturaPropia ? nullptr : lectura ? Connection->readTransaction() : Connection->transaction();
   const bool own = !tra;
-  if (own) tra = Connection->beginTransaction();
+  if (own) tra = lecturaPropia ? TransaccionDeLectura(att) : Connection->beginTransaction();
   fb::Status st;
   try {
     const size_t inCount = prepared_->inCols.size();
