@@ -25,18 +25,18 @@
 using BuscarPrecios::TfrmBuscarPrecios;
 using ui::DialogTester;
 
-namespace {
-
-// The demo's milk: sold by the piece (PIEZA) and by the box of 12 (CAJA) with its own code.
-const QString kLeche = QStringLiteral("LECHE ENTERA VACA FELIZ 1 L");
-const QString kCopias = QStringLiteral("COPIA FOTOSTATICA");
-
 // What the window shows.
 struct Vista {
   QString articulo, unidad, precio, costo;
   bool costoVisible = false;
   QStringList menu;
 };
+
+namespace {
+
+// The demo's milk: sold by the piece (PIEZA) and by the box of 12 (CAJA) with its own code.
+const QString kLeche = QStringLiteral("LECHE ENTERA VACA FELIZ 1 L");
+const QString kCopias = QStringLiteral("COPIA FOTOSTATICA");
 
 Vista vista(const TfrmBuscarPrecios& d) {
   Vista v{d.lblArticulo->text(), d.lblUnidad->text(), d.txtPrecio->text(), d.txtCosto->text(),
