@@ -38,7 +38,9 @@
 #include "sales/ConfigVentas.h"
 #include "sales/motor/VentaGuardado.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -50,6 +52,8 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 using money::Currency;
 using ui::DialogTester;
@@ -250,15 +254,38 @@ private Q_SLOTS:
     int pesadas = 0;
     const QString sinBascula = bascula.Abre(QByteArray("1.000kg\r"));
     QVERIFY2(sinBascula.isEmpty(), qPrintable(sinBascula));
+    // The last weight the register read from the scale (it polls it), as a window would.
+    std::mutex mutexLeido;
+    std::optional<Currency> ultimoLeido;
+    const QString kOyente = QStringLiteral("RecorridoTrastienda");
+    rezConsts::oBascula->RegisterReceiveCallBack(kOyente, [&](const QByteArray& trama) {
+      const std::optional<Currency> leido = BasculaUnit::PesoLeido(QString::fromLatin1(trama));
+      std::lock_guard lk(mutexLeido);
+      ultimoLeido = leido;
+    });
+    auto sueltaOyente = qScopeGuard([&] { rezConsts::oBascula->UnRegisterReceiveCallBack(kOyente); });
     auto pesa = [&] {
       const int gramos = 1 + int(azar.bounded(5000));
+      const Currency peso = Currency::fromRaw(int64_t(gramos) * 10);
       bascula.Equipo().setFrame(
           QStringLiteral("%1.%2kg\r").arg(gramos / 1000).arg(gramos % 1000, 3, 10, QLatin1Char('0')).toLatin1());
-      // The article lies on the scale: readings the scale sent before (the register polls it)
-      // arrive and are let go before the window asks.
+      // The article lies on the scale. When the register polls it, it has read the new weight
+      // before the window asks, so every reading the scale sent before is in and let go, however
+      // slow the machine.
+      auto leido = [&] {
+        std::lock_guard lk(mutexLeido);
+        return ultimoLeido;
+      };
+      const int pedidas = bascula.Equipo().polls();
       QTest::qWait(300);
+      if (bascula.Equipo().polls() != pedidas) {   // the register is polling: its reading of the new weight
+        QElapsedTimer espera;
+        espera.start();
+        while (leido() != peso && espera.elapsed() < 20000)
+          QTest::qWait(20);
+      }
       ++pesadas;
-      return Currency::fromRaw(int64_t(gramos) * 10);
+      return peso;
     };
 
     auto compras = testenv::AbreCompras();
