@@ -202,8 +202,8 @@ protected:
   // The rows moved under a resting pointer (a scan scrolls the grid by a row): the base view
   // asks the window system where the pointer is, a round trip to the X server, and paints
   // again the row it left and the row now under it, for the style to highlight the row under
-  // the pointer. A style does that only for a viewport that it has getting hover events; for
-  // any other nothing under the pointer is shown, and the scroll paints only the rows it
+  // the pointer. A style that highlights it has the viewport get hover events; without them
+  // nothing shows which row is under the pointer, and the scroll paints only the rows it
   // brings in.
   void verticalScrollbarValueChanged(int value) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
