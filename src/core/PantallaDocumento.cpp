@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -134,8 +135,37 @@ void TPantallaDocumento::CreaTotal(QBoxLayout* fila, int Puntos, int Ancho)
   txtTotal->setFont(ft);
   txtTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   txtTotal->setMinimumWidth(Ancho);
+  FAnchoTotal = Ancho;
   txtTotal->setStyleSheet(QStringLiteral("color: #000080;"));
   fila->addWidget(txtTotal);
+}
+
+void TPantallaDocumento::PonEtiqueta(QLabel& Etiqueta, const QString& Texto, int AnchoMinimo)
+{
+  // Text set on a label of fixed size leaves the layouts alone.
+  Etiqueta.setText(Texto);
+  const int ancho = qMax(AnchoMinimo, Etiqueta.sizeHint().width());
+  if (Etiqueta.minimumSize() == Etiqueta.maximumSize()) {
+    if (Etiqueta.maximumWidth() != ancho)
+      Etiqueta.setFixedWidth(ancho);
+    return;
+  }
+  if (!Etiqueta.isVisible()) {
+    // Not laid out yet (the screen not shown): laid out with the rest, at its text's width.
+    Etiqueta.setMinimumWidth(AnchoMinimo);
+    return;
+  }
+  // The height the layout gives it now, with every change asked for so far laid out.
+  if (QLayout* raiz = Etiqueta.window()->layout())
+    raiz->activate();
+  Etiqueta.setFixedSize(ancho, Etiqueta.height());
+}
+
+void TPantallaDocumento::PonTotal(const QString& Texto) { PonEtiqueta(*txtTotal, Texto, FAnchoTotal); }
+
+int TPantallaDocumento::AnchoContador(const QLabel& Contador)
+{
+  return Contador.fontMetrics().horizontalAdvance(QStringLiteral("00000"));
 }
 
 QPushButton* TPantallaDocumento::Boton(const QString& Nombre, const QString& Texto)

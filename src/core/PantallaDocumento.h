@@ -130,6 +130,19 @@ protected:
   // what it returns is the filter's answer.
   virtual bool FiltraEntrada(QObject* watched, QEvent* e) { return false; }
 
+  // --- Totals and counters -----------------------------------------------------------------
+  // Shows Texto in a label that changes with every line (the total, an article counter). The
+  // label keeps a fixed size: the height it is laid out at, and the width its text needs,
+  // never less than AnchoMinimo. A label free to change size has the whole window (and the
+  // main window holding it) laid out again at every new text; this one only when the text
+  // needs another width, as a label free to change size would be laid out anyway.
+  static void PonEtiqueta(QLabel& Etiqueta, const QString& Texto, int AnchoMinimo);
+  // The total (txtTotal), never narrower than CreaTotal made it.
+  void PonTotal(const QString& Texto);
+  // The width of a five-digit count in an article counter's font: a count that gains a digit
+  // (the 10th or the 100th line) keeps its width.
+  static int AnchoContador(const QLabel& Contador);
+
   // --- Building ----------------------------------------------------------------------------
   static QLineEdit* CajaSoloLectura(QWidget* padre, const char* nombre, int ancho);
   static QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto);
@@ -179,6 +192,9 @@ protected:
   // after Aviso), then the grid lets go of its model.
   void CierraAlDestruir(const QString& Aviso);
   bool FCerrado = false;
+
+private:
+  int FAnchoTotal = 0;   // the total's least width (CreaTotal)
 };
 
 } // namespace Documentos

@@ -446,7 +446,7 @@ void TfrmCompras::InicializaDatos()
   }
   for (QLineEdit* e : {txtSubTotal, txtDescuento, txtIva, txtIeps})
     e->setText(QStringLiteral("0"));
-  txtTotal->setText(ui::CurrencyString() + QStringLiteral("0.00"));
+  PonTotal(ui::CurrencyString() + QStringLiteral("0.00"));
   pnlMensaje->setVisible(false);
 }
 
@@ -478,7 +478,7 @@ void TfrmCompras::CalculaTotales()
     txtSubTotal->setText(TextoMonto(Currency()));
   txtIva->setText(TextoMonto(rIva));
   txtIeps->setText(TextoMonto(rIeps));
-  txtTotal->setText(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("0.00"), rTotal));
+  PonTotal(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("0.00"), rTotal));
 }
 
 bool TfrmCompras::EsGasto() const

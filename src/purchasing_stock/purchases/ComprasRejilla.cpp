@@ -234,10 +234,8 @@ void TfrmCompras::CuentaArticulos()
   // Each counter keeps the width of five digits: a count that gains a digit (the 10th or 100th
   // line) then does not lay the counters' row out again, which would repaint its toolbar and
   // make that one scan cost more than the others.
-  for (QLabel* l : {lblCount, lblCountDev})
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
-  lblCount->setText(QString::number(c.Compra));
-  lblCountDev->setText(QString::number(c.Devueltos));
+  PonEtiqueta(*lblCount, QString::number(c.Compra), AnchoContador(*lblCount));
+  PonEtiqueta(*lblCountDev, QString::number(c.Devueltos), AnchoContador(*lblCountDev));
 }
 
 } // namespace Compras

@@ -689,7 +689,13 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
         PideImporte();
     }
 
-    RefrescaLista();
+    // A new line is a row inserted, and nothing else has changed yet: the values of the rows
+    // kept are compared once, by CalculaTotales below, after the promotions and the
+    // ticket-total discount.
+    if (Renglon)
+      RefrescaLista();
+    else
+      Modelo->SincronizaFilas();
     venta.FocusedItem = r;
     EnfocaRenglon();
     AplicaPromociones(venta);

@@ -179,8 +179,8 @@ void TfrmVentas::CalculaTotales()
     // changed are painted again.
     Modelo->Sincroniza();
   }
-  txtTotal->setText(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), rTotal));
-  lblCount->setText(QString::number(CurrentTicket ? CurrentTicket->CountArticulos() : 0));
+  PonTotal(ui::CurrencyString() + ui::FormatCurr(QStringLiteral("#,##0.00"), rTotal));
+  PonEtiqueta(*lblCount, QString::number(CurrentTicket ? CurrentTicket->CountArticulos() : 0), AnchoContador(*lblCount));
   PonTexto(*txtSubTotal, ui::FormatCurr(QStringLiteral("#,##0.0000"), rSubtotal));
   PonTexto(*txtIva, ui::FormatCurr(QStringLiteral("#,##0.0000"), rIva));
   PonTexto(*txtIeps, ui::FormatCurr(QStringLiteral("#,##0.0000"), rIeps));

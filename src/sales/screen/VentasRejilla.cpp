@@ -186,7 +186,11 @@ void TModeloRejilla::AvisaCambios(int Desde, int Hasta)
     emit dataChanged(index(Desde, 0), index(Hasta, columnCount() - 1));
 }
 
-void TModeloRejilla::Sincroniza()
+void TModeloRejilla::Sincroniza() { Sigue(true); }
+
+void TModeloRejilla::SincronizaFilas() { Sigue(false); }
+
+void TModeloRejilla::Sigue(bool Valores)
 {
   const size_t antes = FFilas.size();
   const size_t ahora = FDocumento ? size_t(FDocumento->Lineas()) : 0;
@@ -225,6 +229,8 @@ void TModeloRejilla::Sincroniza()
     endInsertRows();
   }
 
+  if (!Valores)
+    return;
   // The rows kept whose values changed (pricing may touch other lines: promotions, the
   // ticket-total discount), told in runs of neighbouring rows.
   int desde = -1;
@@ -440,6 +446,18 @@ void TRejillaRenglones::dataChanged(const QModelIndex& topLeft, const QModelInde
   QTreeView::dataChanged(topLeft, topLeft, roles);
   AjustaColumnas(topLeft.row(), bottomRight.row());
   viewport()->update(FranjaFilas(topLeft.row(), bottomRight.row()));
+}
+
+void TRejillaRenglones::verticalScrollbarValueChanged(int value)
+{
+  if (viewport()->testAttribute(Qt::WA_Hover)) {
+    QTreeView::verticalScrollbarValueChanged(value);
+    return;
+  }
+  // The base's other work: a model that brings its rows in parts gets the next part once the
+  // grid is scrolled to its end.
+  if (model() && value == verticalScrollBar()->maximum() && model()->canFetchMore(rootIndex()))
+    model()->fetchMore(rootIndex());
 }
 
 void TRejillaRenglones::rowsInserted(const QModelIndex& parent, int start, int end)

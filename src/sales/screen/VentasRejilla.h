@@ -148,6 +148,11 @@ public:
   // since the last call become row inserts, removals and changes; only another document,
   // whose lines share no row with the one shown, resets the model.
   void Sincroniza();
+  // Only the lines added and removed since the last call become row inserts and removals; the
+  // rows kept are compared with their lines at the next Sincroniza. For a change that only
+  // added or removed lines and has a Sincroniza to come (a scan, whose totals follow): reading
+  // the values of every row kept costs as much as the rest of the grid's work on a long ticket.
+  void SincronizaFilas();
   // Every row's cells are painted again (the rows stay), whether their values changed or not:
   // for what a row's values do not show, such as the screen's missing-CFDI colouring.
   void RepintaTodo();
@@ -166,6 +171,8 @@ private:
   };
   TFila FilaDe(int Linea) const;
   void AvisaCambios(int Desde, int Hasta);
+  // The inserts and removals; whether the rows kept are compared too.
+  void Sigue(bool Valores);
 
   IDocumentoRejilla* FDocumento;
   std::vector<TFila> FFilas;
@@ -224,6 +231,13 @@ public:
 protected:
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    const QList<int>& roles = QList<int>()) override;
+  // The rows moved under a resting pointer (a scan scrolls the grid by a row): the base view
+  // asks the window system where the pointer is, a round trip to the X server, and paints
+  // again the row it left and the row now under it, for the style to highlight the row under
+  // the pointer. A style that highlights it has the viewport get hover events; without them
+  // nothing shows which row is under the pointer, and the scroll paints only the rows it
+  // brings in.
+  void verticalScrollbarValueChanged(int value) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
   bool viewportEvent(QEvent* event) override;

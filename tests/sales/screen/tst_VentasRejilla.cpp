@@ -20,10 +20,13 @@
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QSet>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -265,6 +268,111 @@ private slots:
     QCOMPARE(frm->Modelo->rowCount(), previas + 1);
     QVERIFY(filas.n > 0);
     QCOMPARE(encabezado.n, 0);
+  }
+
+  // A scan on a ticket longer than the grid scrolls it by a row. With the pointer resting over
+  // the grid, the rows painted are still only the new line's and the one the selection left:
+  // the rows passing under the pointer are not painted again (the style shows no row under
+  // the pointer), nor is the pointer asked for at every scroll.
+  void escanearConElPunteroEncimaPintaSoloLasFilasNuevas()
+  {
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("N"));
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%"));
+    QVERIFY(!codigo.isEmpty());
+    QTreeView* vista = frm->lstArticulos;
+    QWidget* vp = vista->viewport();
+    QVERIFY(!vp->testAttribute(Qt::WA_Hover));
+    QScrollBar* barra = vista->verticalScrollBar();
+    while (barra->maximum() < 3) {
+      QVERIFY(testenv::AgregaRenglon(*frm, codigo));
+      QCoreApplication::processEvents();
+      QVERIFY(frm->CurrentTicket->Count() < 200);
+    }
+    frm->SeleccionaRenglon();
+    QCoreApplication::processEvents();
+    QCursor::setPos(vp->mapToGlobal(QPoint(vp->width() / 2, vp->height() / 3)));
+    QCoreApplication::processEvents();
+
+    struct Pintado : QObject {
+      QRegion region;
+      bool eventFilter(QObject*, QEvent* e) override
+      {
+        if (e->type() == QEvent::Paint)
+          region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+      }
+    } pintado;
+    const int valor = barra->value();
+    vp->installEventFilter(&pintado);
+    frm->txtCodigo->setText(codigo);
+    QVERIFY(frm->AgregaArticulo());
+    QCoreApplication::processEvents();
+    vp->removeEventFilter(&pintado);
+    QCOMPARE(barra->value(), valor + 1);
+
+    const int n = frm->Modelo->rowCount();
+    const QRect anterior = vista->visualRect(frm->Modelo->index(n - 2, VentasRejilla::colArticulo));
+    QVERIFY(anterior.isValid());
+    const QRegion filasNuevas(QRect(0, anterior.top(), vp->width(), vp->height() - anterior.top()));
+    QVERIFY(!pintado.region.isEmpty());
+    const QRect fuera = (pintado.region - filasNuevas).boundingRect();
+    QVERIFY2(fuera.isEmpty(), qPrintable(QStringLiteral("painted above the last two rows (from y=%1): y=%2 to %3")
+                                            .arg(anterior.top()).arg(fuera.top()).arg(fuera.bottom())));
+  }
+
+  // The total and the article counter change with every scan; the window is not laid out
+  // again for them (nor is the main window holding it) while their texts fit, and a text that
+  // needs more room gets it, so neither is ever cut.
+  void escanearNoAcomodaLaVentana()
+  {
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("N"));
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%"));
+    QVERIFY(!codigo.isEmpty());
+
+    struct Acomodos : QObject {
+      int n = 0;
+      bool eventFilter(QObject*, QEvent* e) override
+      {
+        if (e->type() == QEvent::LayoutRequest)
+          ++n;
+        return false;
+      }
+    } acomodos;
+    frm->installEventFilter(&acomodos);
+    // The first line puts its units on show, which lays the window out; a scan of the same
+    // article keeps them. The window settles first.
+    frm->txtCodigo->setText(codigo);
+    QVERIFY(frm->AgregaArticulo());
+    for (int i = 0; i < 10; ++i) {
+      acomodos.n = 0;
+      QCoreApplication::processEvents();
+      if (acomodos.n == 0)
+        break;
+    }
+    QCOMPARE(acomodos.n, 0);
+
+    auto cabe = [](const QLabel* l) { return l->width() >= l->sizeHint().width(); };
+    for (const QString& escaneo : {codigo, codigo, QStringLiteral("9999*") + codigo}) {
+      const QString total = frm->txtTotal->text();
+      const QString cuenta = frm->lblCount->text();
+      const int ancho = frm->txtTotal->width();
+      frm->txtCodigo->setText(escaneo);
+      QVERIFY(frm->AgregaArticulo());
+      QCoreApplication::processEvents();
+      QVERIFY(frm->txtTotal->text() != total);
+      QVERIFY(frm->lblCount->text() != cuenta);
+      QVERIFY2(cabe(frm->txtTotal), qPrintable(frm->txtTotal->text()));
+      QVERIFY(cabe(frm->lblCount));
+      if (frm->txtTotal->sizeHint().width() <= ancho)
+        QVERIFY2(acomodos.n == 0, qPrintable(escaneo));
+      for (int i = 0; i < 10 && acomodos.n > 0; ++i) {
+        acomodos.n = 0;
+        QCoreApplication::processEvents();
+      }
+    }
+    frm->removeEventFilter(&acomodos);
   }
 
   // Between a change of the ticket and the grid following it, a row shows its own line or
