@@ -46,20 +46,15 @@ QStringList ArgumentosHijo(const QStringList& argumentos);
 
 // A QTest object run under a widgets application, a core application or none, as the toolkit's
 // own QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN do.
-#define TOLVAR_QTEST_MAIN(TestObject)                                                        \
+#define TOLVAR_QTEST_CON_APLICACION(Aplicacion, TestObject)                                  \
   TOLVAR_PRINCIPAL([](int argc, char** argv) -> int {                                        \
-    QApplication app(argc, argv);                                                             \
+    Aplicacion app(argc, argv);                                                               \
     app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
     TestObject tc;                                                                            \
     return ::QTest::qExec(&tc, argc, argv);                                                   \
   })
-#define TOLVAR_QTEST_GUILESS_MAIN(TestObject)                                                \
-  TOLVAR_PRINCIPAL([](int argc, char** argv) -> int {                                        \
-    QCoreApplication app(argc, argv);                                                         \
-    app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
-    TestObject tc;                                                                            \
-    return ::QTest::qExec(&tc, argc, argv);                                                   \
-  })
+#define TOLVAR_QTEST_MAIN(TestObject) TOLVAR_QTEST_CON_APLICACION(QApplication, TestObject)
+#define TOLVAR_QTEST_GUILESS_MAIN(TestObject) TOLVAR_QTEST_CON_APLICACION(QCoreApplication, TestObject)
 #define TOLVAR_QTEST_APPLESS_MAIN(TestObject)                                                \
   TOLVAR_PRINCIPAL([](int argc, char** argv) -> int {                                        \
     TestObject tc;                                                                            \
