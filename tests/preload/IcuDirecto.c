@@ -35,9 +35,22 @@ static int EnAlgunaCarpeta(const char* nombre) {
   return 0;
 }
 
+typedef void* (*TDlopen)(const char*, int);
+static TDlopen real_;
+
+/* The loader's own dlopen, looked up at the first call: other libraries' start-up code may call
+ * before this library's would run. Two threads that look it up at once store the same value. */
+static TDlopen Real(void) {
+  TDlopen f = __atomic_load_n(&real_, __ATOMIC_ACQUIRE);
+  if (!f) {
+    f = (TDlopen)dlsym(RTLD_NEXT, "dlopen");
+    __atomic_store_n(&real_, f, __ATOMIC_RELEASE);
+  }
+  return f;
+}
+
 void* dlopen(const char* nombre, int modo) {
-  static void* (*real)(const char*, int);
-  if (!real) real = (void* (*)(const char*, int))dlsym(RTLD_NEXT, "dlopen");
+  const TDlopen real = Real();
   /* A search path set for this process may hold other libraries: then the loader decides. */
   if (EsNombreIcu(nombre) && !getenv("LD_LIBRARY_PATH") && !EnAlgunaCarpeta(nombre)) {
     char ausente[512];
