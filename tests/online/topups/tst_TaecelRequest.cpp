@@ -55,6 +55,19 @@ struct TSalida {
   QString error;
 };
 
+// The end of a request thread, seen as the payment dialog sees it: through a connection to an
+// object that outlives the thread, and in the copy of its manager the thread fills before it
+// ends (SetSalida). The thread deletes itself once finished; a call queued to the thread
+// object itself is dropped when that deletion comes first.
+struct TFin : QObject {
+  TTaecelRequestManager salida;
+  bool fin = false;
+  explicit TFin(TRequestThread* hilo) {
+    hilo->SetSalida(&salida);
+    connect(hilo, &QThread::finished, this, [this] { fin = true; });
+  }
+};
+
 } // namespace
 
 class TestTaecelRequest : public QObject {
@@ -73,18 +86,17 @@ class TestTaecelRequest : public QObject {
         .Ejecuta();
   }
 
-  // Runs one thread to its end, as the payment dialog does.
-  TSalida corre(TRequestThread* hilo, TResultRequest& r) {
+  // Runs one thread to its end, as the payment dialog does; Copia, when given, takes what the
+  // thread's manager held at its end.
+  TSalida corre(TRequestThread* hilo, TResultRequest& r, TTaecelRequestManager* Copia = nullptr) {
     TSalida s;
-    bool fin = false;
-    QObject::connect(hilo, &QThread::finished, hilo, [&] {
-      for (const auto& a : hilo->TaecelRequestManager().Avisos) s.avisos << a.Caption + QStringLiteral(": ") + a.Texto;
-      s.error = hilo->ErrorEscapado();
-      fin = true;
-    });
+    TFin fin(hilo);
     hilo->start();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(fin, 60000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(fin.fin, 60000); }();
     [&] { QTRY_COMPARE(TRequestThread::Vivos(), 0); }();
+    for (const auto& a : fin.salida.Avisos) s.avisos << a.Caption + QStringLiteral(": ") + a.Texto;
+    s.error = fin.salida.ErrorEscapado;
+    if (Copia) Copia->Assign(fin.salida);
     s.r = r;
     return s;
   }
@@ -329,20 +341,16 @@ private Q_SLOTS:
     };
     TResultRequest r1, r2;
     QStringList avisos2;
-    bool fin1 = false, fin2 = false;
     auto* primera = new TRequestThread("TEL050", false, &r1, 1, 7, "5512345678", "50");
     auto* segunda = new TRequestThread("TEL050", false, &r2, 1, 8, "5512345678", "50");
-    QObject::connect(primera, &QThread::finished, primera, [&] { fin1 = true; });
-    QObject::connect(segunda, &QThread::finished, segunda, [&] {
-      for (const auto& a : segunda->TaecelRequestManager().Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
-      fin2 = true;
-    });
+    TFin fin1(primera), fin2(segunda);
     QObject::connect(segunda, &QThread::finished, segunda, [&] { segundaTermino = true; }, Qt::DirectConnection);
     primera->start();
     QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
     segunda->start();
-    QTRY_VERIFY_WITH_TIMEOUT(fin1 && fin2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(fin1.fin && fin2.fin, 60000);
     QTRY_COMPARE(TRequestThread::Vivos(), 0);
+    for (const auto& a : fin2.salida.Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
     TTaecelRequestManager::TrasRevisarAbierta = {};
 
     QCOMPARE(fake_->peticiones(TaecelFake::kRequest).size(), 1);
@@ -384,11 +392,7 @@ private Q_SLOTS:
     fake_->guion(TaecelFake::kStatus, {{500, "x"}});
     TResultRequest r;
     TTaecelRequestManager copia;
-    {
-      auto* hilo = new TRequestThread(QStringLiteral("TEL050"), false, &r, 1, 7, "5512345678", "50");
-      QObject::connect(hilo, &QThread::finished, hilo, [&] { copia.Assign(hilo->TaecelRequestManager()); });
-      corre(hilo, r);
-    }
+    corre(new TRequestThread(QStringLiteral("TEL050"), false, &r, 1, 7, "5512345678", "50"), r, &copia);
     QVERIFY(r.Pendiente);
     const auto intentos = fake_->peticiones(TaecelFake::kStatus);
     QCOMPARE(intentos.size(), 15);
