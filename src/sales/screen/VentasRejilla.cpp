@@ -659,43 +659,67 @@ void TfrmVentas::lstArticulosChange()
   // by the piece): rebuilding them re-lays out the toolbar and repaints the window.
   if (VentasRejilla::MismasUnidades(*EqToolbar, {UnidadesPopupMenu, mnuEquivalencias}, r ? &r->EqManager() : nullptr))
     return;
-  // The items go later: this may run inside the handler of one of them.
-  for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
-    VaciaAcciones(w);
-  EqToolbar->setUpdatesEnabled(false);
-  VaciaAcciones(EqToolbar);
-  EqToolbar->setUpdatesEnabled(true);
-  if (!r) {
+  const int n = r ? int(r->EqManager().Count()) : 0;
+  if (n == 0) {
+    // The items go later: this may run inside the handler of one of them.
+    for (QWidget* w : {static_cast<QWidget*>(UnidadesPopupMenu), static_cast<QWidget*>(mnuEquivalencias)})
+      VaciaAcciones(w);
+    EqToolbar->setUpdatesEnabled(false);
     LimpiaEquivalencias();
+    EqToolbar->setUpdatesEnabled(true);
     return;
   }
 
-  int k = 0;
-  for (const auto& eq : r->EqManager().List()) {
-    ++k;
-    const int unidad = eq->Unidad;
-    const QString atajo = QStringLiteral("Ctrl+") + QString::number(k);
-    auto cambia = [this, unidad] { rezFunc::ProtegeAccion([this, unidad] { CambiaUnidad(unidad); }); };
-    for (QMenu* menu : {UnidadesPopupMenu, mnuEquivalencias}) {
-      auto* a = new QAction(eq->Nombre, menu);
-      a->setData(unidad);
-      a->setShortcut(QKeySequence(atajo));
-      // Shown in the menus; the keys themselves reach the toolbar item.
-      a->setShortcutContext(Qt::WidgetShortcut);
-      connect(a, &QAction::triggered, this, cambia);
-      menu->addAction(a);
+  // The items already there take the line's units; only another number of units adds or
+  // takes away items (each item added to the toolbar builds a button). An item's k-th place
+  // keeps its Ctrl+k, and what it does reads its unit from the item.
+  auto nuevo = [this](QWidget* dueno, Qt::ShortcutContext contexto, int k) {
+    auto* a = new QAction(dueno);
+    a->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QString::number(k + 1)));
+    a->setShortcutContext(contexto);
+    connect(a, &QAction::triggered, this,
+            [this, a] { rezFunc::ProtegeAccion([this, a] { CambiaUnidad(a->data().toInt()); }); });
+    dueno->addAction(a);
+    return a;
+  };
+  auto quitaDesde = [](QWidget* w, qsizetype desde) {
+    const QList<QAction*> acciones = w->actions();
+    for (qsizetype i = desde; i < acciones.size(); ++i) {
+      w->removeAction(acciones[i]);
+      if (acciones[i]->parent() == w)
+        acciones[i]->deleteLater();
     }
-    if (k > 1)
-      EqToolbar->addSeparator();
-    auto* t = new QAction(eq->Nombre + QStringLiteral("       ") + atajo, EqToolbar);
-    t->setData(unidad);
-    t->setShortcut(QKeySequence(atajo));
-    t->setShortcutContext(Qt::WindowShortcut);
-    connect(t, &QAction::triggered, this, cambia);
-    EqToolbar->addAction(t);
+  };
+  const VentasTypes::TEquivalenciasManager& unidades = r->EqManager();
+  // Shown in the menus; the keys themselves reach the toolbar item.
+  for (QMenu* menu : {UnidadesPopupMenu, mnuEquivalencias}) {
+    const QList<QAction*> hay = menu->actions();
+    for (int k = 0; k < n; ++k) {
+      QAction* a = k < hay.size() ? hay[k] : nuevo(menu, Qt::WidgetShortcut, k);
+      a->setText(unidades.Items(k)->Nombre);
+      a->setData(unidades.Items(k)->Unidad);
+    }
+    quitaDesde(menu, n);
   }
-  if (k == 0)
-    LimpiaEquivalencias();
+  EqToolbar->setUpdatesEnabled(false);
+  // The toolbar holds the units with separators between them, or the single "N/A" item.
+  if (!EqToolbar->actions().value(0) || !EqToolbar->actions().value(0)->data().isValid())
+    VaciaAcciones(EqToolbar);
+  const QList<QAction*> barra = EqToolbar->actions();
+  for (int k = 0; k < n; ++k) {
+    QAction* t = nullptr;
+    if (2 * k < barra.size()) {
+      t = barra[2 * k];
+    } else {
+      if (k > 0)
+        EqToolbar->addSeparator();
+      t = nuevo(EqToolbar, Qt::WindowShortcut, k);
+    }
+    t->setText(unidades.Items(k)->Nombre + QStringLiteral("       Ctrl+") + QString::number(k + 1));
+    t->setData(unidades.Items(k)->Unidad);
+  }
+  quitaDesde(EqToolbar, 2 * n - 1);
+  EqToolbar->setUpdatesEnabled(true);
 }
 
 void TfrmVentas::LimpiaEquivalencias()

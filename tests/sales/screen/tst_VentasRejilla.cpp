@@ -607,6 +607,16 @@ private slots:
     QCOMPARE(otra->ClaveUnidad, otra->EqManager().Items(2)->Unidad);
     QCOMPARE(lata->ClaveUnidad, unidadLata);
     QCOMPARE(frm->CurrentTicket->Count(), 4);
+
+    // The items of the can's three units now offer the dark beer's two: Ctrl+2 sells it in its
+    // own second unit.
+    testenv::clicFila(frm->lstArticulos, 1, 3);
+    ofrece(oscura);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_2, Qt::ControlModifier);
+    QCOMPARE(oscura->ClaveUnidad, oscura->EqManager().Items(1)->Unidad);
+    QCOMPARE(otra->ClaveUnidad, otra->EqManager().Items(2)->Unidad);
+    QCOMPARE(frm->CurrentTicket->Count(), 4);
   }
 
   void dobleClicEditaElArticulo_data()
