@@ -622,14 +622,19 @@ void TfrmArticuloBusq::btnBuscarClick() {
       // it are the word within the description. "_" stands for one character, which may be
       // more than one byte: here it stands for any run ("%"), which finds a few more
       // descriptions than the word's own LIKE, and that LIKE decides.
-      const QString patron = QLatin1Char('%') + QString(palabras[i]).replace(QLatin1Char('_'), QLatin1Char('%')) +
-                             QLatin1Char('%');
-      const int largo = int(patron.size());
-      q.SQL.Add(QStringLiteral("AND k.texto LIKE CAST(CAST(:copia%1 AS VARCHAR(%2) CHARACTER SET UTF8) AS VARCHAR(%3) "
+      // A word without wildcards is looked for with CONTAINING, which the engine runs faster
+      // than a LIKE between two "%"; it also takes other capitals, and that LIKE decides.
+      const bool comodines = palabras[i].contains(QLatin1Char('_')) || palabras[i].contains(QLatin1Char('%'));
+      const QString patron = comodines ? QLatin1Char('%') + QString(palabras[i]).replace(QLatin1Char('_'), QLatin1Char('%')) +
+                                             QLatin1Char('%')
+                                       : palabras[i];
+      const int largo = int(qMax<qsizetype>(1, patron.size()));
+      q.SQL.Add(QStringLiteral("AND k.texto %4 CAST(CAST(:copia%1 AS VARCHAR(%2) CHARACTER SET UTF8) AS VARCHAR(%3) "
                                "CHARACTER SET NONE)")
                     .arg(i)
                     .arg(largo)
-                    .arg(largo * 4));
+                    .arg(largo * 4)
+                    .arg(comodines ? QStringLiteral("LIKE") : QStringLiteral("CONTAINING")));
       textos.append({QStringLiteral("copia%1").arg(i), patron});
     }
   const std::tuple<QCheckBox*, QComboBox*, const char*> atributos[] = {
