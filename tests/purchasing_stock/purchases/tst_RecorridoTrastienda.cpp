@@ -254,14 +254,15 @@ private Q_SLOTS:
     int pesadas = 0;
     const QString sinBascula = bascula.Abre(QByteArray("1.000kg\r"));
     QVERIFY2(sinBascula.isEmpty(), qPrintable(sinBascula));
-    // The last weight the register read from the scale (it polls it), as a window would.
+    // The frames the register has received from the scale since here (each poll, the register's
+    // own or a window's, is answered with one), as a window would receive them.
     std::mutex mutexLeido;
-    std::optional<Currency> ultimoLeido;
+    int recibidas = 0;
+    const int pedidasAntes = bascula.Equipo().polls();
     const QString kOyente = QStringLiteral("RecorridoTrastienda");
-    rezConsts::oBascula->RegisterReceiveCallBack(kOyente, [&](const QByteArray& trama) {
-      const std::optional<Currency> leido = BasculaUnit::PesoLeido(QString::fromLatin1(trama));
+    rezConsts::oBascula->RegisterReceiveCallBack(kOyente, [&](const QByteArray&) {
       std::lock_guard lk(mutexLeido);
-      ultimoLeido = leido;
+      ++recibidas;
     });
     auto sueltaOyente = qScopeGuard([&] { rezConsts::oBascula->UnRegisterReceiveCallBack(kOyente); });
     auto pesa = [&] {
@@ -269,21 +270,18 @@ private Q_SLOTS:
       const Currency peso = Currency::fromRaw(int64_t(gramos) * 10);
       bascula.Equipo().setFrame(
           QStringLiteral("%1.%2kg\r").arg(gramos / 1000).arg(gramos % 1000, 3, 10, QLatin1Char('0')).toLatin1());
-      // The article lies on the scale. When the register polls it, it has read the new weight
-      // before the window asks, so every reading the scale sent before is in and let go, however
-      // slow the machine.
-      auto leido = [&] {
+      // The article lies on the scale: every frame the scale sent before (answers to the
+      // register's polls, which may still be on their way under load) is in and let go before
+      // the window asks, so the window reads the new weight.
+      const int contestadas = bascula.Equipo().polls() - pedidasAntes;
+      auto llegadas = [&] {
         std::lock_guard lk(mutexLeido);
-        return ultimoLeido;
+        return recibidas;
       };
-      const int pedidas = bascula.Equipo().polls();
-      QTest::qWait(300);
-      if (bascula.Equipo().polls() != pedidas) {   // the register is polling: its reading of the new weight
-        QElapsedTimer espera;
-        espera.start();
-        while (leido() != peso && espera.elapsed() < 20000)
-          QTest::qWait(20);
-      }
+      QElapsedTimer espera;
+      espera.start();
+      while (llegadas() < contestadas && espera.elapsed() < 20000)
+        QTest::qWait(10);
       ++pesadas;
       return peso;
     };
