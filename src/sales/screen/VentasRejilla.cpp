@@ -599,13 +599,14 @@ TArticuloItem* RenglonEnfocado(const TVenta* Venta)
   return Venta->FocusedItem;
 }
 
-// Takes every item off the menu or toolbar; the ones it owns are freed.
-void VaciaAcciones(QWidget* w)
+// Takes the items off the menu or toolbar from the one at Desde on; the ones it owns are freed.
+void VaciaAcciones(QWidget* w, qsizetype Desde = 0)
 {
-  for (QAction* a : w->actions()) {
-    w->removeAction(a);
-    if (a->parent() == w)
-      a->deleteLater();
+  const QList<QAction*> acciones = w->actions();
+  for (qsizetype i = Desde; i < acciones.size(); ++i) {
+    w->removeAction(acciones[i]);
+    if (acciones[i]->parent() == w)
+      acciones[i]->deleteLater();
   }
 }
 
@@ -682,14 +683,6 @@ void TfrmVentas::lstArticulosChange()
     dueno->addAction(a);
     return a;
   };
-  auto quitaDesde = [](QWidget* w, qsizetype desde) {
-    const QList<QAction*> acciones = w->actions();
-    for (qsizetype i = desde; i < acciones.size(); ++i) {
-      w->removeAction(acciones[i]);
-      if (acciones[i]->parent() == w)
-        acciones[i]->deleteLater();
-    }
-  };
   const VentasTypes::TEquivalenciasManager& unidades = r->EqManager();
   // Shown in the menus; the keys themselves reach the toolbar item.
   for (QMenu* menu : {UnidadesPopupMenu, mnuEquivalencias}) {
@@ -699,7 +692,7 @@ void TfrmVentas::lstArticulosChange()
       a->setText(unidades.Items(k)->Nombre);
       a->setData(unidades.Items(k)->Unidad);
     }
-    quitaDesde(menu, n);
+    VaciaAcciones(menu, n);
   }
   EqToolbar->setUpdatesEnabled(false);
   // The toolbar holds the units with separators between them, or the single "N/A" item.
@@ -718,7 +711,7 @@ void TfrmVentas::lstArticulosChange()
     t->setText(unidades.Items(k)->Nombre + QStringLiteral("       Ctrl+") + QString::number(k + 1));
     t->setData(unidades.Items(k)->Unidad);
   }
-  quitaDesde(EqToolbar, 2 * n - 1);
+  VaciaAcciones(EqToolbar, 2 * n - 1);
   EqToolbar->setUpdatesEnabled(true);
 }
 
