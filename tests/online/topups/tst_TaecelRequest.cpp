@@ -330,14 +330,23 @@ private Q_SLOTS:
     std::atomic<int> llamadas{0};
     std::atomic<bool> revisada{false};
     std::atomic<bool> segundaTermino{false};
-    // The first register stops right after its check until the second one has ended, or for
-    // a while when the second one waits for it.
+    std::atomic<bool> sigue{false};
+    // The first register stops right after its check, holding the number's lock, until the
+    // second one is seen waiting for that lock (or has ended): however slow the machine, the
+    // second asks while the first is in the middle of its own.
     TTaecelRequestManager::TrasRevisarAbierta = [&] {
       if (llamadas++ != 0) return;
       revisada = true;
       QElapsedTimer reloj;
       reloj.start();
-      while (!segundaTermino && reloj.elapsed() < 1500) QThread::msleep(5);
+      while (!sigue && reloj.elapsed() < 60000) QThread::msleep(5);
+    };
+    // The second register's statement on the lock table still running: waiting for the lock.
+    auto esperaCandado = [this] {
+      return testenv::scalar(conn(), "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                     "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                     "AND MON$SQL_TEXT CONTAINING 'TAECELENVIOS'")
+                 .toInt() > 0;
     };
     TResultRequest r1, r2;
     QStringList avisos2;
@@ -348,6 +357,8 @@ private Q_SLOTS:
     primera->start();
     QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
     segunda->start();
+    QTRY_VERIFY_WITH_TIMEOUT(segundaTermino || esperaCandado(), 30000);
+    sigue = true;
     QTRY_VERIFY_WITH_TIMEOUT(fin1.fin && fin2.fin, 60000);
     QTRY_COMPARE(TRequestThread::Vivos(), 0);
     for (const auto& a : fin2.salida.Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
