@@ -19,6 +19,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -354,6 +356,19 @@ private Q_SLOTS:
     auto* segunda = new TRequestThread("TEL050", false, &r2, 1, 8, "5512345678", "50");
     TFin fin1(primera), fin2(segunda);
     QObject::connect(segunda, &QThread::finished, segunda, [&] { segundaTermino = true; }, Qt::DirectConnection);
+    // Whatever ends this function, both threads are let go and have ended before what they
+    // write here goes; one never started is freed.
+    QPointer<TRequestThread> hilos[] = {primera, segunda};
+    auto suelta = qScopeGuard([&] {
+      sigue = true;
+      QElapsedTimer espera;
+      espera.start();
+      for (QPointer<TRequestThread>& h : hilos) {
+        while (h && h->isRunning() && espera.elapsed() < 60000) QTest::qWait(20);
+        if (h && !h->isRunning() && !h->isFinished()) delete h.data();
+      }
+      TTaecelRequestManager::TrasRevisarAbierta = {};
+    });
     primera->start();
     QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
     segunda->start();
