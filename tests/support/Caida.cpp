@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <fcntl.h>
@@ -73,11 +74,37 @@ void Listo(const QString& carpeta) {
   Anota(carpeta + QStringLiteral("/listo"), "1\n");
 }
 
+namespace {
+
+bool SinBarridoUnaVez(const QString& baseDatos) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("fbsvcmgr"),
+          {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+           QStringLiteral("action_properties"), QStringLiteral("dbname"), baseDatos,
+           QStringLiteral("prp_sweep_interval"), QStringLiteral("0")});
+  const bool termino = p.waitForFinished(60000);
+  if (termino && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return true;
+  // Why, for the log: the tool's own words, its exit or the signal that ended it.
+  const QString como = !termino                                ? QStringLiteral("no end within 60 s")
+                       : p.exitStatus() == QProcess::CrashExit ? QStringLiteral("ended by a signal")
+                                                               : QStringLiteral("exit %1").arg(p.exitCode());
+  if (!termino) p.kill();
+  qWarning("fbsvcmgr did not turn the sweep off on %s: %s; %s", qPrintable(baseDatos), qPrintable(como),
+           p.readAll().constData());
+  return false;
+}
+
+} // namespace
+
 bool SinBarrido(const QString& baseDatos) {
-  return QProcess::execute(QStringLiteral("fbsvcmgr"),
-                           {QStringLiteral("service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                            QStringLiteral("action_properties"), QStringLiteral("dbname"), baseDatos,
-                            QStringLiteral("prp_sweep_interval"), QStringLiteral("0")}) == 0;
+  // On a loaded machine the tool has failed now and then at a crash test's start: each failure
+  // is logged with the tool's own words, and the setting is tried up to three times.
+  for (int intento = 0; intento < 3; ++intento) {
+    if (intento > 0) QThread::msleep(1000);
+    if (SinBarridoUnaVez(baseDatos)) return true;
+  }
+  return false;
 }
 
 QString MataEnRondas(const TCaida& Caida) {
