@@ -696,7 +696,7 @@ void TfrmVentas::lstArticulosChange()
   }
   EqToolbar->setUpdatesEnabled(false);
   // The toolbar holds the units with separators between them, or the single "N/A" item.
-  if (!EqToolbar->actions().value(0) || !EqToolbar->actions().value(0)->data().isValid())
+  if (const QAction* primera = EqToolbar->actions().value(0); !primera || !primera->data().isValid())
     VaciaAcciones(EqToolbar);
   const QList<QAction*> barra = EqToolbar->actions();
   for (int k = 0; k < n; ++k) {
