@@ -370,6 +370,7 @@ void TPantallaDocumento::CierraAlDestruir(const QString& Aviso)
   // The grid's model reads the documents: let it go first.
   if (lstArticulos)
     lstArticulos->setModel(nullptr);
+  SueltaDocumentos();
 }
 
 } // namespace Documentos

@@ -67,6 +67,9 @@ public:
   virtual void RS232ReceiveCallBack(const QString& Texto) = 0;
   // Writes the layout back and lets go of the scale; run once when the screen closes.
   virtual void FormClose() = 0;
+  // The screen's open documents go; the last step of CierraAlDestruir, once the grid no
+  // longer reads them.
+  virtual void SueltaDocumentos() = 0;
 
   // --- State -------------------------------------------------------------------------------
   int ActiveTabIndex = -1;
@@ -189,7 +192,8 @@ protected:
   void ConectaBascula();
   void DesconectaBascula();
   // For the screen's destructor: FormClose when the screen did not close (its error logged
-  // after Aviso), then the grid lets go of its model.
+  // after Aviso), then the grid lets go of its model, then the documents go
+  // (SueltaDocumentos) before any other member of the screen.
   void CierraAlDestruir(const QString& Aviso);
   bool FCerrado = false;
 

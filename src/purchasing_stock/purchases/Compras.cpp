@@ -67,8 +67,6 @@ TfrmCompras::~TfrmCompras()
 {
   // The grid lets go of its model, which reads the purchases, before they go.
   CierraAlDestruir(QStringLiteral("Cerrando la pantalla de compras: %1"));
-  CurrentCompra = nullptr;
-  ComprasManager.reset();
 }
 
 // --- Building the window ---------------------------------------------------------------------

@@ -90,6 +90,7 @@ public:
   // Writes the layout back ([Compras] Barra, changed grid columns, PrintTicketCompra) and
   // lets go of the scale; run once when the screen closes.
   void FormClose() override;
+  void SueltaDocumentos() override { CurrentCompra = nullptr; ComprasManager.reset(); }
   void cmbAlmacenChange();
 
   // --- Code entry and line commands (ComprasCodigo.cpp) ----------------------------------

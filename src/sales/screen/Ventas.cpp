@@ -64,8 +64,6 @@ TfrmVentas::~TfrmVentas()
 {
   // The grid lets go of its model, which reads the tickets, before they go.
   CierraAlDestruir(QStringLiteral("Cerrando la pantalla de ventas: %1"));
-  CurrentTicket = nullptr;
-  VentasManager.reset();
 }
 
 // --- Building the window ---------------------------------------------------------------------

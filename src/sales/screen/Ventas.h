@@ -126,6 +126,7 @@ public:
   // Writes the layout back ([Ventas] Barra, EnablePrint, changed grid columns) and lets go
   // of the scale; run once when the screen closes.
   void FormClose() override;
+  void SueltaDocumentos() override { CurrentTicket = nullptr; VentasManager.reset(); }
 
   // --- Code entry (VentasCodigo.cpp) ------------------------------------------------------
   // Resolves Codigo (empty: the code box's text) into a line of the current ticket; with
