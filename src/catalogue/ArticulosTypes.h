@@ -299,7 +299,7 @@ struct TArticuloRegistro {
   QVariant Departamento;
   QVariant Ubicacion;         // of the stock rows
   int Unidad = 0;             // base unit
-  int UnidadAnterior = 0;     // base unit before a modification: its price and promotion lines follow
+  int UnidadAnterior = 0;     // base unit the screen loaded (the save reads the stored one under lock)
   int Tipo = 0;               // the base unit's type, the article's (1 a kit)
   QString ClaveSat;
   QString ObjetoImpuesto;

@@ -170,6 +170,14 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
         .c(QStringLiteral("precio"), r.PrecioPublico)
         .Ejecuta();
   } else {
+    // The base unit the article has now, read under the row's lock: another register may have
+    // changed it since this screen loaded the article, and its price row and promotion lines
+    // are the ones that move to the unit saved here.
+    const QVariant actual =
+        TSql(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"))
+            .p(QStringLiteral("clave"), clave)
+            .Escalar();
+    const QVariant anterior = actual.isValid() && !actual.isNull() ? actual : QVariant(r.UnidadAnterior);
     TSql upd(conn, QStringLiteral(
         "UPDATE articulos SET\n"
         "DESC_CORTA = :desc_corta,\nDESC_LARGA = :desc_larga,\nPRECIO1 = :precio1,\nPRECIO2 = :precio2,\n"
@@ -196,7 +204,7 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
             .c(QStringLiteral("precio"), r.PrecioPublico)
             .p(QStringLiteral("unidad"), r.Unidad)
             .p(QStringLiteral("clave"), clave)
-            .p(QStringLiteral("anterior"), r.UnidadAnterior)
+            .p(QStringLiteral("anterior"), anterior)
             .Ejecuta();
     if (movidos == 0)
       TSql(conn, QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
@@ -217,7 +225,7 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
         .p(QStringLiteral("descripcion"), r.DescLarga)
         .p(QStringLiteral("codigo"), r.Codigo)
         .p(QStringLiteral("clave"), clave)
-        .p(QStringLiteral("anterior"), r.UnidadAnterior)
+        .p(QStringLiteral("anterior"), anterior)
         .Ejecuta();
     TSql(conn, QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :clave"))
         .p(QStringLiteral("clave"), clave)

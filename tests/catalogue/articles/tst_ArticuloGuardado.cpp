@@ -170,6 +170,47 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = %1").arg(clave)), 1);
   }
 
+  // Another register changed the article's base unit after this screen loaded it: the save of
+  // this screen moves the base price row and the promotion lines from the unit the article has
+  // now, so the article keeps exactly one base price row, at the unit and price it shows, and
+  // no price row of a unit it no longer has.
+  void unidadCambiadaEnOtraCaja() {
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001040"), QStringLiteral("ARTICULO DE DOS CAJAS"));
+    const int clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, descripcion, codigo) "
+                           "VALUES (1, %1, %2, 19.99, 'ARTICULO DE DOS CAJAS', '7509990001040')")
+                .arg(clave)
+                .arg(r.Unidad));
+    const int pieza = r.Unidad;
+    const int caja = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"));
+    QVERIFY(caja > 0 && caja != pieza);
+
+    // The other register sells it by the box from now on.
+    TArticuloRegistro otra = r;
+    otra.Nuevo = false;
+    otra.Clave = clave;
+    otra.Unidad = caja;
+    otra.Tipo = entero(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'CAJA'"));
+    otra.PrecioPublico = c("30");
+    ArticuloGuardado::GuardaArticulo(*otra_, otra);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(clave)),
+             QStringLiteral("%1:30.0000").arg(caja));
+
+    // This screen still shows the piece, loaded before; it changes the price and saves.
+    r.Nuevo = false;
+    r.Clave = clave;
+    r.UnidadAnterior = pieza;
+    r.PrecioPublico = c("25");
+    ArticuloGuardado::GuardaArticulo(*conn_, r);
+    QCOMPARE(valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(clave)),
+             QString::number(pieza));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(clave)),
+             QStringLiteral("%1:25.0000").arg(pieza));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM promocionesdet WHERE articulo = %1")
+                       .arg(clave)),
+             QStringLiteral("%1:25.0000").arg(pieza));
+  }
+
   // A failure at any step leaves the database as it was: no article, code, price, brand or
   // stock row of a new one; the rows of a modified one as they were.
   void fallaAMitadNoDejaNada_data() {
