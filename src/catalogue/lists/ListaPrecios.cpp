@@ -562,11 +562,16 @@ void TfrmListaPrecios::lstArticulosNewText(int Row, int Column, const QString& T
 
 void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
 {
-  const TArticuloItem* item = modelo_->Item(Row);
+  TArticuloItem* item = modelo_->Item(Row);
   if (!item) return;
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   // The article's prices and its base unit's price change together or not at all.
   db::TTransaccion tr(conn);
+  // The article as stored now, under its row's lock: another register may have changed it
+  // since the search.
+  db::TSql fila(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"));
+  db::TZQuery& actual = fila.p(QStringLiteral("clave"), item->Clave).Abre();
+  const int unidad = actual.Eof() ? item->ClaveUnidad : actual.Fields(0).AsInteger();
   db::TSql(conn, QStringLiteral("UPDATE articulos SET Precio1 = :precio1,\nPrecio2 = :precio2,\nPrecio3 = :precio3,\n"
                                 "Precio4 = :precio4\nWHERE clave = :clave"))
       .c(QStringLiteral("precio1"), item->PrecioPublico)
@@ -579,10 +584,11 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
     db::TSql(conn, QStringLiteral("UPDATE precios SET precio = :precio\nWHERE articulo = :articulo\nAND unidad = :unidad"))
         .c(QStringLiteral("precio"), item->PrecioPublico)
         .p(QStringLiteral("articulo"), item->Clave)
-        .p(QStringLiteral("unidad"), item->ClaveUnidad)
+        .p(QStringLiteral("unidad"), unidad)
         .Ejecuta();
   }
   tr.Commit();
+  item->ClaveUnidad = unidad;
 }
 
 void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)

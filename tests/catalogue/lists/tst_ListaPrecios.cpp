@@ -394,6 +394,25 @@ private Q_SLOTS:
     QCOMPARE(precioUnidad(clave, caja_), QStringLiteral("88.0000"));
   }
 
+  // Another register moved the article to another base unit after the list was searched: a
+  // public price typed here is the price of the unit the article has now, the unit sold at the
+  // till, not of the one the list read.
+  void elPrecioPublicoVaALaUnidadBaseActual()
+  {
+    const int clave = articulo({QStringLiteral("ZZ OTRA UNIDAD"), QStringLiteral("ZZU")});
+    TfrmListaPrecios& w = abre();
+    filtraZZ(w);
+    exec(QStringLiteral("INSERT INTO unidades (clave, nombre, tipo, estatus) VALUES (90, 'BULTO DE PRUEBA', 3, 'A')"));
+    exec(QStringLiteral("UPDATE articulos SET unidade = 90 WHERE clave = %1").arg(clave));
+    exec(QStringLiteral("UPDATE precios SET unidad = 90 WHERE articulo = %1 AND unidad = %2").arg(clave).arg(pieza_));
+    editaCelda(w, 0, M::colPrecioPublico, QStringLiteral("15.75"));
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
+    QCOMPARE(precios(clave), QStringLiteral("15.7500|9.0000|8.0000|7.0000"));
+    QCOMPARE(precioUnidad(clave, 90), QStringLiteral("15.7500"));
+    QCOMPARE(precioUnidad(clave, pieza_), QString());
+    QCOMPARE(precioUnidad(clave, caja_), QStringLiteral("88.0000"));
+  }
+
   // Prices are read and written exactly, even under the sales screen's round-down mode, and
   // an edit left as it is keeps all four decimals.
   void losPreciosSonExactos()
