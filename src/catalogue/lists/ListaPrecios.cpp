@@ -567,28 +567,42 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   // The article's prices and its base unit's price change together or not at all.
   db::TTransaccion tr(conn);
-  // The article as stored now, under its row's lock: another register may have changed it
-  // since the search.
-  db::TSql fila(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"));
+  // The article as stored now, under its row's lock: another register may have changed its
+  // unit or prices since the search. The edited price is the one typed here; the other three
+  // stay as stored, so a price changed elsewhere is not put back to what the list showed.
+  db::TSql fila(conn, QStringLiteral("SELECT unidade, precio1, precio2, precio3, precio4 FROM articulos\n"
+                                     "WHERE clave = :clave WITH LOCK"));
   db::TZQuery& actual = fila.p(QStringLiteral("clave"), item->Clave).Abre();
-  const int unidad = actual.Eof() ? item->ClaveUnidad : actual.Fields(0).AsInteger();
+  TArticuloItem escrito;
+  escrito.ClaveUnidad = item->ClaveUnidad;
+  for (int c = TListaPreciosModel::colPrecioPublico; c <= TListaPreciosModel::colPrecio4; ++c)
+    TListaPreciosModel::SetPrecio(escrito, c, TListaPreciosModel::Precio(*item, c));
+  if (!actual.Eof()) {
+    escrito.ClaveUnidad = actual.Fields(0).AsInteger();
+    for (int c = TListaPreciosModel::colPrecioPublico; c <= TListaPreciosModel::colPrecio4; ++c)
+      if (c != Column)
+        TListaPreciosModel::SetPrecio(escrito, c, actual.Fields(c - TListaPreciosModel::colPrecioPublico + 1).AsCurrency());
+  }
   db::TSql(conn, QStringLiteral("UPDATE articulos SET Precio1 = :precio1,\nPrecio2 = :precio2,\nPrecio3 = :precio3,\n"
                                 "Precio4 = :precio4\nWHERE clave = :clave"))
-      .c(QStringLiteral("precio1"), item->PrecioPublico)
-      .c(QStringLiteral("precio2"), item->Precio2)
-      .c(QStringLiteral("precio3"), item->Precio3)
-      .c(QStringLiteral("precio4"), item->Precio4)
+      .c(QStringLiteral("precio1"), escrito.PrecioPublico)
+      .c(QStringLiteral("precio2"), escrito.Precio2)
+      .c(QStringLiteral("precio3"), escrito.Precio3)
+      .c(QStringLiteral("precio4"), escrito.Precio4)
       .p(QStringLiteral("clave"), item->Clave)
       .Ejecuta();
   if (Column == TListaPreciosModel::colPrecioPublico) {
     db::TSql(conn, QStringLiteral("UPDATE precios SET precio = :precio\nWHERE articulo = :articulo\nAND unidad = :unidad"))
-        .c(QStringLiteral("precio"), item->PrecioPublico)
+        .c(QStringLiteral("precio"), escrito.PrecioPublico)
         .p(QStringLiteral("articulo"), item->Clave)
-        .p(QStringLiteral("unidad"), unidad)
+        .p(QStringLiteral("unidad"), escrito.ClaveUnidad)
         .Ejecuta();
   }
   tr.Commit();
-  item->ClaveUnidad = unidad;
+  // The row shows what is stored now.
+  item->ClaveUnidad = escrito.ClaveUnidad;
+  for (int c = TListaPreciosModel::colPrecioPublico; c <= TListaPreciosModel::colPrecio4; ++c)
+    TListaPreciosModel::SetPrecio(*item, c, TListaPreciosModel::Precio(escrito, c));
 }
 
 void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)

@@ -358,17 +358,21 @@ private Q_SLOTS:
     QTest::addColumn<QString>("articulo");
     QTest::addColumn<QString>("celda");
     QTest::addColumn<QString>("base");  // precios row of the base unit
-    QTest::newRow("nivel 2") << int(M::colPrecio2) << "12.5" << "10.0000|12.5000|8.0000|7.0000" << "12.50" << "99.0000";
-    QTest::newRow("nivel 3, miles") << int(M::colPrecio3) << "1,234.56" << "10.0000|9.0000|1234.5600|7.0000"
-                                    << "1,234.56" << "99.0000";
-    QTest::newRow("nivel 4, cinco decimales") << int(M::colPrecio4) << "3.14159" << "10.0000|9.0000|8.0000|3.1416"
-                                              << "3.14" << "99.0000";
-    QTest::newRow("público") << int(M::colPrecioPublico) << "15.75" << "15.7500|9.0000|8.0000|7.0000" << "15.75"
-                             << "15.7500";
-    QTest::newRow("público a cero") << int(M::colPrecioPublico) << "0" << "0.0000|9.0000|8.0000|7.0000" << "0.00"
-                                    << "0.0000";
+    QTest::addColumn<QString>("vista"); // the row's four prices as the grid shows them afterwards
+    // Meanwhile another register set the public price to 25 (both rows) and level 3 to 55.
+    QTest::newRow("nivel 2") << int(M::colPrecio2) << "12.5" << "25.0000|12.5000|55.0000|7.0000" << "12.50"
+                             << "25.0000" << "25.00|12.50|55.00|7.00";
+    QTest::newRow("nivel 3, miles") << int(M::colPrecio3) << "1,234.56" << "25.0000|9.0000|1234.5600|7.0000"
+                                    << "1,234.56" << "25.0000" << "25.00|9.00|1,234.56|7.00";
+    QTest::newRow("nivel 4, cinco decimales") << int(M::colPrecio4) << "3.14159" << "25.0000|9.0000|55.0000|3.1416"
+                                              << "3.14" << "25.0000" << "25.00|9.00|55.00|3.14";
+    QTest::newRow("público") << int(M::colPrecioPublico) << "15.75" << "15.7500|9.0000|55.0000|7.0000" << "15.75"
+                             << "15.7500" << "15.75|9.00|55.00|7.00";
+    QTest::newRow("público a cero") << int(M::colPrecioPublico) << "0" << "0.0000|9.0000|55.0000|7.0000" << "0.00"
+                                    << "0.0000" << "0.00|9.00|55.00|7.00";
     // Not a number: nothing changes, but the row is written all the same.
-    QTest::newRow("texto") << int(M::colPrecio2) << "abc" << "10.0000|9.0000|8.0000|7.0000" << "9.00" << "99.0000";
+    QTest::newRow("texto") << int(M::colPrecio2) << "abc" << "25.0000|9.0000|55.0000|7.0000" << "9.00" << "25.0000"
+                           << "25.00|9.00|55.00|7.00";
   }
   void editarUnPrecio()
   {
@@ -377,14 +381,17 @@ private Q_SLOTS:
     QFETCH(QString, articulo);
     QFETCH(QString, celda);
     QFETCH(QString, base);
+    QFETCH(QString, vista);
     // Whatever the machine's locale, the es-MX number is read and "." reaches the database.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     niveles(true, true, true);
     const int clave = this->articulo({QStringLiteral("ZZ EDITA"), QStringLiteral("ZZE")});
     TfrmListaPrecios& w = abre();
     filtraZZ(w);
-    // Something else changed the row meanwhile: the edit writes what the window holds.
-    exec(QStringLiteral("UPDATE articulos SET precio3 = 55 WHERE clave = %1").arg(clave));
+    // Another register changed the row meanwhile: the edit writes the typed price and keeps
+    // the prices stored since the search, and the grid shows them.
+    exec(QStringLiteral("UPDATE articulos SET precio1 = 25, precio3 = 55 WHERE clave = %1").arg(clave));
+    exec(QStringLiteral("UPDATE precios SET precio = 25 WHERE articulo = %1 AND unidad = %2").arg(clave).arg(pieza_));
     editaCelda(w, 0, col, tecleado);
     QLocale::setDefault(QLocale::c());
     QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
@@ -392,6 +399,9 @@ private Q_SLOTS:
     QCOMPARE(celdaDe(w, 0, col), celda);
     QCOMPARE(precioUnidad(clave, pieza_), base);
     QCOMPARE(precioUnidad(clave, caja_), QStringLiteral("88.0000"));
+    QStringList fila;
+    for (int c = M::colPrecioPublico; c <= M::colPrecio4; ++c) fila << celdaDe(w, 0, c);
+    QCOMPARE(fila.join(QLatin1Char('|')), vista);
   }
 
   // Another register moved the article to another base unit after the list was searched: a
