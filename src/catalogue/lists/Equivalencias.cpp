@@ -126,6 +126,18 @@ std::array<std::pair<const char*, QCheckBox*>, 5> Banderas(const TfrmEquivalenci
 const QString kInsertaPrecio =
     QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)");
 
+// The article's base unit as stored now, read under the article row's lock inside the saving
+// transaction: another register may have changed it since the window chose the article, and
+// a save of the article or of another of its units waits for this one. Without the row, the
+// unit the window holds.
+int UnidadBaseBloqueada(int articulo, int enVentana) {
+  const QVariant unidad =
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"))
+          .p(QStringLiteral("clave"), articulo)
+          .Escalar();
+  return unidad.isValid() && !unidad.isNull() ? unidad.toInt() : enVentana;
+}
+
 } // namespace
 
 Currency PrecioConPorcentaje(Currency costo, Currency porcentaje) {
@@ -813,7 +825,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     precio = Importe(txtPrecioEq).value_or(Currency());
   }
 
-  EnTransaccion([&] {
+  const auto escribe = [&](int unidadBase) {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("INSERT INTO Equivalencias (articulo, unidad_Equi, Guid,"));
@@ -823,7 +835,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
     q.ParamByName(QStringLiteral("unidad")).setAsInteger(iUnidadEq);
     q.ParamByName(QStringLiteral("guid")).setAsString(EquivalenciaGuid);
-    q.ParamByName(QStringLiteral("unidadBase")).setAsInteger(iUnidad);
+    q.ParamByName(QStringLiteral("unidadBase")).setAsInteger(unidadBase);
     q.ParamByName(QStringLiteral("cantidad")).setAsCurrency(cantidad);
     q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
     q.ParamByName(QStringLiteral("usePorc")).setAsString(usaPorcentaje ? QStringLiteral("1") : QStringLiteral("0"));
@@ -831,7 +843,28 @@ bool TfrmEquivalencias::GuardaNueva() {
     q.ParamByName(QStringLiteral("costo")).setAsCurrency(costo);
     q.ExecSQL();
     EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
-  });
+  };
+  // The unit is checked again under the article's lock: the base unit or the article's units
+  // may have changed on another register since the checks above.
+  QString rechazo;
+  QWidget* foco = nullptr;
+  {
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    const int unidadBase = UnidadBaseBloqueada(iClave, iUnidad);
+    if (iUnidadEq == unidadBase) {
+      rechazo = QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base.");
+      foco = cmbUnidadEq;
+    } else if (ExisteEquivalencia(iUnidadEq)) {
+      rechazo = QStringLiteral("La equivalencia ya existe");
+    } else {
+      escribe(unidadBase);
+      tr.Commit();
+    }
+  }
+  if (!rechazo.isEmpty()) {
+    Error(rechazo, foco);
+    return false;
+  }
   return true;
 }
 
@@ -883,7 +916,7 @@ bool TfrmEquivalencias::GuardaModificada() {
   const Currency porcentaje = Importe(txtPorcentaje).value_or(Currency());
   const Currency precio = Importe(txtPrecioEq).value_or(Currency());
 
-  EnTransaccion([&] {
+  const auto escribe = [&] {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     if (iUnidadEq != iUnidadEqOld) {
       const auto cambiaUnidad = [this](const QString& sql) {
@@ -929,7 +962,27 @@ bool TfrmEquivalencias::GuardaModificada() {
       // A unit without its price row gets one: an update must not lose the price shown.
       EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
     }
-  });
+  };
+  // The unit is checked again under the article's lock: the base unit or the article's units
+  // may have changed on another register since the checks above.
+  QString rechazo;
+  QWidget* foco = nullptr;
+  {
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    if (iUnidadEq == UnidadBaseBloqueada(iClave, iUnidad_Base)) {
+      rechazo = QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base.");
+      foco = cmbUnidadEq;
+    } else if (iUnidadEq != iUnidadEqOld && ExisteEquivalencia(iUnidadEq)) {
+      rechazo = QStringLiteral("La equivalencia ya existe");
+    } else {
+      escribe();
+      tr.Commit();
+    }
+  }
+  if (!rechazo.isEmpty()) {
+    Error(rechazo, foco);
+    return false;
+  }
   return true;
 }
 

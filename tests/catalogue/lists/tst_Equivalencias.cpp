@@ -314,6 +314,52 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1").arg(art)), 1);
   }
 
+  // Another register made CAJA the article's base unit after this window chose it (the window
+  // still shows PIEZA): a unit CAJA, new or changed to, is refused as the base unit, and the
+  // article keeps one price row for it.
+  void unidadBaseCambiadaEnOtraCaja_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::newRow("nueva") << false;
+    QTest::newRow("cambio de unidad") << true;
+  }
+  void unidadBaseCambiadaEnOtraCaja() {
+    QFETCH(bool, modifica);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    if (modifica) {
+      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    }
+    QCOMPARE(w_->txtUnidadBase->text(), QStringLiteral("PIEZA"));
+    conn_->ExecuteDirect(QStringLiteral("UPDATE articulos SET unidade = %1 WHERE clave = %2").arg(unidad("CAJA")).arg(art));
+    conn_->ExecuteDirect(QStringLiteral("UPDATE precios SET unidad = %1 WHERE articulo = %2 AND unidad = %3")
+                             .arg(unidad("CAJA"))
+                             .arg(art)
+                             .arg(unidad("PIEZA")));
+    const QString antes =
+        valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    if (modifica) {
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-P6"));
+      clic(w_->btnModificar);
+      escoge(w_->cmbUnidadEq, QStringLiteral("CAJA"));
+    } else {
+      llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+    }
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QVERIFY2(DialogTester::last().text.startsWith(QStringLiteral("La unidad de equivalencia no puede ser igual")),
+             qPrintable(DialogTester::last().text));
+    QCOMPARE(w_->Estado(), modifica ? Equivalencias::tmUpdate : Equivalencias::tmInsert);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1 AND unidad_equi = %2")
+                        .arg(art)
+                        .arg(unidad("CAJA"))),
+             0);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
+             antes);
+  }
+
   // --- Modifying ---------------------------------------------------------------------------
 
   // A failure in the second statement of a save leaves nothing of it written: the new unit's
