@@ -950,6 +950,8 @@ bool TfrmEquivalencias::GuardaModificada() {
     q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
     q.ParamByName(QStringLiteral("unidad")).setAsInteger(iUnidadEq);
     q.ExecSQL();
+    // Deleted meanwhile on another register: nothing of it is written back.
+    if (q.RowsAffected() == 0) return false;
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("UPDATE PRECIOS set precio = :precio"));
     q.SQL.Add(QStringLiteral("WHERE articulo = :articulo"));
@@ -962,6 +964,7 @@ bool TfrmEquivalencias::GuardaModificada() {
       // A unit without its price row gets one: an update must not lose the price shown.
       EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
     }
+    return true;
   };
   // The unit is checked again under the article's lock: the base unit or the article's units
   // may have changed on another register since the checks above.
@@ -974,8 +977,9 @@ bool TfrmEquivalencias::GuardaModificada() {
       foco = cmbUnidadEq;
     } else if (iUnidadEq != iUnidadEqOld && ExisteEquivalencia(iUnidadEq)) {
       rechazo = QStringLiteral("La equivalencia ya existe");
+    } else if (!escribe()) {
+      rechazo = QStringLiteral("La equivalencia ya no existe.");
     } else {
-      escribe();
       tr.Commit();
     }
   }

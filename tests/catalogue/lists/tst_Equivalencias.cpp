@@ -433,6 +433,38 @@ private Q_SLOTS:
     QCOMPARE(f.mid(0, 6), (QStringList{"ZZ-C12", "1200.0000", "0", "0.0000", "0.0000", "1234.5600"}));
   }
 
+  // Another register deleted the equivalence while this window modified it: the save says so
+  // and writes nothing, neither the unit back nor a price row of a unit the article no longer
+  // has.
+  void modificaEliminadaEnOtraCaja_data() {
+    QTest::addColumn<QString>("unidadNueva");
+    QTest::newRow("misma unidad") << "CAJA";
+    QTest::newRow("cambio de unidad") << "PAQUETE";
+  }
+  void modificaEliminadaEnOtraCaja() {
+    QFETCH(QString, unidadNueva);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnModificar);
+    conn_->ExecuteDirect(QStringLiteral("DELETE FROM equivalencias WHERE articulo = %1").arg(art));
+    conn_->ExecuteDirect(QStringLiteral("DELETE FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA")));
+    const QString antes =
+        valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    escoge(w_->cmbUnidadEq, unidadNueva);
+    escribe(w_->txtPrecioEq, QStringLiteral("160"));
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La equivalencia ya no existe."));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), QStringLiteral("0"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
+             antes);
+  }
+
   void modificaUnidad() {
     // CAJA becomes PAQUETE: both its row and its price move; a unit the article already has
     // is refused like a new one would be, and nothing moves.
