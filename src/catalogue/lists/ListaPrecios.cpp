@@ -611,8 +611,10 @@ void TfrmListaPrecios::EditaPrecio(int Row, int Column, const QString& Text)
   if (!item) return;
   const Currency antes[] = {item->PrecioPublico, item->Precio2, item->Precio3, item->Precio4};
   lstArticulosNewText(Row, Column, Text);
+  // A text that is not a number changed no price: the row is written as stored.
+  const int editada = ui::TryStrToCurr(Text) ? Column : -1;
   try {
-    lstArticulosEdited(Row, Column);
+    lstArticulosEdited(Row, editada);
   } catch (const std::exception& e) {
     // The row shows what the database holds.
     item->PrecioPublico = antes[0];

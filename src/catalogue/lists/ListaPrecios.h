@@ -132,7 +132,7 @@ public:
   void lstArticulosNewText(int Row, int Column, const QString& Text);
   // Writes the row's four prices: the edited one as typed, the others as stored now (read under
   // the article's lock), and the base unit's price after a public price edit; the row then
-  // shows what is stored.
+  // shows what is stored. A column of -1: no price was edited.
   void lstArticulosEdited(int Row, int Column);
   // The pop-up menu of a column: "Importar Precios" for the levels 2 to 4 (which become the
   // level to copy into), none for the others.

@@ -359,20 +359,23 @@ private Q_SLOTS:
     QTest::addColumn<QString>("celda");
     QTest::addColumn<QString>("base");  // precios row of the base unit
     QTest::addColumn<QString>("vista"); // the row's four prices as the grid shows them afterwards
-    // Meanwhile another register set the public price to 25 (both rows) and level 3 to 55.
-    QTest::newRow("nivel 2") << int(M::colPrecio2) << "12.5" << "25.0000|12.5000|55.0000|7.0000" << "12.50"
-                             << "25.0000" << "25.00|12.50|55.00|7.00";
-    QTest::newRow("nivel 3, miles") << int(M::colPrecio3) << "1,234.56" << "25.0000|9.0000|1234.5600|7.0000"
-                                    << "1,234.56" << "25.0000" << "25.00|9.00|1,234.56|7.00";
+    // Meanwhile another register set the public price to 25 (both rows), level 3 to 55 and
+    // level 4 to 44.
+    QTest::newRow("nivel 2") << int(M::colPrecio2) << "12.5" << "25.0000|12.5000|55.0000|44.0000" << "12.50"
+                             << "25.0000" << "25.00|12.50|55.00|44.00";
+    QTest::newRow("nivel 3, miles") << int(M::colPrecio3) << "1,234.56" << "25.0000|9.0000|1234.5600|44.0000"
+                                    << "1,234.56" << "25.0000" << "25.00|9.00|1,234.56|44.00";
     QTest::newRow("nivel 4, cinco decimales") << int(M::colPrecio4) << "3.14159" << "25.0000|9.0000|55.0000|3.1416"
                                               << "3.14" << "25.0000" << "25.00|9.00|55.00|3.14";
-    QTest::newRow("público") << int(M::colPrecioPublico) << "15.75" << "15.7500|9.0000|55.0000|7.0000" << "15.75"
-                             << "15.7500" << "15.75|9.00|55.00|7.00";
-    QTest::newRow("público a cero") << int(M::colPrecioPublico) << "0" << "0.0000|9.0000|55.0000|7.0000" << "0.00"
-                                    << "0.0000" << "0.00|9.00|55.00|7.00";
-    // Not a number: nothing changes, but the row is written all the same.
-    QTest::newRow("texto") << int(M::colPrecio2) << "abc" << "25.0000|9.0000|55.0000|7.0000" << "9.00" << "25.0000"
-                           << "25.00|9.00|55.00|7.00";
+    QTest::newRow("público") << int(M::colPrecioPublico) << "15.75" << "15.7500|9.0000|55.0000|44.0000" << "15.75"
+                             << "15.7500" << "15.75|9.00|55.00|44.00";
+    QTest::newRow("público a cero") << int(M::colPrecioPublico) << "0" << "0.0000|9.0000|55.0000|44.0000" << "0.00"
+                                    << "0.0000" << "0.00|9.00|55.00|44.00";
+    // Not a number: nothing changes, but the row is written all the same, as stored.
+    QTest::newRow("texto") << int(M::colPrecio4) << "abc" << "25.0000|9.0000|55.0000|44.0000" << "44.00" << "25.0000"
+                           << "25.00|9.00|55.00|44.00";
+    QTest::newRow("texto en el público") << int(M::colPrecioPublico) << "abc" << "25.0000|9.0000|55.0000|44.0000"
+                                          << "25.00" << "25.0000" << "25.00|9.00|55.00|44.00";
   }
   void editarUnPrecio()
   {
@@ -390,7 +393,7 @@ private Q_SLOTS:
     filtraZZ(w);
     // Another register changed the row meanwhile: the edit writes the typed price and keeps
     // the prices stored since the search, and the grid shows them.
-    exec(QStringLiteral("UPDATE articulos SET precio1 = 25, precio3 = 55 WHERE clave = %1").arg(clave));
+    exec(QStringLiteral("UPDATE articulos SET precio1 = 25, precio3 = 55, precio4 = 44 WHERE clave = %1").arg(clave));
     exec(QStringLiteral("UPDATE precios SET precio = 25 WHERE articulo = %1 AND unidad = %2").arg(clave).arg(pieza_));
     editaCelda(w, 0, col, tecleado);
     QLocale::setDefault(QLocale::c());
