@@ -583,6 +583,7 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
       if (c != Column)
         TListaPreciosModel::SetPrecio(escrito, c, actual.Fields(c - TListaPreciosModel::colPrecioPublico + 1).AsCurrency());
   }
+  actual.Close();
   db::TSql(conn, QStringLiteral("UPDATE articulos SET Precio1 = :precio1,\nPrecio2 = :precio2,\nPrecio3 = :precio3,\n"
                                 "Precio4 = :precio4\nWHERE clave = :clave"))
       .c(QStringLiteral("precio1"), escrito.PrecioPublico)
