@@ -212,6 +212,12 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
           .p(QStringLiteral("unidad"), r.Unidad)
           .c(QStringLiteral("precio"), r.PrecioPublico)
           .Ejecuta();
+    // The article's units name its base unit: a new base unit is the one they hold.
+    TSql(conn, QStringLiteral("UPDATE equivalencias SET unidad_base = :unidad\nWHERE articulo = :clave\n"
+                              "AND unidad_base IS DISTINCT FROM :unidad"))
+        .p(QStringLiteral("unidad"), r.Unidad)
+        .p(QStringLiteral("clave"), clave)
+        .Ejecuta();
     TSql(conn, QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))
         .p(QStringLiteral("clave"), clave)
         .Ejecuta();

@@ -211,6 +211,39 @@ private Q_SLOTS:
              QStringLiteral("%1:25.0000").arg(pieza));
   }
 
+  // The article's units name its base unit: when the base unit changes, every unit of the
+  // article names the new one (a purchase by the box then prices the base unit the article
+  // has, not the one it had).
+  void unidadBaseNuevaEnSusEquivalencias() {
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001057"), QStringLiteral("ARTICULO CON CAJA"));
+    const int clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    const int caja = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"));
+    const int metro = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'METRO'"));
+    QVERIFY(caja > 0 && metro > 0);
+    ejecuta(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                           "cantidad_base, codigo, use_porc) VALUES (%1, %2, 1, %3, 12, '7509990001057-C', '0')")
+                .arg(clave)
+                .arg(caja)
+                .arg(r.Unidad));
+    ejecuta(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, %2, 200)").arg(clave).arg(caja));
+
+    r.Nuevo = false;
+    r.Clave = clave;
+    r.UnidadAnterior = r.Unidad;
+    r.Unidad = metro;
+    r.Tipo = entero(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'METRO'"));
+    ArticuloGuardado::GuardaArticulo(*conn_, r);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad_equi || ':' || unidad_base || ':' || cantidad_base) FROM "
+                                  "equivalencias WHERE articulo = %1")
+                       .arg(clave)),
+             QStringLiteral("%1:%2:12.0000").arg(caja).arg(metro));
+    // The base price row moved to the new unit; the box keeps its own price.
+    QCOMPARE(valor(QStringLiteral("SELECT '' || precio FROM precios WHERE articulo = %1 AND unidad = %2").arg(clave).arg(metro)),
+             QStringLiteral("19.9900"));
+    QCOMPARE(valor(QStringLiteral("SELECT '' || precio FROM precios WHERE articulo = %1 AND unidad = %2").arg(clave).arg(caja)),
+             QStringLiteral("200.0000"));
+  }
+
   // A failure at any step leaves the database as it was: no article, code, price, brand or
   // stock row of a new one; the rows of a modified one as they were.
   void fallaAMitadNoDejaNada_data() {
