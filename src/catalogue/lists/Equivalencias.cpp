@@ -916,7 +916,7 @@ bool TfrmEquivalencias::GuardaModificada() {
   const Currency porcentaje = Importe(txtPorcentaje).value_or(Currency());
   const Currency precio = Importe(txtPrecioEq).value_or(Currency());
 
-  const auto escribe = [&] {
+  const auto escribe = [&](int unidadBase) {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     if (iUnidadEq != iUnidadEqOld) {
       const auto cambiaUnidad = [this](const QString& sql) {
@@ -932,6 +932,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     }
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("UPDATE equivalencias SET cantidad_base = :cantidad,"));
+    q.SQL.Add(QStringLiteral("unidad_base = :unidadBase,"));
     q.SQL.Add(QStringLiteral("codigo = :codigo,"));
     q.SQL.Add(QStringLiteral("Guid = :guid,"));
     q.SQL.Add(QStringLiteral("use_porc = :usePorc,"));
@@ -942,6 +943,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     q.SQL.Add(QStringLiteral("WHERE articulo = :articulo"));
     q.SQL.Add(QStringLiteral("AND unidad_equi = :unidad"));
     q.ParamByName(QStringLiteral("cantidad")).setAsCurrency(cantidad);
+    q.ParamByName(QStringLiteral("unidadBase")).setAsInteger(unidadBase);
     q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
     q.ParamByName(QStringLiteral("guid")).setAsString(EquivalenciaGuid);
     q.ParamByName(QStringLiteral("usePorc")).setAsString(usaPorcentaje ? QStringLiteral("1") : QStringLiteral("0"));
@@ -972,12 +974,13 @@ bool TfrmEquivalencias::GuardaModificada() {
   QWidget* foco = nullptr;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
-    if (iUnidadEq == UnidadBaseBloqueada(iClave, iUnidad_Base)) {
+    const int unidadBase = UnidadBaseBloqueada(iClave, iUnidad_Base);
+    if (iUnidadEq == unidadBase) {
       rechazo = QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base.");
       foco = cmbUnidadEq;
     } else if (iUnidadEq != iUnidadEqOld && ExisteEquivalencia(iUnidadEq)) {
       rechazo = QStringLiteral("La equivalencia ya existe");
-    } else if (!escribe()) {
+    } else if (!escribe(unidadBase)) {
       rechazo = QStringLiteral("La equivalencia ya no existe.");
     } else {
       tr.Commit();

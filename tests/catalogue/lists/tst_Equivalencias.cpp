@@ -433,6 +433,29 @@ private Q_SLOTS:
     QCOMPARE(f.mid(0, 6), (QStringList{"ZZ-C12", "1200.0000", "0", "0.0000", "0.0000", "1234.5600"}));
   }
 
+  // A unit saved again names the base unit the article has now, also when its row still
+  // named the one the article had when the unit was made.
+  void modificaNombraLaUnidadBaseActual() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                        "cantidad_base, codigo, use_porc) VALUES (%1, %2, 1, %3, 12, 'ZZ-C12', '0')")
+                             .arg(art)
+                             .arg(unidad("CAJA"))
+                             .arg(unidad("METRO")));
+    conn_->ExecuteDirect(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, %2, 150)")
+                             .arg(art)
+                             .arg(unidad("CAJA")));
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnModificar);
+    escribe(w_->txtPrecioEq, QStringLiteral("160"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    const QStringList f = fila(art, "CAJA");
+    QCOMPARE(f.mid(5, 2), (QStringList{"160.0000", QString::number(unidad("PIEZA"))}));
+  }
+
   // Another register deleted the equivalence while this window modified it: the save says so
   // and writes nothing, neither the unit back nor a price row of a unit the article no longer
   // has.
