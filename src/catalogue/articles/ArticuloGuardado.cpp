@@ -4,6 +4,7 @@
 #include "platform/db/Transaccion.h"
 
 #include <set>
+#include <stdexcept>
 
 using ArticulosTypes::TArticuloRegistro;
 using db::TSql;
@@ -178,6 +179,18 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
             .p(QStringLiteral("clave"), clave)
             .Escalar();
     const QVariant anterior = actual.isValid() && !actual.isNull() ? actual : QVariant(r.UnidadAnterior);
+    // A new base unit must not be one of the article's further units, checked again under the
+    // lock: another register may have added that unit since the screen checked it.
+    if (r.Unidad != anterior.toInt() &&
+        TSql(conn, QStringLiteral("SELECT articulo FROM equivalencias WHERE articulo = :articulo AND unidad_equi = :unidad"))
+            .p(QStringLiteral("articulo"), clave)
+            .p(QStringLiteral("unidad"), r.Unidad)
+            .Escalar()
+            .isValid())
+      throw std::runtime_error(QStringLiteral("Ya existe una equivalencia con la UNIDAD seleccionada.\r"
+                                              "Seleccione una unidad diferente, o elimine la equivalencia de este "
+                                              "artículo.")
+                                   .toStdString());
     TSql upd(conn, QStringLiteral(
         "UPDATE articulos SET\n"
         "DESC_CORTA = :desc_corta,\nDESC_LARGA = :desc_larga,\nPRECIO1 = :precio1,\nPRECIO2 = :precio2,\n"

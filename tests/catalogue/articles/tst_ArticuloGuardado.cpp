@@ -244,6 +244,38 @@ private Q_SLOTS:
              QStringLiteral("200.0000"));
   }
 
+  // Another register gave the article a unit CAJA after this screen checked CAJA as its new
+  // base unit: the save is refused and writes nothing, so the article never has CAJA both as
+  // its base unit and as a further unit with two prices.
+  void unidadBaseQueYaEsEquivalencia() {
+    TArticuloRegistro r = nuevo(QStringLiteral("7509990001064"), QStringLiteral("ARTICULO QUE PASA A CAJA"));
+    const int clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    const int caja = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'CAJA'"));
+    ejecuta(QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                           "cantidad_base, codigo, use_porc) VALUES (%1, %2, 1, %3, 12, '7509990001064-C', '0')")
+                .arg(clave)
+                .arg(caja)
+                .arg(r.Unidad));
+    ejecuta(QStringLiteral("INSERT INTO precios (articulo, unidad, precio) VALUES (%1, %2, 200)").arg(clave).arg(caja));
+    const QString antes = huella(clave);
+
+    r.Nuevo = false;
+    r.Clave = clave;
+    r.UnidadAnterior = r.Unidad;
+    r.Unidad = caja;
+    r.Tipo = entero(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'CAJA'"));
+    r.PrecioPublico = c("25");
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+      QFAIL("the save must be refused");
+    } catch (const std::runtime_error& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Ya existe una equivalencia con la UNIDAD")),
+               e.what());
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(huella(clave), antes);
+  }
+
   // A failure at any step leaves the database as it was: no article, code, price, brand or
   // stock row of a new one; the rows of a modified one as they were.
   void fallaAMitadNoDejaNada_data() {
