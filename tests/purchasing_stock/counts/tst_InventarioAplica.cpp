@@ -659,6 +659,59 @@ private Q_SLOTS:
              QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
   }
 
+  // Another workstation changed the count's pending lines after this window read them (added
+  // one, removed one, typed a new quantity): the apply writes nothing, shows the lines as they
+  // are stored now, and applying again brings every article to what is stored as counted.
+  void lineasDeOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("finalB");   // B's stock once the count is closed
+    QTest::newRow("agregada") << "agregada" << "5.0000";
+    QTest::newRow("quitada") << "quitada" << "4.0000";
+    QTest::newRow("cantidad") << "cantidad" << "6.0000";
+  }
+  void lineasDeOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(QString, finalB);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    if (cambio != QLatin1String("agregada"))
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    if (cambio == QLatin1String("agregada")) {
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    } else if (cambio == QLatin1String("quitada")) {
+      frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(1);
+      frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(1, Inventario::clCodigo));
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    } else {
+      frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(6));
+    }
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    aplica(*otra);
+    const QStringList mensajes = testenv::textos();
+    QCOMPARE(mensajes.size(), 2);
+    QVERIFY2(mensajes.at(1).startsWith(QStringLiteral("Afectar existencias: Otra estación agregó, quitó o cambió")),
+             qPrintable(mensajes.at(1)));
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(otra->ArticulosManager.Count(), cambio == QLatin1String("quitada") ? 1 : 2);
+    DialogTester::clear();
+    aplica(*otra);
+    if (cambio != QLatin1String("quitada"))
+      aplica(*otra);
+    QCOMPARE(testenv::textos().last(), kTerminado);
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), finalB);
+  }
+
   // The apply moves the stock under the row's lock: a register selling A while the apply runs
   // waits for it (here it gives up after its lock time-out) or, when it got in first, its sale
   // stays; the history's before and after are the stock around the apply.
