@@ -308,6 +308,8 @@ void TfrmInventario::AgregaArticulo()
   CompletaLinea(l);
 
   // 6. The row first, the later rows moved down with it in one transaction.
+  if (!ConteoSigueAbierto())
+    return;
   {
     db::TTransaccion tr(conn);
     if (pos < ArticulosManager.Count())
@@ -339,8 +341,35 @@ void TfrmInventario::AgregaArticulo()
 
 // --- Quantities ------------------------------------------------------------------------------------
 
+// Whether the open count still takes lines: another workstation may have applied or deleted it
+// since this window opened it. When it does not, the window says so, lets its lines go and shows
+// the list of counts, so that nothing is written into a closed count.
+bool TfrmInventario::ConteoSigueAbierto()
+{
+  const QVariant aplicado = db::TSql(Conexion(), QStringLiteral("SELECT COALESCE(aplicado, 'N') FROM inventario "
+                                                                "WHERE clave = :clave"))
+                                .p(QStringLiteral("clave"), ClaveAbierta)
+                                .Escalar();
+  QString m;
+  if (!aplicado.isValid())
+    m = QStringLiteral("El inventario ya no existe: otra estación lo eliminó.");
+  else if (aplicado.toString().trimmed() == QLatin1String("S"))
+    m = QStringLiteral("El inventario ya fue aplicado a las existencias en otra estación; no se le agregan ni "
+                       "cambian artículos.");
+  else
+    return true;
+  synlog::Log(synlog::sllWarning, m);
+  OlvidaConteo();
+  CargaInventarios();
+  btnInventariosClick();
+  ui::MessageBox(m, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  return false;
+}
+
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
+  if (!ConteoSigueAbierto())
+    return;   // l went with the count's lines
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
@@ -500,6 +529,8 @@ void TfrmInventario::GuardaRenglones()
   if (ClaveAbierta == 0)
     return;
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.GuardaRenglones"));
+  if (!ConteoSigueAbierto())
+    return;
   db::TZConnection& conn = Conexion();
   std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
   db::TTransaccion tr(conn);

@@ -712,6 +712,54 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), finalB);
   }
 
+  // A count another workstation applied (closed) takes no more lines or quantities from a
+  // window that still shows it: the window says so and goes back to the list, and the closed
+  // count keeps no pending row.
+  void conteoCerradoEnOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("eliminado");   // deleted rather than applied
+    QTest::newRow("código") << "codigo" << false;
+    QTest::newRow("cantidad") << "cantidad" << false;
+    QTest::newRow("guardar") << "guardar" << false;
+    QTest::newRow("código, eliminado") << "codigo" << true;
+  }
+  void conteoCerradoEnOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, eliminado);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    if (eliminado) {
+      db::TSql(conn(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+      db::TSql(conn(), QStringLiteral("DELETE FROM inventario WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+    } else {
+      auto otra = testenv::AbreConteos();
+      testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+      aplica(*otra);
+      QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    }
+    DialogTester::clear();
+    if (cambio == QLatin1String("codigo"))
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    else if (cambio == QLatin1String("cantidad"))
+      frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
+    else
+      frm->btnSaveClick();
+    QCOMPARE(testenv::textos(),
+             QStringList{eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
+                                   : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
+                                                    "estación; no se le agregan ni cambian artículos.")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(frm->ClaveAbierta, 0);
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+  }
+
   // The apply moves the stock under the row's lock: a register selling A while the apply runs
   // waits for it (here it gives up after its lock time-out) or, when it got in first, its sale
   // stays; the history's before and after are the stock around the apply.
