@@ -388,9 +388,26 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 
 bool TfrmInventario::RechazaAplicado(int CveArticulo)
 {
-  const TGroup* g = GrupoDe(CveArticulo);
-  if (!g || !g->Stored)
-    return false;
+  TGroup* g = GrupoDe(CveArticulo);
+  if (!g || !g->Stored) {
+    // Another workstation's pass may have applied the article since this window read the
+    // count: its stored row says so, and the window's lines of it follow.
+    if (ClaveAbierta == 0 || !db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                                                  "WHERE inventario = :inventario AND articulo = :articulo "
+                                                                  "AND stored = 1"))
+                                  .p(QStringLiteral("inventario"), ClaveAbierta)
+                                  .p(QStringLiteral("articulo"), CveArticulo)
+                                  .Escalar()
+                                  .isValid())
+      return false;
+    if (g) {
+      g->Stored = true;
+      for (int j = 0; j < g->Count(); ++j)
+        g->Items(j)->Stored = 1;
+      InvalidaGrupo(g);
+    }
+    CveItems.insert(CveArticulo);
+  }
   ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
                  QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   return true;

@@ -589,6 +589,62 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
   }
 
+  // The same when another workstation applied the article: this window, which still shows it
+  // unapplied, takes no new quantity, line or removal for it, and the count closes with the
+  // stock at what was counted.
+  void grupoAplicadoEnOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("F7") << "F7";
+    QTest::newRow("línea nueva") << "linea";
+    QTest::newRow("eliminar") << "eliminar";
+  }
+  void grupoAplicadoEnOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    {
+      auto otra = testenv::AbreConteos();
+      testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+      aplica(*otra);
+    }
+    QVERIFY(!frm->GrupoDe(a[0])->Stored);
+    const QStringList filas = testenv::FilasConteo(inv);
+    DialogTester::clear();
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    if (cambio == QLatin1String("F7")) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        dlg.txtCantidad->selectAll();
+        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
+        dlg.btnAceptar->click();
+      });
+      frm->btnCantidadClick();
+    } else if (cambio == QLatin1String("linea")) {
+      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    }
+    const QStringList mensajes = testenv::textos();
+    DialogTester::clear();
+    QCOMPARE(mensajes, QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
+                                                  "inventario; no se puede cambiar.")});
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+  }
+
   // A stale screen never doubles a line: another workstation removed an earlier line (B moved
   // up a place), this one changes B: B keeps one row, with the new quantity.
   void pantallaViejaNoDuplica()
