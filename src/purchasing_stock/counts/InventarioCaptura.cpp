@@ -509,15 +509,22 @@ void TfrmInventario::btnDeleteAllClick()
 {
   if (bCargando || ClaveAbierta == 0)
     return;
-  // Lines already applied to the stock stay with their count.
-  for (int i = 0; i < GroupsManager.Count(); ++i)
-    if (GroupsManager.Items(i)->Stored) {
-      ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
-                                    "eliminar todos."),
-                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-      CodigoFoco();
-      return;
-    }
+  // Lines already applied to the stock stay with their count, also those another workstation's
+  // pass applied since this window read the count.
+  bool aplicados = db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                                       "WHERE inventario = :inventario AND stored = 1"))
+                       .p(QStringLiteral("inventario"), ClaveAbierta)
+                       .Escalar()
+                       .isValid();
+  for (int i = 0; i < GroupsManager.Count() && !aplicados; ++i)
+    aplicados = GroupsManager.Items(i)->Stored;
+  if (aplicados) {
+    ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
+                                  "eliminar todos."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
   if (ui::MessageBox(QStringLiteral("¿Desea eliminar todos los articulos de la lista?"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;

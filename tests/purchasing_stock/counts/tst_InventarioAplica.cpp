@@ -595,13 +595,20 @@ private Q_SLOTS:
   void grupoAplicadoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
-    QTest::newRow("F7") << "F7";
-    QTest::newRow("línea nueva") << "linea";
-    QTest::newRow("eliminar") << "eliminar";
+    QTest::addColumn<QString>("mensaje");
+    const QString aplicado = QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este inventario; "
+                                            "no se puede cambiar.");
+    QTest::newRow("F7") << "F7" << aplicado;
+    QTest::newRow("línea nueva") << "linea" << aplicado;
+    QTest::newRow("eliminar") << "eliminar" << aplicado;
+    QTest::newRow("eliminar todos") << "todos"
+                                    << QStringLiteral("Error: El inventario ya tiene artículos aplicados a las "
+                                                      "existencias; no se pueden eliminar todos.");
   }
   void grupoAplicadoEnOtraEstacion()
   {
     QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
@@ -628,14 +635,15 @@ private Q_SLOTS:
       frm->btnCantidadClick();
     } else if (cambio == QLatin1String("linea")) {
       testenv::Captura(*frm, QStringLiteral("1*T7501B"));
+    } else if (cambio == QLatin1String("todos")) {
+      frm->btnDeleteAllClick();
     } else {
       DialogTester::queueAnswer(ui::IDOK);
       frm->btnDeleteClick();
     }
     const QStringList mensajes = testenv::textos();
     DialogTester::clear();
-    QCOMPARE(mensajes, QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
-                                                  "inventario; no se puede cambiar.")});
+    QCOMPARE(mensajes, QStringList{mensaje});
     QCOMPARE(testenv::FilasConteo(inv), filas);
     aplica(*frm);
     aplica(*frm);
