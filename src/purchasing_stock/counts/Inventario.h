@@ -112,6 +112,9 @@ public:
   // True, after its message, when the article's group is already applied to the stock: its
   // lines take no change, no new line and no removal.
   bool RechazaAplicado(int CveArticulo);
+  // False, after its message, when another workstation applied or deleted the open count: the
+  // window then lets its lines go and shows the list of counts.
+  bool ConteoSigueAbierto();
 
   // --- Applying the open count to the stock (InventarioAplica.cpp) ----------------------
   void mnuAfectarClick();

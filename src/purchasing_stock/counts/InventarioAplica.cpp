@@ -6,7 +6,10 @@
 //
 // Each apply is one transaction. It first takes the count's header under a row lock and reads
 // its state and warehouse there: a count another workstation applied meanwhile is refused, and
-// groups another workstation's pass already applied are not applied again. Then the stock rows
+// groups another workstation's pass already applied are not applied again. The count's pending
+// lines as stored must be the ones the window holds: a line another workstation added, removed
+// or changed since refuses the apply (nothing written) and the window shows the lines as they
+// are stored. Then the stock rows
 // of the groups, locked in article order (the order of every sale, purchase and shrinkage save,
 // so no two saves wait for each other), each moved once by what was counted less the stock it
 // was counted against: a sale made between counting and applying stays sold, and with nothing
@@ -37,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace Inventario {
@@ -64,6 +68,22 @@ struct EConteoOcupado : std::runtime_error {
   {
   }
 };
+
+// Another workstation added, removed or changed a pending line of the count since this window
+// read its lines.
+struct ELineasCambiadas : std::runtime_error {
+  ELineasCambiadas()
+      : std::runtime_error(QStringLiteral("Otra estación agregó, quitó o cambió artículos de este inventario; no se "
+                                          "afectó nada. Se muestran los artículos como están guardados ahora: "
+                                          "revíselos y vuelva a afectar las existencias.")
+                               .toStdString())
+  {
+  }
+  QString Mensaje() const { return QString::fromStdString(what()); }
+};
+
+// A pending line as its row keeps it: article, quantity and unit.
+using TLineaPendiente = std::tuple<int, Currency, int>;
 
 } // namespace
 
@@ -98,6 +118,17 @@ void TfrmInventario::mnuAfectarClick()
     CargaInventarios();
     btnInventariosClick();
     ui::MessageBox(e.Mensaje(), kAfectar, ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  } catch (const ELineasCambiadas& e) {
+    bAplicando = false;
+    Bloquea(false);
+    // Nothing was written; the window takes the lines as they are stored, and their
+    // differences are shown again before any is applied.
+    synlog::Log(synlog::sllWarning, e.Mensaje());
+    iPass = 0;
+    CargaRenglones();
+    ui::MessageBox(e.Mensaje(), kAfectar, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
     return;
   } catch (...) {
     bAplicando = false;
@@ -187,6 +218,25 @@ bool TfrmInventario::AfectaExistencias()
       for (db::TZQuery& q = s.p(QStringLiteral("inventario"), inventario).Abre(); !q.Eof(); q.Next())
         guardados.insert(q.Fields(0).AsInteger());
     }
+    // 3. The pending lines are the ones this window holds: a line another workstation added,
+    // removed or changed since would be applied or closed by what this window remembers.
+    {
+      std::map<int, TLineaPendiente> guardadas, enVentana;
+      db::TSql s(conn, QStringLiteral("SELECT renglon, articulo, cantidad, unidad FROM InventarioBackup "
+                                      "WHERE inventario = :inventario AND COALESCE(stored, 0) <> 1"));
+      for (db::TZQuery& q = s.p(QStringLiteral("inventario"), inventario).Abre(); !q.Eof(); q.Next())
+        guardadas[q.Fields(0).AsInteger()] =
+            TLineaPendiente(q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger(),
+                            q.Fields(2).IsNull() ? Currency() : q.Fields(2).AsCurrency(),
+                            q.Fields(3).IsNull() ? 0 : q.Fields(3).AsInteger());
+      for (int i = 0; i < ArticulosManager.Count(); ++i) {
+        const TArticuloItem* l = ArticulosManager.Items(i);
+        if (l->Stored != 1 && guardados.count(l->Renglon) == 0)
+          enVentana[l->Renglon] = TLineaPendiente(l->CveArticulo, l->ExistenciaReal, l->CveUnidad);
+      }
+      if (guardadas != enVentana)
+        throw ELineasCambiadas();
+    }
     // The groups of this pass, copied (the copies share the lines).
     InventarioGroups::TGroupsManager T;
     for (int i = 0; i < GroupsManager.Count(); ++i) {
@@ -223,7 +273,7 @@ bool TfrmInventario::AfectaExistencias()
       // Linked to the count: the count check reads from it what moved between count and apply.
       MonitorLog.UpdateHistoryMovto(inventario);
       paso(1);
-      // 3. Each article's stock moved once, in article order, by what was counted less the
+      // 4. Each article's stock moved once, in article order, by what was counted less the
       // stock it was counted against; the locked update gives the stock before and after.
       // The window's own groups: a copy keeps neither the totals nor the stock counted against.
       std::map<int, TGroup*> porArticulo;
@@ -263,7 +313,7 @@ bool TfrmInventario::AfectaExistencias()
       paso(2);
       MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seOnChange, rezConsts::eInventario, hora, fecha);
       paso(3);
-      // 4. The lines applied, each by its own key.
+      // 5. The lines applied, each by its own key.
       for (int i = 0; i < T.Count(); ++i) {
         TGroup* g = T.Items(i);
         for (int j = 0; j < g->Count(); ++j)
@@ -306,11 +356,12 @@ bool TfrmInventario::AfectaExistencias()
     sql = QStringLiteral("INSERT INTO InventarioFullDet (inventario, existencia, articulo, cantidad, cantJuego, juego, "
                          "updok, orden, pass, stored, unidad, CantidadTotal) SELECT inventario, existencia, articulo, "
                          "cantidad, cantJuego, juego, updok, orden, pass, stored, unidad, CantidadTotal "
-                         "FROM InventarioBackup WHERE inventario = :inventario");
+                         "FROM InventarioBackup WHERE inventario = :inventario AND stored = 1");
     Registra(sql);
     db::TSql(conn, sql).p(QStringLiteral("inventario"), inventario).Ejecuta();
     paso(9);
-    sql = QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario");
+    // Only applied lines close with the count.
+    sql = QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario AND stored = 1");
     Registra(sql);
     db::TSql(conn, sql).p(QStringLiteral("inventario"), inventario).Ejecuta();
     paso(10);

@@ -308,6 +308,8 @@ void TfrmInventario::AgregaArticulo()
   CompletaLinea(l);
 
   // 6. The row first, the later rows moved down with it in one transaction.
+  if (!ConteoSigueAbierto())
+    return;
   {
     db::TTransaccion tr(conn);
     if (pos < ArticulosManager.Count())
@@ -339,8 +341,35 @@ void TfrmInventario::AgregaArticulo()
 
 // --- Quantities ------------------------------------------------------------------------------------
 
+// Whether the open count still takes lines: another workstation may have applied or deleted it
+// since this window opened it. When it does not, the window says so, lets its lines go and shows
+// the list of counts, so that nothing is written into a closed count.
+bool TfrmInventario::ConteoSigueAbierto()
+{
+  const QVariant aplicado = db::TSql(Conexion(), QStringLiteral("SELECT COALESCE(aplicado, 'N') FROM inventario "
+                                                                "WHERE clave = :clave"))
+                                .p(QStringLiteral("clave"), ClaveAbierta)
+                                .Escalar();
+  QString m;
+  if (!aplicado.isValid())
+    m = QStringLiteral("El inventario ya no existe: otra estación lo eliminó.");
+  else if (aplicado.toString().trimmed() == QLatin1String("S"))
+    m = QStringLiteral("El inventario ya fue aplicado a las existencias en otra estación; no se le agregan ni "
+                       "cambian artículos.");
+  else
+    return true;
+  synlog::Log(synlog::sllWarning, m);
+  OlvidaConteo();
+  CargaInventarios();
+  btnInventariosClick();
+  ui::MessageBox(m, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  return false;
+}
+
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
+  if (!ConteoSigueAbierto())
+    return;   // l went with the count's lines
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
@@ -359,9 +388,26 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 
 bool TfrmInventario::RechazaAplicado(int CveArticulo)
 {
-  const TGroup* g = GrupoDe(CveArticulo);
-  if (!g || !g->Stored)
-    return false;
+  TGroup* g = GrupoDe(CveArticulo);
+  if (!g || !g->Stored) {
+    // Another workstation's pass may have applied the article since this window read the
+    // count: its stored row says so, and the window's lines of it follow.
+    if (ClaveAbierta == 0 || !db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                                                  "WHERE inventario = :inventario AND articulo = :articulo "
+                                                                  "AND stored = 1"))
+                                  .p(QStringLiteral("inventario"), ClaveAbierta)
+                                  .p(QStringLiteral("articulo"), CveArticulo)
+                                  .Escalar()
+                                  .isValid())
+      return false;
+    if (g) {
+      g->Stored = true;
+      for (int j = 0; j < g->Count(); ++j)
+        g->Items(j)->Stored = 1;
+      InvalidaGrupo(g);
+    }
+    CveItems.insert(CveArticulo);
+  }
   ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
                  QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   return true;
@@ -463,15 +509,22 @@ void TfrmInventario::btnDeleteAllClick()
 {
   if (bCargando || ClaveAbierta == 0)
     return;
-  // Lines already applied to the stock stay with their count.
-  for (int i = 0; i < GroupsManager.Count(); ++i)
-    if (GroupsManager.Items(i)->Stored) {
-      ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
-                                    "eliminar todos."),
-                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-      CodigoFoco();
-      return;
-    }
+  // Lines already applied to the stock stay with their count, also those another workstation's
+  // pass applied since this window read the count.
+  bool aplicados = db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                                       "WHERE inventario = :inventario AND stored = 1"))
+                       .p(QStringLiteral("inventario"), ClaveAbierta)
+                       .Escalar()
+                       .isValid();
+  for (int i = 0; i < GroupsManager.Count() && !aplicados; ++i)
+    aplicados = GroupsManager.Items(i)->Stored;
+  if (aplicados) {
+    ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
+                                  "eliminar todos."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
   if (ui::MessageBox(QStringLiteral("¿Desea eliminar todos los articulos de la lista?"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
@@ -500,6 +553,8 @@ void TfrmInventario::GuardaRenglones()
   if (ClaveAbierta == 0)
     return;
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmInventario.GuardaRenglones"));
+  if (!ConteoSigueAbierto())
+    return;
   db::TZConnection& conn = Conexion();
   std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
   db::TTransaccion tr(conn);

@@ -229,6 +229,14 @@ void TfrmCuentas::Error(const QString& texto, QWidget* foco) {
   if (foco) foco->setFocus();
 }
 
+void TfrmCuentas::CuentaEliminada() {
+  synlog::Log(synlog::sllWarning, kCuentaEliminada);
+  btnCancelarClick();
+  CargaLista();
+  EstableceModo();
+  Error(kCuentaEliminada);
+}
+
 QVariant TfrmCuentas::ClaveDefault() const {
   return db::TSql(Base(), QStringLiteral("SELECT clave FROM cuentas WHERE nombre = 'DEFAULT'")).Escalar();
 }
@@ -279,16 +287,22 @@ void TfrmCuentas::btnGuardarClick() {
       return;
     }
   }
+  bool existe = true;
   {
     db::TTransaccion tr(Base());
     if (sModo == kInsertar)
       db::TSql(Base(), QStringLiteral("INSERT INTO cuentas (nombre, Saldo) VALUES (:n, 0)")).p(QStringLiteral("n"), nombre).Ejecuta();
     else
-      db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
-          .p(QStringLiteral("n"), nombre)
-          .p(QStringLiteral("clave"), iClave)
-          .Ejecuta();
-    tr.Commit();
+      existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
+                   .p(QStringLiteral("n"), nombre)
+                   .p(QStringLiteral("clave"), iClave)
+                   .Ejecuta() > 0;
+    if (existe) tr.Commit();
+  }
+  // Deleted meanwhile at another workstation: nothing to rename.
+  if (!existe) {
+    CuentaEliminada();
+    return;
   }
   btnCancelarClick();
   CargaLista();
@@ -337,20 +351,29 @@ void TfrmCuentas::btnDepositarClick() {
   const money::Currency importe = *dlg.Importe();
   if (importe <= money::Currency()) return;
   QDateTime ahora = QDateTime::currentDateTime();
+  bool existe = false;
   {
     db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE cuentas SET Saldo = Saldo + :importe WHERE clave = :clave"))
-        .c(QStringLiteral("importe"), importe)
-        .p(QStringLiteral("clave"), clave)
-        .Ejecuta();
-    db::TSql(Base(), QStringLiteral("INSERT INTO CuentasDet (TipoMovimiento, Cuenta, Venta, Fecha, Hora, Importe) "
-                                    "VALUES (1, :clave, NULL, :fecha, :hora, :importe)"))
-        .p(QStringLiteral("clave"), clave)
-        .p(QStringLiteral("fecha"), ahora.date())
-        .p(QStringLiteral("hora"), QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()))
-        .c(QStringLiteral("importe"), importe)
-        .Ejecuta();
-    tr.Commit();
+    existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET Saldo = Saldo + :importe WHERE clave = :clave"))
+                 .c(QStringLiteral("importe"), importe)
+                 .p(QStringLiteral("clave"), clave)
+                 .Ejecuta() > 0;
+    // Deleted meanwhile at another workstation: the deposit has no balance to go to, and the
+    // guard rolls back.
+    if (existe) {
+      db::TSql(Base(), QStringLiteral("INSERT INTO CuentasDet (TipoMovimiento, Cuenta, Venta, Fecha, Hora, Importe) "
+                                      "VALUES (1, :clave, NULL, :fecha, :hora, :importe)"))
+          .p(QStringLiteral("clave"), clave)
+          .p(QStringLiteral("fecha"), ahora.date())
+          .p(QStringLiteral("hora"), QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second()))
+          .c(QStringLiteral("importe"), importe)
+          .Ejecuta();
+      tr.Commit();
+    }
+  }
+  if (!existe) {
+    CuentaEliminada();
+    return;
   }
   CargaLista();
   EstableceModo();

@@ -56,6 +56,8 @@ inline const QString kModificarDefault = QStringLiteral("No se puede Modificar l
 inline const QString kEliminarDefault = QStringLiteral("No se puede Eliminar la cuenta DEFAULT.");
 inline const QString kSinDefault = QStringLiteral("No existe la cuenta DEFAULT.");
 inline const QString kEliminar = QStringLiteral("Se eliminará la cuenta seleccionada");
+// The account of the command was deleted (at another workstation) after the list was read.
+inline const QString kCuentaEliminada = QStringLiteral("La cuenta ya no existe: se eliminó en otra estación.");
 // A command that needs a row of the list without one focused.
 inline const QString kSeleccionaCuenta = QStringLiteral("Seleccione una cuenta");
 
@@ -108,6 +110,8 @@ private:
   const CuentasTypes::TCuentasItem* Actual(bool avisa) const;
   QVariant ClaveDefault() const;
   void Error(const QString& texto, QWidget* foco = nullptr);
+  // The account of the command is gone: says so and shows the accounts as they are.
+  void CuentaEliminada();
 
   QString sModo;
   int iClave = 0;

@@ -150,7 +150,10 @@ public:
   // Appends copies of the stored purchase's lines (quantities, costs, discounts,
   // warehouses; warehouse 0 takes the screen's), each written to the open rows first. The
   // caller refreshes the grid, totals and counters. False when no line was copied.
-  bool RecuperaFromCompraAnterior(int iClaveCompra);
+  // ComoSeGuardo: the lines of the stored purchase being modified keep the base units per unit
+  // their save moved (the box size then), so that saving the purchase again moves the same
+  // goods; a copy for a new purchase takes the box sizes of today.
+  bool RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo = false);
 
   // --- Save and cancellation (ComprasGuardar.cpp) ----------------------------------------
   // F10: checks, payment (or the adjustment question), the save in one transaction, then

@@ -111,7 +111,7 @@ void TfrmCompras::mnuDocumentoClick()
     MuestraEncabezado();
     // The copied lines are written to the open rows as a modification of the stored purchase.
     CurrentCompra->IsModify = true;
-    if (!RecuperaFromCompraAnterior(guardada)) {
+    if (!RecuperaFromCompraAnterior(guardada, true)) {
       CurrentCompra->IsModify = false;
       CurrentCompra->Clave = 0;
     }

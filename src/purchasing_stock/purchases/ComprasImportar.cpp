@@ -74,7 +74,7 @@ void TfrmCompras::mnuImportarFromCompraAnteriorClick()
   CodigoFoco();
 }
 
-bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
+bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo)
 {
   synlog::Log(synlog::sllInfo,
               QStringLiteral("function TfrmCompras.RecuperaFromCompraAnterior(iClaveCompra: Integer): boolean;"));
@@ -90,7 +90,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
                          "a.desc_corta, c.cantidad, c.cantidad_cnt,\n"
                          "c.unidad, u.nombre as NombreUnidad, c.costo, c.descuento,\n"
                          "a.tipo, c.iva, c.ieps, c.orden, c.almacen,\n"
-                         "a.precio_x_porcentaje, a.porcentaje_precio\n"
+                         "a.precio_x_porcentaje, a.porcentaje_precio, c.FactorExistencia\n"
                          "FROM comprasdet c\n"
                          "LEFT JOIN articulos a ON c.articulo = a.clave\n"
                          "LEFT JOIN unidades u ON u.clave = c.unidad\n"
@@ -132,6 +132,12 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra)
         factor = Dinero(qe, "cantidad_base");
         unidadBase = Entero(qe, "unidad_base");
       }
+    }
+    // The purchase being modified: what its save moved per unit, whatever the box holds now.
+    if (ComoSeGuardo) {
+      const Currency guardado = Dinero(q, "FactorExistencia");
+      if (guardado > Currency())
+        factor = guardado;
     }
 
     // The selling price in the stored unit; none gives 0.

@@ -15,6 +15,7 @@
 
 #include "core/dialogs/InvProgress.h"
 #include "core/dm.h"
+#include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/Cp1252.h"
@@ -43,6 +44,10 @@ const QString kTitulo = QStringLiteral("Importar de Transferencia");
 const QString kEntrada = QStringLiteral("Transferencias.json");
 
 using dm::Conexion;
+
+// Characters of an article code (codigos.codigo) and of a unit name (unidades.nombre).
+constexpr int kLargoCodigoTransferencia = 20;
+constexpr int kLargoNombreUnidad = 30;
 
 // The largest list of articles read: far beyond any branch's transfer (some hundred bytes an
 // article), far below what would exhaust the register's memory.
@@ -240,9 +245,16 @@ void TfrmCompras::mnuImportTransferenciaClick()
         break;
       }
 
-      const QVariant claveUnidad = db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
-                                       .p(QStringLiteral("unidad"), unidad)
-                                       .Escalar();
+      // A code or unit name longer than its column names nothing stored: the code is one of
+      // no article of ours, the unit no unit (the engine would refuse either as a parameter).
+      if (!rezFunc::CabeEnColumna(codigo, kLargoCodigoTransferencia))
+        continue;
+      const bool unidadCabe = rezFunc::CabeEnColumna(unidad, kLargoNombreUnidad);
+      const QVariant claveUnidad =
+          unidadCabe ? db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
+                           .p(QStringLiteral("unidad"), unidad)
+                           .Escalar()
+                     : QVariant();
       const int cveUnidad = claveUnidad.isValid() ? claveUnidad.toInt() : 0;
 
       db::TSql art(conn, QStringLiteral("SELECT c.articulo, a.Unidade FROM codigos c "
@@ -256,12 +268,13 @@ void TfrmCompras::mnuImportTransferenciaClick()
       const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
 
       const QVariant equivalencia =
-          db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
-                                        "LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
-                                        "WHERE u.nombre = :unidad AND e.articulo = :articulo"))
-              .p(QStringLiteral("unidad"), unidad)
-              .p(QStringLiteral("articulo"), articulo)
-              .Escalar();
+          unidadCabe ? db::TSql(conn, QStringLiteral("SELECT e.codigo FROM equivalencias e "
+                                                     "LEFT JOIN unidades u ON (u.clave = e.unidad_equi) "
+                                                     "WHERE u.nombre = :unidad AND e.articulo = :articulo"))
+                           .p(QStringLiteral("unidad"), unidad)
+                           .p(QStringLiteral("articulo"), articulo)
+                           .Escalar()
+                     : QVariant();
       TTransferData d;
       if (equivalencia.isValid() && !equivalencia.toString().trimmed().isEmpty()) {
         d.Codigo = equivalencia.toString().trimmed();

@@ -589,6 +589,70 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
   }
 
+  // The same when another workstation applied the article: this window, which still shows it
+  // unapplied, takes no new quantity, line or removal for it, and the count closes with the
+  // stock at what was counted.
+  void grupoAplicadoEnOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("mensaje");
+    const QString aplicado = QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este inventario; "
+                                            "no se puede cambiar.");
+    QTest::newRow("F7") << "F7" << aplicado;
+    QTest::newRow("línea nueva") << "linea" << aplicado;
+    QTest::newRow("eliminar") << "eliminar" << aplicado;
+    QTest::newRow("eliminar todos") << "todos"
+                                    << QStringLiteral("Error: El inventario ya tiene artículos aplicados a las "
+                                                      "existencias; no se pueden eliminar todos.");
+  }
+  void grupoAplicadoEnOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    {
+      auto otra = testenv::AbreConteos();
+      testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+      aplica(*otra);
+    }
+    QVERIFY(!frm->GrupoDe(a[0])->Stored);
+    const QStringList filas = testenv::FilasConteo(inv);
+    DialogTester::clear();
+    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
+    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+    if (cambio == QLatin1String("F7")) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        dlg.txtCantidad->selectAll();
+        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
+        dlg.btnAceptar->click();
+      });
+      frm->btnCantidadClick();
+    } else if (cambio == QLatin1String("linea")) {
+      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
+    } else if (cambio == QLatin1String("todos")) {
+      frm->btnDeleteAllClick();
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    }
+    const QStringList mensajes = testenv::textos();
+    DialogTester::clear();
+    QCOMPARE(mensajes, QStringList{mensaje});
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    aplica(*frm);
+    aplica(*frm);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), QStringLiteral("5.0000"));
+  }
+
   // A stale screen never doubles a line: another workstation removed an earlier line (B moved
   // up a place), this one changes B: B keeps one row, with the new quantity.
   void pantallaViejaNoDuplica()
@@ -657,6 +721,107 @@ private Q_SLOTS:
                                   "JOIN HistorialExistencia h ON (h.clave = d.historial) "
                                   "WHERE h.evento = 11 AND d.modulo <> 1")),
              QStringLiteral("%1:7 %1:7 %2:3 %2:5").arg(a[0]).arg(a[1]));
+  }
+
+  // Another workstation changed the count's pending lines after this window read them (added
+  // one, removed one, typed a new quantity): the apply writes nothing, shows the lines as they
+  // are stored now, and applying again brings every article to what is stored as counted.
+  void lineasDeOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("finalB");   // B's stock once the count is closed
+    QTest::newRow("agregada") << "agregada" << "5.0000";
+    QTest::newRow("quitada") << "quitada" << "4.0000";
+    QTest::newRow("cantidad") << "cantidad" << "6.0000";
+  }
+  void lineasDeOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(QString, finalB);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    if (cambio != QLatin1String("agregada"))
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    if (cambio == QLatin1String("agregada")) {
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    } else if (cambio == QLatin1String("quitada")) {
+      frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(1);
+      frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(1, Inventario::clCodigo));
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnDeleteClick();
+    } else {
+      frm->FijaCantidad(frm->ArticulosManager.Items(1), money::Currency(6));
+    }
+    const QString antes = estado(inv);
+    DialogTester::clear();
+    aplica(*otra);
+    const QStringList mensajes = testenv::textos();
+    QCOMPARE(mensajes.size(), 2);
+    QVERIFY2(mensajes.at(1).startsWith(QStringLiteral("Afectar existencias: Otra estación agregó, quitó o cambió")),
+             qPrintable(mensajes.at(1)));
+    QCOMPARE(estado(inv), antes);
+    QCOMPARE(otra->ArticulosManager.Count(), cambio == QLatin1String("quitada") ? 1 : 2);
+    DialogTester::clear();
+    aplica(*otra);
+    if (cambio != QLatin1String("quitada"))
+      aplica(*otra);
+    QCOMPARE(testenv::textos().last(), kTerminado);
+    QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), finalB);
+  }
+
+  // A count another workstation applied (closed) takes no more lines or quantities from a
+  // window that still shows it: the window says so and goes back to the list, and the closed
+  // count keeps no pending row.
+  void conteoCerradoEnOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("eliminado");   // deleted rather than applied
+    QTest::newRow("código") << "codigo" << false;
+    QTest::newRow("cantidad") << "cantidad" << false;
+    QTest::newRow("guardar") << "guardar" << false;
+    QTest::newRow("código, eliminado") << "codigo" << true;
+  }
+  void conteoCerradoEnOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, eliminado);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    if (eliminado) {
+      db::TSql(conn(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+      db::TSql(conn(), QStringLiteral("DELETE FROM inventario WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+    } else {
+      auto otra = testenv::AbreConteos();
+      testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+      aplica(*otra);
+      QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
+    }
+    DialogTester::clear();
+    if (cambio == QLatin1String("codigo"))
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    else if (cambio == QLatin1String("cantidad"))
+      frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
+    else
+      frm->btnSaveClick();
+    QCOMPARE(testenv::textos(),
+             QStringList{eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
+                                   : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
+                                                    "estación; no se le agregan ni cambian artículos.")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(frm->ClaveAbierta, 0);
+    QCOMPARE(frm->ArticulosManager.Count(), 0);
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
   }
 
   // The apply moves the stock under the row's lock: a register selling A while the apply runs

@@ -240,6 +240,33 @@ private Q_SLOTS:
     QCOMPARE(movimientos(agua), QStringLiteral("0:"));
   }
 
+  // An account another workstation deleted after the list was read takes no deposit and no new
+  // name: the window says so, writes nothing and lists the accounts as they are.
+  void cuentaEliminadaEnOtraEstacion_data() {
+    QTest::addColumn<bool>("deposito");
+    QTest::newRow("depósito") << true;
+    QTest::newRow("nuevo nombre") << false;
+  }
+  void cuentaEliminadaEnOtraEstacion() {
+    QFETCH(bool, deposito);
+    const int agua = cuenta(QStringLiteral("AGUA"), QStringLiteral("10"));
+    abre();
+    QVERIFY(w_->SeleccionaCuenta(QStringLiteral("AGUA")));
+    if (deposito) {
+      importe(QStringLiteral("150.5"));
+    } else {
+      w_->btnModificar->click();
+      escribeNombre(QStringLiteral("GAS"));
+    }
+    ejecuta(QStringLiteral("DELETE FROM cuentas WHERE clave = %1").arg(agua));
+    (deposito ? w_->btnDepositar : w_->btnGuardar)->click();
+    QCOMPARE(mensajes(), QStringList{Cuentas::kCuentaEliminada});
+    QCOMPARE(movimientos(agua), QStringLiteral("0:"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(TRIM(nombre), ',') FROM (SELECT nombre FROM cuentas ORDER BY nombre)")),
+             QStringLiteral("DEFAULT"));
+    QCOMPARE(int(w_->Lista().size()), 1);
+  }
+
   // Without a focused row (or with no account at all) a deposit says so and writes nothing.
   void sinFila_data() {
     QTest::addColumn<bool>("vacia");

@@ -382,6 +382,27 @@ private slots:
     QVERIFY(!frm().CurrentCompra->IsModify);
   }
 
+  // The boxes of a stored purchase held 12 pieces; the box now holds 10. Opening the purchase to
+  // modify it and saving it as it was changes no stock: the goods received are the same, and
+  // the cancelled purchase takes back what it brought in.
+  void modificacionConCajaCambiada()
+  {
+    abre();
+    const Currency antes = existencia();
+    const int compra = compraGuardada();
+    QCOMPARE(existencia(), antes + Currency(24));
+    db::TSql(conn(), QStringLiteral("UPDATE equivalencias SET cantidad_base = 10 WHERE articulo = :a"))
+        .p(QStringLiteral("a"), pieza_)
+        .Ejecuta();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->GetItem(0)->CantidadEqui, Currency(12));
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QVERIFY(nueva > compra);
+    QCOMPARE(existencia(), antes + Currency(24));
+  }
+
   // A modification is found again after the screen was closed and opened: the same stored
   // purchase, its capture moment, and the save replaces it.
   void modificacionTrasCerrarLaPantalla()

@@ -114,6 +114,15 @@ private slots:
                                   << "[" + elemento("NO-EXISTE", "PIEZA", "1", "1") + "," +
                                          elemento("PC-2", "PIEZA", "1", "5") + "]"
                                   << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString() << 0;
+    // A code or unit name longer than any stored one names nothing of ours: the code is
+    // skipped like any unknown code, the unit leaves the line in the base unit with error 1.
+    QTest::newRow("código más largo que los códigos") << "Transferencias.json"
+                                                     << "[" + elemento("7501234567890123456789012", "PIEZA", "1", "1") + "," +
+                                                            elemento("PC-2", "PIEZA", "1", "5") + "]"
+                                                     << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString() << 0;
+    QTest::newRow("unidad más larga que los nombres") << "Transferencias.json"
+                                                     << "[" + elemento("PC-1", "UNIDAD DE NOMBRE MAS LARGO QUE TREINTA", "1.5", "3") + "]"
+                                                     << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString() << 0;
     QTest::newRow("lista vacía") << "Transferencias.json" << "[]" << QStringList() << QString() << 0;
     QTest::newRow("sin Transferencias.json") << "transferencias.json" << "[]" << QStringList()
                                              << "Importar de Transferencia: El archivo no contiene la lista "
