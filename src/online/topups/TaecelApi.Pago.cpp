@@ -38,10 +38,17 @@ QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), 
 
 Currency RedondeaComision(Currency Importe) { return rezFunc::RedondeaAMedio(Importe); }
 
+void ImprimeTicketRecarga(const QString& TransId) {
+  const ImpresionComun::TResultado r = Reportes::PrintRecargaTicket(TransId);
+  // A missing template was reported by the printout; any other failure (also a template
+  // that cannot be read or prepared for this database) is told here.
+  if (r != ImpresionComun::TResultado::Hecho && r != ImpresionComun::TResultado::SinPlantilla)
+    ui::MessageBox(QStringLiteral("No se pudo imprimir el ticket de la recarga (TransID %1).").arg(TransId),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
 std::function<void(const QString&)>& TfrmTaecelPago::ImprimeTicket() {
-  static std::function<void(const QString&)> imprime = [](const QString& TransId) {
-    Reportes::PrintRecargaTicket(TransId);
-  };
+  static std::function<void(const QString&)> imprime = ImprimeTicketRecarga;
   return imprime;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Modulos.h"
 #include "core/dm.h"
 #include "online/topups/TaecelApi.Request.h"
+#include "online/topups/TaecelApi.Pago.h"
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
@@ -190,7 +191,7 @@ void TfrmTaecelConsulta::btnLimpiarClick() {
 }
 
 void TfrmTaecelConsulta::btnReimprimirClick() {
-  if (const TConsultaItem* i = Enfocado()) Reportes::PrintRecargaTicket(i->TransID);
+  if (const TConsultaItem* i = Enfocado()) TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
 }
 
 void Registra(Modulos::TRegistro& registro) {

@@ -15,10 +15,13 @@
 #include "online/topups/TaecelApi.Request.h"
 #include "online/topups/TaecelConsulta.h"
 #include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -176,6 +179,27 @@ private Q_SLOTS:
     testenv::clicFila(w.lstVentas, 1, 2);
     w.btnReimprimir->click();
     QCOMPARE(testenv::TextosImpresos(impresora.sink()), QStringList{"RECARGA T2"});
+  }
+
+  // A ticket that cannot be printed (its template cannot be read) is told.
+  void reimprimirQueFalla() {
+    QVERIFY(QDir().mkpath(folder_->file("Reportes")));
+    QFile rota(folder_->file("Reportes/RecargaRota.fr3"));
+    QVERIFY(rota.open(QIODevice::WriteOnly));
+    rota.write("esto no es una plantilla");
+    rota.close();
+    testenv::PonIni("Reportes", "DirReportes", "");
+    testenv::PonIni("Reportes", "RecargaTelefonica", "RecargaRota.fr3");
+    fakes::PrinterSinkScope impresora;
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.btnBuscar->click();
+    testenv::clicFila(w.lstVentas, 1, 2);
+    ui::DialogTester::clear();
+    w.btnReimprimir->click();
+    QVERIFY(impresora.sink().jobs().isEmpty());
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: No se pudo imprimir el ticket de la recarga (TransID T2)."});
   }
 
   // Opening the window asks the service about the pending top-up; the menu opens it as a tab.
