@@ -1,6 +1,7 @@
 #include "online/topups/TaecelConsulta.h"
 
 #include "cash_reports/documents/Reportes.h"
+#include "core/rezFunc.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
 #include "online/topups/TaecelApi.Request.h"
@@ -108,7 +109,7 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   connect(chkEstatus, &QCheckBox::toggled, this, [this](bool on) {
     if (on && cmbEstatus->currentIndex() < 0) cmbEstatus->setCurrentIndex(0);
   });
-  connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnBuscarClick);
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnSeleccionar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
   connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
   connect(btnLimpiar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnLimpiarClick);
@@ -139,10 +140,10 @@ void TfrmTaecelConsulta::btnBuscarClick() {
   // Pending top-ups have no service date yet: their local time stands in.
   TaecelConsultasComun::TFiltros f(QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, "
                                                   "Folio, Status, Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n"));
-  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"));
-  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"));
-  f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"));
-  f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"));
+  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"), 50);
+  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"), 50);
+  f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"), 100);
+  f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"), 30);
   if (chkFecha->isChecked()) {
     // The whole end day, its last minute included.
     f.Sql += QStringLiteral("AND COALESCE(Fecha, FechaLocal) >= :ini AND COALESCE(Fecha, FechaLocal) < :fin\n");

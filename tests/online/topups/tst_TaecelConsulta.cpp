@@ -100,6 +100,11 @@ private Q_SLOTS:
     QTest::newRow("status pendiente") << "" << "" << "" << "" << "PENDIENTE" << "" << QStringList{"T4"};
     QTest::newRow("reference with a quote") << "" << "" << "" << "" << "" << "REF'1" << QStringList{"T3"};
     QTest::newRow("reference and date") << "2026-03-01" << "2026-03-01" << "" << "" << "" << "5522222222" << QStringList();
+    // Texts longer than their columns equal nothing stored there: an empty list, no error.
+    QTest::newRow("reference longer than its column") << "" << "" << "" << "" << "" << QString(60, QLatin1Char('5'))
+                                                      << QStringList();
+    QTest::newRow("carrier longer than its column") << "" << "" << "" << QString(120, QLatin1Char('C')) << "" << ""
+                                                    << QStringList();
   }
   void filtros() {
     QFETCH(QString, desde);
