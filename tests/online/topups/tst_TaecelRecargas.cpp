@@ -655,7 +655,33 @@ private Q_SLOTS:
     QVERIFY(!p.isVisible());
   }
 
-  // --- The whole road, per reply script --------------------------------------------------
+  // The database lost while the payment of a made top-up is taken: the error is told and the
+  // dialog stays open with its top-up; once the database is back the payment goes through.
+  void pagoSinBaseDeDatos() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-11")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-11", "Exitosa")}});
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    p.Producto = "TEL050";
+    p.BolsaId = 1;
+    p.Referencia = "5512345678";
+    testenv::muestra(&p);
+    p.btnAplicar->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QVERIFY(p.Success);
+    DialogTester::clear();
+    conn().Disconnect();
+    paga(p, {"EFECTIVO", "50"});
+    conn().Connect();
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY(p.isVisible());
+    QCOMPARE(p.PagosManager.Count(), 0);
+    paga(p, {"EFECTIVO", "50"});
+    QVERIFY(!p.isVisible());
+    QCOMPARE(p.PagosManager.Count(), 1);
+  }
+
+  // --- The whole road, per reply script --------------------------------------------------  // --- The whole road, per reply script --------------------------------------------------
 
   void guiones_data() {
     QTest::addColumn<QList<RespuestaTaecel>>("request");
