@@ -110,10 +110,11 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
     if (on && cmbEstatus->currentIndex() < 0) cmbEstatus->setCurrentIndex(0);
   });
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
-  connect(btnSeleccionar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
-  connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
+  auto selecciona = [this] { rezFunc::ProtegeAccion([this] { btnSeleccionarClick(); }); };
+  connect(btnSeleccionar, &QPushButton::clicked, this, selecciona);
+  connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, selecciona);
   connect(btnLimpiar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnLimpiarClick);
-  connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnReimprimirClick);
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });
 
   dtInicio->setDate(QDate::currentDate());
   dtFinal->setDate(QDate::currentDate());

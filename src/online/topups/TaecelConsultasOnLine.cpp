@@ -126,7 +126,7 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   vb->addWidget(lstVentas);
   // A reply this window cannot read or store ends in the application's error box.
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
-  connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnReimprimirClick);
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });
 
   dtInicio->setDate(QDate::currentDate());
   // Each service kind keeps its key: that is what the service is asked for.

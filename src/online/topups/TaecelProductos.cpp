@@ -74,7 +74,7 @@ TfrmTaecelProductos::TfrmTaecelProductos(QWidget* parent) : QWidget(parent) {
   Criterio(chkCategoria, {cmbCategoria}, cmbCategoria);
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnMultiSelect, &QPushButton::clicked, this, &TfrmTaecelProductos::btnMultiSelectClick);
-  connect(btnComision, &QPushButton::clicked, this, &TfrmTaecelProductos::btnComisionClick);
+  connect(btnComision, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnComisionClick(); }); });
 
   TaecelConsultasComun::Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
   TaecelConsultasComun::Llena(cmbCategoria, QStringLiteral("SELECT nombre FROM TaecelCategorias"));

@@ -172,6 +172,14 @@ private Q_SLOTS:
     QCOMPARE(w.pgcPrincipal->currentIndex(), 1);
     QCOMPARE(testenv::columna(w.lstTipoPago, 0), (QStringList{"1,234.50", "0.25"}));
     QCOMPARE(testenv::columna(w.lstTipoPago, 1), (QStringList{efectivo, efectivo}));
+
+    // The database lost: each button tells it, nothing escapes.
+    ui::DialogTester::clear();
+    conn().Disconnect();
+    w.btnSeleccionar->click();
+    w.btnBuscar->click();
+    conn().Connect();
+    QCOMPARE(testenv::mensajes().size(), 2);
   }
 
   void reimprimir() {
