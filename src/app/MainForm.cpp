@@ -9,6 +9,7 @@
 #include "core/data/BaseDato.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/devices/ComPort.h"
+#include "core/devices/LectorSerial.h"
 #include "core/dialogs/EntradaEfectivo.h"
 #include "core/data/FixedConnPool.h"
 #include "core/controls/JNKFormTabControl.h"
@@ -581,6 +582,7 @@ void TfrmMainForm::CargaConfiguracion()
   EnableBascula = ini.ReadBool(QStringLiteral("REZ"), QStringLiteral("Bascula"), false);
   if (EnableBascula)
     AbreBascula();
+  AbreLectorSerial();
 
   if (ini.ReadBool(QStringLiteral("Config"), QStringLiteral("CaducidadMonederoElectronico"), false)) {
     const QDateTime ultima = ini.ReadDateTime(QStringLiteral("Config"), QStringLiteral("FechaResetMonedero"),
@@ -602,6 +604,17 @@ void TfrmMainForm::AbreBascula()
   if (rezConsts::oBascula)
     activa = BasculaUnit::AbreBascula(*rezConsts::oBascula);
   lblBascula->setText(BasculaUnit::TextoEstadoBascula(activa));
+}
+
+void TfrmMainForm::AbreLectorSerial()
+{
+  if (FLectorSerial)
+    FLectorSerial->Close();
+  if (!LectorSerial::LectorSerialActivo())
+    return;
+  if (!FLectorSerial)
+    FLectorSerial = std::make_unique<LectorSerial::TLectorSerial>();
+  LectorSerial::AbreLectorSerial(*FLectorSerial);
 }
 
 void TfrmMainForm::CargaLogo()
@@ -930,6 +943,8 @@ void TfrmMainForm::mnuConfigClick()
     return;
   if (rezConsts::oBascula)
     BasculaUnit::SuspendeBascula(*rezConsts::oBascula);
+  if (FLectorSerial)
+    FLectorSerial->Close();
 
   {
     Config::TfrmConfig dlg(this);
@@ -946,6 +961,7 @@ void TfrmMainForm::mnuConfigClick()
     AbreBascula();
   else
     lblBascula->setText(BasculaUnit::TextoEstadoBascula(false));
+  AbreLectorSerial();
 
   rezConsts::bImagenesProductos = LeeImagenesProductos();
 }

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -29,6 +30,9 @@ class QStatusBar;
 
 namespace Mensajes {
 class TMensaje;
+}
+namespace LectorSerial {
+class TLectorSerial;
 }
 
 namespace MainForm {
@@ -269,6 +273,10 @@ private:
   bool CierraVentana(QWidget* ventana, bool cerrarTouch);
   void ActualizaLogo();
   void AbreBascula();
+  // The serial barcode reader ([REZ] LectorSerial): opened with the settings, closed around
+  // the settings window.
+  void AbreLectorSerial();
+  std::unique_ptr<LectorSerial::TLectorSerial> FLectorSerial;
 
   Modulos::TRegistro FRegistro;
   bool FPrimeraVez = true;

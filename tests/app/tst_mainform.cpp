@@ -10,11 +10,13 @@
 #include "app/Programa.h"
 #include "core/startup/Skins.h"
 #include "core/VentanaAlojada.h"
+#include "core/devices/ComPort.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "fakes/SerialLink.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
@@ -791,6 +793,46 @@ private Q_SLOTS:
     QVERIFY(f->EnableBascula);
     QCOMPARE(f->lblBascula->text(), QStringLiteral("Báscula Inactiva"));
     QCOMPARE(ui::DialogTester::last().text, QStringLiteral("No se pudo abrir el puerto de la Báscula."));
+  }
+
+  // With the serial reader on, the main window opens its port: a code read there is typed
+  // into the focused field. Around the settings window the port is closed (and given back).
+  void lectorSerial()
+  {
+    fakes::SerialLink cable;
+    QVERIFY(cable.isReady());
+    fakes::FakeScale lector(cable.deviceEnd());
+    QVERIFY(lector.isOpen());
+    Entorno e;
+    e.ini().WriteBool(QStringLiteral("REZ"), QStringLiteral("LectorSerial"), true);
+    e.ini().WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), cable.programEnd());
+    TfrmMainForm* f = e.muestra();
+    QWidget ventana;
+    auto* codigo = new QLineEdit(&ventana);
+    ventana.show();
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    codigo->setFocus();
+    lector.write("7501234567890\r");
+    QTRY_COMPARE(codigo->text(), QStringLiteral("7501234567890"));
+
+    // While the settings window is open the port is free; afterwards the reader works again.
+    bool libre = false;
+    ui::DialogTester::queueModalResult([&](QDialog&) -> int {
+      ComPort::TjnkComport otro;
+      otro.Port = cable.programEnd();
+      libre = otro.Open();
+      otro.Close();
+      return int(QDialog::Rejected);
+    });
+    f->mnuConfig->trigger();
+    QVERIFY(libre);
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    codigo->clear();
+    codigo->setFocus();
+    lector.write("111\r");
+    QTRY_COMPARE(codigo->text(), QStringLiteral("111"));
   }
 
   void reportarCompraSinServicio()

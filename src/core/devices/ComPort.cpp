@@ -559,6 +559,9 @@ void TjnkComport::DoReceive(quint32 CharsReceived)
       const QByteArray line = RxBuf.left(at + FTerminator.size());
       RxBuf.remove(0, line.size());
       callBack(line);
+    } else if (RxBuf.size() > kMaximoEspera) {
+      // A device that never sends the terminator: only its latest bytes wait for one.
+      RxBuf.remove(0, RxBuf.size() - kMaximoEspera);
     }
     break;
   }

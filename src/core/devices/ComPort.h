@@ -124,7 +124,10 @@ private:
 
   std::shared_ptr<TCommThread> ComThread;
   bool FOpen = false;
+  // Received bytes waiting for the terminator (rmTERM); never more than kMaximoEspera of
+  // them when no terminator has come: a line of a scale or a code reader is far shorter.
   QByteArray RxBuf;
+  static constexpr qsizetype kMaximoEspera = 1024;
   QByteArray FTerminator = QByteArrayLiteral("\r\n");
 };
 

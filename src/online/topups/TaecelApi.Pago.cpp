@@ -38,10 +38,17 @@ QString Importe(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), 
 
 Currency RedondeaComision(Currency Importe) { return rezFunc::RedondeaAMedio(Importe); }
 
+void ImprimeTicketRecarga(const QString& TransId) {
+  const ImpresionComun::TResultado r = Reportes::PrintRecargaTicket(TransId);
+  // A missing template was reported by the printout; any other failure (also a template
+  // that cannot be read or prepared for this database) is told here.
+  if (r != ImpresionComun::TResultado::Hecho && r != ImpresionComun::TResultado::SinPlantilla)
+    ui::MessageBox(QStringLiteral("No se pudo imprimir el ticket de la recarga (TransID %1).").arg(TransId),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+}
+
 std::function<void(const QString&)>& TfrmTaecelPago::ImprimeTicket() {
-  static std::function<void(const QString&)> imprime = [](const QString& TransId) {
-    Reportes::PrintRecargaTicket(TransId);
-  };
+  static std::function<void(const QString&)> imprime = ImprimeTicketRecarga;
   return imprime;
 }
 
@@ -139,11 +146,12 @@ TfrmTaecelPago::TfrmTaecelPago(QWidget* owner) : QDialog(owner) {
   aplicar->setShortcutContext(Qt::WindowShortcut);
   addAction(aplicar);
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(aplicar, &QAction::triggered, this, &TfrmTaecelPago::btnAplicarClick);
-  connect(btnAplicar, &QPushButton::clicked, this, &TfrmTaecelPago::btnAplicarClick);
-  connect(btnAceptar, &QPushButton::clicked, this, &TfrmTaecelPago::btnAceptarClick);
+  // A failure (the database lost, say) is told and leaves the dialog as it was.
+  connect(aplicar, &QAction::triggered, this, [this] { rezFunc::ProtegeAccion([this] { btnAplicarClick(); }); });
+  connect(btnAplicar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnAplicarClick(); }); });
+  connect(btnAceptar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnAceptarClick(); }); });
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  connect(cmbTipo, &QComboBox::activated, this, [this](int) { cmbTipoSelect(); });
+  connect(cmbTipo, &QComboBox::activated, this, [this](int) { rezFunc::ProtegeAccion([this] { cmbTipoSelect(); }); });
 
   LeeConfiguracion();
   gbDinero->hide();
@@ -356,13 +364,16 @@ void TfrmTaecelPago::btnAceptarClick() {
   btnAceptar->setFocus();
   if (!ValidaPago()) return;
   const TPagoItem* tipo = FTipos.FocusedItem;
+  // What may fail is read before the line is added: a failure adds nothing.
+  const Currency importe = std::min(txtImporte->Valor(), rTotal);
+  const Currency comision = ComisionDeTipo(tipo->Clave, importe);
   TPagoItem* linea = PagosManager.Add();
   linea->Clave = tipo->Clave;
   linea->AbrirCajon = tipo->AbrirCajon;
   linea->Modo = tipo->Modo;
-  linea->Importe = std::min(txtImporte->Valor(), rTotal);
+  linea->Importe = importe;
   linea->Referencia = txtReferencia->text();
-  linea->Comision = ComisionDeTipo(linea->Clave, linea->Importe);
+  linea->Comision = comision;
   linea->Nombre = cmbTipo->currentText();
   // The commission charged is that of every line, each rounded.
   FComisionTotal = Currency();
@@ -433,7 +444,7 @@ void TfrmTaecelPago::FinRecarga() {
     ui::MessageBox(a.Texto, a.Caption.isEmpty() ? ui::ApplicationTitle() : a.Caption, a.Flags);
   if (!FSalida.ErrorEscapado.isEmpty())
     ui::MessageBox(FSalida.ErrorEscapado, ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
-  if (ResultRequest.Success && ImprimeTicket()) ImprimeTicket()(FSalida.transID);
+  if (ResultRequest.Success && ImprimeTicket()) rezFunc::ProtegeAccion([this] { ImprimeTicket()(FSalida.transID); });
   TaecelRequestManager.Assign(FSalida);
   pbProgreso->setRange(0, 1);
   pbProgreso->hide();
@@ -451,7 +462,7 @@ void TfrmTaecelPago::FinRecarga() {
   } else {
     btnAplicar->setText(QStringLiteral("Aplicar-F1"));
   }
-  if (Success && rezConsts::bIsAutoClose) btnAceptarClick();
+  if (Success && rezConsts::bIsAutoClose) rezFunc::ProtegeAccion([this] { btnAceptarClick(); });
   ResultRequest.Comision = FComisionTotal;
 }
 

@@ -127,4 +127,9 @@ private:
 // Rounds a commission to 0.50 steps as RedondeaAMedio does.
 money::Currency RedondeaComision(money::Currency Importe);
 
+// Prints the ticket of the top-up with that TransID (on the ticket printer); a ticket that
+// could not be printed is told ("No se pudo imprimir el ticket de la recarga ..."), a
+// missing template by the printout itself.
+void ImprimeTicketRecarga(const QString& TransId);
+
 } // namespace TaecelApi::Pago

@@ -113,6 +113,20 @@ std::unique_ptr<StatusTXN::TStatusResponseTXNClass> LeeRespuestaTolerante(const 
   return r;
 }
 
+// An accepted request (success true) whose other values do not all fit the message class:
+// the transID and the texts taken as text, so that the acceptance is followed to its outcome.
+std::unique_ptr<RequestTXN::TResponseTXNClass> LeeAceptacionTolerante(const QJsonObject& o) {
+  auto r = std::make_unique<RequestTXN::TResponseTXNClass>();
+  r->success = true;
+  r->message = TextoDe(Json::Valor(o, QStringLiteral("message")));
+  const QJsonValue error = Json::Valor(o, QStringLiteral("error"));
+  const double e = error.isDouble() ? error.toDouble() : TextoDe(error).trimmed().toDouble();
+  r->error = std::abs(e) < 2147483647.0 ? int(e) : 0;
+  const QJsonValue data = Json::Valor(o, QStringLiteral("data"));
+  if (data.isObject()) r->data->transID = TextoDe(Json::Valor(data.toObject(), QStringLiteral("transID")));
+  return r;
+}
+
 // The engine's answers for a key already stored (violation of PRIMARY or UNIQUE KEY
 // constraint; attempt to store duplicate value).
 constexpr long kLlaveRepetida = 335544665;
@@ -254,7 +268,15 @@ bool TTaecelRequestManager::sendRequestTXN(db::TZConnection& conexion) {
   const QString texto = QString::fromUtf8(r.Cuerpo);
   if (*success) {
     try {
-      ResponseTXN = RequestTXN::TResponseTXNClass::FromJsonString(texto);
+      try {
+        ResponseTXN = RequestTXN::TResponseTXNClass::FromJsonString(texto);
+      } catch (const Json::ETaecelJson& e) {
+        // The service said it took the request: whatever else the reply holds, its transID
+        // is asked about, never dropped (the top-up may be made).
+        synlog::Log(synlog::sllError, QStringLiteral("RequestTXN: ") + QString::fromUtf8(e.what()) + QStringLiteral(": ") +
+                                          Corta(texto, 1000));
+        ResponseTXN = LeeAceptacionTolerante(objeto);
+      }
       if (ResponseTXN->success && ResponseTXN->data->transID.trimmed().isEmpty())
         throw Json::ETaecelJson("Respuesta sin transID");
       if (ResponseTXN->success && ResponseTXN->data->transID.size() > kLargoTransID)

@@ -38,10 +38,22 @@ namespace {
 
 const QString kCaption = QStringLiteral("Descargar Catálogo de Productos");
 
-// A value of the reply that the table's column cannot hold.
+// A value of the reply that the table's column cannot hold (what it is, for the message).
 struct EValorCatalogo : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The widths of the catalogue's text columns: a name or description the service sends is
+// cut to them; a product code, which is sent back to the service, is never cut.
+constexpr int kLargoNombre = 50;        // TaecelBolsas, TaecelCategorias, TaecelComisionTipo,
+                                        // TaecelCarriersTipo, TaecelFormatoCampos: Nombre
+constexpr int kLargoNombreLargo = 100;  // TaecelCarriers.Nombre, TaecelCarrierCampos.Nombre
+constexpr int kLargoCampo = 50;         // TaecelCarrierCampos.Campo
+constexpr int kLargoTexto = 255;        // Icono, Descripcion of a kind, Logotipo, LogoLocal, image name
+constexpr int kLargoPromos = 4000;
+constexpr int kLargoCodigo = 50;
+constexpr int kLargoProducto = 1000;    // Vigencia, Descripcion of a product
+const QString kCarpetaLogos = QStringLiteral("Imagenes\\Taecel\\");
 
 QString Texto(const QJsonObject& o, const char* clave) {
   QString t;
@@ -56,7 +68,7 @@ QVariant Entero(const QJsonObject& o, const char* clave) {
   bool ok = false;
   const int n = t.toInt(&ok);
   if (!ok)
-    throw EValorCatalogo(QStringLiteral("%1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
+    throw EValorCatalogo(QStringLiteral("un valor que no es un número: %1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
   return n;
 }
 
@@ -66,8 +78,20 @@ QVariant Numero(const QJsonObject& o, const char* clave) {
   if (t.isEmpty()) return QVariant();
   const auto c = money::Currency::parse(t);
   if (!c)
-    throw EValorCatalogo(QStringLiteral("%1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
+    throw EValorCatalogo(QStringLiteral("un valor que no es un número: %1 = \"%2\"").arg(QString::fromLatin1(clave), t).toStdString());
   return QVariant::fromValue(*c);
+}
+
+// A product's code, upper-cased: one longer than its column refuses the download (cut, it
+// would name another product).
+QString Codigo(const QJsonObject& o, const char* clave) {
+  const QString t = Texto(o, clave).toUpper();
+  if (t.size() > kLargoCodigo)
+    throw EValorCatalogo(QStringLiteral("un código de más de %1 caracteres: %2 = \"%3\"")
+                             .arg(kLargoCodigo)
+                             .arg(QString::fromLatin1(clave), t)
+                             .toStdString());
+  return t;
 }
 
 QJsonArray Lista(const QJsonObject& o, const char* clave) {
@@ -108,12 +132,13 @@ QString NombreLogo(const QString& url) {
   QString nombre = rezFunc::NombreArchivoUrl(u.toUpper()).trimmed();
   nombre.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1F]")));
   if (nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String("..") ||
-      nombre.contains(QLatin1Char('\\')) || nombre.contains(QLatin1Char(':')))
+      nombre.contains(QLatin1Char('\\')) || nombre.contains(QLatin1Char(':')) ||
+      kCarpetaLogos.size() + nombre.size() > kLargoTexto)
     return {};
   return nombre;
 }
 
-QString Mayus(const QString& t) { return t.toUpper(); }
+QString Mayus(const QString& t, int largo) { return t.toUpper().left(largo); }
 
 } // namespace
 
@@ -143,6 +168,7 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
     if (!success) return;
     const QJsonObject data = Json::Objeto(raiz, QStringLiteral("data"));
 
+    // The columns after Id are texts: Nombre, then Icono or Descripcion.
     auto simple = [&](const char* lista, const QString& log, const QString& caption, const QString& tabla,
                       const QStringList& columnas) {
       TSeccion s{log, caption, {}, {QStringLiteral("DELETE FROM ") + tabla}, {}, 0};
@@ -154,7 +180,9 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
         TFila f;
         for (const QString& c : columnas) {
           const QByteArray k = (c == QLatin1String("Id") ? QByteArray("ID") : c.toLatin1());
-          f.valores << qMakePair(c, c == QLatin1String("Id") ? Entero(o, k.constData()) : QVariant(Mayus(Texto(o, k.constData()))));
+          const int largo = c == QLatin1String("Nombre") ? kLargoNombre : kLargoTexto;
+          f.valores << qMakePair(c, c == QLatin1String("Id") ? Entero(o, k.constData())
+                                                             : QVariant(Mayus(Texto(o, k.constData()), largo)));
         }
         s.filas << f;
       }
@@ -188,7 +216,8 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
       const QVariant id = Entero(c, "ID");
       for (const QJsonValue& cv : Lista(c, "Campos")) {
         const QJsonObject k = Objeto(cv);
-        campos.filas << TFila{{{"CarrierId", id}, {"Nombre", Texto(k, "Nombre")}, {"Campo", Texto(k, "Campo")},
+        campos.filas << TFila{{{"CarrierId", id}, {"Nombre", Texto(k, "Nombre").left(kLargoNombreLargo)},
+                               {"Campo", Texto(k, "Campo").left(kLargoCampo)},
                                {"MinChar", Entero(k, "Min")}, {"MaxChar", Entero(k, "Max")},
                                {"FormatoId", Entero(k, "Formato")}, {"Obligatorio", Entero(k, "Obligatorio")}}};
       }
@@ -200,10 +229,11 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
         logos.insert(logo, TLogo{logo, rezConsts::sRutaAplicacion + QStringLiteral("Imagenes/Taecel/") + logo, false});
         descargas << qMakePair(url.trimmed(), logo);
       }
-      carr.filas << TFila{{{"Id", id}, {"Nombre", Mayus(Texto(c, "Nombre"))}, {"Logotipo", Mayus(url)},
+      carr.filas << TFila{{{"Id", id}, {"Nombre", Mayus(Texto(c, "Nombre"), kLargoNombreLargo)},
+                           {"Logotipo", Mayus(url, kLargoTexto)},
                            {"BolsaId", Entero(c, "BolsaID")}, {"CategoriaId", Entero(c, "CategoriaID")},
-                           {"TipoId", Entero(c, "Tipo")}, {"Promos", Mayus(Texto(c, "Promos"))}, {"ComisionId", comId},
-                           {"LogoLocal", logo.isEmpty() ? QString() : QStringLiteral("Imagenes\\Taecel\\") + logo},
+                           {"TipoId", Entero(c, "Tipo")}, {"Promos", Mayus(Texto(c, "Promos"), kLargoPromos)},
+                           {"ComisionId", comId}, {"LogoLocal", logo.isEmpty() ? QString() : kCarpetaLogos + logo},
                            {"ImagenID", logo}}};   // the logo's name until its key is known
       // One commission row per id: several carriers may share one.
       if (comId.isNull() || !comisiones.contains(comId.toInt())) {
@@ -222,14 +252,14 @@ void TTaecelProductsManager::getProducts(InvProgress::TfrmInvProgress* frmProgre
     for (const QJsonValue& v : Lista(data, "productos")) {
       const QJsonObject p = Objeto(v);
       prod.filas << TFila{{{"BolsaId", Entero(p, "BolsaID")}, {"CategoriaId", Entero(p, "CategoriaID")},
-                           {"CarrierId", Entero(p, "CarrierID")}, {"Codigo", Mayus(Texto(p, "Codigo"))},
-                           {"Monto", Numero(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia").left(1000))},
-                           {"Descripcion", Mayus(Texto(p, "Descripcion").left(1000))}}};
+                           {"CarrierId", Entero(p, "CarrierID")}, {"Codigo", Codigo(p, "Codigo")},
+                           {"Monto", Numero(p, "Monto")}, {"Vigencia", Mayus(Texto(p, "Vigencia"), kLargoProducto)},
+                           {"Descripcion", Mayus(Texto(p, "Descripcion"), kLargoProducto)}}};
     }
     prod.pasos = prod.filas.size();
     secciones << prod;
   } catch (const EValorCatalogo& e) {
-    ui::MessageBox(QStringLiteral("El catálogo recibido tiene un valor que no es un número: ") + QString::fromStdString(e.what()) +
+    ui::MessageBox(QStringLiteral("El catálogo recibido tiene ") + QString::fromStdString(e.what()) +
                        QStringLiteral(". No se modificó el catálogo."),
                    kCaption, ui::MB_OK | ui::MB_ICONERROR);
     return;

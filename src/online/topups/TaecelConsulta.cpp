@@ -1,9 +1,11 @@
 #include "online/topups/TaecelConsulta.h"
 
 #include "cash_reports/documents/Reportes.h"
+#include "core/rezFunc.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
 #include "online/topups/TaecelApi.Request.h"
+#include "online/topups/TaecelApi.Pago.h"
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Formats.h"
@@ -107,11 +109,12 @@ TfrmTaecelConsulta::TfrmTaecelConsulta(QWidget* parent) : QWidget(parent) {
   connect(chkEstatus, &QCheckBox::toggled, this, [this](bool on) {
     if (on && cmbEstatus->currentIndex() < 0) cmbEstatus->setCurrentIndex(0);
   });
-  connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnBuscarClick);
-  connect(btnSeleccionar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
-  connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, &TfrmTaecelConsulta::btnSeleccionarClick);
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
+  auto selecciona = [this] { rezFunc::ProtegeAccion([this] { btnSeleccionarClick(); }); };
+  connect(btnSeleccionar, &QPushButton::clicked, this, selecciona);
+  connect(lstVentas, &QTreeWidget::itemDoubleClicked, this, selecciona);
   connect(btnLimpiar, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnLimpiarClick);
-  connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsulta::btnReimprimirClick);
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });
 
   dtInicio->setDate(QDate::currentDate());
   dtFinal->setDate(QDate::currentDate());
@@ -138,10 +141,10 @@ void TfrmTaecelConsulta::btnBuscarClick() {
   // Pending top-ups have no service date yet: their local time stands in.
   TaecelConsultasComun::TFiltros f(QStringLiteral("SELECT Clave, COALESCE(Fecha, FechaLocal) AS Fecha, Carrier, Telefono, "
                                                   "Folio, Status, Monto, Bolsa, TransID\nFROM TaecelRecargas\nWHERE 1=1\n"));
-  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"));
-  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"));
-  f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"));
-  f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"));
+  f.Agrega(chkReferencia, txtReferencia->text(), QStringLiteral("AND telefono = :ref"), QStringLiteral("ref"), 50);
+  f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(Bolsa) = :bolsa"), QStringLiteral("bolsa"), 50);
+  f.Agrega(chkCarrier, cmbCarrier->currentText().toUpper(), QStringLiteral("AND UPPER(Carrier) = :carrier"), QStringLiteral("carrier"), 100);
+  f.Agrega(chkEstatus, cmbEstatus->currentText().toUpper(), QStringLiteral("AND UPPER(Status) = :status"), QStringLiteral("status"), 30);
   if (chkFecha->isChecked()) {
     // The whole end day, its last minute included.
     f.Sql += QStringLiteral("AND COALESCE(Fecha, FechaLocal) >= :ini AND COALESCE(Fecha, FechaLocal) < :fin\n");
@@ -190,7 +193,7 @@ void TfrmTaecelConsulta::btnLimpiarClick() {
 }
 
 void TfrmTaecelConsulta::btnReimprimirClick() {
-  if (const TConsultaItem* i = Enfocado()) Reportes::PrintRecargaTicket(i->TransID);
+  if (const TConsultaItem* i = Enfocado()) TaecelApi::Pago::ImprimeTicketRecarga(i->TransID);
 }
 
 void Registra(Modulos::TRegistro& registro) {

@@ -1,5 +1,6 @@
 #include "online/topups/TaecelConsultasComun.h"
 
+#include "core/rezFunc.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -64,8 +65,13 @@ void Criterio(QCheckBox* chk, std::initializer_list<QWidget*> cajas, QWidget* fo
   });
 }
 
-void TFiltros::Agrega(const QCheckBox* chk, const QString& texto, const QString& condicion, const QString& nombre) {
+void TFiltros::Agrega(const QCheckBox* chk, const QString& texto, const QString& condicion, const QString& nombre,
+                      int largo) {
   if (!chk->isChecked() || texto.isEmpty()) return;
+  if (!rezFunc::CabeEnColumna(texto, largo)) {
+    Sql += QStringLiteral("AND 1 = 0\n");
+    return;
+  }
   Sql += condicion + QLatin1Char('\n');
   Parametros << qMakePair(nombre, QVariant(texto));
 }

@@ -52,7 +52,10 @@ struct TFiltros {
   QList<QPair<QString, QVariant>> Parametros;
 
   // A ticked criterion with a text adds its condition (one line) and the text as parameter nombre.
-  void Agrega(const QCheckBox* chk, const QString& texto, const QString& condicion, const QString& nombre);
+  // A text longer than its column (largo characters) can match nothing stored there: the
+  // condition is then one that no row meets, and the text is not sent.
+  void Agrega(const QCheckBox* chk, const QString& texto, const QString& condicion, const QString& nombre,
+              int largo);
   // The parameters on the statement made from Sql.
   void Asigna(db::TSql& sentencia) const;
 };

@@ -7,6 +7,7 @@
 #include "online/topups/TaecelApi.DM.h"
 #include "online/topups/TaecelApi.Json.h"
 #include "online/topups/TaecelApi.Key.h"
+#include "online/topups/TaecelApi.Pago.h"
 #include "online/topups/TaecelConsultasComun.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
@@ -125,7 +126,7 @@ TfrmTaecelConsultasOnLine::TfrmTaecelConsultasOnLine(QWidget* parent) : QWidget(
   vb->addWidget(lstVentas);
   // A reply this window cannot read or store ends in the application's error box.
   connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
-  connect(btnReimprimir, &QPushButton::clicked, this, &TfrmTaecelConsultasOnLine::btnReimprimirClick);
+  connect(btnReimprimir, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnReimprimirClick(); }); });
 
   dtInicio->setDate(QDate::currentDate());
   // Each service kind keeps its key: that is what the service is asked for.
@@ -216,7 +217,7 @@ void TfrmTaecelConsultasOnLine::Lista() {
 
 void TfrmTaecelConsultasOnLine::btnReimprimirClick() {
   const int i = lstVentas->indexOfTopLevelItem(lstVentas->currentItem());
-  if (i >= 0 && i < FItems.size()) Reportes::PrintRecargaTicket(FItems[i].TransID);
+  if (i >= 0 && i < FItems.size()) TaecelApi::Pago::ImprimeTicketRecarga(FItems[i].TransID);
 }
 
 void Registra(Modulos::TRegistro& registro) {

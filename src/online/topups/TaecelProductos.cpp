@@ -1,5 +1,6 @@
 #include "online/topups/TaecelProductos.h"
 
+#include "core/rezFunc.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -71,9 +72,9 @@ TfrmTaecelProductos::TfrmTaecelProductos(QWidget* parent) : QWidget(parent) {
   Criterio(chkCodigo, {txtCodigo}, txtCodigo);
   Criterio(chkTipoServicio, {cmbTipoServicio}, cmbTipoServicio);
   Criterio(chkCategoria, {cmbCategoria}, cmbCategoria);
-  connect(btnBuscar, &QPushButton::clicked, this, &TfrmTaecelProductos::btnBuscarClick);
+  connect(btnBuscar, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnBuscarClick(); }); });
   connect(btnMultiSelect, &QPushButton::clicked, this, &TfrmTaecelProductos::btnMultiSelectClick);
-  connect(btnComision, &QPushButton::clicked, this, &TfrmTaecelProductos::btnComisionClick);
+  connect(btnComision, &QPushButton::clicked, this, [this] { rezFunc::ProtegeAccion([this] { btnComisionClick(); }); });
 
   TaecelConsultasComun::Llena(cmbTipoServicio, QStringLiteral("SELECT nombre FROM TaecelBolsas"));
   TaecelConsultasComun::Llena(cmbCategoria, QStringLiteral("SELECT nombre FROM TaecelCategorias"));
@@ -99,11 +100,11 @@ void TfrmTaecelProductos::btnBuscarClick() {
       "LEFT JOIN TaecelBolsas tb ON (tb.Id = tca.BolsaId)\n"
       "LEFT JOIN TaecelCategorias tcat ON (tp.CategoriaId = tcat.ID)\n"
       "WHERE 1=1\n"));
-  f.Agrega(chkCodigo, txtCodigo->text(), QStringLiteral("AND tp.codigo STARTING WITH :codigo"), QStringLiteral("codigo"));
+  f.Agrega(chkCodigo, txtCodigo->text(), QStringLiteral("AND tp.codigo STARTING WITH :codigo"), QStringLiteral("codigo"), 50);
   f.Agrega(chkTipoServicio, cmbTipoServicio->currentText().toUpper(), QStringLiteral("AND UPPER(tb.Nombre) = :bolsa"),
-           QStringLiteral("bolsa"));
+           QStringLiteral("bolsa"), 50);
   f.Agrega(chkCategoria, cmbCategoria->currentText().toUpper(), QStringLiteral("AND UPPER(tcat.Nombre) = :categoria"),
-           QStringLiteral("categoria"));
+           QStringLiteral("categoria"), 50);
   db::TSql s(Conexion(), f.Sql);
   f.Asigna(s);
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {

@@ -154,12 +154,16 @@ void GuardaRegistro(const TResponseRegisterClienteClass& r, const QStringList& c
                          ":STATUS, :REFERENCIAPAGOS, :REPORTARCOMPRAKEY, :REPORTARCOMPRAURL, :DOMINIO, :VIA, "
                          ":NUMEROCUENTA, :USUARIO, :NOMBRE, :TKEY, :TNIP, :NOMBRECOMPLETO, :UID, :TPASSWORD, :EMAIL, "
                          ":ENVIOEMAIL)"));
-  ins.p("CUENTAID", x.cuentaID).p("USUARIOID", x.usuarioID).p("PERFILID", x.perfilID).p("STATUS", x.Status);
-  ins.p("REFERENCIAPAGOS", x.ReferenciaPagos).p("REPORTARCOMPRAKEY", x.ReportarCompraKEY);
-  ins.p("REPORTARCOMPRAURL", x.ReportarCompraURL).p("DOMINIO", x.dominio).p("VIA", x.via);
-  ins.p("NUMEROCUENTA", x.NumeroCuenta).p("USUARIO", x.Usuario).p("NOMBRE", x.Nombre).p("TKEY", x.ws.key);
-  ins.p("TNIP", x.ws.nip).p("NOMBRECOMPLETO", x.NombreCompleto).p("UID", x.UID).p("TPASSWORD", x.Password);
-  ins.p("EMAIL", x.Email).p("ENVIOEMAIL", x.envioEmail);
+  // The account is already made at the service: every text of its reply (or of the imported
+  // file) is cut to its column, so that the key and NIP are stored; those two go whole.
+  auto cabe = [](const QString& t, int largo) { return t.left(largo); };
+  ins.p("CUENTAID", cabe(x.cuentaID, 50)).p("USUARIOID", x.usuarioID).p("PERFILID", x.perfilID);
+  ins.p("STATUS", cabe(x.Status, 50)).p("REFERENCIAPAGOS", cabe(x.ReferenciaPagos, 100));
+  ins.p("REPORTARCOMPRAKEY", cabe(x.ReportarCompraKEY, 255)).p("REPORTARCOMPRAURL", cabe(x.ReportarCompraURL, 255));
+  ins.p("DOMINIO", cabe(x.dominio, 100)).p("VIA", cabe(x.via, 50)).p("NUMEROCUENTA", cabe(x.NumeroCuenta, 50));
+  ins.p("USUARIO", cabe(x.Usuario, 100)).p("NOMBRE", cabe(x.Nombre, 100)).p("TKEY", x.ws.key).p("TNIP", x.ws.nip);
+  ins.p("NOMBRECOMPLETO", cabe(x.NombreCompleto, 255)).p("UID", cabe(x.UID, 100));
+  ins.p("TPASSWORD", cabe(x.Password, 100)).p("EMAIL", cabe(x.Email, 100)).p("ENVIOEMAIL", x.envioEmail);
   ins.Ejecuta();
   db::TSql(conn, QStringLiteral("DELETE FROM TAECELDATOSCLIENTE")).Ejecuta();
   db::TSql cli(conn, QStringLiteral("INSERT INTO TAECELDATOSCLIENTE (NOMBRE, APELLIDOS, TELEFONO, EMAIL, NOMBRECOMERCIO) "

@@ -180,6 +180,10 @@ private Q_SLOTS:
     QTest::newRow("two-byte terminator split between batches")
         << "#13#10" << QList<QByteArray>{"A\r", "\nB"} << QList<QByteArray>{"A\r\n"};
     QTest::newRow("no terminator yet") << "#13" << QList<QByteArray>{"0.750"} << QList<QByteArray>{};
+    // A device that never sends the terminator (a setting that does not match it): what waits
+    // for a line is bounded, its last 1024 bytes.
+    QTest::newRow("no terminator for 5000 bytes") << "#13" << QList<QByteArray>{QByteArray(5000, 'x'), "12.5\r"}
+                                                  << QList<QByteArray>{QByteArray(1024, 'x') + "12.5\r"};
   }
 
   void terminatorMode()

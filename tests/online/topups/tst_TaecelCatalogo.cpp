@@ -163,6 +163,12 @@ private Q_SLOTS:
                                               << "Descargar Catálogo de Productos: El catálogo recibido tiene un valor que no es un número: Monto = \"12abc\". No se modificó el catálogo.";
     QTest::newRow("malformed reply") << "100" << 0 << QByteArray(R"({"success":true,"data":{"carriers":"x"}})")
                                      << "Descargar Catálogo de Productos: La respuesta del catálogo no es válida: \"carriers\" no es una lista. No se modificó el catálogo.";
+    QTest::newRow("product code longer than its column")
+        << "100" << 0
+        << (R"({"success":true,"data":{"productos":[{"BolsaID":"1","CategoriaID":"1","CarrierID":"1","Codigo":")" +
+            QByteArray(60, 'Z') + R"(","Monto":"10"}]}})")
+        << "Descargar Catálogo de Productos: El catálogo recibido tiene un código de más de 50 caracteres: Codigo = \"" +
+               QString(60, QLatin1Char('Z')) + "\". No se modificó el catálogo.";
     QTest::newRow("refused") << "100" << 0 << QByteArray(R"({"success":false,"error":1,"message":"no"})") << "";
   }
   void fallosDejanElCatalogo() {
@@ -203,6 +209,56 @@ private Q_SLOTS:
     descarga();
     QCOMPARE(cuentas(), (QList<int>{3, 12, 11, 11, 200, 12}));
     QCOMPARE(cuenta("TaecelCarriers c JOIN TaecelImagenes i ON i.Clave = c.ImagenID"), 12);
+  }
+
+  // Texts of the catalogue longer than their columns are stored cut to them; a logo whose
+  // name cannot be stored as its local path is left out, and the rest of the catalogue is
+  // stored all the same.
+  void textosLargos() {
+    Catalogo c = base();
+    c.carriers = 4;
+    c.productos = 10;
+    QJsonObject raiz = QJsonDocument::fromJson(c.json()).object();
+    QJsonObject data = raiz["data"].toObject();
+    auto largo = [](int n, char letra) { return QString(n, QLatin1Char(letra)); };
+    auto cambia = [&](const char* lista, int i, const std::function<void(QJsonObject&)>& f) {
+      QJsonArray a = data[lista].toArray();
+      QJsonObject o = a[i].toObject();
+      f(o);
+      a[i] = o;
+      data[lista] = a;
+    };
+    cambia("bolsas", 0, [&](QJsonObject& o) { o["Nombre"] = largo(80, 'b'); });
+    cambia("categorias", 0, [&](QJsonObject& o) { o["Nombre"] = largo(80, 'c'); o["Icono"] = largo(300, 'i'); });
+    cambia("comisionTipo", 0, [&](QJsonObject& o) { o["Nombre"] = largo(80, 't'); });
+    cambia("carriersTipo", 0, [&](QJsonObject& o) { o["Nombre"] = largo(80, 'n'); o["Descripcion"] = largo(300, 'd'); });
+    cambia("formatoCampos", 0, [&](QJsonObject& o) { o["Nombre"] = largo(80, 'f'); });
+    cambia("carriers", 0, [&](QJsonObject& o) {
+      o["Nombre"] = largo(150, 'p');
+      o["Promos"] = largo(5000, 'x');
+      o["Campos"] = QJsonArray{QJsonObject{{"Nombre", largo(150, 'm')}, {"Campo", largo(80, 'k')}, {"Min", "10"},
+                                           {"Max", "10"}, {"Formato", "1"}, {"Obligatorio", "1"}}};
+    });
+    cambia("carriers", 2, [&](QJsonObject& o) { o["Logotipo"] = c.url + "/" + largo(260, 'r') + Catalogo::logo(3); });
+    cambia("carriers", 3, [&](QJsonObject& o) { o["Logotipo"] = c.url + "/logos/" + largo(250, 'l') + ".png"; });
+    raiz["data"] = data;
+    fake_->guion(kProductos, {RespuestaTaecel{200, QJsonDocument(raiz).toJson(QJsonDocument::Compact)}});
+    descarga();
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(cuentas().mid(0, 2), (QList<int>{3, 4}));
+    QCOMPARE(cuenta("TaecelProductos"), 10);
+    QCOMPARE(valor("SELECT Nombre FROM TaecelBolsas WHERE Id = 1"), largo(50, 'B'));
+    QCOMPARE(valor("SELECT Nombre || '|' || Icono FROM TaecelCategorias WHERE Id = 1"), largo(50, 'C') + "|" + largo(255, 'I'));
+    QCOMPARE(valor("SELECT Nombre FROM TaecelComisionTipo WHERE Id = 1"), largo(50, 'T'));
+    QCOMPARE(valor("SELECT Nombre || '|' || Descripcion FROM TaecelCarriersTipo WHERE Id = 1"),
+             largo(50, 'N') + "|" + largo(255, 'D'));
+    QCOMPARE(valor("SELECT Nombre FROM TaecelFormatoCampos WHERE Id = 1"), largo(50, 'F'));
+    QCOMPARE(valor("SELECT Nombre || '|' || CHAR_LENGTH(Promos) FROM TaecelCarriers WHERE Id = 1"), largo(100, 'P') + "|4000");
+    QCOMPARE(valor("SELECT Nombre || '|' || Campo FROM TaecelCarrierCampos WHERE CarrierId = 1"),
+             largo(100, 'm') + "|" + largo(50, 'k'));
+    QCOMPARE(valor("SELECT CHAR_LENGTH(Logotipo) FROM TaecelCarriers WHERE Id = 3"), QStringLiteral("255"));
+    QCOMPARE(valor("SELECT COALESCE(LogoLocal, '') || '|' || COALESCE(ImagenID, 0) FROM TaecelCarriers WHERE Id = 4"),
+             QStringLiteral("|0"));
   }
 
   // A list that comes empty keeps its rows; an empty number is stored as NULL.

@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +287,20 @@ private Q_SLOTS:
     const QByteArray exito = R"({"success":true,"error":0,"message":"","data":{"cuentaID":"CTA-9","usuarioID":12,"perfilID":3,)"
                              R"("Usuario":"TIENDA","Email":"ana@x.mx","envioEmail":1,"ws":{"key":"NUEVA-KEY","nip":"NUEVO-NIP"}}})";
     QTest::newRow("activated") << true << QList<RespuestaTaecel>{r(200, exito)} << "Activación: Activacion realizada con éxito." << true;
+    // The account is made at the service: texts longer than their columns are stored cut,
+    // the key and NIP whole.
+    auto texto = [](int n, char letra) { return QString(n, QLatin1Char(letra)); };
+    const QByteArray largo =
+        QJsonDocument(QJsonObject{{"success", true}, {"error", 0}, {"message", ""},
+                                  {"data", QJsonObject{{"cuentaID", texto(80, 'c')}, {"usuarioID", 12}, {"perfilID", 3},
+                                                       {"Status", texto(80, 's')}, {"Nombre", texto(150, 'n')},
+                                                       {"NombreCompleto", texto(300, 'm')}, {"dominio", texto(150, 'd')},
+                                                       {"ReportarCompraURL", texto(300, 'u')}, {"Email", texto(150, 'e')},
+                                                       {"envioEmail", 1},
+                                                       {"ws", QJsonObject{{"key", "NUEVA-KEY"}, {"nip", "NUEVO-NIP"}}}}}})
+            .toJson(QJsonDocument::Compact);
+    QTest::newRow("activated, texts longer than their columns")
+        << true << QList<RespuestaTaecel>{r(200, largo)} << "Activación: Activacion realizada con éxito." << true;
     QTest::newRow("refused") << true << QList<RespuestaTaecel>{r(200, R"({"success":false,"error":7,"message":"Correo duplicado"})")}
                              << "Error de Activación: Correo duplicado. Código de Error: 7." << false;
     QTest::newRow("status 500") << true << QList<RespuestaTaecel>{r(500, "x")}
@@ -328,8 +344,17 @@ private Q_SLOTS:
     } else {
       QVERIFY(p.isEmpty());
     }
+    const bool largos = QString::fromLatin1(QTest::currentDataTag()).contains("longer");
     QCOMPARE(testenv::scalar(conn(), "SELECT TRIM(TKey) || '/' || TRIM(CuentaID) || '/' || UsuarioID FROM TAECELDATOSREGISTRO"),
-             guarda ? QStringLiteral("NUEVA-KEY/CTA-9/12") : QStringLiteral("LLAVE/C-1/7"));
+             largos  ? "NUEVA-KEY/" + QString(50, 'c') + "/12"
+             : guarda ? QStringLiteral("NUEVA-KEY/CTA-9/12")
+                      : QStringLiteral("LLAVE/C-1/7"));
+    if (largos)
+      QCOMPARE(testenv::scalar(conn(), "SELECT CHAR_LENGTH(Status) || '/' || CHAR_LENGTH(Nombre) || '/' || "
+                                       "CHAR_LENGTH(NombreCompleto) || '/' || CHAR_LENGTH(Dominio) || '/' || "
+                                       "CHAR_LENGTH(ReportarCompraURL) || '/' || CHAR_LENGTH(Email) || '/' || TNip "
+                                       "FROM TAECELDATOSREGISTRO"),
+               QStringLiteral("50/100/255/100/255/100/NUEVO-NIP"));
     QCOMPARE(testenv::scalar(conn(), "SELECT TRIM(Nombre) || '|' || COALESCE(NombreComercio, '-') FROM TAECELDATOSCLIENTE"),
              guarda ? QStringLiteral("ANA MARIA|") : QStringLiteral("ANTERIOR|-"));
     QCOMPARE(w.txtKey->text(), guarda ? QStringLiteral("NUEVA-KEY") : QStringLiteral("LLAVE"));

@@ -15,10 +15,13 @@
 #include "online/topups/TaecelApi.Request.h"
 #include "online/topups/TaecelConsulta.h"
 #include "platform/db/Sql.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,6 +100,11 @@ private Q_SLOTS:
     QTest::newRow("status pendiente") << "" << "" << "" << "" << "PENDIENTE" << "" << QStringList{"T4"};
     QTest::newRow("reference with a quote") << "" << "" << "" << "" << "" << "REF'1" << QStringList{"T3"};
     QTest::newRow("reference and date") << "2026-03-01" << "2026-03-01" << "" << "" << "" << "5522222222" << QStringList();
+    // Texts longer than their columns equal nothing stored there: an empty list, no error.
+    QTest::newRow("reference longer than its column") << "" << "" << "" << "" << "" << QString(60, QLatin1Char('5'))
+                                                      << QStringList();
+    QTest::newRow("carrier longer than its column") << "" << "" << "" << QString(120, QLatin1Char('C')) << "" << ""
+                                                    << QStringList();
   }
   void filtros() {
     QFETCH(QString, desde);
@@ -164,6 +172,14 @@ private Q_SLOTS:
     QCOMPARE(w.pgcPrincipal->currentIndex(), 1);
     QCOMPARE(testenv::columna(w.lstTipoPago, 0), (QStringList{"1,234.50", "0.25"}));
     QCOMPARE(testenv::columna(w.lstTipoPago, 1), (QStringList{efectivo, efectivo}));
+
+    // The database lost: each button tells it, nothing escapes.
+    ui::DialogTester::clear();
+    conn().Disconnect();
+    w.btnSeleccionar->click();
+    w.btnBuscar->click();
+    conn().Connect();
+    QCOMPARE(testenv::mensajes().size(), 2);
   }
 
   void reimprimir() {
@@ -176,6 +192,27 @@ private Q_SLOTS:
     testenv::clicFila(w.lstVentas, 1, 2);
     w.btnReimprimir->click();
     QCOMPARE(testenv::TextosImpresos(impresora.sink()), QStringList{"RECARGA T2"});
+  }
+
+  // A ticket that cannot be printed (its template cannot be read) is told.
+  void reimprimirQueFalla() {
+    QVERIFY(QDir().mkpath(folder_->file("Reportes")));
+    QFile rota(folder_->file("Reportes/RecargaRota.fr3"));
+    QVERIFY(rota.open(QIODevice::WriteOnly));
+    rota.write("esto no es una plantilla");
+    rota.close();
+    testenv::PonIni("Reportes", "DirReportes", "");
+    testenv::PonIni("Reportes", "RecargaTelefonica", "RecargaRota.fr3");
+    fakes::PrinterSinkScope impresora;
+    TfrmTaecelConsulta w;
+    testenv::muestra(&w);
+    w.chkFecha->setChecked(false);
+    w.btnBuscar->click();
+    testenv::clicFila(w.lstVentas, 1, 2);
+    ui::DialogTester::clear();
+    w.btnReimprimir->click();
+    QVERIFY(impresora.sink().jobs().isEmpty());
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: No se pudo imprimir el ticket de la recarga (TransID T2)."});
   }
 
   // Opening the window asks the service about the pending top-up; the menu opens it as a tab.

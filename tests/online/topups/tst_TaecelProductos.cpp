@@ -83,6 +83,7 @@ private Q_SLOTS:
     QTest::newRow("none") << "" << "" << "" << QStringList{"CFE001", "SIN010", "TEL050", "TEL100", "TEL200", "UNE050"};
     QTest::newRow("code prefix") << "tel" << "" << "" << QStringList{"TEL050", "TEL100", "TEL200"};
     QTest::newRow("code with quote") << "T'" << "" << "" << QStringList();
+    QTest::newRow("code longer than its column") << QString(60, QLatin1Char('T')) << "" << "" << QStringList();
     QTest::newRow("service kind") << "" << "SERVICIOS" << "" << QStringList{"CFE001"};
     QTest::newRow("category") << "" << "" << "RECARGAS" << QStringList{"SIN010", "TEL050", "TEL100", "TEL200", "UNE050"};
   }

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -248,6 +249,8 @@ class TestTaecelRecargas : public QObject {
   std::unique_ptr<testenv::ProgramFolder> folder_;
   std::unique_ptr<TaecelFake> fake_;
   QStringList tickets_;
+  // The program's own printing of a top-up's ticket (the seam as the program sets it).
+  std::function<void(const QString&)> imprimeDelPrograma_;
 
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
   void sql(const QString& s) { db::TSql(conn(), s).Ejecuta(); }
@@ -443,6 +446,7 @@ private Q_SLOTS:
     fake_->apunta(rezConsts::ArchivoConfiguracion());
     TaecelApi::Request::TTaecelRequestManager::kPausaMs = 10;
     tickets_.clear();
+    if (!imprimeDelPrograma_) imprimeDelPrograma_ = TfrmTaecelPago::ImprimeTicket();
     TfrmTaecelPago::ImprimeTicket() = [this](const QString& t) { tickets_ << t; };
     rezConsts::bIsAutoClose = false;
   }
@@ -623,7 +627,61 @@ private Q_SLOTS:
     QVERIFY(!p.isVisible());
   }
 
-  // --- The whole road, per reply script --------------------------------------------------
+  // A top-up made whose ticket cannot be printed (its template does not load) says so; the
+  // top-up stays made and is paid as usual.
+  void ticketQueFalla() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-9")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-9", "Exitosa")}});
+    QVERIFY(QDir().mkpath(folder_->file("Reportes")));
+    QFile rota(folder_->file("Reportes/RecargaRota.fr3"));
+    QVERIFY(rota.open(QIODevice::WriteOnly));
+    rota.write("esto no es una plantilla");
+    rota.close();
+    ini("Reportes", "DirReportes", "");
+    ini("Reportes", "RecargaTelefonica", "RecargaRota.fr3");
+    TfrmTaecelPago::ImprimeTicket() = imprimeDelPrograma_;
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    p.Producto = "TEL050";
+    p.BolsaId = 1;
+    p.Referencia = "5512345678";
+    testenv::muestra(&p);
+    DialogTester::clear();
+    p.btnAplicar->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QVERIFY(p.Success);
+    QCOMPARE(testenv::mensajes(), QStringList{"Error: No se pudo imprimir el ticket de la recarga (TransID T-9)."});
+    paga(p, {"EFECTIVO", "50"});
+    QVERIFY(!p.isVisible());
+  }
+
+  // The database lost while the payment of a made top-up is taken: the error is told and the
+  // dialog stays open with its top-up; once the database is back the payment goes through.
+  void pagoSinBaseDeDatos() {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-11")}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-11", "Exitosa")}});
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    p.Producto = "TEL050";
+    p.BolsaId = 1;
+    p.Referencia = "5512345678";
+    testenv::muestra(&p);
+    p.btnAplicar->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
+    QVERIFY(p.Success);
+    DialogTester::clear();
+    conn().Disconnect();
+    paga(p, {"EFECTIVO", "50"});
+    conn().Connect();
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY(p.isVisible());
+    QCOMPARE(p.PagosManager.Count(), 0);
+    paga(p, {"EFECTIVO", "50"});
+    QVERIFY(!p.isVisible());
+    QCOMPARE(p.PagosManager.Count(), 1);
+  }
+
+  // --- The whole road, per reply script --------------------------------------------------  // --- The whole road, per reply script --------------------------------------------------
 
   void guiones_data() {
     QTest::addColumn<QList<RespuestaTaecel>>("request");

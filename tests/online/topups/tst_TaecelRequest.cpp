@@ -288,6 +288,26 @@ private Q_SLOTS:
     QCOMPARE(recarga(3).r.Mensaje, QStringLiteral("El pago del servicio se ha realizado con éxito."));
   }
 
+  // An accepted request whose other values are not of their usual JSON type (an error code
+  // as text, a message that is a number) is still an acceptance: its transID is followed to
+  // its outcome, never dropped as an unreadable reply.
+  void aceptadaConValoresDeOtroTipo_data() {
+    QTest::addColumn<QByteArray>("cuerpo");
+    QTest::newRow("error as text") << QByteArray(R"({"success":true,"error":"0","message":"OK","data":{"transID":"TX-77"}})");
+    QTest::newRow("message an object") << QByteArray(R"({"success":"TRUE","error":0,"message":{"t":1},"data":{"transID":"TX-77"}})");
+    QTest::newRow("error a fraction") << QByteArray(R"({"success":true,"error":0.5,"data":{"TransID":"TX-77"}})");
+  }
+  void aceptadaConValoresDeOtroTipo() {
+    QFETCH(QByteArray, cuerpo);
+    fake_->guion(TaecelFake::kRequest, {{200, cuerpo}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "TX-77", "Exitosa")}});
+    const TSalida s = recarga();
+    QVERIFY2(s.r.Success, qPrintable(s.r.Mensaje + " / " + s.avisos.join(" | ")));
+    QCOMPARE(s.r.TransId, QStringLiteral("TX-77"));
+    QCOMPARE(fake_->peticiones(TaecelFake::kStatus).size(), 1);
+    QCOMPARE(filas(" WHERE TransID = 'TX-77' AND Status = 'Exitosa'"), 1);
+  }
+
   // While a top-up of the same number and product has no known outcome, a new request is
   // refused with a text that names it, and nothing goes to the service.
   void repetidaRechazada_data() {
