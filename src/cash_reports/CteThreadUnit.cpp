@@ -126,14 +126,20 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
     q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
               QStringLiteral(")"));
   } else {
-    q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
     q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
     q.SQL.Add(QStringLiteral("AND v.FechaHora") + finVentana);
-    q.SQL.Add(QStringLiteral("AND c.tipo IN ") + letras);
     if (Caja != 0)
       q.SQL.Add(QStringLiteral("AND v.caja = :caja"));
-    q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
-    q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
+    // Active with an active document of those letters; or cancelled after the window: the
+    // window counted it (its cut has it), and the cut of the cancellation hands it back (the
+    // branch above), so a window computed again later still counts it. Each payment once.
+    q.SQL.Add(QStringLiteral("AND (v.Estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
+                             "AND c.tipo IN ") +
+              letras + QStringLiteral(" AND c.Estatus = 'A')"));
+    q.SQL.Add(QStringLiteral("OR v.Estatus = 'C' AND v.FechaHoraCancela") +
+              (FinAbierto ? QStringLiteral(" >= :fin") : QStringLiteral(" > :fin")) +
+              QStringLiteral(" AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+              QStringLiteral("))"));
   }
   q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
   for (const QString& linea : Resto)

@@ -49,7 +49,8 @@ using PResults = TResults*;
 
 // The payments of one mode in the sales of the cut: the query's SELECT line (Seleccion), then
 // the sales of box Caja (every box for 0) stamped after Inicio and up to Fin (before Fin when
-// FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document, with
+// FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document (or
+// a sale cancelled after Fin: the window counted it when it was taken), with
 // their payments (vp) of payment kinds (tp) of mode Modo; then the lines of Resto (further
 // conditions, grouping). The values are bound; the caller opens the query. The cut's sales
 // figures (cash, card, vouchers, the change given against vouchers) and what the withdrawal
