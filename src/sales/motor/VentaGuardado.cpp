@@ -438,13 +438,21 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
 void GuardaCredito(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
                    const Cfdi::Classes::TclsFactura& Factura, const TParametros& P, const TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaCredito;"));
+  // The credit finances the document's total less the down payment paid before it in other
+  // kinds; those payments are stored as they came (their cash is in the drawer).
+  Currency enganche;
+  for (const auto& pago : Pagos.List())
+    if (pago->Modo() != PagoTypes::kModoCredito) enganche += pago->Importe();
   for (const auto& pago : Pagos.List()) {
     if (pago->Modo() != PagoTypes::kModoCredito) continue;
-    TPagosManager credito;
-    TPagoItem* copia = credito.Add();
-    copia->Assign(pago.get());
-    copia->SetImporte(Factura.ImporteTotal());
-    GuardaPagos(conn, Venta, credito, P, g);
+    TPagosManager pagos;
+    for (const auto& otro : Pagos.List()) {
+      if (otro->Modo() == PagoTypes::kModoCredito && otro != pago) continue;
+      TPagoItem* copia = pagos.Add();
+      copia->Assign(otro.get());
+      if (otro == pago) copia->SetImporte(Factura.ImporteTotal() - enganche);
+    }
+    GuardaPagos(conn, Venta, pagos, P, g);
     return;
   }
   GuardaPagos(conn, Venta, Pagos, P, g);

@@ -360,7 +360,9 @@ private Q_SLOTS:
     llena(conn(), v, factura ? QStringLiteral("FACTURA") : QStringLiteral("NOTA"), "500", "2");
     v.Cliente = cte;
     TPagosManager lista;
-    if (factura) pago(lista, 1, PagoTypes::kModoContado, c("1"));  // replaced by the credit payment
+    // An invoice's down payment in cash: stored as paid, the credit taking the rest of the
+    // invoice total.
+    if (factura) pago(lista, 1, PagoTypes::kModoContado, c("1"));
     TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c("1000"));
     const QDate primero = QDate::currentDate().addDays(30);
     p->SetPagos(pagos);
@@ -392,8 +394,12 @@ private Q_SLOTS:
       QCOMPARE(q.Fields(7).AsString(), QStringLiteral("A"));
     }
     QCOMPARE(filas, esperado);
-    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), 1);
-    QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0"), {venta}), c("1000"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), factura ? 2 : 1);
+    QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0 AND tipopago = 3"), {venta}),
+             factura ? c("999") : c("1000"));
+    if (factura)
+      QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0 AND tipopago = 1"), {venta}),
+               c("1"));
   }
 
   // An unreadable first due date stops the save: nothing of the sale stays.
