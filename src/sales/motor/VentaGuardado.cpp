@@ -395,9 +395,13 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
         .Ejecuta();
     if (nota) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos el estatus de la nota de credito"));
-      TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'U' WHERE clave = :clave"))
-          .p(QStringLiteral("clave"), pago->CveNotaCredito())
-          .Ejecuta();
+      // The note was found active when the cashier typed it; another register may have used
+      // it since. Used up only while still active (a register using it meanwhile holds the row
+      // until it commits, and this save then runs again and finds it used).
+      if (TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'U' WHERE clave = :clave AND estatus = 'A'"))
+              .p(QStringLiteral("clave"), pago->CveNotaCredito())
+              .Ejecuta() == 0)
+        throw ENotaCreditoUsada(pago->NumeroNotaCredito());
     }
     if (pago->Modo() == PagoTypes::kModoCredito) {
       const int n = pago->Pagos();

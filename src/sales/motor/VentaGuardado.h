@@ -65,6 +65,17 @@ public:
   QString Causa;
 };
 
+// A credit note of the payments is no longer active (another register's sale used it after the
+// cashier typed it): nothing of the sale is stored. what() is the cashier's message.
+class ENotaCreditoUsada : public std::runtime_error {
+public:
+  explicit ENotaCreditoUsada(int Numero)
+      : std::runtime_error(QStringLiteral("La nota de crédito %1 ya no está activa: se usó en otra venta. La venta no "
+                                          "se guardó; cóbrela de nuevo.")
+                               .arg(Numero)
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;

@@ -286,6 +286,15 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT notacredito FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), usada);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {usada}).toString(), QStringLiteral("U"));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {otra}).toString(), QStringLiteral("A"));
+
+    // Another register took the same note while it was still active on this one's screen: the
+    // note is used up, so this sale is refused whole and the note pays once.
+    const auto antes = conteos();
+    TVenta w;
+    llena(conn(), w, QStringLiteral("TICKET"), "25", "2");
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::ENotaCreditoUsada, guarda(w, pagos, parametrosDe(w, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE notacredito = :p0"), {usada}), 1);
   }
 
   // Cancelling a sale gives back the customer's money it used: the balance in favour, the
