@@ -478,10 +478,14 @@ void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagos
   for (const auto& pago : Pagos.List())
     if (pago->Modo() == PagoTypes::kModoSaldoAFavor) suma += pago->Importe();
   if (suma.isZero() || Venta.Cliente == 0) return;
-  TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = saldoafavor - :suma WHERE clave = :cliente"))
-      .c(QStringLiteral("suma"), suma)
-      .p(QStringLiteral("cliente"), Venta.Cliente)
-      .Ejecuta();
+  // The balance as it is now, not as the payment dialog read it: another register's sale may
+  // have used it since (its row lock makes this save run again over what it left).
+  if (TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = saldoafavor - :suma WHERE clave = :cliente "
+                                "AND saldoafavor >= :suma"))
+          .c(QStringLiteral("suma"), suma)
+          .p(QStringLiteral("cliente"), Venta.Cliente)
+          .Ejecuta() == 0)
+    throw ESaldoAFavorInsuficiente();
 }
 
 void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,

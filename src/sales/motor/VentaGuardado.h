@@ -76,6 +76,16 @@ public:
                                .toStdString()) {}
 };
 
+// The customer's balance in favour no longer covers the payments from it (another register's
+// sale used it after the payment dialog read it): nothing of the sale is stored.
+class ESaldoAFavorInsuficiente : public std::runtime_error {
+public:
+  ESaldoAFavorInsuficiente()
+      : std::runtime_error(QStringLiteral("El saldo a favor del cliente ya no alcanza: se usó en otra venta. La venta "
+                                          "no se guardó; cóbrela de nuevo.")
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;

@@ -437,6 +437,18 @@ private Q_SLOTS:
     guarda(v, pagos, parametrosDe(v, tienda_));
     QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
+
+    // Another register's screen read the 200.00 before this sale: 150.00 of it no longer
+    // exists, so that sale is refused whole and the balance never goes below zero.
+    const auto antes = conteos();
+    TVenta w;
+    llena(conn(), w, QStringLiteral("TICKET"), "75", "2");
+    w.Cliente = cte;
+    TPagosManager otros;
+    pago(otros, 6, PagoTypes::kModoSaldoAFavor, c("150"));
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::ESaldoAFavorInsuficiente, guarda(w, otros, parametrosDe(w, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
   }
 
   // A return: it refers to the sale returned, stores no change, puts the stock back, and its
