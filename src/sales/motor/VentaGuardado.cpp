@@ -527,13 +527,16 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
   const Currency pagado = Venta.ImportePagoMonederoElectronico;
   if (pagado > Currency()) {
     synlog::Log(synlog::sllInfo, QStringLiteral("se hizo un pago con monedero electronico de: ") + pagado.toString());
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
-                              "WHERE clave = :clave"))
-        .c(QStringLiteral("importe"), pagado)
-        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
-        .p(QStringLiteral("fecha"), g.FechaHora.date())
-        .p(QStringLiteral("clave"), Venta.CveIDCard)
-        .Ejecuta();
+    // What the card holds now, not what the payment dialog read: another register's sale may
+    // have spent it since.
+    if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
+                                  "WHERE clave = :clave AND puntos >= :importe"))
+            .c(QStringLiteral("importe"), pagado)
+            .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+            .p(QStringLiteral("fecha"), g.FechaHora.date())
+            .p(QStringLiteral("clave"), Venta.CveIDCard)
+            .Ejecuta() == 0)
+      throw EMonederoInsuficiente();
     synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
     TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                               "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
@@ -604,10 +607,15 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
     if (Venta.ImportePagoMonederoElectronico > Currency() && Venta.CveIDCard > 0) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Descontamos los puntos usados como pago: ") +
                                        Venta.ImportePagoMonederoElectronico.toString());
-      TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave"))
-          .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
-          .p(QStringLiteral("clave"), Venta.CveIDCard)
-          .Ejecuta();
+      // The points as the card holds them now, not as the payment dialog read them: another
+      // register's sale may have spent them since (its row lock makes this save run again over
+      // what it left).
+      if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave "
+                                    "AND puntos >= :importe"))
+              .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
+              .p(QStringLiteral("clave"), Venta.CveIDCard)
+              .Ejecuta() == 0)
+        throw EMonederoInsuficiente();
       // The card that paid is recorded with the sale, so a cancellation gives its points back.
       TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                                 "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))

@@ -86,6 +86,16 @@ public:
                                .toStdString()) {}
 };
 
+// The customer's card no longer holds the points or electronic money paid with it (another
+// register's sale spent them after the payment dialog read them): nothing of the sale is stored.
+class EMonederoInsuficiente : public std::runtime_error {
+public:
+  EMonederoInsuficiente()
+      : std::runtime_error(QStringLiteral("El monedero electrónico de la tarjeta ya no alcanza: se usó en otra venta. "
+                                          "La venta no se guardó; cóbrela de nuevo.")
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;

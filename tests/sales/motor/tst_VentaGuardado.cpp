@@ -348,6 +348,33 @@ private Q_SLOTS:
              QStringLiteral("A"));
   }
 
+  // The card's points or electronic money were read by the payment dialog; another register's
+  // sale spent them before this one was saved. The sale paying with more than the card holds
+  // now is refused whole, and the card never goes below zero.
+  void monederoGastadoEnOtraCaja_data() {
+    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
+    QTest::newRow("puntos") << 0;
+    QTest::newRow("dinero electrónico") << 1;
+  }
+  void monederoGastadoEnOtraCaja() {
+    QFETCH(int, esquema);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QString();
+    config_.PorcentajeDE = 0;
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-40', 40) RETURNING clave"));
+    t.Ejecuta();
+    const int tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    const auto antes = conteos();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+    v.CveIDCard = tarjeta;
+    TPagosManager pagos;
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("50"));
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EMonederoInsuficiente, guarda(v, pagos, parametrosDe(v, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {tarjeta}), c("40"));
+  }
+
   // 1000.00 with interest to 1100.00 in 3 instalments of 366.66, every 15 days; a single
   // instalment stores no interest; the invoice on credit writes the one credit payment.
   void credito_data() {
