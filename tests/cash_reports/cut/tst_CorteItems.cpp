@@ -293,6 +293,56 @@ private Q_SLOTS:
     QCOMPARE(siguiente.Dolares.toString(), (Currency() - tomado.Dolares).toString());
   }
 
+  // A sale of box 1 cancelled at box 2 within the same hours (the supervisor cancels from the
+  // office register): box 1's drawer took its money and keeps it, box 2's drawer handed it
+  // back. Each box's cut counts what its own drawer did: box 1 the sale, box 2 the refund; the
+  // cut of every box counts neither.
+  void canceladaEnOtraCaja()
+  {
+    const QDateTime inicio = DiaCorte::Inicio().addDays(-8);
+    const QDateTime cuando = inicio.addSecs(3600);
+    const QDateTime cancela = inicio.addSecs(4200);
+    const QDateTime fin = inicio.addSecs(7200);
+    auto efectivo = db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = 'EFECTIVO'")).Escalar().toInt();
+    // 100.00 in cash; 97.50 paid with 10 USD at 17.50 (the pesos under the cash kind).
+    QList<int> ventas;
+    for (const char* total : {"100", "97.50"}) {
+      testenv::VentaFixture v;
+      v.fecha = cuando.date();
+      v.hora = cuando.time();
+      v.total = *Currency::parse(QLatin1String(total));
+      const int venta = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, :i, 0)"))
+          .p(QStringLiteral("v"), venta)
+          .p(QStringLiteral("t"), efectivo)
+          .c(QStringLiteral("i"), v.total)
+          .Ejecuta();
+      ventas << venta;
+    }
+    db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, 10, 17.50)"))
+        .p(QStringLiteral("v"), ventas.last())
+        .Ejecuta();
+    for (int venta : ventas) {
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = 2 "
+                                      "WHERE clave = :v"))
+          .p(QStringLiteral("fh"), cancela)
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+    }
+    QStringList visto;
+    for (int caja : {1, 2, 0}) {
+      CorteItems::TResultadosCorte r;
+      QCOMPARE(CorteItems::CorreItems(inicio, fin, caja, r), QStringList());
+      const auto m = CorteRegistros::TMontosCorte::DeResultados(r);
+      visto << QStringLiteral("caja %1: %2 %3 USD").arg(caja).arg(m.EfectivoVentas.toSqlText().chopped(2),
+                                                                    m.Dolares.toSqlText().chopped(2));
+    }
+    QCOMPARE(visto, QStringList({"caja 1: 197.50 10.00 USD", "caja 2: -197.50 -10.00 USD", "caja 0: 0.00 0.00 USD"}));
+  }
+
   // A window without movements: every sum is 0 (a SUM over no rows too).
   void sinMovimientos()
   {

@@ -41,12 +41,18 @@ void TDolares::ExecQuery()
     q.Close();
   };
   // The dollars of the active sales of the cut (those of a sale cancelled within it went back
-  // with it; a sale cancelled after it was still in the drawer at its end).
+  // with it; a sale cancelled after it was still in the drawer at its end, and so is one that
+  // another box cancelled: that box's drawer handed the dollars back).
   suma(QStringLiteral("FechaHora"), QStringLiteral("v.caja"), {},
-       QStringLiteral("AND (v.estatus = 'A' OR v.estatus = 'C' AND v.FechaHoraCancela > :fin)"), 1);
-  // The dollars the cancellations at the box handed back, of sales an earlier cut counted.
+       ConCaja() ? QStringLiteral("AND (v.estatus = 'A' OR v.estatus = 'C' AND (v.FechaHoraCancela > :fin "
+                                  "OR COALESCE(v.CajaCancela, v.caja) <> v.caja))")
+                 : QStringLiteral("AND (v.estatus = 'A' OR v.estatus = 'C' AND v.FechaHoraCancela > :fin)"),
+       1);
+  // The dollars the cancellations at the box handed back, of sales an earlier cut or another
+  // box counted.
   suma(QStringLiteral("FechaHoraCancela"), QStringLiteral("v.CajaCancela"),
-       QStringLiteral("AND v.FechaHora <= :ini"), QStringLiteral("AND v.estatus = 'C'"), -1);
+       ConCaja() ? QStringLiteral("AND (v.FechaHora <= :ini OR v.caja <> :caja)") : QStringLiteral("AND v.FechaHora <= :ini"),
+       QStringLiteral("AND v.estatus = 'C'"), -1);
   Results->Total = dolares;
   Results->Tarjeta = {};
   Results->Pesos = pesos;
