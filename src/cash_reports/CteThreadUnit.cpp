@@ -119,21 +119,33 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
     // Its documents are all cancelled now; one of those letters made it a sale.
     q.SQL.Add(QStringLiteral("WHERE v.FechaHoraCancela > :ini"));
     q.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + finVentana);
-    q.SQL.Add(QStringLiteral("AND v.FechaHora <= :ini"));
+    // A box's drawer also hands back a sale another box took in the window: that box's cut
+    // keeps it (below).
+    q.SQL.Add(Caja != 0 ? QStringLiteral("AND (v.FechaHora <= :ini OR v.caja <> :caja)")
+                        : QStringLiteral("AND v.FechaHora <= :ini"));
     q.SQL.Add(QStringLiteral("AND v.Estatus = 'C'"));
     if (Caja != 0)
       q.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
     q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
               QStringLiteral(")"));
   } else {
-    q.SQL.Add(QStringLiteral("JOIN comprobantes c ON (v.clave = c.venta)"));
     q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
     q.SQL.Add(QStringLiteral("AND v.FechaHora") + finVentana);
-    q.SQL.Add(QStringLiteral("AND c.tipo IN ") + letras);
     if (Caja != 0)
       q.SQL.Add(QStringLiteral("AND v.caja = :caja"));
-    q.SQL.Add(QStringLiteral("AND c.Estatus = 'A'"));
-    q.SQL.Add(QStringLiteral("AND v.Estatus = 'A'"));
+    // Active with an active document of those letters; or cancelled after the window: the
+    // window counted it (its cut has it), and the cut of the cancellation hands it back (the
+    // branch above), so a window computed again later still counts it; or, for one box,
+    // cancelled at another box, whose drawer handed it back while this one keeps it. Each
+    // payment once.
+    q.SQL.Add(QStringLiteral("AND (v.Estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
+                             "AND c.tipo IN ") +
+              letras + QStringLiteral(" AND c.Estatus = 'A')"));
+    q.SQL.Add(QStringLiteral("OR v.Estatus = 'C' AND (v.FechaHoraCancela") +
+              (FinAbierto ? QStringLiteral(" >= :fin") : QStringLiteral(" > :fin")) +
+              (Caja != 0 ? QStringLiteral(" OR COALESCE(v.CajaCancela, v.caja) <> v.caja") : QString()) +
+              QStringLiteral(") AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+              QStringLiteral("))"));
   }
   q.SQL.Add(QStringLiteral("AND tp.modo = :modo"));
   for (const QString& linea : Resto)

@@ -49,15 +49,18 @@ using PResults = TResults*;
 
 // The payments of one mode in the sales of the cut: the query's SELECT line (Seleccion), then
 // the sales of box Caja (every box for 0) stamped after Inicio and up to Fin (before Fin when
-// FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document, with
+// FinAbierto), documents F, N, T and, with Apartados, R, active sale and active document (or
+// a sale cancelled after Fin: the window counted it when it was taken; or, for one box,
+// cancelled at another box: that box's drawer handed it back), with
 // their payments (vp) of payment kinds (tp) of mode Modo; then the lines of Resto (further
 // conditions, grouping). The values are bound; the caller opens the query. The cut's sales
 // figures (cash, card, vouchers, the change given against vouchers) and what the withdrawal
 // watcher takes from the cut read their sales through here.
 //
 // Canceladas: instead, the sales cancelled at box Caja within that window that were sold
-// before it (at or before Inicio), with a document of those letters: an earlier cut counted
-// their money, which the cancellation handed back out of this box's drawer.
+// before it (at or before Inicio) or at another box, with a document of those letters: an
+// earlier cut or another box's cut counted their money, which the cancellation handed back out
+// of this box's drawer.
 void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo, bool Apartados, bool Canceladas,
                   int Caja, const QDateTime& Inicio, const QDateTime& Fin, bool FinAbierto,
                   const QStringList& Resto = {});

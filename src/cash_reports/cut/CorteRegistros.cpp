@@ -2,6 +2,7 @@
 
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Transaccion.h"
 
 using money::Currency;
@@ -133,6 +134,32 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   g.Diferencia = Diferencia(g.ImporteUsuario, g.ImporteSistema);
   // A cut without its count would still bound the next cut: both rows or neither.
   db::TTransaccion tr(conn);
+  // One cut of a box stored at a time: the box's row and the cut this one starts from, locked
+  // (a workstation storing a cut of the box holds them: this one waits for it). Then the box's
+  // last cut as committed now: a cut stored meanwhile has taken this window's movements.
+  db::ConEspera([&] {
+    if (Caja != 0)
+      db::TSql(conn, QStringLiteral("SELECT numero FROM cajas WHERE numero = :caja WITH LOCK"))
+          .p(QStringLiteral("caja"), Caja)
+          .Abre();
+    db::TSql previo(conn, QStringLiteral("SELECT caja FROM cortes WHERE FechaHoraFinal = :ini") +
+                              (Caja != 0 ? QStringLiteral(" AND caja = :caja") : QString()) +
+                              QStringLiteral(" WITH LOCK"));
+    previo.p(QStringLiteral("ini"), FechaInicial);
+    if (Caja != 0)
+      previo.p(QStringLiteral("caja"), Caja);
+    for (db::TZQuery& q = previo.Abre(); !q.Eof(); q.Next()) {
+    }
+    return 0;
+  });
+  const QDateTime ultimo = FinUltimoCorte(conn, Caja);
+  if (ultimo > FechaInicial)
+    throw ECorteVencido(QStringLiteral("Mientras se calculaba este corte, otra estación guardó un corte de la caja %1 "
+                                       "(hasta el %2).\nEste corte no se guardó: hágalo de nuevo y empezará donde "
+                                       "terminó aquel.")
+                            .arg(Caja)
+                            .arg(ultimo.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                            .toStdString());
   GuardarCorteZ(conn, FechaInicial, FechaFinal, QString::number(UsuarioCorte), QString::number(Caja));
   GuardaConteo(conn, UsuarioActual, FechaInicial, FechaFinal, g.ImporteUsuario, g.ImporteSistema, g.Diferencia,
                Conteo);

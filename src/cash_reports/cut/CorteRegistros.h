@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <stdexcept>
+
 namespace db {
 class TZConnection;
 }
@@ -98,9 +100,19 @@ void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaIni
                   money::Currency ImporteUsuario, money::Currency ImporteSistema, money::Currency Diferencia,
                   const TConteo& Conteo);
 
+// A cut whose start another cut of its box has passed since it was computed: another
+// workstation stored a cut of the same box meanwhile, and this one would count that cut's
+// movements again. Nothing was written; computed again, the cut starts where that one ended.
+class ECorteVencido : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // What a cut window stores: both rows in one transaction. UsuarioCorte is the cut's user
-// (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). Throws the
-// database error with nothing written.
+// (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). The box's last
+// cut is read again in that transaction, under lock (a cut of the same box being stored by
+// another workstation is waited for): when it ends after FechaInicial, ECorteVencido. Throws
+// the database error with nothing written.
 struct TCorteGuardado {
   money::Currency ImporteUsuario;
   money::Currency ImporteSistema;

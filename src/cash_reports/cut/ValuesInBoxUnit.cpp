@@ -125,14 +125,17 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
 
   // 10. Cash sales of invoices, notes, tickets and layaways: the first cash payment kind only.
   // Active sales and active documents only: a renumbered or converted ticket keeps its old
-  // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
+  // document, cancelled, beside the new one, and a cancelled sale keeps its payments. A sale
+  // another box cancelled stays: that box's drawer handed its money back, not this one.
   db::TSql s10(c, QStringLiteral("SELECT vp.tipopago, SUM(vp.importe) AS importe FROM ventas v "
                                  "LEFT JOIN ventaspago vp ON (v.clave = vp.venta) "
                                  "LEFT JOIN tipopago tp ON (tp.clave = vp.tipopago) "
-                                 "LEFT JOIN comprobantes c ON (v.clave = c.venta) "
-                                 "WHERE c.tipo IN ('F', 'N', 'T', 'R') AND v.fecha = :fecha AND v.hora > :ini "
+                                 "WHERE v.fecha = :fecha AND v.hora > :ini "
                                  "AND v.hora < :fin AND v.caja = :caja AND tp.modo = 'CONTADO' "
-                                 "AND v.estatus = 'A' AND c.estatus = 'A' "
+                                 "AND (v.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
+                                 "AND c.tipo IN ('F', 'N', 'T', 'R') AND c.estatus = 'A') "
+                                 "OR v.estatus = 'C' AND COALESCE(v.CajaCancela, v.caja) <> v.caja AND EXISTS (SELECT 1 "
+                                 "FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ('F', 'N', 'T', 'R'))) "
                                  "GROUP BY vp.tipopago"));
   const Currency ventasEfectivo = Dinero(ventana(s10), "importe");
 

@@ -395,9 +395,13 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
         .Ejecuta();
     if (nota) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos el estatus de la nota de credito"));
-      TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'U' WHERE clave = :clave"))
-          .p(QStringLiteral("clave"), pago->CveNotaCredito())
-          .Ejecuta();
+      // The note was found active when the cashier typed it; another register may have used
+      // it since. Used up only while still active (a register using it meanwhile holds the row
+      // until it commits, and this save then runs again and finds it used).
+      if (TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'U' WHERE clave = :clave AND estatus = 'A'"))
+              .p(QStringLiteral("clave"), pago->CveNotaCredito())
+              .Ejecuta() == 0)
+        throw ENotaCreditoUsada(pago->NumeroNotaCredito());
     }
     if (pago->Modo() == PagoTypes::kModoCredito) {
       const int n = pago->Pagos();
@@ -438,13 +442,21 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
 void GuardaCredito(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
                    const Cfdi::Classes::TclsFactura& Factura, const TParametros& P, const TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaCredito;"));
+  // The credit finances the document's total less the down payment paid before it in other
+  // kinds; those payments are stored as they came (their cash is in the drawer).
+  Currency enganche;
+  for (const auto& pago : Pagos.List())
+    if (pago->Modo() != PagoTypes::kModoCredito) enganche += pago->Importe();
   for (const auto& pago : Pagos.List()) {
     if (pago->Modo() != PagoTypes::kModoCredito) continue;
-    TPagosManager credito;
-    TPagoItem* copia = credito.Add();
-    copia->Assign(pago.get());
-    copia->SetImporte(Factura.ImporteTotal());
-    GuardaPagos(conn, Venta, credito, P, g);
+    TPagosManager pagos;
+    for (const auto& otro : Pagos.List()) {
+      if (otro->Modo() == PagoTypes::kModoCredito && otro != pago) continue;
+      TPagoItem* copia = pagos.Add();
+      copia->Assign(otro.get());
+      if (otro == pago) copia->SetImporte(Factura.ImporteTotal() - enganche);
+    }
+    GuardaPagos(conn, Venta, pagos, P, g);
     return;
   }
   GuardaPagos(conn, Venta, Pagos, P, g);
@@ -466,10 +478,14 @@ void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagos
   for (const auto& pago : Pagos.List())
     if (pago->Modo() == PagoTypes::kModoSaldoAFavor) suma += pago->Importe();
   if (suma.isZero() || Venta.Cliente == 0) return;
-  TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = saldoafavor - :suma WHERE clave = :cliente"))
-      .c(QStringLiteral("suma"), suma)
-      .p(QStringLiteral("cliente"), Venta.Cliente)
-      .Ejecuta();
+  // The balance as it is now, not as the payment dialog read it: another register's sale may
+  // have used it since (its row lock makes this save run again over what it left).
+  if (TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = saldoafavor - :suma WHERE clave = :cliente "
+                                "AND saldoafavor >= :suma"))
+          .c(QStringLiteral("suma"), suma)
+          .p(QStringLiteral("cliente"), Venta.Cliente)
+          .Ejecuta() == 0)
+    throw ESaldoAFavorInsuficiente();
 }
 
 void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
@@ -511,13 +527,16 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
   const Currency pagado = Venta.ImportePagoMonederoElectronico;
   if (pagado > Currency()) {
     synlog::Log(synlog::sllInfo, QStringLiteral("se hizo un pago con monedero electronico de: ") + pagado.toString());
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
-                              "WHERE clave = :clave"))
-        .c(QStringLiteral("importe"), pagado)
-        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
-        .p(QStringLiteral("fecha"), g.FechaHora.date())
-        .p(QStringLiteral("clave"), Venta.CveIDCard)
-        .Ejecuta();
+    // What the card holds now, not what the payment dialog read: another register's sale may
+    // have spent it since.
+    if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
+                                  "WHERE clave = :clave AND puntos >= :importe"))
+            .c(QStringLiteral("importe"), pagado)
+            .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+            .p(QStringLiteral("fecha"), g.FechaHora.date())
+            .p(QStringLiteral("clave"), Venta.CveIDCard)
+            .Ejecuta() == 0)
+      throw EMonederoInsuficiente();
     synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
     TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                               "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
@@ -588,10 +607,15 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
     if (Venta.ImportePagoMonederoElectronico > Currency() && Venta.CveIDCard > 0) {
       synlog::Log(synlog::sllInfo, QStringLiteral("Descontamos los puntos usados como pago: ") +
                                        Venta.ImportePagoMonederoElectronico.toString());
-      TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave"))
-          .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
-          .p(QStringLiteral("clave"), Venta.CveIDCard)
-          .Ejecuta();
+      // The points as the card holds them now, not as the payment dialog read them: another
+      // register's sale may have spent them since (its row lock makes this save run again over
+      // what it left).
+      if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave "
+                                    "AND puntos >= :importe"))
+              .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
+              .p(QStringLiteral("clave"), Venta.CveIDCard)
+              .Ejecuta() == 0)
+        throw EMonederoInsuficiente();
       // The card that paid is recorded with the sale, so a cancellation gives its points back.
       TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                                 "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))

@@ -65,6 +65,37 @@ public:
   QString Causa;
 };
 
+// A credit note of the payments is no longer active (another register's sale used it after the
+// cashier typed it): nothing of the sale is stored. what() is the cashier's message.
+class ENotaCreditoUsada : public std::runtime_error {
+public:
+  explicit ENotaCreditoUsada(int Numero)
+      : std::runtime_error(QStringLiteral("La nota de crédito %1 ya no está activa: se usó en otra venta. La venta no "
+                                          "se guardó; cóbrela de nuevo.")
+                               .arg(Numero)
+                               .toStdString()) {}
+};
+
+// The customer's balance in favour no longer covers the payments from it (another register's
+// sale used it after the payment dialog read it): nothing of the sale is stored.
+class ESaldoAFavorInsuficiente : public std::runtime_error {
+public:
+  ESaldoAFavorInsuficiente()
+      : std::runtime_error(QStringLiteral("El saldo a favor del cliente ya no alcanza: se usó en otra venta. La venta "
+                                          "no se guardó; cóbrela de nuevo.")
+                               .toStdString()) {}
+};
+
+// The customer's card no longer holds the points or electronic money paid with it (another
+// register's sale spent them after the payment dialog read them): nothing of the sale is stored.
+class EMonederoInsuficiente : public std::runtime_error {
+public:
+  EMonederoInsuficiente()
+      : std::runtime_error(QStringLiteral("El monedero electrónico de la tarjeta ya no alcanza: se usó en otra venta. "
+                                          "La venta no se guardó; cóbrela de nuevo.")
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;

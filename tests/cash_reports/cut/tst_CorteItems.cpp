@@ -208,6 +208,141 @@ private Q_SLOTS:
     QCOMPARE(visto, esperado);
   }
 
+  // A stored cut computed again later (chosen in the list of cuts, reprinted) counts what it
+  // counted when it was taken: the sales of its window cancelled after it ended still count
+  // there, each in its payment kind, with the change given against a voucher and the dollars
+  // received. The cut of the window of the cancellation hands their money back.
+  void cancelacionPosteriorNoCambiaElCorte()
+  {
+    const QDateTime inicio = DiaCorte::Inicio().addDays(-6);
+    const QDateTime cuando = inicio.addSecs(3600);
+    const QDateTime fin = inicio.addSecs(7200);
+    const QDateTime cancela = inicio.addSecs(10800);
+    const QDateTime fin2 = inicio.addSecs(14400);
+    auto tipoPago = [this](const char* nombre) {
+      return db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = :n"))
+          .p(QStringLiteral("n"), QString::fromLatin1(nombre))
+          .Escalar()
+          .toInt();
+    };
+    // A ticket and its payment rows (kind, importe), with the change given.
+    QList<int> ventas;
+    auto vende = [&](const char* total, const char* cambio, const QList<QPair<const char*, const char*>>& pagos) {
+      testenv::VentaFixture v;
+      v.fecha = cuando.date();
+      v.hora = cuando.time();
+      v.total = *Currency::parse(QLatin1String(total));
+      const int venta = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET cambio = :c WHERE clave = :v"))
+          .c(QStringLiteral("c"), *Currency::parse(QLatin1String(cambio)))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      int orden = 0;
+      for (const auto& [tipo, importe] : pagos)
+        db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, :i, :o)"))
+            .p(QStringLiteral("v"), venta)
+            .p(QStringLiteral("t"), tipoPago(tipo))
+            .c(QStringLiteral("i"), *Currency::parse(QLatin1String(importe)))
+            .p(QStringLiteral("o"), orden++)
+            .Ejecuta();
+      ventas << venta;
+      return venta;
+    };
+    vende("100", "0", {{"EFECTIVO", "100"}});
+    vende("80", "0", {{"TARJETA", "80"}});
+    vende("60", "40", {{"VALES", "60"}});   // a 100.00 voucher
+    // 97.50 paid with 10 USD at 17.50, as the sale stores them: the pesos under the cash kind.
+    const int dolares = vende("97.50", "77.50", {{"EFECTIVO", "97.50"}});
+    db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, 10, 17.50)"))
+        .p(QStringLiteral("v"), dolares)
+        .Ejecuta();
+
+    CorteItems::TResultadosCorte r;
+    QCOMPARE(CorteItems::CorreItems(inicio, fin, DiaCorte::kCaja, r), QStringList());
+    const auto tomado = CorteRegistros::TMontosCorte::DeResultados(r);
+    QCOMPARE(tomado.EfectivoVentas.toString(), Currency::parse(QStringLiteral("157.50"))->toString());
+    QCOMPARE(tomado.PagosTarjeta.toString(), Currency(80).toString());
+    QCOMPARE(tomado.PagosVales.toString(), Currency(100).toString());
+    QCOMPARE(tomado.Dolares.toString(), Currency(10).toString());
+
+    // All four cancelled at the box after the cut.
+    for (int venta : ventas) {
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = 1 "
+                                      "WHERE clave = :v"))
+          .p(QStringLiteral("fh"), cancela)
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+    }
+    QCOMPARE(CorteItems::CorreItems(inicio, fin, DiaCorte::kCaja, r), QStringList());
+    const auto otraVez = CorteRegistros::TMontosCorte::DeResultados(r);
+    QCOMPARE(otraVez.EfectivoVentas.toString(), tomado.EfectivoVentas.toString());
+    QCOMPARE(otraVez.PagosTarjeta.toString(), tomado.PagosTarjeta.toString());
+    QCOMPARE(otraVez.PagosVales.toString(), tomado.PagosVales.toString());
+    QCOMPARE(otraVez.Dolares.toString(), tomado.Dolares.toString());
+    QCOMPARE(otraVez.PesosDolares.toString(), tomado.PesosDolares.toString());
+    QCOMPARE(otraVez.CalculaTotalEnCaja().toString(), tomado.CalculaTotalEnCaja().toString());
+
+    // The next window hands it all back.
+    QCOMPARE(CorteItems::CorreItems(fin, fin2, DiaCorte::kCaja, r), QStringList());
+    const auto siguiente = CorteRegistros::TMontosCorte::DeResultados(r);
+    QCOMPARE(siguiente.EfectivoVentas.toString(), (Currency() - tomado.EfectivoVentas).toString());
+    QCOMPARE(siguiente.PagosVales.toString(), (Currency() - tomado.PagosVales).toString());
+    QCOMPARE(siguiente.Dolares.toString(), (Currency() - tomado.Dolares).toString());
+  }
+
+  // A sale of box 1 cancelled at box 2 within the same hours (the supervisor cancels from the
+  // office register): box 1's drawer took its money and keeps it, box 2's drawer handed it
+  // back. Each box's cut counts what its own drawer did: box 1 the sale, box 2 the refund; the
+  // cut of every box counts neither.
+  void canceladaEnOtraCaja()
+  {
+    const QDateTime inicio = DiaCorte::Inicio().addDays(-8);
+    const QDateTime cuando = inicio.addSecs(3600);
+    const QDateTime cancela = inicio.addSecs(4200);
+    const QDateTime fin = inicio.addSecs(7200);
+    auto efectivo = db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = 'EFECTIVO'")).Escalar().toInt();
+    // 100.00 in cash; 97.50 paid with 10 USD at 17.50 (the pesos under the cash kind).
+    QList<int> ventas;
+    for (const char* total : {"100", "97.50"}) {
+      testenv::VentaFixture v;
+      v.fecha = cuando.date();
+      v.hora = cuando.time();
+      v.total = *Currency::parse(QLatin1String(total));
+      const int venta = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, :i, 0)"))
+          .p(QStringLiteral("v"), venta)
+          .p(QStringLiteral("t"), efectivo)
+          .c(QStringLiteral("i"), v.total)
+          .Ejecuta();
+      ventas << venta;
+    }
+    db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, 10, 17.50)"))
+        .p(QStringLiteral("v"), ventas.last())
+        .Ejecuta();
+    for (int venta : ventas) {
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = 2 "
+                                      "WHERE clave = :v"))
+          .p(QStringLiteral("fh"), cancela)
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+    }
+    QStringList visto;
+    for (int caja : {1, 2, 0}) {
+      CorteItems::TResultadosCorte r;
+      QCOMPARE(CorteItems::CorreItems(inicio, fin, caja, r), QStringList());
+      const auto m = CorteRegistros::TMontosCorte::DeResultados(r);
+      visto << QStringLiteral("caja %1: %2 %3 USD").arg(caja).arg(m.EfectivoVentas.toSqlText().chopped(2),
+                                                                    m.Dolares.toSqlText().chopped(2));
+    }
+    QCOMPARE(visto, QStringList({"caja 1: 197.50 10.00 USD", "caja 2: -197.50 -10.00 USD", "caja 0: 0.00 0.00 USD"}));
+  }
+
   // A window without movements: every sum is 0 (a SUM over no rows too).
   void sinMovimientos()
   {

@@ -5,6 +5,12 @@
 #include "cash_reports/cut/CorteRegistros.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+
+#include <QThread>
+
+#include <optional>
+#include <thread>
 
 using CorteRegistros::TConteo;
 using CorteRegistros::TMontosCorte;
@@ -138,6 +144,73 @@ private Q_SLOTS:
              QStringLiteral("1"));
     QCOMPARE(cuenta("cortes"), 3);
     QCOMPARE(cuenta("corteusuarios"), 3);
+  }
+
+  // Two workstations cut the same box at once (the end-of-day cut of box 1 at the office, the
+  // shift cut at box 1): both computed from the same start, and the second to store would count
+  // the first one's movements again. It waits while the first is being stored, is refused with
+  // nothing written, and computed again starts where the first one ended. Also for a box's
+  // very first cut.
+  void corteSimultaneoDeLaCaja_data()
+  {
+    QTest::addColumn<bool>("previo");
+    QTest::addColumn<bool>("aLaVez");
+    QTest::newRow("la otra ya guardó") << true << false;
+    QTest::newRow("la otra guarda a la vez") << true << true;
+    QTest::newRow("primer corte, a la vez") << false << true;
+  }
+  void corteSimultaneoDeLaCaja()
+  {
+    QFETCH(bool, previo);
+    QFETCH(bool, aLaVez);
+    if (previo)
+      CorteRegistros::GuardaCorte(conn(), CorteRegistros::FechaCero(), T(5, 10), 1, 1, 1, {}, {});
+    const int antes = cuenta("cortes");
+    // Both workstations read this start and compute their amounts from it.
+    const QDateTime ini = CorteRegistros::FinUltimoCorte(conn(), 1);
+    // A cut of another box is no matter.
+    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 2), T(5, 13), 1, 2, 1, {}, {});
+
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> guardando;
+    if (aLaVez)
+      guardando.emplace(*otra);
+    TMontosCorte m;
+    m.CantidadInicial = c("500");
+    CorteRegistros::GuardaCorte(*otra, ini, T(5, 14), 2, 1, 2, m, {});
+
+    bool guardo = false;
+    QString error;
+    std::thread esta([&] {
+      try {
+        auto cn = folder_->connect();
+        CorteRegistros::GuardaCorte(*cn, ini, T(5, 14, 0, 3), 1, 1, 1, m, {});
+        guardo = true;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    if (aLaVez) {
+      QThread::msleep(500);   // this workstation is storing its cut now
+      guardando->Commit();
+    }
+    esta.join();
+    QVERIFY(!guardo);
+    QVERIFY2(error.contains(QStringLiteral("otra estación guardó un corte de la caja 1")), qPrintable(error));
+    QCOMPARE(cuenta("cortes"), antes + 2);
+    QCOMPARE(cuenta("corteusuarios"), antes + 2);
+    QCOMPARE(CorteRegistros::FinUltimoCorte(conn(), 1), T(5, 14));
+    // Done again, the cut starts where the other one ended.
+    CorteRegistros::GuardaCorte(conn(), CorteRegistros::FinUltimoCorte(conn(), 1), T(5, 14, 0, 3), 1, 1, 1, {}, {});
+    QCOMPARE(cuenta("cortes"), antes + 3);
+    // Only one stored cut of the box covers the time both computed.
+    QCOMPARE(db::TSql(conn(), "SELECT COUNT(*) FROM cortes WHERE caja = 1 AND FechaHoraInicial < :fin AND "
+                              "FechaHoraFinal > :ini")
+                 .p(QStringLiteral("fin"), T(5, 14))
+                 .p(QStringLiteral("ini"), ini)
+                 .Escalar()
+                 .toInt(),
+             1);
   }
 
   // A count row that cannot be written leaves no cut row behind, so the next cut still

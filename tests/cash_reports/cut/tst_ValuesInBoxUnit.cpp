@@ -82,6 +82,9 @@ private Q_SLOTS:
         << QStringList{"V T 07:00:00 100 8 15", "CV 10:00:00"} << c("15");
     QTest::newRow("vendida y cancelada en la ventana no cuenta")
         << QStringList{"V T 09:00:00 100 1", "CV 10:00:00"} << Currency();
+    // Sold here and cancelled at another box: the other drawer handed the money back.
+    QTest::newRow("vendida aquí y cancelada en otra caja cuenta")
+        << QStringList{"V T 10:00:00 100 1", "CV 11:00:00 caja2"} << c("100");
     QTest::newRow("cancelada en otra caja o despues no resta")
         << QStringList{"V T 07:00:00 100 1", "CV 10:00:00 caja2", "V T 07:10:00 60 1", "CV 20:00:00"} << Currency();
     QTest::newRow("todo junto")

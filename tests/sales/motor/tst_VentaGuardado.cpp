@@ -286,6 +286,15 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT notacredito FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), usada);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {usada}).toString(), QStringLiteral("U"));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {otra}).toString(), QStringLiteral("A"));
+
+    // Another register took the same note while it was still active on this one's screen: the
+    // note is used up, so this sale is refused whole and the note pays once.
+    const auto antes = conteos();
+    TVenta w;
+    llena(conn(), w, QStringLiteral("TICKET"), "25", "2");
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::ENotaCreditoUsada, guarda(w, pagos, parametrosDe(w, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE notacredito = :p0"), {usada}), 1);
   }
 
   // Cancelling a sale gives back the customer's money it used: the balance in favour, the
@@ -339,6 +348,33 @@ private Q_SLOTS:
              QStringLiteral("A"));
   }
 
+  // The card's points or electronic money were read by the payment dialog; another register's
+  // sale spent them before this one was saved. The sale paying with more than the card holds
+  // now is refused whole, and the card never goes below zero.
+  void monederoGastadoEnOtraCaja_data() {
+    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
+    QTest::newRow("puntos") << 0;
+    QTest::newRow("dinero electrónico") << 1;
+  }
+  void monederoGastadoEnOtraCaja() {
+    QFETCH(int, esquema);
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QString();
+    config_.PorcentajeDE = 0;
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-40', 40) RETURNING clave"));
+    t.Ejecuta();
+    const int tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    const auto antes = conteos();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+    v.CveIDCard = tarjeta;
+    TPagosManager pagos;
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("50"));
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EMonederoInsuficiente, guarda(v, pagos, parametrosDe(v, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {tarjeta}), c("40"));
+  }
+
   // 1000.00 with interest to 1100.00 in 3 instalments of 366.66, every 15 days; a single
   // instalment stores no interest; the invoice on credit writes the one credit payment.
   void credito_data() {
@@ -360,7 +396,9 @@ private Q_SLOTS:
     llena(conn(), v, factura ? QStringLiteral("FACTURA") : QStringLiteral("NOTA"), "500", "2");
     v.Cliente = cte;
     TPagosManager lista;
-    if (factura) pago(lista, 1, PagoTypes::kModoContado, c("1"));  // replaced by the credit payment
+    // An invoice's down payment in cash: stored as paid, the credit taking the rest of the
+    // invoice total.
+    if (factura) pago(lista, 1, PagoTypes::kModoContado, c("1"));
     TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c("1000"));
     const QDate primero = QDate::currentDate().addDays(30);
     p->SetPagos(pagos);
@@ -392,8 +430,12 @@ private Q_SLOTS:
       QCOMPARE(q.Fields(7).AsString(), QStringLiteral("A"));
     }
     QCOMPARE(filas, esperado);
-    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), 1);
-    QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0"), {venta}), c("1000"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {venta}), factura ? 2 : 1);
+    QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0 AND tipopago = 3"), {venta}),
+             factura ? c("999") : c("1000"));
+    if (factura)
+      QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0 AND tipopago = 1"), {venta}),
+               c("1"));
   }
 
   // An unreadable first due date stops the save: nothing of the sale stays.
@@ -422,6 +464,18 @@ private Q_SLOTS:
     guarda(v, pagos, parametrosDe(v, tienda_));
     QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
+
+    // Another register's screen read the 200.00 before this sale: 150.00 of it no longer
+    // exists, so that sale is refused whole and the balance never goes below zero.
+    const auto antes = conteos();
+    TVenta w;
+    llena(conn(), w, QStringLiteral("TICKET"), "75", "2");
+    w.Cliente = cte;
+    TPagosManager otros;
+    pago(otros, 6, PagoTypes::kModoSaldoAFavor, c("150"));
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::ESaldoAFavorInsuficiente, guarda(w, otros, parametrosDe(w, tienda_)));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {cte}), c("125"));
   }
 
   // A return: it refers to the sale returned, stores no change, puts the stock back, and its

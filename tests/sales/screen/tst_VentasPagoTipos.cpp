@@ -160,6 +160,7 @@ class TestVentasPagoTipos : public QObject {
   //   "tarjeta|99150|15.75"            a loyalty card with its points or money
   //   "tabulador|0|500|5"              a band of electronic money
   //   "credito|NOMBRE|pagos|plazo"     a credit kind without down payment or interest
+  //   "credito|NOMBRE|pagos|plazo|20"  ... asking a down payment of 20 %
   void Prepara(const QString& linea)
   {
     const QStringList a = linea.split(QLatin1Char('|'));
@@ -201,9 +202,10 @@ class TestVentasPagoTipos : public QObject {
     } else if (verbo == QLatin1String("credito")) {
       db::TSql(base(), QStringLiteral("INSERT INTO tipopago (nombre, aplica, modo, enganche, montominimo, tipointeres, "
                                       "intmoratorio, pagos, plazo, tipoplazo, abrircajon, referencia, clavesat) "
-                                      "VALUES (:nombre, 'V', 'CREDITO', 0, 0, 'S', 0, :pagos, :plazo, 360, 'N', 'N', "
-                                      "'99')"))
+                                      "VALUES (:nombre, 'V', 'CREDITO', :enganche, 0, 'S', 0, :pagos, :plazo, 360, 'N', "
+                                      "'N', '99')"))
           .p(QStringLiteral("nombre"), a.at(1))
+          .c(QStringLiteral("enganche"), a.size() > 4 ? dinero(a.at(4)) : Currency())
           .p(QStringLiteral("pagos"), a.at(2).toInt())
           .p(QStringLiteral("plazo"), a.at(3).toInt())
           .Ejecuta();
@@ -318,6 +320,16 @@ private slots:
                "3/3 366.68 45 15 0.00 0.00 A 3 cliente hoy",
                "SELECT acumulado, IIF(ultimacompra = :venta, 'esta venta', 'otra') FROM clientes "
                "WHERE clave = :cliente => 1100.00 esta venta"};
+    // A down payment of 300.00 in cash and the rest, 800.00, on credit: the cash is stored as
+    // the sale's cash (the drawer holds it) and the credit is what is financed.
+    QTest::newRow("enganche en efectivo y crédito")
+        << sinIni << QStringList{"precio|" + kLapiz + "|1100", "credito|CREDITO ENGANCHE|1|30|20"} << kXochilt << ""
+        << QStringList{kLapiz}
+        << QStringList{"importe=300", "acepta+si", "tipo=CREDITO ENGANCHE", "importe=800", "acepta"} << "1100.00"
+        << "0.00" << QStringList{kFaltante} << "EFECTIVO 300.00 0 - - / CREDITO ENGANCHE 800.00 1 - -"
+        << QStringList{"SELECT numpago, importe, DATEDIFF(DAY FROM fecha TO proximopago) FROM xcobrar "
+                       "WHERE venta = :venta => 1/1 800.00 30",
+                       "SELECT acumulado FROM clientes WHERE clave = :cliente => 1100.00"};
     QTest::newRow("crédito de un pago")
         << sinIni << nada << kXochilt << "" << QStringList{dosAtunes} << QStringList{"tipo=CREDITO", "acepta"}
         << "39.00" << "0.00" << nada << "CREDITO 39.00 0 - -"

@@ -14,8 +14,9 @@ void TDolares::ExecQuery()
   const money::Currency actual = Dinero(t, QStringLiteral("tipocambio"));
   t.Close();
 
-  // The dollars of the ticket rows chosen by the date and box columns, as each payment
-  // converted them (the kind's rate now where a row stored none), added with the sign given.
+  // The dollars of the ticket rows chosen by the date and box columns and the status condition,
+  // as each payment converted them (the kind's rate now where a row stored none), added with the
+  // sign given.
   money::Currency dolares, pesos;
   const auto suma = [&](const QString& fecha, const QString& caja, const QString& antes,
                         const QString& estatus, int signo) {
@@ -28,9 +29,8 @@ void TDolares::ExecQuery()
     if (!antes.isEmpty())
       q.SQL.Add(antes);
     AgregaCaja(q, caja);
-    q.SQL.Add(QStringLiteral("AND v.estatus = :estatus"));
+    q.SQL.Add(estatus);
     AsignaVentana(q);
-    q.ParamByName(QStringLiteral("estatus")).setAsString(estatus);
     q.Open();
     for (; !q.Eof(); q.Next()) {
       const money::Currency d = Dinero(q, QStringLiteral("dolares"));
@@ -40,11 +40,19 @@ void TDolares::ExecQuery()
     }
     q.Close();
   };
-  // The dollars of the active sales of the cut (those of a cancelled sale went back with it).
-  suma(QStringLiteral("FechaHora"), QStringLiteral("v.caja"), {}, QStringLiteral("A"), 1);
-  // The dollars the cancellations at the box handed back, of sales an earlier cut counted.
+  // The dollars of the active sales of the cut (those of a sale cancelled within it went back
+  // with it; a sale cancelled after it was still in the drawer at its end, and so is one that
+  // another box cancelled: that box's drawer handed the dollars back).
+  suma(QStringLiteral("FechaHora"), QStringLiteral("v.caja"), {},
+       ConCaja() ? QStringLiteral("AND (v.estatus = 'A' OR v.estatus = 'C' AND (v.FechaHoraCancela > :fin "
+                                  "OR COALESCE(v.CajaCancela, v.caja) <> v.caja))")
+                 : QStringLiteral("AND (v.estatus = 'A' OR v.estatus = 'C' AND v.FechaHoraCancela > :fin)"),
+       1);
+  // The dollars the cancellations at the box handed back, of sales an earlier cut or another
+  // box counted.
   suma(QStringLiteral("FechaHoraCancela"), QStringLiteral("v.CajaCancela"),
-       QStringLiteral("AND v.FechaHora <= :ini"), QStringLiteral("C"), -1);
+       ConCaja() ? QStringLiteral("AND (v.FechaHora <= :ini OR v.caja <> :caja)") : QStringLiteral("AND v.FechaHora <= :ini"),
+       QStringLiteral("AND v.estatus = 'C'"), -1);
   Results->Total = dolares;
   Results->Tarjeta = {};
   Results->Pesos = pesos;
