@@ -120,7 +120,8 @@ public:
   Currency IEPS;                 // kept 0: the line's IEPS lives in its tax list
   Currency Costo;                // articulos.ult_costo
   Currency DescuentoUsuario;     // discount given by the cashier (or a promotion), percent
-  // The cashier's own discount on the line, percent: a promotion replaces it while it applies
+  // The line's own discount, percent (the cashier's, or the sold line's for a loaded sale; the one
+  // its open-ticket row keeps): a promotion replaces it while it applies
   // and the line takes it back when the promotion lapses.
   Currency DescuentoManual;
   QString Notas;

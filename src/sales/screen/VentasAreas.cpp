@@ -67,7 +67,7 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
   p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico));
   c(QStringLiteral("descotorg"), Renglon.Descuento);
   c(QStringLiteral("descfechas"), Renglon.DescuentoFechas);
-  c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario);
+  c(QStringLiteral("descusuario"), Renglon.DescuentoManual);
   p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
   p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1));
   p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria));
@@ -118,7 +118,7 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       .p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor))
       .c(QStringLiteral("descotorg"), Renglon.Descuento)
       .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
-      .c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario)
+      .c(QStringLiteral("descusuario"), Renglon.DescuentoManual)
       .p(QStringLiteral("comentario"), Renglon.Comentario)
       .p(QStringLiteral("orden"), Renglon.Orden)
       .p(QStringLiteral("ticket"), Venta.Ticket)

@@ -628,7 +628,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     r->PrecioPromocion = Currency();
     r->Tipo = a.Tipo;
     r->DescuentoAutomatico = a.DescuentoAutomatico;
-    r->Descuento = r->DescuentoFechas = r->DescuentoUsuario = Currency();
+    r->Descuento = r->DescuentoFechas = r->DescuentoUsuario = r->DescuentoManual = Currency();
     r->Categoria = a.Categoria;
     r->Departamento = a.Departamento;
     r->Orden = venta.IndexOf(r);

@@ -326,7 +326,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     r->DescuentoFechas = f.descfechas;
     r->Categoria = f.categoria;
     r->Departamento = f.departamento;
+    // The line's own discount (never a promotion's, which the promotions below work out again).
     r->DescuentoUsuario = f.descusuario;
+    r->DescuentoManual = f.descusuario;
     r->Comentario = f.comentario;
     r->Fecha = f.fecha;
     r->ControlInventario = f.controlInventario;
