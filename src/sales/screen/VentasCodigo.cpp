@@ -580,6 +580,11 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     if (servicio)
       precio = rezConsts::cComisionTarjeta * rTotal / Currency(100);
     precio = precio.roundTo(2);
+    // A ticket paid by card carries the commission in each line's price when it is charged by
+    // percentage (mode 0); charged as the service line (mode 1), no line carries it, that
+    // line included.
+    const Currency comision =
+        venta.IsPagoTarjeta && rezConsts::iTipoCobroComision == 0 ? rezConsts::cComisionTarjeta : Currency();
     if (!CabeImporte(precio, cantidad))
       return rechazaCantidad();
     // The check that the line fits and the line itself price it alike: the quantity tiers
@@ -598,7 +603,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
           p.Precio = p.PrecioOriginal = precio;
           p.IsMultiPrecio = false;
           p.Descuento = Currency();
-          p.ComisionTarjeta = venta.IsPagoTarjeta ? rezConsts::cComisionTarjeta : Currency();
+          p.ComisionTarjeta = comision;
           AplicaMultiPrecio(p);
           Motor->AplicaDescuentoVolumen(p);
         })) {
@@ -643,7 +648,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     r->UnidadBase = a.Unidad;
     r->NombreUnidadBase = a.NombreUnidad;
     r->Existencia = a.Existencia;
-    r->ComisionTarjeta = venta.IsPagoTarjeta ? rezConsts::cComisionTarjeta : Currency();
+    r->ComisionTarjeta = comision;
     r->CantidadPromocion = r->CantidadVendida = Currency();
     r->Promocion = -1;
     r->UseSN = a.UseSN;

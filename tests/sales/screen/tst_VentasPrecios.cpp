@@ -164,6 +164,34 @@ private slots:
     QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"0", "0"}));
   }
 
+  // In mode 1 the commission is the service line alone: neither that line nor a line scanned
+  // while the ticket is paid by card carries the commission percentage in its price, on
+  // screen or in its open-ticket row.
+  void pagoConTarjetaModo1SinComisionEnRenglones()
+  {
+    rezConsts::iTipoCobroComision = 1;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kCerveza));
+    const Currency pa = frm->CurrentTicket->FocusedItem->Precio;
+    frm->mnuPagoTarjetaClick();
+    TArticuloItem* servicio = frm->ServicioComisionItem;
+    QVERIFY(servicio);
+    QCOMPARE(servicio->ComisionTarjeta, Currency());
+    QCOMPARE(servicio->Precio, servicio->PrecioOriginal);
+    QCOMPARE(guardado(*frm, *servicio, QStringLiteral("ComisionTarjeta")), Currency());
+    const Currency ps = servicio->Precio;
+
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* b = frm->CurrentTicket->FocusedItem;
+    QVERIFY(b && b != servicio);
+    QCOMPARE(b->ComisionTarjeta, Currency());
+    QCOMPARE(b->Precio, b->PrecioOriginal);
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("ComisionTarjeta")), Currency());
+    QCOMPARE(frm->rTotal, pa + ps + b->PrecioOriginal);
+  }
+
   void nivelDesactivado_data()
   {
     QTest::addColumn<int>("nivel");
