@@ -565,6 +565,9 @@ void TfrmVentas::mnuClienteClick()
     }
     FijaDescuentoCliente(venta.Descuento);
     iCliente = venta.Cliente;
+    // The open ticket keeps its customer at once, not only from the next line written: a
+    // restart brings the ticket back with it.
+    Areas->ActualizaCliente(venta);
     txtCliente->show();
     lblCliente->show();
     btnClearCliente->show();

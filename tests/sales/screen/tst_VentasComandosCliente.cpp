@@ -97,6 +97,8 @@ private slots:
     testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
     const int clave = claveCliente(kSocio);
     const QDate vence = QDate::currentDate().addDays(dias);
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET descuento = 5, vencimcreden = :v WHERE clave = :c"),
+                     {{QStringLiteral("v"), vence}, {QStringLiteral("c"), clave}});
     if (tecla == Qt::Key_F5) {
       DialogTester::queueModal([=](QDialog& d) {
         auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
@@ -131,9 +133,13 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Descuento, descuento == QStringLiteral("5.00%") ? 5.0 : 0.0);
     QCOMPARE(testenv::Mensajes(),
              mensaje ? QStringList{QStringLiteral("Error: La credencial especificada ha vencido")} : QStringList{});
-    // The search stores the customer at once; the dialog leaves it to the next line write.
-    if (tecla == Qt::Key_F6)
-      QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), clave);
+    // Both store the customer at once: the open ticket comes back with it after a restart.
+    QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), clave);
+    frm.reset();
+    auto otra = testenv::AbreVentas(true);
+    QCOMPARE(otra->CurrentTicket->Cliente, clave);
+    QCOMPARE(otra->txtCliente->text(), kSocio);
+    QCOMPARE(otra->txtDescuento->text(), descuento);
   }
 
   void busquedaClientesPideV02()
