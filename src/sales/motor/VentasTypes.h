@@ -271,6 +271,8 @@ public:
   QDateTime FechaUVenta;
   bool IsNewIDCard = false;
   bool IsPagoTarjeta = false;
+  // "Eliminar descuentos" was used on this ticket: no automatic discount is computed for it.
+  bool SinDescuento = false;
   int CveApartado = 0;
   int DaysToApartado = 0;
   int TicketDB = 0;

@@ -432,8 +432,7 @@ void TfrmVentas::InicializaModulo()
   Motor->rDescuento = rDescuento;
   txtDescuento->setText(TextoDescuento(rDescuento));
   iCliente = 0;
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   Motor->bEliminaArtSinExistencia = false;
   rLimiteCredito = Currency();
   sVentaRef = QStringLiteral("null");
@@ -542,8 +541,7 @@ void TfrmVentas::ReiniciaVenta()
     Areas->EliminaVentaGuardada(*CurrentTicket);
   FijaDescuentoCliente(0);
   iCliente = 0;
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   rLimiteCredito = Currency();
   sVentaRef = QStringLiteral("null");
   sClavePedido.clear();

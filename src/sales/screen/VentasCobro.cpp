@@ -345,8 +345,7 @@ void TfrmVentas::mnuPagarClick()
   rezFunc::ProtegeAccion([this] { AcumulaEfectivoRetiro(); });
   rezFunc::ProtegeAccion([this] { ImprimeComprobante(); });
   PagosManagerGlobal->Clear();
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   {
     Cambio::TfrmCambio cambio(this);
     cambio.lblComprobante->setText(tipo);

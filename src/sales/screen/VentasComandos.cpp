@@ -476,8 +476,7 @@ void TfrmVentas::mnuEliminarDescClick()
   if (!CurrentTicket || CurrentTicket->Count() == 0)
     return;
   // The automatic discounts stay off for this ticket even when the cashier declines.
-  FSinDescuento = true;
-  Motor->FSinDescuento = true;
+  FijaSinDescuento(true);
   if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;

@@ -123,6 +123,14 @@ bool TfrmVentas::CabeCambio(const TArticuloItem* Renglon, const std::function<vo
   return cabe;
 }
 
+void TfrmVentas::FijaSinDescuento(bool Valor)
+{
+  if (CurrentTicket)
+    CurrentTicket->SinDescuento = Valor;
+  FSinDescuento = Valor;
+  Motor->FSinDescuento = Valor;
+}
+
 void TfrmVentas::FijaDescuentoCliente(double Descuento)
 {
   if (CurrentTicket)

@@ -173,8 +173,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     venta->VentaRef = QStringLiteral("null");
     venta->CveIDCard = 0;
     venta->Vendedor = 0;
-    FSinDescuento = false;
-    Motor->FSinDescuento = false;
+    FijaSinDescuento(false);
     txtDescuento->setText(TextoDescuento(rDescuento));
     if (venta->Comprobante.isEmpty()) {
       venta->Comprobante = Config.sComprobanteDef;
@@ -515,6 +514,9 @@ void TfrmVentas::ActivaVenta()
     CalculaTotales();
     return;
   }
+  // The "no discounts" mark is the ticket's own: the ticket shown prices its lines with its own.
+  FSinDescuento = CurrentTicket->SinDescuento;
+  Motor->FSinDescuento = FSinDescuento;
   if (CurrentTicket->Loaded) {
     RefrescaLista();
     MuestraTarjeta();

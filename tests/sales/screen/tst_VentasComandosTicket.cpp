@@ -292,6 +292,42 @@ private slots:
     QVERIFY(frm->FSinDescuento);
   }
 
+  // Taking the discounts off one ticket leaves the other tickets their discounts: with a 4 %
+  // discount on tickets of 10.00 or more, a tuna (19.50) on a second ticket is 18.72 while the
+  // first ticket, without discounts, stays at 19.50, on either side of a tab change.
+  void sinDescuentosEsDelTicket()
+  {
+    auto m = [](const char* t) { return *Currency::parse(QString::fromLatin1(t)); };
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                                    "VALUES (10, 4, 0, :d, :h)"),
+                     {{QStringLiteral("d"), QDate::currentDate().addDays(-1)},
+                      {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), m("18.72").toSqlText());
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal.toSqlText(), m("19.50").toSqlText());
+    VentasTypes::TVenta* primero = frm->CurrentTicket;
+
+    frm->mnuNuevaVenta->trigger();
+    QVERIFY(frm->CurrentTicket != primero);
+    QVERIFY(!frm->FSinDescuento);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), m("18.72").toSqlText());
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), (m("18.72") * Currency(2)).toSqlText());
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QCOMPARE(frm->CurrentTicket, primero);
+    QVERIFY(frm->FSinDescuento);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), (m("19.50") * Currency(2)).toSqlText());
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero) == 0 ? 1 : 0);
+    QVERIFY(!frm->FSinDescuento);
+    QCOMPARE(frm->rTotal.toSqlText(), (m("18.72") * Currency(2)).toSqlText());
+  }
+
   // With the discounts taken off (Ctrl+E, even declined) a line gains no discount, but one
   // nobody gives any more goes: a customer's 5 % leaves the lines with the customer, and the
   // next customer's 10 % does not come.
