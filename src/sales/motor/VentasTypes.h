@@ -377,6 +377,9 @@ void AplicaPrecio(TArticuloItem& Item, bool bRedondeo);
 // Precio, PrecioOriginal and, on a tier line, the tier price AplicaPrecio starts from. The
 // caller prices the line afterwards.
 void FijaPrecio(TArticuloItem& Item, Currency Precio);
+// The base price AplicaPrecio starts from (the tier price on a tier line, else PrecioOriginal):
+// the line's price without card commission, as FijaPrecio takes it.
+Currency PrecioSinComision(const TArticuloItem& Item);
 
 // The price without taxes and the tax amounts of the line's current net price: the end of
 // AplicaPrecio, for a path that set the net price itself (a promotion).

@@ -399,7 +399,9 @@ void PideImporteRenglon(TfrmVentas& f)
   Cantidad::TfrmCantidad dlg(&f);
   dlg.sTitulo = QStringLiteral("Importe");
   dlg.bDecimales = true;
-  dlg.rCantidad = r->Precio.toDouble();
+  // The amount typed is the line's price before card commission, which the line adds to it:
+  // the prompt offers that price, so accepting it leaves the line as it is.
+  dlg.rCantidad = VentasTypes::PrecioSinComision(*r).toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.rCantidad > 0) {
     if (!f.CabeCambio(r, [&](TArticuloItem& p) {
           VentasTypes::FijaPrecio(p, DeDoble(dlg.rCantidad));

@@ -104,7 +104,9 @@ void TfrmVentas::mnuPrecioClick()
     if (rezConsts::bTipoPrecioM) {
       Cantidad::TfrmCantidad dlg(this);
       dlg.sTitulo = QStringLiteral("Precio");
-      dlg.rCantidad = r->Precio.toDouble();
+      // The price typed is the line's price before card commission (the one the catalogue
+      // keeps), which the line adds to it: the prompt offers that price.
+      dlg.rCantidad = VentasTypes::PrecioSinComision(*r).toDouble();
       dlg.bDecimales = true;
       dlg.ShowChkPrecio(true, Config.bUpdatePrecio);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
