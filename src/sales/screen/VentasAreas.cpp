@@ -39,11 +39,12 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
         "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
         "descauto, descotorg, descfechas, descusuario, cliente, comprobante, categoria, departamento, comentario, "
         "fecha, vendedor, cantidad_cnt, unidad, ticket, caja, usuario, unidadbase, nombreunidadbase, IsEquivalencia, "
-        "cvecard");
+        "cvecard, DaysToApartado");
     QString valores = QStringLiteral(
         ") VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :original, :iva, :ieps, :tipo, :descauto, "
         ":descotorg, :descfechas, :descusuario, :cliente, :comprobante, :categoria, :departamento, :comentario, :fecha, "
-        ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard");
+        ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard, "
+        ":dias");
     if (comision) {
       sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
       valores += QStringLiteral(", :comision, :pagotarjeta");
@@ -84,6 +85,8 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
   p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase);
   p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0);
   p(QStringLiteral("cvecard"), Venta.CveIDCard);
+  // The ticket's layaway days go with every row, also when they were set before this line.
+  p(QStringLiteral("dias"), Venta.DaysToApartado);
   if (comision) {
     c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
     p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);

@@ -211,7 +211,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
   venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
   venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
-  venta->DaysToApartado = entero("DaysToApartado");
+  // Rows stored without layaway days reopen with the configured days, as a new ticket has.
+  venta->DaysToApartado = rs.FieldByName(QStringLiteral("DaysToApartado")).IsNull() ? Config.FDiasApartado
+                                                                                    : entero("DaysToApartado");
   venta->NombreCliente = texto("nombre");
   txtCliente->setText(venta->NombreCliente);
   venta->LimiteCredito = dinero("limitecredito").toDouble();
