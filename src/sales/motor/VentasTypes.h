@@ -273,6 +273,9 @@ public:
   bool IsPagoTarjeta = false;
   // "Eliminar descuentos" was used on this ticket: no automatic discount is computed for it.
   bool SinDescuento = false;
+  // "Cobrar los artículos al costo" priced this ticket's lines at cost; the command again
+  // prices them back at the catalogue.
+  bool AlCosto = false;
   int CveApartado = 0;
   int DaysToApartado = 0;
   int TicketDB = 0;

@@ -516,6 +516,8 @@ void TfrmVentas::RefrescaEncabezado()
   txtCaja->setText(QString::number(iCaja));
   MuestraTarjeta();
   VentaAlCosto = false;
+  if (CurrentTicket)
+    CurrentTicket->AlCosto = false;
   lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
   ServicioComisionItem = nullptr;
   SeleccionaNivel(Config.PrecioDef);

@@ -497,6 +497,8 @@ void TfrmVentas::mnuCobrarAlCostoClick()
 {
   if (!CurrentTicket)
     return;
+  // The mark is the ticket's own: the command acts on the shown ticket as that ticket stands.
+  VentaAlCosto = CurrentTicket->AlCosto;
   if (!VentaAlCosto) {
     if (CurrentTicket->Count() > 0) {
       for (const auto& r : CurrentTicket->List()) {
@@ -524,6 +526,7 @@ void TfrmVentas::mnuCobrarAlCostoClick()
     cmbPrecioChange(cmbPrecio->findData(iPrecio));
     VentaAlCosto = false;
   }
+  CurrentTicket->AlCosto = VentaAlCosto;
   RefrescaLista();
   SeleccionaRenglon();
   CalculaTotales();

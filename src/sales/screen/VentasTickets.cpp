@@ -519,6 +519,7 @@ void TfrmVentas::ActivaVenta()
   // The "no discounts" mark is the ticket's own: the ticket shown prices its lines with its own.
   FSinDescuento = CurrentTicket->SinDescuento;
   Motor->FSinDescuento = FSinDescuento;
+  VentaAlCosto = CurrentTicket->AlCosto;
   if (CurrentTicket->Loaded) {
     RefrescaLista();
     MuestraTarjeta();

@@ -381,6 +381,42 @@ private slots:
     QCOMPARE(testenv::ColumnaGuardada(*frm, *atun, QStringLiteral("precio")).toDouble(), atun->Precio.toDouble());
   }
 
+  // The sale at cost is the ticket's own: with the first ticket at cost, the command on a
+  // second ticket puts that ticket at cost (its typed price is not replaced by the catalogue's),
+  // and back on the first it prices the first back at the catalogue.
+  void alCostoEsDelTicket()
+  {
+    auto frm = testenv::AbreVentas();
+    VentasTypes::TVenta* primero = frm->CurrentTicket;
+    frm->mnuNuevaVenta->trigger();
+    VentasTypes::TVenta* segundo = frm->CurrentTicket;
+    QVERIFY(segundo != primero);
+    testenv::Escanea(*frm, codigo(kAtun));
+    TArticuloItem* atunB = segundo->Items(0);
+    atunB->Precio = atunB->PrecioOriginal = Currency(99);   // a price typed before
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QCOMPARE(frm->CurrentTicket, primero);
+    testenv::Escanea(*frm, codigo(kAtun));
+    TArticuloItem* atunA = primero->Items(0);
+    const Currency catalogo = atunA->PrecioOriginal;
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(atunA->PrecioOriginal, atunA->Costo);
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(segundo));
+    QCOMPARE(frm->CurrentTicket, segundo);
+    QVERIFY(!frm->VentaAlCosto);
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(frm->VentaAlCosto);
+    QCOMPARE(atunB->PrecioOriginal, atunB->Costo);
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QVERIFY(frm->VentaAlCosto);
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!frm->VentaAlCosto);
+    QCOMPARE(atunA->PrecioOriginal, catalogo);
+    QCOMPARE(atunB->PrecioOriginal, atunB->Costo);
+  }
+
   // --- Ticket tabs ---------------------------------------------------------------------------
 
   void cerrarUnicaPestana()
