@@ -326,6 +326,11 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   }
   ServicioComisionItem = nullptr;
   venta.Clear();
+  // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
+  // configured layaway days.
+  venta.IsPagoTarjeta = false;
+  mnuPagoTarjeta->setChecked(false);
+  venta.DaysToApartado = Config.FDiasApartado;
   RefrescaLista();
   Motor->PromotionContainer().Clear();
   RestableceComprobante();

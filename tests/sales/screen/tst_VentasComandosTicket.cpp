@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -117,8 +118,15 @@ private slots:
 
   void cancelaVentaActual()
   {
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = Currency(3);
+    auto sinComision = qScopeGuard([] { rezConsts::cComisionTarjeta = Currency(); });
     auto frm = conTresRenglones();
     QCOMPARE(filasGuardadas(*frm), 3);
+    // A ticket paid by card, a layaway of 0 days: neither goes on to the next sale.
+    frm->mnuPagoTarjetaClick();
+    QVERIFY(frm->CurrentTicket->IsPagoTarjeta);
+    frm->CurrentTicket->DaysToApartado = 0;
     DialogTester::queueAnswer(ui::IDOK);
     testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Cancelar: Se eliminarán los artículos de la venta actual")});
@@ -127,6 +135,11 @@ private slots:
     QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados WHERE usuario = 1")).toInt(), 3);
     QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
     QCOMPARE(frm->Modelo->rowCount(), 0);
+    QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
+    QVERIFY(!frm->mnuPagoTarjeta->isChecked());
+    QCOMPARE(frm->CurrentTicket->DaysToApartado, frm->Config.FDiasApartado);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->CurrentTicket->Items(0)->ComisionTarjeta, Currency());
   }
 
   void cancelaVentaActualRechazada()
