@@ -47,6 +47,9 @@ db::TZQuery& TMotorPrecios::Consulta(std::unique_ptr<db::TZQuery>& q, const QStr
 
 void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
   if (!AutoPrecio) return;
+  // A line of a return that gives back a sold line refunds the price it was sold at: today's
+  // tiers do not price it, whatever quantity comes back.
+  if (Item.OrdenVentaRef >= 0) return;
   // The tiers of the article's unit: read, or as this change of the ticket read them.
   const TTramosLeidos* leidos = nullptr;
   TTramosLeidos lectura;

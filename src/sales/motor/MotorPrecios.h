@@ -75,7 +75,8 @@ public:
   // --- Line pricing ---
   // Card commission, discount and amount from the line's base price (no database).
   void AplicaPrecio(TArticuloItem& Item) const { VentasTypes::AplicaPrecio(Item, bRedondeo); }
-  // With AutoPrecio, the unit price from the article's quantity tiers for its unit.
+  // With AutoPrecio, the unit price from the article's quantity tiers for its unit (not for a
+  // line of a return that gives back a sold line: it keeps its sold price).
   void AplicaMultiPrecio(TArticuloItem& Item);
   void CalculaPrecioBase(TArticuloItem& Item) const { VentasTypes::CalculaPrecioBase(Item); }
   void CalculaImpuestos(TArticuloItem& Item) const { VentasTypes::CalculaImpuestos(Item); }

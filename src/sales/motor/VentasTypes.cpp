@@ -402,13 +402,17 @@ Currency QuitaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMo
 
 void AplicaPrecio(TArticuloItem& Item, bool bRedondeo) {
   const money::RoundingMode modo = money::threadRoundingMode();
-  const Currency base = Item.IsMultiPrecio ? Item.PrecioMultiPrecio : Item.PrecioOriginal;
+  const Currency base = PrecioSinComision(Item);
   Item.PrecioComisionTarjeta = AumentaPorcentaje(base, Item.ComisionTarjeta, modo);
   Item.Precio = Item.PrecioComisionTarjeta;
   Item.PrecioNeto = QuitaPorcentaje(Item.Precio, Item.Descuento, modo);
   Item.Importe = Item.PrecioNeto.multiply(Item.Cantidad, modo);
   if (bRedondeo && Item.Tipo == 0) Item.Importe = RedondeaImporte(Item.Importe);
   CalculaImpuestosLinea(Item);
+}
+
+Currency PrecioSinComision(const TArticuloItem& Item) {
+  return Item.IsMultiPrecio ? Item.PrecioMultiPrecio : Item.PrecioOriginal;
 }
 
 void FijaPrecio(TArticuloItem& Item, Currency Precio) {

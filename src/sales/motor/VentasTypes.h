@@ -120,7 +120,8 @@ public:
   Currency IEPS;                 // kept 0: the line's IEPS lives in its tax list
   Currency Costo;                // articulos.ult_costo
   Currency DescuentoUsuario;     // discount given by the cashier (or a promotion), percent
-  // The cashier's own discount on the line, percent: a promotion replaces it while it applies
+  // The line's own discount, percent (the cashier's, or the sold line's for a loaded sale; the one
+  // its open-ticket row keeps): a promotion replaces it while it applies
   // and the line takes it back when the promotion lapses.
   Currency DescuentoManual;
   QString Notas;
@@ -270,6 +271,11 @@ public:
   QDateTime FechaUVenta;
   bool IsNewIDCard = false;
   bool IsPagoTarjeta = false;
+  // "Eliminar descuentos" was used on this ticket: no automatic discount is computed for it.
+  bool SinDescuento = false;
+  // "Cobrar los artículos al costo" priced this ticket's lines at cost; the command again
+  // prices them back at the catalogue.
+  bool AlCosto = false;
   int CveApartado = 0;
   int DaysToApartado = 0;
   int TicketDB = 0;
@@ -374,6 +380,9 @@ void AplicaPrecio(TArticuloItem& Item, bool bRedondeo);
 // Precio, PrecioOriginal and, on a tier line, the tier price AplicaPrecio starts from. The
 // caller prices the line afterwards.
 void FijaPrecio(TArticuloItem& Item, Currency Precio);
+// The base price AplicaPrecio starts from (the tier price on a tier line, else PrecioOriginal):
+// the line's price without card commission, as FijaPrecio takes it.
+Currency PrecioSinComision(const TArticuloItem& Item);
 
 // The price without taxes and the tax amounts of the line's current net price: the end of
 // AplicaPrecio, for a path that set the net price itself (a promotion).

@@ -176,6 +176,7 @@ void TfrmVentas::CargaVenta(bool Pendiente)
     // The discount the sale gave stays the line's own: the screen's totals recompute every
     // line's discount from its sources, and a return refunds what was paid.
     r->DescuentoUsuario = c.Descuento;
+    r->DescuentoManual = c.Descuento;
     r->Categoria = c.Categoria;
     r->Departamento = c.Departamento;
     // Its own place in this ticket, and for a return the sold line it gives back.

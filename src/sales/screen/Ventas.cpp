@@ -432,8 +432,7 @@ void TfrmVentas::InicializaModulo()
   Motor->rDescuento = rDescuento;
   txtDescuento->setText(TextoDescuento(rDescuento));
   iCliente = 0;
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   Motor->bEliminaArtSinExistencia = false;
   rLimiteCredito = Currency();
   sVentaRef = QStringLiteral("null");
@@ -517,6 +516,8 @@ void TfrmVentas::RefrescaEncabezado()
   txtCaja->setText(QString::number(iCaja));
   MuestraTarjeta();
   VentaAlCosto = false;
+  if (CurrentTicket)
+    CurrentTicket->AlCosto = false;
   lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
   ServicioComisionItem = nullptr;
   SeleccionaNivel(Config.PrecioDef);
@@ -542,8 +543,7 @@ void TfrmVentas::ReiniciaVenta()
     Areas->EliminaVentaGuardada(*CurrentTicket);
   FijaDescuentoCliente(0);
   iCliente = 0;
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   rLimiteCredito = Currency();
   sVentaRef = QStringLiteral("null");
   sClavePedido.clear();

@@ -220,6 +220,9 @@ public:
   // the ticket's other lines (VentasTypes::CabeEnTicket). When it cannot, the cashier hears
   // the error sound and reads why, and the command leaves the ticket as it is.
   bool CabeCambio(const TArticuloItem* Renglon, const std::function<void(TArticuloItem&)>& Cambio);
+  // The shown ticket's "no discounts" mark ("Eliminar descuentos"): the ticket keeps it
+  // (TVenta::SinDescuento), and FSinDescuento and the pricing engine follow the ticket shown.
+  void FijaSinDescuento(bool Valor);
   // The customer's discount of the shown ticket: the ticket keeps it (TVenta::Descuento), and
   // the screen's box, rDescuento and the pricing engine show and use that same value, and the
   // ticket is priced again with it. Set when a customer is chosen, 0 when the customer, the

@@ -39,11 +39,12 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
         "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
         "descauto, descotorg, descfechas, descusuario, cliente, comprobante, categoria, departamento, comentario, "
         "fecha, vendedor, cantidad_cnt, unidad, ticket, caja, usuario, unidadbase, nombreunidadbase, IsEquivalencia, "
-        "cvecard");
+        "cvecard, DaysToApartado");
     QString valores = QStringLiteral(
         ") VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :original, :iva, :ieps, :tipo, :descauto, "
         ":descotorg, :descfechas, :descusuario, :cliente, :comprobante, :categoria, :departamento, :comentario, :fecha, "
-        ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard");
+        ":vendedor, :cnt, :unidad, :ticket, :caja, :usuario, :unidadbase, :nombreunidadbase, :equivalencia, :cvecard, "
+        ":dias");
     if (comision) {
       sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
       valores += QStringLiteral(", :comision, :pagotarjeta");
@@ -67,7 +68,7 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
   p(QStringLiteral("descauto"), SN(Renglon.DescuentoAutomatico));
   c(QStringLiteral("descotorg"), Renglon.Descuento);
   c(QStringLiteral("descfechas"), Renglon.DescuentoFechas);
-  c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario);
+  c(QStringLiteral("descusuario"), Renglon.DescuentoManual);
   p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
   p(QStringLiteral("comprobante"), Venta.TipoComprobante.left(1));
   p(QStringLiteral("categoria"), NuloSiMenor(Renglon.Categoria));
@@ -84,6 +85,8 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
   p(QStringLiteral("nombreunidadbase"), Renglon.NombreUnidadBase);
   p(QStringLiteral("equivalencia"), Renglon.IsEquivalencia ? 1 : 0);
   p(QStringLiteral("cvecard"), Venta.CveIDCard);
+  // The ticket's layaway days go with every row, also when they were set before this line.
+  p(QStringLiteral("dias"), Venta.DaysToApartado);
   if (comision) {
     c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
     p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);
@@ -118,7 +121,7 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       .p(QStringLiteral("vendedor"), NuloSiMenor(Venta.Vendedor))
       .c(QStringLiteral("descotorg"), Renglon.Descuento)
       .c(QStringLiteral("descfechas"), Renglon.DescuentoFechas)
-      .c(QStringLiteral("descusuario"), Renglon.DescuentoUsuario)
+      .c(QStringLiteral("descusuario"), Renglon.DescuentoManual)
       .p(QStringLiteral("comentario"), Renglon.Comentario)
       .p(QStringLiteral("orden"), Renglon.Orden)
       .p(QStringLiteral("ticket"), Venta.Ticket)

@@ -4,6 +4,10 @@
 // line is added or changed and read back when the sales screen opens. Ticket-level values
 // (customer, seller, card, document letter, card payment) are repeated on every row.
 //
+// A line's descusuario is the discount the line has of its own (DescuentoManual: the cashier's,
+// or the sold line's in a return), never a promotion's: the promotions are worked out again
+// when the ticket is reopened, and a line out of its promotion takes back its own discount.
+//
 // Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA
 // are looked up once per instance and remembered; where they are missing they are neither
 // written nor read.

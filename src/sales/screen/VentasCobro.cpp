@@ -345,8 +345,7 @@ void TfrmVentas::mnuPagarClick()
   rezFunc::ProtegeAccion([this] { AcumulaEfectivoRetiro(); });
   rezFunc::ProtegeAccion([this] { ImprimeComprobante(); });
   PagosManagerGlobal->Clear();
-  FSinDescuento = false;
-  Motor->FSinDescuento = false;
+  FijaSinDescuento(false);
   {
     Cambio::TfrmCambio cambio(this);
     cambio.lblComprobante->setText(tipo);
@@ -362,6 +361,8 @@ void TfrmVentas::mnuPagarClick()
   CurrentTicket->Clear();
   CurrentTicket->Initialize();
   CurrentTicket->IsPagoTarjeta = false;
+  // The next sale starts from the configured layaway days, not those of the sale just saved.
+  CurrentTicket->DaysToApartado = Config.FDiasApartado;
   // The sale's customer went with it: its discount, credit and customer key too.
   FijaDescuentoCliente(0);
   iCliente = 0;

@@ -399,7 +399,9 @@ void PideImporteRenglon(TfrmVentas& f)
   Cantidad::TfrmCantidad dlg(&f);
   dlg.sTitulo = QStringLiteral("Importe");
   dlg.bDecimales = true;
-  dlg.rCantidad = r->Precio.toDouble();
+  // The amount typed is the line's price before card commission, which the line adds to it:
+  // the prompt offers that price, so accepting it leaves the line as it is.
+  dlg.rCantidad = VentasTypes::PrecioSinComision(*r).toDouble();
   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.rCantidad > 0) {
     if (!f.CabeCambio(r, [&](TArticuloItem& p) {
           VentasTypes::FijaPrecio(p, DeDoble(dlg.rCantidad));
@@ -580,6 +582,11 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     if (servicio)
       precio = rezConsts::cComisionTarjeta * rTotal / Currency(100);
     precio = precio.roundTo(2);
+    // A ticket paid by card carries the commission in each line's price when it is charged by
+    // percentage (mode 0); charged as the service line (mode 1), no line carries it, that
+    // line included.
+    const Currency comision =
+        venta.IsPagoTarjeta && rezConsts::iTipoCobroComision == 0 ? rezConsts::cComisionTarjeta : Currency();
     if (!CabeImporte(precio, cantidad))
       return rechazaCantidad();
     // The check that the line fits and the line itself price it alike: the quantity tiers
@@ -598,7 +605,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
           p.Precio = p.PrecioOriginal = precio;
           p.IsMultiPrecio = false;
           p.Descuento = Currency();
-          p.ComisionTarjeta = venta.IsPagoTarjeta ? rezConsts::cComisionTarjeta : Currency();
+          p.ComisionTarjeta = comision;
           AplicaMultiPrecio(p);
           Motor->AplicaDescuentoVolumen(p);
         })) {
@@ -628,7 +635,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     r->PrecioPromocion = Currency();
     r->Tipo = a.Tipo;
     r->DescuentoAutomatico = a.DescuentoAutomatico;
-    r->Descuento = r->DescuentoFechas = r->DescuentoUsuario = Currency();
+    r->Descuento = r->DescuentoFechas = r->DescuentoUsuario = r->DescuentoManual = Currency();
     r->Categoria = a.Categoria;
     r->Departamento = a.Departamento;
     r->Orden = venta.IndexOf(r);
@@ -643,7 +650,7 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     r->UnidadBase = a.Unidad;
     r->NombreUnidadBase = a.NombreUnidad;
     r->Existencia = a.Existencia;
-    r->ComisionTarjeta = venta.IsPagoTarjeta ? rezConsts::cComisionTarjeta : Currency();
+    r->ComisionTarjeta = comision;
     r->CantidadPromocion = r->CantidadVendida = Currency();
     r->Promocion = -1;
     r->UseSN = a.UseSN;

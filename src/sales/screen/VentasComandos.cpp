@@ -104,7 +104,9 @@ void TfrmVentas::mnuPrecioClick()
     if (rezConsts::bTipoPrecioM) {
       Cantidad::TfrmCantidad dlg(this);
       dlg.sTitulo = QStringLiteral("Precio");
-      dlg.rCantidad = r->Precio.toDouble();
+      // The price typed is the line's price before card commission (the one the catalogue
+      // keeps), which the line adds to it: the prompt offers that price.
+      dlg.rCantidad = VentasTypes::PrecioSinComision(*r).toDouble();
       dlg.bDecimales = true;
       dlg.ShowChkPrecio(true, Config.bUpdatePrecio);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
@@ -324,6 +326,11 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   }
   ServicioComisionItem = nullptr;
   venta.Clear();
+  // The next sale on this ticket starts clean, as after a sale: not paid by card, with the
+  // configured layaway days.
+  venta.IsPagoTarjeta = false;
+  mnuPagoTarjeta->setChecked(false);
+  venta.DaysToApartado = Config.FDiasApartado;
   RefrescaLista();
   Motor->PromotionContainer().Clear();
   RestableceComprobante();
@@ -476,8 +483,7 @@ void TfrmVentas::mnuEliminarDescClick()
   if (!CurrentTicket || CurrentTicket->Count() == 0)
     return;
   // The automatic discounts stay off for this ticket even when the cashier declines.
-  FSinDescuento = true;
-  Motor->FSinDescuento = true;
+  FijaSinDescuento(true);
   if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
@@ -496,6 +502,8 @@ void TfrmVentas::mnuCobrarAlCostoClick()
 {
   if (!CurrentTicket)
     return;
+  // The mark is the ticket's own: the command acts on the shown ticket as that ticket stands.
+  VentaAlCosto = CurrentTicket->AlCosto;
   if (!VentaAlCosto) {
     if (CurrentTicket->Count() > 0) {
       for (const auto& r : CurrentTicket->List()) {
@@ -523,6 +531,7 @@ void TfrmVentas::mnuCobrarAlCostoClick()
     cmbPrecioChange(cmbPrecio->findData(iPrecio));
     VentaAlCosto = false;
   }
+  CurrentTicket->AlCosto = VentaAlCosto;
   RefrescaLista();
   SeleccionaRenglon();
   CalculaTotales();
@@ -565,6 +574,9 @@ void TfrmVentas::mnuClienteClick()
     }
     FijaDescuentoCliente(venta.Descuento);
     iCliente = venta.Cliente;
+    // The open ticket keeps its customer at once, not only from the next line written: a
+    // restart brings the ticket back with it.
+    Areas->ActualizaCliente(venta);
     txtCliente->show();
     lblCliente->show();
     btnClearCliente->show();

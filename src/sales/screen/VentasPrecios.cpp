@@ -123,6 +123,14 @@ bool TfrmVentas::CabeCambio(const TArticuloItem* Renglon, const std::function<vo
   return cabe;
 }
 
+void TfrmVentas::FijaSinDescuento(bool Valor)
+{
+  if (CurrentTicket)
+    CurrentTicket->SinDescuento = Valor;
+  FSinDescuento = Valor;
+  Motor->FSinDescuento = Valor;
+}
+
 void TfrmVentas::FijaDescuentoCliente(double Descuento)
 {
   if (CurrentTicket)
@@ -201,6 +209,9 @@ void TfrmVentas::AplicaComisionTarjeta(Currency Comision)
   if (!CurrentTicket)
     return;
   for (const auto& r : CurrentTicket->List()) {
+    // A line of a return that gives back a sold line refunds the price it was sold at.
+    if (r->OrdenVentaRef >= 0)
+      continue;
     r->ComisionTarjeta = Comision;
     PreciaRenglon(*r, false);
   }
@@ -285,6 +296,9 @@ void TfrmVentas::cmbPrecioChange(int Index)
     CurrentTicket->TipoPrecio = n;
     bool sinPrecio = false;
     for (const auto& r : CurrentTicket->List()) {
+      // A line of a return that gives back a sold line refunds the price it was sold at.
+      if (r->OrdenVentaRef >= 0)
+        continue;
       const std::optional<Currency> precio = PrecioNivel(*r, n);
       if (!precio || *precio <= Currency()) {
         // A line without a price at this level keeps the one it has.
@@ -398,7 +412,8 @@ void TfrmVentas::CambiaUnidad(int Unidad)
 void TfrmVentas::mnuPrecio1Click(int Nivel)
 {
   TArticuloItem* r = CurrentTicket ? CurrentTicket->FocusedItem : nullptr;
-  if (!r || CurrentTicket->IndexOf(r) < 0 || !NivelActivo(Nivel)) {
+  // A line of a return that gives back a sold line keeps the price it was sold at.
+  if (!r || CurrentTicket->IndexOf(r) < 0 || r->OrdenVentaRef >= 0 || !NivelActivo(Nivel)) {
     CodigoFoco();
     return;
   }

@@ -849,11 +849,22 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
         Motor->AplicaDescuentoVolumen(p);
       }))
     return;   // the cashier asks again
+  const Currency anterior = r->Cantidad;
   r->Cantidad = cantidad;
   if (Config.AutoPrecio)
     Motor->AplicaMultiPrecio(*r);
   Motor->AplicaDescuentoVolumen(*r);
   Motor->VerificaExistencia(*CurrentTicket, *r);
+  if (Motor->bEliminaArtSinExistencia && !SystemStates.Contains(stFindingCode)) {
+    // Stock may not go negative: the line keeps the quantity it had, as with a typed one, and
+    // the refusal is not left behind for the next line entered. (A weight read while the code
+    // entry adds the line is refused by the entry's own stock check of the line.)
+    Motor->bEliminaArtSinExistencia = false;
+    r->Cantidad = anterior;
+    if (Config.AutoPrecio)
+      Motor->AplicaMultiPrecio(*r);
+    Motor->AplicaDescuentoVolumen(*r);
+  }
   PreciaRenglon(*r);
 }
 

@@ -173,8 +173,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     venta->VentaRef = QStringLiteral("null");
     venta->CveIDCard = 0;
     venta->Vendedor = 0;
-    FSinDescuento = false;
-    Motor->FSinDescuento = false;
+    FijaSinDescuento(false);
     txtDescuento->setText(TextoDescuento(rDescuento));
     if (venta->Comprobante.isEmpty()) {
       venta->Comprobante = Config.sComprobanteDef;
@@ -212,7 +211,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
   venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
   venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
-  venta->DaysToApartado = entero("DaysToApartado");
+  // Rows stored without layaway days reopen with the configured days, as a new ticket has.
+  venta->DaysToApartado = rs.FieldByName(QStringLiteral("DaysToApartado")).IsNull() ? Config.FDiasApartado
+                                                                                    : entero("DaysToApartado");
   venta->NombreCliente = texto("nombre");
   txtCliente->setText(venta->NombreCliente);
   venta->LimiteCredito = dinero("limitecredito").toDouble();
@@ -326,7 +327,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     r->DescuentoFechas = f.descfechas;
     r->Categoria = f.categoria;
     r->Departamento = f.departamento;
+    // The line's own discount (never a promotion's, which the promotions below work out again).
     r->DescuentoUsuario = f.descusuario;
+    r->DescuentoManual = f.descusuario;
     r->Comentario = f.comentario;
     r->Fecha = f.fecha;
     r->ControlInventario = f.controlInventario;
@@ -513,6 +516,10 @@ void TfrmVentas::ActivaVenta()
     CalculaTotales();
     return;
   }
+  // The "no discounts" mark is the ticket's own: the ticket shown prices its lines with its own.
+  FSinDescuento = CurrentTicket->SinDescuento;
+  Motor->FSinDescuento = FSinDescuento;
+  VentaAlCosto = CurrentTicket->AlCosto;
   if (CurrentTicket->Loaded) {
     RefrescaLista();
     MuestraTarjeta();

@@ -6,6 +6,7 @@
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/VentasGuardadas.h"
 
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
@@ -97,6 +98,8 @@ private slots:
     testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
     const int clave = claveCliente(kSocio);
     const QDate vence = QDate::currentDate().addDays(dias);
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET descuento = 5, vencimcreden = :v WHERE clave = :c"),
+                     {{QStringLiteral("v"), vence}, {QStringLiteral("c"), clave}});
     if (tecla == Qt::Key_F5) {
       DialogTester::queueModal([=](QDialog& d) {
         auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
@@ -131,9 +134,13 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Descuento, descuento == QStringLiteral("5.00%") ? 5.0 : 0.0);
     QCOMPARE(testenv::Mensajes(),
              mensaje ? QStringList{QStringLiteral("Error: La credencial especificada ha vencido")} : QStringList{});
-    // The search stores the customer at once; the dialog leaves it to the next line write.
-    if (tecla == Qt::Key_F6)
-      QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), clave);
+    // Both store the customer at once: the open ticket comes back with it after a restart.
+    QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), clave);
+    frm.reset();
+    auto otra = testenv::AbreVentas(true);
+    QCOMPARE(otra->CurrentTicket->Cliente, clave);
+    QCOMPARE(otra->txtCliente->text(), kSocio);
+    QCOMPARE(otra->txtDescuento->text(), descuento);
   }
 
   void busquedaClientesPideV02()
@@ -282,6 +289,37 @@ private slots:
     QCOMPARE(frm->CurrentTicket->DaysToApartado, guardado);
     if (guardado != 15)
       QCOMPARE(columna(*frm, QStringLiteral("DaysToApartado")).toInt(), guardado);
+  }
+
+  // The layaway days belong to the open ticket: the configured days, or those set with the
+  // command (also before the first line), come back after a restart, and the ticket after a
+  // sale starts again from the configured days.
+  void diasApartadoDelTicket_data()
+  {
+    QTest::addColumn<bool>("cambia");   // 45 days set before the first line
+    QTest::newRow("los configurados") << false;
+    QTest::newRow("puestos antes del primer renglon") << true;
+  }
+  void diasApartadoDelTicket()
+  {
+    QFETCH(bool, cambia);
+    int defecto = 0;
+    {
+      auto frm = testenv::AbreVentas();
+      defecto = frm->Config.FDiasApartado;
+      QVERIFY(defecto > 0 && defecto != 45);
+      QCOMPARE(frm->CurrentTicket->DaysToApartado, defecto);
+      if (cambia) {
+        testenv::TecleaNumero(QStringLiteral("45"));
+        frm->btnDiasApartado->click();
+      }
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->DaysToApartado, cambia ? 45 : defecto);
+    testenv::CobraEnEfectivo(*frm);
+    QCOMPARE(frm->CurrentTicket->DaysToApartado, defecto);
   }
 };
 

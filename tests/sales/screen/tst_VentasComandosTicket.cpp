@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -117,8 +118,15 @@ private slots:
 
   void cancelaVentaActual()
   {
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = Currency(3);
+    auto sinComision = qScopeGuard([] { rezConsts::cComisionTarjeta = Currency(); });
     auto frm = conTresRenglones();
     QCOMPARE(filasGuardadas(*frm), 3);
+    // A ticket paid by card, a layaway of 0 days: neither goes on to the next sale.
+    frm->mnuPagoTarjetaClick();
+    QVERIFY(frm->CurrentTicket->IsPagoTarjeta);
+    frm->CurrentTicket->DaysToApartado = 0;
     DialogTester::queueAnswer(ui::IDOK);
     testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(testenv::Mensajes(), QStringList{QStringLiteral("Cancelar: Se eliminarán los artículos de la venta actual")});
@@ -127,6 +135,11 @@ private slots:
     QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados WHERE usuario = 1")).toInt(), 3);
     QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
     QCOMPARE(frm->Modelo->rowCount(), 0);
+    QVERIFY(!frm->CurrentTicket->IsPagoTarjeta);
+    QVERIFY(!frm->mnuPagoTarjeta->isChecked());
+    QCOMPARE(frm->CurrentTicket->DaysToApartado, frm->Config.FDiasApartado);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->CurrentTicket->Items(0)->ComisionTarjeta, Currency());
   }
 
   void cancelaVentaActualRechazada()
@@ -292,6 +305,42 @@ private slots:
     QVERIFY(frm->FSinDescuento);
   }
 
+  // Taking the discounts off one ticket leaves the other tickets their discounts: with a 4 %
+  // discount on tickets of 10.00 or more, a tuna (19.50) on a second ticket is 18.72 while the
+  // first ticket, without discounts, stays at 19.50, on either side of a tab change.
+  void sinDescuentosEsDelTicket()
+  {
+    auto m = [](const char* t) { return *Currency::parse(QString::fromLatin1(t)); };
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                                    "VALUES (10, 4, 0, :d, :h)"),
+                     {{QStringLiteral("d"), QDate::currentDate().addDays(-1)},
+                      {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), m("18.72").toSqlText());
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(frm->rTotal.toSqlText(), m("19.50").toSqlText());
+    VentasTypes::TVenta* primero = frm->CurrentTicket;
+
+    frm->mnuNuevaVenta->trigger();
+    QVERIFY(frm->CurrentTicket != primero);
+    QVERIFY(!frm->FSinDescuento);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), m("18.72").toSqlText());
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), (m("18.72") * Currency(2)).toSqlText());
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QCOMPARE(frm->CurrentTicket, primero);
+    QVERIFY(frm->FSinDescuento);
+    testenv::Escanea(*frm, codigo(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), (m("19.50") * Currency(2)).toSqlText());
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero) == 0 ? 1 : 0);
+    QVERIFY(!frm->FSinDescuento);
+    QCOMPARE(frm->rTotal.toSqlText(), (m("18.72") * Currency(2)).toSqlText());
+  }
+
   // With the discounts taken off (Ctrl+E, even declined) a line gains no discount, but one
   // nobody gives any more goes: a customer's 5 % leaves the lines with the customer, and the
   // next customer's 10 % does not come.
@@ -343,6 +392,42 @@ private slots:
     QVERIFY(!frm->VentaAlCosto);
     QCOMPARE(atun->PrecioOriginal, catalogo);
     QCOMPARE(testenv::ColumnaGuardada(*frm, *atun, QStringLiteral("precio")).toDouble(), atun->Precio.toDouble());
+  }
+
+  // The sale at cost is the ticket's own: with the first ticket at cost, the command on a
+  // second ticket puts that ticket at cost (its typed price is not replaced by the catalogue's),
+  // and back on the first it prices the first back at the catalogue.
+  void alCostoEsDelTicket()
+  {
+    auto frm = testenv::AbreVentas();
+    VentasTypes::TVenta* primero = frm->CurrentTicket;
+    frm->mnuNuevaVenta->trigger();
+    VentasTypes::TVenta* segundo = frm->CurrentTicket;
+    QVERIFY(segundo != primero);
+    testenv::Escanea(*frm, codigo(kAtun));
+    TArticuloItem* atunB = segundo->Items(0);
+    atunB->Precio = atunB->PrecioOriginal = Currency(99);   // a price typed before
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QCOMPARE(frm->CurrentTicket, primero);
+    testenv::Escanea(*frm, codigo(kAtun));
+    TArticuloItem* atunA = primero->Items(0);
+    const Currency catalogo = atunA->PrecioOriginal;
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(atunA->PrecioOriginal, atunA->Costo);
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(segundo));
+    QCOMPARE(frm->CurrentTicket, segundo);
+    QVERIFY(!frm->VentaAlCosto);
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(frm->VentaAlCosto);
+    QCOMPARE(atunB->PrecioOriginal, atunB->Costo);
+
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(primero));
+    QVERIFY(frm->VentaAlCosto);
+    testenv::Pulsa(*frm, Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!frm->VentaAlCosto);
+    QCOMPARE(atunA->PrecioOriginal, catalogo);
+    QCOMPARE(atunB->PrecioOriginal, atunB->Costo);
   }
 
   // --- Ticket tabs ---------------------------------------------------------------------------

@@ -668,6 +668,79 @@ private slots:
     QCOMPARE(testenv::Existencia(atun) - atunes, Currency(2));
   }
 
+  // A return refunds the price the line was sold at, also for an article that has quantity
+  // tiers today: three tunas sold at 19.50, the tiers added after the sale (10.00 from one
+  // unit), one tuna coming back with F7 is 19.50.
+  void devolucionNoTomaLasEscalasDeHoy()
+  {
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("3*") + testenv::CodigoDe(kAtun)});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 900, clave, unidade FROM articulos "
+                           "WHERE clave = :c"),
+            {{QStringLiteral("c"), testenv::ClaveDe(kAtun)}});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(900, 10, 1, 999, 1)"));
+    testenv::PreparaDevolucion(*frm, v.venta);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    TArticuloItem* atun = frm->CurrentTicket->Items(0);
+    frm->CurrentTicket->FocusedItem = atun;
+    frm->SeleccionaRenglon();
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 1;
+      return int(QDialog::Accepted);
+    });
+    frm->mnuCantidad->trigger();
+    QCOMPARE(atun->Cantidad, Currency(1));
+    QCOMPARE(atun->Precio.toSqlText(), c("19.50").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c("19.50").toSqlText());
+    QVERIFY(!atun->IsExcluido);
+    cuadra(*frm);
+  }
+
+  // The price level box, the "Lista de Precios" items and the card switch leave a return at
+  // the sold price: a tuna sold at 19.50 comes back at 19.50 with level 2 (25.00) chosen or
+  // with the card commission (3.5 %) switched on.
+  void devolucionConservaElPrecioVendido_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("caja de niveles") << "caja";
+    QTest::newRow("lista de precios") << "lista";
+    QTest::newRow("pago con tarjeta") << "tarjeta";
+  }
+  void devolucionConservaElPrecioVendido()
+  {
+    QFETCH(QString, como);
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("3*") + testenv::CodigoDe(kAtun)});
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio2 = 25 WHERE clave = :c"), {{QStringLiteral("c"), testenv::ClaveDe(kAtun)}});
+    testenv::PreparaDevolucion(*frm, v.venta);
+    TArticuloItem* atun = frm->CurrentTicket->Items(0);
+    frm->CurrentTicket->FocusedItem = atun;
+    frm->SeleccionaRenglon();
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 1;
+      return int(QDialog::Accepted);
+    });
+    frm->mnuCantidad->trigger();
+    QCOMPARE(frm->rTotal.toSqlText(), c("19.50").toSqlText());
+    if (como == QStringLiteral("caja")) {
+      const int nivel = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(nivel);
+      emit frm->cmbPrecio->activated(nivel);
+    } else if (como == QStringLiteral("lista")) {
+      frm->mnuPrecio2->trigger();
+    } else {
+      rezConsts::iTipoCobroComision = 0;
+      rezConsts::cComisionTarjeta = c("3.5");
+      frm->mnuPagoTarjetaClick();
+    }
+    QCOMPARE(atun->Precio.toSqlText(), c("19.50").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c("19.50").toSqlText());
+    cuadra(*frm);
+  }
+
   // A customer given by credential (F8) after the first line stays with the open ticket: the
   // screen opened again, as after a restart, shows the ticket with its customer.
   void clientePorCredencialVuelveConElTicket()

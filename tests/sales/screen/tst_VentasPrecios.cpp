@@ -1,9 +1,11 @@
 // The sales screen's pricing of the ticket lines: the card-payment switch in its two modes,
 // the price-level box and menu, and the unit change of the focused line, with what each
 // leaves in the open-ticket rows.
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/VentasFixture.h"
 #include "support/Ventanas.h"
 
 #include "core/dm.h"
@@ -11,12 +13,15 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "core/dialogs/Cantidad.h"
 #include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -98,6 +103,7 @@ private slots:
     rezConsts::cComisionTarjeta = Currency();
     rezConsts::sCodigoServicioEntrega.clear();
     rezConsts::bEnableComisionTarjeta = false;
+    rezConsts::bTipoPrecioM = false;
     testenv::CierraDemo(folder_);
   }
 
@@ -162,6 +168,82 @@ private slots:
     QCOMPARE(frm->CurrentTicket->FocusedItem, a);
     QCOMPARE(frm->lstArticulos->currentIndex().row(), 0);
     QCOMPARE(columnaDelTicket(*frm, QStringLiteral("IsPagoTarjeta")), (QStringList{"0", "0"}));
+  }
+
+  // In mode 1 the commission is the service line alone: neither that line nor a line scanned
+  // while the ticket is paid by card carries the commission percentage in its price, on
+  // screen or in its open-ticket row.
+  void pagoConTarjetaModo1SinComisionEnRenglones()
+  {
+    rezConsts::iTipoCobroComision = 1;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::sCodigoServicioEntrega = QStringLiteral("9101");
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kCerveza));
+    const Currency pa = frm->CurrentTicket->FocusedItem->Precio;
+    frm->mnuPagoTarjetaClick();
+    TArticuloItem* servicio = frm->ServicioComisionItem;
+    QVERIFY(servicio);
+    QCOMPARE(servicio->ComisionTarjeta, Currency());
+    QCOMPARE(servicio->Precio, servicio->PrecioOriginal);
+    QCOMPARE(guardado(*frm, *servicio, QStringLiteral("ComisionTarjeta")), Currency());
+    const Currency ps = servicio->Precio;
+
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA OSCURA%")));
+    TArticuloItem* b = frm->CurrentTicket->FocusedItem;
+    QVERIFY(b && b != servicio);
+    QCOMPARE(b->ComisionTarjeta, Currency());
+    QCOMPARE(b->Precio, b->PrecioOriginal);
+    QCOMPARE(guardado(*frm, *b, QStringLiteral("ComisionTarjeta")), Currency());
+    QCOMPARE(frm->rTotal, pa + ps + b->PrecioOriginal);
+  }
+
+  // On a ticket paid by card (commission by percentage) the price and amount prompts offer the
+  // line's price without the commission, which the line adds to what is typed: accepted as
+  // offered, they leave the line's price, and the catalogue's, as they were.
+  void preciosSinComisionEnLosAvisos_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::newRow("F3") << "F3";
+    QTest::newRow("importe de un servicio") << "importe";
+  }
+  void preciosSinComisionEnLosAvisos()
+  {
+    QFETCH(QString, como);
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    rezConsts::bTipoPrecioM = true;
+    auto frm = testenv::AbreVentas();
+    frm->mnuPagoTarjetaClick();
+    QVERIFY(frm->CurrentTicket->IsPagoTarjeta);
+    const QString codigo = como == QStringLiteral("F3") ? testenv::CodigoDe(kCerveza) : QStringLiteral("9101");
+    const int clave = testenv::ArticuloDeCodigo(dm::dmDatos->sqlBase, codigo);
+    const Currency lista = precioArticulo(clave, 1);
+    // Accepted as offered (with the catalogue box ticked when there is one).
+    auto acepta = [](QString* ofrecido) {
+      DialogTester::queueModal([ofrecido](QDialog& d) {
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        *ofrecido = dlg.txtCantidad->text();
+        if (dlg.chkUpdatePrecio)
+          dlg.chkUpdatePrecio->setChecked(true);
+        dlg.btnAceptar->click();
+      });
+    };
+    QString ofrecido;
+    if (como == QStringLiteral("F3")) {
+      testenv::Escanea(*frm, codigo);
+      acepta(&ofrecido);
+      testenv::Pulsa(*frm, Qt::Key_F3);
+    } else {
+      acepta(&ofrecido);
+      testenv::Escanea(*frm, codigo);
+    }
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r);
+    QCOMPARE(Currency::parse(ofrecido.remove(QLatin1Char(',')))->toSqlText(), lista.toSqlText());
+    QCOMPARE(r->PrecioOriginal.toSqlText(), lista.toSqlText());
+    QCOMPARE(r->Precio.toSqlText(), lista.multiply(c("1.035"), money::RoundingMode::Down).toSqlText());
+    QCOMPARE(precioArticulo(clave, 1).toSqlText(), lista.toSqlText());
   }
 
   void nivelDesactivado_data()

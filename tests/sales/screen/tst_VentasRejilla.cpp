@@ -16,6 +16,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasRejilla.h"
 
@@ -884,6 +885,42 @@ private slots:
       QCOMPARE(a->Cantidad, c("0.75"));
       QCOMPARE(testenv::ColumnaGuardada(*frm, *a, QStringLiteral("cantidad")).toDouble(), 0.75);
     }
+  }
+
+  // A weight beyond the stock, where stock may not go negative, is refused as a typed quantity
+  // is: the line keeps the quantity it had, and the next article scanned stays in the ticket.
+  void pesoSinExistenciaSeRechaza()
+  {
+    auto ejecuta = [](const QString& sql, const QString& desc = QString()) {
+      db::TSql q(dm::dmDatos->sqlBase, sql);
+      if (!desc.isEmpty())
+        q.p(QStringLiteral("d"), desc);
+      q.Ejecuta();
+    };
+    const QString platano = QStringLiteral("PLATANO TABASCO%");
+    ejecuta(QStringLiteral("UPDATE config SET cantidadnegativa = 'N'"));
+    config().WriteString(QStringLiteral("Config"), QStringLiteral("MsgBajoInventario"), QStringLiteral("S"));
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 100, minimo = 0"));
+    ejecuta(QStringLiteral("UPDATE articulos SET minimo = 0, cantidad_cnt = 'S'"));
+    ejecuta(QStringLiteral("UPDATE almacen_existencia SET existencia = 2 WHERE cvearticulo IN "
+                           "(SELECT clave FROM articulos WHERE desc_larga LIKE :d)"),
+            platano);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(platano));
+    TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r && r->Tipo == 0);
+    const Currency antes = r->Cantidad;
+    DialogTester::clear();
+    frm->RQPeso = true;
+    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Artículo sin disponibilidad en el almacén"));
+    QCOMPARE(r->Cantidad, antes);
+    QCOMPARE(r->Importe, r->PrecioNeto.multiply(antes, money::RoundingMode::Down));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), antes.toDouble());
+    QVERIFY(!frm->Motor->bEliminaArtSinExistencia);
+
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("CERVEZA CLARA%")));
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
   }
 
   void pesoSoloParaGranel()

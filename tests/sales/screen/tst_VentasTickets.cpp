@@ -1,7 +1,9 @@
 // The ticket tabs of the sales screen over the demo shop: the open tickets this register and
 // user left in ventasareas come back as tabs, each rebuilt when first shown and priced as
 // before; new tabs are numbered after the open ones; closing tabs; copying a stored sale.
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
 #include "support/VentasFixture.h"
 
@@ -323,6 +325,53 @@ private slots:
         descuento ? VentasTypes::QuitaPorcentaje(lista, c("10"), money::threadRoundingMode()) : lista;
     QCOMPARE(frm->CurrentTicket->Items(0)->Descuento, descuento ? c("10") : Currency());
     QCOMPARE(frm->rTotal.toSqlText(), esperado.toSqlText());
+  }
+
+  // The cashier's own discount on a line comes back with the ticket, also for an article with
+  // a promotion: 10 % on a tuna of a 2-for-1 is 17.55 for one tuna and 19.50 for two, before
+  // and after the screen is opened again, and the one tuna is 17.55 again after a restart in
+  // the promotion.
+  void descuentoDelCajeroAlReabrir_data()
+  {
+    QTest::addColumn<int>("cantidad");   // tunas when the screen closes
+    QTest::addColumn<QString>("total");
+    QTest::newRow("fuera de la promocion") << 1 << "17.55";
+    QTest::newRow("en la promocion") << 2 << "19.50";
+  }
+  void descuentoDelCajeroAlReabrir()
+  {
+    QFETCH(int, cantidad);
+    QFETCH(QString, total);
+    ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    const QString atun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");
+    db::TSql(conn(), QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, "
+                                    "fechaini, fechafin, horaini, horafin) VALUES (901, 2, 1, 0, 0, :d, :h, '00:00', '23:59')"))
+        .p(QStringLiteral("d"), QDate::currentDate().addDays(-1))
+        .p(QStringLiteral("h"), QDate::currentDate().addDays(1))
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                                    "SELECT 901, clave, unidade, 19.50, 0 FROM articulos WHERE clave = :c"))
+        .p(QStringLiteral("c"), articulo(atun))
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1")).Ejecuta();
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(atun));
+      testenv::TecleaNumero(QStringLiteral("10"));
+      testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+      QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
+      testenv::TecleaNumero(QString::number(cantidad));
+      testenv::Pulsa(*frm, Qt::Key_F7);
+      QCOMPARE(frm->rTotal.toSqlText(), c(qPrintable(total)).toSqlText());
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->rTotal.toSqlText(), c(qPrintable(total)).toSqlText());
+    testenv::TecleaNumero(QStringLiteral("1"));
+    testenv::Pulsa(*frm, Qt::Key_F7);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Descuento.toSqlText(), c("10").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
   }
 
   void devolucionesAbiertasSeDescartan()
