@@ -843,29 +843,10 @@ bool TfrmEquivalencias::GuardaNueva() {
     q.ParamByName(QStringLiteral("costo")).setAsCurrency(costo);
     q.ExecSQL();
     EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
+    return true;
   };
-  // The unit is checked again under the article's lock: the base unit or the article's units
-  // may have changed on another register since the checks above.
-  QString rechazo;
-  QWidget* foco = nullptr;
-  {
-    db::TTransaccion tr(dm::dmDatos->sqlBase);
-    const int unidadBase = UnidadBaseBloqueada(iClave, iUnidad);
-    if (iUnidadEq == unidadBase) {
-      rechazo = QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base.");
-      foco = cmbUnidadEq;
-    } else if (ExisteEquivalencia(iUnidadEq)) {
-      rechazo = QStringLiteral("La equivalencia ya existe");
-    } else {
-      escribe(unidadBase);
-      tr.Commit();
-    }
-  }
-  if (!rechazo.isEmpty()) {
-    Error(rechazo, foco);
-    return false;
-  }
-  return true;
+  return GuardaBajoBloqueo(iUnidad, QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."),
+                           true, escribe);
 }
 
 bool TfrmEquivalencias::GuardaModificada() {
@@ -968,29 +949,34 @@ bool TfrmEquivalencias::GuardaModificada() {
     }
     return true;
   };
+  return GuardaBajoBloqueo(iUnidad_Base, QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base."),
+                           iUnidadEq != iUnidadEqOld, escribe);
+}
+
+bool TfrmEquivalencias::GuardaBajoBloqueo(int BaseEnVentana, const QString& IgualALaBase, bool BuscaRepetida,
+                                          const std::function<bool(int)>& Escribe) {
   // The unit is checked again under the article's lock: the base unit or the article's units
-  // may have changed on another register since the checks above.
+  // may have changed on another register since the window's checks.
   QString rechazo;
   QWidget* foco = nullptr;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
-    const int unidadBase = UnidadBaseBloqueada(iClave, iUnidad_Base);
+    const int unidadBase = UnidadBaseBloqueada(iClave, BaseEnVentana);
     if (iUnidadEq == unidadBase) {
-      rechazo = QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base.");
+      rechazo = IgualALaBase;
       foco = cmbUnidadEq;
-    } else if (iUnidadEq != iUnidadEqOld && ExisteEquivalencia(iUnidadEq)) {
+    } else if (BuscaRepetida && ExisteEquivalencia(iUnidadEq)) {
       rechazo = QStringLiteral("La equivalencia ya existe");
-    } else if (!escribe(unidadBase)) {
+    } else if (!Escribe(unidadBase)) {
       rechazo = QStringLiteral("La equivalencia ya no existe.");
     } else {
       tr.Commit();
     }
   }
-  if (!rechazo.isEmpty()) {
-    Error(rechazo, foco);
-    return false;
-  }
-  return true;
+  if (rechazo.isEmpty())
+    return true;
+  Error(rechazo, foco);
+  return false;
 }
 
 void TfrmEquivalencias::TerminaGuardado() {

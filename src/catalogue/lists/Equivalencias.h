@@ -17,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -144,6 +145,12 @@ private:
   QStringList SeparaPalabras(const QString& texto);
   bool GuardaNueva();
   bool GuardaModificada();
+  // The save's transaction: the unit checked again under the article's lock against the base
+  // unit as stored (IgualALaBase when it is that unit; without the row, BaseEnVentana) and,
+  // when BuscaRepetida, the article's units; then Escribe with the stored base unit, committed
+  // when it returns true (false: the equivalence is gone). A refusal is shown; false then.
+  bool GuardaBajoBloqueo(int BaseEnVentana, const QString& IgualALaBase, bool BuscaRepetida,
+                         const std::function<bool(int)>& Escribe);
   void TerminaGuardado();
   // The key of a unit by its name; -1 when there is none.
   int ClaveUnidad(const QString& nombre);
