@@ -296,6 +296,18 @@ class TestTaecelRecargas : public QObject {
   // the cashier handed over and the screen stored, plus at most the payment in hand at the
   // kill. At the end the pending ones are reconciled, and every completed top-up has its one
   // payment or is listed as unpaid.
+  // The service accepts top-up TransId (the request answered after Demora ms) and reports it
+  // made; p, a payment dialog of a 50 top-up of TEL050 to 5512345678, is shown.
+  void recargaExitosa(TfrmTaecelPago& p, const char* TransId, int Demora = 0) {
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest(TransId), false, Demora}});
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, TransId, "Exitosa")}});
+    p.rTotal = Currency(50);
+    p.Producto = "TEL050";
+    p.BolsaId = 1;
+    p.Referencia = "5512345678";
+    testenv::muestra(&p);
+  }
+
   void paseoConCaidas(unsigned semilla) {
     testenv::ProgramFolder carpeta(QStringLiteral("demo"));
     const QString base = carpeta.path() + QStringLiteral("/base/ventas.fdb");
@@ -598,14 +610,8 @@ private Q_SLOTS:
 
   // F1 twice starts one transaction; Escape while it runs leaves the dialog open.
   void unaTransaccion() {
-    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-2"), false, 700}});
-    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-2", "Exitosa")}});
     TfrmTaecelPago p;
-    p.rTotal = Currency(50);
-    p.Producto = "TEL050";
-    p.BolsaId = 1;
-    p.Referencia = "5512345678";
-    testenv::muestra(&p);
+    recargaExitosa(p, "T-2", 700);
     QVERIFY(QTest::qWaitForWindowActive(&p));
     QTest::keyClick(&p, Qt::Key_F1);
     QVERIFY(p.Corriendo());
@@ -630,8 +636,6 @@ private Q_SLOTS:
   // A top-up made whose ticket cannot be printed (its template does not load) says so; the
   // top-up stays made and is paid as usual.
   void ticketQueFalla() {
-    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-9")}});
-    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-9", "Exitosa")}});
     QVERIFY(QDir().mkpath(folder_->file("Reportes")));
     QFile rota(folder_->file("Reportes/RecargaRota.fr3"));
     QVERIFY(rota.open(QIODevice::WriteOnly));
@@ -641,11 +645,7 @@ private Q_SLOTS:
     ini("Reportes", "RecargaTelefonica", "RecargaRota.fr3");
     TfrmTaecelPago::ImprimeTicket() = imprimeDelPrograma_;
     TfrmTaecelPago p;
-    p.rTotal = Currency(50);
-    p.Producto = "TEL050";
-    p.BolsaId = 1;
-    p.Referencia = "5512345678";
-    testenv::muestra(&p);
+    recargaExitosa(p, "T-9");
     DialogTester::clear();
     p.btnAplicar->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
@@ -658,14 +658,8 @@ private Q_SLOTS:
   // The database lost while the payment of a made top-up is taken: the error is told and the
   // dialog stays open with its top-up; once the database is back the payment goes through.
   void pagoSinBaseDeDatos() {
-    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("T-11")}});
-    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(true, "T-11", "Exitosa")}});
     TfrmTaecelPago p;
-    p.rTotal = Currency(50);
-    p.Producto = "TEL050";
-    p.BolsaId = 1;
-    p.Referencia = "5512345678";
-    testenv::muestra(&p);
+    recargaExitosa(p, "T-11");
     p.btnAplicar->click();
     QTRY_VERIFY_WITH_TIMEOUT(!p.Corriendo(), 30000);
     QVERIFY(p.Success);
@@ -681,7 +675,7 @@ private Q_SLOTS:
     QCOMPARE(p.PagosManager.Count(), 1);
   }
 
-  // --- The whole road, per reply script --------------------------------------------------  // --- The whole road, per reply script --------------------------------------------------
+  // --- The whole road, per reply script --------------------------------------------------
 
   void guiones_data() {
     QTest::addColumn<QList<RespuestaTaecel>>("request");
