@@ -46,6 +46,22 @@ class TestCorteItems : public QObject {
     return r[size_t(indice)];
   }
 
+  // Sales Ventas cancelled at box Caja at FechaHora, with their documents.
+  void Cancela(const QList<int>& Ventas, const QDateTime& FechaHora, int Caja)
+  {
+    for (int venta : Ventas) {
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = :caja "
+                                      "WHERE clave = :v"))
+          .p(QStringLiteral("fh"), FechaHora)
+          .p(QStringLiteral("caja"), Caja)
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
+          .p(QStringLiteral("v"), venta)
+          .Ejecuta();
+    }
+  }
+
 private Q_SLOTS:
   void initTestCase()
   {
@@ -266,16 +282,7 @@ private Q_SLOTS:
     QCOMPARE(tomado.Dolares.toString(), Currency(10).toString());
 
     // All four cancelled at the box after the cut.
-    for (int venta : ventas) {
-      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = 1 "
-                                      "WHERE clave = :v"))
-          .p(QStringLiteral("fh"), cancela)
-          .p(QStringLiteral("v"), venta)
-          .Ejecuta();
-      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
-          .p(QStringLiteral("v"), venta)
-          .Ejecuta();
-    }
+    Cancela(ventas, cancela, 1);
     QCOMPARE(CorteItems::CorreItems(inicio, fin, DiaCorte::kCaja, r), QStringList());
     const auto otraVez = CorteRegistros::TMontosCorte::DeResultados(r);
     QCOMPARE(otraVez.EfectivoVentas.toString(), tomado.EfectivoVentas.toString());
@@ -322,16 +329,7 @@ private Q_SLOTS:
     db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, 10, 17.50)"))
         .p(QStringLiteral("v"), ventas.last())
         .Ejecuta();
-    for (int venta : ventas) {
-      db::TSql(conn(), QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :fh, CajaCancela = 2 "
-                                      "WHERE clave = :v"))
-          .p(QStringLiteral("fh"), cancela)
-          .p(QStringLiteral("v"), venta)
-          .Ejecuta();
-      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
-          .p(QStringLiteral("v"), venta)
-          .Ejecuta();
-    }
+    Cancela(ventas, cancela, 2);
     QStringList visto;
     for (int caja : {1, 2, 0}) {
       CorteItems::TResultadosCorte r;
