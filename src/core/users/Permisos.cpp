@@ -945,23 +945,34 @@ void TfrmPermisos::btnAsignarHuellasClick() {
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if (!PideAutorizacion(QStringLiteral("U01"))) return;
+  try {
+    if (!PideAutorizacion(QStringLiteral("U01"))) return;
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
   EnrollUsuariosUnit::TEnrollUsuarios enrolamiento(this);
   enrolamiento.SetUsuario(iClave);
   ui::ExecModal(enrolamiento);
 }
 
 void TfrmPermisos::btnEliminarHuellasClick() {
-  if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
-  if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
-                     QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
-    return;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
-  q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
-  q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
-  q.ExecSQL();
+  // A refusal of the engine (the privilege's reading, the removal) is told; the fingerprints
+  // then stay as they were.
+  try {
+    if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
+    if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
+                       QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
+      return;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
+    q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
+    q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
+    q.ExecSQL();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+  }
 }
 
 void AdministraUsuarios(QWidget* owner) {

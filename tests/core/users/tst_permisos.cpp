@@ -868,6 +868,27 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
   }
 
+  // Removing fingerprints the engine refuses (a trigger here, a lock or a lost connection
+  // alike) is told in the window's error box and the fingerprints stay.
+  void refusedFingerprintRemovalIsTold() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ejecuta(QStringLiteral("INSERT INTO FingerUsuario (Usuario, Id, Template) VALUES (%1, 1, 'plantilla')").arg(ana));
+    ejecuta(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla provocada'"));
+    ejecuta(QStringLiteral("CREATE TRIGGER PRUEBA_FALLA FOR FINGERUSUARIO BEFORE DELETE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminarHuellas);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla provocada")), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
+  }
+
   void fingerprintsNeedThePrivilegeOrASupervisor() {
     const int vendedor = creaUsuario(QStringLiteral("VENDE"), QStringLiteral("VENDE"), QStringLiteral("x"));
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
