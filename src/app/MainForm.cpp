@@ -744,8 +744,8 @@ bool TfrmMainForm::PermiteComando(QAction* accion) const
     if (FSinConfiguracion) {
       if (menu != mnuSistema)
         return false;
-      if (accion == mnuConfig)
-        return true;  // the one thing to do before the shop is set up
+      if (accion == mnuConfig || accion == mnuBaseDatos)
+        return true;  // what there is to do before the shop is set up (the menu shows both)
     }
     // The position of the item, or of the submenu holding it, among the menu's items.
     int indice = 0;
@@ -909,6 +909,8 @@ void TfrmMainForm::mnuReimprimirClick() { EjecutaComando(mnuReimprimir); }
 
 void TfrmMainForm::mnuBaseDatosClick()
 {
+  if (!VerificaPermiso(mnuBaseDatos))
+    return;
   BaseDato::TfrmBaseDatos dlg(this);
   dlg.SetTipoBase(QStringLiteral("BaseDato"));
   ui::ExecModal(dlg);

@@ -224,7 +224,8 @@ public:
   // table permisos now: the item's top-level menu must be granted and so must its position
   // in it (a submenu's items follow the submenu's bit). "&Ayuda" and items outside the menu
   // bar are open to every user; a user without rows gets nothing else. Before the shop is
-  // set up only "&Configuración" and the granted items of "S&istema" run.
+  // set up only "&Configuración", "&Base de datos" and the granted items of "S&istema"
+  // run.
   bool PermiteComando(QAction* accion) const;
   // PermiteComando, telling the user when it refuses.
   bool VerificaPermiso(QAction* accion);

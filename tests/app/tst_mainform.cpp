@@ -1015,10 +1015,39 @@ private Q_SLOTS:
     CreaUsuario(e, 53, {0, 0, 0, 0, 1, 16});
     TfrmMainForm* f = e.muestra(53);
     QVERIFY(f->PermiteComando(f->mnuConfig));
+    // The menu offers the database settings before the set-up, to every user.
+    QVERIFY(Alcanzable(f->mnuBaseDatos));
+    QVERIFY(f->PermiteComando(f->mnuBaseDatos));
     QVERIFY(f->PermiteComando(f->Permisos1));
     QVERIFY(!f->PermiteComando(f->mnuCambiaPassword));
     QVERIFY(!f->PermiteComando(f->mnuEmpresa));
     QVERIFY(f->PermiteComando(f->mnuAcercade));
+  }
+
+  // "Base de datos" points the program at another database: it runs only for a user who holds
+  // it now, also from a menu shown at log-in whose right was taken away since.
+  void baseDeDatosBajoPermisos()
+  {
+    Entorno e;
+    CreaUsuario(e, 54, {0, 0, 0, 0, 1, 64});
+    TfrmMainForm* f = e.muestra(54);
+    QVERIFY(Alcanzable(f->mnuBaseDatos));
+    QVERIFY(f->PermiteComando(f->mnuBaseDatos));
+    ui::DialogTester::clear();
+    ui::DialogTester::queueModalResult(QDialog::Rejected);
+    f->mnuBaseDatos->trigger();
+    QCOMPARE(ui::DialogTester::pendingModals(), 0);
+    QCOMPARE(ui::DialogTester::last().objectName, QStringLiteral("frmBaseDatos"));
+
+    e.sql(QStringLiteral("UPDATE permisos SET permiso = 0 WHERE usuario = 54 AND menu = 5"));
+    QVERIFY(f->mnuBaseDatos->isEnabled());
+    ui::DialogTester::clear();
+    f->mnuBaseDatos->trigger();
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.at(0).caption, QStringLiteral("Permisos"));
+    QCOMPARE(r.at(0).text, QStringLiteral("No tiene permiso para usar la opción \"Base de datos\". Pida al administrador "
+                                          "que se la asigne en Usuarios y permisos."));
   }
 
   void corregirConexionLocal()

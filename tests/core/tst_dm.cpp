@@ -12,6 +12,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -373,6 +374,36 @@ private Q_SLOTS:
       d.reject();
     });
     ui::ExecModal(again);
+  }
+
+  // A config.ini that cannot be written (here a folder in its place): "Aceptar" says so and
+  // the dialog stays; closed then, it reports nothing accepted, so the caller does not go on
+  // as if the new connection had been stored.
+  void aceptarThatCannotStoreIsNotAccepted() {
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDatoImages"));
+    const QString archivo = configIni();
+    DialogTester::queueModal([&](QDialog& d) {
+      dlg.rbRemoto->click();
+      dlg.edtServidor->setText(QStringLiteral("servidor1"));
+      dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
+      dlg.edtContra->setText(QStringLiteral("clave"));
+      dlg.edtBase->setText(QStringLiteral("/datos/imgpromos.fdb"));
+      QVERIFY(QFile::rename(archivo, archivo + QStringLiteral(".guardado")));
+      QVERIFY(QDir().mkdir(archivo));
+      DialogTester::clear();
+      dlg.btnAceptar->click();
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+      QVERIFY2(DialogTester::last().text.contains(QStringLiteral("Unable to write to")), qPrintable(DialogTester::last().text));
+      QVERIFY(dlg.isVisible());
+      QVERIFY(!dlg.bAceptar);
+      d.reject();
+    });
+    QCOMPARE(ui::ExecModal(dlg), int(QDialog::Rejected));
+    QVERIFY(!dlg.bAceptar);
+    QVERIFY(QDir().rmdir(archivo));
+    QVERIFY(QFile::rename(archivo + QStringLiteral(".guardado"), archivo));
   }
 
   void buscarPicksADatabaseFile() {

@@ -170,16 +170,23 @@ void TfrmBaseDatos::btnAceptarClick() {
       return;
     }
   }
+  // Accepted only once stored: the callers connect with what config.ini holds.
+  try {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    f.WriteString(FTipoBase, QStringLiteral("Servidor"), edtServidor->text());
+    f.WriteString(FTipoBase, QStringLiteral("Usuario"), edtUsuario->text());
+    f.WriteString(FTipoBase, QStringLiteral("Contra"),
+                  rezFunc::CifraTexto(edtContra->text(), rezFunc::ObtieneLlaveConexion()).trimmed());
+    f.WriteString(FTipoBase, QStringLiteral("Base"), edtBase->text());
+    if (edtPuerto) f.WriteString(FTipoBase, QStringLiteral("Puerto"), edtPuerto->text());
+    f.WriteString(FTipoBase, QStringLiteral("Conexion"),
+                  rbLocal->isChecked() ? QStringLiteral("Local") : QStringLiteral("Remota"));
+  } catch (const ini::EIniFileException& e) {
+    ui::MessageBox(QStringLiteral("No se pudo guardar la conexión en config.ini: ") + e.message(), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   bAceptar = true;
-  ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  f.WriteString(FTipoBase, QStringLiteral("Servidor"), edtServidor->text());
-  f.WriteString(FTipoBase, QStringLiteral("Usuario"), edtUsuario->text());
-  f.WriteString(FTipoBase, QStringLiteral("Contra"),
-                rezFunc::CifraTexto(edtContra->text(), rezFunc::ObtieneLlaveConexion()).trimmed());
-  f.WriteString(FTipoBase, QStringLiteral("Base"), edtBase->text());
-  if (edtPuerto) f.WriteString(FTipoBase, QStringLiteral("Puerto"), edtPuerto->text());
-  f.WriteString(FTipoBase, QStringLiteral("Conexion"),
-                rbLocal->isChecked() ? QStringLiteral("Local") : QStringLiteral("Remota"));
   accept();
 }
 

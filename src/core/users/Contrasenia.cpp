@@ -1,5 +1,6 @@
 #include "core/users/Contrasenia.h"
 
+#include "core/users/Acceso.h"
 #include "core/users/Credenciales.h"
 #include "core/users/Permisos.h"
 #include "core/dm.h"
@@ -110,17 +111,22 @@ void TfrmContrasenia::btnAceptarClick() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmContrasenia.btnAceptarClick"));
   if (txtContra->text().isEmpty() && Falla(QStringLiteral("Introduce la contraseña"), txtContra)) return;
 
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
-  q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
-  q.Open();
   bool correcta = false;
   int32_t clave = 0;
-  if (!q.Eof()) {
-    correcta = Credenciales::ContraseniaCorrecta(q.FieldByName(QStringLiteral("contra")).AsString(), txtContra->text());
-    clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  try {
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
+    q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
+    q.Open();
+    if (!q.Eof()) {
+      correcta = Credenciales::ContraseniaCorrecta(q.FieldByName(QStringLiteral("contra")).AsString(), txtContra->text());
+      clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+    }
+    q.Close();
+  } catch (const std::exception& e) {
+    Acceso::MuestraExcepcion(e);
+    return;
   }
-  q.Close();
   if (!correcta && Falla(QStringLiteral("La contraseña no es correcta"), txtContra)) return;
   if (txtContraNueva->text().isEmpty() && Falla(QStringLiteral("Introduce la nueva contraseña"), txtContraNueva)) return;
   if (txtContraRepite->text().isEmpty() && Falla(QStringLiteral("Repite la contraseña"), txtContraRepite)) return;
@@ -131,8 +137,14 @@ void TfrmContrasenia::btnAceptarClick() {
       Falla(QStringLiteral("Las contraseñas no coinciden"), txtContraNueva))
     return;
 
-  // Stored as a salted hash, whatever kind the old one was.
-  Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, clave, txtContraNueva->text());
+  // Stored as a salted hash, whatever kind the old one was. A refused change is told and the
+  // window stays, with what was typed, for another try.
+  try {
+    Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, clave, txtContraNueva->text());
+  } catch (const std::exception& e) {
+    Acceso::MuestraExcepcion(e);
+    return;
+  }
   ui::MessageBox(QStringLiteral("La contraseña se ha cambiado con éxito"), QStringLiteral("Aviso"),
                  ui::MB_OK | ui::MB_ICONINFORMATION);
   accept();

@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <stdexcept>
+
 namespace Permisos {
 
 namespace {
@@ -81,6 +83,44 @@ void EscribePermisos(db::TZQuery& q, int clave, const QList<MenuPermisos::TPermi
     q.ExecSQL();
   }
 }
+
+// What another workstation may change in a user while this window shows it: the row as this
+// window writes it (the password aside) and the user's rights, as one comparable text. Empty
+// when the user no longer exists. With bloquea, the row stays locked to the caller's
+// transaction, so nobody changes it between this reading and the save.
+QString EstadoGuardado(db::TZQuery& q, int clave, bool bloquea) {
+  q.SQL.setText(QStringLiteral("SELECT login, nombre, calle, colonia, localidad, estado, telefono, cp, descuento, "
+                               "tipousuario, estatus, comision, sueldodiario FROM usuarios WHERE clave = :clave") +
+                (bloquea ? QStringLiteral(" FOR UPDATE WITH LOCK") : QString()));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
+  q.Open();
+  if (q.Eof()) {
+    q.Close();
+    return {};
+  }
+  QStringList partes;
+  for (int i = 0; i < q.FieldCount(); ++i) partes << q.Fields(i).AsString().trimmed();
+  q.Close();
+  q.SQL.setText(QStringLiteral("SELECT menu, opciones, permiso FROM permisos WHERE usuario = :usuario "
+                               "ORDER BY menu, opciones, permiso"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next())
+    partes << QStringLiteral("permiso %1/%2/%3").arg(q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString());
+  q.Close();
+  q.SQL.setText(QStringLiteral("SELECT clave FROM privilegios WHERE usuario = :usuario ORDER BY clave"));
+  q.ParamByName(QStringLiteral("usuario")).setAsInteger(clave);
+  q.Open();
+  for (q.First(); !q.Eof(); q.Next()) partes << QStringLiteral("privilegio ") + q.Fields(0).AsString().trimmed();
+  q.Close();
+  return partes.join(QLatin1Char('\n'));
+}
+
+// A save refused because another workstation changed or deleted the user meanwhile.
+class EUsuarioCambiado : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 }  // namespace
 
@@ -446,18 +486,26 @@ void TfrmPermisos::lstUsuariosClick() {
   AplicaModo();
 }
 
-void TfrmPermisos::CargaUsuario() {
+bool TfrmPermisos::CargaUsuario() {
   const QString login = LoginSeleccionado();
-  if (login.isEmpty()) return;
+  if (login.isEmpty()) return false;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
   CargaPrivilegios();
   db::TZQuery q(&dm::dmDatos->sqlBase);
+  // The user as stored, taken before the fields are read: a change made elsewhere after this
+  // point makes the save refuse rather than write over it.
+  q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login"));
+  q.ParamByName(QStringLiteral("login")).setAsString(login);
+  q.Open();
+  const int clave = q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
+  q.Close();
+  FEstadoCargado = clave == 0 ? QString() : EstadoGuardado(q, clave, false);
   q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
   q.ParamByName(QStringLiteral("login")).setAsString(login);
   q.Open();
   if (q.Eof()) {
     q.Close();
-    return;
+    return false;
   }
   auto campo = [&q](const char* nombre) { return q.FieldByName(QLatin1String(nombre)).AsString().trimmed(); };
   iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
@@ -509,6 +557,7 @@ void TfrmPermisos::CargaUsuario() {
     }
   }
   q.Close();
+  return true;
 }
 
 // The administrator's rights and status cannot be taken away here.
@@ -630,6 +679,21 @@ void TfrmPermisos::btnModificarClick() {
     ui::MessageBox(QStringLiteral("Selecciona un usuario"), QStringLiteral("Modificar"), ui::MB_OK | ui::MB_ICONINFORMATION);
     return;
   }
+  // The user is changed as stored now, not as the list showed him when selected: another
+  // workstation may have changed him since.
+  const QString login = LoginSeleccionado();
+  bool existe = false;
+  try {
+    existe = CargaUsuario();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
+  if (!existe) {
+    MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
+    btnCancelarClick();
+    return;
+  }
   sModo = kModificar;
   setWindowTitle(QStringLiteral("Permisos - Modificar"));
   grpEntrada->setEnabled(true);
@@ -720,6 +784,16 @@ void TfrmPermisos::btnGuardarClick() {
     db::TTransaccion tr(con);
     auto texto = [&q](const char* nombre, const QLineEdit* e) { q.ParamByName(QLatin1String(nombre)).setAsString(e->text()); };
     if (sModo == kModificar) {
+      // Under the user's lock: what this window writes replaces what it loaded, never a
+      // change another workstation made meanwhile (rights, status) nor a deleted user.
+      const QString guardado = EstadoGuardado(q, clave, true);
+      if (guardado.isEmpty())
+        throw EUsuarioCambiado(QStringLiteral("Otra estación eliminó al usuario %1: no se guardaron los cambios.")
+                                   .arg(txtUsuario->text().trimmed()).toStdString());
+      if (guardado != FEstadoCargado)
+        throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se editaba: no se guardaron "
+                                              "los cambios. Se muestra como está guardado ahora.")
+                                   .arg(txtUsuario->text().trimmed()).toStdString());
       q.SQL.Clear();
       q.SQL.Add(QStringLiteral("UPDATE usuarios SET login = :login,"));
       q.SQL.Add(QStringLiteral("nombre = :nombre,"));
@@ -766,6 +840,11 @@ void TfrmPermisos::btnGuardarClick() {
 
     EscribePermisos(q, clave, permisos, privilegios);
     tr.Commit();
+  } catch (const EUsuarioCambiado& e) {
+    // Nothing was written: the window goes back to the user as stored.
+    MuestraError(QString::fromStdString(e.what()));
+    btnCancelarClick();
+    return;
   } catch (const std::exception& e) {
     // Nothing of this save stays (the guard rolled it back): the user keeps the row and rights it had.
     MuestraExcepcion(e);
@@ -866,23 +945,34 @@ void TfrmPermisos::btnAsignarHuellasClick() {
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if (!PideAutorizacion(QStringLiteral("U01"))) return;
+  try {
+    if (!PideAutorizacion(QStringLiteral("U01"))) return;
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
   EnrollUsuariosUnit::TEnrollUsuarios enrolamiento(this);
   enrolamiento.SetUsuario(iClave);
   ui::ExecModal(enrolamiento);
 }
 
 void TfrmPermisos::btnEliminarHuellasClick() {
-  if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
-  if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
-                     QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
-    return;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
-  q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
-  q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
-  q.ExecSQL();
+  // A refusal of the engine (the privilege's reading, the removal) is told; the fingerprints
+  // then stay as they were.
+  try {
+    if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
+    if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
+                       QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
+      return;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
+    q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
+    q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
+    q.ExecSQL();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+  }
 }
 
 void AdministraUsuarios(QWidget* owner) {

@@ -123,7 +123,8 @@ protected:
 private:
   void CargaPrivilegios();
   void CargaUsuarios();
-  void CargaUsuario();
+  // Loads the selected user; false when he is not stored (any more).
+  bool CargaUsuario();
   void LimpiaCampos();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
@@ -144,6 +145,9 @@ private:
   QString sUsuario;
   int iUsuario = 0;
   QPoint posInicial_;
+  // The user shown as stored when loaded (row and rights); a save of changes compares it,
+  // under lock, with what is stored then.
+  QString FEstadoCargado;
 };
 
 // The menu command's work: the window, modal, owned by owner, freed on return.

@@ -113,6 +113,26 @@ private Q_SLOTS:
     }
   }
 
+  // The engine refuses the change (here a trigger; a lock or a lost connection alike): the
+  // window says so in its own box, keeps the typed passwords and the stored one stays.
+  void aRefusedSaveIsToldAndChangesNothing() {
+    conn_->ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla provocada'"));
+    conn_->ExecuteDirect(QStringLiteral("CREATE TRIGGER PRUEBA_FALLA FOR USUARIOS BEFORE UPDATE AS BEGIN "
+                                        "EXCEPTION E_PRUEBA; END"));
+    const QString antes = contraDe(QStringLiteral("ANA"));
+    auto dlg = abre(QStringLiteral("ANA"));
+    fakes::Teclea(dlg->txtContra, QStringLiteral("Actual1"));
+    fakes::Teclea(dlg->txtContraNueva, QStringLiteral("123456"));
+    fakes::Teclea(dlg->txtContraRepite, QStringLiteral("123456"));
+    QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla provocada")), qPrintable(DialogTester::last().text));
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->txtContraNueva->text(), QStringLiteral("123456"));
+    QCOMPARE(contraDe(QStringLiteral("ANA")), antes);
+  }
+
   void onlyTheUsersOwnRowChanges() {
     const QString admin = contraDe(QStringLiteral("ADMIN"));
     auto dlg = abre(QStringLiteral("ANA"));

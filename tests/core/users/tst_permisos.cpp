@@ -502,6 +502,95 @@ private Q_SLOTS:
     QCOMPARE(permisos(ana)[0], (FilaPermiso{0, 7, 1}));
   }
 
+  // A user changed or deleted at another workstation while this window edits him: the save
+  // writes nothing over that change and says so; the window shows the user as stored.
+  void anotherWorkstationsChangeIsNotOverwritten_data() {
+    QTest::addColumn<QStringList>("otraEstacion");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QStringList>("otorgadosDespues");
+    const QString cambio = QStringLiteral("Otra estación modificó al usuario ANA mientras se editaba: no se guardaron los "
+                                          "cambios. Se muestra como está guardado ahora.");
+    QTest::newRow("privilege granted") << QStringList{"INSERT INTO privilegios (usuario, clave, adicional) VALUES (%1, 'V05', '')"}
+                                       << cambio << QStringList{"V01", "V02", "V05"};
+    QTest::newRow("privilege taken") << QStringList{"DELETE FROM privilegios WHERE usuario = %1 AND clave = 'V02'"} << cambio
+                                     << QStringList{"V01"};
+    QTest::newRow("menu mask changed") << QStringList{"UPDATE permisos SET permiso = 1 WHERE usuario = %1 AND menu = 0"}
+                                       << cambio << QStringList{"V01", "V02"};
+    QTest::newRow("deactivated") << QStringList{"UPDATE usuarios SET estatus = 'I' WHERE clave = %1"} << cambio
+                                 << QStringList{"V01", "V02"};
+    QTest::newRow("deleted") << QStringList{"DELETE FROM permisos WHERE usuario = %1", "DELETE FROM privilegios WHERE usuario = %1",
+                                            "DELETE FROM usuarios WHERE clave = %1"}
+                             << QStringLiteral("Otra estación eliminó al usuario ANA: no se guardaron los cambios.")
+                             << QStringList();
+  }
+  void anotherWorkstationsChangeIsNotOverwritten() {
+    QFETCH(QStringList, otraEstacion);
+    QFETCH(QString, mensaje);
+    QFETCH(QStringList, otorgadosDespues);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    ponPermisos(ana, {{0, 6, 63}, {1, 8, 1}, {2, 2, 3}, {3, 5, 0}, {4, 1, 1}, {5, 5, 0}}, {QStringLiteral("V01"), QStringLiteral("V02")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtNombre, QStringLiteral("OTRO NOMBRE"));
+    marcaGrupo(*dlg, 1, {0, 1, 2});
+    otorga(*dlg, {QStringLiteral("A01")});
+
+    for (const QString& sql : otraEstacion) ejecuta(sql.arg(ana));
+    const QString usuarioAntes = valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana));
+    const QList<FilaPermiso> permisosAntes = permisos(ana);
+    const QStringList privilegiosAntes = privilegios(ana);
+    DialogTester::clear();
+    click(dlg->btnGuardar);
+
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)), usuarioAntes);
+    QCOMPARE(permisos(ana), permisosAntes);
+    QCOMPARE(privilegios(ana), privilegiosAntes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    if (!otorgadosDespues.isEmpty()) {
+      QCOMPARE(dlg->ClaveUsuario(), ana);
+      QCOMPARE(otorgados(*dlg), otorgadosDespues);
+      QCOMPARE(dlg->txtNombre->text(), QStringLiteral("ANA LOPEZ"));
+    } else {
+      QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
+    }
+  }
+
+  // A change made elsewhere while the user was only shown is what "Modificar" starts from.
+  void modifyStartsFromTheUserAsStoredNow() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    ponPermisos(ana, {{0, 6, 63}, {1, 8, 1}, {2, 2, 3}, {3, 5, 0}, {4, 1, 1}, {5, 5, 0}}, {QStringLiteral("V01")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    QCOMPARE(otorgados(*dlg), QStringList{QStringLiteral("V01")});
+    ejecuta(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (%1, 'V05', '')").arg(ana));
+    ejecuta(QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = %1").arg(ana));
+    click(dlg->btnModificar);
+    QCOMPARE(otorgados(*dlg), (QStringList{"V01", "V05"}));
+    QCOMPARE(dlg->cmbEstatus->currentText(), QStringLiteral("INACTIVO"));
+    escribe(dlg->txtNombre, QStringLiteral("OTRO NOMBRE"));
+    DialogTester::clear();
+    click(dlg->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || estatus FROM usuarios WHERE clave = %1").arg(ana)),
+             QStringLiteral("OTRO NOMBRE|I"));
+    QCOMPARE(privilegios(ana), (QStringList{"V01", "V05"}));
+
+    // Deleted elsewhere before "Modificar": nothing to change, and the list no longer has him.
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
+    click(dlg->btnModificar);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario ANA."));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
+  }
+
   void newUserFailingMidwayIsNotCreated() {
     privilegioQueFalla(QStringLiteral("A01"));
     QVERIFY(dm::ConectaBaseDatos());
@@ -777,6 +866,27 @@ private Q_SLOTS:
     DialogTester::queueAnswer(ui::IDOK);
     click(dlg->btnEliminarHuellas);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+  }
+
+  // Removing fingerprints the engine refuses (a trigger here, a lock or a lost connection
+  // alike) is told in the window's error box and the fingerprints stay.
+  void refusedFingerprintRemovalIsTold() {
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ejecuta(QStringLiteral("INSERT INTO FingerUsuario (Usuario, Id, Template) VALUES (%1, 1, 'plantilla')").arg(ana));
+    ejecuta(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla provocada'"));
+    ejecuta(QStringLiteral("CREATE TRIGGER PRUEBA_FALLA FOR FINGERUSUARIO BEFORE DELETE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminarHuellas);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla provocada")), qPrintable(DialogTester::last().text));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Modificar"));
   }
 
   void fingerprintsNeedThePrivilegeOrASupervisor() {
