@@ -1,5 +1,6 @@
 #include "purchasing_stock/purchases/CompraGuardado.h"
 
+#include "catalogue/ArticulosTypes.h"
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
 #include "core/rezConsts.h"
@@ -204,9 +205,10 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   // A price that follows the cost needs a cost: without one the price stays as it was.
   const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
   const Currency cien(100);
-  const Currency precio1 = cambiaPrecio ? costoDescuento * (Currency(1) + l.Porcentaje / cien) *
-                                              (Currency(1) + (l.IVA + l.IEPS) / cien)
-                                        : Currency();
+  // The same public price the article window gives this cost and margin, to the cent: a
+  // purchase at an unchanged cost leaves the price as it was.
+  const Currency precio1 =
+      cambiaPrecio ? ArticulosTypes::PublicoPorMargen(costoDescuento, l.Porcentaje, l.IVA, l.IEPS, true) : Currency();
   if (porPorcentaje) synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos los costos y los precios por porcentaje"));
   QString sql = QStringLiteral("UPDATE articulos SET ultcompra  = :compra");
   if (costoDescuento > cero) sql += QStringLiteral("\n,ult_costo = :ultcosto");

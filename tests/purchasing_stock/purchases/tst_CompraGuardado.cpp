@@ -195,6 +195,12 @@ private Q_SLOTS:
                                                    << "7|7|15|15|-|0|-";
     QTest::newRow("precio por porcentaje") << "1" << c("50") << true << false << false << cero << c("10") << cero
                                            << "10|10|17.4|17.4|-|10|-";
+    // The article window's price for the same cost and margin, to the cent: 10 × 1.33 × 1.16 =
+    // 15.428 → 15.43; 10 × 1.12345 × 1.16 = 13.032 → 13.03 (the margin is not cut first).
+    QTest::newRow("precio por margen al centavo") << "1" << c("33") << true << false << false << cero << c("10") << cero
+                                                  << "10|10|15.43|15.43|-|10|-";
+    QTest::newRow("margen con decimales") << "1" << c("12.345") << true << false << false << cero << c("10") << cero
+                                          << "10|10|13.03|13.03|-|10|-";
     QTest::newRow("precio por porcentaje sin costo") << "1" << c("50") << true << false << false << c("7") << cero
                                                      << cero << "7|7|15|15|-|0|-";
     // The box: 120 for 12 pieces is 10 a piece; the piece's price follows it, the box's own
