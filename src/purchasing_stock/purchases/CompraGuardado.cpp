@@ -3,6 +3,7 @@
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
+#include "catalogue/lists/Equivalencias.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
@@ -204,7 +205,6 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   const Currency cero;
   // A price that follows the cost needs a cost: without one the price stays as it was.
   const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
-  const Currency cien(100);
   // The same public price the article window gives this cost and margin, to the cent: a
   // purchase at an unchanged cost leaves the price as it was.
   const Currency precio1 =
@@ -276,7 +276,8 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
       eq.p(QStringLiteral("articulo"), l.Clave).p(QStringLiteral("unidad"), l.Unidad);
       db::TZQuery& q = eq.Abre();
       if (!q.Eof() && q.Fields(0).AsString().trimmed().startsWith(QLatin1Char('1'))) {
-        const Currency precio = (Currency(1) + q.Fields(1).AsCurrency() / cien) * l.Costo;
+        // The price the equivalences window gives this cost and percentage.
+        const Currency precio = Equivalencias::PrecioConPorcentaje(l.Costo, q.Fields(1).AsCurrency());
         Sentencia(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio\n"
                                        "where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
             .c(QStringLiteral("precio"), precio)

@@ -9,6 +9,7 @@
 
 #include "cash_reports/cut/CorteItems.h"
 #include "catalogue/Existencias.h"
+#include "catalogue/lists/Equivalencias.h"
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
@@ -262,6 +263,32 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT ultcompra FROM articulos WHERE clave = :p0"), {art}), compra.Clave);
     // One supplier row whatever it was before.
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
+  }
+
+  // The box bought at a cost: its price follows its own percentage exactly as the equivalences
+  // window prices it (no percentage cut to four decimals first).
+  void precioDeLaCaja_data() {
+    QTest::addColumn<Currency>("porcentaje");
+    QTest::addColumn<Currency>("costo");
+    QTest::addColumn<QString>("precio");
+    QTest::newRow("veinte") << c("20") << c("120") << "144";
+    QTest::newRow("con decimales") << c("12.345") << c("120") << "134.814";
+    QTest::newRow("un tercio") << c("33.3333") << c("100") << "133.3333";
+  }
+  void precioDeLaCaja() {
+    QFETCH(Currency, porcentaje);
+    QFETCH(Currency, costo);
+    QFETCH(QString, precio);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE CAJA"), 3, c("7"));
+    cat_->CajaDe(art, Currency(12), QStringLiteral("1"), porcentaje);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAJA"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), costo, cat_->Caja, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+    QCOMPARE(texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Caja}),
+             precio);
+    QCOMPARE(Equivalencias::PrecioConPorcentaje(costo, porcentaje).toString(), c(precio.toLatin1().constData()).toString());
   }
 
   void credito_data() {
