@@ -74,6 +74,16 @@ void Paso(const TParametros& P, int n) {
 // The cancellation inside the caller's transaction (see CancelarDocumento).
 bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.CancelarDocumento(Documento: Integer);"));
+  // The payable instalments locked first, then checked for payments: a payment committed
+  // before the lock is seen here, and one made while this runs has to wait for the
+  // instalment and then finds it cancelled.
+  db::ConEspera([&] {
+    TSql x = Sentencia(conn, QStringLiteral("SELECT clave FROM xpagar WHERE compra = :compra\nFOR UPDATE WITH LOCK"));
+    x.p(QStringLiteral("compra"), Documento);
+    for (db::TZQuery& q = x.Abre(); !q.Eof(); q.Next()) {
+    }
+    return 0;
+  });
   if (TieneAbonos(conn, Documento)) throw ECompraConAbonos();
   // Active to cancelled once: a purchase cancelled already (or by another register at the
   // same time, which this update waits for) changes no row, and nothing else happens.

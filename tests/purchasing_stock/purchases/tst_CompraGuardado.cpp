@@ -15,6 +15,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "purchasing_stock/purchases/CompraGuardado.h"
 #include "purchasing_stock/purchases/ComprasAreas.h"
 #include "sales/ConfigVentas.h"
@@ -606,6 +607,62 @@ private Q_SLOTS:
       QCOMPARE(e.Mensaje(), CompraGuardado::MensajeAbonos());
     }
     QCOMPARE(estado(), antes);
+  }
+
+  // A payment on the purchase's payable made at another workstation while the cancellation
+  // runs: either the payment stands and the purchase stays active, or the purchase is
+  // cancelled and the payment was refused; never a cancelled purchase with money paid on it.
+  void abonoDuranteLaCancelacion() {
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("ABONO A LA VEZ"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("3"), c("20"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoCredito(pagosCompra, 2, c("34.8"), c("69.6"), 30, QDate(2026, 3, 1));
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    std::thread abono;
+    std::atomic<bool> empezado{false};
+    QString errorAbono;
+    p.DespuesDePaso = [&](int n) {
+      if (n != 21 || abono.joinable()) return;
+      abono = std::thread([&] {
+        try {
+          auto otra = folder_->connect();
+          db::TTransaccion tr(*otra);
+          empezado = true;
+          db::TSql(*otra, QStringLiteral("UPDATE xpagar SET pagado = pagado + 10 WHERE clave = "
+                                         "(SELECT MAX(clave) FROM xpagar WHERE compra = :c)"))
+              .p(QStringLiteral("c"), clave)
+              .Ejecuta();
+          db::TSql(*otra, QStringLiteral("INSERT INTO xpagarpagos (xpagar, numero, importe, tipopago, caja, fecha, hora) "
+                                         "SELECT MAX(clave), 1, 10, 1, 2, CURRENT_DATE, CURRENT_TIME FROM xpagar "
+                                         "WHERE compra = :c"))
+              .p(QStringLiteral("c"), clave)
+              .Ejecuta();
+          tr.Commit();
+        } catch (const std::exception& e) {
+          errorAbono = QString::fromUtf8(e.what());
+          empezado = true;
+        }
+      });
+      while (!empezado) QThread::msleep(5);
+      QThread::msleep(300);
+    };
+    bool cancelada = false;
+    try {
+      cancelada = CompraGuardado::CancelarDocumento(conn(), clave, p);
+    } catch (const CompraGuardado::ECompraConAbonos&) {
+    }
+    QVERIFY(abono.joinable());
+    abono.join();
+    const bool pagada = CompraGuardado::TieneAbonos(conn(), clave);
+    const QString estatus = texto(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p0"), {clave});
+    QVERIFY2(cancelada != pagada, qPrintable(QStringLiteral("cancelada %1, pagada %2, abono: %3")
+                                                 .arg(cancelada).arg(pagada).arg(errorAbono)));
+    QCOMPARE(estatus, cancelada ? QStringLiteral("C") : QStringLiteral("A"));
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), (cancelada ? Currency() : c("3")).toString());
+    // The refused payment was told so, not lost in silence.
+    if (cancelada) QVERIFY(!errorAbono.isEmpty());
   }
 
   // A failure at any step of a modification's save, or of a cancellation, leaves rows, stock,
