@@ -211,14 +211,29 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   synlog::Log(synlog::sllInfo, QStringLiteral("ArticuloItem.Descuento = ") + l.Descuento.toString());
   synlog::Log(synlog::sllInfo, QStringLiteral("CostoDescuento = ") + costoDescuento.toString());
 
-  const bool porPorcentaje = l.PxP.trimmed() == QLatin1String("1");
+  // The article's pricing as stored now, its row locked for the update below: another
+  // register may have changed the mode or the margin since the line was captured.
+  QString pxp = l.PxP;
+  Currency porcentaje = l.Porcentaje;
+  db::ConEspera([&] {
+    TSql a = Sentencia(conn, QStringLiteral("SELECT precio_x_porcentaje, porcentaje_precio FROM articulos\n"
+                                            "WHERE clave = :clave FOR UPDATE WITH LOCK"));
+    a.p(QStringLiteral("clave"), l.Clave);
+    db::TZQuery& q = a.Abre();
+    if (!q.Eof()) {
+      pxp = q.Fields(0).AsString();
+      porcentaje = q.Fields(1).AsCurrency();
+    }
+    return 0;
+  });
+  const bool porPorcentaje = pxp.trimmed() == QLatin1String("1");
   const Currency cero;
   // A price that follows the cost needs a cost: without one the price stays as it was.
   const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
   // The same public price the article window gives this cost and margin, to the cent: a
   // purchase at an unchanged cost leaves the price as it was.
   const Currency precio1 =
-      cambiaPrecio ? ArticulosTypes::PublicoPorMargen(costoDescuento, l.Porcentaje, l.IVA, l.IEPS, true) : Currency();
+      cambiaPrecio ? ArticulosTypes::PublicoPorMargen(costoDescuento, porcentaje, l.IVA, l.IEPS, true) : Currency();
   if (porPorcentaje) synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos los costos y los precios por porcentaje"));
   QString sql = QStringLiteral("UPDATE articulos SET ultcompra  = :compra");
   if (costoDescuento > cero) sql += QStringLiteral("\n,ult_costo = :ultcosto");

@@ -266,6 +266,50 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
   }
 
+  // The article's pricing changed at another register after the line was captured (the open
+  // purchase may wait for days): the save prices by the article as stored, not by the line's
+  // copy of its margin.
+  void margenCambiadoDespues_data() {
+    QTest::addColumn<QString>("pxp");          // stored after the capture
+    QTest::addColumn<Currency>("porcentaje");  // stored after the capture
+    QTest::addColumn<QString>("precio");       // precio1 and the piece's price afterwards
+    QTest::newRow("ya no sigue al costo") << "0" << c("50") << "20";
+    QTest::newRow("otro margen") << "1" << c("30") << "15.08";
+    QTest::newRow("ahora sigue al costo") << "1" << c("25") << "14.5";
+  }
+  void margenCambiadoDespues() {
+    QFETCH(QString, pxp);
+    QFETCH(Currency, porcentaje);
+    QFETCH(QString, precio);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE MARGEN"), 3, c("7"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"))
+        .p(QStringLiteral("a"), art)
+        .p(QStringLiteral("i"), cat_->Iva16)
+        .Ejecuta();
+    // Captured as priced by a margin of 50 % ("ahora sigue al costo": captured at a fixed price).
+    const bool antesFijo = QTest::currentDataTag() == QByteArray("ahora sigue al costo");
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = 50 WHERE clave = :a"))
+        .p(QStringLiteral("x"), antesFijo ? QStringLiteral("0") : QStringLiteral("1"))
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("MARGEN"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), c("10"), 0, cat_->Tienda);
+    // The article window of another register: a fixed price of 20, or another margin.
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = :p, precio1 = 20 "
+                                    "WHERE clave = :a"))
+        .p(QStringLiteral("x"), pxp)
+        .c(QStringLiteral("p"), porcentaje)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE precios SET precio = 20 WHERE articulo = :a")).p(QStringLiteral("a"), art).Ejecuta();
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+    QCOMPARE(texto(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :p0"), {art}) + QLatin1Char('|') +
+                 texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Pieza}),
+             precio + QLatin1Char('|') + precio);
+  }
+
   // The box bought at a cost: its price follows its own percentage exactly as the equivalences
   // window prices it (no percentage cut to four decimals first).
   void precioDeLaCaja_data() {
