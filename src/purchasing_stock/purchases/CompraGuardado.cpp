@@ -80,8 +80,8 @@ bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   db::ConEspera([&] {
     TSql x = Sentencia(conn, QStringLiteral("SELECT clave FROM xpagar WHERE compra = :compra\nFOR UPDATE WITH LOCK"));
     x.p(QStringLiteral("compra"), Documento);
-    for (db::TZQuery& q = x.Abre(); !q.Eof(); q.Next()) {
-    }
+    // Each row is locked as it is fetched: all of them.
+    for (db::TZQuery& q = x.Abre(); !q.Eof();) q.Next();
     return 0;
   });
   if (TieneAbonos(conn, Documento)) throw ECompraConAbonos();
