@@ -1,7 +1,9 @@
 #include "purchasing_stock/purchases/CompraGuardado.h"
 
+#include "catalogue/ArticulosTypes.h"
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
+#include "catalogue/lists/Equivalencias.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
@@ -72,6 +74,16 @@ void Paso(const TParametros& P, int n) {
 // The cancellation inside the caller's transaction (see CancelarDocumento).
 bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.CancelarDocumento(Documento: Integer);"));
+  // The payable instalments locked first, then checked for payments: a payment committed
+  // before the lock is seen here, and one made while this runs has to wait for the
+  // instalment and then finds it cancelled.
+  db::ConEspera([&] {
+    TSql x = Sentencia(conn, QStringLiteral("SELECT clave FROM xpagar WHERE compra = :compra\nFOR UPDATE WITH LOCK"));
+    x.p(QStringLiteral("compra"), Documento);
+    // Each row is locked as it is fetched: all of them.
+    for (db::TZQuery& q = x.Abre(); !q.Eof();) q.Next();
+    return 0;
+  });
   if (TieneAbonos(conn, Documento)) throw ECompraConAbonos();
   // Active to cancelled once: a purchase cancelled already (or by another register at the
   // same time, which this update waits for) changes no row, and nothing else happens.
@@ -199,14 +211,29 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   synlog::Log(synlog::sllInfo, QStringLiteral("ArticuloItem.Descuento = ") + l.Descuento.toString());
   synlog::Log(synlog::sllInfo, QStringLiteral("CostoDescuento = ") + costoDescuento.toString());
 
-  const bool porPorcentaje = l.PxP.trimmed() == QLatin1String("1");
+  // The article's pricing as stored now, its row locked for the update below: another
+  // register may have changed the mode or the margin since the line was captured.
+  QString pxp = l.PxP;
+  Currency porcentaje = l.Porcentaje;
+  db::ConEspera([&] {
+    TSql a = Sentencia(conn, QStringLiteral("SELECT precio_x_porcentaje, porcentaje_precio FROM articulos\n"
+                                            "WHERE clave = :clave FOR UPDATE WITH LOCK"));
+    a.p(QStringLiteral("clave"), l.Clave);
+    db::TZQuery& q = a.Abre();
+    if (!q.Eof()) {
+      pxp = q.Fields(0).AsString();
+      porcentaje = q.Fields(1).AsCurrency();
+    }
+    return 0;
+  });
+  const bool porPorcentaje = pxp.trimmed() == QLatin1String("1");
   const Currency cero;
   // A price that follows the cost needs a cost: without one the price stays as it was.
   const bool cambiaPrecio = porPorcentaje && costoDescuento > cero;
-  const Currency cien(100);
-  const Currency precio1 = cambiaPrecio ? costoDescuento * (Currency(1) + l.Porcentaje / cien) *
-                                              (Currency(1) + (l.IVA + l.IEPS) / cien)
-                                        : Currency();
+  // The same public price the article window gives this cost and margin, to the cent: a
+  // purchase at an unchanged cost leaves the price as it was.
+  const Currency precio1 =
+      cambiaPrecio ? ArticulosTypes::PublicoPorMargen(costoDescuento, porcentaje, l.IVA, l.IEPS, true) : Currency();
   if (porPorcentaje) synlog::Log(synlog::sllInfo, QStringLiteral("Actualizamos los costos y los precios por porcentaje"));
   QString sql = QStringLiteral("UPDATE articulos SET ultcompra  = :compra");
   if (costoDescuento > cero) sql += QStringLiteral("\n,ult_costo = :ultcosto");
@@ -274,7 +301,8 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
       eq.p(QStringLiteral("articulo"), l.Clave).p(QStringLiteral("unidad"), l.Unidad);
       db::TZQuery& q = eq.Abre();
       if (!q.Eof() && q.Fields(0).AsString().trimmed().startsWith(QLatin1Char('1'))) {
-        const Currency precio = (Currency(1) + q.Fields(1).AsCurrency() / cien) * l.Costo;
+        // The price the equivalences window gives this cost and percentage.
+        const Currency precio = Equivalencias::PrecioConPorcentaje(l.Costo, q.Fields(1).AsCurrency());
         Sentencia(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio\n"
                                        "where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
             .c(QStringLiteral("precio"), precio)

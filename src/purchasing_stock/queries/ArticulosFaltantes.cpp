@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -381,9 +382,17 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   item->Fecha = QDate::currentDate();
   item->Recalcula();
 
-  const int fila = modelo_->rowCount();
-  {
-    db::TTransaccion tr(Base());
+  // The list is one for the shop: the new row goes after the last stored one, whatever this
+  // screen shows. The last row is locked first, so two registers adding at once take one
+  // position each.
+  int fila = 0;
+  db::ConReintentos(Base(), {}, [&] {
+    const QVariant ultima = db::ConEspera([&] {
+      return db::TSql(Base(), QStringLiteral("SELECT FIRST 1 orden FROM ArtFaltantes ORDER BY orden DESC "
+                                             "FOR UPDATE WITH LOCK"))
+          .Escalar();
+    });
+    fila = ultima.isValid() && !ultima.isNull() ? ultima.toInt() + 1 : 0;
     db::TSql(Base(), QStringLiteral("INSERT INTO ArtFaltantes (orden, articulo, codigo, descrip, cantidad, precio, comentario, unidad) "
                                     "VALUES (:orden, :articulo, :codigo, :descrip, :cantidad, :precio, :comentario, :unidad)"))
         .p(QStringLiteral("orden"), fila)
@@ -395,10 +404,15 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
         .p(QStringLiteral("comentario"), item->Comentario)
         .p(QStringLiteral("unidad"), item->NombreUnidad)
         .Ejecuta();
-    tr.Commit();
+  });
+  txtCodigo->clear();
+  if (fila != modelo_->rowCount()) {
+    // Other registers changed the list meanwhile: the stored list, with the new row.
+    InicializaModulo();
+    Selecciona(fila);
+    return;
   }
   modelo_->Agrega(std::move(item));
-  txtCodigo->clear();
   Selecciona(fila);
 }
 
@@ -424,6 +438,36 @@ void TfrmArticulosFaltantes::txtDescripcionEnter() {
 
 // --- Changing ------------------------------------------------------------------------------
 
+bool TfrmArticulosFaltantes::EnFilaVigente(int fila, const std::function<void()>& Cambio) {
+  const TArticuloItem& item = *modelo_->Items[size_t(fila)];
+  bool vigente = false;
+  db::ConReintentos(Base(), {}, [&] {
+    vigente = false;
+    int filas = 0;
+    db::ConEspera([&] {
+      filas = 0;
+      db::TSql s(Base(), QStringLiteral("SELECT articulo, codigo, unidad FROM ArtFaltantes WHERE orden = :orden "
+                                        "FOR UPDATE WITH LOCK"));
+      s.p(QStringLiteral("orden"), fila);
+      for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+        ++filas;
+        vigente = !q.Fields(0).IsNull() && q.Fields(0).AsInteger() == item.Clave &&
+                  Recorta(q.Fields(1).AsString()) == item.Codigo && Recorta(q.Fields(2).AsString()) == item.NombreUnidad;
+      }
+      return 0;
+    });
+    // Two stored rows at one position are no longer the one line this screen shows.
+    vigente = vigente && filas == 1;
+    if (vigente) Cambio();
+  });
+  if (!vigente) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("La fila %1 de faltantes ya no es la de la pantalla").arg(fila));
+    ui::MessageBox(kListaCambiada, QStringLiteral("Información"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    InicializaModulo();
+  }
+  return vigente;
+}
+
 void TfrmArticulosFaltantes::mnuCantidadClick() {
   const int fila = FilaActual();
   if (fila < 0) {
@@ -437,19 +481,22 @@ void TfrmArticulosFaltantes::mnuCantidadClick() {
   dlg.sTitulo = QStringLiteral("Cantidad");
   dlg.bDecimales = item.Tipo == 0 || item.IsEquivalencia;
   if (ui::ExecModal(dlg) == QDialog::Accepted && dlg.rCantidad > 0) {
-    item.Cantidad = dlg.rCantidad;
-    item.Recalcula();
-    db::TTransaccion tr(Base());
-    db::TSql(Base(), QStringLiteral("UPDATE ArtFaltantes SET precio = :precio, cantidad = :cantidad, unidad = :unidad, "
-                                    "comentario = :comentario WHERE orden = :orden"))
-        .c(QStringLiteral("precio"), item.Precio)
-        .c(QStringLiteral("cantidad"), money::Currency::fromDouble(item.Cantidad))
-        .p(QStringLiteral("unidad"), item.NombreUnidad)
-        .p(QStringLiteral("comentario"), item.Comentario)
-        .p(QStringLiteral("orden"), fila)
-        .Ejecuta();
-    tr.Commit();
-    modelo_->Repinta(fila);
+    const double cantidad = dlg.rCantidad;
+    const bool cambiada = EnFilaVigente(fila, [&] {
+      db::TSql(Base(), QStringLiteral("UPDATE ArtFaltantes SET precio = :precio, cantidad = :cantidad, unidad = :unidad, "
+                                      "comentario = :comentario WHERE orden = :orden"))
+          .c(QStringLiteral("precio"), item.Precio)
+          .c(QStringLiteral("cantidad"), money::Currency::fromDouble(cantidad))
+          .p(QStringLiteral("unidad"), item.NombreUnidad)
+          .p(QStringLiteral("comentario"), item.Comentario)
+          .p(QStringLiteral("orden"), fila)
+          .Ejecuta();
+    });
+    if (cambiada) {
+      item.Cantidad = cantidad;
+      item.Recalcula();
+      modelo_->Repinta(fila);
+    }
   }
   txtCodigo->setFocus();
 }
@@ -462,16 +509,16 @@ void TfrmArticulosFaltantes::mnuDeleteClick() {
     return;
   }
   if (ui::MessageBox(kPreguntaEliminar, QStringLiteral("Eliminar"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
-    {
-      db::TTransaccion tr(Base());
+    const bool quitada = EnFilaVigente(fila, [&] {
       db::TSql(Base(), QStringLiteral("DELETE FROM ArtFaltantes WHERE orden = :orden")).p(QStringLiteral("orden"), fila).Ejecuta();
       db::TSql(Base(), QStringLiteral("UPDATE ArtFaltantes SET orden = orden - 1 WHERE orden > :orden"))
           .p(QStringLiteral("orden"), fila)
           .Ejecuta();
-      tr.Commit();
+    });
+    if (quitada) {
+      modelo_->Quita(fila);
+      Selecciona(fila < modelo_->rowCount() ? fila : modelo_->rowCount() - 1);
     }
-    modelo_->Quita(fila);
-    Selecciona(fila < modelo_->rowCount() ? fila : modelo_->rowCount() - 1);
   }
   txtCodigo->setFocus();
 }

@@ -1,4 +1,5 @@
 #pragma once
+
 // The shop's list of missing articles ("Consulta de Faltantes"): articles typed by code (with
 // an optional quantity prefix "3*"), chosen in the article picker or found by description,
 // each with a quantity and unit. The list is table ArtFaltantes, one list for the whole
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +88,9 @@ inline const QString kCantidadIncorrecta = QStringLiteral("La cantidad es Incorr
 inline const QString kPlantilla = QStringLiteral("TicketFaltantes.fr3");
 // The quantity and removal commands without a row of the list.
 inline const QString kSeleccionaArticulo = QStringLiteral("Seleccione un artículo");
+// A row of the screen no longer stored as shown: another register changed the shared list.
+inline const QString kListaCambiada =
+    QStringLiteral("La lista de faltantes cambió en otra caja. Se muestra la lista como está ahora.");
 
 // Módulos > "Artículos faltantes": a locked tab showing the stored list.
 void Registra(Modulos::TRegistro& registro);
@@ -140,6 +145,10 @@ private:
   // The quantity prefix of the code box up to and including the first "*".
   QString Prefijo() const;
   void Selecciona(int fila);
+  // Runs Cambio in one transaction holding the stored row at position fila locked, when that
+  // row is still the screen's line (same article, code and unit). Otherwise nothing changes:
+  // the window says so, shows the list as stored and answers false.
+  bool EnFilaVigente(int fila, const std::function<void()>& Cambio);
   // Runs the picker (with a preset description when given); true when an article was chosen,
   // the code box then holding the prefix and its code.
   bool Elige(const QString& descripcion);

@@ -9,11 +9,13 @@
 
 #include "cash_reports/cut/CorteItems.h"
 #include "catalogue/Existencias.h"
+#include "catalogue/lists/Equivalencias.h"
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "purchasing_stock/purchases/CompraGuardado.h"
 #include "purchasing_stock/purchases/ComprasAreas.h"
 #include "sales/ConfigVentas.h"
@@ -195,6 +197,12 @@ private Q_SLOTS:
                                                    << "7|7|15|15|-|0|-";
     QTest::newRow("precio por porcentaje") << "1" << c("50") << true << false << false << cero << c("10") << cero
                                            << "10|10|17.4|17.4|-|10|-";
+    // The article window's price for the same cost and margin, to the cent: 10 × 1.33 × 1.16 =
+    // 15.428 → 15.43; 10 × 1.12345 × 1.16 = 13.032 → 13.03 (the margin is not cut first).
+    QTest::newRow("precio por margen al centavo") << "1" << c("33") << true << false << false << cero << c("10") << cero
+                                                  << "10|10|15.43|15.43|-|10|-";
+    QTest::newRow("margen con decimales") << "1" << c("12.345") << true << false << false << cero << c("10") << cero
+                                          << "10|10|13.03|13.03|-|10|-";
     QTest::newRow("precio por porcentaje sin costo") << "1" << c("50") << true << false << false << c("7") << cero
                                                      << cero << "7|7|15|15|-|0|-";
     // The box: 120 for 12 pieces is 10 a piece; the piece's price follows it, the box's own
@@ -256,6 +264,76 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT ultcompra FROM articulos WHERE clave = :p0"), {art}), compra.Clave);
     // One supplier row whatever it was before.
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
+  }
+
+  // The article's pricing changed at another register after the line was captured (the open
+  // purchase may wait for days): the save prices by the article as stored, not by the line's
+  // copy of its margin.
+  void margenCambiadoDespues_data() {
+    QTest::addColumn<QString>("pxp");          // stored after the capture
+    QTest::addColumn<Currency>("porcentaje");  // stored after the capture
+    QTest::addColumn<QString>("precio");       // precio1 and the piece's price afterwards
+    QTest::newRow("ya no sigue al costo") << "0" << c("50") << "20";
+    QTest::newRow("otro margen") << "1" << c("30") << "15.08";
+    QTest::newRow("ahora sigue al costo") << "1" << c("25") << "14.5";
+  }
+  void margenCambiadoDespues() {
+    QFETCH(QString, pxp);
+    QFETCH(Currency, porcentaje);
+    QFETCH(QString, precio);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE MARGEN"), 3, c("7"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"))
+        .p(QStringLiteral("a"), art)
+        .p(QStringLiteral("i"), cat_->Iva16)
+        .Ejecuta();
+    // Captured as priced by a margin of 50 % ("ahora sigue al costo": captured at a fixed price).
+    const bool antesFijo = QTest::currentDataTag() == QByteArray("ahora sigue al costo");
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = 50 WHERE clave = :a"))
+        .p(QStringLiteral("x"), antesFijo ? QStringLiteral("0") : QStringLiteral("1"))
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("MARGEN"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), c("10"), 0, cat_->Tienda);
+    // The article window of another register: a fixed price of 20, or another margin.
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = :p, precio1 = 20 "
+                                    "WHERE clave = :a"))
+        .p(QStringLiteral("x"), pxp)
+        .c(QStringLiteral("p"), porcentaje)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE precios SET precio = 20 WHERE articulo = :a")).p(QStringLiteral("a"), art).Ejecuta();
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+    QCOMPARE(texto(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :p0"), {art}) + QLatin1Char('|') +
+                 texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Pieza}),
+             precio + QLatin1Char('|') + precio);
+  }
+
+  // The box bought at a cost: its price follows its own percentage exactly as the equivalences
+  // window prices it (no percentage cut to four decimals first).
+  void precioDeLaCaja_data() {
+    QTest::addColumn<Currency>("porcentaje");
+    QTest::addColumn<Currency>("costo");
+    QTest::addColumn<QString>("precio");
+    QTest::newRow("veinte") << c("20") << c("120") << "144";
+    QTest::newRow("con decimales") << c("12.345") << c("120") << "134.814";
+    QTest::newRow("un tercio") << c("33.3333") << c("100") << "133.3333";
+  }
+  void precioDeLaCaja() {
+    QFETCH(Currency, porcentaje);
+    QFETCH(Currency, costo);
+    QFETCH(QString, precio);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE CAJA"), 3, c("7"));
+    cat_->CajaDe(art, Currency(12), QStringLiteral("1"), porcentaje);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAJA"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), costo, cat_->Caja, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+    QCOMPARE(texto(QStringLiteral("SELECT precio FROM precios WHERE articulo = :p0 AND unidad = :p1"), {art, cat_->Caja}),
+             precio);
+    QCOMPARE(Equivalencias::PrecioConPorcentaje(costo, porcentaje).toString(), c(precio.toLatin1().constData()).toString());
   }
 
   void credito_data() {
@@ -573,6 +651,62 @@ private Q_SLOTS:
       QCOMPARE(e.Mensaje(), CompraGuardado::MensajeAbonos());
     }
     QCOMPARE(estado(), antes);
+  }
+
+  // A payment on the purchase's payable made at another workstation while the cancellation
+  // runs: either the payment stands and the purchase stays active, or the purchase is
+  // cancelled and the payment was refused; never a cancelled purchase with money paid on it.
+  void abonoDuranteLaCancelacion() {
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("ABONO A LA VEZ"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("3"), c("20"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoCredito(pagosCompra, 2, c("34.8"), c("69.6"), 30, QDate(2026, 3, 1));
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave;
+    std::thread abono;
+    std::atomic<bool> empezado{false};
+    QString errorAbono;
+    p.DespuesDePaso = [&](int n) {
+      if (n != 21 || abono.joinable()) return;
+      abono = std::thread([&] {
+        try {
+          auto otra = folder_->connect();
+          db::TTransaccion tr(*otra);
+          empezado = true;
+          db::TSql(*otra, QStringLiteral("UPDATE xpagar SET pagado = pagado + 10 WHERE clave = "
+                                         "(SELECT MAX(clave) FROM xpagar WHERE compra = :c)"))
+              .p(QStringLiteral("c"), clave)
+              .Ejecuta();
+          db::TSql(*otra, QStringLiteral("INSERT INTO xpagarpagos (xpagar, numero, importe, tipopago, caja, fecha, hora) "
+                                         "SELECT MAX(clave), 1, 10, 1, 2, CURRENT_DATE, CURRENT_TIME FROM xpagar "
+                                         "WHERE compra = :c"))
+              .p(QStringLiteral("c"), clave)
+              .Ejecuta();
+          tr.Commit();
+        } catch (const std::exception& e) {
+          errorAbono = QString::fromUtf8(e.what());
+          empezado = true;
+        }
+      });
+      while (!empezado) QThread::msleep(5);
+      QThread::msleep(300);
+    };
+    bool cancelada = false;
+    try {
+      cancelada = CompraGuardado::CancelarDocumento(conn(), clave, p);
+    } catch (const CompraGuardado::ECompraConAbonos&) {
+    }
+    QVERIFY(abono.joinable());
+    abono.join();
+    const bool pagada = CompraGuardado::TieneAbonos(conn(), clave);
+    const QString estatus = texto(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p0"), {clave});
+    QVERIFY2(cancelada != pagada, qPrintable(QStringLiteral("cancelada %1, pagada %2, abono: %3")
+                                                 .arg(cancelada).arg(pagada).arg(errorAbono)));
+    QCOMPARE(estatus, cancelada ? QStringLiteral("C") : QStringLiteral("A"));
+    QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), (cancelada ? Currency() : c("3")).toString());
+    // The refused payment was told so, not lost in silence.
+    if (cancelada) QVERIFY(!errorAbono.isEmpty());
   }
 
   // A failure at any step of a modification's save, or of a cancellation, leaves rows, stock,

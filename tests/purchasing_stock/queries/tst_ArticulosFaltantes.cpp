@@ -139,6 +139,60 @@ private Q_SLOTS:
     QCOMPARE(w_->FilaActual(), 1);
   }
 
+  // The list is one for the whole shop: another register removed the first row or added one
+  // after this window loaded it. Removing or changing a row of the screen touches that row or
+  // none (the window then shows the list as stored), and a new row takes the next free position.
+  void otraCajaCambioLaLista_data() {
+    QTest::addColumn<QString>("otraCaja");   // what the other register did
+    QTest::addColumn<QString>("accion");     // "eliminar", "cantidad" or "agregar"
+    QTest::addColumn<QString>("esperado");   // the stored list afterwards
+    QTest::addColumn<QStringList>("filasPantalla");
+    const QString quitaPrimera = QStringLiteral("DELETE FROM ArtFaltantes WHERE orden = 0;"
+                                                "UPDATE ArtFaltantes SET orden = orden - 1 WHERE orden > 0");
+    const QString agregaUna = QStringLiteral("INSERT INTO ArtFaltantes (orden, articulo, codigo, descrip, cantidad, "
+                                             "precio, comentario, unidad) SELECT 2, articulo, codigo, descrip, 9, "
+                                             "precio, '', unidad FROM ArtFaltantes WHERE orden = 0");
+    QTest::newRow("eliminar la que ya no está") << quitaPrimera << "eliminar" << "0:AF-GRANEL:2.0000:15.0000:PIEZA"
+                                                << QStringList{"AF-GRANEL:2"};
+    QTest::newRow("cantidad de la que ya no está") << quitaPrimera << "cantidad" << "0:AF-GRANEL:2.0000:15.0000:PIEZA"
+                                                   << QStringList{"AF-GRANEL:2"};
+    QTest::newRow("agregar tras otra caja") << agregaUna << "agregar"
+                                            << "0:AF-PIEZA:1.0000:15.0000:PIEZA|1:AF-GRANEL:2.0000:15.0000:PIEZA|"
+                                               "2:AF-PIEZA:9.0000:15.0000:PIEZA|3:AF-PIEZA:5.0000:15.0000:PIEZA"
+                                            << QStringList{"AF-PIEZA:1", "AF-GRANEL:2", "AF-PIEZA:9", "AF-PIEZA:5"};
+  }
+  void otraCajaCambioLaLista() {
+    QFETCH(QString, otraCaja);
+    QFETCH(QString, accion);
+    QFETCH(QString, esperado);
+    QFETCH(QStringList, filasPantalla);
+    abre();
+    teclea(QStringLiteral("1*AF-PIEZA"));
+    teclea(QStringLiteral("2*AF-GRANEL"));
+    for (const QString& sql : otraCaja.split(QLatin1Char(';'))) db::TSql(banco_.conn(), sql).Ejecuta();
+    DialogTester::clear();
+    if (accion == QLatin1String("agregar")) {
+      teclea(QStringLiteral("5*AF-PIEZA"));
+      QCOMPARE(mensajes(), QStringList());
+    } else {
+      w_->lstArticulos->setCurrentIndex(w_->lstArticulos->model()->index(0, 2));
+      if (accion == QLatin1String("eliminar")) {
+        DialogTester::queueAnswer(ui::IDOK);
+      } else {
+        DialogTester::queueModal([](QDialog& d) {
+          auto& cantidad = static_cast<Cantidad::TfrmCantidad&>(d);
+          cantidad.txtCantidad->setText(QStringLiteral("7"));
+          cantidad.btnAceptar->click();
+        });
+      }
+      (accion == QLatin1String("eliminar") ? w_->mnuDelete : w_->mnuCantidad)->trigger();
+    }
+    QCOMPARE(guardada(), esperado);
+    QCOMPARE(filas(), filasPantalla);
+    if (accion != QLatin1String("agregar"))
+      QVERIFY(mensajes().contains(QStringLiteral("Información: ") + ArticulosFaltantes::kListaCambiada));
+  }
+
   // The quantity and removal commands on an empty list say so and write nothing.
   void listaVacia_data() {
     QTest::addColumn<bool>("cantidad");
