@@ -115,6 +115,34 @@ void aplica(TfrmInventario& frm)
   frm.mnuAfectarClick();
 }
 
+// Tries Cambio on the first line of the count (F7 to 15, a box of its article, its removal,
+// or "todos": the removal of every line); the messages it shows.
+QStringList CambiaPrimera(TfrmInventario& frm, const QString& Cambio)
+{
+  DialogTester::clear();
+  frm.ArticulosManager.FocusedItem = frm.ArticulosManager.Items(0);
+  frm.lstArticulos->setCurrentIndex(frm.ModeloLineas->index(0, Inventario::clCodigo));
+  if (Cambio == QLatin1String("F7")) {
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
+      dlg.btnAceptar->click();
+    });
+    frm.btnCantidadClick();
+  } else if (Cambio == QLatin1String("linea")) {
+    testenv::Captura(frm, QStringLiteral("1*T7501B"));
+  } else if (Cambio == QLatin1String("todos")) {
+    frm.btnDeleteAllClick();
+  } else {
+    DialogTester::queueAnswer(ui::IDOK);
+    frm.btnDeleteClick();
+  }
+  const QStringList mensajes = testenv::textos();
+  DialogTester::clear();
+  return mensajes;
+}
+
 // A register's sale of the article in TIENDA, as its stock sees it.
 void vende(int articulo, int cantidad)
 {
@@ -551,26 +579,7 @@ private Q_SLOTS:
     aplica(*frm);
     QVERIFY(frm->GrupoDe(a[0])->Stored);
     const QStringList filas = testenv::FilasConteo(inv);
-    DialogTester::clear();
-    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
-    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
-    if (cambio == QLatin1String("F7")) {
-      DialogTester::queueModal([](QDialog& d) {
-        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
-        dlg.txtCantidad->selectAll();
-        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
-        dlg.btnAceptar->click();
-      });
-      frm->btnCantidadClick();
-    } else if (cambio == QLatin1String("linea")) {
-      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
-    } else {
-      DialogTester::queueAnswer(ui::IDOK);
-      frm->btnDeleteClick();
-    }
-    const QStringList mensajes = testenv::textos();
-    DialogTester::clear();
-    QCOMPARE(mensajes, QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
+    QCOMPARE(CambiaPrimera(*frm, cambio), QStringList{QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este "
                                                   "inventario; no se puede cambiar.")});
     QCOMPARE(testenv::FilasConteo(inv), filas);
     aplica(*frm);
@@ -622,28 +631,7 @@ private Q_SLOTS:
     }
     QVERIFY(!frm->GrupoDe(a[0])->Stored);
     const QStringList filas = testenv::FilasConteo(inv);
-    DialogTester::clear();
-    frm->ArticulosManager.FocusedItem = frm->ArticulosManager.Items(0);
-    frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
-    if (cambio == QLatin1String("F7")) {
-      DialogTester::queueModal([](QDialog& d) {
-        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
-        dlg.txtCantidad->selectAll();
-        QTest::keyClicks(dlg.txtCantidad, QStringLiteral("15"));
-        dlg.btnAceptar->click();
-      });
-      frm->btnCantidadClick();
-    } else if (cambio == QLatin1String("linea")) {
-      testenv::Captura(*frm, QStringLiteral("1*T7501B"));
-    } else if (cambio == QLatin1String("todos")) {
-      frm->btnDeleteAllClick();
-    } else {
-      DialogTester::queueAnswer(ui::IDOK);
-      frm->btnDeleteClick();
-    }
-    const QStringList mensajes = testenv::textos();
-    DialogTester::clear();
-    QCOMPARE(mensajes, QStringList{mensaje});
+    QCOMPARE(CambiaPrimera(*frm, cambio), QStringList{mensaje});
     QCOMPARE(testenv::FilasConteo(inv), filas);
     aplica(*frm);
     aplica(*frm);
