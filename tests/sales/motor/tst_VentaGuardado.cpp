@@ -348,6 +348,62 @@ private Q_SLOTS:
              QStringLiteral("A"));
   }
 
+  // The sale's document was converted to an invoice or renumbered before the sale was cancelled
+  // (the old document cancelled, a new one active with the old one's moment): the points spent
+  // on the sale still come back, once, whatever document the cancellation names.
+  void cancelarDevuelvePuntosDeDocumentoRenumerado_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("tipoNuevo");
+    QTest::addColumn<QList<int>>("numeros");   // the new numbers, one after another
+    QTest::newRow("ticket convertido a factura") << QStringLiteral("TICKET") << QStringLiteral("F") << QList<int>{900};
+    QTest::newRow("nota renumerada") << QStringLiteral("NOTA") << QStringLiteral("N") << QList<int>{900};
+    QTest::newRow("nota renumerada y vuelta a su número") << QStringLiteral("NOTA") << QStringLiteral("N")
+                                                           << QList<int>{900, 0};   // 0: the first number again
+  }
+  void cancelarDevuelvePuntosDeDocumentoRenumerado() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, tipoNuevo);
+    QFETCH(QList<int>, numeros);
+    config_.PromocionChoice = 0;
+    config_.IDCard = QString();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, comprobante, "25", "2");
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TPagosManager pagos;
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("450"));
+    const int venta = v.Venta.toInt();
+    const int primero = cuenta(QStringLiteral("SELECT MIN(numero) FROM comprobantes WHERE venta = :p0"), {venta});
+    // As the reprint window writes a renumbering: the active document cancelled, a new one
+    // with the old one's date, box and moment.
+    for (int n : numeros) {
+      const int numero = n == 0 ? primero : n;
+      db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora)\n"
+                                      "SELECT venta, :tipo, :numero, cliente, fecha, 'A', caja, FechaHora FROM comprobantes\n"
+                                      "WHERE venta = :venta AND estatus = 'A'"))
+          .p(QStringLiteral("tipo"), tipoNuevo)
+          .p(QStringLiteral("numero"), numero)
+          .p(QStringLiteral("venta"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND estatus = 'A' "
+                                      "AND NOT (tipo = :tipo AND numero = :numero)"))
+          .p(QStringLiteral("tipo"), tipoNuevo)
+          .p(QStringLiteral("numero"), numero)
+          .p(QStringLiteral("venta"), venta)
+          .Ejecuta();
+    }
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}), 1);
+    const QString nombreNuevo = tipoNuevo == QLatin1String("F") ? QStringLiteral("FACTURA") : QStringLiteral("NOTA");
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), venta, nombreNuevo, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("500"));
+    // Cancelled once: a second cancellation changes nothing.
+    QVERIFY(!CancelaVenta::CancelaVenta(conn(), venta, nombreNuevo, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("500"));
+  }
+
   // The card's points or electronic money were read by the payment dialog; another register's
   // sale spent them before this one was saved. The sale paying with more than the card holds
   // now is refused whole, and the card never goes below zero.

@@ -101,8 +101,10 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta)
 }
 
 // The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
-// document's number and the sale's time stamp) come back.
-void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
+// number of the document the sale was saved with and the sale's time stamp) come back, each
+// payment once: the document may since have been converted or renumbered (the old one is kept
+// cancelled), so any document of the sale, of any type or status, names the payment.
+void DevuelvePuntos(db::TZConnection& conn, int venta)
 {
   struct TPagoTarjeta {
     QString credencial;
@@ -111,8 +113,9 @@ void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
   std::vector<TPagoTarjeta> pagos;
   TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
                                      "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
-                                     "JOIN comprobantes c ON c.venta = v.clave AND c.tipo = :tipo AND c.numero = pm.venta"));
-  monedero.p(QStringLiteral("venta"), venta).p(QStringLiteral("tipo"), letra);
+                                     "WHERE EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
+                                     "AND c.numero = pm.venta)"));
+  monedero.p(QStringLiteral("venta"), venta);
   for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next())
     pagos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
   for (const TPagoTarjeta& p : pagos)
@@ -260,7 +263,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                HoraTexto(), FechaTexto());
 
     // The card's points last, as the sale save changes them after the stock.
-    DevuelvePuntos(conn, Venta, letra);
+    DevuelvePuntos(conn, Venta);
     cancelada = true;
   });
   return cancelada;
