@@ -186,14 +186,19 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     cancelada = false;
     // Only an active sale is cancelled, and only once: another register cancelling the same
     // sale at the same moment meets this row (and this run starts again) or finds the sale
-    // cancelled already.
+    // cancelled already. The document chosen must still be an active one of the type chosen:
+    // a ticket another register converted to an invoice meanwhile is not cancelled under the
+    // ticket's name (the invoice would stay active on a cancelled sale).
     // The moment and the cash box of the cancellation: that box's cut hands the sale's money
     // back when the sale was counted by an earlier cut.
     if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
-                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A'"))
+                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A' "
+                                  "AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = :venta "
+                                  "AND c.tipo = :tipo AND c.estatus = 'A')"))
             .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
             .p(QStringLiteral("caja"), Caja > 0 ? QVariant(Caja) : QVariant())
             .p(QStringLiteral("venta"), Venta)
+            .p(QStringLiteral("tipo"), letra)
             .Ejecuta() == 0)
       return;   // nothing written
 
