@@ -756,6 +756,39 @@ private Q_SLOTS:
              Currency());
   }
 
+  // Two registers loaded the same open order; the first delivers it. The second register's
+  // delivery is refused whole (the goods already left with the first), and after the first
+  // delivery is cancelled the order can be delivered again, once.
+  void pedidoEntregadoUnaVez() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
+    v.Cliente = cliente();
+    TPagosManager sin;
+    guarda(v, sin, parametrosDe(v, tienda_));
+    const int pedido = v.Venta.toInt();
+    auto entrega = [&] {
+      TVenta venta;
+      llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+      venta.Cliente = cliente();
+      venta.ClavePedido = QString::number(pedido);
+      TPagosManager pagos;
+      pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+      guarda(venta, pagos, parametrosDe(venta, tienda_));
+      return venta.Venta.toInt();
+    };
+    const int primera = entrega();
+    const auto antes = conteos();
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EPedidoEntregado, entrega());
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0"), {pedido}), 1);
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), primera, QStringLiteral("TICKET"), tienda_));
+    const int segunda = entrega();
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0 AND estatus = 'A'"), {pedido}), 1);
+    QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {segunda}), pedido);
+  }
+
   // The stock history of a sale whose article stands on two lines and whose other article has
   // no stock row in the warehouse yet: the first moves once by both lines, and each of its
   // lines' before and after rows shows the stock before and after the whole sale; the second
