@@ -221,6 +221,25 @@ private slots:
     QCOMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
+  // A unit worth a fraction of the base unit, sold in a fractional quantity: the cancellation
+  // gives back to the ten-thousandth what the sale took, not the product rounded another way.
+  void regresaLoVendidoEnFraccion()
+  {
+    const QString codigo = codigoEquivalencia(kLeche, 12);
+    QVERIFY(!codigo.isEmpty());
+    exec(QStringLiteral("UPDATE equivalencias SET cantidad_base = 0.7 WHERE codigo = '%1'").arg(codigo));
+    exec(QStringLiteral("UPDATE articulos SET tipo = 0 WHERE desc_larga = '%1'").arg(kLeche));
+    auto frm = testenv::AbreVentas();
+    const Currency antes = existencia(kLeche);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("1.2347*") + codigo});
+    const Currency vendida = antes - existencia(kLeche);
+    QVERIFY(vendida > Currency());
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La venta se canceló correctamente."));
+    QCOMPARE(existencia(kLeche), antes);
+  }
+
   // The photocopy has no stock: its sale moved none and its cancellation moves none, not even
   // a new stock row.
   void sinExistenciaNoSeMueve()

@@ -9,6 +9,7 @@
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/Ventas.h"
@@ -161,10 +162,16 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
   // The kit line itself and an article without stock moved no stock when sold.
   if (Renglon.Tipo == 1 || Renglon.Tipo == 2)
     return Currency();
-  const Currency resto = Renglon.Cantidad - Renglon.Devolucion;
-  if (resto <= Currency())
+  if (Renglon.Cantidad - Renglon.Devolucion <= Currency())
     return Currency();
-  return resto.multiply(Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor, money::RoundingMode::Nearest);
+  // What the save took less what the returns gave back, each by the formula (and rounding)
+  // that moved it, so the shelf ends where it was to the ten-thousandth.
+  const Currency factor = Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor;
+  const Currency tomado = VentaDetalle::CantidadExistencia(factor, Renglon.Cantidad, false);
+  const Currency devuelto = Renglon.Devolucion > Currency()
+                                ? VentaDetalle::CantidadExistencia(factor, Renglon.Devolucion, true)
+                                : Currency();
+  return tomado > devuelto ? tomado - devuelto : Currency();
 }
 
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja)
