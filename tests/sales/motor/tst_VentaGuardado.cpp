@@ -716,6 +716,54 @@ private Q_SLOTS:
              QStringLiteral("U"));
   }
 
+  // Another register saves a return of part of the sale (not yet committed) while the sale is
+  // cancelled: the cancellation waits for it and gives back only what the customer still held,
+  // so the shelf ends where it started; when the return is undone, the whole sale comes back.
+  void cancelarMientrasOtraCajaDevuelve_data() {
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("la devolución se guarda") << true;
+    QTest::newRow("la devolución se deshace") << false;
+  }
+  void cancelarMientrasOtraCajaDevuelve() {
+    QFETCH(bool, confirma);
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 - c("5"));
+
+    auto otra = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*otra);
+    TVenta d;
+    llena(*otra, d, QStringLiteral("DEVOLUCION"), "10", "2");
+    d.VentaRef = QString::number(vendida);
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    VentaGuardado::GuardaDatos(*otra, d, sin, factura_, config_, parametrosDe(d, tienda_, 2));
+    QString error;
+    bool cancelada = false;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        cancelada = CancelaVenta::CancelaVenta(*cn, vendida, QStringLiteral("TICKET"), tienda_);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the cancellation is waiting for the return now
+    if (confirma)
+      tr->Commit();
+    tr.reset();
+    caja.join();
+    QCOMPARE(error, QString());
+    QVERIFY(cancelada);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0);
+  }
+
   // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
   // moved then, none moves now, and the order is active again for its delivery.
   void cancelarEntregaDePedido() {

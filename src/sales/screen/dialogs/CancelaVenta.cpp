@@ -234,6 +234,15 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // What goes back, per article (in article order, the order of every sale, purchase and
     // count): the stock rows are locked in that order before the history reads them, so its
     // "before" is the stock this cancellation moves and nobody else's movement comes between.
+    // The sale's rows are locked before they are read: a return another register is saving
+    // against the sale holds them until it commits, and what it gave back is then read here
+    // (the customer no longer holds it), never given back a second time.
+    if (!entregaPedido)
+      ConEspera([&] {
+        return TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion WHERE venta = :venta"))
+            .p(QStringLiteral("venta"), Venta)
+            .Ejecuta();
+      });
     const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
     std::vector<std::pair<int, Currency>> movimientos;
     std::map<int, Currency> porArticulo;
