@@ -12,6 +12,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/screen/dialogs/CancelaVenta.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
@@ -762,6 +763,51 @@ private Q_SLOTS:
     QCOMPARE(error, QString());
     QVERIFY(cancelada);
     QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0);
+  }
+
+  // A return loaded before another register cancelled the sale, or returned the same goods,
+  // is refused whole when it is saved: what the customer no longer holds is not taken back
+  // (nor its money handed out) a second time.
+  void devolucionDeLoQueYaNoSeTiene_data() {
+    QTest::addColumn<bool>("cancelada");
+    QTest::addColumn<QString>("primera");   // returned first by the other register
+    QTest::newRow("venta cancelada en otra caja") << true << "0";
+    QTest::newRow("devuelta ya en otra caja") << false << "4";
+  }
+  void devolucionDeLoQueYaNoSeTiene() {
+    QFETCH(bool, cancelada);
+    QFETCH(QString, primera);
+    const int lapiz = articulo(kLapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    auto devuelve = [&](const char* cantidad) {
+      TVenta d;
+      llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", cantidad);
+      d.VentaRef = QString::number(vendida);
+      d.Items(0)->OrdenVentaRef = 0;
+      TPagosManager sin;
+      guarda(d, sin, parametrosDe(d, tienda_, 2));
+    };
+    if (cancelada)
+      QVERIFY(CancelaVenta::CancelaVenta(conn(), vendida, QStringLiteral("TICKET"), tienda_));
+    else
+      devuelve(primera.toLatin1().constData());
+    const Currency stock = Existencias::Existencia(conn(), tienda_, lapiz);
+    const auto antes = conteos();
+    QVERIFY_THROWS_EXCEPTION(VentaDetalle::EDevolucionSinVenta, devuelve("2"));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock);
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :p0 AND juego = 0"), {vendida}),
+             cancelada ? Currency() : c(primera.toLatin1().constData()));
+    // What the customer still holds can be returned.
+    if (!cancelada) {
+      devuelve("1");
+      QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock + c("1"));
+    }
   }
 
   // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
