@@ -200,15 +200,21 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
           .p(QStringLiteral("orden"), i)
           .Ejecuta();
 
-    if (devolucion && okRef && l.OrdenVentaRef >= 0)
-      TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion + :cantidad,\n"
-                                "utilidad = utilidad - :utilidad\n"
-                                "WHERE venta = :venta AND juego = 0 AND orden = :orden"))
-          .c(QStringLiteral("cantidad"), l.Cantidad)
-          .c(QStringLiteral("utilidad"), utilidad)
-          .p(QStringLiteral("venta"), ventaRef)
-          .p(QStringLiteral("orden"), l.OrdenVentaRef)
-          .Ejecuta();
+    // The sale line as it stands now, not as the return loaded it: another register may have
+    // returned the goods or cancelled the sale since (its row lock makes this save run again
+    // over what it committed).
+    if (devolucion && okRef && l.OrdenVentaRef >= 0 &&
+        TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion + :cantidad,\n"
+                                  "utilidad = utilidad - :utilidad\n"
+                                  "WHERE venta = :venta AND juego = 0 AND orden = :orden\n"
+                                  "AND cantidad - COALESCE(devolucion, 0) >= :cantidad\n"
+                                  "AND EXISTS (SELECT 1 FROM ventas WHERE clave = :venta AND estatus = 'A')"))
+                .c(QStringLiteral("cantidad"), l.Cantidad)
+                .c(QStringLiteral("utilidad"), utilidad)
+                .p(QStringLiteral("venta"), ventaRef)
+                .p(QStringLiteral("orden"), l.OrdenVentaRef)
+                .Ejecuta() == 0)
+      throw EDevolucionSinVenta();
 
     if (!mueveExistencia) continue;
     // A return never becomes the article's last sale.

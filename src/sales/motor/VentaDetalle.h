@@ -20,6 +20,7 @@
 #include <QString>
 #include <map>
 #include <vector>
+#include <stdexcept>
 
 namespace VentasTypes {
 class TVenta;
@@ -67,6 +68,17 @@ void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido,
 // The rate of a tax (percent) as the fraction VentasDetImpuestos.TasaoCuota stores: 16 % is
 // "0.160000". The rate is held in ten-thousandths of a percent, millionths of the fraction.
 QString TasaoCuota(money::Currency Tasa);
+
+// A return line takes back more than the customer still holds of the sale line it refers to,
+// or that sale is no longer active (another register returned the goods or cancelled the sale
+// after the return was loaded): nothing of the return is stored. what() is the cashier's message.
+class EDevolucionSinVenta : public std::runtime_error {
+public:
+  EDevolucionSinVenta()
+      : std::runtime_error(QStringLiteral("La venta ya no tiene esa cantidad por devolver: se devolvió o se canceló en "
+                                          "otra caja. La devolución no se guardó; cárguela de nuevo.")
+                               .toStdString()) {}
+};
 
 // The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
 // that would move nothing moves 1, a return line moves what it says.

@@ -466,7 +466,16 @@ void CambiarEstatusPedido(db::TZConnection& conn, const TVenta& Venta) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.CambiarEstatusPedido;"));
   if (Venta.ClavePedido.isEmpty() || Venta.Comprobante == kPedido) return;
   const int pedido = Venta.ClavePedido.toInt();
-  TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'U' WHERE clave = :clave")).p(QStringLiteral("clave"), pedido).Ejecuta();
+  // The order as it stands now, not as the ticket loaded it: another register may have
+  // delivered it since (its row lock makes this save run again over what it committed). An
+  // order is delivered once; its goods left with the first delivery.
+  if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'U' WHERE clave = :clave AND estatus = 'A'"))
+          .p(QStringLiteral("clave"), pedido)
+          .Ejecuta() == 0)
+    throw EPedidoEntregado(TSql(conn, QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE venta = :venta AND tipo = 'P'"))
+                               .p(QStringLiteral("venta"), pedido)
+                               .Escalar()
+                               .toInt());
   TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'U' WHERE venta = :venta"))
       .p(QStringLiteral("venta"), pedido)
       .Ejecuta();

@@ -96,6 +96,17 @@ public:
                                .toStdString()) {}
 };
 
+// The order the ticket delivers is no longer open (another register delivered it after this
+// one loaded it): nothing of the sale is stored. what() is the cashier's message.
+class EPedidoEntregado : public std::runtime_error {
+public:
+  explicit EPedidoEntregado(int Numero)
+      : std::runtime_error(QStringLiteral("El pedido %1 ya no está pendiente: se entregó en otra venta. La venta no "
+                                          "se guardó.")
+                               .arg(Numero)
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;

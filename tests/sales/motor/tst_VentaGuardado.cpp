@@ -12,6 +12,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/screen/dialogs/CancelaVenta.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
@@ -348,6 +349,62 @@ private Q_SLOTS:
              QStringLiteral("A"));
   }
 
+  // The sale's document was converted to an invoice or renumbered before the sale was cancelled
+  // (the old document cancelled, a new one active with the old one's moment): the points spent
+  // on the sale still come back, once, whatever document the cancellation names.
+  void cancelarDevuelvePuntosDeDocumentoRenumerado_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("tipoNuevo");
+    QTest::addColumn<QList<int>>("numeros");   // the new numbers, one after another
+    QTest::newRow("ticket convertido a factura") << QStringLiteral("TICKET") << QStringLiteral("F") << QList<int>{900};
+    QTest::newRow("nota renumerada") << QStringLiteral("NOTA") << QStringLiteral("N") << QList<int>{900};
+    QTest::newRow("nota renumerada y vuelta a su número") << QStringLiteral("NOTA") << QStringLiteral("N")
+                                                           << QList<int>{900, 0};   // 0: the first number again
+  }
+  void cancelarDevuelvePuntosDeDocumentoRenumerado() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, tipoNuevo);
+    QFETCH(QList<int>, numeros);
+    config_.PromocionChoice = 0;
+    config_.IDCard = QString();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, comprobante, "25", "2");
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TPagosManager pagos;
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("450"));
+    const int venta = v.Venta.toInt();
+    const int primero = cuenta(QStringLiteral("SELECT MIN(numero) FROM comprobantes WHERE venta = :p0"), {venta});
+    // As the reprint window writes a renumbering: the active document cancelled, a new one
+    // with the old one's date, box and moment.
+    for (int n : numeros) {
+      const int numero = n == 0 ? primero : n;
+      db::TSql(conn(), QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora)\n"
+                                      "SELECT venta, :tipo, :numero, cliente, fecha, 'A', caja, FechaHora FROM comprobantes\n"
+                                      "WHERE venta = :venta AND estatus = 'A'"))
+          .p(QStringLiteral("tipo"), tipoNuevo)
+          .p(QStringLiteral("numero"), numero)
+          .p(QStringLiteral("venta"), venta)
+          .Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND estatus = 'A' "
+                                      "AND NOT (tipo = :tipo AND numero = :numero)"))
+          .p(QStringLiteral("tipo"), tipoNuevo)
+          .p(QStringLiteral("numero"), numero)
+          .p(QStringLiteral("venta"), venta)
+          .Ejecuta();
+    }
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta = :p0 AND estatus = 'A'"), {venta}), 1);
+    const QString nombreNuevo = tipoNuevo == QLatin1String("F") ? QStringLiteral("FACTURA") : QStringLiteral("NOTA");
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), venta, nombreNuevo, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("500"));
+    // Cancelled once: a second cancellation changes nothing.
+    QVERIFY(!CancelaVenta::CancelaVenta(conn(), venta, nombreNuevo, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("500"));
+  }
+
   // The card's points or electronic money were read by the payment dialog; another register's
   // sale spent them before this one was saved. The sale paying with more than the card holds
   // now is refused whole, and the card never goes below zero.
@@ -660,6 +717,99 @@ private Q_SLOTS:
              QStringLiteral("U"));
   }
 
+  // Another register saves a return of part of the sale (not yet committed) while the sale is
+  // cancelled: the cancellation waits for it and gives back only what the customer still held,
+  // so the shelf ends where it started; when the return is undone, the whole sale comes back.
+  void cancelarMientrasOtraCajaDevuelve_data() {
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("la devolución se guarda") << true;
+    QTest::newRow("la devolución se deshace") << false;
+  }
+  void cancelarMientrasOtraCajaDevuelve() {
+    QFETCH(bool, confirma);
+    const int lapiz = articulo(kLapiz);
+    const Currency stock0 = Existencias::Existencia(conn(), tienda_, lapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0 - c("5"));
+
+    auto otra = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*otra);
+    TVenta d;
+    llena(*otra, d, QStringLiteral("DEVOLUCION"), "10", "2");
+    d.VentaRef = QString::number(vendida);
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    VentaGuardado::GuardaDatos(*otra, d, sin, factura_, config_, parametrosDe(d, tienda_, 2));
+    QString error;
+    bool cancelada = false;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        cancelada = CancelaVenta::CancelaVenta(*cn, vendida, QStringLiteral("TICKET"), tienda_);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the cancellation is waiting for the return now
+    if (confirma)
+      tr->Commit();
+    tr.reset();
+    caja.join();
+    QCOMPARE(error, QString());
+    QVERIFY(cancelada);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock0);
+  }
+
+  // A return loaded before another register cancelled the sale, or returned the same goods,
+  // is refused whole when it is saved: what the customer no longer holds is not taken back
+  // (nor its money handed out) a second time.
+  void devolucionDeLoQueYaNoSeTiene_data() {
+    QTest::addColumn<bool>("cancelada");
+    QTest::addColumn<QString>("primera");   // returned first by the other register
+    QTest::newRow("venta cancelada en otra caja") << true << "0";
+    QTest::newRow("devuelta ya en otra caja") << false << "4";
+  }
+  void devolucionDeLoQueYaNoSeTiene() {
+    QFETCH(bool, cancelada);
+    QFETCH(QString, primera);
+    const int lapiz = articulo(kLapiz);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    auto devuelve = [&](const char* cantidad) {
+      TVenta d;
+      llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", cantidad);
+      d.VentaRef = QString::number(vendida);
+      d.Items(0)->OrdenVentaRef = 0;
+      TPagosManager sin;
+      guarda(d, sin, parametrosDe(d, tienda_, 2));
+    };
+    if (cancelada)
+      QVERIFY(CancelaVenta::CancelaVenta(conn(), vendida, QStringLiteral("TICKET"), tienda_));
+    else
+      devuelve(primera.toLatin1().constData());
+    const Currency stock = Existencias::Existencia(conn(), tienda_, lapiz);
+    const auto antes = conteos();
+    QVERIFY_THROWS_EXCEPTION(VentaDetalle::EDevolucionSinVenta, devuelve("2"));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock);
+    QCOMPARE(dinero(QStringLiteral("SELECT devolucion FROM ventasdet WHERE venta = :p0 AND juego = 0"), {vendida}),
+             cancelada ? Currency() : c(primera.toLatin1().constData()));
+    // What the customer still holds can be returned.
+    if (!cancelada) {
+      devuelve("1");
+      QCOMPARE(Existencias::Existencia(conn(), tienda_, lapiz), stock + c("1"));
+    }
+  }
+
   // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
   // moved then, none moves now, and the order is active again for its delivery.
   void cancelarEntregaDePedido() {
@@ -698,6 +848,39 @@ private Q_SLOTS:
                                    "ON h.clave = d.historial WHERE h.cveMovto = :p0 AND h.evento = :p1 AND d.modulo = :p2"),
                     {entrega, int(rezConsts::eCancelarVenta), int(rezConsts::seOnChange)}),
              Currency());
+  }
+
+  // Two registers loaded the same open order; the first delivers it. The second register's
+  // delivery is refused whole (the goods already left with the first), and after the first
+  // delivery is cancelled the order can be delivered again, once.
+  void pedidoEntregadoUnaVez() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
+    v.Cliente = cliente();
+    TPagosManager sin;
+    guarda(v, sin, parametrosDe(v, tienda_));
+    const int pedido = v.Venta.toInt();
+    auto entrega = [&] {
+      TVenta venta;
+      llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+      venta.Cliente = cliente();
+      venta.ClavePedido = QString::number(pedido);
+      TPagosManager pagos;
+      pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+      guarda(venta, pagos, parametrosDe(venta, tienda_));
+      return venta.Venta.toInt();
+    };
+    const int primera = entrega();
+    const auto antes = conteos();
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EPedidoEntregado, entrega());
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0"), {pedido}), 1);
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), primera, QStringLiteral("TICKET"), tienda_));
+    const int segunda = entrega();
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0 AND estatus = 'A'"), {pedido}), 1);
+    QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {segunda}), pedido);
   }
 
   // The stock history of a sale whose article stands on two lines and whose other article has

@@ -221,6 +221,25 @@ private slots:
     QCOMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
+  // A unit worth a fraction of the base unit, sold in a fractional quantity: the cancellation
+  // gives back to the ten-thousandth what the sale took, not the product rounded another way.
+  void regresaLoVendidoEnFraccion()
+  {
+    const QString codigo = codigoEquivalencia(kLeche, 12);
+    QVERIFY(!codigo.isEmpty());
+    exec(QStringLiteral("UPDATE equivalencias SET cantidad_base = 0.7 WHERE codigo = '%1'").arg(codigo));
+    exec(QStringLiteral("UPDATE articulos SET tipo = 0 WHERE desc_larga = '%1'").arg(kLeche));
+    auto frm = testenv::AbreVentas();
+    const Currency antes = existencia(kLeche);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("1.2347*") + codigo});
+    const Currency vendida = antes - existencia(kLeche);
+    QVERIFY(vendida > Currency());
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La venta se canceló correctamente."));
+    QCOMPARE(existencia(kLeche), antes);
+  }
+
   // The photocopy has no stock: its sale moved none and its cancellation moves none, not even
   // a new stock row.
   void sinExistenciaNoSeMueve()
@@ -383,28 +402,42 @@ private slots:
     QVERIFY(!testenv::textos().contains(QStringLiteral("Cancelar Venta: La venta se canceló correctamente.")));
   }
 
-  // The sale chosen is cancelled by another register (or taken away) before the cashier
-  // confirms: the screen says so and nothing moves, not even twice.
+  // The sale chosen is cancelled by another register (or taken away, or its ticket converted to
+  // an invoice there) before the cashier confirms: the screen says so and nothing moves, not
+  // even twice; the sale and the document the other register left stay as they are.
   void ventaQueYaNoEsta_data()
   {
-    QTest::addColumn<QString>("cambio");
-    QTest::newRow("cancelada en otra caja") << "UPDATE ventas SET estatus = 'C' WHERE clave = %1";
-    QTest::newRow("borrada") << "DELETE FROM ventas WHERE clave = %1";
+    QTest::addColumn<QStringList>("cambios");
+    QTest::addColumn<QString>("estatusVenta");   // what the other register left
+    QTest::newRow("cancelada en otra caja") << QStringList{"UPDATE ventas SET estatus = 'C' WHERE clave = %1"} << "C";
+    QTest::newRow("borrada") << QStringList{"DELETE FROM ventas WHERE clave = %1"} << "";
+    QTest::newRow("convertida a factura en otra caja")
+        << QStringList{"INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, FechaHora) "
+                       "SELECT venta, 'F', 900, cliente, fecha, 'A', caja, FechaHora FROM comprobantes WHERE venta = %1",
+                       "UPDATE comprobantes SET estatus = 'C' WHERE venta = %1 AND tipo = 'T'"}
+        << "A";
   }
   void ventaQueYaNoEsta()
   {
-    QFETCH(QString, cambio);
+    QFETCH(QStringList, cambios);
+    QFETCH(QString, estatusVenta);
     auto frm = testenv::AbreVentas();
     const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + testenv::CodigoDe(kLapiz)});
     const Currency lapiz = existencia(kLapiz);
     const QString hist = historiales();
     DialogTester::clear();
-    cancela(*frm, v.numero, [&] { exec(cambio.arg(v.venta)); });
+    cancela(*frm, v.numero, [&] {
+      for (const QString& cambio : cambios)
+        exec(cambio.arg(v.venta));
+    });
     QCOMPARE(DialogTester::last().text, QStringLiteral("La venta especificada no existe"));
     QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
     QCOMPARE(existencia(kLapiz), lapiz);
     QCOMPARE(historiales(), hist);
     QVERIFY(!testenv::textos().contains(QStringLiteral("Cancelar Venta: La venta se canceló correctamente.")));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = %1").arg(v.venta)), estatusVenta);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE venta = %1 AND estatus = 'A'").arg(v.venta)),
+             QStringLiteral("1"));
   }
 
   // Another register's sale of the same article holds the stock row (its save has not

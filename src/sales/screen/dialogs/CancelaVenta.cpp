@@ -9,6 +9,7 @@
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/Ventas.h"
@@ -101,8 +102,10 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta)
 }
 
 // The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
-// document's number and the sale's time stamp) come back.
-void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
+// number of the document the sale was saved with and the sale's time stamp) come back, each
+// payment once: the document may since have been converted or renumbered (the old one is kept
+// cancelled), so any document of the sale, of any type or status, names the payment.
+void DevuelvePuntos(db::TZConnection& conn, int venta)
 {
   struct TPagoTarjeta {
     QString credencial;
@@ -111,8 +114,9 @@ void DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra)
   std::vector<TPagoTarjeta> pagos;
   TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
                                      "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
-                                     "JOIN comprobantes c ON c.venta = v.clave AND c.tipo = :tipo AND c.numero = pm.venta"));
-  monedero.p(QStringLiteral("venta"), venta).p(QStringLiteral("tipo"), letra);
+                                     "WHERE EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
+                                     "AND c.numero = pm.venta)"));
+  monedero.p(QStringLiteral("venta"), venta);
   for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next())
     pagos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
   for (const TPagoTarjeta& p : pagos)
@@ -158,10 +162,16 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
   // The kit line itself and an article without stock moved no stock when sold.
   if (Renglon.Tipo == 1 || Renglon.Tipo == 2)
     return Currency();
-  const Currency resto = Renglon.Cantidad - Renglon.Devolucion;
-  if (resto <= Currency())
+  if (Renglon.Cantidad - Renglon.Devolucion <= Currency())
     return Currency();
-  return resto.multiply(Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor, money::RoundingMode::Nearest);
+  // What the save took less what the returns gave back, each by the formula (and rounding)
+  // that moved it, so the shelf ends where it was to the ten-thousandth.
+  const Currency factor = Renglon.Factor.isZero() ? Currency(1) : Renglon.Factor;
+  const Currency tomado = VentaDetalle::CantidadExistencia(factor, Renglon.Cantidad, false);
+  const Currency devuelto = Renglon.Devolucion > Currency()
+                                ? VentaDetalle::CantidadExistencia(factor, Renglon.Devolucion, true)
+                                : Currency();
+  return tomado > devuelto ? tomado - devuelto : Currency();
 }
 
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja)
@@ -183,14 +193,19 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     cancelada = false;
     // Only an active sale is cancelled, and only once: another register cancelling the same
     // sale at the same moment meets this row (and this run starts again) or finds the sale
-    // cancelled already.
+    // cancelled already. The document chosen must still be an active one of the type chosen:
+    // a ticket another register converted to an invoice meanwhile is not cancelled under the
+    // ticket's name (the invoice would stay active on a cancelled sale).
     // The moment and the cash box of the cancellation: that box's cut hands the sale's money
     // back when the sale was counted by an earlier cut.
     if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
-                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A'"))
+                                  "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A' "
+                                  "AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = :venta "
+                                  "AND c.tipo = :tipo AND c.estatus = 'A')"))
             .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
             .p(QStringLiteral("caja"), Caja > 0 ? QVariant(Caja) : QVariant())
             .p(QStringLiteral("venta"), Venta)
+            .p(QStringLiteral("tipo"), letra)
             .Ejecuta() == 0)
       return;   // nothing written
 
@@ -219,6 +234,15 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // What goes back, per article (in article order, the order of every sale, purchase and
     // count): the stock rows are locked in that order before the history reads them, so its
     // "before" is the stock this cancellation moves and nobody else's movement comes between.
+    // The sale's rows are locked before they are read: a return another register is saving
+    // against the sale holds them until it commits, and what it gave back is then read here
+    // (the customer no longer holds it), never given back a second time.
+    if (!entregaPedido)
+      ConEspera([&] {
+        return TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion WHERE venta = :venta"))
+            .p(QStringLiteral("venta"), Venta)
+            .Ejecuta();
+      });
     const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
     std::vector<std::pair<int, Currency>> movimientos;
     std::map<int, Currency> porArticulo;
@@ -260,7 +284,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                HoraTexto(), FechaTexto());
 
     // The card's points last, as the sale save changes them after the stock.
-    DevuelvePuntos(conn, Venta, letra);
+    DevuelvePuntos(conn, Venta);
     cancelada = true;
   });
   return cancelada;

@@ -58,7 +58,8 @@ money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVe
 // letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and
 // the box of its cancellation (FechaHoraCancela, CajaCancela): a sale counted by an earlier
 // cash cut has its money handed back out of that box's drawer, and that box's next cut counts
-// it. False, with nothing written, when the sale does not exist or is no longer active.
+// it. False, with nothing written, when the sale does not exist or is no longer active, or has
+// no active document of that type any more (another register converted it meanwhile).
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
 
 // Other registers kept moving the same stock rows for longer than the cancellation retries.
