@@ -91,14 +91,24 @@ QString LeftPad(int Value, int Length) {
 
 QString HorasLaboradas(const QDateTime& HoraEntrada, const QDateTime& HoraSalida) {
   if (!HoraSalida.isValid() || HoraSalida < QDateTime(QDate(2020, 1, 1), QTime(0, 0))) return {};
-  const long double entrada = report::ToDelphiDate(HoraEntrada);
-  long double salida = report::ToDelphiDate(HoraSalida);
+  // The two moments as whole milliseconds on the report dates' day count (the wall clock,
+  // as ToDelphiDate counts it), so that a whole-minute shift gives its minutes exactly: day
+  // fractions in floating point lose one now and then (a 2-minute shift read as 00:01).
+  constexpr qint64 kMsDia = 24LL * 60 * 60 * 1000;
+  auto ms = [](const QDateTime& d) -> qint64 {
+    if (!d.isValid()) return 0;
+    const qint64 dias = QDate(1899, 12, 30).daysTo(d.date());
+    const qint64 hora = d.time().msecsSinceStartOfDay();
+    return dias < 0 ? dias * kMsDia - hora : dias * kMsDia + hora;
+  };
+  const qint64 entrada = ms(HoraEntrada);
+  qint64 salida = ms(HoraSalida);
   // An exit earlier than the entry is on the next day.
-  if (entrada > salida) salida += 1;
-  const long double horas = std::fabs(salida - entrada) * 24;
-  const long double enteras = std::trunc(horas);
-  const int minutos = int(std::trunc((horas - enteras) * 60));
-  return QString::asprintf("%.2d:%.2d", int(enteras), minutos);
+  if (entrada > salida) salida += kMsDia;
+  const qint64 diferencia = std::llabs(salida - entrada);
+  const qint64 horas = diferencia / (60LL * 60 * 1000);
+  const qint64 minutos = (diferencia % (60LL * 60 * 1000)) / (60 * 1000);
+  return QString::asprintf("%.2d:%.2d", int(horas), int(minutos));
 }
 
 TFunctions::TFunctions(report::TfsScript* AScript) : report::TfsRTTIModule(AScript) {

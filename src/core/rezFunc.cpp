@@ -28,8 +28,16 @@
 #include <QXmlStreamWriter>
 #include <QtEndian>
 
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace rezFunc {
 
@@ -348,6 +356,43 @@ QString RutaPuertoCajon(const QString& puerto) {
   return nombre;
 }
 
+// The pulse to the drawer's port file or device, never waiting on it without end: the
+// device is opened without blocking (a port nobody reads is refused at once) and each write
+// waits for the port at most kEsperaPuertoCajonMs in all; a port that takes nothing in that
+// time (the drawer's printer off, its buffer full) is reported.
+constexpr int kEsperaPuertoCajonMs = 3000;
+
+void EscribePuertoCajon(const QString& ruta, const QByteArray& datos) {
+  const QByteArray nombre = QFile::encodeName(ruta);
+  const int fd = ::open(nombre.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw EInOutError(QStringLiteral("No se pudo abrir %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno))));
+  struct Cierra {
+    int fd;
+    ~Cierra() { ::close(fd); }
+  } cierra{fd};
+  QElapsedTimer reloj;
+  reloj.start();
+  qsizetype escritos = 0;
+  while (escritos < datos.size()) {
+    const ssize_t n = ::write(fd, datos.constData() + escritos, size_t(datos.size() - escritos));
+    if (n > 0) {
+      escritos += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+      throw EInOutError(QStringLiteral("No se pudo escribir en %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno))));
+    const qint64 resta = kEsperaPuertoCajonMs - reloj.elapsed();
+    pollfd espera{fd, POLLOUT, 0};
+    if (resta <= 0 || ::poll(&espera, 1, int(resta)) == 0)
+      throw EInOutError(QStringLiteral("No se pudo escribir en %1: el puerto no respondió en %2 segundos")
+                            .arg(ruta)
+                            .arg(kEsperaPuertoCajonMs / 1000));
+  }
+}
+
 } // namespace
 
 TypPrinter StrToTypPrinter(const QString& texto) {
@@ -483,16 +528,11 @@ void AbreCajonDinero() {
     if (rezConsts::sPuertoCajon.isEmpty())
       return;
     const QString ruta = RutaPuertoCajon(rezConsts::sPuertoCajon);
-    QFile puerto(ruta);
-    if (!puerto.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-      throw EInOutError(QStringLiteral("No se pudo abrir %1: %2").arg(ruta, puerto.errorString()));
     // ESC @ (reset), ESC ! 1 (font), then ESC p 0 60 120: pulse on drawer pin 0.
     static const char kPulso[] = "\x1B\x40\r\n"
                                  "\x1B\x21\x01\r\n"
                                  "\x01\x1B\x70\x00\x3C\x78\r\n";
-    const QByteArray datos(kPulso, sizeof(kPulso) - 1);
-    if (puerto.write(datos) != datos.size())
-      throw EInOutError(QStringLiteral("No se pudo escribir en %1: %2").arg(ruta, puerto.errorString()));
+    EscribePuertoCajon(ruta, QByteArray(kPulso, sizeof(kPulso) - 1));
   } else if (rezConsts::iIndexPrinterConection == 1) {
     // ESC @, then ESC p with drawer pin 0, on-time 100 and off-time 250.
     EnviaComandoImpresora(rezConsts::sPrinterTicketName, QStringLiteral("\\x1B@\\027\\112\\000\\100\\250"));

@@ -6,8 +6,16 @@
 #include "platform/os/RawPrinter.h"
 #include "support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rezFunc;
 
@@ -118,6 +126,75 @@ private Q_SLOTS:
     rezConsts::iIndexPrinterConection = 0;
     rezConsts::sPuertoCajon = programa_.filePath(QStringLiteral("no/existe/lpt"));
     QVERIFY_THROWS_EXCEPTION(EInOutError, AbreCajonDinero());
+  }
+
+  // A drawer port that takes nothing (a device nobody reads, or one whose buffer is full
+  // because the drawer's printer is off) is given up after a few seconds and reported; the
+  // till never hangs on it.
+  void portThatTakesNothingIsGivenUp_data()
+  {
+    QTest::addColumn<bool>("lleno");
+    QTest::newRow("nobody reads the port") << false;
+    QTest::newRow("the port's buffer is full") << true;
+  }
+  void portThatTakesNothingIsGivenUp()
+  {
+    QFETCH(bool, lleno);
+    const QString ruta = programa_.filePath(QStringLiteral("lpt-sin-respuesta"));
+    QFile::remove(ruta);
+    QCOMPARE(::mkfifo(QFile::encodeName(ruta).constData(), 0600), 0);
+    int lector = -1, relleno = -1;
+    if (lleno) {
+      lector = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK);
+      QVERIFY(lector >= 0);
+      relleno = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_NONBLOCK);
+      QVERIFY(relleno >= 0);
+      const QByteArray bloque(4096, 'x');
+      while (::write(relleno, bloque.constData(), size_t(bloque.size())) > 0) {
+      }
+    }
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 0;
+    rezConsts::sPuertoCajon = ruta;
+    std::atomic<bool> termino{false};
+    std::atomic<bool> reportado{false};
+    std::thread pulso([&] {
+      try {
+        AbreCajonDinero();
+      } catch (const EInOutError&) {
+        reportado = true;
+      }
+      termino = true;
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!termino && reloj.elapsed() < 20000)
+      QThread::msleep(20);
+    const bool aTiempo = termino;
+    if (!aTiempo) {
+      // Release the pulse so the test can end: a reader that takes everything.
+      const int libera = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK);
+      char basura[4096];
+      while (!termino) {
+        if (lector >= 0)
+          while (::read(lector, basura, sizeof basura) > 0) {
+          }
+        if (libera >= 0)
+          while (::read(libera, basura, sizeof basura) > 0) {
+          }
+        QThread::msleep(5);
+      }
+      if (libera >= 0)
+        ::close(libera);
+    }
+    pulso.join();
+    if (relleno >= 0)
+      ::close(relleno);
+    if (lector >= 0)
+      ::close(lector);
+    QVERIFY2(aTiempo, "the drawer pulse waited on the port with no time limit");
+    QVERIFY(reportado);
+    QVERIFY2(reloj.elapsed() < 10000, qPrintable(QString::number(reloj.elapsed())));
   }
 
   void escapeCodes_data()

@@ -59,14 +59,20 @@ class TestPlantillasVenta : public QObject {
   // A sale of the type saved through the sale save: 2 pencils at 12.50 and 3 erasers at
   // 8.00 (49.00 in all), paid with the payments given.
   VentaGuardado::TGuardado guarda(const QString& comprobante, const std::vector<std::pair<int, Currency>>& pagos,
-                                  Currency cambio = Currency(), const QString& ventaRef = QStringLiteral("null")) {
+                                  Currency cambio = Currency(), const QString& ventaRef = QStringLiteral("null"),
+                                  Currency descuentoLapiz = Currency()) {
     TVenta v;
     v.Comprobante = comprobante;
     v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
     v.VentaRef = ventaRef;
     v.Ticket = 1;
     v.DaysToApartado = 30;
-    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("2"), 0, c("12.50"));
+    VentasTypes::TArticuloItem* lapiz =
+        testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("2"), 0, c("12.50"));
+    if (!descuentoLapiz.isZero()) {
+      lapiz->Descuento = descuentoLapiz;
+      VentasTypes::AplicaPrecio(*lapiz, false);
+    }
     testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador)), c("3"), 0, c("8"));
     v.SubTotal();
     if (comprobante == QLatin1String("APARTADO"))
@@ -228,6 +234,46 @@ private Q_SLOTS:
     QVERIFY(!paginas.isEmpty());
     const double ancho = paginas[0].width() * 25.4 / 72;
     QVERIFY2(qAbs(ancho - (llave == QLatin1String("Nota") ? 215.9 : 80)) < 0.5, qPrintable(QString::number(ancho)));
+  }
+
+  // A line sold with a discount prints the amount the screen showed and charged for it, so
+  // the lines add up to the total: 2 pencils at 12.50 less 10 % are 22.50 (11.25 each), never
+  // the 25.00 of the price before the discount.
+  void lineaConDescuento_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("llave");
+    QTest::newRow("ticket") << "TICKET" << "TicketVenta";
+    QTest::newRow("nota") << "NOTA" << "Nota";
+    QTest::newRow("cotización") << "COTIZACION" << "Cotizacion";
+    QTest::newRow("apartado") << "APARTADO" << "Apartado";
+    QTest::newRow("devolución") << "DEVOLUCION" << "Devolucion";
+  }
+  void lineaConDescuento() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, llave);
+    QString ventaRef = QStringLiteral("null");
+    if (comprobante == QLatin1String("DEVOLUCION"))
+      ventaRef = guarda(QStringLiteral("TICKET"), {{1, c("46.50")}}, Currency(), ventaRef, c("10")).Venta;
+    const bool cobra = comprobante != QLatin1String("COTIZACION") && comprobante != QLatin1String("DEVOLUCION");
+    const auto g = guarda(comprobante, cobra ? std::vector<std::pair<int, Currency>>{{1, c("46.50")}}
+                                             : std::vector<std::pair<int, Currency>>{},
+                          Currency(), ventaRef, c("10"));
+    QCOMPARE(valor(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), QStringLiteral("v"), g.Venta.toInt()).toString(),
+             QStringLiteral("46.5"));
+    const QString texto = imprime(llave, [&](report::TfrxVariables& v) {
+      v[QStringLiteral("Numero")] = g.sNumComp.toInt();
+      v[QStringLiteral("Caja")] = 1;
+      v[QStringLiteral("Venta")] = g.Venta.toInt();
+      v[QStringLiteral("CveCard")] = 0;
+      v[QStringLiteral("Articulos")] = 5;
+      v[QStringLiteral("Anticipo")] = QVariant::fromValue(c("46.50"));
+      v[QStringLiteral("Saldo")] = QVariant::fromValue(Currency());
+      v[QStringLiteral("NumLetra")] = report::QuotedStr(palabras(c("46.50")));
+    });
+    QVERIFY(!texto.isEmpty());
+    contiene(texto, {QString::fromUtf8(kLapiz), "$11.25", "$22.50", "$8.00", "$24.00", "$46.50"});
+    QVERIFY2(!texto.contains(QStringLiteral("$25.00")), qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("$12.50")), qPrintable(texto));
   }
 
   // A sale with a loyalty card shows the card and its points; the card key comes as a number.

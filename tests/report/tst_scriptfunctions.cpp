@@ -183,6 +183,23 @@ private Q_SLOTS:
   }
 
   // The same computations without a report, as other code may call them.
+  // Worked hours come out to the minute for every whole-minute shift: an entry at any minute
+  // of the day and an exit up to a day and a half later never lose a minute to the
+  // arithmetic of the day fractions (7 h 30 is 07:30, not 07:29).
+  void horasLaboradasAlMinuto() {
+    QStringList malas;
+    for (int entrada = 0; entrada < 24 * 60; entrada += 7) {
+      const QDateTime e = at(3, 0, 0).addSecs(entrada * 60);
+      for (int minutos = 0; minutos <= 36 * 60; minutos += 1) {
+        const QString esperado = QString::asprintf("%.2d:%.2d", minutos / 60, minutos % 60);
+        const QString dado = Functions::HorasLaboradas(e, e.addSecs(minutos * 60));
+        if (dado != esperado && malas.size() < 5)
+          malas << e.toString(QStringLiteral("hh:mm")) + QStringLiteral(" + ") + esperado + QStringLiteral(" -> ") + dado;
+      }
+    }
+    QVERIFY2(malas.isEmpty(), qPrintable(malas.join(QStringLiteral("; "))));
+  }
+
   void directCalls() {
     QCOMPARE(Functions::FloatToText(money::Currency::fromRaw(123456700), true),
              QStringLiteral("doce mil trescientos cuarenta y cinco pesos 67/100 m.n."));

@@ -836,7 +836,7 @@ void TfrmReimprimir::btnReimprimirClick() {
     TPrintThread::Create<Reportes::TApartadoThread>(tipo, caja, numero, 0)->start();
   } else if (letra == QLatin1String("T")) {
     if (printMode == 0)
-      Impresiones.ImprimeTicketVenta(tipo, caja, numero, 0);
+      Reportes::AvisaSiNoSeImprimio(Impresiones.ImprimeTicketVenta(tipo, caja, numero, 0), tipo, caja, numero);
     else if (printMode == 1)
       TPrintThread::Create<Reportes::TTicketThread>(tipo, caja, numero, 0)->start();
   }
@@ -1079,7 +1079,11 @@ void TfrmReimprimir::btnImprimirClick() {
   });
   if (!hecho) return;
   const QString tipo = chkFactura->isChecked() ? QStringLiteral("FACTURA") : cmbCompAnt->currentText();
-  rezFunc::ProtegeAccion([&] { Impresiones.ImprimeComprobante(tipo, txtCaja->text(), txtNumeroNuevo->text(), 0); });
+  rezFunc::ProtegeAccion([&] {
+    const QString caja = txtCaja->text();
+    const QString numero = txtNumeroNuevo->text();
+    Reportes::AvisaSiNoSeImprimio(Impresiones.ImprimeComprobante(tipo, caja, numero, 0), tipo, caja, numero);
+  });
 }
 
 // --- Taxes ---------------------------------------------------------------------------------

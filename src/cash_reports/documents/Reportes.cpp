@@ -6,6 +6,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -283,7 +284,25 @@ QString NumLetra(money::Currency Importe) { return rezUtils::cUtils().ConvNumero
 
 // --- Procedures -----------------------------------------------------------------------------------
 
+void AvisaSiNoSeImprimio(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero) {
+  if (Resultado != TResultado::SinSalida) return;
+  const QString tipo = Comprobante.trimmed().isEmpty() ? QStringLiteral("documento") : Comprobante.trimmed();
+  // The "PDF" printer tells its own failure (the file it could not write).
+  const QString impresora =
+      tipo.compare(QLatin1String("NOTA"), Qt::CaseInsensitive) == 0 ? ImpresoraNotas() : rezConsts::sPrinterTicketName;
+  if (report::IsPdfPrinter(impresora)) return;
+  ui::MessageBox(QStringLiteral("No se pudo imprimir el %1 %2 de la caja %3; el documento quedó guardado y puede "
+                                "reimprimirse.")
+                     .arg(tipo, Numero.trimmed(), Caja.trimmed()),
+                 ImpresionComun::kTituloError, ui::MB_OK | ui::MB_ICONERROR);
+}
+
 namespace {
+
+TResultado Avisa(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero) {
+  AvisaSiNoSeImprimio(Resultado, Comprobante, Caja, Numero);
+  return Resultado;
+}
 
 // A job on the main thread's connection, with a local query of its own.
 struct TPrincipal {
@@ -301,23 +320,22 @@ TResultado ImprimeTicketDirecto(const QString& Comprobante, const QString& Caja,
   TPrincipal p;
   PreparaTicket(p.t, p.q, Comprobante, Caja, Numero, CveCard, false, true);
   p.t.Mensaje = ImpresionComun::kSinTicketVenta;
-  return p.t.Ejecuta();
+  return Avisa(p.t.Ejecuta(), Comprobante, Caja, Numero);
 }
 
 TResultado ImprimeCotizacionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero) {
   TPrincipal p;
   PreparaCotizacion(p.t, p.q, Comprobante, Caja, Numero, &NumLetra);
-  return p.t.Ejecuta();
+  return Avisa(p.t.Ejecuta(), Comprobante, Caja, Numero);
 }
 
 TResultado ImprimeDevolucionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero) {
-  Q_UNUSED(Comprobante);
   TPrincipal p;
   PreparaDevolucion(p.t, Caja, Numero);
   p.t.Mensaje = ImpresionComun::kSinDevolucion;
   db::TZQuery& q = p.q;
   p.t.Busca = [&q, Caja, Numero] { return BuscaDevolucion(q, Numero, Caja) > 0; };
-  return p.t.Ejecuta();
+  return Avisa(p.t.Ejecuta(), Comprobante, Caja, Numero);
 }
 
 TResultado ImprimeApartadoDirecto(const QString& Caja, const QString& Numero) {
@@ -325,7 +343,7 @@ TResultado ImprimeApartadoDirecto(const QString& Caja, const QString& Numero) {
   PreparaApartado(p.t, p.q, Caja, Numero);
   p.t.Chequeo = ImpresionComun::TChequeo::SoloLlave;
   p.t.Mensaje = ImpresionComun::kSinApartado;
-  return p.t.Ejecuta();
+  return Avisa(p.t.Ejecuta(), QStringLiteral("APARTADO"), Caja, Numero);
 }
 
 TResultado ExportaCotizacionPDF(const QString& Comprobante, const QString& Caja, const QString& Numero,
@@ -430,6 +448,13 @@ void TPrintThread::run() {
   // The connection goes back to the pool as soon as the job ends.
   qryConsulta.reset();
   Connections.reset();
+  // A printer that refused the document is told on the main thread (the dialog service
+  // takes it there), after the connection went back.
+  try {
+    AvisaSiNoSeImprimio(FResultado, FComprobante, FCaja, FNumero);
+  } catch (const std::exception& e) {
+    qWarning("Impresión en segundo plano: %s", e.what());
+  }
 }
 
 TTrabajo TPrintThread::Trabajo() const {

@@ -12,7 +12,8 @@
 //   auto* h = new Reportes::TNotaThread("NOTA", "1", "7", 0);
 //   h->start();   // frees itself when it ends; keep no reference
 // A thread that is created must be started: only its end frees it. Errors inside a thread end
-// that one document quietly.
+// that one document quietly; a printer that refuses the printed document is told
+// (AvisaSiNoSeImprimio), also from a thread.
 //
 // A missing pool or one that times out leaves the thread without a connection: it prints
 // nothing. Messages a thread raises go through the dialog service, which shows them on the
@@ -84,6 +85,13 @@ QString NumLetra(money::Currency Importe);
 // --- Procedures ---------------------------------------------------------------------------------
 
 using ImpresionComun::TResultado;
+
+// A document the printer refused (TResultado::SinSalida: switched off, not installed, the
+// spooler failing) is told, caption "Error": "No se pudo imprimir el TICKET 25 de la caja 1;
+// el documento quedó guardado y puede reimprimirse." Any other result shows nothing here
+// (a missing template was told by the job), nor a refusal of the "PDF" printer, which tells
+// its own. From any thread.
+void AvisaSiNoSeImprimio(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero);
 
 TResultado ImprimeTicketDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard);
 TResultado ImprimeCotizacionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero);

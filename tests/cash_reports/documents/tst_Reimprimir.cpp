@@ -422,6 +422,21 @@ private Q_SLOTS:
     QCOMPARE(estado(), antes);
   }
 
+  // The ticket printer refuses the reprint: the cashier is told, nothing changes.
+  void reimpresionImpresoraFalla() {
+    documento(QStringLiteral("T"), 31, 1, "25");
+    const QStringList antes = estado();
+    sink_->sink().setMissingPrinters({QStringLiteral("TICKET")});
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    testenv::clic(w_->btnReimprimir);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET 31 de la caja 1; el documento "
+                                                   "quedó guardado y puede reimprimirse.")});
+    QCOMPARE(estado(), antes);
+  }
+
   // --- Conversion and renumbering ----------------------------------------------------------------
 
   void convierteNotaEnFactura() {

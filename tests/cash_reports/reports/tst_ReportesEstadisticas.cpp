@@ -143,6 +143,29 @@ private slots:
     for (const QString& t : totales) QVERIFY2(texto.contains(t), qPrintable(t + QStringLiteral(" | ") + texto));
   }
 
+  // A line sold with a discount counts at what it was sold for: 4 kept (5 sold, 1 returned)
+  // at 100 less 10 % are 360.00, not the 400.00 of the price before the discount.
+  void importeConDescuento_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("más vendidos") << 0;
+    QTest::newRow("mayor utilidad") << 1;
+    QTest::newRow("menos vendidos") << 2;
+  }
+  void importeConDescuento() {
+    QFETCH(int, orden);
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET precio = 100, descuento = 10 WHERE articulo = :a"))
+        .p(QStringLiteral("a"), art_[1].clave)
+        .Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    QVERIFY2(texto.contains(art_[1].descripcion), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("$360.00")), qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("$400.00")), qPrintable(texto));
+  }
+
   // Every active article without a counted sale in the range, the sold ones left out.
   void noVendidos() {
     TfrmReportesEstadisticas w;

@@ -88,6 +88,11 @@ class TestReportesVentas : public QObject {
                                     "(SELECT FIRST 1 articulo FROM codigos WHERE codigo = :k)"))
         .c(QStringLiteral("c"), c(costo)).p(QStringLiteral("v"), venta).p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
   }
+  void descuento(int venta, int i, const char* porcentaje) {
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = :d WHERE venta = :v AND articulo = "
+                                    "(SELECT FIRST 1 articulo FROM codigos WHERE codigo = :k)"))
+        .c(QStringLiteral("d"), c(porcentaje)).p(QStringLiteral("v"), venta).p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
+  }
   QString descripcion(int i) {
     return db::TSql(conn(), QStringLiteral("SELECT COALESCE(NULLIF(TRIM(a.desc_larga), ''), a.desc_corta) FROM articulos a "
                                            "JOIN codigos k ON k.articulo = a.clave WHERE k.codigo = :k"))
@@ -181,6 +186,26 @@ private Q_SLOTS:
     QVERIFY(t.indexOf(codigos_.at(1)) < t.indexOf(codigos_.at(0)));
     QVERIFY2(t.contains(QStringLiteral("Totales: $250.00 $175.00 $75.00")), qPrintable(t));
     QVERIFY(!t.contains(codigos_.at(2)));
+  }
+
+  // A line sold with a discount counts what it was sold for: 100 less 10 % is 90, so its
+  // profit over a cost of 60 is 30 (33.3 %), not the 40 of the price before the discount;
+  // 3 at 33.33 less 5 % are 94.9905 (31.6635 each).
+  void utilidadConDescuento() {
+    const int v1 = venta(QStringLiteral("T"), QDate(2021, 5, 10), "0", QStringLiteral("A"),
+                         {renglon(0, "3", "33.33"), renglon(1, "1", "100")});
+    costo(v1, 0, "20");
+    costo(v1, 1, "60");
+    descuento(v1, 0, "5");
+    descuento(v1, 1, "10");
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 1, dia(2021, 5, 10), dia(2021, 5, 10));
+    QVERIFY2(t.contains(codigos_.at(1) + QLatin1Char(' ') + descripcion(1) + QStringLiteral(" 1 $90.00 $60.00 $30.00 33.3")),
+             qPrintable(t));
+    QVERIFY2(t.contains(codigos_.at(0) + QLatin1Char(' ') + descripcion(0) + QStringLiteral(" 3 $94.99 $60.00 $34.99 36.8")),
+             qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: $184.99 $120.00 $64.99")), qPrintable(t));
   }
 
   void articulosEliminados() {

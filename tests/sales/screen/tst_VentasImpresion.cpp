@@ -336,6 +336,39 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 0);
   }
 
+  // The ticket printer refuses the job (switched off, not installed): the cashier is told,
+  // directly or from the print thread, and the sale stays stored with its change shown.
+  void impresoraFalla_data()
+  {
+    QTest::addColumn<QString>("modo");
+    QTest::newRow("al cobrar") << "0";
+    QTest::newRow("en un hilo") << "1";
+  }
+  void impresoraFalla()
+  {
+    QFETCH(QString, modo);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(1, 200, 5);
+    config(QStringLiteral("Config"), QStringLiteral("PrintMode"), modo);
+    impresora_->setMissingPrinters({QStringLiteral("TICKET")});
+    auto frm = ventaDeAtun();
+    int cambios = 0;
+    pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("20"), &cambios);
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    QCOMPARE(cambios, 1);
+    QVERIFY(impresora_->jobs().isEmpty());
+    const QString folio = valor(QStringLiteral("SELECT numero FROM comprobantes WHERE tipo = 'T' AND estatus = 'A'"));
+    QVERIFY(!folio.isEmpty());
+    QStringList avisos;
+    for (const auto& r : DialogTester::records())
+      if (r.text.startsWith(QStringLiteral("No se pudo imprimir")))
+        avisos << r.caption + QStringLiteral(": ") + r.text;
+    QCOMPARE(avisos, QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET %1 de la caja 1; el documento "
+                                                "quedó guardado y puede reimprimirse.")
+                                     .arg(folio)});
+    QCOMPARE(frm->CurrentTicket->Count(), 0);
+  }
+
   // PrintMode is read at every sale: 1 sends the ticket to a print thread, which holds the
   // pool's connection and prints while the cashier scans the next article.
   void ticketEnHilo()
