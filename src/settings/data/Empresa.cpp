@@ -102,6 +102,13 @@ const TColumna kColumnas[] = {
     {"UsoCFDIKeyDef", &TfrmEmpresa::txtClaveUsoCFDI},
 };
 
+// The empresa column a box shows.
+QString ColumnaDe(QLineEdit* TfrmEmpresa::*caja) {
+  for (const TColumna& c : kColumnas)
+    if (c.caja == caja) return QString::fromLatin1(c.columna);
+  return {};
+}
+
 // The counter customer's copy of the fiscal address, each value cut to its column.
 struct TCopia {
   const char* columna;
@@ -437,6 +444,9 @@ void TfrmEmpresa::FormShow() {
     for (const TColumna& c : kColumnas)
       if (c.caja) (this->*c.caja)->setText(q.FieldByName(QString::fromLatin1(c.columna)).AsString().trimmed());
   q.Close();
+  Mostrados.clear();
+  for (const TColumna& c : kColumnas)
+    if (c.caja) Mostrados.insert(QString::fromLatin1(c.columna), (this->*c.caja)->text().trimmed());
 }
 
 void TfrmEmpresa::rdgMailServerClick() {
@@ -475,9 +485,25 @@ void TfrmEmpresa::btnGuardarClick() {
 
 void TfrmEmpresa::GuardaEmpresa() {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
+  // What empresa holds after the save, column by column.
+  QHash<QString, QString> guardados;
   {
     db::TTransaccion tr(conn);
-    const bool existe = TSql(conn, QStringLiteral("SELECT COUNT(*) FROM empresa")).Escalar().toInt() > 0;
+    // The row as stored now, locked until the commit: a box left as the window showed it keeps
+    // this value, so a save of another workstation since the window opened is not undone.
+    bool existe = false;
+    {
+      TSql actual(conn, QStringLiteral("SELECT * FROM empresa WITH LOCK"));
+      db::TZQuery& q = actual.Abre();
+      existe = !q.Eof();
+      for (const TColumna& c : kColumnas) {
+        if (!c.caja) continue;
+        const QString nombre = QString::fromLatin1(c.columna);
+        const QString caja = (this->*c.caja)->text().trimmed();
+        const bool cambiada = !Mostrados.contains(nombre) || Mostrados.value(nombre) != caja;
+        guardados.insert(nombre, existe && !cambiada ? q.FieldByName(nombre).AsString().trimmed() : caja);
+      }
+    }
     QStringList columnas, valores;
     for (const TColumna& c : kColumnas) {
       columnas << QString::fromLatin1(c.columna);
@@ -496,7 +522,7 @@ void TfrmEmpresa::GuardaEmpresa() {
     for (const TColumna& c : kColumnas) {
       const QString nombre = QString::fromLatin1(c.columna);
       if (c.caja)
-        guarda.p(nombre, (this->*c.caja)->text().trimmed());
+        guarda.p(nombre, guardados.value(nombre));
       else
         guarda.p(nombre, QDateTime::currentDateTime());
     }
@@ -512,12 +538,12 @@ void TfrmEmpresa::GuardaEmpresa() {
       TSql copia(conn, QStringLiteral("UPDATE clientes SET ") + pares.join(QStringLiteral(", ")) +
                            QStringLiteral(" WHERE clave = :clave"));
       for (const TCopia& c : kCopia)
-        copia.p(QString::fromLatin1(c.columna), (this->*c.caja)->text().trimmed().left(c.largo));
+        copia.p(QString::fromLatin1(c.columna), guardados.value(ColumnaDe(c.caja)).left(c.largo));
       copia.p(QStringLiteral("clave"), cliente).Ejecuta();
     }
     tr.Commit();
   }
-  sNombre = txtNombreEmp->text().trimmed();
+  sNombre = guardados.value(QStringLiteral("nombre"));
   bCambios = true;
 
   ini::TIniFile f(rezConsts::ArchivoConfiguracion());

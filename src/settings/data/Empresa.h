@@ -6,13 +6,16 @@
 // invoices, the logo and cloud copies ([Empresa] and [Correo] of config.ini).
 //
 // "Guardar" writes empresa and the counter customer in one transaction (either both or
-// neither), then config.ini; the mail keys only when they changed. It posts the logo message
-// (1924/1974) when the logo path changed and the caption message (1975), and leaves bCambios
-// and sNombre for the menu command.
+// neither), then config.ini. The row is re-read under lock: a box left as shown keeps the
+// value stored now (another workstation may have saved meanwhile), a changed box is written,
+// and the counter customer gets the address as stored; the mail keys only when they changed.
+// It posts the logo message (1924/1974) when the logo path changed and the caption message
+// (1975), and leaves bCambios and sNombre for the menu command.
 //
 // The certificate files for invoice cancellation (.cer.Pem, .key.Pem, .key.enc) are made in
 // this process by crypto::CertificadoAPem / LlavePrivadaAPem.
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class QButtonGroup;
@@ -102,6 +105,9 @@ private:
     int SecurityTLS = 0;
     QString EmisorCorreo, AsuntoCorreo, MensajeCorreo, Logo;
   } SaveConfig;
+  // The empresa columns as the window showed them (column name -> trimmed text): a save
+  // writes the boxes changed since, and keeps what another workstation stored in the rest.
+  QHash<QString, QString> Mostrados;
   bool mostrado_ = false;
 };
 

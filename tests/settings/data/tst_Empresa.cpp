@@ -182,6 +182,27 @@ private Q_SLOTS:
     }
   }
 
+  // A window left open while another workstation saved the company data writes only what was
+  // changed in it: the other workstation's fields stay, and the counter customer gets the
+  // address as stored.
+  void ventanaViejaNoPisaOtraEstacion() {
+    ejecuta(QStringLiteral("DELETE FROM empresa"));
+    ejecuta(QStringLiteral("INSERT INTO empresa (nombre, serie, calle, telefono) "
+                           "VALUES ('ANTES', 'A', 'CALLE VIEJA', '111')"));
+    abre();
+    QCOMPARE(w_->txtSerie->text(), QStringLiteral("A"));
+    // Another workstation saves meanwhile.
+    ejecuta(QStringLiteral("UPDATE empresa SET serie = 'B2', calle = 'CALLE NUEVA'"));
+    escribe(w_->txtTelefonoEmp, QStringLiteral("5550001"));
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT nombre || '|' || serie || '|' || calle || '|' || telefono FROM empresa")),
+             QStringLiteral("ANTES|B2|CALLE NUEVA|5550001"));
+    QCOMPARE(valor(QStringLiteral("SELECT calleemp FROM clientes WHERE nombre = 'VENTA AL PUBLICO EN GENERAL'")),
+             QStringLiteral("CALLE NUEVA"));
+    QCOMPARE(w_->sNombre, QStringLiteral("ANTES"));
+  }
+
   // A failure in the counter customer's copy leaves empresa as it was.
   void falloNoCambiaEmpresa() {
     ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
