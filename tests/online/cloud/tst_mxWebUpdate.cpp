@@ -269,6 +269,7 @@ private Q_SLOTS:
     QTest::addColumn<QString>("caso");
     QTest::newRow("short: dropped mid-file") << "corta";
     QTest::newRow("hash differs") << "sha";
+    QTest::newRow("stopped by Abort after the first piece") << "parado";
     QTest::newRow("checks pass: replaced") << "bien";
   }
   void rutaSincronaConservaArchivo() {
@@ -283,6 +284,9 @@ private Q_SLOTS:
     GuionNube archivo;
     archivo.cuerpo = cuerpo;
     archivo.corta = caso == QLatin1String("corta");
+    const bool parado = caso == QLatin1String("parado");
+    if (parado)
+      archivo.pasoMs = 100;
     nube.setGuion(QString(), archivo);
     os::RecordingLanzador lanzador;
     os::LanzadorOverride usa(&lanzador);
@@ -304,8 +308,13 @@ private Q_SLOTS:
     int errores = 0;
     c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
     c.OnBeforeShowInfo = [](TmxWebUpdate*, bool& mostrar, bool&) { mostrar = false; };
+    int piezas = 0;
+    if (parado)
+      c.OnDownload = [&](TmxWebUpdate* s, qint32, qint32) { ++piezas; s->Abort(); };
     QCOMPARE(c.CheckForAnUpdate(), bien);
-    QCOMPARE(errores, bien ? 0 : 1);
+    QCOMPARE(errores, bien || parado ? 0 : 1);   // a stop is no error
+    if (parado)
+      QCOMPARE(piezas, 1);
     QFile f(ruta);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), bien ? cuerpo : anterior);
