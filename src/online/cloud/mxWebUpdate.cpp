@@ -11,7 +11,11 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QThread>
+#include <QTemporaryFile>
 #include <QThreadPool>
+
+#include <filesystem>
+#include <system_error>
 
 namespace mxWebUpdate {
 
@@ -343,11 +347,17 @@ void TmxWebUpdate::DownloadFile(const QString& AURL, const QString&, const QStri
       host = sinUso;
   }
   const QString url = QStringLiteral("https://") + host + (ruta.startsWith(QLatin1Char('/')) ? ruta : QLatin1Char('/') + ruta);
-  QFile archivo(AFileName);
-  if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // The body goes into a partial file beside the target; the target (perhaps a release that
+  // works) is replaced only by a download that passed its checks.
+  const QFileInfo destino(AFileName);
+  QTemporaryFile archivo(destino.absoluteDir().filePath(destino.fileName() + QStringLiteral(".XXXXXX.parcial")));
+  if (!archivo.open()) {
     DoDownloadError();
     return;
   }
+  // Readable like any file the program writes (the installer command may run as another user).
+  archivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  const QString parcial = archivo.fileName();
   FFileSize = 0;
   FDownloadedSize = 0;
   try {
@@ -364,18 +374,26 @@ void TmxWebUpdate::DownloadFile(const QString& AURL, const QString&, const QStri
           DoDownloadProgress();
         });
     archivo.close();
-    FDownloadResult = !FAborting.load() &&
-                      InstaladorActualizacion::DescargaValida(d, AFileName, FUpdateSize, FUpdateSha256,
-                                                              InstaladorActualizacion::Sha256Archivo(AFileName));
+    FDownloadResult = !FAborting.load() && archivo.error() == QFileDevice::NoError &&
+                      InstaladorActualizacion::DescargaValida(d, parcial, FUpdateSize, FUpdateSha256,
+                                                              InstaladorActualizacion::Sha256Archivo(parcial));
   } catch (const std::exception&) {
     archivo.close();
     FDownloadResult = false;
   }
-  if (!FDownloadResult) {
-    QFile::remove(AFileName);
-    if (!FAborting.load())
-      DoDownloadError();
+  if (FDownloadResult) {
+    // One step from the old file to the new one: no moment without either.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(parcial.toStdU16String()),
+                            std::filesystem::path(AFileName.toStdU16String()), error);
+    if (error)
+      FDownloadResult = false;
+    else
+      archivo.setAutoRemove(false);
   }
+  if (!FDownloadResult && !FAborting.load())
+    DoDownloadError();
+  // The partial file goes with archivo when it was not made the target.
 }
 
 } // namespace mxWebUpdate

@@ -148,6 +148,8 @@ protected:
   void GetUpdateInfo();
   void AssignResponse();
   void DownloadUpdate();
+  // The body streams into a partial file beside AFileName, which it replaces only once the
+  // download passed its checks; a failed or stopped one leaves AFileName as it was.
   void DownloadFile(const QString& AURL, const QString& AUserName, const QString& AFileName, const QString& APassword);
 
 private:

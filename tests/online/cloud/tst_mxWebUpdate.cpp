@@ -261,6 +261,65 @@ private Q_SLOTS:
     QCOMPARE(QDir(dentro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), quedan);
     QCOMPARE(QDir(raiz.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("dentro")});
   }
+
+  // A file of that name already in the target folder (the release fetched last time) may be
+  // overwritten, but only by a download that passed its checks: a broken one leaves it as it
+  // was, and no partial file beside it.
+  void rutaSincronaConservaArchivo_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("short: dropped mid-file") << "corta";
+    QTest::newRow("hash differs") << "sha";
+    QTest::newRow("stopped by Abort after the first piece") << "parado";
+    QTest::newRow("checks pass: replaced") << "bien";
+  }
+  void rutaSincronaConservaArchivo() {
+    QFETCH(QString, caso);
+    const bool bien = caso == QLatin1String("bien");
+    ui::DialogTestScope dialogos;
+    CatalogoNubeFake nube;
+    const QByteArray cuerpo(2000, 'n');
+    const QString sha = QString::fromLatin1(crypto::sha256(caso == QLatin1String("sha") ? QByteArray("otro") : cuerpo).toHex());
+    nube.setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"),
+                                                          QStringLiteral("setup.deb"), QStringLiteral("2000"), sha));
+    GuionNube archivo;
+    archivo.cuerpo = cuerpo;
+    archivo.corta = caso == QLatin1String("corta");
+    const bool parado = caso == QLatin1String("parado");
+    if (parado)
+      archivo.pasoMs = 100;
+    nube.setGuion(QString(), archivo);
+    os::RecordingLanzador lanzador;
+    os::LanzadorOverride usa(&lanzador);
+
+    QTemporaryDir destino;
+    const QString ruta = destino.filePath(QStringLiteral("setup.deb"));
+    const QByteArray anterior("la version que ya funciona");
+    {
+      QFile f(ruta);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(anterior);
+    }
+    TmxWebUpdate c;
+    c.ProductInfo.SetProtocolo(pHTTPS);
+    c.ProductInfo.SetURL(nube.url());
+    c.ProductInfo.Version = QStringLiteral("4.1");
+    c.TargetFolder = destino.path();
+    c.Options = uoOverwrite;
+    int errores = 0;
+    c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
+    c.OnBeforeShowInfo = [](TmxWebUpdate*, bool& mostrar, bool&) { mostrar = false; };
+    int piezas = 0;
+    if (parado)
+      c.OnDownload = [&](TmxWebUpdate* s, qint32, qint32) { ++piezas; s->Abort(); };
+    QCOMPARE(c.CheckForAnUpdate(), bien);
+    QCOMPARE(errores, bien || parado ? 0 : 1);   // a stop is no error
+    if (parado)
+      QCOMPARE(piezas, 1);
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bien ? cuerpo : anterior);
+    QCOMPARE(QDir(destino.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("setup.deb")});
+  }
 };
 
 TOLVAR_TEST_MAIN(TestMxWebUpdate)
