@@ -2,13 +2,16 @@
 // scoped transaction guard, RETURNING, parameters, many connections and threads, backup and restore.
 #include "support/TestEnv.h"
 
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/SqlScript.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -579,6 +582,51 @@ private Q_SLOTS:
     QVERIFY(!conn_->InTransaction());
     QCOMPARE(count(*other, QStringLiteral("importes")), rowsLeft);
     QCOMPARE(count(*conn_, QStringLiteral("importes")), rowsLeft);
+  }
+
+  // A row another connection keeps locked: the statement waits about the connection's lock
+  // time-out (given as the wait's limit) and the conflict reaches the caller, rather than
+  // waiting again and again while the holder still has the row. A holder that commits
+  // meanwhile lets the statement run again.
+  void lockWaitEndsAfterTheLockTimeout() {
+    db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (7, 1)")).Ejecuta();
+    auto holder = open();
+    holder->StartTransaction();
+    db::TSql(*holder, QStringLiteral("UPDATE importes SET monto = 2 WHERE id = 7")).Ejecuta();
+    auto waiter = open();
+    waiter->LockTimeout = 1;
+    waiter->StartTransaction();
+    QElapsedTimer reloj;
+    reloj.start();
+    bool conflicto = false;
+    QString causa;
+    try {
+      db::ConEspera([&] { db::TSql(*waiter, QStringLiteral("UPDATE importes SET monto = 3 WHERE id = 7")).Ejecuta(); },
+                    waiter->LockTimeout * 1000);
+    } catch (const EZDatabaseError& e) {
+      conflicto = db::EsConflicto(e);
+      causa = QStringLiteral("%1 %2").arg(e.ErrorCode()).arg(e.Message());
+    }
+    const qint64 ms = reloj.elapsed();
+    waiter->Rollback();
+    holder->Rollback();
+    QVERIFY(conflicto);
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("waited %1 ms: %2").arg(ms).arg(causa)));
+
+    // The holder commits while the statement waits: the statement runs over the committed row.
+    holder->StartTransaction();
+    db::TSql(*holder, QStringLiteral("UPDATE importes SET monto = 2 WHERE id = 7")).Ejecuta();
+    waiter->LockTimeout = 10;
+    waiter->StartTransaction();
+    holder->ReleaseThread();
+    std::thread suelta([&] {
+      QThread::msleep(300);
+      holder->Commit();
+    });
+    db::ConEspera([&] { db::TSql(*waiter, QStringLiteral("UPDATE importes SET monto = monto + 1 WHERE id = 7")).Ejecuta(); });
+    suelta.join();
+    waiter->Commit();
+    QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT monto FROM importes WHERE id = 7")), QStringLiteral("3"));
   }
 
   // A guard on a connection with a transaction open joins it: the outer owner decides.

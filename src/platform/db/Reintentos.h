@@ -16,6 +16,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZDbError.h"
 
+#include <QElapsedTimer>
 #include <exception>
 #include <functional>
 #include <string>
@@ -34,16 +35,23 @@ bool EsConflicto(const EZDatabaseError& e);
 // waiting statement with a conflict (EsConflicto), and the statement alone runs again, over
 // the row as just committed, while the rest of the transaction stands. After kEsperasBloqueo
 // runs the conflict reaches the caller (whose ConReintentos, if any, reruns the whole sequence).
+// The engine tells a lock wait that ran out its time (the holder kept the row) with the same
+// conflict, so the runs also stop once msMaximo has passed since the first began (by default
+// the connection's lock time-out): a row held for good fails the statement after about one
+// lock time-out instead of one for every run.
 constexpr int kEsperasBloqueo = 50;
+constexpr int kMsEsperaBloqueo = 10000;
 
 template <typename F>
-auto ConEspera(F&& Bloquea)
+auto ConEspera(F&& Bloquea, int msMaximo = kMsEsperaBloqueo)
 {
+  QElapsedTimer reloj;
+  reloj.start();
   for (int vez = 1;; ++vez) {
     try {
       return Bloquea();
     } catch (const EZDatabaseError& e) {
-      if (!EsConflicto(e) || vez >= kEsperasBloqueo)
+      if (!EsConflicto(e) || vez >= kEsperasBloqueo || reloj.elapsed() >= msMaximo)
         throw;
     }
   }
