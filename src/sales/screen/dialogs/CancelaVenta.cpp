@@ -126,25 +126,6 @@ void DevuelvePuntos(db::TZConnection& conn, int venta)
         .Ejecuta();
 }
 
-// A locked row waits for the connection holding it; when that one commits, the engine fails
-// the waiting statement with an update conflict, and the statement alone runs again over the
-// row as just committed (nothing this run wrote is lost). A conflict that persists fails the
-// statement and the whole cancellation runs again.
-constexpr int kEsperasBloqueo = 50;
-
-template <class F>
-auto ConEspera(F&& bloquea)
-{
-  for (int vez = 1;; ++vez) {
-    try {
-      return bloquea();
-    } catch (const db::EZDatabaseError& e) {
-      if (!db::EsConflicto(e) || vez >= kEsperasBloqueo)
-        throw;
-    }
-  }
-}
-
 } // namespace
 
 Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit)
@@ -238,7 +219,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // against the sale holds them until it commits, and what it gave back is then read here
     // (the customer no longer holds it), never given back a second time.
     if (!entregaPedido)
-      ConEspera([&] {
+      db::ConEspera([&] {
         return TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion WHERE venta = :venta"))
             .p(QStringLiteral("venta"), Venta)
             .Ejecuta();
@@ -258,11 +239,11 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
       }
     }
     for (const auto& [articulo, cantidad] : porArticulo) {
-      if (ConEspera([&] { return Existencias::Bloquea(conn, cveAlmacenTrabajo, articulo); }))
+      if (db::ConEspera([&] { return Existencias::Bloquea(conn, cveAlmacenTrabajo, articulo); }))
         continue;
       // No stock row to lock: the article's row, which every sale of it without a stock row
       // locks too, keeps the row this cancellation creates from being created twice.
-      ConEspera([&] {
+      db::ConEspera([&] {
         return TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE clave = :clave WITH LOCK"))
             .p(QStringLiteral("clave"), articulo)
             .Escalar();
