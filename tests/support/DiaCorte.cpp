@@ -173,11 +173,18 @@ struct Escritor {
 
 QDateTime A(int h, int m, int s = 0) { return QDateTime(QDate(2015, 6, 15), QTime(h, m, s)); }
 
-CorteItems::TResultadosCorte Resultados(std::initializer_list<std::pair<int, CteThreadUnit::TResults>> valores)
+// An item's expected sums: the cash part (or the only sum) and the card part.
+struct TSumas {
+  money::Currency Total, Tarjeta;
+};
+
+CorteItems::TResultadosCorte Resultados(std::initializer_list<std::pair<int, TSumas>> valores)
 {
   CorteItems::TResultadosCorte r{};
-  for (const auto& v : valores)
-    r[size_t(v.first)] = v.second;
+  for (const auto& v : valores) {
+    r[size_t(v.first)].Total = v.second.Total;
+    r[size_t(v.first)].Tarjeta = v.second.Tarjeta;
+  }
   return r;
 }
 

@@ -294,7 +294,9 @@ ParsedSql ParseParams(const QString& sql) {
 
 // ---- TZQuery -------------------------------------------------------------
 
-namespace {
+// Named, not anonymous: the prepared statement below holds these, and the unity build
+// sees that holder as if it came from a header.
+namespace consulta {
 
 struct Column {
   unsigned type, subType, length, offset, nullOffset, charSet;
@@ -347,7 +349,8 @@ ParsedSql ParseParamsGuardado(const QString& sql) {
   return guardados.insert(sql, ParseParams(sql)).value();
 }
 
-}  // namespace
+}  // namespace consulta
+using namespace consulta;
 
 struct TZQuery::Prepared {
   IStatement* stmt = nullptr;

@@ -28,13 +28,22 @@ class TestCorteItems : public QObject {
 
   std::unique_ptr<testenv::ProgramFolder> folder_;
   DiaCorte dia_;
+
+  // A result record at a value no item writes.
+  static TResults Inicial()
+  {
+    TResults t;
+    t.Total = Currency(-1);
+    t.Tarjeta = Currency(-1);
+    return t;
+  }
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
   // One item alone on its thread; its result record starts at a value no item writes.
   TResults CorreUno(int indice, int caja, QString* error = nullptr)
   {
     CorteItems::TResultadosCorte r;
-    r.fill({Currency(-1), Currency(-1)});
+    r.fill(Inicial());
     std::vector<TCorteComun*> items = CorteItems::CreaItems(DiaCorte::Inicio(), DiaCorte::Fin(), caja, r);
     TCorteComun* t = items[size_t(indice)];
     for (TCorteComun* otro : items)
@@ -345,7 +354,7 @@ private Q_SLOTS:
   void sinMovimientos()
   {
     CorteItems::TResultadosCorte r;
-    r.fill({Currency(-1), Currency(-1)});
+    r.fill(Inicial());
     const QDateTime ini = DiaCorte::Inicio().addDays(-3);
     QCOMPARE(CorteItems::CorreItems(ini, ini.addSecs(3600), 0, r), QStringList());
     for (const TResults& x : r) {
@@ -416,7 +425,7 @@ private Q_SLOTS:
         throw std::runtime_error("consulta interrumpida");
     };
     CorteItems::TResultadosCorte r;
-    r.fill({Currency(-1), Currency(-1)});
+    r.fill(Inicial());
     const QStringList errores = CorteItems::CorreItems(DiaCorte::Inicio(), DiaCorte::Fin(), DiaCorte::kCaja, r);
     QCOMPARE(errores, QStringList{QStringLiteral("TVentasTotales: consulta interrumpida")});
     QCOMPARE(r[CorteItems::icVentasTotales].Total.toString(), Currency(-1).toString());

@@ -80,7 +80,7 @@ private Q_SLOTS:
     QTest::addColumn<TConteo>("conteo");
     QTest::addColumn<Currency>("total");
     QTest::newRow("nada") << TConteo{} << Currency();
-    QTest::newRow("uno de cada") << TConteo{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << c("1888.5");
+    QTest::newRow("uno de cada") << TConteo{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, {}} << c("1888.5");
     TConteo tres;
     tres.B05 = 3;
     QTest::newRow("tres monedas de 50 centavos") << tres << c("1.5");

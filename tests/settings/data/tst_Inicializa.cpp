@@ -276,12 +276,12 @@ private Q_SLOTS:
   // nothing else names.
   void nadaHeredado_data() {
     QTest::addColumn<QStringList>("casillas");
-    for (const QString& c :
+    for (const char* c :
          {"chkArtEliminados", "chkArticulos", "chkEquivalencias", "chkPrecios", "chkExistencias", "chkCajas",
           "chkCategorias", "chkClientes", "chkCompras", "chkComprobantes", "chkCortes", "chkDescuentos",
           "chkDepartamentos", "chkEmpresa", "chkProveedores", "chkRetiros", "chkUsuarios", "chkTicket", "chkTiposPago",
           "chkVentas", "chkVentasPendientes", "chkXCobrar", "chkXPagar", "chkInventario"})
-      QTest::newRow(qPrintable(c)) << QStringList{c};
+      QTest::newRow(c) << QStringList{QString::fromLatin1(c)};
     QTest::newRow("todo") << QStringList{"*"};
   }
   void nadaHeredado() {

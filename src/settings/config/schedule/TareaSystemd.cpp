@@ -388,8 +388,8 @@ bool TTareasSystemd::Register(const QString& name, const TTaskDefinitionData& de
     QByteArray antes;
   };
   const QJsonObject json{{QStringLiteral("Name"), name}, {QStringLiteral("Definition"), TaskSchedApi::ToJson(definition)}};
-  QList<TArchivo> archivos{{rutaService, u.Service.toUtf8()}, {rutaTimer, u.Timer.toUtf8()},
-                           {rutaJson, QJsonDocument(json).toJson()}};
+  QList<TArchivo> archivos{{rutaService, u.Service.toUtf8(), false, {}}, {rutaTimer, u.Timer.toUtf8(), false, {}},
+                           {rutaJson, QJsonDocument(json).toJson(), false, {}}};
   for (TArchivo& a : archivos) {
     QFile f(a.ruta);
     if ((a.existia = f.exists()) && f.open(QIODevice::ReadOnly))
