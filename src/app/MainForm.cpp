@@ -480,6 +480,11 @@ bool TfrmMainForm::AfterFormCreate()
   if (Programa::TerminacionSolicitada())
     return false;
 
+  return IniciaSesion();
+}
+
+bool TfrmMainForm::IniciaSesion()
+{
   Acceso::TfrmAcceso acceso(this);
   ui::ExecModal(acceso);
   if (!acceso.AccesoConcedido())
@@ -505,24 +510,7 @@ void TfrmMainForm::FormShow()
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.FormShow"));
   log.Log(synlog::sllInfo, QStringLiteral("procedure TfrmMainForm.FormShow(Sender: TObject);"));
 
-  sUsuario = rezConsts::sLoginUsuarioActual;
-  iUsuario = rezConsts::iUsuarioActual;
-  EntradaEfectivo::VerificaEfectivoInicial(iCaja, iUsuario, TipoImpresora, EnableCajon, this);
-  sbUserName->setText(QStringLiteral("Usuario: ") + rezConsts::sNombreUsuarioActual);
-
-  AplicaPermisosMenu();
-  CargaLogo();
-  CargaFuentes();
-  ActualizaTitulo();
-
-  if (!ConfiguracionInicialCompleta()) {
-    ui::MessageBox(QStringLiteral("Esta es la primera vez que se entra al sistema, ") + QLatin1Char('\n') +
-                       QStringLiteral("establezca los parámetros iniciales en Sistema->Configuración"),
-                   QStringLiteral("Configuración"), ui::MB_OK | ui::MB_ICONINFORMATION);
-    HabilitaMenus(false);
-    AsignaEstado(mnuConfig, true);
-    AsignaEstado(mnuBaseDatos, true);
-  }
+  AplicaSesion();
 
   const ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   if (ini.ReadBool(QStringLiteral("Touch"), QStringLiteral("SystemTouch"), false))
@@ -544,6 +532,29 @@ void TfrmMainForm::FormShow()
   }
 
   Mensajes::PostMessageAplicacion(Mensajes::WM_VERIFICAACTUALIZACION);
+}
+
+void TfrmMainForm::AplicaSesion()
+{
+  sUsuario = rezConsts::sLoginUsuarioActual;
+  iUsuario = rezConsts::iUsuarioActual;
+  EntradaEfectivo::VerificaEfectivoInicial(iCaja, iUsuario, TipoImpresora, EnableCajon, this);
+  sbUserName->setText(QStringLiteral("Usuario: ") + rezConsts::sNombreUsuarioActual);
+
+  FSinConfiguracion = false;
+  AplicaPermisosMenu();
+  CargaLogo();
+  CargaFuentes();
+  ActualizaTitulo();
+
+  if (!ConfiguracionInicialCompleta()) {
+    ui::MessageBox(QStringLiteral("Esta es la primera vez que se entra al sistema, ") + QLatin1Char('\n') +
+                       QStringLiteral("establezca los parámetros iniciales en Sistema->Configuración"),
+                   QStringLiteral("Configuración"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    HabilitaMenus(false);
+    AsignaEstado(mnuConfig, true);
+    AsignaEstado(mnuBaseDatos, true);
+  }
 }
 
 bool TfrmMainForm::LeeImagenesProductos()
@@ -911,24 +922,46 @@ void TfrmMainForm::mnuBaseDatosClick()
 {
   if (!VerificaPermiso(mnuBaseDatos))
     return;
+  // The connection as config.ini holds it now: it is put back whenever the program does not
+  // move to the new one, so that config.ini always names the database the user works on.
+  const BaseDato::TConexionGuardada anterior(QStringLiteral("BaseDato"));
   BaseDato::TfrmBaseDatos dlg(this);
   dlg.SetTipoBase(QStringLiteral("BaseDato"));
   ui::ExecModal(dlg);
   if (!dlg.bAceptar)
     return;
-  // The work windows read the database they were opened on: they close (each by its closing
-  // rules) before the program opens its database anew.
-  mnuCerrarVentanasClick();
+  const QString caption = QStringLiteral("Base de datos");
+  // The work windows hold documents of the database they were opened on: they close (each by
+  // its closing rules, the touch menu too) before the program opens another one.
+  for (int i = TaskBar->GetFormCount() - 1; i >= 0; --i)
+    CierraVentana(TaskBar->GetForms(i), true);
   if (TaskBar->GetFormCount() > 0) {
-    ui::MessageBox(QStringLiteral("La nueva conexión se usará al cerrar las ventanas abiertas o al reiniciar el programa"),
-                   QStringLiteral("Base de datos"), ui::MB_OK | ui::MB_ICONINFORMATION);
+    anterior.Restaura();
+    ui::MessageBox(QStringLiteral("Cierre las ventanas abiertas para cambiar de base de datos; la conexión no se cambió."),
+                   caption, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
-  dm::dmDatos->DesconectaInter();
-  if (rezConsts::PoolConexiones)
-    rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
-  if (dm::ConectaBaseDatos())
-    ActualizaLogo();
+  const auto abre = [] {
+    dm::dmDatos->DesconectaInter();
+    if (rezConsts::PoolConexiones)
+      rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
+    return dm::ConectaBaseDatos();
+  };
+  // The logged-in user is a user of the former database: the new one takes its own login.
+  if (abre() && IniciaSesion()) {
+    AplicaSesion();
+    rezConsts::bImagenesProductos = LeeImagenesProductos();
+    return;
+  }
+  // Not reached, or nobody logged in there: back to the database and user the program had
+  // (config.ini that cannot be put back would open the new one: then no database at all).
+  if (anterior.Restaura())
+    abre();
+  else
+    dm::dmDatos->DesconectaInter();
+  ui::MessageBox(QStringLiteral("No se cambió la base de datos: el programa sigue con la anterior y su conexión en "
+                                "config.ini quedó como estaba."),
+                 caption, ui::MB_OK | ui::MB_ICONWARNING);
 }
 void TfrmMainForm::mnuAcercadeClick() { EjecutaComando(mnuAcercade); }
 

@@ -178,7 +178,9 @@ public:
   void mnuInicializarClick();
   void mnuReimprimirClick();
   // The "Base de datos" dialog of [BaseDato]; once accepted, the work windows close and the
-  // program opens its database where the dialog points.
+  // program opens its database where the dialog points, where the user logs in again. While
+  // a window stays open, when the new database cannot be opened or nobody logs in there, the
+  // program stays on the former database with its user, and [BaseDato] is put back.
   void mnuBaseDatosClick();
   void SpTBXItem8Click();
   void mnuCheckUpdatesClick();
@@ -267,6 +269,13 @@ private:
   QMenu* Submenu(QMenu* padre, const char* nombre, const QString& texto);
 
   void FormShow();
+  // The login on the database now open: fills the logged-in user's globals; false when it
+  // was refused or cancelled.
+  bool IniciaSesion();
+  // What the window takes from the logged-in user and the database: the user fields, the
+  // opening cash, the status bar, the menus under the user's permissions (or the first-run
+  // state), the logo, the fonts and the title.
+  void AplicaSesion();
   bool FormCloseQuery();
   void FormClose();
 

@@ -1,9 +1,10 @@
 // A second register set up from the program's own windows, as a shop owner does it: a
 // program folder whose config.ini says Caja=2 starts on its own database; Sistema → "Base de
 // datos" points it at the shop's database on a Firebird server (a private one, with a SYSDBA
-// password of its own), Sistema → "Configuración" adds register 2 to the shop from its
-// register list, and the sales screen then sells on the server as register 2. No database
-// tool is used on the way.
+// password of its own) and the user logs in there, Sistema → "Configuración" adds register 2
+// to the shop from its register list, and the sales screen then sells on the server as
+// register 2. No database tool is used on the way. Also: the user of the former database is
+// never carried over to another one.
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
@@ -12,6 +13,8 @@
 #include "app/MainForm.h"
 #include "app/Programa.h"
 #include "core/data/BaseDato.h"
+#include "core/users/Acceso.h"
+#include "core/VentanaAlojada.h"
 #include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -44,6 +47,53 @@ void Teclea(QLineEdit* e, const QString& texto)
   for (const QChar c : texto)
     QTest::keyClick(e, c.toLatin1());
 }
+
+// The "Base de datos" dialog filled as the shop owner does: a remote server, its account and
+// the database on it; Enter accepts.
+void LlenaBaseRemota(const QString& servidor, const QString& clave, const QString& base)
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& dlg = static_cast<BaseDato::TfrmBaseDatos&>(d);
+    QCOMPARE(dlg.TipoBase(), QStringLiteral("BaseDato"));
+    dlg.rbRemoto->setFocus();
+    QTest::keyClick(dlg.rbRemoto, Qt::Key_Space);
+    QVERIFY(dlg.rbRemoto->isChecked());
+    Teclea(dlg.edtServidor, servidor);
+    Teclea(dlg.edtUsuario, QStringLiteral("SYSDBA"));
+    Teclea(dlg.edtContra, clave);
+    Teclea(dlg.edtBase, base);
+    QTest::keyClick(dlg.edtBase, Qt::Key_Return);
+  });
+}
+
+// The user types login and password into the login window and presses "Aceptar".
+void RespondeLogin(const QString& login, const QString& contra)
+{
+  DialogTester::queueModal([=](QDialog& d) {
+    auto& acceso = static_cast<Acceso::TfrmAcceso&>(d);
+    acceso.cmbUserName->setEditText(QString());
+    QTest::keyClicks(acceso.cmbUserName, login);
+    QTest::keyClicks(acceso.txtPassword, contra);
+    QTest::mouseClick(acceso.btnAceptar, Qt::LeftButton);
+  });
+}
+
+// [BaseDato] of config.ini but the dialog's position.
+QStringList ConexionGuardada(const QString& configIni)
+{
+  QStringList valores;
+  ini::TIniFile(configIni).ReadSectionValues(QStringLiteral("BaseDato"), valores);
+  valores.removeIf([](const QString& v) { return v.startsWith(QLatin1String("Pos"), Qt::CaseInsensitive); });
+  return valores;
+}
+
+// A work window holding a document it will not drop.
+class TVentanaOcupada : public QWidget, public VentanaAlojada::IVentanaAlojada {
+  Q_OBJECT
+public:
+  explicit TVentanaOcupada(QWidget* parent = nullptr) : QWidget(parent) {}
+  bool CloseQuery() override { return false; }
+};
 
 QStringList Avisos()
 {
@@ -85,19 +135,9 @@ private Q_SLOTS:
     // Sistema → "Base de datos": the server, its account and the database on it.
     QVERIFY(principal->mnuBaseDatos->isEnabled());
     QVERIFY(principal->mnuSistema->actions().contains(principal->mnuBaseDatos));
-    const QString servidorTexto = QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto());
-    DialogTester::queueModal([&](QDialog& d) {
-      auto& dlg = static_cast<BaseDato::TfrmBaseDatos&>(d);
-      QCOMPARE(dlg.TipoBase(), QStringLiteral("BaseDato"));
-      dlg.rbRemoto->setFocus();
-      QTest::keyClick(dlg.rbRemoto, Qt::Key_Space);
-      QVERIFY(dlg.rbRemoto->isChecked());
-      Teclea(dlg.edtServidor, servidorTexto);
-      Teclea(dlg.edtUsuario, QStringLiteral("SYSDBA"));
-      Teclea(dlg.edtContra, servidor.Clave());
-      Teclea(dlg.edtBase, servidor.Base());
-      QTest::keyClick(dlg.edtBase, Qt::Key_Return);
-    });
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    DialogTester::queueModalResult(QDialog::Rejected);   // no opening cash typed
     principal->mnuBaseDatos->trigger();
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(Avisos(), QStringList());
@@ -137,6 +177,92 @@ private Q_SLOTS:
     QVERIFY2(hecha.venta > 0, qPrintable(Avisos().join(QLatin1Char('|'))));
     QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT caja FROM ventas WHERE clave = %1").arg(hecha.venta)),
              QStringLiteral("2"));
+
+    principal.reset();
+    Programa::Termina();
+  }
+
+  // Another database has users of its own: the key of the user logged in on the former one
+  // may name someone else there (here key 1 is PEDRO, and ADMIN is key 41). The program moves
+  // to it only with a login there; while a window keeps a document open, when the database
+  // cannot be reached or nobody logs in, the program stays on the former database with its
+  // user and config.ini keeps the former connection, also for a later "Corregir Conexión
+  // Local".
+  void cambioDeBaseConSuPropioUsuario_data()
+  {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("cambia");
+    QTest::newRow("sesión en la nueva") << QStringLiteral("sesion") << true;
+    QTest::newRow("sesión cancelada") << QStringLiteral("cancelada") << false;
+    QTest::newRow("servidor inalcanzable") << QStringLiteral("inalcanzable") << false;
+    QTest::newRow("ventana con documento") << QStringLiteral("ventana") << false;
+  }
+  void cambioDeBaseConSuPropioUsuario()
+  {
+    QFETCH(QString, caso);
+    QFETCH(bool, cambia);
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-otra-base"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      for (const char* sql : {"UPDATE permisos SET usuario = 41 WHERE usuario = 1",
+                              "UPDATE privilegios SET usuario = 41 WHERE usuario = 1",
+                              "UPDATE usuarios SET clave = 41 WHERE clave = 1",
+                              "INSERT INTO usuarios (clave, login, nombre, tipousuario, estatus) "
+                              "VALUES (1, 'PEDRO', 'PEDRO PEREZ', 2, 'A')"})
+        c.ExecuteDirect(QString::fromLatin1(sql));
+    }
+    const QString configIni = carpeta.file(QStringLiteral("config.ini"));
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    const QStringList conexionAntes = ConexionGuardada(configIni);
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    auto principal = std::make_unique<TfrmMainForm>();
+    principal->show();
+    if (caso == QLatin1String("ventana"))
+      QVERIFY(principal->AbreModulo<TVentanaOcupada>(false, false));
+    DialogTester::clear();
+
+    const int puerto = caso == QLatin1String("inalcanzable") ? 1 : servidor.Puerto();
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(puerto), servidor.Clave(), servidor.Base());
+    if (caso == QLatin1String("sesion")) {
+      RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+      DialogTester::queueModalResult(QDialog::Rejected);   // no opening cash typed
+    } else if (caso == QLatin1String("cancelada")) {
+      DialogTester::queueModal([](QDialog& d) {
+        QCOMPARE(d.objectName(), QStringLiteral("frmAcceso"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+      });
+    }
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    // Later the user repairs the local connection: it opens what config.ini names.
+    principal->SpTBXItem8->trigger();
+
+    QVERIFY(dm::dmDatos->sqlBase.Connected());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, cambia ? QStringLiteral("127.0.0.1") : QString());
+    QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT login FROM usuarios WHERE clave = %1")
+                                             .arg(rezConsts::iUsuarioActual)),
+             QStringLiteral("ADMIN"));
+    QCOMPARE(rezConsts::iUsuarioActual, cambia ? 41 : 1);
+    QCOMPARE(principal->iUsuario, rezConsts::iUsuarioActual);
+    QCOMPARE(rezConsts::sLoginUsuarioActual, QStringLiteral("ADMIN"));
+    QCOMPARE(principal->sbUserName->text(), QStringLiteral("Usuario: ADMINISTRADOR"));
+    if (cambia) {
+      QVERIFY(ConexionGuardada(configIni) != conexionAntes);
+      QCOMPARE(Avisos(), QStringList());
+    } else {
+      QCOMPARE(ConexionGuardada(configIni), conexionAntes);
+      QVERIFY2(!Avisos().isEmpty() && Avisos().constLast().startsWith(QStringLiteral("Base de datos: ")),
+               qPrintable(Avisos().join(QLatin1Char('|'))));
+    }
 
     principal.reset();
     Programa::Termina();

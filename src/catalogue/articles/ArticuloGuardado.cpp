@@ -1,5 +1,6 @@
 #include "catalogue/articles/ArticuloGuardado.h"
 
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
@@ -85,6 +86,43 @@ void ActualizaExistencia(db::TZConnection& conn, const TArticuloRegistro& r, int
         .Ejecuta();
 }
 
+// One save of articles at a time, so that a code or a long description is checked and
+// written by one workstation before another checks it: a code has no row of its own before
+// it is saved, so the shop's settings row (config, one per shop and present once the shop is
+// set up) stands for the catalogue; a workstation saving an article holds it, and this one
+// waits for it. Then the codes and descriptions read are the ones committed by now.
+void BloqueaCatalogo(db::TZConnection& conn) {
+  db::ConEspera([&] {
+    TSql config(conn, QStringLiteral("SELECT monedamenor FROM config WITH LOCK"));
+    for (db::TZQuery& q = config.Abre(); !q.Eof(); q.Next()) {
+    }
+    return 0;
+  });
+}
+
+// The article's codes and long description, checked again as committed under the catalogue's
+// lock: another workstation may have saved them since the window checked. Refused with the
+// window's own words, before anything is written.
+void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
+  TSql codigo(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo AND articulo <> :clave"));
+  codigo.p(QStringLiteral("clave"), clave);
+  const auto ocupado = [&](const QString& c) {
+    codigo.p(QStringLiteral("codigo"), c);
+    return !codigo.Abre().IsEmpty();
+  };
+  if (ocupado(r.Codigo))
+    throw std::runtime_error(QStringLiteral("El código especificado ya existe").toStdString());
+  for (const QString& alterno : r.CodigosAlternos)
+    if (ocupado(alterno))
+      throw std::runtime_error(QStringLiteral("El código alterno ya existe").toStdString());
+  if (!TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion AND clave <> :clave"))
+           .p(QStringLiteral("descripcion"), r.DescLarga)
+           .p(QStringLiteral("clave"), clave)
+           .Abre()
+           .IsEmpty())
+    throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
+}
+
 } // namespace
 
 QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QString& nombre) {
@@ -105,6 +143,8 @@ QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QStri
 
 int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   db::TTransaccion tr(conn);
+  BloqueaCatalogo(conn);
+  VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave);
   // The attribute quick-add may insert names: they go in the same transaction as the article.
   const QVariant catalogo = ClaveAtributo(conn, QStringLiteral("catalogos"), r.Catalogo);
   const QVariant marca = ClaveAtributo(conn, QStringLiteral("Marcas"), r.Marca);

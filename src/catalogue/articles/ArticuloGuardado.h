@@ -15,7 +15,10 @@ namespace ArticuloGuardado {
 // moves the old base unit's price and promotion lines to the new unit, and changes only the
 // active warehouse's stock row (the stock itself and other warehouses' rows stay).
 // All or nothing, under a db::TTransaccion on `conn` (joining one the caller has open).
-// Answers the article's key.
+// First it takes the catalogue's lock (the config row, which every article save takes) and
+// checks the codes and the long description as committed: when another article has one of
+// them (another workstation saved it meanwhile) nothing is written and the error says which,
+// in the window's words. Answers the article's key.
 int GuardaArticulo(db::TZConnection& conn, const ArticulosTypes::TArticuloRegistro& registro);
 
 // The key of `nombre` in an attribute list (catalogos, marcas, modelos, colores, tallas); a

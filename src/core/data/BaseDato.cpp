@@ -204,4 +204,38 @@ void TfrmBaseDatos::done(int result) {
   QDialog::done(result);
 }
 
+namespace {
+
+bool EsPosicion(const QString& clave) {
+  return clave.compare(QLatin1String("Posx"), Qt::CaseInsensitive) == 0 ||
+         clave.compare(QLatin1String("Posy"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TConexionGuardada::TConexionGuardada(const QString& TipoBase) : FTipoBase(TipoBase) {
+  const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+  QStringList claves;
+  f.ReadSection(FTipoBase, claves);
+  for (const QString& clave : claves)
+    if (!EsPosicion(clave)) FValores.append({clave, f.ReadString(FTipoBase, clave, QString())});
+}
+
+bool TConexionGuardada::Restaura() const {
+  try {
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    QStringList guardadas, ahora;
+    for (const auto& [clave, valor] : FValores) guardadas << clave;
+    f.ReadSection(FTipoBase, ahora);
+    for (const QString& clave : ahora)
+      if (!EsPosicion(clave) && !guardadas.contains(clave, Qt::CaseInsensitive)) f.DeleteKey(FTipoBase, clave);
+    for (const auto& [clave, valor] : FValores) f.WriteString(FTipoBase, clave, valor);
+  } catch (const ini::EIniFileException& e) {
+    ui::MessageBox(QStringLiteral("No se pudo volver a guardar la conexión anterior en config.ini: ") + e.message(),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
 } // namespace BaseDato

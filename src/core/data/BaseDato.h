@@ -3,6 +3,8 @@
 // ([BaseDato], [BaseDatoImages], ...), with a local/remote choice. The password is kept
 // enciphered under the connection key.
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QString>
 
@@ -59,6 +61,25 @@ private:
 
   QString FTipoBase;
   QPoint posInicial_;
+};
+
+// A connection as a section of config.ini holds it (every key but the dialog's position), kept
+// before the dialog writes it, so that a caller that cannot use the new connection puts the
+// former one back:
+//
+//   BaseDato::TConexionGuardada anterior(QStringLiteral("BaseDato"));
+//   ... dialog accepted, the new connection fails ...
+//   anterior.Restaura();
+class TConexionGuardada {
+public:
+  explicit TConexionGuardada(const QString& TipoBase);
+  // Writes the kept keys back and removes the ones the section did not have. False (after
+  // saying so) when config.ini cannot be written.
+  bool Restaura() const;
+
+private:
+  QString FTipoBase;
+  QList<QPair<QString, QString>> FValores;
 };
 
 } // namespace BaseDato

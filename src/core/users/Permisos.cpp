@@ -8,6 +8,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -116,13 +118,128 @@ QString EstadoGuardado(db::TZQuery& q, int clave, bool bloquea) {
   return partes.join(QLatin1Char('\n'));
 }
 
-// A save refused because another workstation changed or deleted the user meanwhile.
-class EUsuarioCambiado : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
+// One save of users at a time: every user row locked to the caller's transaction (a
+// workstation saving a user holds them: this one waits for it). A login has no row of its own
+// before it is saved, so the rows of all users stand for it; then the logins read are the
+// ones committed by now, another workstation's new user included.
+void BloqueaUsuarios(db::TZConnection& conn) {
+  db::ConEspera([&] {
+    db::TSql todos(conn, QStringLiteral("SELECT clave FROM usuarios WITH LOCK"));
+    for (db::TZQuery& q = todos.Abre(); !q.Eof(); q.Next()) {
+    }
+    return 0;
+  });
+}
+
+// The key of the stored user with this login other than clave, 0 when there is none.
+int OtroConLogin(db::TZConnection& conn, const QString& login, int clave) {
+  db::TSql s(conn, QStringLiteral("SELECT clave FROM usuarios WHERE login = :login AND clave <> :clave ORDER BY clave"));
+  s.p(QStringLiteral("login"), login).p(QStringLiteral("clave"), clave);
+  db::TZQuery& q = s.Abre();
+  return q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
+}
 
 }  // namespace
+
+int GuardaUsuario(db::TZConnection& conn, const TUsuario& u) {
+  db::TTransaccion tr(conn);
+  BloqueaUsuarios(conn);
+  if (OtroConLogin(conn, u.Login, u.Clave) != 0)
+    throw EUsuarioRepetido(QStringLiteral("El usuario %1 ya existe").arg(u.Login).toStdString());
+  db::TZQuery q(&conn);
+  const bool nuevo = u.Clave == 0;
+  const bool conservaContra = !nuevo && u.ContraCifrada.isEmpty();
+  if (!nuevo) {
+    // Under the user's lock: what this window writes replaces what it loaded, never a
+    // change another workstation made meanwhile (rights, status) nor a deleted user.
+    const QString guardado = EstadoGuardado(q, u.Clave, true);
+    if (guardado.isEmpty())
+      throw EUsuarioCambiado(
+          QStringLiteral("Otra estación eliminó al usuario %1: no se guardaron los cambios.").arg(u.Login).toStdString());
+    if (guardado != u.EstadoCargado)
+      throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se editaba: no se guardaron "
+                                            "los cambios. Se muestra como está guardado ahora.")
+                                 .arg(u.Login)
+                                 .toStdString());
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("UPDATE usuarios SET login = :login,"));
+    q.SQL.Add(QStringLiteral("nombre = :nombre,"));
+    if (!conservaContra) q.SQL.Add(QStringLiteral("contra = :contra,"));
+    q.SQL.Add(QStringLiteral("calle = :calle,"));
+    q.SQL.Add(QStringLiteral("colonia = :colonia,"));
+    q.SQL.Add(QStringLiteral("localidad = :localidad,"));
+    q.SQL.Add(QStringLiteral("estado = :estado,"));
+    q.SQL.Add(QStringLiteral("telefono = :telefono,"));
+    q.SQL.Add(QStringLiteral("cp = :cp,"));
+    q.SQL.Add(QStringLiteral("descuento = :descuento,"));
+    q.SQL.Add(QStringLiteral("estatus = :estatus,"));
+    q.SQL.Add(QStringLiteral("Comision = :comision,"));
+    q.SQL.Add(QStringLiteral("SueldoDiario = :sueldo,"));
+    q.SQL.Add(QStringLiteral("fecha_umov = :fecha_umov"));
+    q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(u.Clave);
+  } else {
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre, fecha_cap, calle, colonia,"));
+    q.SQL.Add(QStringLiteral("localidad, estado, telefono, cp, fecha_umov, descuento,"));
+    q.SQL.Add(QStringLiteral("tipousuario, estatus, comision, SueldoDiario) VALUES("));
+    q.SQL.Add(QStringLiteral(":login, :contra, :nombre, :fecha_cap, :calle, :colonia,"));
+    q.SQL.Add(QStringLiteral(":localidad, :estado, :telefono, :cp, :fecha_umov, :descuento,"));
+    q.SQL.Add(QStringLiteral("2, :estatus, :comision, :sueldo) RETURNING clave"));
+    q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+  }
+  q.ParamByName(QStringLiteral("login")).setAsString(u.Login);
+  if (!conservaContra) q.ParamByName(QStringLiteral("contra")).setAsString(u.ContraCifrada);
+  q.ParamByName(QStringLiteral("nombre")).setAsString(u.Nombre);
+  q.ParamByName(QStringLiteral("calle")).setAsString(u.Calle);
+  q.ParamByName(QStringLiteral("colonia")).setAsString(u.Colonia);
+  q.ParamByName(QStringLiteral("localidad")).setAsString(u.Localidad);
+  q.ParamByName(QStringLiteral("estado")).setAsString(u.Estado);
+  q.ParamByName(QStringLiteral("telefono")).setAsString(u.Telefono);
+  q.ParamByName(QStringLiteral("cp")).setAsString(u.CP);
+  q.ParamByName(QStringLiteral("descuento")).setAsCurrency(u.Descuento);
+  q.ParamByName(QStringLiteral("estatus")).setAsString(u.Estatus);
+  q.ParamByName(QStringLiteral("comision")).setAsCurrency(u.Comision);
+  q.ParamByName(QStringLiteral("sueldo")).setAsCurrency(u.SueldoDiario);
+  q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(QDateTime::currentDateTime());
+  q.ExecSQL();
+  const int clave = nuevo ? q.FieldByName(QStringLiteral("clave")).AsInteger() : u.Clave;
+  EscribePermisos(q, clave, u.Permisos, u.Privilegios);
+  tr.Commit();
+  return clave;
+}
+
+void ReparaAdministrador(db::TZConnection& conn) {
+  db::TTransaccion tr(conn);
+  BloqueaUsuarios(conn);
+  db::TZQuery q(&conn);
+  q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login ORDER BY clave"));
+  q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
+  q.Open();
+  int clave = q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
+  const bool existe = !q.Eof();
+  q.Close();
+  if (!existe) {
+    const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+    q.SQL.Clear();
+    q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre,"));
+    q.SQL.Add(QStringLiteral("descuento, fecha_cap, fecha_umov, tipousuario, estatus) VALUES("));
+    q.SQL.Add(QStringLiteral(":login, :contra, :nombre, 0, :fecha_cap, :fecha_umov, 1, 'A') RETURNING clave"));
+    q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
+    q.ParamByName(QStringLiteral("contra")).setAsString(Credenciales::CifraContrasenia(QStringLiteral("quilt")));
+    q.ParamByName(QStringLiteral("nombre")).setAsString(QStringLiteral("ADMINISTRADOR"));
+    q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(hoy);
+    q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(hoy);
+    q.ExecSQL();
+    clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  }
+  QList<MenuPermisos::TPermisoMenu> permisos;
+  for (const MenuPermisos::TPermisoMenu& p : MenuPermisos::PermisosAdministrador()) permisos << p;
+  QStringList privilegios;
+  for (const QString& entrada : Autoriza::ListaPrivilegios()) privilegios << entrada.left(3);
+  EscribePermisos(q, clave, permisos, privilegios);
+  tr.Commit();
+}
 
 // --- Field auto-advance --------------------------------------------------------------------
 
@@ -737,35 +854,23 @@ void TfrmPermisos::btnGuardarClick() {
       FallaValidacion(QStringLiteral("Las contraseñas no coinciden"), txtContra))
     return;
 
-  db::TZConnection& con = dm::dmDatos->sqlBase;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  try {
-    q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login"));
-    q.ParamByName(QStringLiteral("login")).setAsString(login);
-    q.Open();
-    bool repetido = false;
-    for (q.First(); !q.Eof(); q.Next()) {
-      if (!(sModo == kModificar && q.FieldByName(QStringLiteral("clave")).AsInteger() == iClave)) repetido = true;
-    }
-    q.Close();
-    if (repetido) {
-      MuestraError(QStringLiteral("El usuario ") + login + QStringLiteral(" ya existe"));
-      pgeGeneral->setCurrentWidget(tabUsuario);
-      txtUsuario->setFocus();
-      txtUsuario->selectAll();
-      return;
-    }
-  } catch (const std::exception& e) {
-    MuestraExcepcion(e);
-    return;
-  }
-
-  const QString cifrada = conservaContra ? QString() : Credenciales::CifraContrasenia(txtContra->text());
-  const QString estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
-  const QDateTime ahora = QDateTime::currentDateTime();
-
+  TUsuario u;
+  u.Clave = sModo == kModificar ? iClave : 0;
+  u.Login = login;
+  u.Nombre = txtNombre->text();
+  u.Calle = txtCalle->text();
+  u.Colonia = txtColonia->text();
+  u.Localidad = txtLocalidad->text();
+  u.Estado = txtEstado->text();
+  u.Telefono = txtTelefono->text();
+  u.CP = txtCP->text();
+  if (!conservaContra) u.ContraCifrada = Credenciales::CifraContrasenia(txtContra->text());
+  u.Descuento = Numero(txtDescuento);
+  u.Comision = Numero(txtComision);
+  u.SueldoDiario = Numero(txtSueldoDiario);
+  u.Estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
+  u.EstadoCargado = FEstadoCargado;
   // The rights as the window shows them.
-  QList<MenuPermisos::TPermisoMenu> permisos;
   for (int n = 0; n < chkGrupos.size(); ++n) {
     MenuPermisos::TPermisoMenu p;
     p.Menu = n;
@@ -774,72 +879,20 @@ void TfrmPermisos::btnGuardarClick() {
       for (QCheckBox* opc : chkOpciones[n])
         if (opc->isChecked()) p.Permiso += opc->property("valor").toInt();
     }
-    permisos << p;
+    u.Permisos << p;
   }
-  QStringList privilegios;
-  for (int i = 0; i < lstPrivOtor->count(); ++i) privilegios << lstPrivOtor->item(i)->text().left(3);
+  for (int i = 0; i < lstPrivOtor->count(); ++i) u.Privilegios << lstPrivOtor->item(i)->text().left(3);
 
-  int clave = iClave;
+  int clave = 0;
   try {
-    db::TTransaccion tr(con);
-    auto texto = [&q](const char* nombre, const QLineEdit* e) { q.ParamByName(QLatin1String(nombre)).setAsString(e->text()); };
-    if (sModo == kModificar) {
-      // Under the user's lock: what this window writes replaces what it loaded, never a
-      // change another workstation made meanwhile (rights, status) nor a deleted user.
-      const QString guardado = EstadoGuardado(q, clave, true);
-      if (guardado.isEmpty())
-        throw EUsuarioCambiado(QStringLiteral("Otra estación eliminó al usuario %1: no se guardaron los cambios.")
-                                   .arg(txtUsuario->text().trimmed()).toStdString());
-      if (guardado != FEstadoCargado)
-        throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se editaba: no se guardaron "
-                                              "los cambios. Se muestra como está guardado ahora.")
-                                   .arg(txtUsuario->text().trimmed()).toStdString());
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("UPDATE usuarios SET login = :login,"));
-      q.SQL.Add(QStringLiteral("nombre = :nombre,"));
-      if (!conservaContra) q.SQL.Add(QStringLiteral("contra = :contra,"));
-      q.SQL.Add(QStringLiteral("calle = :calle,"));
-      q.SQL.Add(QStringLiteral("colonia = :colonia,"));
-      q.SQL.Add(QStringLiteral("localidad = :localidad,"));
-      q.SQL.Add(QStringLiteral("estado = :estado,"));
-      q.SQL.Add(QStringLiteral("telefono = :telefono,"));
-      q.SQL.Add(QStringLiteral("cp = :cp,"));
-      q.SQL.Add(QStringLiteral("descuento = :descuento,"));
-      q.SQL.Add(QStringLiteral("estatus = :estatus,"));
-      q.SQL.Add(QStringLiteral("Comision = :comision,"));
-      q.SQL.Add(QStringLiteral("SueldoDiario = :sueldo,"));
-      q.SQL.Add(QStringLiteral("fecha_umov = :fecha_umov"));
-      q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
-      q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
-    } else {
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre, fecha_cap, calle, colonia,"));
-      q.SQL.Add(QStringLiteral("localidad, estado, telefono, cp, fecha_umov, descuento,"));
-      q.SQL.Add(QStringLiteral("tipousuario, estatus, comision, SueldoDiario) VALUES("));
-      q.SQL.Add(QStringLiteral(":login, :contra, :nombre, :fecha_cap, :calle, :colonia,"));
-      q.SQL.Add(QStringLiteral(":localidad, :estado, :telefono, :cp, :fecha_umov, :descuento,"));
-      q.SQL.Add(QStringLiteral("2, :estatus, :comision, :sueldo) RETURNING clave"));
-      q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    }
-    q.ParamByName(QStringLiteral("login")).setAsString(login);
-    if (!conservaContra) q.ParamByName(QStringLiteral("contra")).setAsString(cifrada);
-    texto("nombre", txtNombre);
-    texto("calle", txtCalle);
-    texto("colonia", txtColonia);
-    texto("localidad", txtLocalidad);
-    texto("estado", txtEstado);
-    texto("telefono", txtTelefono);
-    texto("cp", txtCP);
-    q.ParamByName(QStringLiteral("descuento")).setAsCurrency(Numero(txtDescuento));
-    q.ParamByName(QStringLiteral("estatus")).setAsString(estatus);
-    q.ParamByName(QStringLiteral("comision")).setAsCurrency(Numero(txtComision));
-    q.ParamByName(QStringLiteral("sueldo")).setAsCurrency(Numero(txtSueldoDiario));
-    q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(ahora);
-    q.ExecSQL();
-    if (sModo == kInsertar) clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
-
-    EscribePermisos(q, clave, permisos, privilegios);
-    tr.Commit();
+    clave = GuardaUsuario(dm::dmDatos->sqlBase, u);
+  } catch (const EUsuarioRepetido& e) {
+    // Nothing was written; the entered data stays for another login.
+    MuestraError(QString::fromStdString(e.what()));
+    pgeGeneral->setCurrentWidget(tabUsuario);
+    txtUsuario->setFocus();
+    txtUsuario->selectAll();
+    return;
   } catch (const EUsuarioCambiado& e) {
     // Nothing was written: the window goes back to the user as stored.
     MuestraError(QString::fromStdString(e.what()));
@@ -901,37 +954,8 @@ void TfrmPermisos::btnEliminarClick() {
 
 void TfrmPermisos::btnUpdateRulesClick() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.btnUpdateRulesClick"));
-  db::TZConnection& con = dm::dmDatos->sqlBase;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
   try {
-    db::TTransaccion tr(con);
-    q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE login = :login ORDER BY clave"));
-    q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
-    q.Open();
-    int clave = q.Eof() ? 0 : q.FieldByName(QStringLiteral("clave")).AsInteger();
-    const bool existe = !q.Eof();
-    q.Close();
-    if (!existe) {
-      const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("INSERT INTO usuarios (login, contra, nombre,"));
-      q.SQL.Add(QStringLiteral("descuento, fecha_cap, fecha_umov, tipousuario, estatus) VALUES("));
-      q.SQL.Add(QStringLiteral(":login, :contra, :nombre, 0, :fecha_cap, :fecha_umov, 1, 'A') RETURNING clave"));
-      q.ParamByName(QStringLiteral("login")).setAsString(kAdmin);
-      q.ParamByName(QStringLiteral("contra"))
-          .setAsString(Credenciales::CifraContrasenia(QStringLiteral("quilt")));
-      q.ParamByName(QStringLiteral("nombre")).setAsString(QStringLiteral("ADMINISTRADOR"));
-      q.ParamByName(QStringLiteral("fecha_cap")).setAsDateTime(hoy);
-      q.ParamByName(QStringLiteral("fecha_umov")).setAsDateTime(hoy);
-      q.ExecSQL();
-      clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    }
-    QList<MenuPermisos::TPermisoMenu> permisos;
-    for (const MenuPermisos::TPermisoMenu& p : MenuPermisos::PermisosAdministrador()) permisos << p;
-    QStringList privilegios;
-    for (const QString& entrada : Autoriza::ListaPrivilegios()) privilegios << entrada.left(3);
-    EscribePermisos(q, clave, permisos, privilegios);
-    tr.Commit();
+    ReparaAdministrador(dm::dmDatos->sqlBase);
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
   }

@@ -5,11 +5,16 @@
 //
 // Every save runs in one transaction: a user's row, its permisos and its privilegios are
 // written together or not at all, so a failure midway leaves the former rights intact.
+#include "core/users/MenuPermisos.h"
+#include "platform/money/Currency.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+
+#include <stdexcept>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +25,10 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+
+namespace db {
+class TZConnection;
+}
 
 namespace Permisos {
 
@@ -33,6 +42,45 @@ int CodigoTecla(const QKeyEvent* event);
 // the arrows: when the field's text is as long as maxLength, the focus moves to the next
 // control. Answers whether it moved.
 bool Salta(QLineEdit* edit, const QKeyEvent* event, int maxLength);
+
+// --- Saving a user ----------------------------------------------------------------------
+
+// A user as the window saves him.
+struct TUsuario {
+  int Clave = 0;   // 0: a new user
+  QString Login;   // upper case
+  QString Nombre, Calle, Colonia, Localidad, Estado, Telefono, CP;
+  QString ContraCifrada;   // empty on a change: the stored password stays
+  money::Currency Descuento, Comision, SueldoDiario;
+  QString Estatus;   // "A" or "I"
+  QList<MenuPermisos::TPermisoMenu> Permisos;
+  QStringList Privilegios;   // the granted codes
+  // On a change: the user as he was loaded (row and rights), compared under lock with what
+  // is stored at the save.
+  QString EstadoCargado;
+};
+
+// A save refused because another user has the login.
+class EUsuarioRepetido : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+// A save refused because another workstation changed or deleted the user meanwhile.
+class EUsuarioCambiado : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes the user's row, permisos and privilegios on conn, all or nothing (joining a
+// transaction the caller has open), and answers his key (a new one from the insert). The
+// logins are checked as committed under the lock of every user row, which every save of a
+// user takes first: two workstations saving the same login at once are served one after the
+// other, and the second is refused with EUsuarioRepetido.
+int GuardaUsuario(db::TZConnection& conn, const TUsuario& usuario);
+
+// "Actualizar Privilegios": creates ADMIN (password "quilt") when there is none, under the
+// same lock, and rewrites his permissions and privileges with every item and code granted.
+void ReparaAdministrador(db::TZConnection& conn);
 
 // --- The window ---------------------------------------------------------------------------
 

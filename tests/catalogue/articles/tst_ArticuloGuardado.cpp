@@ -6,6 +6,11 @@
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 
+#include <QThread>
+
+#include <optional>
+#include <thread>
+
 using ArticulosTypes::TArticuloRegistro;
 using money::Currency;
 
@@ -337,6 +342,71 @@ private Q_SLOTS:
                                      "a.clave = e.cvearticulo WHERE a.clave IS NULL")),
                0);
     }
+  }
+
+  // Two registers save an article with the same code (main or alternate) or the same long
+  // description at once, or one gives an article the code the other's new article takes:
+  // both windows checked before either wrote. The other register is saving now (its save takes
+  // a moment to commit): this one waits for it and is refused with nothing written, in the
+  // window's words, and one article has the code or the description.
+  void mismoCodigoEnDosCajasALaVez_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("código principal") << QStringLiteral("codigo") << QStringLiteral("El código especificado ya existe");
+    QTest::newRow("código alterno") << QStringLiteral("alterno") << QStringLiteral("El código alterno ya existe");
+    QTest::newRow("descripción larga") << QStringLiteral("descripcion")
+                                       << QStringLiteral("La descripción larga ya fue asignada a otro artículo.");
+    QTest::newRow("modificación al código de la otra")
+        << QStringLiteral("modificacion") << QStringLiteral("El código especificado ya existe");
+  }
+  void mismoCodigoEnDosCajasALaVez() {
+    QFETCH(QString, caso);
+    QFETCH(QString, error);
+    const QString codigo = QStringLiteral("7509990002000");
+    const QString descripcion = QStringLiteral("ARTICULO DE LA OTRA CAJA");
+    const TArticuloRegistro alla = nuevo(codigo, descripcion);
+    TArticuloRegistro aqui = nuevo(QStringLiteral("7509990002017"), QStringLiteral("ARTICULO DE ESTA CAJA"));
+    if (caso == QLatin1String("codigo")) {
+      aqui.Codigo = codigo;
+    } else if (caso == QLatin1String("alterno")) {
+      aqui.CodigosAlternos = {codigo};
+    } else if (caso == QLatin1String("descripcion")) {
+      aqui.DescLarga = descripcion;
+    } else {
+      aqui.Clave = ArticuloGuardado::GuardaArticulo(*conn_, aqui);
+      aqui.Nuevo = false;
+      aqui.Codigo = codigo;
+    }
+    const QString antes = caso == QLatin1String("modificacion") ? huella(aqui.Clave) : QString();
+    const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+
+    std::optional<db::TTransaccion> guardando;
+    guardando.emplace(*otra_);
+    const int suyo = ArticuloGuardado::GuardaArticulo(*otra_, alla);
+    bool guardo = false;
+    QString recibido;
+    std::thread esta([&] {
+      try {
+        auto cn = folder_->connect();
+        ArticuloGuardado::GuardaArticulo(*cn, aqui);
+        guardo = true;
+      } catch (const std::exception& e) {
+        recibido = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the other register is saving now
+    guardando->Commit();
+    esta.join();
+
+    QVERIFY(!guardo);
+    QCOMPARE(recibido, error);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos + 1);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(DISTINCT articulo) FROM codigos WHERE codigo = '%1'").arg(codigo)),
+             QString::number(suyo));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(clave) FROM articulos WHERE desc_larga = '%1'").arg(descripcion)),
+             QString::number(suyo));
+    if (caso == QLatin1String("modificacion"))
+      QCOMPARE(huella(aqui.Clave), antes);
   }
 
   // Saved inside a transaction of the caller, the article belongs to it: the caller's rollback

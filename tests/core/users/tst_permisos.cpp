@@ -13,6 +13,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/fingerprint/LectorSimulado.h"
 #include "platform/ini/IniFiles.h"
@@ -28,6 +29,9 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <atomic>
+#include <thread>
 
 using Permisos::TfrmPermisos;
 using ui::DialogTester;
@@ -660,6 +664,76 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario ANA ya existe"));
     QCOMPARE(dlg->txtUsuario->selectedText(), QStringLiteral("ANA"));
     QCOMPARE(claveDe(QStringLiteral("BETO")), beto);
+  }
+
+  // Two workstations save the same login at once: a new user at both, or a user renamed here
+  // to the login a new user takes there, or ADMIN repaired at both on a database without him.
+  // Each checks the login before writing and neither sees the other's uncommitted row. The
+  // other workstation is saving now (its save takes a moment to commit): this one waits for
+  // it, is refused with nothing written, and one user has the login.
+  void sameLoginSavedAtTwoWorkstationsAtOnce_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::newRow("dos altas") << QStringLiteral("alta");
+    QTest::newRow("cambio de nombre de entrada y alta") << QStringLiteral("cambio");
+    QTest::newRow("dos reparaciones de ADMIN") << QStringLiteral("admin");
+  }
+  void sameLoginSavedAtTwoWorkstationsAtOnce() {
+    QFETCH(QString, caso);
+    const bool admin = caso == QLatin1String("admin");
+    const QString login = admin ? QStringLiteral("ADMIN") : QStringLiteral("PEPE");
+    if (admin) ejecuta(QStringLiteral("DELETE FROM usuarios WHERE login = 'ADMIN'"));
+    const int luis = creaUsuario(QStringLiteral("LUIS"), QStringLiteral("LUIS"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    if (caso == QLatin1String("alta")) {
+      llenaNuevo(*dlg, login, QStringLiteral("PEPE AQUI"), QStringLiteral("aqui1"));
+    } else if (caso == QLatin1String("cambio")) {
+      selecciona(dlg->lstUsuarios, QStringLiteral("LUIS"));
+      click(dlg->btnModificar);
+      escribe(dlg->txtUsuario, login);
+    }
+
+    std::atomic<bool> escrito = false;
+    QString errorOtra;
+    std::thread otra([&] {
+      try {
+        auto c = folder_->connect();
+        db::TTransaccion tr(*c);
+        if (admin) {
+          Permisos::ReparaAdministrador(*c);
+        } else {
+          Permisos::TUsuario u;
+          u.Login = login;
+          u.Nombre = QStringLiteral("PEPE ALLA");
+          u.ContraCifrada = cifra(QStringLiteral("alla1"));
+          u.Estatus = QStringLiteral("A");
+          Permisos::GuardaUsuario(*c, u);
+        }
+        escrito = true;
+        QThread::msleep(500);   // still saving
+        tr.Commit();
+      } catch (const std::exception& e) {
+        errorOtra = QString::fromUtf8(e.what());
+        escrito = true;
+      }
+    });
+    QTRY_VERIFY(escrito.load());
+    click(admin ? dlg->btnUpdateRules : dlg->btnGuardar);
+    otra.join();
+    QCOMPARE(errorOtra, QString());
+
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM usuarios WHERE login = '%1'").arg(login)), QStringLiteral("1"));
+    if (admin) {
+      QVERIFY(DialogTester::records().isEmpty());
+      QCOMPARE(permisos(claveDe(login)), kPermisosAdmin);
+    } else {
+      QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario PEPE ya existe"));
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE login = 'PEPE'")), QStringLiteral("PEPE ALLA"));
+      QCOMPARE(valor(QStringLiteral("SELECT login FROM usuarios WHERE clave = %1").arg(luis)), QStringLiteral("LUIS"));
+      // The window keeps what was typed, for another login.
+      QCOMPARE(dlg->Modo(), caso == QLatin1String("alta") ? QStringLiteral("Insertar") : QStringLiteral("Modificar"));
+      QCOMPARE(dlg->txtUsuario->selectedText(), login);
+    }
   }
 
   void typedTextReachesTheDatabaseAsItIs() {
