@@ -186,11 +186,11 @@ money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime&
 }
 
 money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
-                                 bool FinAbierto)
+                                 bool FinAbierto, bool Apartados)
 {
   db::TZQuery q(&conn);
-  VentasDeModo(q, QStringLiteral("SELECT SUM(vp.importe) AS importe"), QStringLiteral("CONTADO"), false, true, Caja, Inicio,
-               Fin, FinAbierto);
+  VentasDeModo(q, QStringLiteral("SELECT SUM(vp.importe) AS importe"), QStringLiteral("CONTADO"), Apartados, true, Caja,
+               Inicio, Fin, FinAbierto);
   q.Open();
   const auto& campo = q.FieldByName(QStringLiteral("importe"));
   const money::Currency efectivo = q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();

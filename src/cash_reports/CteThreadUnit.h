@@ -75,11 +75,13 @@ money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime&
                               bool FinAbierto = false, bool Canceladas = false);
 
 // The cash the cancellations of box Caja in the window handed back for sales an earlier cut
-// counted: their cash payments (documents F, N and T, as the cash sales count them) less the
-// change they had given against vouchers, which came back. The cash cut takes it off the cash
-// sales; the withdrawal watcher off its drawer amount.
+// counted: their cash payments (documents F, N and T, as the cash sales count them; with
+// Apartados also layaways, R, for a caller that counts a layaway's cash among its sales) less
+// the change they had given against vouchers, which came back. The cash cut takes it off the
+// cash sales (its layaway item hands back a cancelled layaway's payments itself); the
+// withdrawal watcher off its drawer amount.
 money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
-                                 bool FinAbierto = false);
+                                 bool FinAbierto = false, bool Apartados = false);
 
 class TCorteComun : public QThread {
 public:

@@ -146,10 +146,11 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
                  : CteThreadUnit::CambioEnVales(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true);
 
   // 12. The cash the box's cancellations in the window handed back for sales an earlier cut
-  // counted, as the cash cut counts it.
+  // counted, as the cash cut counts it; layaways too, whose cash counts among the sales here.
   const Currency devuelto =
       iCaja == 0 ? Currency()
-                 : CteThreadUnit::EfectivoDevuelto(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true);
+                 : CteThreadUnit::EfectivoDevuelto(c, iCaja, QDateTime(Fecha, HoraIni), QDateTime(Fecha, HoraFin), true,
+                                                   true);
 
   return inicial + adicional + abonos + anticipos + (ventasEfectivo - cambioVales - devuelto - devoluciones) -
          (retirado + retiradoTarjeta + proveedores + gastos);

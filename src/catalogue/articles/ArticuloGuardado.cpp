@@ -244,11 +244,7 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     comunes(upd);
     upd.p(QStringLiteral("clave"), clave);
     upd.Ejecuta();
-    // Every kit that holds this article records its new public price.
-    TSql(conn, QStringLiteral("UPDATE juegos SET precio = :precio WHERE articulo = :clave"))
-        .c(QStringLiteral("precio"), r.PrecioPublico)
-        .p(QStringLiteral("clave"), clave)
-        .Ejecuta();
+    PrecioEnJuegos(conn, clave, r.PrecioPublico);
     TSql(conn, QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
     // The base unit's price row moves to the new base unit with the new price.
     const int movidos =
@@ -330,6 +326,13 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     CreaExistencias(conn, r, clave);
   tr.Commit();
   return clave;
+}
+
+void PrecioEnJuegos(db::TZConnection& conn, int Articulo, const money::Currency& Precio) {
+  TSql(conn, QStringLiteral("UPDATE juegos SET precio = :precio WHERE articulo = :clave"))
+      .c(QStringLiteral("precio"), Precio)
+      .p(QStringLiteral("clave"), Articulo)
+      .Ejecuta();
 }
 
 } // namespace ArticuloGuardado

@@ -21,6 +21,11 @@ namespace ArticuloGuardado {
 // in the window's words. Answers the article's key.
 int GuardaArticulo(db::TZConnection& conn, const ArticulosTypes::TArticuloRegistro& registro);
 
+// The public price of article `Articulo` became `Precio`: every kit that holds it records it as
+// its component's price (juegos.precio). Each path that changes an article's public price (the
+// article window, a purchase, the purchase window's price command) ends here.
+void PrecioEnJuegos(db::TZConnection& conn, int Articulo, const money::Currency& Precio);
+
 // The key of `nombre` in an attribute list (catalogos, marcas, modelos, colores, tallas); a
 // name not there yet is added (active, stamped now) and its new key answered. An empty name
 // answers the list's DEFAULT row, invalid when it has none.

@@ -8,6 +8,7 @@
 #include "purchasing_stock/purchases/Compras.h"
 
 #include "catalogue/BusquedaImpuestos.h"
+#include "catalogue/articles/ArticuloGuardado.h"
 #include "catalogue/Existencias.h"
 #include "core/users/Autoriza.h"
 #include "core/devices/BasculaUnit.h"
@@ -381,11 +382,13 @@ void TfrmCompras::mnuCambiarPrecioClick()
                                                 .p(QStringLiteral("unidad"), unidad)
                                                 .p(QStringLiteral("articulo"), articulo)
                                                 .Escalar();
-                      if (!equi.isValid())
+                      if (!equi.isValid()) {
                         db::TSql(Conexion(), QStringLiteral("UPDATE articulos SET PRECIO1 = :precio WHERE Clave = :articulo"))
                             .c(QStringLiteral("precio"), valor)
                             .p(QStringLiteral("articulo"), articulo)
                             .Ejecuta();
+                        ArticuloGuardado::PrecioEnJuegos(Conexion(), articulo, valor);
+                      }
                       db::TSql(Conexion(), QStringLiteral("UPDATE PRECIOS SET precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"))
                           .c(QStringLiteral("precio"), valor)
                           .p(QStringLiteral("articulo"), articulo)

@@ -39,6 +39,10 @@ QString TablaContador(const QString& letra) {
   return letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
 }
 
+QString GeneradorContador(const QString& letra) {
+  return letra == QLatin1String("T") ? QStringLiteral("GEN_COMPROBANTETICKET") : QStringLiteral("GEN_COMPROBANTEFACTURA");
+}
+
 int Entero(const QVariant& v) { return v.isValid() ? v.toInt() : 0; }
 
 } // namespace
@@ -61,8 +65,14 @@ TNumeracion Numeracion(db::TZConnection& conn, const QString& Letra, std::option
 }
 
 int Actual(db::TZConnection& conn, const TNumeracion& n) {
-  if (n.Contador)
-    return Entero(TSql(conn, QStringLiteral("SELECT MAX(clave) FROM ") + TablaContador(n.Letra)).Escalar());
+  if (n.Contador) {
+    // The counter's generator holds the last number drawn, also one of a save rolled back
+    // since, whose number is gone for good: the next document takes the one after it.
+    const int dado = Entero(TSql(conn, QStringLiteral("SELECT GEN_ID(") + GeneradorContador(n.Letra) +
+                                           QStringLiteral(", 0) FROM RDB$DATABASE"))
+                                .Escalar());
+    return std::max(dado, Entero(TSql(conn, QStringLiteral("SELECT MAX(clave) FROM ") + TablaContador(n.Letra)).Escalar()));
+  }
   const std::optional<int> caja = n.CajaFolio();
   // Stored documents of the numbering.
   QString sql = QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE tipo = :tipo");

@@ -6,8 +6,9 @@
 // "Actual" is the last number of the type's numbering as the sale save draws it: for AJUSTE,
 // COTIZACION and NOTA the FOLIOS row of the numbering (the letter and the box, or -1 when the
 // config table's <TIPO>GLOBAL flag shares it over every box) or the highest stored document of
-// that numbering when above; for FACTURA and TICKET the greatest key of ComprobanteFactura /
-// ComprobanteTicket, whose next key is the next number whatever the box.
+// that numbering when above; for FACTURA and TICKET the last key the counter
+// (ComprobanteFactura / ComprobanteTicket) drew, also for a save rolled back since, whose next
+// key is the next number whatever the box.
 //
 // A new number takes effect at once: in one transaction the consecutivos row is written and
 // the number is taken, through VentaGuardado::TomaFolio (the FOLIOS row, locked as a save

@@ -350,6 +350,95 @@ private Q_SLOTS:
     QCOMPARE(visto, QStringList({"caja 1: 197.50 10.00 USD", "caja 2: -197.50 -10.00 USD", "caja 0: 0.00 0.00 USD"}));
   }
 
+  // A layaway's down payment of 100 at box 1, before or in the window, and the layaway
+  // cancelled (at box 1 or 2) in the window, after it, or never. Its payment goes back to the
+  // customer like a cancelled sale's: counted by the window that took it only while the
+  // layaway stands, handed back by the window of the cancellation at the box that cancelled.
+  void apartadoCancelado_data()
+  {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("pago");          // "antes" or "dentro" of the window
+    QTest::addColumn<QString>("cancelacion");   // "ninguna", "dentro", "despues"
+    QTest::addColumn<int>("cajaCancela");
+    QTest::addColumn<QStringList>("esperado");  // item 8 per box: cash, card
+    QTest::newRow("activo") << "EFECTIVO" << "dentro" << "ninguna" << 1
+                            << QStringList{"caja 1: 100.00 0.00", "caja 2: 0.00 0.00", "caja 0: 100.00 0.00"};
+    QTest::newRow("pagado y cancelado en la ventana")
+        << "EFECTIVO" << "dentro" << "dentro" << 1
+        << QStringList{"caja 1: 0.00 0.00", "caja 2: 0.00 0.00", "caja 0: 0.00 0.00"};
+    QTest::newRow("cancelado después de la ventana")
+        << "EFECTIVO" << "dentro" << "despues" << 1
+        << QStringList{"caja 1: 100.00 0.00", "caja 2: 0.00 0.00", "caja 0: 100.00 0.00"};
+    QTest::newRow("pagado antes, cancelado en la ventana")
+        << "EFECTIVO" << "antes" << "dentro" << 1
+        << QStringList{"caja 1: -100.00 0.00", "caja 2: 0.00 0.00", "caja 0: -100.00 0.00"};
+    QTest::newRow("cancelado en otra caja")
+        << "EFECTIVO" << "dentro" << "dentro" << 2
+        << QStringList{"caja 1: 100.00 0.00", "caja 2: -100.00 0.00", "caja 0: 0.00 0.00"};
+    QTest::newRow("pagado antes, cancelado en otra caja")
+        << "EFECTIVO" << "antes" << "dentro" << 2
+        << QStringList{"caja 1: 0.00 0.00", "caja 2: -100.00 0.00", "caja 0: -100.00 0.00"};
+    QTest::newRow("con tarjeta, cancelado en la ventana")
+        << "TARJETA" << "dentro" << "dentro" << 1
+        << QStringList{"caja 1: 0.00 0.00", "caja 2: 0.00 0.00", "caja 0: 0.00 0.00"};
+    QTest::newRow("con tarjeta antes, cancelado en la ventana")
+        << "TARJETA" << "antes" << "dentro" << 1
+        << QStringList{"caja 1: 0.00 -100.00", "caja 2: 0.00 0.00", "caja 0: 0.00 -100.00"};
+  }
+  void apartadoCancelado()
+  {
+    QFETCH(QString, modo);
+    QFETCH(QString, pago);
+    QFETCH(QString, cancelacion);
+    QFETCH(int, cajaCancela);
+    QFETCH(QStringList, esperado);
+    const QDateTime dia = DiaCorte::Inicio().addDays(-10);
+    const QDateTime inicio = dia.addSecs(2 * 3600), fin = dia.addSecs(4 * 3600);
+    const QString ventas = QStringLiteral("(SELECT clave FROM ventas WHERE FechaHora >= :a AND FechaHora <= :b)");
+    for (const QString& sql : {QStringLiteral("DELETE FROM ventaspago WHERE venta IN ") + ventas,
+                               QStringLiteral("DELETE FROM comprobantes WHERE venta IN ") + ventas,
+                               QStringLiteral("DELETE FROM apartados WHERE venta IN ") + ventas,
+                               QStringLiteral("DELETE FROM ventas WHERE FechaHora >= :a AND FechaHora <= :b"),
+                               QStringLiteral("DELETE FROM ApartadosAbonoGeneral WHERE FechaHora >= :a AND FechaHora <= :b")})
+      db::TSql(conn(), sql).p(QStringLiteral("a"), dia).p(QStringLiteral("b"), dia.addSecs(6 * 3600)).Ejecuta();
+    const QDateTime cuando = dia.addSecs(pago == QLatin1String("antes") ? 3600 : 3 * 3600);
+    const int tipo = db::TSql(conn(), QStringLiteral("SELECT clave FROM tipopago WHERE nombre = :n"))
+                         .p(QStringLiteral("n"), modo)
+                         .Escalar()
+                         .toInt();
+    testenv::VentaFixture v;
+    v.tipo = QStringLiteral("R");
+    v.fecha = cuando.date();
+    v.hora = cuando.time();
+    v.total = Currency(100);
+    const int venta = testenv::EscribeVenta(conn(), v);
+    db::TSql(conn(), QStringLiteral("INSERT INTO ventaspago (venta, tipopago, importe, orden) VALUES (:v, :t, 100, 0)"))
+        .p(QStringLiteral("v"), venta)
+        .p(QStringLiteral("t"), tipo)
+        .Ejecuta();
+    db::TSql apartado(conn(), QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus) "
+                                             "VALUES (:v, 1, 0, 100, 'A') RETURNING clave"));
+    apartado.p(QStringLiteral("v"), venta).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO ApartadosAbonoGeneral (apartado, cliente, fecha, hora, importe, caja, "
+                                    "usuario, tipopago, fechahora) VALUES (:a, 1, :f, :h, 100, 1, 1, :t, :fh)"))
+        .p(QStringLiteral("a"), apartado.q.FieldByName(QStringLiteral("clave")).AsInteger())
+        .p(QStringLiteral("f"), cuando.date())
+        .p(QStringLiteral("h"), cuando.time())
+        .p(QStringLiteral("t"), tipo)
+        .p(QStringLiteral("fh"), cuando)
+        .Ejecuta();
+    if (cancelacion != QLatin1String("ninguna"))
+      Cancela({venta}, dia.addSecs(cancelacion == QLatin1String("dentro") ? 3 * 3600 + 1800 : 5 * 3600), cajaCancela);
+    QStringList visto;
+    for (int caja : {1, 2, 0}) {
+      CorteItems::TResultadosCorte r;
+      QCOMPARE(CorteItems::CorreItems(inicio, fin, caja, r), QStringList());
+      const TResults& a = r[CorteItems::icAbonosApartados];
+      visto << QStringLiteral("caja %1: %2 %3").arg(caja).arg(a.Total.toSqlText().chopped(2), a.Tarjeta.toSqlText().chopped(2));
+    }
+    QCOMPARE(visto, esperado);
+  }
+
   // A window without movements: every sum is 0 (a SUM over no rows too).
   void sinMovimientos()
   {

@@ -80,6 +80,9 @@ private Q_SLOTS:
         << QStringList{"I 09:00:00 500", "V T 07:00:00 100 1", "CV 10:00:00"} << c("400");
     QTest::newRow("vale anterior cancelado devuelve el cambio")
         << QStringList{"V T 07:00:00 100 8 15", "CV 10:00:00"} << c("15");
+    // A layaway's cash counts among the sales: cancelled, it went back the same way.
+    QTest::newRow("apartado anterior cancelado resta")
+        << QStringList{"I 09:00:00 500", "V R 07:00:00 100 1", "CV 10:00:00"} << c("400");
     QTest::newRow("vendida y cancelada en la ventana no cuenta")
         << QStringList{"V T 09:00:00 100 1", "CV 10:00:00"} << Currency();
     // Sold here and cancelled at another box: the other drawer handed the money back.

@@ -310,6 +310,47 @@ private Q_SLOTS:
              precio + QLatin1Char('|') + precio);
   }
 
+  // A purchase that changes the public price of a kit's component (priced by a margin of 50 %
+  // over its cost, no tax) records it in the kit as the article window does: the kit rows of
+  // the article carry its public price; a purchase that leaves the price leaves them.
+  void precioEnLosJuegos_data() {
+    QTest::addColumn<QString>("pxp");
+    QTest::addColumn<bool>("caja");        // bought by the box of 12
+    QTest::addColumn<Currency>("costo");
+    QTest::addColumn<QString>("precio");   // precio1 and the kit rows' price afterwards
+    QTest::newRow("sigue al costo") << "1" << false << c("20") << "30";
+    QTest::newRow("por caja") << "1" << true << c("240") << "30";
+    QTest::newRow("precio fijo") << "0" << false << c("20") << "15";
+  }
+  void precioEnLosJuegos() {
+    QFETCH(QString, pxp);
+    QFETCH(bool, caja);
+    QFETCH(Currency, costo);
+    QFETCH(QString, precio);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE JUEGO"), 3, c("7"));
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET precio_x_porcentaje = :x, porcentaje_precio = 50 WHERE clave = :a"))
+        .p(QStringLiteral("x"), pxp)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    if (caja) cat_->CajaDe(art, Currency(12));
+    const int otro = cat_->Articulo(QStringLiteral("OTRO JUEGO"), 1);
+    for (int kit : {cat_->Kit, otro})
+      db::TSql(conn(), QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 2, 15)"))
+          .p(QStringLiteral("k"), kit)
+          .p(QStringLiteral("a"), art)
+          .Ejecuta();
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("JUEGOS"));
+    testenv::RenglonCompra(conn(), compra, art, c("1"), costo, caja ? cat_->Caja : 0, cat_->Tienda);
+    CompraGuardado::GuardaCompra(conn(), compra, {}, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")));
+    QCOMPARE(texto(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :p0"), {art}), precio);
+    QCOMPARE(texto(QStringLiteral("SELECT clave, cantidad, precio FROM juegos WHERE articulo = :p0 ORDER BY clave"), {art}),
+             QStringLiteral("%1|2|%3;%2|2|%3").arg(cat_->Kit).arg(otro).arg(precio));
+    // The kit's other component keeps its own price.
+    QCOMPARE(texto(QStringLiteral("SELECT precio FROM juegos WHERE clave = :p0 AND articulo = :p1"), {cat_->Kit, cat_->Normal}),
+             QStringLiteral("1"));
+  }
+
   // The box bought at a cost: its price follows its own percentage exactly as the equivalences
   // window prices it (no percentage cut to four decimals first).
   void precioDeLaCaja_data() {

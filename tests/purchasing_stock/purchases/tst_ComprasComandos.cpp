@@ -314,6 +314,12 @@ private slots:
     QFETCH(QString, precio);
     QFETCH(QString, utilidad);
     const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("20"));
+    // A kit that holds it, its price recorded as the article window left it.
+    const int kit = testenv::ArticuloCompra(QStringLiteral("PC-K"), QStringLiteral("PAQUETE"), 1, QStringLiteral("20"));
+    db::TSql(conn(), QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 2, 15)"))
+        .p(QStringLiteral("k"), kit)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
     if (usuario == 2)
       testenv::AltaCajera();
     auto frm = testenv::AbreCompras(true, usuario);
@@ -330,6 +336,7 @@ private slots:
     // The catalogue follows: the article's price and the price of the line's unit.
     QCOMPARE(moneda(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = %1").arg(art)), precio);
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1").arg(art)), precio);
+    QCOMPARE(moneda(QStringLiteral("SELECT precio FROM juegos WHERE articulo = %1").arg(art)), precio);
   }
 
   // A row that cannot be written (gone from ComprasBackupDet) undoes the whole command: the

@@ -125,6 +125,20 @@ class TestVentaGuardado : public QObject {
           .Ejecuta();
   }
   int abiertos(int ticket) { return cuenta(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = :p0"), {ticket}); }
+  // A customer with 500.00 in favour and the card C-500 holding 500.00, under the card scheme
+  // given ([Extra] Choice), earning nothing: only what is spent moves. The customer's key; the
+  // card's in tarjeta.
+  int clienteConSaldo(int esquema, int& tarjeta) {
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QString();
+    config_.PorcentajeDE = 0;
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 500 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
+    t.Ejecuta();
+    tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    return cte;
+  }
 
 private Q_SLOTS:
   void init() {
@@ -311,23 +325,18 @@ private Q_SLOTS:
   void cancelarDevuelveDineroDelCliente() {
     QFETCH(QString, modo);
     QFETCH(int, esquema);
-    config_.PromocionChoice = esquema;
-    config_.IDCard = QString();   // no points earned: only what was spent moves
-    config_.PorcentajeDE = 0;
-    const int cte = cliente();
-    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 500 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    int tarjeta = 0;
+    const int cte = clienteConSaldo(esquema, tarjeta);
     db::TSql n(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (7, 1, 50, 'A') "
                                       "RETURNING clave"));
     n.Ejecuta();
     const int nota = n.q.FieldByName(QStringLiteral("clave")).AsInteger();
-    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 500) RETURNING clave"));
-    t.Ejecuta();
     // A second sale with the same card and balance, which stays.
     for (int vez = 0; vez < 2; ++vez) {
       TVenta v;
       llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
       v.Cliente = cte;
-      v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      v.CveIDCard = tarjeta;
       TPagosManager pagos;
       const int clave = modo == PagoTypes::kModoSaldoAFavor ? 6 : modo == PagoTypes::kModoNotaCredito ? 5 : 7;
       TPagoItem* p = pago(pagos, clave, modo, vez == 0 ? c("50") : c("20"));
@@ -347,6 +356,57 @@ private Q_SLOTS:
              c("500") - (modo == PagoTypes::kModoMonedero ? segunda : Currency()));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM notascredito WHERE clave = :p0"), {nota}).toString(),
              QStringLiteral("A"));
+  }
+
+  // 5 pencils at 10.00, paid partly or wholly with the customer's balance or card money, some
+  // returned (the return hands their 10.00 each out in cash), then the sale cancelled: the
+  // customer's money comes back only for what the returns did not already give back, never
+  // twice. The returns count first against that money, the cash handed back stays as the cut
+  // counts it.
+  void cancelarTrasDevolucion_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<int>("esquema");           // [Extra] Choice of the card
+    QTest::addColumn<QString>("pagado");        // with the customer's money; the rest in cash
+    QTest::addColumn<QString>("devueltas");
+    QTest::addColumn<QString>("saldoFinal");    // of the balance or card, from 500.00
+    QTest::newRow("saldo a favor, 2 devueltas") << PagoTypes::kModoSaldoAFavor << 0 << "50" << "2" << "480";
+    QTest::newRow("puntos, 2 devueltas") << PagoTypes::kModoMonedero << 0 << "50" << "2" << "480";
+    QTest::newRow("dinero electrónico, 2 devueltas") << PagoTypes::kModoMonedero << 1 << "50" << "2" << "480";
+    QTest::newRow("saldo y efectivo, 1 devuelta") << PagoTypes::kModoSaldoAFavor << 0 << "20" << "1" << "490";
+    QTest::newRow("saldo y efectivo, 3 devueltas") << PagoTypes::kModoSaldoAFavor << 0 << "20" << "3" << "480";
+    QTest::newRow("todas devueltas") << PagoTypes::kModoSaldoAFavor << 0 << "50" << "5" << "450";
+  }
+  void cancelarTrasDevolucion() {
+    QFETCH(QString, modo);
+    QFETCH(int, esquema);
+    QFETCH(QString, pagado);
+    QFETCH(QString, devueltas);
+    QFETCH(QString, saldoFinal);
+    int tarjeta = 0;
+    const int cte = clienteConSaldo(esquema, tarjeta);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    v.Cliente = cte;
+    v.CveIDCard = tarjeta;
+    TPagosManager pagos;
+    pago(pagos, modo == PagoTypes::kModoSaldoAFavor ? 6 : 7, modo, c(pagado.toLatin1().constData()));
+    const Currency efectivo = c("50") - c(pagado.toLatin1().constData());
+    if (efectivo > Currency()) pago(pagos, 1, PagoTypes::kModoContado, efectivo);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", devueltas.toLatin1().constData());
+    d.VentaRef = QString::number(vendida);
+    d.Cliente = cte;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    guarda(d, sin, parametrosDe(d, tienda_));
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), vendida, QStringLiteral("TICKET"), tienda_));
+    const QString saldo = modo == PagoTypes::kModoSaldoAFavor
+                              ? QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0")
+                              : QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0");
+    QCOMPARE(dinero(saldo, {modo == PagoTypes::kModoSaldoAFavor ? cte : tarjeta}).toString(),
+             c(saldoFinal.toLatin1().constData()).toString());
   }
 
   // The sale's document was converted to an invoice or renumbered before the sale was cancelled

@@ -293,6 +293,48 @@ private Q_SLOTS:
     QCOMPARE(siguiente.q.FieldByName(QStringLiteral("clave")).AsInteger(), 901);
   }
 
+  // Two saves drew ticket (or invoice) numbers and were rolled back: their numbers are gone
+  // from the counter, and the next document takes the one after them. "Actual" is that last
+  // number drawn, a number inside the gap is refused, and a number set goes on exactly there.
+  void huecoDelContador_data() {
+    QTest::addColumn<int>("fila");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<int>("desplazamiento");   // what is typed, from the last stored key
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("siguiente");        // from the last stored key
+    QTest::newRow("ticket dentro del hueco") << 4 << "ComprobanteTicket" << 1 << Consecutivos::kNumeroMenor << 3;
+    QTest::newRow("ticket al final del hueco") << 4 << "ComprobanteTicket" << 2 << "" << 3;
+    QTest::newRow("ticket después del hueco") << 4 << "ComprobanteTicket" << 10 << "" << 11;
+    QTest::newRow("factura dentro del hueco") << 2 << "ComprobanteFactura" << 1 << Consecutivos::kNumeroMenor << 3;
+  }
+  void huecoDelContador() {
+    QFETCH(int, fila);
+    QFETCH(QString, tabla);
+    QFETCH(int, desplazamiento);
+    QFETCH(QString, mensaje);
+    QFETCH(int, siguiente);
+    auto toma = [&] {
+      db::TSql s(conn(), QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (caja) VALUES (1) RETURNING clave"));
+      s.Ejecuta();
+      return s.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    };
+    const int guardado = toma();
+    for (int vez = 0; vez < 2; ++vez) {
+      db::TTransaccion tr(conn());
+      toma();   // rolled back: the number stays drawn
+    }
+    int actual = -1;
+    abre(fila, QStringLiteral("1"), [&](TfrmConsecutivos& w) {
+      actual = w.txtConsecActual->text().toInt();
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, QString::number(guardado + desplazamiento));
+      w.btnAceptar->click();
+    });
+    QCOMPARE(actual, guardado + 2);
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(toma(), guardado + siguiente);
+  }
+
   // The window remembers the row and box chosen last.
   void recuerdaFilaYCaja() {
     abre(0, QStringLiteral("1"), [](TfrmConsecutivos& w) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
 #include <map>
 
 namespace CancelaVenta {
@@ -82,44 +83,90 @@ std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
   return r;
 }
 
-// The customer's own money the sale used comes back: the balance in favour and the credit
-// notes (active again).
-void DevuelveSaldoCliente(db::TZConnection& conn, int venta)
+// What the sale's active returns handed back (their totals, paid out in cash): the customer no
+// longer holds that part of the sale, and its money does not come back a second time.
+Currency Devuelto(db::TZConnection& conn, int venta)
 {
-  TSql saldo(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp ON tp.clave = vp.tipopago "
-                                  "WHERE vp.venta = :venta AND tp.modo = 'SALDO A FAVOR'"));
-  const QVariant usado = saldo.p(QStringLiteral("venta"), venta).Escalar();
-  if (usado.isValid() && usado.value<Currency>() > Currency())
-    TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
-                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
-        .c(QStringLiteral("importe"), usado.value<Currency>())
-        .p(QStringLiteral("venta"), venta)
-        .Ejecuta();
-  TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'A' WHERE estatus = 'U' AND clave IN "
-                            "(SELECT notacredito FROM ventaspago WHERE venta = :venta AND notacredito IS NOT NULL)"))
-      .p(QStringLiteral("venta"), venta)
-      .Ejecuta();
+  const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(d.total) FROM ventas d WHERE d.ventaref = :venta "
+                                               "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c "
+                                               "WHERE c.venta = d.clave AND c.tipo = 'D' AND c.estatus = 'A')"))
+                         .p(QStringLiteral("venta"), venta)
+                         .Escalar();
+  return v.isValid() ? v.value<Currency>() : Currency();
 }
 
-// The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
-// number of the document the sale was saved with and the sale's time stamp) come back, each
-// payment once: the document may since have been converted or renumbered (the old one is kept
-// cancelled), so any document of the sale, of any type or status, names the payment.
-void DevuelvePuntos(db::TZConnection& conn, int venta)
-{
+// The customer's own money the sale used, less what its returns handed back: the returns count
+// first against the balance in favour, then the card's money, then the credit notes (a note
+// goes back whole or not at all); the cash the cancellation hands back is the cut's.
+struct TDineroCliente {
+  Currency saldo;   // balance in favour
   struct TPagoTarjeta {
     QString credencial;
     Currency importe;
   };
-  std::vector<TPagoTarjeta> pagos;
+  std::vector<TPagoTarjeta> tarjeta;
+  std::vector<int> notas;   // credit notes active again
+};
+
+TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
+{
+  Currency porCubrir = Devuelto(conn, venta);
+  // What of an amount still comes back once the returns have taken their part of it.
+  auto resta = [&porCubrir](Currency importe) {
+    const Currency cubierto = std::min(importe, porCubrir);
+    porCubrir -= cubierto;
+    return importe - cubierto;
+  };
+  TDineroCliente r;
+  TSql saldo(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp JOIN tipopago tp ON tp.clave = vp.tipopago "
+                                  "WHERE vp.venta = :venta AND tp.modo = 'SALDO A FAVOR'"));
+  const QVariant usado = saldo.p(QStringLiteral("venta"), venta).Escalar();
+  if (usado.isValid() && usado.value<Currency>() > Currency())
+    r.saldo = resta(usado.value<Currency>());
+  // The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
+  // number of the document the sale was saved with and the sale's time stamp), each payment
+  // once: the document may since have been converted or renumbered (the old one is kept
+  // cancelled), so any document of the sale, of any type or status, names the payment.
   TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
                                      "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
                                      "WHERE EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
                                      "AND c.numero = pm.venta)"));
   monedero.p(QStringLiteral("venta"), venta);
-  for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next())
-    pagos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
-  for (const TPagoTarjeta& p : pagos)
+  for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next()) {
+    const Currency importe = resta(q.Fields(1).AsCurrency());
+    if (importe > Currency())
+      r.tarjeta.push_back({q.Fields(0).AsString().trimmed(), importe});
+  }
+  TSql notas(conn, QStringLiteral("SELECT vp.notacredito, vp.importe FROM ventaspago vp WHERE vp.venta = :venta "
+                                  "AND vp.notacredito IS NOT NULL ORDER BY vp.orden"));
+  notas.p(QStringLiteral("venta"), venta);
+  for (db::TZQuery& q = notas.Abre(); !q.Eof(); q.Next()) {
+    const Currency importe = q.Fields(1).AsCurrency();
+    if (resta(importe) == importe)
+      r.notas.push_back(q.Fields(0).AsInteger());
+  }
+  return r;
+}
+
+// The balance in favour and the credit notes (active again) come back.
+void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
+{
+  if (dinero.saldo > Currency())
+    TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
+                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
+        .c(QStringLiteral("importe"), dinero.saldo)
+        .p(QStringLiteral("venta"), venta)
+        .Ejecuta();
+  for (int nota : dinero.notas)
+    TSql(conn, QStringLiteral("UPDATE notascredito SET estatus = 'A' WHERE estatus = 'U' AND clave = :nota"))
+        .p(QStringLiteral("nota"), nota)
+        .Ejecuta();
+}
+
+// The card's electronic money or points come back.
+void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
+{
+  for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
     TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE idcard = :credencial"))
         .c(QStringLiteral("importe"), p.importe)
         .p(QStringLiteral("credencial"), p.credencial)
@@ -195,7 +242,18 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
         .p(QStringLiteral("tipo"), letra)
         .Ejecuta();
     TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
-    DevuelveSaldoCliente(conn, Venta);
+
+    // The sale's rows are locked before they and its returns are read: a return another
+    // register is saving against the sale holds them until it commits, and what it gave back
+    // is then read here (the customer no longer holds it, goods or money), never given back a
+    // second time.
+    db::ConEspera([&] {
+      return TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion WHERE venta = :venta"))
+          .p(QStringLiteral("venta"), Venta)
+          .Ejecuta();
+    });
+    const TDineroCliente dinero = DineroCliente(conn, Venta);
+    DevuelveSaldoCliente(conn, Venta, dinero);
 
     // A sale that delivered an order moved no stock (the order did, when it was saved): nothing
     // goes back, and the order is open for delivery again.
@@ -215,15 +273,6 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // What goes back, per article (in article order, the order of every sale, purchase and
     // count): the stock rows are locked in that order before the history reads them, so its
     // "before" is the stock this cancellation moves and nobody else's movement comes between.
-    // The sale's rows are locked before they are read: a return another register is saving
-    // against the sale holds them until it commits, and what it gave back is then read here
-    // (the customer no longer holds it), never given back a second time.
-    if (!entregaPedido)
-      db::ConEspera([&] {
-        return TSql(conn, QStringLiteral("UPDATE ventasdet SET devolucion = devolucion WHERE venta = :venta"))
-            .p(QStringLiteral("venta"), Venta)
-            .Ejecuta();
-      });
     const std::vector<TRenglonVendido> renglones = entregaPedido ? std::vector<TRenglonVendido>() : LeeRenglones(conn, Venta);
     std::vector<std::pair<int, Currency>> movimientos;
     std::map<int, Currency> porArticulo;
@@ -265,7 +314,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                HoraTexto(), FechaTexto());
 
     // The card's points last, as the sale save changes them after the stock.
-    DevuelvePuntos(conn, Venta);
+    DevuelvePuntos(conn, dinero);
     cancelada = true;
   });
   return cancelada;

@@ -24,7 +24,8 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it.
+// the card's electronic money or points spent on it, less what the sale's returns already
+// handed back in cash (counted first against the balance, then the card, then the notes).
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
