@@ -547,8 +547,9 @@ void TfrmVentas::ActivaVenta()
   const bool conVendedor = CurrentTicket->Vendedor >= 1;
   lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
   tbVendedor->setVisible(conVendedor);
-  // The commands follow the document type of the ticket now shown.
+  // The commands follow the document type of the ticket now shown, new lines its level.
   Botones();
+  MuestraNivelTicket();
 
   SeleccionaRenglon();
   CalculaTotales();
