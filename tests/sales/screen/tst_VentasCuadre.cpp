@@ -761,6 +761,23 @@ private slots:
     QCOMPARE(frm->txtCliente->text(), kSocio);
   }
 
+  // 97.50 paid with 10 dollars at 18.4567 (184.567 pesos): the dollars are worth 184.57 and
+  // the change is 87.07, the same whole cents shown, stored with the sale and in its payment.
+  void cambioEnDolaresAlCentavo()
+  {
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 18.4567 WHERE modo = 'DOLARES'"));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("5*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("97.50"));
+    const Currency cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+    QCOMPARE(cambio.toSqlText(), QStringLiteral("87.0700"));
+    const QString venta = QStringLiteral("(SELECT MAX(clave) FROM ventas)");
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = ") + venta).toSqlText(),
+             QStringLiteral("87.0700"));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe) FROM ventaspago WHERE venta = ") + venta), c("97.50"));
+    QCOMPARE(dinero(QStringLiteral("SELECT dolares FROM controldolares WHERE venta = ") + venta), Currency(10));
+  }
+
   // A mixed day built through the screens, with the drawer the cashier physically holds kept
   // beside it: opening cash, a deposit, sales in cash, by card, half and half, on credit, a
   // layaway, a return, a cancelled sale, a card ticket converted to an invoice, a withdrawal,
