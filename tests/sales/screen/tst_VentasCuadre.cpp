@@ -534,6 +534,60 @@ private slots:
     cuadra(*frm);
   }
 
+  // The open ticket keeps the price typed on a tier line: after a restart the line has it
+  // again (also on a ticket paid by card, whose stored prices hold the commission), and a line
+  // at its tier price keeps that one.
+  void precioManualEnEscalasTrasReinicio_data()
+  {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("en efectivo") << false;
+    QTest::newRow("pagado con tarjeta") << true;
+  }
+  void precioManualEnEscalasTrasReinicio()
+  {
+    QFETCH(bool, tarjeta);
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    int clave = 900;
+    for (const QString& d : {kAtun, kRefresco}) {
+      Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) "
+                             "SELECT :m, clave, unidade FROM articulos WHERE desc_larga = :d"),
+              {{QStringLiteral("m"), clave}, {QStringLiteral("d"), d}});
+      Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                             "(:m, 10.01, 1, 999, 0)"),
+              {{QStringLiteral("m"), clave++}});
+    }
+    rezConsts::bTipoPrecioM = true;
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    QStringList precios;
+    Currency total;
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      if (tarjeta)
+        frm->mnuPagoTarjetaClick();
+      testenv::TecleaNumero(QStringLiteral("25.01"));
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      for (const auto& r : frm->CurrentTicket->List())
+        precios << r->Precio.toSqlText();
+      QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(0)), c("10.01"));
+      QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(1)), c("25.01"));
+      total = frm->rTotal;
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->IsPagoTarjeta, tarjeta);
+    QStringList vistos;
+    for (const auto& r : frm->CurrentTicket->List())
+      vistos << r->Precio.toSqlText();
+    QCOMPARE(vistos, precios);
+    QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(0)), c("10.01"));
+    QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(1)), c("25.01"));
+    QCOMPARE(frm->rTotal, total);
+    cuadra(*frm);
+  }
+
   // A return built with Ctrl+C refunds what was paid: two 6-packs sold at 103.50 less 10 %
   // (186.30) come back in their unit, at their sold price and discount after a price rise,
   // the stock gets the 12 pieces and the sold line is returned whole. The copy asks the
