@@ -22,6 +22,14 @@ money::Currency Dinero(const QJsonValue& v) { return money::Currency::fromDouble
 
 } // namespace
 
+money::Currency PesosDeDolares(money::Currency Dolares, money::Currency TipoCambio)
+{
+  using money::Currency;
+  // Ten-thousandths times ten-thousandths, over the ten-thousandths of a cent: whole cents.
+  const Currency centavos = Currency::mulDiv(Dolares.raw(), TipoCambio.raw(), __int128(Currency::kScale) * 100);
+  return centavos * (Currency::kScale / 100);
+}
+
 QString TPagoItem::ToJsonString() const
 {
   QJsonObject o;

@@ -147,6 +147,11 @@ protected:
   TPagoItem* FFocusedItem = nullptr;
 };
 
+// The pesos Dolares are worth at TipoCambio (pesos per dollar), exact and then to the cent
+// (half away from zero): what a dollar payment covers, the change it leaves and the cash cut's
+// value of the dollars all come from it, so the drawer holds what the cut counts.
+money::Currency PesosDeDolares(money::Currency Dolares, money::Currency TipoCambio);
+
 // The payments of one document.
 class TPagosManager : public TListaPagos {
 public:

@@ -521,6 +521,11 @@ void TfrmVentas::RefrescaEncabezado()
   lblVentasSemana->setText(ui::FormatFloat(QStringLiteral("#,##0.00"), 0));
   ServicioComisionItem = nullptr;
   SeleccionaNivel(Config.PrecioDef);
+  // A ticket with a customer (a reopened one, a loaded sale's) keeps the customer's level;
+  // one without is priced at the screen's.
+  if (CurrentTicket && CurrentTicket->Cliente < 1)
+    CurrentTicket->TipoPrecio = iPrecio;
+  MuestraNivelTicket();
 }
 
 void TfrmVentas::MuestraTarjeta()

@@ -249,6 +249,12 @@ public:
   int NivelDeEntrada(int Index) const;
   int NivelSeleccionado() const;
   void SeleccionaNivel(int Nivel);
+  // The box shows the shown ticket's level (TipoPrecio), the level its new lines are priced
+  // at: a customer's own level, or the screen's level for a ticket without customer. A level
+  // without entry shows the first entry, which the ticket takes. iPrecio stays as it is.
+  void MuestraNivelTicket();
+  // Every line of the shown ticket at level Nivel, which becomes the ticket's level.
+  void AplicaNivel(int Nivel);
   void cmbPrecioDropDown();
   void AsignaCaptionsPrecios();
   void CambiaUnidad(int Unidad);

@@ -335,6 +335,7 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   Motor->PromotionContainer().Clear();
   RestableceComprobante();
   SeleccionaNivel(Config.PrecioDef);
+  venta.TipoPrecio = iPrecio;
   CalculaTotales();
   RefrescaLista();
   CodigoFoco();
@@ -527,8 +528,8 @@ void TfrmVentas::mnuCobrarAlCostoClick()
       VentaAlCosto = true;
     }
   } else {
-    // Back to the catalogue prices of the screen's level.
-    cmbPrecioChange(cmbPrecio->findData(iPrecio));
+    // Back to the catalogue prices of the ticket's level.
+    AplicaNivel(CurrentTicket->TipoPrecio);
     VentaAlCosto = false;
   }
   CurrentTicket->AlCosto = VentaAlCosto;
@@ -564,6 +565,7 @@ void TfrmVentas::mnuClienteClick()
     venta.NombreCliente = dlg.sCliente;
     venta.Descuento = dlg.rDescuento;
     venta.TipoPrecio = dlg.iPrecio;
+    MuestraNivelTicket();
     txtCliente->setText(dlg.sCliente);
     const bool vigente = dlg.dteFechaVencim.isValid() && QDate::currentDate() <= dlg.dteFechaVencim;
     if (!vigente) {
@@ -611,8 +613,9 @@ void TfrmVentas::mnuClientesClick()
       }
       FijaDescuentoCliente(venta.Descuento);
       iCliente = venta.Cliente;
-      if (venta.TipoPrecio >= 1 && venta.TipoPrecio <= 4)
-        SeleccionaNivel(venta.TipoPrecio);
+      // The customer's level prices the ticket's new lines; the screen keeps its own level
+      // for the tickets without customer.
+      MuestraNivelTicket();
       Areas->ActualizaCliente(venta);
       txtCliente->show();
       lblCliente->show();
@@ -650,7 +653,9 @@ void TfrmVentas::btnClearClienteClick()
 {
   if (CurrentTicket) {
     TVenta& venta = *CurrentTicket;
+    // Without customer the ticket is priced at the screen's level again.
     venta.TipoPrecio = iPrecio;
+    MuestraNivelTicket();
     venta.Cliente = 0;
     venta.NombreCliente.clear();
     txtCliente->clear();

@@ -274,12 +274,29 @@ int TfrmVentas::NivelDeEntrada(int Index) const
 
 int TfrmVentas::NivelSeleccionado() const { return NivelDeEntrada(cmbPrecio ? cmbPrecio->currentIndex() : 0); }
 
+namespace {
+
+void MuestraEntrada(QComboBox& Box, int Nivel)
+{
+  const int i = Box.findData(Nivel);
+  Box.setCurrentIndex(i >= 0 ? i : (Box.count() > 0 ? 0 : -1));
+}
+
+} // namespace
+
 void TfrmVentas::SeleccionaNivel(int Nivel)
 {
-  const int i = cmbPrecio->findData(Nivel);
-  cmbPrecio->setCurrentIndex(i >= 0 ? i : (cmbPrecio->count() > 0 ? 0 : -1));
-  // New lines are priced at the level the box shows, and a refused choice goes back to it.
+  MuestraEntrada(*cmbPrecio, Nivel);
+  // New lines are priced at the level the box shows.
   iPrecio = NivelSeleccionado();
+}
+
+void TfrmVentas::MuestraNivelTicket()
+{
+  if (!CurrentTicket)
+    return;
+  MuestraEntrada(*cmbPrecio, CurrentTicket->TipoPrecio);
+  CurrentTicket->TipoPrecio = NivelSeleccionado();
 }
 
 void TfrmVentas::cmbPrecioChange(int Index)
@@ -288,34 +305,44 @@ void TfrmVentas::cmbPrecioChange(int Index)
   if (!NivelActivo(n)) {
     ui::MessageBox(QStringLiteral("El tipo de precio seleccionado es inválido."), QStringLiteral("Tipo de Precio"),
                    ui::MB_OK | ui::MB_ICONWARNING);
-    SeleccionaNivel(iPrecio);
+    // Back to the level the ticket is priced at.
+    if (CurrentTicket)
+      MuestraNivelTicket();
+    else
+      SeleccionaNivel(iPrecio);
     return;
   }
   iPrecio = n;
-  if (CurrentTicket) {
-    CurrentTicket->TipoPrecio = n;
-    bool sinPrecio = false;
-    for (const auto& r : CurrentTicket->List()) {
-      // A line of a return that gives back a sold line refunds the price it was sold at.
-      if (r->OrdenVentaRef >= 0)
-        continue;
-      const std::optional<Currency> precio = PrecioNivel(*r, n);
-      if (!precio || *precio <= Currency()) {
-        // A line without a price at this level keeps the one it has.
-        sinPrecio = true;
-        continue;
-      }
-      // A line the ticket could not hold at this level keeps the price it has.
-      if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
-        continue;
-      VentasTypes::FijaPrecio(*r, *precio);
-      PreciaRenglon(*r, false);
-    }
-    if (sinPrecio)
-      ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
-  }
+  AplicaNivel(n);
   CalculaTotales();
   CodigoFoco();
+}
+
+void TfrmVentas::AplicaNivel(int Nivel)
+{
+  if (!CurrentTicket)
+    return;
+  CurrentTicket->TipoPrecio = Nivel;
+  MuestraNivelTicket();
+  bool sinPrecio = false;
+  for (const auto& r : CurrentTicket->List()) {
+    // A line of a return that gives back a sold line refunds the price it was sold at.
+    if (r->OrdenVentaRef >= 0)
+      continue;
+    const std::optional<Currency> precio = PrecioNivel(*r, Nivel);
+    if (!precio || *precio <= Currency()) {
+      // A line without a price at this level keeps the one it has.
+      sinPrecio = true;
+      continue;
+    }
+    // A line the ticket could not hold at this level keeps the price it has.
+    if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
+      continue;
+    VentasTypes::FijaPrecio(*r, *precio);
+    PreciaRenglon(*r, false);
+  }
+  if (sinPrecio)
+    ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
 }
 
 void TfrmVentas::cmbPrecioDropDown()

@@ -442,6 +442,15 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
       }
     }
     AplicaMultiPrecio(*r);
+    // A tier line given its price by hand (typed, a level, at cost) holds it as PrecioOriginal,
+    // and its stored price is that one with the line's commission, not the tier's: it keeps it.
+    if (r->IsMultiPrecio && r->PrecioMultiPrecio != r->PrecioOriginal) {
+      const auto guardado = [&](Currency Base) {
+        return VentasTypes::AumentaPorcentaje(Base, r->ComisionTarjeta, money::threadRoundingMode()) == f.precio;
+      };
+      if (!guardado(r->PrecioMultiPrecio) && guardado(r->PrecioOriginal))
+        VentasTypes::FijaPrecio(*r, r->PrecioOriginal);
+    }
     Motor->AplicaDescuentoVolumen(*r);
   }
 
@@ -547,8 +556,9 @@ void TfrmVentas::ActivaVenta()
   const bool conVendedor = CurrentTicket->Vendedor >= 1;
   lblVendedor->setText(conVendedor ? QStringLiteral("Vendedor: ") + CurrentTicket->NombreVendedor : QString());
   tbVendedor->setVisible(conVendedor);
-  // The commands follow the document type of the ticket now shown.
+  // The commands follow the document type of the ticket now shown, new lines its level.
   Botones();
+  MuestraNivelTicket();
 
   SeleccionaRenglon();
   CalculaTotales();

@@ -843,6 +843,33 @@ private Q_SLOTS:
     QTest::newRow("corte de turno exacto") << true << "10" << "19" << "600.0000" << "0.0000";
     QTest::newRow("corte de turno con centavos") << true << "9.50" << "17.5" << "591.2500" << "-8.7500";
   }
+  // Dollars taken at a rate with four decimals are worth, in the cut, the whole cents the sale
+  // took them for: 10 USD at 18.4567 are 184.57 pesos, a 100.07 ticket leaves 84.50 of change,
+  // and the drawer (500.00 - 84.50 pesos and the 10 USD) matches the cut to the cent.
+  void dolaresAlCentavo() {
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500"),
+                                         QStringLiteral("V T 09:00:00 100.07 1 84.50")});
+    db::TSql(conn(), QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) "
+                                    "VALUES ((SELECT MAX(clave) FROM ventas), 10, 18.4567)"))
+        .Ejecuta();
+    CorteLote::Ahora = [] { return hoy("10:00:00"); };
+    TfrmCorteCaja w;
+    testenv::muestra(&w);
+    // 4 x 100 + 10 + 5 + 0.50 pesos, and the dollars in their own box.
+    cuenta(w.grpBilletes, {0, 0, 0, 4, 0, 0, 1, 1, 0, 0, 1});
+    QLineEdit* caja = w.grpBilletes->txtDolares;
+    caja->setFocus();
+    caja->selectAll();
+    QTest::keyClicks(caja, QStringLiteral("10"));
+    respondeCorte(QStringLiteral("1"));
+    testenv::clic(w.btnDoCorteZ);
+    espera(w);
+    QCOMPARE(filas(QStringLiteral("SELECT %1, %2, %3 FROM CORTEUSUARIOS")
+                       .arg(texto("ImporteUsuario"), texto("ImporteSistema"), texto("Diferencia"))),
+             QStringList{QStringLiteral("600.0700|600.0700|0.0000")});
+    QCOMPARE(w.txtDiferencia->text(), QStringLiteral("0.00"));
+  }
+
   void dolaresContados() {
     QFETCH(bool, turno);
     QFETCH(QString, dolares);

@@ -913,6 +913,58 @@ private Q_SLOTS:
     QCOMPARE(Texto(d.rCambio), cambio);
   }
 
+  // Dollars at a rate with four decimals are worth whole cents: the pesos shown, the payment,
+  // what is left to pay and the change come from the same rounded pesos.
+  void dolaresAlCentavo_data()
+  {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QStringList>("guion");
+    QTest::addColumn<QString>("pesos");      // lblPesos after the dollars were typed
+    QTest::addColumn<QStringList>("pagos");  // "importe importe-real" of each payment
+    QTest::addColumn<QString>("cambio");
+    // 20 × 18.4567 = 369.134, 10 × 18.4567 = 184.567, 30 × 18.4567 = 553.701
+    QTest::newRow("con cambio") << "T" << QStringList{"tipo=DOLARES", "importe=20", "acepta"} << "369.13 Pesos"
+                                << QStringList{"350.0000 350.0000"} << "19.1300";
+    QTest::newRow("parciales y efectivo")
+        << "T" << QStringList{"tipo=DOLARES", "importe=10", "acepta+si", "importe=200", "acepta"} << ""
+        << QStringList{"184.5700 184.5700", "165.4300 200.0000"} << "34.5700";
+    QTest::newRow("apartado con cambio") << "R" << QStringList{"tipo=DOLARES", "importe=30", "acepta"} << "553.70 Pesos"
+                                         << QStringList{"348.0000 348.0000"} << "205.7000";
+  }
+  void dolaresAlCentavo()
+  {
+    QFETCH(QString, comprobante);
+    QFETCH(QStringList, guion);
+    QFETCH(QString, pesos);
+    QFETCH(QStringList, pagos);
+    QFETCH(QString, cambio);
+    Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET montominimo = 18.4567 WHERE modo = 'DOLARES'"));
+    Db().ExecuteDirect(QStringLiteral("UPDATE config SET anticipo = 0"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.sTipoOper = QStringLiteral("V");
+    d.rTotal = Currency(comprobante == QStringLiteral("R") ? 348 : 350);
+    d.iCliente = Cliente(QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    d.SetTipoComprobante(comprobante);
+    QString visto;
+    DialogTester::queueModal([&](QDialog&) {
+      for (const QString& paso : guion) {
+        if (!d.isVisible()) break;
+        Paso(d, paso);
+        if (paso.startsWith(QStringLiteral("importe=")) && visto.isEmpty()) visto = d.lblPesos->text();
+      }
+      if (d.isVisible()) d.reject();
+    });
+    ui::ExecModal(d);
+    if (!pesos.isEmpty()) QCOMPARE(visto, pesos);
+    QVERIFY(d.bAceptar);
+    QStringList hechos;
+    for (const auto& p : d.PagosManager.List())
+      hechos << p->Importe().toSqlText() + QLatin1Char(' ') + p->ImporteReal().toSqlText();
+    QCOMPARE(hechos, pagos);
+    QCOMPARE(d.rCambio.toSqlText(), cambio);
+  }
+
   // Without a forced advance a layaway may be accepted with no payment at all.
   void apartadoSinAnticipo()
   {

@@ -31,6 +31,8 @@ namespace {
 
 const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");
 const QString kSocio = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");   // credential SOCIO0001, 5 %
+const QString kRefresco = QStringLiteral("REFRESCO COLA COLA REAL 600 ML");
+const QString kGalletas = QStringLiteral("GALLETAS SALADAS%");
 
 int claveCliente(const QString& nombre)
 {
@@ -44,6 +46,42 @@ QString columna(const TfrmVentas& frm, const QString& col)
                 {QStringLiteral("c"), frm.iCaja},
                 {QStringLiteral("u"), frm.iUsuario}})
       .toString();
+}
+
+// Articles at 20 on level 1 and 15 on level 2, and the customer at level 2; its key.
+int socioNivel2()
+{
+  for (const QString& d : {kAtun, kRefresco, kGalletas})
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 20, precio2 = 15 WHERE desc_larga LIKE :d"),
+                     {{QStringLiteral("d"), d}});
+  const int socio = claveCliente(kSocio);
+  testenv::Ejecuta(QStringLiteral("UPDATE clientes SET precio = 2 WHERE clave = :c"), {{QStringLiteral("c"), socio}});
+  return socio;
+}
+
+// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
+void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
+{
+  if (tecla == Qt::Key_F5) {
+    DialogTester::queueModal([=](QDialog& d) {
+      auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
+      dlg.iCliente = socio;
+      dlg.sCliente = kSocio;
+      dlg.iPrecio = 2;
+      dlg.bAceptar = true;
+      dlg.accept();
+    });
+  } else {
+    DialogTester::queueModal([=](QDialog& d) {
+      auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      dlg.sClave = QString::number(socio);
+      dlg.sCliente = kSocio;
+      dlg.iPrecio = 2;
+      dlg.bSelec = true;
+      dlg.accept();
+    });
+  }
+  testenv::Pulsa(frm, tecla);
 }
 
 } // namespace
@@ -200,6 +238,98 @@ private slots:
     QCOMPARE(frm->txtDescuento->text(), QStringLiteral("0.00%"));
     QVERIFY(frm->txtCliente->isHidden());
     QVERIFY(columna(*frm, QStringLiteral("cliente")).isEmpty());
+  }
+
+  // A customer with a level of its own prices the ticket's new lines at it; once no customer
+  // is chosen the ticket goes back to the screen's level, however the customer went (the
+  // "X", a new ticket, "Cancelar venta actual", a saved sale, another tab), and each ticket
+  // keeps its level when the tabs are switched.
+  void nivelSinCliente_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("X") << "X" << int(Qt::Key_F6);
+    QTest::newRow("X tras F5") << "X" << int(Qt::Key_F5);
+    QTest::newRow("nuevo ticket") << "nuevo" << int(Qt::Key_F6);
+    QTest::newRow("cancelar venta actual") << "cancela" << int(Qt::Key_F6);
+    QTest::newRow("venta guardada") << "cobra" << int(Qt::Key_F6);
+    QTest::newRow("otra pestana") << "pestana" << int(Qt::Key_F6);
+  }
+  void nivelSinCliente()
+  {
+    QFETCH(QString, como);
+    QFETCH(int, tecla);
+    const int socio = socioNivel2();
+    // The tickets as the menu opens the screen: tabs over the stored tickets.
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->iPrecio, 1);
+    VentasTypes::TVenta* sinCliente = frm->CurrentTicket;
+    if (como == QStringLiteral("pestana"))
+      frm->mnuNuevaVenta->trigger();
+    eligeSocio(*frm, socio, Qt::Key(tecla));
+    VentasTypes::TVenta* conCliente = frm->CurrentTicket;
+    QCOMPARE(conCliente->TipoPrecio, 2);
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
+
+    if (como == QStringLiteral("X")) {
+      frm->btnClearCliente->click();
+    } else if (como == QStringLiteral("nuevo")) {
+      frm->mnuNuevaVenta->trigger();
+    } else if (como == QStringLiteral("cancela")) {
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    } else if (como == QStringLiteral("cobra")) {
+      testenv::CobraEnEfectivo(*frm);
+    } else {
+      frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(sinCliente));
+    }
+    QCOMPARE(frm->CurrentTicket->Cliente, 0);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), 1);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 1);
+
+    // Away from the ticket and back: the ticket without customer stays at the screen's level,
+    // the customer's ticket (when still open) at the customer's.
+    VentasTypes::TVenta* actual = frm->CurrentTicket;
+    if (actual == conCliente)
+      frm->mnuNuevaVenta->trigger();
+    else
+      frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(conCliente));
+    if (frm->CurrentTicket == conCliente) {
+      QCOMPARE(frm->cmbPrecio->currentData().toInt(), 2);
+      testenv::Escanea(*frm, testenv::CodigoDe(kGalletas));
+      QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
+    }
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(actual));
+    QCOMPARE(frm->CurrentTicket, actual);
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), 1);
+    testenv::Escanea(*frm, testenv::CodigoDe(kGalletas));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
+  }
+
+  // The open ticket comes back after a restart with its customer and so at the customer's
+  // level; without the customer it is at the screen's level again.
+  void nivelClienteTrasReinicio()
+  {
+    const int socio = socioNivel2();
+    {
+      auto frm = testenv::AbreVentas();
+      eligeSocio(*frm, socio);
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
+    }
+    auto frm = testenv::AbreVentas(true);
+    QCOMPARE(frm->CurrentTicket->Cliente, socio);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, 2);
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), 2);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
+    frm->btnClearCliente->click();
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), 1);
+    testenv::Escanea(*frm, testenv::CodigoDe(kGalletas));
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(20));
   }
 
   // Detaching the card is kept with the open ticket: a restart brings back neither the card

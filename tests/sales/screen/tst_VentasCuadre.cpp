@@ -534,6 +534,60 @@ private slots:
     cuadra(*frm);
   }
 
+  // The open ticket keeps the price typed on a tier line: after a restart the line has it
+  // again (also on a ticket paid by card, whose stored prices hold the commission), and a line
+  // at its tier price keeps that one.
+  void precioManualEnEscalasTrasReinicio_data()
+  {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("en efectivo") << false;
+    QTest::newRow("pagado con tarjeta") << true;
+  }
+  void precioManualEnEscalasTrasReinicio()
+  {
+    QFETCH(bool, tarjeta);
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    int clave = 900;
+    for (const QString& d : {kAtun, kRefresco}) {
+      Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) "
+                             "SELECT :m, clave, unidade FROM articulos WHERE desc_larga = :d"),
+              {{QStringLiteral("m"), clave}, {QStringLiteral("d"), d}});
+      Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                             "(:m, 10.01, 1, 999, 0)"),
+              {{QStringLiteral("m"), clave++}});
+    }
+    rezConsts::bTipoPrecioM = true;
+    rezConsts::iTipoCobroComision = 0;
+    rezConsts::cComisionTarjeta = c("3.5");
+    QStringList precios;
+    Currency total;
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+      testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+      if (tarjeta)
+        frm->mnuPagoTarjetaClick();
+      testenv::TecleaNumero(QStringLiteral("25.01"));
+      testenv::Pulsa(*frm, Qt::Key_F3);
+      for (const auto& r : frm->CurrentTicket->List())
+        precios << r->Precio.toSqlText();
+      QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(0)), c("10.01"));
+      QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(1)), c("25.01"));
+      total = frm->rTotal;
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->CurrentTicket->IsPagoTarjeta, tarjeta);
+    QStringList vistos;
+    for (const auto& r : frm->CurrentTicket->List())
+      vistos << r->Precio.toSqlText();
+    QCOMPARE(vistos, precios);
+    QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(0)), c("10.01"));
+    QCOMPARE(VentasTypes::PrecioSinComision(*frm->CurrentTicket->Items(1)), c("25.01"));
+    QCOMPARE(frm->rTotal, total);
+    cuadra(*frm);
+  }
+
   // A return built with Ctrl+C refunds what was paid: two 6-packs sold at 103.50 less 10 %
   // (186.30) come back in their unit, at their sold price and discount after a price rise,
   // the stock gets the 12 pieces and the sold line is returned whole. The copy asks the
@@ -759,6 +813,23 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Cliente, socio);
     QCOMPARE(frm->txtCliente->text(), kSocio);
+  }
+
+  // 97.50 paid with 10 dollars at 18.4567 (184.567 pesos): the dollars are worth 184.57 and
+  // the change is 87.07, the same whole cents shown, stored with the sale and in its payment.
+  void cambioEnDolaresAlCentavo()
+  {
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 18.4567 WHERE modo = 'DOLARES'"));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("5*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("97.50"));
+    const Currency cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+    QCOMPARE(cambio.toSqlText(), QStringLiteral("87.0700"));
+    const QString venta = QStringLiteral("(SELECT MAX(clave) FROM ventas)");
+    QCOMPARE(dinero(QStringLiteral("SELECT cambio FROM ventas WHERE clave = ") + venta).toSqlText(),
+             QStringLiteral("87.0700"));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe) FROM ventaspago WHERE venta = ") + venta), c("97.50"));
+    QCOMPARE(dinero(QStringLiteral("SELECT dolares FROM controldolares WHERE venta = ") + venta), Currency(10));
   }
 
   // A mixed day built through the screens, with the drawer the cashier physically holds kept

@@ -1,5 +1,6 @@
 #include "cash_reports/cut/items/cteDolares.h"
 
+#include "catalogue/PagoTypes.h"
 #include "platform/db/ZQuery.h"
 
 namespace cteDolares {
@@ -15,8 +16,8 @@ void TDolares::ExecQuery()
   t.Close();
 
   // The dollars of the ticket rows chosen by the date and box columns and the status condition,
-  // as each payment converted them (the kind's rate now where a row stored none), added with the
-  // sign given.
+  // worth the pesos each payment took them for (at the kind's rate now where a row stored
+  // none), added with the sign given.
   money::Currency dolares, pesos;
   const auto suma = [&](const QString& fecha, const QString& caja, const QString& antes,
                         const QString& estatus, int signo) {
@@ -36,7 +37,7 @@ void TDolares::ExecQuery()
       const money::Currency d = Dinero(q, QStringLiteral("dolares"));
       const money::Currency tasa = q.FieldByName(QStringLiteral("tipocambio")).IsNull() ? actual : Dinero(q, QStringLiteral("tipocambio"));
       dolares += d * signo;
-      pesos += d.multiply(tasa, money::threadRoundingMode()) * signo;
+      pesos += PagoTypes::PesosDeDolares(d, tasa) * signo;
     }
     q.Close();
   };

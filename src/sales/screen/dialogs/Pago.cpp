@@ -559,7 +559,7 @@ void TfrmPago::txtImporteChange()
   const Currency dolares = txtImporte->Valor();
   const Currency tipoCambio = tipo->MontoMinimo();
   lblDolares->setText(Numero(dolares) + QStringLiteral(" Dolares"));
-  lblPesos->setText(Numero(dolares.multiply(tipoCambio, money::threadRoundingMode())) + QStringLiteral(" Pesos"));
+  lblPesos->setText(Numero(PagoTypes::PesosDeDolares(dolares, tipoCambio)) + QStringLiteral(" Pesos"));
   lblTipoCambio->setText(Numero(tipoCambio));
 }
 
@@ -663,9 +663,8 @@ bool TfrmPago::ValidaPago()
                       : anticipo;
     }
     // The advance is in pesos: dollars count for the pesos they cover.
-    const Currency importePesos = modo == PagoTypes::kModoDolares
-                                      ? importe.roundTo(2).multiply(tipo->MontoMinimo(), money::threadRoundingMode())
-                                      : importe;
+    const Currency importePesos =
+        modo == PagoTypes::kModoDolares ? PagoTypes::PesosDeDolares(importe.roundTo(2), tipo->MontoMinimo()) : importe;
     if (!credito && importePesos >= FAnticipo) FAnticipo = Currency();
   }
   Currency contado;   // payments listed that are not credit
@@ -774,7 +773,7 @@ bool TfrmPago::CalculaCambio()
   const Currency restante = txtTotal->Valor().roundTo(2);
   txtImporte->SetValor(importe);
   txtTotal->SetValor(restante);
-  const Currency pesos = dolares ? importe.multiply(tipo->MontoMinimo(), money::threadRoundingMode()) : importe;
+  const Currency pesos = dolares ? PagoTypes::PesosDeDolares(importe, tipo->MontoMinimo()) : importe;
   Dolares = dolares ? importe : Currency();
   if (pesos < restante && !EsApartado()) {
     if (ui::MessageBox(QStringLiteral("El importe no es suficiente para cubrir el precio total\r¿Deseas agregar otro "
@@ -831,7 +830,7 @@ void TfrmPago::btnAceptarClick()
     const Currency restante = txtTotal->Valor();
     const Currency importe = txtImporte->Valor();
     const Currency tipoCambio = tipo->MontoMinimo();
-    const Currency pesosDolares = Dolares.multiply(tipoCambio, money::threadRoundingMode());
+    const Currency pesosDolares = PagoTypes::PesosDeDolares(Dolares, tipoCambio);
 
     TPagoItem* pago = PagosManager.Add();
     pago->SetClave(tipo->Clave());
