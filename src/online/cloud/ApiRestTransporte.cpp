@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
@@ -22,6 +23,8 @@ namespace ApiRest::Transporte {
 namespace {
 
 std::atomic<int> gEspera{15000};
+std::atomic<int> gLimiteConsulta{kLimiteConsultaMs};
+std::atomic<int> gLimiteDescarga{kLimiteDescargaMs};
 std::mutex gAutoridadesMutex;
 QList<QSslCertificate> gAutoridades;
 
@@ -81,6 +84,37 @@ QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, 
   return peticion;
 }
 
+// Waits for the end of the exchange, at most limiteMs in all; false when the limit ended it.
+// A look-up holds the window while it waits: painted, but nothing the user does is taken.
+bool Espera(QNetworkReply& respuesta, int limiteMs) {
+  if (respuesta.isFinished())
+    return true;
+  bool vencido = false;
+  QEventLoop espera;
+  QObject::connect(&respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+  QTimer plazo;
+  plazo.setSingleShot(true);
+  QObject::connect(&plazo, &QTimer::timeout, &respuesta, [&] {
+    vencido = true;
+    respuesta.abort();
+  });
+  plazo.start(limiteMs);
+  if (!respuesta.isFinished())
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+  return !vencido;
+}
+
+int Segundos(int ms) { return (ms + 999) / 1000; }
+
+// An exchange that ran out of time, whether its overall limit or the wait without progress
+// (which the network stack reports as a cancelled or timed-out transfer) ended it.
+void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, bool aTiempo, int limiteMs) {
+  if (!aTiempo)
+    throw EVencido(QStringLiteral("%1: el servicio no terminó de responder en %2 segundos").arg(url).arg(Segundos(limiteMs)));
+  if (respuesta.error() == QNetworkReply::OperationCanceledError || respuesta.error() == QNetworkReply::TimeoutError)
+    throw EVencido(QStringLiteral("%1: el servicio no envió nada en %2 segundos").arg(url).arg(Segundos(gEspera.load())));
+}
+
 } // namespace
 
 QByteArray Envia(const QString& url, const QString& json, const QString* token) {
@@ -104,17 +138,15 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token) 
   };
   QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
-  if (!respuesta->isFinished()) {
-    QEventLoop espera;
-    QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    // A look-up holds the window while it waits: painted, but nothing the user does is taken.
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  toma();
+  const int limite = gLimiteConsulta.load();
+  const bool aTiempo = Espera(*respuesta, limite);
+  if (aTiempo)
+    toma();
   if (excedido)
     throw ERed(QStringLiteral("%1: la respuesta del servicio supera el tamaño máximo de %2 MB")
                    .arg(url)
                    .arg(kMaximoRespuesta / (1024 * 1024)));
+  RevisaPlazos(*respuesta, url, aTiempo, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
   return cuerpo;
@@ -147,14 +179,13 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
       avance(d.recibidos, anunciado());
   };
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), vacia);
-  if (!respuesta->isFinished()) {
-    QEventLoop espera;
-    QObject::connect(respuesta.get(), &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-  vacia();
+  const int limite = gLimiteDescarga.load();
+  const bool aTiempo = Espera(*respuesta, limite);
+  if (aTiempo)
+    vacia();
   if (!escrito)
     throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
+  RevisaPlazos(*respuesta, url, aTiempo, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -164,6 +195,10 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
 
 int EsperaSinProgreso() { return gEspera.load(); }
 void setEsperaSinProgreso(int ms) { gEspera.store(ms); }
+int LimiteConsulta() { return gLimiteConsulta.load(); }
+void setLimiteConsulta(int ms) { gLimiteConsulta.store(ms); }
+int LimiteDescarga() { return gLimiteDescarga.load(); }
+void setLimiteDescarga(int ms) { gLimiteDescarga.store(ms); }
 
 void ConfiaEnAutoridad(const QSslCertificate& autoridad) {
   std::lock_guard<std::mutex> lock(gAutoridadesMutex);

@@ -2,9 +2,11 @@
 // The one transport of the cloud service: a JSON request POSTed over HTTPS (certificate and
 // host name checked against the system's trust store, TLS 1.2 or later), its reply body read
 // back. Redirects are followed only within the same origin (scheme, host and port), so the
-// token never reaches another host. Each call may wait at most EsperaSinProgreso() ms without a byte moving, not a total
-// limit, so that a large download streams through the same client. Used on the caller's
-// thread; while it waits, a main thread keeps painting but takes no user input.
+// token never reaches another host. Each call may wait at most EsperaSinProgreso() ms without
+// a byte moving, and has an overall limit besides, so that a server trickling a byte now and
+// then is given up on too: a look-up (Envia) LimiteConsulta(), a download LimiteDescarga().
+// Used on the caller's thread; while it waits, a main thread keeps painting but takes no user
+// input.
 #include "online/cloud/ApiRestJson.h"
 
 #include <QByteArray>
@@ -20,10 +22,17 @@ class QSslCertificate;
 namespace ApiRest::Transporte {
 
 // The service could not be reached or broke off: refused or lost connection, TLS failure,
-// time-out without progress. The text names the address.
+// time-out (EVencido). The text names the address.
 class ERed : public std::runtime_error {
 public:
   explicit ERed(const QString& mensaje) : std::runtime_error(mensaje.toStdString()) {}
+};
+
+// The call ran out of time: no byte for EsperaSinProgreso(), or not finished within its
+// overall limit. The text says which, in seconds.
+class EVencido : public ERed {
+public:
+  using ERed::ERed;
 };
 
 // The service's base address: config.ini [Servicios] UrlNube when present, else the one
@@ -68,6 +77,16 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
 // The wait without progress of each call, in ms (15000 unless changed).
 int EsperaSinProgreso();
 void setEsperaSinProgreso(int ms);
+
+// The overall limit of a look-up: the cashier's window waits for it (token plus catalogue
+// look-up) and a JSON reply is small.
+inline constexpr int kLimiteConsultaMs = 30000;
+// The overall limit of a download: an installer of some hundred MB over a slow shop line.
+inline constexpr int kLimiteDescargaMs = 30 * 60 * 1000;
+int LimiteConsulta();
+void setLimiteConsulta(int ms);
+int LimiteDescarga();
+void setLimiteDescarga(int ms);
 
 // Trusts one more certificate authority besides the system's, in this process only (the
 // tests' own certificate). Nothing turns the checks off.

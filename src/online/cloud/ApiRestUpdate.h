@@ -29,7 +29,7 @@ public:
   void GenerateToken() { FManagerToken.GenerateToken(); }
   // Downloads WebFileName with Token (kept in Token()) from the base address into a new file
   // in a new temporary folder (FileName, set before anything is sent); the body streams into
-  // the file, each call waiting at most the transport's time without progress. What arrived
+  // the file, within the transport's wait without progress and its download limit. What arrived
   // is in Descargado(). Throws when the file cannot be written or the exchange failed; the
   // folder is then left for the caller to remove.
   void GetUpdateFile(const QString& Token);

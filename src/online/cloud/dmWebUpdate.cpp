@@ -152,19 +152,21 @@ void TdmUpdate::mxWebUpdateClientFileExists(mxWebUpdate::TmxWebUpdate*, QString&
 
 // --- The chain ------------------------------------------------------------------------------------
 
-void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(TManager&, bool)> continuacion) {
+void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(TManager&, const TFalla&)> continuacion) {
   ++FPasos;
   QThread* hilo = QThread::create([this, llamada = std::move(llamada), continuacion = std::move(continuacion)] {
     {
       TManager manager;
-      bool bien = true;
+      TFalla falla;
       try {
         llamada(manager);
+      } catch (const ApiRest::Transporte::EVencido& e) {
+        falla = QString::fromStdString(e.what());
       } catch (...) {
-        bien = false;
+        falla = QString();
       }
       QMetaObject::invokeMethod(
-          this, [&] { continuacion(manager, bien); }, Qt::BlockingQueuedConnection);
+          this, [&] { continuacion(manager, falla); }, Qt::BlockingQueuedConnection);
     }
     --FPasos;
   });
@@ -180,10 +182,10 @@ void TdmUpdate::DescargaActualizacion() {
   FSha256Archivo.clear();
   sRutaInstalador.clear();
   Paso([](TManager& m) { m.GenerateToken(); },
-       [this](TManager& m, bool bien) {
+       [this](TManager& m, const TFalla& falla) {
          auto* r = m.ResponseGenerateToken();
-         if (!bien || !r) {
-           FallaCadena();
+         if (falla || !r) {
+           FallaCadena(falla.value_or(QString()));
            return;
          }
          if (r->response()->status() != 200) {
@@ -212,11 +214,11 @@ void TdmUpdate::DescargaInstalador(const QString& Token) {
         m.GetUpdateFile(Token);   // FileName is set before anything is sent, also when this throws
         *sha = InstaladorActualizacion::Sha256Archivo(m.FileName());
       },
-      [this, sha](TManager& m, bool bien) {
+      [this, sha](TManager& m, const TFalla& falla) {
         sRutaInstalador = m.FileName();
-        if (!bien || !InstaladorActualizacion::DescargaValida(m.Descargado(), sRutaInstalador, FSizeAnunciado,
+        if (falla || !InstaladorActualizacion::DescargaValida(m.Descargado(), sRutaInstalador, FSizeAnunciado,
                                                               FSha256Anunciado, *sha)) {
-          FallaCadena();
+          FallaCadena(falla.value_or(QString()));
           return;
         }
         FSha256Archivo = *sha;
@@ -226,10 +228,10 @@ void TdmUpdate::DescargaInstalador(const QString& Token) {
 
 void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
   Paso([Token](TManager& m) { m.GetPassword(Token); },
-       [this](TManager& m, bool bien) {
+       [this](TManager& m, const TFalla& falla) {
          auto* r = m.ResponseUpdatePass();
-         if (!bien || !r || r->response()->status() != 200) {
-           FallaCadena();
+         if (falla || !r || r->response()->status() != 200) {
+           FallaCadena(falla.value_or(QString()));
            return;
          }
          LimpiaBarra();
@@ -250,12 +252,12 @@ void TdmUpdate::ObtienePasswordInstalador(const QString& Token) {
        });
 }
 
-void TdmUpdate::FallaCadena() {
+void TdmUpdate::FallaCadena(const QString& Vencido) {
   LimpiaBarra();
   InstaladorActualizacion::QuitaDescarga(sRutaInstalador);
   sRutaInstalador.clear();
   FCadena.store(false);
-  ui::MessageDlg(kSinArchivo, ui::mtError, ui::mbOK);
+  ui::MessageDlg(Vencido.isEmpty() ? kSinArchivo : kSinArchivo + QStringLiteral("\r\n") + Vencido, ui::mtError, ui::mbOK);
 }
 
 // --- Commands of the main window -------------------------------------------------------------

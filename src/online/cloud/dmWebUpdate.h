@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mxWebUpdate {
 class TmxWebUpdate;
@@ -78,14 +79,17 @@ public:
 
 private:
   using TManager = ApiRest::Update::TManagerUpdate;
+  // How a step's call ended: nothing when without error; else the text of a call that ran
+  // out of time, empty for any other error.
+  using TFalla = std::optional<QString>;
   // One step of the chain: llamada on a new thread with its own manager, then continuacion
-  // on the main thread (the thread waits for it) with whether the call ended without error.
-  void Paso(std::function<void(TManager&)> llamada, std::function<void(TManager&, bool)> continuacion);
+  // on the main thread (the thread waits for it) with how the call ended.
+  void Paso(std::function<void(TManager&)> llamada, std::function<void(TManager&, const TFalla&)> continuacion);
   void DescargaInstalador(const QString& Token);
   void ObtienePasswordInstalador(const QString& Token);
   // The end of a chain that failed: status bar cleared, the file and its folder gone, and
-  // the user told.
-  void FallaCadena();
+  // the user told (with why, when a call ran out of time).
+  void FallaCadena(const QString& Vencido = QString());
   void LimpiaBarra();
 
   std::atomic<bool> FCadena{false};

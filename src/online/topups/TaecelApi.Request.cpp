@@ -11,6 +11,7 @@
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Formats.h"
 #include "platform/ui/Mensajes.h"
 
 #include <QCoreApplication>
@@ -562,6 +563,7 @@ protected:
                              q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime()});
       }
       if (conexion.InTransaction()) conexion.Commit();
+      QStringList rechazadas;
       for (const TPendiente& p : pendientes) {
         TTaecelRequestManager m;
         m.ClaveRecarga = p.Clave;
@@ -571,18 +573,59 @@ protected:
         m.FCaja = p.Caja;
         m.Producto = p.Codigo;
         m.Fecha = p.FechaLocal;
+        m.Pendiente = true;
         // Row by row: one that cannot be settled leaves the others to their answers.
         try {
-          m.sendStatusTXN(conexion, 1);
+          // A final answer that is not a success: the top-up was never made.
+          if (!m.sendStatusTXN(conexion, 1) && !m.Pendiente) {
+            const QString cobrada = RecargaCobrada(conexion, p.Clave);
+            if (!cobrada.isEmpty()) rechazadas << cobrada;
+          }
         } catch (const std::exception& e) {
           if (conexion.InTransaction()) conexion.Rollback();
           synlog::Log(synlog::sllError,
                       QStringLiteral("ConciliaPendientes %1: %2").arg(p.TransID, MensajeDe(e)));
         }
       }
+      if (!rechazadas.isEmpty()) AvisaRechazadas(rechazadas);
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: ") + QString::fromUtf8(e.what()));
     }
+  }
+
+private:
+  // A top-up whose payment was stored (it was paid while pending): one line with its
+  // TransID, number, amount, what was taken, box and local time; empty when nothing was paid.
+  static QString RecargaCobrada(db::TZConnection& conexion, int Clave) {
+    db::TSql sql(conexion, QStringLiteral("SELECT r.TransID, r.Telefono, r.Monto, r.Caja, r.FechaLocal, "
+                                          "(SELECT SUM(p.importe) FROM TaecelPagos p WHERE p.venta = r.Clave) AS cobrado "
+                                          "FROM TAECELRECARGAS r WHERE r.Clave = :c"));
+    sql.p("c", Clave);
+    db::TZQuery& q = sql.Abre();
+    QString linea;
+    if (!q.Eof() && !q.FieldByName(QStringLiteral("cobrado")).IsNull())
+      linea = QStringLiteral("TransID %1, número %2, monto %3, cobrado %4, caja %5, %6")
+                  .arg(q.FieldByName(QStringLiteral("TransID")).AsString().trimmed(),
+                       q.FieldByName(QStringLiteral("Telefono")).AsString().trimmed(),
+                       q.FieldByName(QStringLiteral("Monto")).AsString().trimmed(),
+                       ui::FormatCurr(QStringLiteral("#,##0.00"), q.FieldByName(QStringLiteral("cobrado")).AsCurrency()),
+                       QString::number(q.FieldByName(QStringLiteral("Caja")).AsInteger()),
+                       q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    q.Close();
+    if (conexion.InTransaction()) conexion.Commit();
+    return linea;
+  }
+
+  // The cashier is told on the main thread, once, when the refusal is found: the customer's
+  // money is still in the drawer and counted as a top-up's.
+  static void AvisaRechazadas(const QStringList& rechazadas) {
+    const QString texto = QStringLiteral("El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo cobrado:\r") +
+                          rechazadas.join(QStringLiteral("\r"));
+    synlog::Log(synlog::sllWarning, texto);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [texto] { ui::MessageBox(texto, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING); },
+        Qt::QueuedConnection);
   }
 };
 

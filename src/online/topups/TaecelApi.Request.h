@@ -171,7 +171,9 @@ private:
 };
 
 // Asks the service once more for every pending row, on a worker thread with its own
-// connection and client; a final answer updates the row. Nothing is shown.
+// connection and client; a final answer updates the row. Top-ups paid while pending that the
+// service refused are then shown to the cashier in one box on the main thread (TransID,
+// number, amount, what was taken), so that the money goes back; nothing else is shown.
 void ConciliaPendientes();
 // Waits (processing events) until no reconciliation runs; false on time-out.
 bool EsperaConciliacion(int ms);

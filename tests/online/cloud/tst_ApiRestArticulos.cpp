@@ -11,6 +11,7 @@
 #include "core/rezConsts.h"
 #include "fakes/CatalogoNubeFake.h"
 #include "online/cloud/ApiRestCatalogo.h"
+#include "online/cloud/ApiRestTransporte.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
   }
   void cleanup() {
     QVERIFY(ArticulosNube::EsperaNotificaciones(20000));
+    ApiRest::Transporte::setLimiteConsulta(ApiRest::Transporte::kLimiteConsultaMs);
     ArticulosNube::QuitaServicio();
     rezConsts::bTolvarSync = false;
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -124,6 +126,7 @@ private Q_SLOTS:
                                                  << "JABON A MANO" << "";
     QTest::newRow("unreachable") << "inalcanzable" << kCodigo << false << "" << true << "JABON A MANO" << "";
     QTest::newRow("slow past the wait") << "lento" << kCodigo << false << "" << true << "JABON A MANO" << "";
+    QTest::newRow("trickling past the look-up's limit") << "goteo" << kCodigo << false << "" << true << "JABON A MANO" << "";
   }
   void codigoNuevo() {
     QFETCH(QString, caso);
@@ -151,6 +154,15 @@ private Q_SLOTS:
       g.demoraMs = 17000;
       nube_->setGuion(nombres_.Token, g);
     }
+    if (caso == QLatin1String("goteo")) {
+      // The token comes a piece every 0.3 s: never a wait without progress, 6 s in all.
+      ApiRest::Transporte::setLimiteConsulta(2000);
+      fakes::GuionNube g;
+      g.cuerpo = R"({"response":{"status":200,"result":"TOKEN-9"}})";
+      g.pasoMs = 300;
+      g.piezas = 20;
+      nube_->setGuion(nombres_.Token, g);
+    }
 
     Bitacora log;
     TfrmArticulos frm(nullptr);
@@ -167,6 +179,11 @@ private Q_SLOTS:
     if (!bitacora.isEmpty())
       QVERIFY2(log.contiene(bitacora), qPrintable(log.lineas().join(QLatin1Char('|'))));
     QCOMPARE(errores().size(), error ? 1 : 0);
+    if (caso == QLatin1String("goteo")) {
+      QVERIFY2(reloj.elapsed() < 4000, qPrintable(QString::number(reloj.elapsed())));
+      QVERIFY2(errores().first().contains(QStringLiteral("el servicio no terminó de responder en 2 segundos")),
+               qPrintable(errores().first()));
+    }
     if (caso == QLatin1String("inalcanzable"))
       QVERIFY(log.contiene(urlCaida));   // the failure is in the log too
     // The window is the user's again: the short description takes the next keys.
@@ -185,7 +202,7 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT a.desc_larga FROM articulos a JOIN codigos c ON c.articulo = a.clave "
                                   "WHERE c.tipo = 'P' AND c.codigo = '%1'").arg(codigo)).trimmed(),
              larga);
-    if (caso == QLatin1String("lento"))
+    if (caso == QLatin1String("lento") || caso == QLatin1String("goteo"))
       return;   // the service answers again: the pending article goes as in "not found"
     QVERIFY(ArticulosNube::EsperaNotificaciones(20000));
 

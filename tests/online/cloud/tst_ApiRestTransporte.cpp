@@ -16,6 +16,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -52,6 +53,8 @@ private Q_SLOTS:
   }
   void cleanup() {
     Transporte::setEsperaSinProgreso(15000);
+    Transporte::setLimiteConsulta(Transporte::kLimiteConsultaMs);
+    Transporte::setLimiteDescarga(Transporte::kLimiteDescargaMs);
     nube_.reset();
     carpeta_.reset();
   }
@@ -290,6 +293,51 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(Transporte::ERed, Transporte::Envia(nube_->url(), QStringLiteral("{}"), &token));
     QCOMPARE(nube_->peticiones().size(), 1);
     QVERIFY(otro.peticiones().isEmpty());
+  }
+
+  // A server that keeps sending a byte now and then is given up on: a look-up and a download
+  // each end at their overall limit with a Spanish message, and a reply that stops moving at
+  // the wait without progress. What a download wrote before is only what arrived.
+  void limites_data() {
+    QTest::addColumn<bool>("descarga");
+    QTest::addColumn<int>("pasoMs");
+    QTest::addColumn<int>("demoraMs");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("look-up trickling past its limit") << false << 300 << 0 << "el servicio no terminó de responder en 2 segundos";
+    QTest::newRow("download trickling past its limit") << true << 300 << 0 << "el servicio no terminó de responder en 2 segundos";
+    QTest::newRow("look-up without a byte") << false << 0 << 4000 << "el servicio no envió nada en 1 segundos";
+    QTest::newRow("download without a byte") << true << 0 << 4000 << "el servicio no envió nada en 1 segundos";
+  }
+  void limites() {
+    QFETCH(bool, descarga);
+    QFETCH(int, pasoMs);
+    QFETCH(int, demoraMs);
+    QFETCH(QString, mensaje);
+    Transporte::setEsperaSinProgreso(1000);
+    Transporte::setLimiteConsulta(2000);
+    Transporte::setLimiteDescarga(2000);
+    GuionNube g;
+    g.cuerpo = kEncontrado;
+    g.pasoMs = pasoMs;
+    g.piezas = 20;   // 6 s in all, never 1 s without a byte
+    g.demoraMs = demoraMs;
+    nube_->setGuion(QString(), g);
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+      if (descarga)
+        Transporte::Descarga(nube_->url(), QStringLiteral("{}"), nullptr, destino);
+      else
+        Transporte::Envia(nube_->url(), QStringLiteral("{}"));
+      QFAIL("the exchange went on past its limit");
+    } catch (const Transporte::ERed& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), nube_->url() + QStringLiteral(": ") + mensaje);
+      QVERIFY(dynamic_cast<const Transporte::EVencido*>(&e));
+    }
+    QVERIFY2(reloj.elapsed() < 3500, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(destino.size() < kEncontrado.size());
   }
 
   // A reply above the client's limit is refused with a clear message, announced or not.

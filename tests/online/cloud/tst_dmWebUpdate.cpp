@@ -23,6 +23,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -435,7 +437,8 @@ private Q_SLOTS:
     QCOMPARE(terminos_, 1);
   }
 
-  // The download waits on progress, not on a total time.
+  // Within its overall limit the download waits on progress: a slow link that keeps moving
+  // arrives whole, one that stalls fails and says why.
   void enlaceLento_data() {
     QTest::addColumn<bool>("estanca");
     QTest::newRow("slices 2 s apart for 40 s arrive whole") << false;
@@ -458,8 +461,63 @@ private Q_SLOTS:
     QCOMPARE(lanzador_.Iniciados.size(), estanca ? 0 : 1);
     QCOMPARE(terminos_, estanca ? 0 : 1);
     if (estanca)
-      QCOMPARE(ui::DialogTester::last().text, kSinArchivo);
+      QCOMPARE(ui::DialogTester::last().text,
+               kSinArchivo + QStringLiteral("\r\n") + nube_->url() + QStringLiteral(": el servicio no envió nada en 15 segundos"));
     barraLimpia();
+  }
+
+  // A service that keeps sending a byte now and then is given up on at the overall limit:
+  // the update information as any failed exchange of the menu command, the installer with
+  // the reason and no file left. The program goes on and a later check works.
+  void sinFin_data() {
+    QTest::addColumn<bool>("informacion");
+    QTest::newRow("update information") << true;
+    QTest::newRow("installer download") << false;
+  }
+  void sinFin() {
+    QFETCH(bool, informacion);
+    ApiRest::Transporte::setLimiteConsulta(1500);
+    ApiRest::Transporte::setLimiteDescarga(1500);
+    const auto restaura = qScopeGuard([] {
+      ApiRest::Transporte::setLimiteConsulta(ApiRest::Transporte::kLimiteConsultaMs);
+      ApiRest::Transporte::setLimiteDescarga(ApiRest::Transporte::kLimiteDescargaMs);
+    });
+    GuionNube goteo = informacion ? Info(QStringLiteral("4.2"), QStringLiteral("1024"), sha(cuerpo_)) : archivo();
+    goteo.pasoMs = 400;
+    goteo.piezas = 15;   // 6 s in all, a piece every 0.4 s
+    if (informacion)
+      nube_->setGuion(ApiRest::Constantes::NombreInfo(), goteo);
+    else
+      sirveArchivo(goteo);
+    const QStringList antes = carpetasTemporales();
+    QElapsedTimer reloj;
+    reloj.start();
+    if (!informacion)
+      ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!modulo_->mxWebUpdate->Active());
+    QVERIFY(!modulo_->CadenaActiva());
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    if (informacion)
+      QCOMPARE(Textos(), QStringList{kSinArchivo});
+    else
+      QCOMPARE(Textos(), (QStringList{QString(), kSinArchivo + QStringLiteral("\r\n") + nube_->url() +
+                                                     QStringLiteral(": el servicio no terminó de responder en 2 segundos")}));
+    QCOMPARE(carpetasTemporales(), antes);
+    QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
+    barraLimpia();
+
+    // The next check runs to its end.
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QStringLiteral("1024"), sha(cuerpo_)));
+    sirveArchivo(archivo());
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QCOMPARE(lanzador_.Iniciados.size(), 1);
+    QCOMPARE(terminos_, 1);
   }
 
   // 512 of an announced 1024 is 50; without a length nothing is reported.

@@ -867,6 +867,57 @@ private Q_SLOTS:
     QCOMPARE(r.Tarjeta, Currency(30));
   }
 
+  // A top-up left pending is paid like a made one; when the service, asked again, refuses it,
+  // the cashier is told which one (TransID, number, amount) and what was taken, so that the
+  // money goes back. A refused one nobody paid for, or one the service completed, is not told,
+  // and a row is told once.
+  void pendientePagadoRechazado() {
+    sql("UPDATE TaecelComision SET ComisionCliente = 5");
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-30")}});
+    fake_->guion(TaecelFake::kStatus, {{500, "x"}});
+    TTaecelRecargasForm w;
+    testenv::muestra(&w);
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    llena(w, "5512345678", "5512345678");
+    QCOMPARE(cobra(w, {{"EFECTIVO", "30"}, {"TARJETA", "25"}}, false, true),
+             QStringLiteral("La recarga quedó pendiente de confirmar (TransID TX-30). No la repita."));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-30'"), QStringLiteral("PENDIENTE"));
+    // Pending and unpaid (a register that stopped before its payment), and pending then made.
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+        "VALUES ('TX-31', 'PENDIENTE', '5511111111', 'TEL050', '50', 1, CURRENT_TIMESTAMP)");
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+        "VALUES ('TX-32', 'PENDIENTE', '5522222222', 'TEL050', '50', 1, CURRENT_TIMESTAMP)");
+    sql("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) "
+        "SELECT Clave, 1, 55, 0 FROM TAECELRECARGAS WHERE TransID = 'TX-32'");
+    const QString fecha = db::TSql(conn(), QStringLiteral("SELECT FechaLocal FROM TAECELRECARGAS WHERE TransID = 'TX-30'"))
+                              .Escalar()
+                              .toDateTime()
+                              .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+
+    // Asked again in the order they were made: TX-30 and TX-31 refused, TX-32 made.
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(false, "TX-30", "Fracasada", "Número no válido", 12)},
+                                       {200, TaecelFake::status(false, "TX-31", "Fracasada", "Número no válido", 12)},
+                                       {200, TaecelFake::status(true, "TX-32", "Exitosa")}});
+    DialogTester::clear();
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(testenv::scalar(conn(), "SELECT LIST(TransID || '=' || Status, ' ') FROM "
+                                     "(SELECT * FROM TAECELRECARGAS ORDER BY Clave)"),
+             QStringLiteral("TX-30=Fracasada TX-31=Fracasada TX-32=Exitosa"));
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Recargas: El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo "
+                                        "cobrado:\rTransID TX-30, número 5512345678, monto 50.00, cobrado 55.00, caja 1, ") +
+                         fecha});
+    QCOMPARE(DialogTester::last().flags, unsigned(ui::MB_OK | ui::MB_ICONWARNING));
+
+    // Asked again later: nothing is pending any more, nothing is told again.
+    DialogTester::clear();
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(testenv::mensajes(), QStringList());
+  }
+
   // A top-up the service made whose payment was never stored (the register stopped between
   // the two) is shown to the cashier when the screen opens.
   void sinPagoSeAvisa() {
