@@ -7,6 +7,7 @@
 #include "support/DiaCorte.h"
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
+#include "support/VariasCajas.h"
 #include "support/Ventanas.h"
 #include "support/VistaReporte.h"
 
@@ -20,18 +21,23 @@
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/Functions.h"
 #include "cash_reports/ReimprimirImpresion.h"
+#include "catalogue/sat/Cfdi.Classes.h"
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/PdfTools.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/ConfigVentas.h"
 #include "sales/FechaUnit.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QDateEdit>
 #include <QLabel>
@@ -42,6 +48,8 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 using CorteCaja::TfrmCorteCaja;
 using CorteCajaUsuarios::TfrmCorteCajaUsuarios;
@@ -167,6 +175,50 @@ class TestCorteCaja : public QObject {
   }
   static void espera(const TfrmCorteCaja& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
   static void espera(const TfrmCorteCajaUsuarios& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
+  // A cut of box 1 asked for as the cashier does: the end-of-day window's "Hacer Corte" or the
+  // shift window's print, with their questions answered; corta also waits for it.
+  static void pideCorte(QWidget& w, bool turno) {
+    if (turno) {
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(static_cast<TfrmCorteCajaUsuarios&>(w).btnImprimirCorte);
+    } else {
+      respondeCorte(QStringLiteral("1"));
+      testenv::clic(static_cast<TfrmCorteCaja&>(w).btnDoCorteZ);
+    }
+  }
+  static bool ocupada(QWidget& w, bool turno) {
+    return turno ? static_cast<TfrmCorteCajaUsuarios&>(w).Ocupado() : static_cast<TfrmCorteCaja&>(w).Ocupado();
+  }
+  static void corta(QWidget& w, bool turno) {
+    pideCorte(w, turno);
+    QTRY_VERIFY_WITH_TIMEOUT(!ocupada(w, turno), 30000);
+  }
+  // Rows of a test run with each cut window.
+  static void ambasVentanas() {
+    QTest::addColumn<bool>("turno");
+    QTest::newRow("corte del dia") << false;
+    QTest::newRow("corte de turno") << true;
+  }
+  static std::unique_ptr<QWidget> ventanaCorte(bool turno) {
+    std::unique_ptr<QWidget> w;
+    if (turno)
+      w = std::make_unique<TfrmCorteCajaUsuarios>();
+    else
+      w = std::make_unique<TfrmCorteCaja>();
+    testenv::muestra(w.get());
+    return w;
+  }
+  // Every stored cut recomputed over its own window gives the system amount it stored.
+  void cortesCuadran() {
+    db::TZQuery q(&conn());
+    q.SQL.setText(QStringLiteral("SELECT FechaInicial, FechaFinal, ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      CorteItems::TResultadosCorte r{};
+      QCOMPARE(CorteItems::CorreItems(q.Fields(0).AsDateTime(), q.Fields(1).AsDateTime(), 1, r), QStringList());
+      QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema(), q.Fields(2).AsCurrency());
+    }
+  }
 
 private Q_SLOTS:
   void initTestCase() {
@@ -941,14 +993,91 @@ private Q_SLOTS:
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency(efecto));
     // And each cut recomputed over its own window gives what it stored.
-    db::TZQuery q(&conn());
-    q.SQL.setText(QStringLiteral("SELECT FechaInicial, FechaFinal, ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-      CorteItems::TResultadosCorte r{};
-      QCOMPARE(CorteItems::CorreItems(q.Fields(0).AsDateTime(), q.Fields(1).AsDateTime(), 1, r), QStringList());
-      QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema(), q.Fields(2).AsCurrency());
-    }
+    cortesCuadran();
+  }
+
+  // Another workstation's cash sale at the box is being saved when the cut is asked for: it
+  // was stamped before the cut's end and has not committed yet. The cut waits for it, so the
+  // sale's cash is in exactly one of this cut and the next one, never in neither. On the
+  // machine's clock, as a shop runs; the sale stays open until the cut is stored, or 5 s at
+  // most.
+  void ventaGuardandoseDuranteElCorte_data() { ambasVentanas(); }
+  void ventaGuardandoseDuranteElCorte() {
+    QFETCH(bool, turno);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto w = ventanaCorte(turno);
+
+    std::atomic<bool> estampada{false}, cortado{false};
+    Currency total;
+    QString error;
+    std::thread venta([&] {
+      try {
+        auto cn = folder_->connect();
+        QStringList codigos;
+        std::vector<int> claves;
+        testenv::CodigosYClaves(*cn, testenv::ArticulosCajas(), codigos, claves);
+        testenv::VentaContado v(*cn, QStringLiteral("TICKET"), codigos, [](int) { return Currency(1); }, 1,
+                                testenv::AlmacenTienda(*cn));
+        v.Parametros.DespuesDePaso = [&](int paso) {
+          if (paso != 2) return;   // the header is written, with its stamp
+          estampada = true;
+          QElapsedTimer abierta;
+          abierta.start();
+          while (!cortado && abierta.elapsed() < 5000) QThread::msleep(10);
+        };
+        ConfigVentas::TConfigVentas config;
+        Cfdi::Classes::TclsFactura factura;
+        factura.SetIsPagoCredito(false);
+        VentaGuardado::GuardaDatos(*cn, v.Venta, v.Pagos, factura, config, v.Parametros);
+        total = v.Parametros.rTotal;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      estampada = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(estampada, 30000);
+    corta(*w, turno);
+    cortado = true;
+    venta.join();
+    QCOMPARE(error, QString());
+    QVERIFY(total > Currency());
+    corta(*w, turno);
+
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), total);
+    cortesCuadran();
+  }
+
+  // A sale at the box that keeps it beyond the program's lock wait: the cut is not made and
+  // the cashier is told; once the box is free, the cut is made.
+  void cajaOcupadaNoCorta_data() { ambasVentanas(); }
+  void cajaOcupadaNoCorta() {
+    QFETCH(bool, turno);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500")});
+    auto w = ventanaCorte(turno);
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> vendiendo(std::in_place, *otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    // Not waiting, the lock wait runs out at once.
+    const int espera0 = conn().LockTimeout;
+    conn().LockTimeout = 0;
+    const int mostrados = DialogTester::records().size();
+    pideCorte(*w, turno);
+    conn().LockTimeout = espera0;
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La caja 1 siguió ocupada guardando una venta u otro corte.\n"
+                                                       "El corte no se guardó; hágalo de nuevo en un momento."));
+    QVERIFY(DialogTester::records().size() > mostrados);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QVERIFY(!ocupada(*w, turno));
+
+    vendiendo.reset();
+    corta(*w, turno);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM CORTEUSUARIOS").arg(texto("ImporteSistema"))),
+             QStringLiteral("500.0000"));
   }
 
   void corteDeTurno() {
