@@ -68,7 +68,8 @@ QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja)
     synlog::Log(synlog::sllInfo, QStringLiteral("El corte espera %1 ms a que termine su último segundo").arg(ms));
     QThread::msleep(static_cast<unsigned long>(ms + kConfirmacionMs));
   }
-  // The end is fixed: the sales that may have been stamped up to it are waited for.
+  // The end is fixed: the sales and purchases that may have been stamped up to it are waited
+  // for.
   db::TTransaccion tr(conn);
   if (!VentaGuardado::BloqueaCaja(conn, Caja))
     throw CorteRegistros::ECajaOcupada(Caja);

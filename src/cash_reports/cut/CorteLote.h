@@ -59,12 +59,12 @@ QDateTime AlSegundo(const QDateTime& t);
 // the movements, has left it (and a moment more for a save stamped at its very end to commit),
 // at most a second and a little. A clock fixed away from the machine's (a test's) is not
 // waited for.
-// Then the box's sales being saved (every box's for Caja 0) are waited for, through the box's
-// lock (VentaGuardado::BloqueaCaja, taken and let go at once): a sale takes that lock before it
-// is stamped and keeps it to its commit, so every sale stamped up to the end has committed
-// before the cut reads its figures, and a sale stamped after it is the next cut's. When the
-// lock is not granted within the program's lock wait, CorteRegistros::ECajaOcupada: nothing
-// computed or stored.
+// Then the box's sales and purchases being saved (every box's for Caja 0) are waited for,
+// through the box's lock (VentaGuardado::BloqueaCaja, taken and let go at once): a sale or a
+// purchase takes that lock before it is stamped and keeps it to its commit, so every one
+// stamped up to the end has committed before the cut reads its figures, and one stamped after
+// it is the next cut's. When the lock is not granted within the program's lock wait,
+// CorteRegistros::ECajaOcupada: nothing computed or stored.
 QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja);
 
 // What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon

@@ -81,8 +81,8 @@ Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return I
 QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
 
 ECajaOcupada::ECajaOcupada(int Caja)
-    : std::runtime_error(QStringLiteral("La caja %1 siguió ocupada guardando una venta u otro corte.\nEl corte no se "
-                                        "guardó; hágalo de nuevo en un momento.")
+    : std::runtime_error(QStringLiteral("La caja %1 siguió ocupada guardando una venta, una compra u otro corte.\nEl "
+                                        "corte no se guardó; hágalo de nuevo en un momento.")
                              .arg(Caja)
                              .toStdString())
 {

@@ -108,7 +108,7 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The box stayed held (a sale at it, or another cut of it, being saved) beyond the program's
+// The box stayed held (a sale or a purchase at it, or another cut of it, being saved) beyond the program's
 // lock wait while a cut of it was fixing its end or being stored. Nothing was stored. what() is
 // the cashier's message.
 class ECajaOcupada : public std::runtime_error {

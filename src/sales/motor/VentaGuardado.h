@@ -108,14 +108,14 @@ public:
 };
 
 // The box's lock was not granted within the program's lock wait: a cut of the box, or another
-// sale at it, held it all that time. Nothing of the sale is stored. what() is the cashier's
+// sale or a purchase at it, held it all that time. Nothing of the sale is stored. what() is the cashier's
 // message.
 class ECajaOcupada : public std::runtime_error {
 public:
   explicit ECajaOcupada(int Caja)
       : std::runtime_error(QStringLiteral("No se pudo guardar la venta: la caja %1 estuvo ocupada todo este tiempo con "
-                                          "su corte o con otra venta. La venta no se guardó y sigue en pantalla; "
-                                          "cóbrela de nuevo.")
+                                          "su corte, otra venta o una compra. La venta no se guardó y sigue en "
+                                          "pantalla; cóbrela de nuevo.")
                                .arg(Caja)
                                .toStdString()) {}
 };
@@ -166,7 +166,7 @@ void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numer
 // The box's lock: its cajas row (every box's for 0) locked in the caller's transaction,
 // waiting for the workstation that holds it with the program's bounded lock wait
 // (db::ConEspera); false when that runs out (the caller tells why and stores nothing). A sale
-// holds its box's lock from before its stamp to its commit, and a cut of the box takes it once
+// (and a purchase) holds its box's lock from before its stamp to its commit, and a cut of the box takes it once
 // its end is fixed: so every sale stamped up to that end has committed before the cut reads
 // its figures, and every sale stamped later belongs to the next cut. A box without a cajas row
 // locks nothing.

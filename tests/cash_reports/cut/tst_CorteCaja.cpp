@@ -2,6 +2,7 @@
 // of a day to the cent, the cut and count rows they store, the printed cut, the stored cuts
 // of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
 // with a failed item that stores nothing.
+#include "support/CatalogoCompras.h"
 #include "support/ComandosVentas.h"
 #include "support/TestEnv.h"
 #include "support/DiaCorte.h"
@@ -32,6 +33,7 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
 #include "sales/ConfigVentas.h"
 #include "sales/FechaUnit.h"
 #include "sales/motor/VentaGuardado.h"
@@ -48,6 +50,7 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -996,57 +999,89 @@ private Q_SLOTS:
     cortesCuadran();
   }
 
-  // Another workstation's cash sale at the box is being saved when the cut is asked for: it
-  // was stamped before the cut's end and has not committed yet. The cut waits for it, so the
-  // sale's cash is in exactly one of this cut and the next one, never in neither. On the
-  // machine's clock, as a shop runs; the sale stays open until the cut is stored, or 5 s at
+  // A document of another workstation moving box 1's cash, saved on a connection of its own
+  // ("venta": a cash ticket of three articles; "compra" or "gasto": one piece bought in cash at
+  // 10); alEstampar runs inside its save once its header is written, with its stamp. What it
+  // adds to the box's system amount.
+  Currency guardaDocumento(const QString& documento, const std::function<void()>& alEstampar) {
+    auto cn = folder_->connect();
+    if (documento == QLatin1String("venta")) {
+      QStringList codigos;
+      std::vector<int> claves;
+      testenv::CodigosYClaves(*cn, testenv::ArticulosCajas(), codigos, claves);
+      testenv::VentaContado v(*cn, QStringLiteral("TICKET"), codigos, [](int) { return Currency(1); }, 1,
+                              testenv::AlmacenTienda(*cn));
+      v.Parametros.DespuesDePaso = [&](int paso) {
+        if (paso == 2) alEstampar();
+      };
+      ConfigVentas::TConfigVentas config;
+      Cfdi::Classes::TclsFactura factura;
+      factura.SetIsPagoCredito(false);
+      VentaGuardado::GuardaDatos(*cn, v.Venta, v.Pagos, factura, config, v.Parametros);
+      return v.Parametros.rTotal;
+    }
+    const testenv::CatalogoCompras cat(*cn);
+    ComprasTypes::TCompra compra;
+    testenv::PreparaCompra(compra, cat.Proveedor, QStringLiteral("F-CORTE"));
+    testenv::RenglonCompra(*cn, compra, cat.Cajas, Currency(1), Currency(10), 0, cat.Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(
+        compra, cat.Tienda, documento == QLatin1String("gasto") ? QStringLiteral("GASTO") : QStringLiteral("MERCANCIA"));
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    p.DespuesDePaso = [&](int paso) {
+      if (paso == 3) alEstampar();
+    };
+    CompraGuardado::GuardaCompra(*cn, compra, pagos, p);
+    return -Currency(10);
+  }
+
+  // Another workstation's document moving the box's cash is being saved when the cut is asked
+  // for: it was stamped before the cut's end and has not committed yet. The cut waits for it,
+  // so its cash is in exactly one of this cut and the next one, never in neither. On the
+  // machine's clock, as a shop runs; the document stays open until the cut is stored, or 5 s at
   // most.
-  void ventaGuardandoseDuranteElCorte_data() { ambasVentanas(); }
-  void ventaGuardandoseDuranteElCorte() {
+  void documentoGuardandoseDuranteElCorte_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("venta, corte del dia") << false << "venta";
+    QTest::newRow("venta, corte de turno") << true << "venta";
+    QTest::newRow("compra, corte del dia") << false << "compra";
+    QTest::newRow("gasto, corte de turno") << true << "gasto";
+  }
+  void documentoGuardandoseDuranteElCorte() {
     QFETCH(bool, turno);
+    QFETCH(QString, documento);
     CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
     const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
     CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
     auto w = ventanaCorte(turno);
 
-    std::atomic<bool> estampada{false}, cortado{false};
-    Currency total;
+    std::atomic<bool> estampado{false}, cortado{false};
+    Currency efecto;
     QString error;
-    std::thread venta([&] {
+    std::thread otra([&] {
       try {
-        auto cn = folder_->connect();
-        QStringList codigos;
-        std::vector<int> claves;
-        testenv::CodigosYClaves(*cn, testenv::ArticulosCajas(), codigos, claves);
-        testenv::VentaContado v(*cn, QStringLiteral("TICKET"), codigos, [](int) { return Currency(1); }, 1,
-                                testenv::AlmacenTienda(*cn));
-        v.Parametros.DespuesDePaso = [&](int paso) {
-          if (paso != 2) return;   // the header is written, with its stamp
-          estampada = true;
-          QElapsedTimer abierta;
-          abierta.start();
-          while (!cortado && abierta.elapsed() < 5000) QThread::msleep(10);
-        };
-        ConfigVentas::TConfigVentas config;
-        Cfdi::Classes::TclsFactura factura;
-        factura.SetIsPagoCredito(false);
-        VentaGuardado::GuardaDatos(*cn, v.Venta, v.Pagos, factura, config, v.Parametros);
-        total = v.Parametros.rTotal;
+        efecto = guardaDocumento(documento, [&] {
+          estampado = true;
+          QElapsedTimer abierto;
+          abierto.start();
+          while (!cortado && abierto.elapsed() < 5000) QThread::msleep(10);
+        });
       } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
       }
-      estampada = true;
+      estampado = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(estampada, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
     corta(*w, turno);
     cortado = true;
-    venta.join();
+    otra.join();
     QCOMPARE(error, QString());
-    QVERIFY(total > Currency());
+    QVERIFY(!efecto.isZero());
     corta(*w, turno);
 
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
-    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), total);
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), efecto);
     cortesCuadran();
   }
 
@@ -1066,7 +1101,7 @@ private Q_SLOTS:
     const int mostrados = DialogTester::records().size();
     pideCorte(*w, turno);
     conn().LockTimeout = espera0;
-    QCOMPARE(DialogTester::last().text, QStringLiteral("La caja 1 siguió ocupada guardando una venta u otro corte.\n"
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La caja 1 siguió ocupada guardando una venta, una compra u otro corte.\n"
                                                        "El corte no se guardó; hágalo de nuevo en un momento."));
     QVERIFY(DialogTester::records().size() > mostrados);
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));

@@ -228,8 +228,8 @@ private Q_SLOTS:
       error = QString::fromUtf8(e.what());
     }
     conn().LockTimeout = espera;
-    QCOMPARE(error, QStringLiteral("La caja 1 siguió ocupada guardando una venta u otro corte.\nEl corte no se "
-                                   "guardó; hágalo de nuevo en un momento."));
+    QCOMPARE(error, QStringLiteral("La caja 1 siguió ocupada guardando una venta, una compra u otro corte.\nEl "
+                                   "corte no se guardó; hágalo de nuevo en un momento."));
     QVERIFY(!conn().InTransaction());
     QCOMPARE(cuenta("cortes"), 0);
     QCOMPARE(cuenta("corteusuarios"), 0);

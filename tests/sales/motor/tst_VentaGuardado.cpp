@@ -1196,8 +1196,9 @@ private Q_SLOTS:
       QFAIL("the sale was saved with its box held");
     } catch (const VentaGuardado::ECajaOcupada& e) {
       QCOMPARE(QString::fromUtf8(e.what()),
-               QStringLiteral("No se pudo guardar la venta: la caja 1 estuvo ocupada todo este tiempo con su corte o "
-                              "con otra venta. La venta no se guardó y sigue en pantalla; cóbrela de nuevo."));
+               QStringLiteral("No se pudo guardar la venta: la caja 1 estuvo ocupada todo este tiempo con su corte, "
+                              "otra venta o una compra. La venta no se guardó y sigue en pantalla; cóbrela de "
+                              "nuevo."));
     }
     QCOMPARE(conteos(), antes);
     QVERIFY(v.Venta.isEmpty());
