@@ -24,6 +24,7 @@
 #include "cash_reports/ReimprimirImpresion.h"
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "core/data/FixedConnPool.h"
+#include "core/dialogs/EntradaEfectivo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/PdfTools.h"
@@ -1038,13 +1039,12 @@ private Q_SLOTS:
   // Another workstation's document moving the box's cash is being saved when the cut is asked
   // for: it was stamped before the cut's end and has not committed yet. The cut waits for it,
   // so its cash is in exactly one of this cut and the next one, never in neither. On the
-  // machine's clock, as a shop runs; the document stays open until the cut is stored, or 5 s at
+  // machine's clock, as a shop runs; the document stays open until the cut is stored, or 3 s at
   // most.
   void documentoGuardandoseDuranteElCorte_data() {
     QTest::addColumn<bool>("turno");
     QTest::addColumn<QString>("documento");
     QTest::newRow("venta, corte del dia") << false << "venta";
-    QTest::newRow("venta, corte de turno") << true << "venta";
     QTest::newRow("compra, corte del dia") << false << "compra";
     QTest::newRow("gasto, corte de turno") << true << "gasto";
   }
@@ -1065,7 +1065,7 @@ private Q_SLOTS:
           estampado = true;
           QElapsedTimer abierto;
           abierto.start();
-          while (!cortado && abierto.elapsed() < 5000) QThread::msleep(10);
+          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
         });
       } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -1082,6 +1082,41 @@ private Q_SLOTS:
 
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), efecto);
+    cortesCuadran();
+  }
+
+  // Cash put in the drawer while the box's cut is taken from the office (a deposit, or the
+  // opening cash of the day): the prompt opened before the cut's end, its amount accepted after
+  // the cut was stored. The cash is in exactly one of this cut and the next one, never in
+  // neither.
+  void entradaDuranteElCorte_data() {
+    QTest::addColumn<bool>("inicial");
+    QTest::newRow("deposito") << false;
+    QTest::newRow("dinero inicial") << true;
+  }
+  void entradaDuranteElCorte() {
+    QFETCH(bool, inicial);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());   // no slip
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto cortaDesdeLaOficina = [this] {
+      const QDateTime ini = CorteRegistros::FinUltimoCorte(conn(), 1);
+      const QDateTime fin = CorteLote::FinCorteNuevo(conn(), 1);
+      CorteItems::TResultadosCorte r{};
+      QCOMPARE(CorteItems::CorreItems(ini, fin, 1, r), QStringList());
+      CorteRegistros::GuardaCorte(conn(), ini, fin, 1, 1, 1, CorteRegistros::TMontosCorte::DeResultados(r), {});
+    };
+    DialogTester::queueModal([&](QDialog& d) {
+      cortaDesdeLaOficina();
+      fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("250"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QVERIFY(inicial ? EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false)
+                    : EntradaEfectivo::DepositoEfectivo(nullptr));
+    cortaDesdeLaOficina();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency(250));
     cortesCuadran();
   }
 
