@@ -328,7 +328,7 @@ void TfrmCorteCaja::btnDoCorteZClick()
     }
     iCaja = caja;
     dtFechaInicial = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
-    dtFechaFinal = CorteLote::FinCorteNuevo();
+    dtFechaFinal = CorteLote::FinCorteNuevo(dm::dmDatos->sqlBase, iCaja);
     iUsuarioCorte = iUsuario;
     TipoCorte = tkParcial;
     reposo.iniciado = true;

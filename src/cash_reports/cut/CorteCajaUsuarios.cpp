@@ -144,7 +144,7 @@ void TfrmCorteCajaUsuarios::btnImprimirCorteClick()
     synlog::Log(synlog::sllInfo, QStringLiteral("Obtenemos la hora del ultimo corte z"));
     dtFechaInicial = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
     synlog::Log(synlog::sllInfo, QStringLiteral("la fecha del Ultimo Corte es:") + Instante(dtFechaInicial));
-    dtFechaFinal = CorteLote::FinCorteNuevo();
+    dtFechaFinal = CorteLote::FinCorteNuevo(dm::dmDatos->sqlBase, iCaja);
     synlog::Log(synlog::sllInfo, QStringLiteral("la fecha Final que se usará para este corte es:") + Instante(dtFechaFinal));
     synlog::Log(synlog::sllInfo,
                 QStringLiteral("la fecha Inicial que se usará para este corte es:") + Instante(dtFechaInicial));

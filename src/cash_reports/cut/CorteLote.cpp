@@ -6,10 +6,12 @@
 #include "core/dialogs/InvProgress.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Posicion.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -57,7 +59,7 @@ QDateTime AlSegundo(const QDateTime& t)
   return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-QDateTime FinCorteNuevo()
+QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja)
 {
   const QDateTime fin = Ahora();
   constexpr qint64 kConfirmacionMs = 100;
@@ -66,6 +68,12 @@ QDateTime FinCorteNuevo()
     synlog::Log(synlog::sllInfo, QStringLiteral("El corte espera %1 ms a que termine su último segundo").arg(ms));
     QThread::msleep(static_cast<unsigned long>(ms + kConfirmacionMs));
   }
+  // The end is fixed: the sales and purchases that may have been stamped up to it are waited
+  // for.
+  db::TTransaccion tr(conn);
+  if (!VentaGuardado::BloqueaCaja(conn, Caja))
+    throw CorteRegistros::ECajaOcupada(Caja);
+  tr.Commit();
   return fin;
 }
 

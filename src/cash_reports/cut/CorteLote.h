@@ -21,6 +21,9 @@
 
 class QWidget;
 
+namespace db {
+class TZConnection;
+}
 namespace CteThreadUnit {
 class TCorteComun;
 }
@@ -56,7 +59,13 @@ QDateTime AlSegundo(const QDateTime& t);
 // the movements, has left it (and a moment more for a save stamped at its very end to commit),
 // at most a second and a little. A clock fixed away from the machine's (a test's) is not
 // waited for.
-QDateTime FinCorteNuevo();
+// Then the box's sales and purchases being saved (every box's for Caja 0) are waited for,
+// through the box's lock (VentaGuardado::BloqueaCaja, taken and let go at once): a sale or a
+// purchase takes that lock before it is stamped and keeps it to its commit, so every one
+// stamped up to the end has committed before the cut reads its figures, and one stamped after
+// it is the next cut's. When the lock is not granted within the program's lock wait,
+// CorteRegistros::ECajaOcupada: nothing computed or stored.
+QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja);
 
 // What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon
 // ("S"); a window that is not hosted in a tab is also put at its [Corte] position.

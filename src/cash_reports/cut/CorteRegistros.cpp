@@ -4,6 +4,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Transaccion.h"
+#include "sales/motor/VentaGuardado.h"
 
 using money::Currency;
 
@@ -79,6 +80,14 @@ Currency Diferencia(Currency ImporteUsuario, Currency ImporteSistema) { return I
 
 QDateTime FechaCero() { return CorteCajaTypes::FechaCero(); }
 
+ECajaOcupada::ECajaOcupada(int Caja)
+    : std::runtime_error(QStringLiteral("La caja %1 siguió ocupada guardando una venta, una compra u otro corte.\nEl "
+                                        "corte no se guardó; hágalo de nuevo en un momento.")
+                             .arg(Caja)
+                             .toStdString())
+{
+}
+
 void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                    const QString& Usuario, const QString& Caja)
 {
@@ -137,11 +146,9 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   // One cut of a box stored at a time: the box's row and the cut this one starts from, locked
   // (a workstation storing a cut of the box holds them: this one waits for it). Then the box's
   // last cut as committed now: a cut stored meanwhile has taken this window's movements.
+  if (Caja != 0 && !VentaGuardado::BloqueaCaja(conn, Caja))
+    throw ECajaOcupada(Caja);
   db::ConEspera([&] {
-    if (Caja != 0)
-      db::TSql(conn, QStringLiteral("SELECT numero FROM cajas WHERE numero = :caja WITH LOCK"))
-          .p(QStringLiteral("caja"), Caja)
-          .Abre();
     db::TSql previo(conn, QStringLiteral("SELECT caja FROM cortes WHERE FechaHoraFinal = :ini") +
                               (Caja != 0 ? QStringLiteral(" AND caja = :caja") : QString()) +
                               QStringLiteral(" WITH LOCK"));

@@ -108,11 +108,19 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The box stayed held (a sale or a purchase at it, or another cut of it, being saved) beyond the program's
+// lock wait while a cut of it was fixing its end or being stored. Nothing was stored. what() is
+// the cashier's message.
+class ECajaOcupada : public std::runtime_error {
+public:
+  explicit ECajaOcupada(int Caja);
+};
+
 // What a cut window stores: both rows in one transaction. UsuarioCorte is the cut's user
 // (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). The box's last
 // cut is read again in that transaction, under lock (a cut of the same box being stored by
-// another workstation is waited for): when it ends after FechaInicial, ECorteVencido. Throws
-// the database error with nothing written.
+// another workstation is waited for; ECajaOcupada when the wait runs out): when it ends after
+// FechaInicial, ECorteVencido. Throws the database error with nothing written.
 struct TCorteGuardado {
   money::Currency ImporteUsuario;
   money::Currency ImporteSistema;

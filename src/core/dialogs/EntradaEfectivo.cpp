@@ -76,6 +76,9 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
                              QWidget* owner) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.VerificaEfectivoInicial"));
   const QDateTime momento = Ahora();
+  // The row is stamped when it is stored, not when the prompt opened: a cut of the box taken
+  // while the prompt is open has ended before this cash came in, and the next cut counts it.
+  QDateTime guardado;
   try {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.Add(QStringLiteral("SELECT MAX(FechaHora) AS hora FROM entradaefectivo WHERE caja = :caja"));
@@ -103,12 +106,13 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
     const money::Currency importe = *dlg.Importe();
     if (ceroPermitido ? importe < money::Currency() : importe <= money::Currency()) return false;
 
-    InsertaEntrada(momento, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
+    guardado = Ahora();
+    InsertaEntrada(guardado, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return false;
   }
-  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, momento);
+  if (TipoImpresora == rezFunc::tpPrnWindows) AbreCajonEImprime(EnableCajon, iCaja, guardado);
   return true;
 }
 
@@ -122,7 +126,9 @@ bool DepositoEfectivo(QWidget* owner) {
   const bool EnableCajon = f.ReadString(QStringLiteral("Config"), QStringLiteral("EnableCajon"), QStringLiteral("N")) ==
                            QLatin1String("S");
   const int32_t iUsuario = rezConsts::iUsuarioActual;
-  const QDateTime momento = Ahora();
+  // Stamped when stored, as the opening cash: a cut of the box taken while the prompt is open
+  // leaves this deposit to the next cut.
+  QDateTime momento;
 
   try {
     CantidadComent::TfrmCantidadComent dlg(owner);
@@ -130,6 +136,7 @@ bool DepositoEfectivo(QWidget* owner) {
     dlg.bDecimales = true;
     if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
     if (*dlg.Importe() <= money::Currency()) return false;
+    momento = Ahora();
     InsertaEntrada(momento, iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);

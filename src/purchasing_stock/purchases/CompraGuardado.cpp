@@ -13,6 +13,7 @@
 #include "purchasing_stock/purchases/ComprasAreas.h"
 #include "purchasing_stock/purchases/ComprasLogHistory.h"
 #include "purchasing_stock/purchases/ComprasTypes.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QUuid>
 #include <set>
@@ -334,6 +335,12 @@ ECompraOcupada::ECompraOcupada(const QString& causa)
                                   "movimientos de los mismos artículos. La compra sigue en pantalla; guárdela de nuevo.")),
       Causa(causa) {}
 
+ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
+    : ECompraError(QStringLiteral("No se pudo guardar la compra: la caja %1 estuvo ocupada todo este tiempo con su "
+                                  "corte, una venta u otra compra. La compra no se guardó y sigue en pantalla; guárdela de "
+                                  "nuevo.")
+                       .arg(Caja)) {}
+
 QString MensajeAbonos() {
   return QStringLiteral("Esta compra está relacionada con cuentas por pagar,\rse tienen que cancelar los abonos en "
                         "cuentas por pagar,\rantes de poder cancelarla.");
@@ -392,20 +399,18 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
   const bool ajuste = tipo == ComprasTypes::kAjuste;
 
   // Dates: a modification keeps the capture moment of the purchase it replaces.
-  QDateTime fechaHora;
-  if (Compra.IsModify) {
-    synlog::Log(synlog::sllInfo, QStringLiteral("Es una modificación de Compra"));
-    fechaHora = QDateTime(Compra.FechaCaptura.date(), Segundos(Compra.Hora.time()));
-  } else {
-    synlog::Log(synlog::sllInfo, QStringLiteral("Es una Nueva de Compra"));
-    const QDateTime ahora = QDateTime::currentDateTime();
-    fechaHora = QDateTime(ahora.date(), Segundos(ahora.time()));
-  }
-
+  synlog::Log(synlog::sllInfo, Compra.IsModify ? QStringLiteral("Es una modificación de Compra")
+                                               : QStringLiteral("Es una Nueva de Compra"));
   TGuardado g;
-  g.FechaHora = fechaHora;
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
+    // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
+    // waited for this purchase's commit, or this purchase is stamped after that end.
+    if (!VentaGuardado::BloqueaCaja(conn, P.iCaja)) throw ECompraCajaOcupada(P.iCaja);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const QDateTime fechaHora = Compra.IsModify ? QDateTime(Compra.FechaCaptura.date(), Segundos(Compra.Hora.time()))
+                                                : QDateTime(ahora.date(), Segundos(ahora.time()));
+    g.FechaHora = fechaHora;
     // 1. The stored purchase this one replaces.
     if (Compra.IsModify) {
       if (!Cancela(conn, Compra.Clave, P)) throw ECompraNoActiva(Compra.Clave);

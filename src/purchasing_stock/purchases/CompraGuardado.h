@@ -23,7 +23,11 @@
 //
 // Stored conventions:
 //   - compras.tipo is the type's first letter ("M", "G", "A"); estatus 'A' active, 'C'
-//     cancelled; FechaHora the capture moment (the stored one again for a modification).
+//     cancelled; FechaHora the capture moment (the stored one again for a modification). A
+//     save takes the box's lock of p.iCaja (VentaGuardado::BloqueaCaja) before that stamp and
+//     keeps it to its commit, so a cut of the box asked for meanwhile waits for the purchase:
+//     its cash is in exactly one cut (ECompraCajaOcupada when the box stays held beyond the
+//     lock wait).
 //   - comprasdet.iva and .ieps hold the line's tax RATES (percent); the document's amounts
 //     (compras.iva, .ieps, .total) are the totals handed in, which come from the tax lists.
 //   - Stock moves only for lines whose article type is neither 1 (kit) nor 2 (not stocked),
@@ -113,6 +117,13 @@ class ECompraOcupada : public ECompraError {
 public:
   explicit ECompraOcupada(const QString& Causa);
   QString Causa;
+};
+
+// The register's box stayed held (its cut, or a sale or another purchase at it, being saved) beyond the program's
+// lock wait: nothing of the purchase is stored.
+class ECompraCajaOcupada : public ECompraError {
+public:
+  explicit ECompraCajaOcupada(int Caja);
 };
 
 // The message of ECompraConAbonos, also for the header dialog's check.

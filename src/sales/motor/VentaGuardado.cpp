@@ -198,8 +198,29 @@ QString LetraComprobante(const QString& Comprobante) {
   return {};
 }
 
+bool BloqueaCaja(db::TZConnection& conn, int caja) {
+  try {
+    db::ConEspera([&] {
+      TSql s(conn, caja != 0 ? QStringLiteral("SELECT numero FROM cajas WHERE numero = :caja WITH LOCK")
+                             : QStringLiteral("SELECT numero FROM cajas WITH LOCK"));
+      if (caja != 0) s.p(QStringLiteral("caja"), caja);
+      for (TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      }
+      return 0;
+    });
+    return true;
+  } catch (const db::EZDatabaseError& e) {
+    if (!EsConflicto(e)) throw;
+    synlog::Log(synlog::sllError, QStringLiteral("La caja %1 no se liberó: %2").arg(caja).arg(e.Message()));
+    return false;
+  }
+}
+
 void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P, TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaVenta;"));
+  // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
+  // waited for this sale's commit, or this sale is stamped after that end.
+  if (!BloqueaCaja(conn, P.iCaja)) throw ECajaOcupada(P.iCaja);
   g.FechaHora = QDateTime::currentDateTime();
   const QVariant cliente = Clave(ClienteDeVenta(Venta, P));
   const QVariant vendedor = Clave(Venta.Vendedor);

@@ -107,6 +107,19 @@ public:
                                .toStdString()) {}
 };
 
+// The box's lock was not granted within the program's lock wait: a cut of the box, or another
+// sale or a purchase at it, held it all that time. Nothing of the sale is stored. what() is the cashier's
+// message.
+class ECajaOcupada : public std::runtime_error {
+public:
+  explicit ECajaOcupada(int Caja)
+      : std::runtime_error(QStringLiteral("No se pudo guardar la venta: la caja %1 estuvo ocupada todo este tiempo con "
+                                          "su corte, otra venta o una compra. La venta no se guardó y sigue en "
+                                          "pantalla; cóbrela de nuevo.")
+                               .arg(Caja)
+                               .toStdString()) {}
+};
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;
@@ -150,11 +163,21 @@ int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja);
 // number drawn. EConflictoFolio as SiguienteFolio.
 void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero);
 
+// The box's lock: its cajas row (every box's for 0) locked in the caller's transaction,
+// waiting for the workstation that holds it with the program's bounded lock wait
+// (db::ConEspera); false when that runs out (the caller tells why and stores nothing). A sale
+// (and a purchase) holds its box's lock from before its stamp to its commit, and a cut of the box takes it once
+// its end is fixed: so every sale stamped up to that end has committed before the cut reads
+// its figures, and every sale stamped later belongs to the next cut. A box without a cajas row
+// locks nothing.
+[[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
+
 // The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
 // DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
 QString LetraComprobante(const QString& Comprobante);
 
-// The header: sets g.FechaHora (now), the ticket's Venta (the new key, or the order's key
+// The header: takes the box's lock (BloqueaCaja; ECajaOcupada when it is not granted), then
+// sets g.FechaHora (now), the ticket's Venta (the new key, or the order's key
 // for an order saved again, whose old lines give their stock back first), its Cliente (the
 // walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
 // row and one ApartadosAbonoGeneral row per payment.
@@ -192,8 +215,10 @@ void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, con
 void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                     const TGuardado& g);
 
-// The whole save in one transaction (joined when the connection already has one). Before the
-// lines it locks the stock rows it will move (and the articles whose last sale it writes), in
+// The whole save in one transaction (joined when the connection already has one). The header
+// takes the box's lock before the stamp and the save holds it to the commit, so a cut of the
+// box asked for meanwhile waits for this sale (ECajaOcupada, with no new run, when the box
+// stays held beyond the lock wait). Before the lines it locks the stock rows it will move (and the articles whose last sale it writes), in
 // article order, waiting for other registers' saves of them, and writes the before snapshot
 // from the stock the locks return; on a conflict or deadlock with another
 // register (EConflictoFolio, update conflict, lock time-out) it rolls back and runs again

@@ -2,11 +2,13 @@
 // of a day to the cent, the cut and count rows they store, the printed cut, the stored cuts
 // of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
 // with a failed item that stores nothing.
+#include "support/CatalogoCompras.h"
 #include "support/ComandosVentas.h"
 #include "support/TestEnv.h"
 #include "support/DiaCorte.h"
 #include "support/MovimientosCaja.h"
 #include "support/PlantillasPrueba.h"
+#include "support/VariasCajas.h"
 #include "support/Ventanas.h"
 #include "support/VistaReporte.h"
 
@@ -20,18 +22,25 @@
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/Functions.h"
 #include "cash_reports/ReimprimirImpresion.h"
+#include "catalogue/sat/Cfdi.Classes.h"
 #include "core/data/FixedConnPool.h"
+#include "core/dialogs/EntradaEfectivo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/PdfTools.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "purchasing_stock/purchases/CompraGuardado.h"
+#include "sales/ConfigVentas.h"
 #include "sales/FechaUnit.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QDateEdit>
 #include <QLabel>
@@ -42,6 +51,9 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
 
 using CorteCaja::TfrmCorteCaja;
 using CorteCajaUsuarios::TfrmCorteCajaUsuarios;
@@ -167,6 +179,50 @@ class TestCorteCaja : public QObject {
   }
   static void espera(const TfrmCorteCaja& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
   static void espera(const TfrmCorteCajaUsuarios& w) { QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000); }
+  // A cut of box 1 asked for as the cashier does: the end-of-day window's "Hacer Corte" or the
+  // shift window's print, with their questions answered; corta also waits for it.
+  static void pideCorte(QWidget& w, bool turno) {
+    if (turno) {
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(static_cast<TfrmCorteCajaUsuarios&>(w).btnImprimirCorte);
+    } else {
+      respondeCorte(QStringLiteral("1"));
+      testenv::clic(static_cast<TfrmCorteCaja&>(w).btnDoCorteZ);
+    }
+  }
+  static bool ocupada(QWidget& w, bool turno) {
+    return turno ? static_cast<TfrmCorteCajaUsuarios&>(w).Ocupado() : static_cast<TfrmCorteCaja&>(w).Ocupado();
+  }
+  static void corta(QWidget& w, bool turno) {
+    pideCorte(w, turno);
+    QTRY_VERIFY_WITH_TIMEOUT(!ocupada(w, turno), 30000);
+  }
+  // Rows of a test run with each cut window.
+  static void ambasVentanas() {
+    QTest::addColumn<bool>("turno");
+    QTest::newRow("corte del dia") << false;
+    QTest::newRow("corte de turno") << true;
+  }
+  static std::unique_ptr<QWidget> ventanaCorte(bool turno) {
+    std::unique_ptr<QWidget> w;
+    if (turno)
+      w = std::make_unique<TfrmCorteCajaUsuarios>();
+    else
+      w = std::make_unique<TfrmCorteCaja>();
+    testenv::muestra(w.get());
+    return w;
+  }
+  // Every stored cut recomputed over its own window gives the system amount it stored.
+  void cortesCuadran() {
+    db::TZQuery q(&conn());
+    q.SQL.setText(QStringLiteral("SELECT FechaInicial, FechaFinal, ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal"));
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      CorteItems::TResultadosCorte r{};
+      QCOMPARE(CorteItems::CorreItems(q.Fields(0).AsDateTime(), q.Fields(1).AsDateTime(), 1, r), QStringList());
+      QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema(), q.Fields(2).AsCurrency());
+    }
+  }
 
 private Q_SLOTS:
   void initTestCase() {
@@ -968,14 +1024,157 @@ private Q_SLOTS:
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency(efecto));
     // And each cut recomputed over its own window gives what it stored.
-    db::TZQuery q(&conn());
-    q.SQL.setText(QStringLiteral("SELECT FechaInicial, FechaFinal, ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal"));
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-      CorteItems::TResultadosCorte r{};
-      QCOMPARE(CorteItems::CorreItems(q.Fields(0).AsDateTime(), q.Fields(1).AsDateTime(), 1, r), QStringList());
-      QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).ImporteSistema(), q.Fields(2).AsCurrency());
+    cortesCuadran();
+  }
+
+  // A document of another workstation moving box 1's cash, saved on a connection of its own
+  // ("venta": a cash ticket of three articles; "compra" or "gasto": one piece bought in cash at
+  // 10); alEstampar runs inside its save once its header is written, with its stamp. What it
+  // adds to the box's system amount.
+  Currency guardaDocumento(const QString& documento, const std::function<void()>& alEstampar) {
+    auto cn = folder_->connect();
+    if (documento == QLatin1String("venta")) {
+      QStringList codigos;
+      std::vector<int> claves;
+      testenv::CodigosYClaves(*cn, testenv::ArticulosCajas(), codigos, claves);
+      testenv::VentaContado v(*cn, QStringLiteral("TICKET"), codigos, [](int) { return Currency(1); }, 1,
+                              testenv::AlmacenTienda(*cn));
+      v.Parametros.DespuesDePaso = [&](int paso) {
+        if (paso == 2) alEstampar();
+      };
+      ConfigVentas::TConfigVentas config;
+      Cfdi::Classes::TclsFactura factura;
+      factura.SetIsPagoCredito(false);
+      VentaGuardado::GuardaDatos(*cn, v.Venta, v.Pagos, factura, config, v.Parametros);
+      return v.Parametros.rTotal;
     }
+    const testenv::CatalogoCompras cat(*cn);
+    ComprasTypes::TCompra compra;
+    testenv::PreparaCompra(compra, cat.Proveedor, QStringLiteral("F-CORTE"));
+    testenv::RenglonCompra(*cn, compra, cat.Cajas, Currency(1), Currency(10), 0, cat.Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(
+        compra, cat.Tienda, documento == QLatin1String("gasto") ? QStringLiteral("GASTO") : QStringLiteral("MERCANCIA"));
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    p.DespuesDePaso = [&](int paso) {
+      if (paso == 3) alEstampar();
+    };
+    CompraGuardado::GuardaCompra(*cn, compra, pagos, p);
+    return -Currency(10);
+  }
+
+  // Another workstation's document moving the box's cash is being saved when the cut is asked
+  // for: it was stamped before the cut's end and has not committed yet. The cut waits for it,
+  // so its cash is in exactly one of this cut and the next one, never in neither. On the
+  // machine's clock, as a shop runs; the document stays open until the cut is stored, or 3 s at
+  // most.
+  void documentoGuardandoseDuranteElCorte_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("documento");
+    QTest::newRow("venta, corte del dia") << false << "venta";
+    QTest::newRow("compra, corte del dia") << false << "compra";
+    QTest::newRow("gasto, corte de turno") << true << "gasto";
+  }
+  void documentoGuardandoseDuranteElCorte() {
+    QFETCH(bool, turno);
+    QFETCH(QString, documento);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto w = ventanaCorte(turno);
+
+    std::atomic<bool> estampado{false}, cortado{false};
+    Currency efecto;
+    QString error;
+    std::thread otra([&] {
+      try {
+        efecto = guardaDocumento(documento, [&] {
+          estampado = true;
+          QElapsedTimer abierto;
+          abierto.start();
+          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
+        });
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      estampado = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
+    corta(*w, turno);
+    cortado = true;
+    otra.join();
+    QCOMPARE(error, QString());
+    QVERIFY(!efecto.isZero());
+    corta(*w, turno);
+
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), efecto);
+    cortesCuadran();
+  }
+
+  // Cash put in the drawer while the box's cut is taken from the office (a deposit, or the
+  // opening cash of the day): the prompt opened before the cut's end, its amount accepted after
+  // the cut was stored. The cash is in exactly one of this cut and the next one, never in
+  // neither.
+  void entradaDuranteElCorte_data() {
+    QTest::addColumn<bool>("inicial");
+    QTest::newRow("deposito") << false;
+    QTest::newRow("dinero inicial") << true;
+  }
+  void entradaDuranteElCorte() {
+    QFETCH(bool, inicial);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QString());   // no slip
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto cortaDesdeLaOficina = [this] {
+      const QDateTime ini = CorteRegistros::FinUltimoCorte(conn(), 1);
+      const QDateTime fin = CorteLote::FinCorteNuevo(conn(), 1);
+      CorteItems::TResultadosCorte r{};
+      QCOMPARE(CorteItems::CorreItems(ini, fin, 1, r), QStringList());
+      CorteRegistros::GuardaCorte(conn(), ini, fin, 1, 1, 1, CorteRegistros::TMontosCorte::DeResultados(r), {});
+    };
+    DialogTester::queueModal([&](QDialog& d) {
+      cortaDesdeLaOficina();
+      fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("250"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QVERIFY(inicial ? EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false)
+                    : EntradaEfectivo::DepositoEfectivo(nullptr));
+    cortaDesdeLaOficina();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency(250));
+    cortesCuadran();
+  }
+
+  // A sale at the box that keeps it beyond the program's lock wait: the cut is not made and
+  // the cashier is told; once the box is free, the cut is made.
+  void cajaOcupadaNoCorta_data() { ambasVentanas(); }
+  void cajaOcupadaNoCorta() {
+    QFETCH(bool, turno);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500")});
+    auto w = ventanaCorte(turno);
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> vendiendo(std::in_place, *otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    // Not waiting, the lock wait runs out at once.
+    const int espera0 = conn().LockTimeout;
+    conn().LockTimeout = 0;
+    const int mostrados = DialogTester::records().size();
+    pideCorte(*w, turno);
+    conn().LockTimeout = espera0;
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La caja 1 siguió ocupada guardando una venta, una compra u otro corte.\n"
+                                                       "El corte no se guardó; hágalo de nuevo en un momento."));
+    QVERIFY(DialogTester::records().size() > mostrados);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QVERIFY(!ocupada(*w, turno));
+
+    vendiendo.reset();
+    corta(*w, turno);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM CORTEUSUARIOS").arg(texto("ImporteSistema"))),
+             QStringLiteral("500.0000"));
   }
 
   void corteDeTurno() {

@@ -213,6 +213,28 @@ private Q_SLOTS:
              1);
   }
 
+  // The box stays held beyond the program's lock wait (a sale at it being saved): the cut is
+  // refused with the cashier's reason and nothing written.
+  void cajaOcupada() {
+    auto otra = folder_->connect();
+    db::TTransaccion vendiendo(*otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    const int espera = conn().LockTimeout;
+    conn().LockTimeout = 0;  // not waiting, the lock wait runs out at once
+    QString error;
+    try {
+      CorteRegistros::GuardaCorte(conn(), CorteRegistros::FechaCero(), T(6, 10), 1, 1, 1, {}, {});
+    } catch (const CorteRegistros::ECajaOcupada& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    conn().LockTimeout = espera;
+    QCOMPARE(error, QStringLiteral("La caja 1 siguió ocupada guardando una venta, una compra u otro corte.\nEl "
+                                   "corte no se guardó; hágalo de nuevo en un momento."));
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(cuenta("cortes"), 0);
+    QCOMPARE(cuenta("corteusuarios"), 0);
+  }
+
   // A count row that cannot be written leaves no cut row behind, so the next cut still
   // starts where the last complete one ended.
   void fallaConteoSinCorte()

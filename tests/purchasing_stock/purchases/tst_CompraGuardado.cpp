@@ -25,6 +25,7 @@
 
 #include <QtTest>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using ComprasTypes::TCompra;
@@ -818,6 +819,39 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM compraspago WHERE compra = :p0"), {clave}), 1);
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM HistorialExistencia WHERE cveMovto = :p0"), {clave}), 1);
     QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("2").toString());
+  }
+
+  // The register's box stays held beyond the program's lock wait (its cut, or a sale at it,
+  // being saved): the purchase is refused and the user told why, nothing is stored and the
+  // purchase is as it came; once the box is free, it saves.
+  void cajaOcupada() {
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("OCUPADA"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda);
+    const CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagosCompra;
+    testenv::PagoContado(pagosCompra, p.rTotal);
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> corte(std::in_place, *otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    const QString antes = estado();
+    const int espera = conn().LockTimeout;
+    conn().LockTimeout = 0;  // not waiting, the lock wait runs out at once
+    QString error;
+    try {
+      CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p);
+    } catch (const CompraGuardado::ECompraCajaOcupada& e) {
+      error = e.Mensaje();
+    }
+    conn().LockTimeout = espera;
+    QCOMPARE(error, QStringLiteral("No se pudo guardar la compra: la caja 1 estuvo ocupada todo este tiempo con su "
+                                   "corte, una venta u otra compra. La compra no se guardó y sigue en pantalla; "
+                                   "guárdela de nuevo."));
+    QCOMPARE(estado(), antes);
+    QCOMPARE(compra.Clave, 0);
+    QVERIFY(!conn().InTransaction());
+    corte.reset();
+    QVERIFY(CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave > 0);
   }
 
   // A purchase on one connection and a sale on another, of one article, at the same moment:

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTest>
 #include <map>
+#include <optional>
 #include <thread>
 
 using money::Currency;
@@ -1234,6 +1235,36 @@ private Q_SLOTS:
     QCOMPARE(todos.size(), 2 * porCaja);
     for (int x = 1; x <= 2 * porCaja; ++x) QVERIFY2(todos.contains(x), qPrintable(QString::number(x)));
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(DISTINCT numero) FROM comprobantes WHERE tipo = 'N'")), 2 * porCaja);
+  }
+
+  // The box stays held beyond the program's lock wait (its cut being stored, or another sale
+  // at it): the sale is refused and the cashier told why, nothing is stored and the ticket is
+  // as it came; once the box is free, the same ticket saves.
+  void cajaOcupada() {
+    const auto antes = conteos();
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> corte(std::in_place, *otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    conn().LockTimeout = 0;  // not waiting, the lock wait runs out at once
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    const TParametros p = parametrosDe(v, tienda_);
+    try {
+      guarda(v, pagos, p);
+      QFAIL("the sale was saved with its box held");
+    } catch (const VentaGuardado::ECajaOcupada& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("No se pudo guardar la venta: la caja 1 estuvo ocupada todo este tiempo con su corte, "
+                              "otra venta o una compra. La venta no se guardó y sigue en pantalla; cóbrela de "
+                              "nuevo."));
+    }
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
+    corte.reset();
+    QCOMPARE(guarda(v, pagos, p).sNumComp, QStringLiteral("1"));
+    QCOMPARE(conteos()["ventas"], antes.at("ventas") + 1);
   }
 
   // A numbering conflict met once makes the save run again: one sale, one document.
