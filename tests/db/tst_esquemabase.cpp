@@ -439,6 +439,27 @@ private Q_SLOTS:
              QStringLiteral("-7"));
   }
 
+  // A database of version 9 keeps its open tickets and gains the "no discounts" mark of their
+  // rows: the rows stored before come back without it, a new row is stored without it unless
+  // the screen writes it.
+  void unaBaseDeLaVersionNueveGanaLaMarcaSinDescuento()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP SINDESCUENTO"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 9")).Ejecuta();
+    const QString fila = QStringLiteral("INSERT INTO VENTASAREAS (TICKET, CAJA, USUARIO, ORDEN, ARTICULO) VALUES (%1, 1, 1, 0, 1)");
+    db::TSql(*conn, fila.arg(3)).Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    db::TSql(*conn, fila.arg(4)).Ejecuta();
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT LIST(TICKET || ':' || COALESCE(SINDESCUENTO, 0)) FROM "
+                                           "(SELECT TICKET, SINDESCUENTO FROM VENTASAREAS ORDER BY TICKET)")),
+             QStringLiteral("3:0,4:0"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -506,6 +527,7 @@ private Q_SLOTS:
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
                              "columna MERMASBACKUP.RENGLON", "columna VENTAS.FECHAHORACANCELA",
                              "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "columna DESCRIPCIONES_BUSQUEDA.TRANSACCION",
+                             "columna VENTASAREAS.SINDESCUENTO",
                              "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",

@@ -329,13 +329,14 @@ struct TCreados {
   bool columnaCajaCancela = false;
   bool tablaDescripciones = false;
   bool columnaTransaccionDescripciones = false;
+  bool columnaSinDescuento = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
            secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
            columnaRenglonMermas || secuenciaRenglonMermas ||
            columnaFechaCancela || columnaCajaCancela ||
-           tablaDescripciones || columnaTransaccionDescripciones;
+           tablaDescripciones || columnaTransaccionDescripciones || columnaSinDescuento;
   }
 };
 
@@ -436,6 +437,14 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE DESCRIPCIONES_BUSQUEDA ADD TRANSACCION BIGINT"));
     creados.columnaTransaccionDescripciones = true;
   }
+  // The open ticket's "Eliminar descuentos" mark on each of its rows (version 10), so that the
+  // ticket comes back after a restart without its discounts; the rows stored before read as
+  // without the mark.
+  Paso(QStringLiteral("columna VENTASAREAS.SINDESCUENTO"));
+  if (!ExisteColumna(conn, QStringLiteral("VENTASAREAS"), QStringLiteral("SINDESCUENTO"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS ADD SINDESCUENTO SMALLINT DEFAULT 0"));
+    creados.columnaSinDescuento = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -447,6 +456,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.columnaSinDescuento)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP SINDESCUENTO"));
   if (creados.secuenciaRenglonMermas)
     conn.ExecuteDirect(QStringLiteral("DROP SEQUENCE GEN_MERMASBACKUP"));
   if (creados.columnaRenglonMermas)

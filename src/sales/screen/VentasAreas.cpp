@@ -1,6 +1,7 @@
 #include "sales/screen/VentasAreas.h"
 
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 
 #include <QVariant>
@@ -19,21 +20,27 @@ TVentasAreas::TVentasAreas(db::TZConnection& Conexion)
 
 TVentasAreas::~TVentasAreas() = default;
 
-bool TVentasAreas::TieneComisionTarjeta()
+bool TVentasAreas::TieneColumna(std::optional<bool>& Cache, const QString& Columna)
 {
-  if (!FComisionTarjeta) {
+  if (!Cache) {
     const QVariant v = db::TSql(FConexion, QStringLiteral("SELECT RDB$FIELD_NAME AS field_name FROM RDB$RELATION_FIELDS "
                                                           "WHERE RDB$RELATION_NAME = 'VENTASAREAS' "
-                                                          "AND RDB$FIELD_NAME = 'COMISIONTARJETA'"))
+                                                          "AND RDB$FIELD_NAME = :columna"))
+                           .p(QStringLiteral("columna"), Columna)
                            .Escalar();
-    FComisionTarjeta = v.isValid();
+    Cache = v.isValid();
   }
-  return *FComisionTarjeta;
+  return *Cache;
 }
+
+bool TVentasAreas::TieneComisionTarjeta() { return TieneColumna(FComisionTarjeta, QStringLiteral("COMISIONTARJETA")); }
+
+bool TVentasAreas::TieneSinDescuento() { return TieneColumna(FSinDescuento, QStringLiteral("SINDESCUENTO")); }
 
 void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)
 {
   const bool comision = TieneComisionTarjeta();
+  const bool sinDescuento = TieneSinDescuento();
   if (!FInsercion) {
     QString sql = QStringLiteral(
         "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
@@ -48,6 +55,10 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
     if (comision) {
       sql += QStringLiteral(", ComisionTarjeta, IsPagoTarjeta");
       valores += QStringLiteral(", :comision, :pagotarjeta");
+    }
+    if (sinDescuento) {
+      sql += QStringLiteral(", SinDescuento");
+      valores += QStringLiteral(", :sindescuento");
     }
     FInsercion = std::make_unique<db::TZQuery>(&FConexion);
     FInsercion->SQL.setText(sql + valores + QStringLiteral(")"));
@@ -91,6 +102,9 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
     c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
     p(QStringLiteral("pagotarjeta"), Venta.IsPagoTarjeta ? 1 : 0);
   }
+  // A line added to a ticket without discounts keeps the ticket's mark with the others.
+  if (sinDescuento)
+    p(QStringLiteral("sindescuento"), Venta.SinDescuento ? 1 : 0);
   ins.ExecSQL();
   ins.Close();
 }
@@ -196,6 +210,21 @@ void TVentasAreas::GuardaPagoTarjeta(const TVenta& Venta, int Valor)
     return;
   ActualizaColumnas(Venta.Ticket, QStringLiteral("IsPagoTarjeta = :valor"),
                     [&](db::TSql& s) { s.p(QStringLiteral("valor"), Valor ? 1 : 0); });
+}
+
+void TVentasAreas::GuardaSinDescuento(const TVenta& Venta)
+{
+  if (!TieneSinDescuento())
+    return;
+  // With the mark nothing works the discounts out again when the ticket is reopened: the rows
+  // take, with the mark, the discounts the lines hold now (a ticket discount is not stored
+  // otherwise).
+  db::TTransaccion tr(FConexion);
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("SinDescuento = :valor"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("valor"), Venta.SinDescuento ? 1 : 0); });
+  for (const auto& r : Venta.List())
+    ActualizaRenglon(Venta, *r);
+  tr.Commit();
 }
 
 } // namespace VentasAreas

@@ -8,9 +8,13 @@
 // or the sold line's in a return), never a promotion's: the promotions are worked out again
 // when the ticket is reopened, and a line out of its promotion takes back its own discount.
 //
-// Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA
-// are looked up once per instance and remembered; where they are missing they are neither
-// written nor read.
+// The ticket's "Eliminar descuentos" mark (TVenta::SinDescuento) is column SINDESCUENTO of
+// every row: written on all the rows when the command sets it and by each new line, gone with
+// the rows, read back from the first row when the ticket is reopened.
+//
+// Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA,
+// and SINDESCUENTO, are looked up once per instance and remembered; where they are missing
+// they are neither written nor read.
 #include "sales/AreasAbiertas.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -54,12 +58,20 @@ public:
   void ActualizaVendedor(const TVenta& Venta);              // vendedor (null below 1)
   void ActualizaDiasApartado(const TVenta& Venta);          // DaysToApartado
   void GuardaPagoTarjeta(const TVenta& Venta, int Valor);   // IsPagoTarjeta 1/0
+  // SinDescuento 1/0 on every row, and every line's row as the line stands, in one transaction.
+  void GuardaSinDescuento(const TVenta& Venta);
 
   // Whether this database has the card-commission columns.
   bool TieneComisionTarjeta();
+  // Whether this database has the column of the "no discounts" mark.
+  bool TieneSinDescuento();
 
 private:
+  // Whether VENTASAREAS has Columna, looked up the first time and remembered in Cache.
+  bool TieneColumna(std::optional<bool>& Cache, const QString& Columna);
+
   std::optional<bool> FComisionTarjeta;
+  std::optional<bool> FSinDescuento;
   // The insert of a new line (every scan), built once and run again with its values.
   std::unique_ptr<db::TZQuery> FInsercion;
 };

@@ -483,8 +483,10 @@ void TfrmVentas::mnuEliminarDescClick()
 {
   if (!CurrentTicket || CurrentTicket->Count() == 0)
     return;
-  // The automatic discounts stay off for this ticket even when the cashier declines.
+  // The automatic discounts stay off for this ticket even when the cashier declines, also
+  // after a restart: the mark goes on the ticket's stored rows at once.
   FijaSinDescuento(true);
+  Areas->GuardaSinDescuento(*CurrentTicket);
   if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;

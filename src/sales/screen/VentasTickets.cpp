@@ -145,6 +145,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   RefrescaLista();
 
   const bool conComision = Areas->TieneComisionTarjeta();
+  const bool conSinDescuento = Areas->TieneSinDescuento();
   // The unit key is looked up by the stored unit name; several units may share a name, so
   // one key is taken per row (a unit the article has a price in first) and no row is doubled.
   QString sql = QStringLiteral(
@@ -154,6 +155,8 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
       "v.nombreunidadbase, v.cvecard, v.DaysToApartado, ");
   if (conComision)
     sql += QStringLiteral("v.ComisionTarjeta, v.IsPagoTarjeta, ");
+  if (conSinDescuento)
+    sql += QStringLiteral("v.SinDescuento, ");
   sql += QStringLiteral(
       "c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
       "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
@@ -211,6 +214,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
   venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
   venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
+  // A ticket whose discounts were taken off comes back without them: the mark is set before
+  // its lines are priced below.
+  FijaSinDescuento(conSinDescuento && entero("SinDescuento") == 1);
   // Rows stored without layaway days reopen with the configured days, as a new ticket has.
   venta->DaysToApartado = rs.FieldByName(QStringLiteral("DaysToApartado")).IsNull() ? Config.FDiasApartado
                                                                                     : entero("DaysToApartado");

@@ -374,6 +374,52 @@ private slots:
     QCOMPARE(frm->rTotal.toSqlText(), c("17.55").toSqlText());
   }
 
+  // "Eliminar descuentos" holds after a restart, accepted or declined: with a 4 % discount on
+  // tickets of 10.00 or more, a tuna (19.50) and a line added after the command come back at
+  // the total they had, and a tuna added after the restart takes no discount either; every
+  // stored row carries the mark.
+  void sinDescuentosAlReabrir_data()
+  {
+    QTest::addColumn<int>("respuesta");
+    QTest::newRow("aceptado") << int(ui::IDOK);
+    QTest::newRow("declinado") << int(ui::IDCANCEL);
+  }
+  void sinDescuentosAlReabrir()
+  {
+    QFETCH(int, respuesta);
+    const QString atun = testenv::CodigoDe(QStringLiteral("ATUN EN AGUA MAR AZUL 140 G"));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO descuentos (total, porcentaje, cantidad, fechaini, fechafin) "
+                                    "VALUES (10, 4, 0, :d, :h)"),
+                     {{QStringLiteral("d"), QDate::currentDate().addDays(-1)},
+                      {QStringLiteral("h"), QDate::currentDate().addDays(1)}});
+    Currency total;
+    int ticket = 0;
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, atun);
+      QCOMPARE(frm->rTotal.toSqlText(), c("18.72").toSqlText());
+      ui::DialogTester::queueAnswer(respuesta);
+      testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      QVERIFY(frm->FSinDescuento);
+      testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+      total = frm->rTotal;
+      ticket = frm->CurrentTicket->Ticket;
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Ticket, ticket);
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(frm->rTotal.toSqlText(), total.toSqlText());
+    QVERIFY(frm->FSinDescuento);
+    QVERIFY(frm->CurrentTicket->SinDescuento);
+    testenv::Escanea(*frm, atun);
+    QCOMPARE(frm->rTotal.toSqlText(), (total + c("19.50")).toSqlText());
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT LIST(DISTINCT COALESCE(SinDescuento, 0)) || '/' || COUNT(*) "
+                                           "FROM ventasareas WHERE ticket = :t"),
+                            {{QStringLiteral("t"), ticket}})
+                 .toString(),
+             QStringLiteral("1/3"));
+  }
+
   void devolucionesAbiertasSeDescartan()
   {
     Fila d;
