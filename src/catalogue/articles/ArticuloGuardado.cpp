@@ -86,14 +86,29 @@ void ActualizaExistencia(db::TZConnection& conn, const TArticuloRegistro& r, int
         .Ejecuta();
 }
 
+// A unit's code (equivalencias) that article `clave` does not hold yet as a code of its own:
+// a unit's code reads as that unit at the till, so it cannot become an article's code. One
+// the article already holds is left as it was stored.
+bool CodigoDeUnidad(db::TZConnection& conn, const QString& codigo, int clave) {
+  return !TSql(conn, QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo\n"
+                                    "AND NOT EXISTS (SELECT 1 FROM codigos WHERE articulo = :clave AND codigo = :codigo)"))
+              .p(QStringLiteral("codigo"), codigo)
+              .p(QStringLiteral("clave"), clave)
+              .Abre()
+              .IsEmpty();
+}
+
 // The article's codes and long description, checked again as committed under the catalogue's
-// lock: another workstation may have saved them since the window checked. Refused with the
+// lock: another workstation may have saved them, or made a code a unit's, since the window
+// checked. Refused with the
 // window's own words, before anything is written.
 void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
   if (CodigoDeOtro(conn, r.Codigo, clave))
     throw std::runtime_error(QStringLiteral("El código especificado ya existe").toStdString());
+  if (CodigoDeUnidad(conn, r.Codigo, clave))
+    throw std::runtime_error(QStringLiteral("El código ya existe en un artículo o en una equivalencia").toStdString());
   for (const QString& alterno : r.CodigosAlternos)
-    if (CodigoDeOtro(conn, alterno, clave))
+    if (CodigoDeOtro(conn, alterno, clave) || CodigoDeUnidad(conn, alterno, clave))
       throw std::runtime_error(QStringLiteral("El código alterno ya existe").toStdString());
   if (DescripcionDeOtro(conn, r.DescLarga, clave))
     throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());

@@ -17,8 +17,8 @@ namespace ArticuloGuardado {
 // All or nothing, under a db::TTransaccion on `conn` (joining one the caller has open).
 // First it takes the catalogue's lock (the config row, which every article save takes) and
 // checks the codes and the long description as committed: when another article has one of
-// them (another workstation saved it meanwhile) nothing is written and the error says which,
-// in the window's words. Answers the article's key.
+// them, or a code new to the article is a unit's code (another workstation saved it
+// meanwhile), nothing is written and the error says which, in the window's words. Answers the article's key.
 int GuardaArticulo(db::TZConnection& conn, const ArticulosTypes::TArticuloRegistro& registro);
 
 // The public price of article `Articulo` became `Precio`: every kit that holds it records it as
