@@ -139,6 +139,19 @@ class TestEquivalencias : public QObject {
     if (!porcentajeTecleado.isEmpty()) escribe(w_->txtPorcentaje, porcentajeTecleado);
   }
 
+  // The article ZZ001 (base unit PIEZA) chosen in the window; with conPaquete, its unit
+  // PAQUETE of 6 (code ZZ-P6) saved first. art: the article's key.
+  void eligeGalleta(bool conPaquete, int& art) {
+    art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    if (conPaquete) {
+      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    }
+  }
+
   QStringList fila(int articulo, const char* unidadEq) {
     db::TZQuery q(conn_.get());
     q.SQL.setText(QStringLiteral(
@@ -325,14 +338,9 @@ private Q_SLOTS:
   }
   void unidadBaseCambiadaEnOtraCaja() {
     QFETCH(bool, modifica);
-    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
-    abreVentana();
-    eligeArticulo(QStringLiteral("ZZ001"));
-    if (modifica) {
-      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
-      clic(w_->btnGuardar);
-      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
-    }
+    int art = 0;
+    eligeGalleta(modifica, art);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w_->txtUnidadBase->text(), QStringLiteral("PIEZA"));
     conn_->ExecuteDirect(QStringLiteral("UPDATE articulos SET unidade = %1 WHERE clave = %2").arg(unidad("CAJA")).arg(art));
     conn_->ExecuteDirect(QStringLiteral("UPDATE precios SET unidad = %1 WHERE articulo = %2 AND unidad = %3")
@@ -506,14 +514,11 @@ private Q_SLOTS:
   void mismoCodigoEnOtraCajaALaVez() {
     QFETCH(bool, modifica);
     QFETCH(QString, sql);
-    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
     const int otro = creaArticulo(QStringLiteral("ZZ003"), QStringLiteral("ZZ OTRA COSA"), "1", "2");
-    abreVentana();
-    eligeArticulo(QStringLiteral("ZZ001"));
+    int art = 0;
+    eligeGalleta(modifica, art);
+    if (QTest::currentTestFailed()) return;
     if (modifica) {
-      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
-      clic(w_->btnGuardar);
-      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
       enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-P6"));
       clic(w_->btnModificar);
       escribe(w_->txtCodigoEq, QStringLiteral("ZZ-MISMO"));
