@@ -11,6 +11,7 @@
 #include "core/rezFunc.h"
 #include "core/controls/rkAeroTabs.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -161,6 +162,8 @@ void TfrmVentas::mnuPrecioClick()
 void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
 {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
+  // The catalogue's rows of the price change together or not at all.
+  db::TTransaccion tr(conn);
   r.IsEquivalencia = db::TSql(conn, QStringLiteral("select 1 FROM equivalencias e where e.UNIDAD_EQUI = :unidad "
                                                     "and e.ARTICULO = :articulo"))
                          .p(QStringLiteral("unidad"), r.ClaveUnidad)
@@ -200,6 +203,7 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
       upd.c(QStringLiteral("margen"), *margen);
     upd.Ejecuta();
   }
+  tr.Commit();
   if (Config.bEtiquetaPrecio)
     if (const auto& etiqueta = GanchosVenta::ComandosCaja().EtiquetaPrecio)
       etiqueta(r.Clave, rezConsts::cComisionTarjeta);

@@ -126,6 +126,32 @@ private slots:
              QStringLiteral("3|25.0000"));
   }
 
+  // The catalogue's statements of a stored price go together: when one fails none stays (the
+  // article's price, its unit's price, its kits), and the cashier is told.
+  void precioManualFallidoNoDejaNada()
+  {
+    const int atun = testenv::ClaveDe(kAtun);
+    testenv::Ejecuta(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 2, 19.5)"),
+                     {{QStringLiteral("k"), testenv::ClaveDe(kArroz)}, {QStringLiteral("a"), atun}});
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA_PROMOCION 'promocion rechazada'"));
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA_PROMOCION FOR PromocionesDet BEFORE UPDATE "
+                                                      "AS BEGIN EXCEPTION E_PRUEBA_PROMOCION; END"));
+    const QString catalogo = QStringLiteral(
+        "SELECT a.precio1 || '|' || (SELECT LIST(precio) FROM precios WHERE articulo = a.clave) || '|' || "
+        "(SELECT LIST(DISTINCT precio) FROM juegos WHERE articulo = a.clave) FROM articulos a WHERE a.clave = :c");
+    const QString antes = Valor(catalogo, {{QStringLiteral("c"), atun}}).toString();
+    rezConsts::bTipoPrecioM = true;
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo(kAtun));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO PromocionesDet (promocion, articulo, unidad, precio) VALUES (77, :a, :u, 1)"),
+                     {{QStringLiteral("a"), atun}, {QStringLiteral("u"), frm->CurrentTicket->FocusedItem->ClaveUnidad}});
+    testenv::TecleaNumero(QStringLiteral("25.00"), true);
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("promocion rechazada")));
+    QCOMPARE(Valor(catalogo, {{QStringLiteral("c"), atun}}).toString(), antes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
   // Sold by the pack: the pack's own price and its promotions change, the article's does not.
   void precioManualEquivalencia()
   {
