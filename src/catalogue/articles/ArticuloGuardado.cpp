@@ -86,11 +86,40 @@ void ActualizaExistencia(db::TZConnection& conn, const TArticuloRegistro& r, int
         .Ejecuta();
 }
 
-// One save of articles at a time, so that a code or a long description is checked and
-// written by one workstation before another checks it: a code has no row of its own before
-// it is saved, so the shop's settings row (config, one per shop and present once the shop is
-// set up) stands for the catalogue; a workstation saving an article holds it, and this one
-// waits for it. Then the codes and descriptions read are the ones committed by now.
+// A unit's code (equivalencias) that article `clave` does not hold yet as a code of its own:
+// a unit's code reads as that unit at the till, so it cannot become an article's code. One
+// the article already holds is left as it was stored.
+bool CodigoDeUnidad(db::TZConnection& conn, const QString& codigo, int clave) {
+  return !TSql(conn, QStringLiteral("SELECT articulo FROM equivalencias WHERE codigo = :codigo\n"
+                                    "AND NOT EXISTS (SELECT 1 FROM codigos WHERE articulo = :clave AND codigo = :codigo)"))
+              .p(QStringLiteral("codigo"), codigo)
+              .p(QStringLiteral("clave"), clave)
+              .Abre()
+              .IsEmpty();
+}
+
+// The article's codes and long description, checked again as committed under the catalogue's
+// lock: another workstation may have saved them, or made a code a unit's, since the window
+// checked. Refused with the
+// window's own words, before anything is written.
+void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
+  if (CodigoDeOtro(conn, r.Codigo, clave))
+    throw std::runtime_error(QStringLiteral("El código especificado ya existe").toStdString());
+  if (CodigoDeUnidad(conn, r.Codigo, clave))
+    throw std::runtime_error(QStringLiteral("El código ya existe en un artículo o en una equivalencia").toStdString());
+  for (const QString& alterno : r.CodigosAlternos)
+    if (CodigoDeOtro(conn, alterno, clave) || CodigoDeUnidad(conn, alterno, clave))
+      throw std::runtime_error(QStringLiteral("El código alterno ya existe").toStdString());
+  if (DescripcionDeOtro(conn, r.DescLarga, clave))
+    throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
+}
+
+} // namespace
+
+// A code has no row of its own before it is saved, so the shop's settings row (config, one per
+// shop and present once the shop is set up) stands for the catalogue: a workstation saving
+// codes holds it, and this one waits for it. Then the codes and descriptions read are the ones
+// committed by now.
 void BloqueaCatalogo(db::TZConnection& conn) {
   db::ConEspera([&] {
     TSql config(conn, QStringLiteral("SELECT monedamenor FROM config WITH LOCK"));
@@ -100,30 +129,21 @@ void BloqueaCatalogo(db::TZConnection& conn) {
   });
 }
 
-// The article's codes and long description, checked again as committed under the catalogue's
-// lock: another workstation may have saved them since the window checked. Refused with the
-// window's own words, before anything is written.
-void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
-  TSql codigo(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo AND articulo <> :clave"));
-  codigo.p(QStringLiteral("clave"), clave);
-  const auto ocupado = [&](const QString& c) {
-    codigo.p(QStringLiteral("codigo"), c);
-    return !codigo.Abre().IsEmpty();
-  };
-  if (ocupado(r.Codigo))
-    throw std::runtime_error(QStringLiteral("El código especificado ya existe").toStdString());
-  for (const QString& alterno : r.CodigosAlternos)
-    if (ocupado(alterno))
-      throw std::runtime_error(QStringLiteral("El código alterno ya existe").toStdString());
-  if (!TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion AND clave <> :clave"))
-           .p(QStringLiteral("descripcion"), r.DescLarga)
-           .p(QStringLiteral("clave"), clave)
-           .Abre()
-           .IsEmpty())
-    throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
+bool CodigoDeOtro(db::TZConnection& conn, const QString& codigo, int Articulo) {
+  return !TSql(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo AND articulo <> :clave"))
+              .p(QStringLiteral("codigo"), codigo)
+              .p(QStringLiteral("clave"), Articulo)
+              .Abre()
+              .IsEmpty();
 }
 
-} // namespace
+bool DescripcionDeOtro(db::TZConnection& conn, const QString& descripcion, int Articulo) {
+  return !TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion AND clave <> :clave"))
+              .p(QStringLiteral("descripcion"), descripcion)
+              .p(QStringLiteral("clave"), Articulo)
+              .Abre()
+              .IsEmpty();
+}
 
 QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QString& nombre) {
   if (nombre.isEmpty())

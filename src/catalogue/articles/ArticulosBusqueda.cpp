@@ -1,6 +1,7 @@
 // Part of the article window (TfrmArticulos, Articulos.h).
 // The article window's "Búsqueda" tab: the filters, the article grid and its menu.
 #include "catalogue/ArticuloBusqTypes.h"
+#include "catalogue/articles/ArticuloGuardado.h"
 #include "catalogue/articles/Articulos.h"
 #include "catalogue/articles/ArticulosComun.h"
 #include "catalogue/Catalogos.h"
@@ -247,7 +248,17 @@ void TfrmArticulos::btnValidateClick() {
   const Currency m = Currency::fromDouble(CantidadMaxima, money::RoundingMode::Nearest);
   {
     db::TTransaccion tr(Conexion());
-    TSql(QStringLiteral("UPDATE ARTICULOS SET precio1 = :m WHERE precio1 > :m")).c(QStringLiteral("m"), m).Ejecuta();
+    // Article by article: each public price brought down to the limit is also the price the
+    // kits holding that article record.
+    std::vector<int> altos;
+    TSql consulta(QStringLiteral("SELECT clave FROM articulos WHERE precio1 > :m"));
+    for (db::TZQuery& q = consulta.c(QStringLiteral("m"), m).Abre(); !q.Eof(); q.Next())
+      altos.push_back(q.Fields(0).AsInteger());
+    TSql baja(QStringLiteral("UPDATE ARTICULOS SET precio1 = :m WHERE clave = :clave AND precio1 > :m"));
+    baja.c(QStringLiteral("m"), m);
+    for (int clave : altos)
+      if (baja.p(QStringLiteral("clave"), clave).Ejecuta() > 0)
+        ArticuloGuardado::PrecioEnJuegos(Conexion(), clave, m);
     TSql(QStringLiteral("UPDATE precios SET precio = :m WHERE precio > :m")).c(QStringLiteral("m"), m).Ejecuta();
     TSql(QStringLiteral("UPDATE ventas SET cambio = :m WHERE cambio > :m")).c(QStringLiteral("m"), m).Ejecuta();
     tr.Commit();

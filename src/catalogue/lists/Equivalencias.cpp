@@ -1,6 +1,7 @@
 #include "catalogue/lists/Equivalencias.h"
 
 #include "catalogue/ArticuloBusqTypes.h"
+#include "catalogue/articles/ArticuloGuardado.h"
 #include "catalogue/lists/Impuestos.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Lexer.h"
@@ -515,9 +516,9 @@ Currency TfrmEquivalencias::UltimoCosto() {
   return q.Eof() ? Currency() : q.Fields(0).AsCurrency();
 }
 
-bool TfrmEquivalencias::ExisteCodigoArticulo(const QString& codigo) { return HayCodigo("codigos", codigo); }
-
-bool TfrmEquivalencias::ExisteCodigoEquivalencia(const QString& codigo) { return HayCodigo("equivalencias", codigo); }
+bool TfrmEquivalencias::CodigoOcupado(const QString& codigo, const QString& Propio) {
+  return HayCodigo("codigos", codigo) || (codigo != Propio && HayCodigo("equivalencias", codigo));
+}
 
 bool TfrmEquivalencias::ExisteEquivalencia(int unidad) {
   return !db::TSql(dm::dmDatos->sqlBase,
@@ -801,7 +802,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     Error(QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."), cmbUnidadEq);
     return false;
   }
-  if (ExisteCodigoArticulo(codigo) || ExisteCodigoEquivalencia(codigo)) {
+  if (CodigoOcupado(codigo, QString())) {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;
   }
@@ -845,7 +846,7 @@ bool TfrmEquivalencias::GuardaNueva() {
     EjecutaUnidad(kInsertaPrecio, iClave, iUnidadEq, "precio", precio);
     return true;
   };
-  return GuardaBajoBloqueo(iUnidad, QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."),
+  return GuardaBajoBloqueo(codigo, QString(), iUnidad, QStringLiteral("La unidad de equivalencia no puede ser igual a la unidad base."),
                            true, escribe);
 }
 
@@ -865,11 +866,7 @@ bool TfrmEquivalencias::GuardaModificada() {
     return false;
   }
   iUnidadEq = ClaveUnidad(unidad);
-  if (ExisteCodigoArticulo(codigo)) {
-    Error(QStringLiteral("El código ya existe."), txtCodigoEq);
-    return false;
-  }
-  if (ExisteCodigoEquivalencia(codigo) && codigo != CodigoEqui) {
+  if (CodigoOcupado(codigo, CodigoEqui)) {
     Error(QStringLiteral("El código ya existe."), txtCodigoEq);
     return false;
   }
@@ -949,20 +946,26 @@ bool TfrmEquivalencias::GuardaModificada() {
     }
     return true;
   };
-  return GuardaBajoBloqueo(iUnidad_Base, QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base."),
+  return GuardaBajoBloqueo(codigo, CodigoEqui, iUnidad_Base, QStringLiteral("La unidad de equivalencia no puede ser igual que la unidad base."),
                            iUnidadEq != iUnidadEqOld, escribe);
 }
 
-bool TfrmEquivalencias::GuardaBajoBloqueo(int BaseEnVentana, const QString& IgualALaBase, bool BuscaRepetida,
+bool TfrmEquivalencias::GuardaBajoBloqueo(const QString& Codigo, const QString& Propio, int BaseEnVentana,
+                                          const QString& IgualALaBase, bool BuscaRepetida,
                                           const std::function<bool(int)>& Escribe) {
-  // The unit is checked again under the article's lock: the base unit or the article's units
-  // may have changed on another register since the window's checks.
+  // The code and the unit are checked again under the catalogue's and the article's locks:
+  // another register may have stored the code, or changed the base unit or the article's
+  // units, since the window's checks.
   QString rechazo;
   QWidget* foco = nullptr;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
+    ArticuloGuardado::BloqueaCatalogo(dm::dmDatos->sqlBase);
     const int unidadBase = UnidadBaseBloqueada(iClave, BaseEnVentana);
-    if (iUnidadEq == unidadBase) {
+    if (CodigoOcupado(Codigo, Propio)) {
+      rechazo = QStringLiteral("El código ya existe.");
+      foco = txtCodigoEq;
+    } else if (iUnidadEq == unidadBase) {
       rechazo = IgualALaBase;
       foco = cmbUnidadEq;
     } else if (BuscaRepetida && ExisteEquivalencia(iUnidadEq)) {

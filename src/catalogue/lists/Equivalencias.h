@@ -145,18 +145,21 @@ private:
   QStringList SeparaPalabras(const QString& texto);
   bool GuardaNueva();
   bool GuardaModificada();
-  // The save's transaction: the unit checked again under the article's lock against the base
-  // unit as stored (IgualALaBase when it is that unit; without the row, BaseEnVentana) and,
-  // when BuscaRepetida, the article's units; then Escribe with the stored base unit, committed
-  // when it returns true (false: the equivalence is gone). A refusal is shown; false then.
-  bool GuardaBajoBloqueo(int BaseEnVentana, const QString& IgualALaBase, bool BuscaRepetida,
-                         const std::function<bool(int)>& Escribe);
+  // The save's transaction: under the catalogue's lock the unit's code checked again as
+  // committed (CodigoOcupado, with Propio), and under the article's lock the unit against the
+  // base unit as stored (IgualALaBase when it is that unit; without the row, BaseEnVentana)
+  // and, when BuscaRepetida, the article's units; then Escribe with the stored base unit,
+  // committed when it returns true (false: the equivalence is gone). A refusal is shown; false
+  // then.
+  bool GuardaBajoBloqueo(const QString& Codigo, const QString& Propio, int BaseEnVentana, const QString& IgualALaBase,
+                         bool BuscaRepetida, const std::function<bool(int)>& Escribe);
   void TerminaGuardado();
   // The key of a unit by its name; -1 when there is none.
   int ClaveUnidad(const QString& nombre);
   money::Currency UltimoCosto();
-  bool ExisteCodigoArticulo(const QString& codigo);
-  bool ExisteCodigoEquivalencia(const QString& codigo);
+  // An article holds the code, or a unit other than the one being edited (Propio: its code;
+  // empty for a new unit).
+  bool CodigoOcupado(const QString& codigo, const QString& Propio);
   bool ExisteEquivalencia(int unidad);
   // The amount a field shows; nullopt when it reads as no number.
   static std::optional<money::Currency> Importe(const QLineEdit* campo);

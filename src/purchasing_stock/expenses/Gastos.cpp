@@ -2,6 +2,8 @@
 
 #include "platform/ui/Botones.h"
 
+#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/articles/ArticuloGuardado.h"
 #include "core/Modulos.h"
 #include "core/controls/VentanaCatalogo.h"
 #include "core/rezConsts.h"
@@ -588,14 +590,14 @@ void TfrmGastos::btnGuardarClick() {
     return;
   }
   if (!VerificaDescripcion()) return;
-  Guarda();
+  if (!Guarda()) return;
   sModo = kConsulta;
   EstableceModo();
   btnBuscarClick();
   btnInsertar->setFocus();
 }
 
-void TfrmGastos::Guarda() {
+bool TfrmGastos::Guarda() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmGastos.Guarda"));
   const QDateTime ahora = VentanaCatalogo::AhoraAlSegundo();
   QVariant categoria;
@@ -606,6 +608,36 @@ void TfrmGastos::Guarda() {
   const QVariant proveedor = db::TSql(Base(), QStringLiteral("SELECT clave FROM proveedores WHERE nombre = :n"))
                                  .p(QStringLiteral("n"), cmbProveedor->currentText().trimmed())
                                  .Escalar();
+
+  const QString codigo = txtCodigo->text().trimmed();
+  // The code and the long description are checked again as committed under the catalogue's
+  // lock: another workstation may have stored them since the checks. The refusal is shown once
+  // the transaction is gone, so that no other workstation waits on this box.
+  const QString* rechazo = nullptr;
+  QWidget* foco = nullptr;
+  {
+    db::TTransaccion tr(Base());
+    ArticuloGuardado::BloqueaCatalogo(Base());
+    const int propio = sModo == kModificar ? iClave : 0;
+    if (ArticuloGuardado::CodigoDeOtro(Base(), codigo, propio)) {
+      rechazo = &kCodigoExiste;
+      foco = txtCodigo;
+    } else if (ArticuloGuardado::DescripcionDeOtro(Base(), txtDescripLarga->text().trimmed(), propio)) {
+      rechazo = &kDescripcionAsignada;
+      foco = txtDescripLarga;
+    } else {
+      const int clave = Escribe(codigo, categoria, proveedor, ahora);
+      tr.Commit();
+      iClave = clave;
+    }
+  }
+  if (!rechazo)
+    return true;
+  Error(*rechazo, foco);
+  return false;
+}
+
+int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const QVariant& proveedor, const QDateTime& ahora) {
   const money::Currency costo = Importe(txtUltimoCos);
   const QString estatus = cmbEstatus->currentIndex() == 1 ? QStringLiteral("I") : QStringLiteral("A");
   auto datos = [&](db::TSql& s) {
@@ -617,8 +649,6 @@ void TfrmGastos::Guarda() {
         .c(QStringLiteral("ieps"), Importe(txtIeps))
         .p(QStringLiteral("estatus"), estatus);
   };
-
-  db::TTransaccion tr(Base());
   int clave = iClave;
   if (sModo == kInsertar) {
     db::TSql ins(Base(), QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1, precio2, precio3, precio4, "
@@ -650,10 +680,9 @@ void TfrmGastos::Guarda() {
       .Ejecuta();
   db::TSql(Base(), QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:clave, :codigo, 'P')"))
       .p(QStringLiteral("clave"), clave)
-      .p(QStringLiteral("codigo"), txtCodigo->text().trimmed())
+      .p(QStringLiteral("codigo"), codigo)
       .Ejecuta();
-  tr.Commit();
-  iClave = clave;
+  return clave;
 }
 
 } // namespace Gastos

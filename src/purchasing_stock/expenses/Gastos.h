@@ -13,7 +13,9 @@
 // An item keeps one primary code ('P'); the save replaces all of its codes by the typed one.
 #include "core/VentanaAlojada.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -163,7 +165,12 @@ private:
   // Yes to a reactivation question: the owner is active again, the window back in
   // "Consulta" on a new search.
   void Reactiva(int clave);
-  void Guarda();
+  // Writes the item in one transaction, under the catalogue's lock: a code or long description
+  // another workstation stored since the checks is refused with the checks' words and nothing
+  // is written; false then.
+  bool Guarda();
+  // The statements of the save, in the caller's transaction; the item's key.
+  int Escribe(const QString& codigo, const QVariant& categoria, const QVariant& proveedor, const QDateTime& ahora);
 
   QString sModo;
   int iClave = 0;

@@ -1,6 +1,7 @@
 #include "sales/screen/Ventas.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/articles/ArticuloGuardado.h"
 #include "catalogue/ArticulosTypes.h"
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Calculadora.h"
@@ -10,6 +11,7 @@
 #include "core/rezFunc.h"
 #include "core/controls/rkAeroTabs.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -160,6 +162,8 @@ void TfrmVentas::mnuPrecioClick()
 void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
 {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
+  // The catalogue's rows of the price change together or not at all.
+  db::TTransaccion tr(conn);
   r.IsEquivalencia = db::TSql(conn, QStringLiteral("select 1 FROM equivalencias e where e.UNIDAD_EQUI = :unidad "
                                                     "and e.ARTICULO = :articulo"))
                          .p(QStringLiteral("unidad"), r.ClaveUnidad)
@@ -178,6 +182,7 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
     if (conMargen)
       upd.c(QStringLiteral("margen"), *margen);
     upd.Ejecuta();
+    ArticuloGuardado::PrecioEnJuegos(conn, r.Clave, Precio);
   }
   db::TSql(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
       .c(QStringLiteral("precio"), Precio)
@@ -198,6 +203,7 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
       upd.c(QStringLiteral("margen"), *margen);
     upd.Ejecuta();
   }
+  tr.Commit();
   if (Config.bEtiquetaPrecio)
     if (const auto& etiqueta = GanchosVenta::ComandosCaja().EtiquetaPrecio)
       etiqueta(r.Clave, rezConsts::cComisionTarjeta);

@@ -1,5 +1,6 @@
 // The article save without its window: a record written on the demo shop's database through a
 // connection of the test's own, checked row by row.
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "catalogue/articles/ArticuloGuardado.h"
@@ -407,6 +408,64 @@ private Q_SLOTS:
              QString::number(suyo));
     if (caso == QLatin1String("modificacion"))
       QCOMPARE(huella(aqui.Clave), antes);
+  }
+
+  // Another register is storing a unit's code (the equivalences window, holding the
+  // catalogue's lock) that this article takes as a new code of its own: the save waits, finds
+  // it a unit's code as committed and refuses it in the window's words, nothing written. A
+  // code the article already holds stays its own.
+  void codigoDeUnaUnidadALaVez_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("código principal") << QStringLiteral("codigo")
+                                      << QStringLiteral("El código ya existe en un artículo o en una equivalencia");
+    QTest::newRow("código alterno") << QStringLiteral("alterno") << QStringLiteral("El código alterno ya existe");
+    QTest::newRow("modificación al código de la unidad")
+        << QStringLiteral("modificacion") << QStringLiteral("El código ya existe en un artículo o en una equivalencia");
+    QTest::newRow("modificación que conserva su código") << QStringLiteral("conserva") << QString();
+  }
+  void codigoDeUnaUnidadALaVez() {
+    QFETCH(QString, caso);
+    QFETCH(QString, error);
+    const int otro = ArticuloGuardado::GuardaArticulo(
+        *conn_, nuevo(QStringLiteral("7509990003007"), QStringLiteral("ARTICULO CON SU CAJA")));
+    TArticuloRegistro aqui = nuevo(QStringLiteral("7509990003014"), QStringLiteral("ARTICULO DE ESTA CAJA"));
+    QString codigo = QStringLiteral("7509990003021");
+    if (caso == QLatin1String("codigo")) {
+      aqui.Codigo = codigo;
+    } else if (caso == QLatin1String("alterno")) {
+      aqui.CodigosAlternos = {codigo};
+    } else {
+      aqui.Clave = ArticuloGuardado::GuardaArticulo(*conn_, aqui);
+      aqui.Nuevo = false;
+      if (caso == QLatin1String("modificacion"))
+        aqui.Codigo = codigo;
+      else
+        codigo = aqui.Codigo;   // a unit's code already, from before: it stays the article's
+    }
+    const QString antes = aqui.Nuevo ? QString() : huella(aqui.Clave);
+    const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+
+    testenv::OtraCaja otra(*folder_,
+                           QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_base, codigo, use_porc) "
+                                          "VALUES (:otro, (SELECT clave FROM unidades WHERE nombre = 'CAJA'), 12, '%1', '0')")
+                               .arg(codigo),
+                           otro);
+    QString recibido;
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, aqui);
+    } catch (const std::exception& e) {
+      recibido = QString::fromUtf8(e.what());
+    }
+    otra.Termina();
+
+    QCOMPARE(recibido, error);
+    if (!error.isEmpty()) {
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM codigos WHERE codigo = '%1'").arg(codigo)), 0);
+      if (!aqui.Nuevo)
+        QCOMPARE(huella(aqui.Clave), antes);
+    }
   }
 
   // Saved inside a transaction of the caller, the article belongs to it: the caller's rollback

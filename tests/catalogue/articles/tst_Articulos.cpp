@@ -1069,6 +1069,9 @@ private Q_SLOTS:
   void validarCantidades() {
     ejecuta("UPDATE articulos SET precio1 = 20000000 WHERE clave = 1");
     ejecuta("UPDATE precios SET precio = 30000000 WHERE articulo = 2");
+    // A kit holds the article and another one whose price is within the limit.
+    ejecuta("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (9001, 1, 2, 20000000)");
+    ejecuta("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (9001, 3, 1, 7)");
     auto frm = abre();
     frm->btnValidate->click();
     QCOMPARE(DialogTester::records().size(), 2);
@@ -1078,6 +1081,9 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().at(1).caption, QStringLiteral("Aviso"));
     QCOMPARE(monto("SELECT precio1 FROM articulos WHERE clave = 1"), c("10000000"));
     QCOMPARE(monto("SELECT MAX(precio) FROM precios WHERE articulo = 2"), c("10000000"));
+    // The kit records the public price the article has now; the other component keeps its own.
+    QCOMPARE(monto("SELECT precio FROM juegos WHERE clave = 9001 AND articulo = 1"), c("10000000"));
+    QCOMPARE(monto("SELECT precio FROM juegos WHERE clave = 9001 AND articulo = 3"), c("7"));
   }
 
   void configuracionAlCerrar() {

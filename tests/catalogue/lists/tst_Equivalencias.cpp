@@ -2,6 +2,7 @@
 // our own: finding the article, new units priced by margin or typed, the checks of a new and
 // a modified unit, changing the default margin, deleting, the unit codes found again as the
 // article's unit, and what the window keeps in config.ini.
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "catalogue/lists/Equivalencias.h"
@@ -136,6 +137,19 @@ class TestEquivalencias : public QObject {
     if (!precio.isEmpty()) escribe(w_->txtPrecioEq, precio);
     if (porcentaje) clic(w_->chkPorcentaje);
     if (!porcentajeTecleado.isEmpty()) escribe(w_->txtPorcentaje, porcentajeTecleado);
+  }
+
+  // The article ZZ001 (base unit PIEZA) chosen in the window; with conPaquete, its unit
+  // PAQUETE of 6 (code ZZ-P6) saved first. art: the article's key.
+  void eligeGalleta(bool conPaquete, int& art) {
+    art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    if (conPaquete) {
+      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+      clic(w_->btnGuardar);
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    }
   }
 
   QStringList fila(int articulo, const char* unidadEq) {
@@ -324,14 +338,9 @@ private Q_SLOTS:
   }
   void unidadBaseCambiadaEnOtraCaja() {
     QFETCH(bool, modifica);
-    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
-    abreVentana();
-    eligeArticulo(QStringLiteral("ZZ001"));
-    if (modifica) {
-      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
-      clic(w_->btnGuardar);
-      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
-    }
+    int art = 0;
+    eligeGalleta(modifica, art);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w_->txtUnidadBase->text(), QStringLiteral("PIEZA"));
     conn_->ExecuteDirect(QStringLiteral("UPDATE articulos SET unidade = %1 WHERE clave = %2").arg(unidad("CAJA")).arg(art));
     conn_->ExecuteDirect(QStringLiteral("UPDATE precios SET unidad = %1 WHERE articulo = %2 AND unidad = %3")
@@ -486,6 +495,53 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), QStringLiteral("0"));
     QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
              antes);
+  }
+
+  // Another register is saving the same code at the same moment (as an article's code, or as
+  // a unit of another article) and holds the catalogue's lock: this save waits for it, finds
+  // the code taken as committed and is refused in the window's words, nothing written.
+  void mismoCodigoEnOtraCajaALaVez_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("sql");   // the other register's write of the code
+    const QString articulo = QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:otro, 'ZZ-MISMO', 'S')");
+    const QString unidad = QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_base, codigo, use_porc) "
+                                          "VALUES (:otro, (SELECT clave FROM unidades WHERE nombre = 'CAJA'), 6, 'ZZ-MISMO', '0')");
+    QTest::newRow("nueva, código de un artículo") << false << articulo;
+    QTest::newRow("nueva, código de otra unidad") << false << unidad;
+    QTest::newRow("modificada, código de un artículo") << true << articulo;
+    QTest::newRow("modificada, código de otra unidad") << true << unidad;
+  }
+  void mismoCodigoEnOtraCajaALaVez() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, sql);
+    const int otro = creaArticulo(QStringLiteral("ZZ003"), QStringLiteral("ZZ OTRA COSA"), "1", "2");
+    int art = 0;
+    eligeGalleta(modifica, art);
+    if (QTest::currentTestFailed()) return;
+    if (modifica) {
+      enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-P6"));
+      clic(w_->btnModificar);
+      escribe(w_->txtCodigoEq, QStringLiteral("ZZ-MISMO"));
+      escribe(w_->txtPrecioEq, QStringLiteral("75"));
+    } else {
+      llenaNueva(QStringLiteral("ZZ-MISMO"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+    }
+    const QString unidades = QStringLiteral("SELECT LIST(unidad_equi || ':' || codigo || ':' || cantidad_base) "
+                                            "FROM equivalencias WHERE articulo = %1").arg(art);
+    const QString precios = QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art);
+    const QString antes = valor(unidades) + QLatin1Char('/') + valor(precios);
+
+    testenv::OtraCaja otra(*folder_, sql, otro);
+    clic(w_->btnGuardar);
+    otra.Termina();
+
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El código ya existe."));
+    QCOMPARE(w_->Estado(), modifica ? Equivalencias::tmUpdate : Equivalencias::tmInsert);
+    QCOMPARE(valor(unidades) + QLatin1Char('/') + valor(precios), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM codigos WHERE codigo = 'ZZ-MISMO') + "
+                                  "(SELECT COUNT(*) FROM equivalencias WHERE codigo = 'ZZ-MISMO') FROM rdb$database")),
+             QStringLiteral("1"));
   }
 
   void modificaUnidad() {

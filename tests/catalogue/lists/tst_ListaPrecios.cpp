@@ -359,23 +359,24 @@ private Q_SLOTS:
     QTest::addColumn<QString>("celda");
     QTest::addColumn<QString>("base");  // precios row of the base unit
     QTest::addColumn<QString>("vista"); // the row's four prices as the grid shows them afterwards
-    // Meanwhile another register set the public price to 25 (both rows), level 3 to 55 and
-    // level 4 to 44.
+    QTest::addColumn<QString>("juego"); // the price of the article in the kits that hold it
+    // Meanwhile another register set the public price to 25 (both rows and its kits), level 3
+    // to 55 and level 4 to 44.
     QTest::newRow("nivel 2") << int(M::colPrecio2) << "12.5" << "25.0000|12.5000|55.0000|44.0000" << "12.50"
-                             << "25.0000" << "25.00|12.50|55.00|44.00";
+                             << "25.0000" << "25.00|12.50|55.00|44.00" << "25.0000";
     QTest::newRow("nivel 3, miles") << int(M::colPrecio3) << "1,234.56" << "25.0000|9.0000|1234.5600|44.0000"
-                                    << "1,234.56" << "25.0000" << "25.00|9.00|1,234.56|44.00";
+                                    << "1,234.56" << "25.0000" << "25.00|9.00|1,234.56|44.00" << "25.0000";
     QTest::newRow("nivel 4, cinco decimales") << int(M::colPrecio4) << "3.14159" << "25.0000|9.0000|55.0000|3.1416"
-                                              << "3.14" << "25.0000" << "25.00|9.00|55.00|3.14";
+                                              << "3.14" << "25.0000" << "25.00|9.00|55.00|3.14" << "25.0000";
     QTest::newRow("público") << int(M::colPrecioPublico) << "15.75" << "15.7500|9.0000|55.0000|44.0000" << "15.75"
-                             << "15.7500" << "15.75|9.00|55.00|44.00";
+                             << "15.7500" << "15.75|9.00|55.00|44.00" << "15.7500";
     QTest::newRow("público a cero") << int(M::colPrecioPublico) << "0" << "0.0000|9.0000|55.0000|44.0000" << "0.00"
-                                    << "0.0000" << "0.00|9.00|55.00|44.00";
+                                    << "0.0000" << "0.00|9.00|55.00|44.00" << "0.0000";
     // Not a number: nothing changes, but the row is written all the same, as stored.
     QTest::newRow("texto") << int(M::colPrecio4) << "abc" << "25.0000|9.0000|55.0000|44.0000" << "44.00" << "25.0000"
-                           << "25.00|9.00|55.00|44.00";
+                           << "25.00|9.00|55.00|44.00" << "25.0000";
     QTest::newRow("texto en el público") << int(M::colPrecioPublico) << "abc" << "25.0000|9.0000|55.0000|44.0000"
-                                          << "25.00" << "25.0000" << "25.00|9.00|55.00|44.00";
+                                          << "25.00" << "25.0000" << "25.00|9.00|55.00|44.00" << "25.0000";
   }
   void editarUnPrecio()
   {
@@ -385,16 +386,22 @@ private Q_SLOTS:
     QFETCH(QString, celda);
     QFETCH(QString, base);
     QFETCH(QString, vista);
+    QFETCH(QString, juego);
     // Whatever the machine's locale, the es-MX number is read and "." reaches the database.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     niveles(true, true, true);
     const int clave = this->articulo({QStringLiteral("ZZ EDITA"), QStringLiteral("ZZE")});
+    // Two kits hold it, one of them twice over.
+    const int kit = this->articulo({QStringLiteral("KIT DE PRUEBA"), QStringLiteral("KTE"), QStringLiteral("40|0|0|0"), 1});
+    exec(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (%1, %2, 2, 10)").arg(kit).arg(clave));
+    exec(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (%1, %2, 3, 10)").arg(clave + 1000).arg(clave));
     TfrmListaPrecios& w = abre();
     filtraZZ(w);
     // Another register changed the row meanwhile: the edit writes the typed price and keeps
     // the prices stored since the search, and the grid shows them.
     exec(QStringLiteral("UPDATE articulos SET precio1 = 25, precio3 = 55, precio4 = 44 WHERE clave = %1").arg(clave));
     exec(QStringLiteral("UPDATE precios SET precio = 25 WHERE articulo = %1 AND unidad = %2").arg(clave).arg(pieza_));
+    exec(QStringLiteral("UPDATE juegos SET precio = 25 WHERE articulo = %1").arg(clave));
     editaCelda(w, 0, col, tecleado);
     QLocale::setDefault(QLocale::c());
     QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
@@ -405,6 +412,10 @@ private Q_SLOTS:
     QStringList fila;
     for (int c = M::colPrecioPublico; c <= M::colPrecio4; ++c) fila << celdaDe(w, 0, c);
     QCOMPARE(fila.join(QLatin1Char('|')), vista);
+    QCOMPARE(scalar(QStringLiteral("SELECT LIST(CAST(cantidad AS VARCHAR(30)) || '|' || CAST(precio AS VARCHAR(30)), ';') "
+                                   "FROM (SELECT cantidad, precio FROM juegos WHERE articulo = %1 ORDER BY cantidad)")
+                        .arg(clave)),
+             QStringLiteral("2.0000|%1;3.0000|%1").arg(juego));
   }
 
   // Another register moved the article to another base unit after the list was searched: a

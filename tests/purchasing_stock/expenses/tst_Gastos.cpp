@@ -2,6 +2,7 @@
 // items with and without supplier, the code and description checks with the reactivation of
 // an inactive item, modifying, deactivating, the searches, the code box without letters, and
 // the menu command of the main window.
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -181,6 +182,50 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), QStringList{Gastos::kCodigoExiste});
     QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+  }
+
+  // Another register is saving the same code or long description at the same moment and holds
+  // the catalogue's lock: this save waits for it, finds them taken as committed and is refused
+  // in the window's words, nothing written.
+  void mismoCodigoEnOtraCajaALaVez_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("sql");   // the other register's write, :otro its article
+    QTest::addColumn<QString>("mensaje");
+    const QString codigo = QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES (:otro, '7777', 'S')");
+    const QString descripcion = QStringLiteral("UPDATE articulos SET desc_larga = 'GASTO DE LA OTRA CAJA' WHERE clave = :otro");
+    QTest::newRow("nuevo, código") << false << codigo << Gastos::kCodigoExiste;
+    QTest::newRow("nuevo, descripción") << false << descripcion << Gastos::kDescripcionAsignada;
+    QTest::newRow("modificado, código") << true << codigo << Gastos::kCodigoExiste;
+    QTest::newRow("modificado, descripción") << true << descripcion << Gastos::kDescripcionAsignada;
+  }
+  void mismoCodigoEnOtraCajaALaVez() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, sql);
+    QFETCH(QString, mensaje);
+    const int otro = gasto(QStringLiteral("7001"), QStringLiteral("AGUA"));
+    const int propio = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    abre();
+    if (modifica) {
+      elige(QStringLiteral("8001"));
+      clic(w_->btnModificar);
+    } else {
+      clic(w_->btnInsertar);
+    }
+    captura(QStringLiteral("7777"), QStringLiteral("GASTO DE LA OTRA CAJA"));
+    const QString estado = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM articulos) || '|' || (SELECT LIST(desc_larga) FROM articulos WHERE clave = %1) || '|' || "
+        "(SELECT LIST(codigo) FROM codigos WHERE articulo = %1) || '|' || "
+        "(SELECT COUNT(*) FROM codigos WHERE codigo = '7777' AND articulo <> %2) FROM rdb$database").arg(propio).arg(otro);
+    const QString modo = w_->Modo();
+
+    testenv::OtraCaja otra(*folder_, sql, otro);
+    const QString antes = valor(estado);
+    clic(w_->btnGuardar);
+    otra.Termina();
+
+    QCOMPARE(mensajes(), QStringList{mensaje});
+    QCOMPARE(w_->Modo(), modo);
+    QCOMPARE(valor(estado), antes);
   }
 
   // The code or description of an inactive item asks to reactivate it; Yes lists it again.

@@ -97,6 +97,10 @@ private slots:
     const int atun = testenv::ClaveDe(kAtun);
     testenv::Ejecuta(QStringLiteral("UPDATE articulos SET ult_costo = 20, precio_x_porcentaje = '1' WHERE clave = :c"),
                      {{QStringLiteral("c"), atun}});
+    // Two kits hold it, its price recorded as the article window left it.
+    for (const QString& kit : {kArroz, kRefresco})
+      testenv::Ejecuta(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 2, 19.5)"),
+                       {{QStringLiteral("k"), testenv::ClaveDe(kit)}, {QStringLiteral("a"), atun}});
     rezConsts::bTipoPrecioM = true;
     auto frm = abre();
     testenv::Escanea(*frm, codigo(kAtun));
@@ -115,6 +119,37 @@ private slots:
     QCOMPARE(dinero(QStringLiteral("SELECT precio FROM precios WHERE articulo = :c AND unidad = :u"),
                     {{QStringLiteral("c"), atun}, {QStringLiteral("u"), r->ClaveUnidad}}),
              Currency(25));
+    // Every kit that holds it (the shop's own and the two above) records its new public price.
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT COUNT(*) || '|' || LIST(DISTINCT precio) FROM juegos WHERE articulo = :a"),
+                            {{QStringLiteral("a"), atun}})
+                 .toString(),
+             QStringLiteral("3|25.0000"));
+  }
+
+  // The catalogue's statements of a stored price go together: when one fails none stays (the
+  // article's price, its unit's price, its kits), and the cashier is told.
+  void precioManualFallidoNoDejaNada()
+  {
+    const int atun = testenv::ClaveDe(kAtun);
+    testenv::Ejecuta(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 2, 19.5)"),
+                     {{QStringLiteral("k"), testenv::ClaveDe(kArroz)}, {QStringLiteral("a"), atun}});
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA_PROMOCION 'promocion rechazada'"));
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA_PROMOCION FOR PromocionesDet BEFORE UPDATE "
+                                                      "AS BEGIN EXCEPTION E_PRUEBA_PROMOCION; END"));
+    const QString catalogo = QStringLiteral(
+        "SELECT a.precio1 || '|' || (SELECT LIST(precio) FROM precios WHERE articulo = a.clave) || '|' || "
+        "(SELECT LIST(DISTINCT precio) FROM juegos WHERE articulo = a.clave) FROM articulos a WHERE a.clave = :c");
+    const QString antes = Valor(catalogo, {{QStringLiteral("c"), atun}}).toString();
+    rezConsts::bTipoPrecioM = true;
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo(kAtun));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO PromocionesDet (promocion, articulo, unidad, precio) VALUES (77, :a, :u, 1)"),
+                     {{QStringLiteral("a"), atun}, {QStringLiteral("u"), frm->CurrentTicket->FocusedItem->ClaveUnidad}});
+    testenv::TecleaNumero(QStringLiteral("25.00"), true);
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("promocion rechazada")));
+    QCOMPARE(Valor(catalogo, {{QStringLiteral("c"), atun}}).toString(), antes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 
   // Sold by the pack: the pack's own price and its promotions change, the article's does not.
@@ -138,12 +173,18 @@ private slots:
     QVERIFY(r);
     testenv::Ejecuta(QStringLiteral("INSERT INTO PromocionesDet (promocion, articulo, unidad, precio) VALUES (77, :a, :u, 1)"),
                      {{QStringLiteral("a"), refresco}, {QStringLiteral("u"), r->ClaveUnidad}});
+    // A kit holding the article keeps the article's public price, which the pack leaves.
+    testenv::Ejecuta(QStringLiteral("INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES (:k, :a, 1, :p)"),
+                     {{QStringLiteral("k"), testenv::ClaveDe(kArroz)}, {QStringLiteral("a"), refresco},
+                      {QStringLiteral("p"), antes.toDouble()}});
     testenv::TecleaNumero(QStringLiteral("80"), true);
     testenv::Pulsa(*frm, Qt::Key_F3);
     QVERIFY(r->IsEquivalencia);
     QCOMPARE(dinero(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c"), {{QStringLiteral("c"), refresco}}),
              antes);
     QCOMPARE(dinero(QStringLiteral("SELECT precio FROM PromocionesDet WHERE promocion = 77")), Currency(80));
+    QCOMPARE(dinero(QStringLiteral("SELECT precio FROM juegos WHERE articulo = :a"), {{QStringLiteral("a"), refresco}}),
+             antes);
   }
 
   // A price of 0 is ignored; without the box the catalogue stays.

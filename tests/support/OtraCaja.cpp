@@ -1,0 +1,56 @@
+#include "support/OtraCaja.h"
+
+#include "catalogue/articles/ArticuloGuardado.h"
+#include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
+
+#include <QThread>
+
+#include <future>
+
+namespace testenv {
+
+OtraCaja::OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, int msAbierta) {
+  std::promise<void> listo;
+  std::future<void> escrito = listo.get_future();
+  // A connection belongs to the thread that opened it: all of the other register's work is
+  // done on its own thread.
+  hilo_ = std::thread([&folder, sql, otro, msAbierta, this, listo = std::move(listo)]() mutable {
+    bool avisado = false;
+    try {
+      auto cn = folder.connect();
+      db::TTransaccion tr(*cn);
+      ArticuloGuardado::BloqueaCatalogo(*cn);
+      db::TSql(*cn, sql).p(QStringLiteral("otro"), otro).Ejecuta();
+      listo.set_value();
+      avisado = true;
+      QThread::msleep(msAbierta);
+      tr.Commit();
+    } catch (...) {
+      if (avisado)
+        error_ = std::current_exception();
+      else
+        listo.set_exception(std::current_exception());
+    }
+  });
+  try {
+    escrito.get();
+  } catch (...) {
+    hilo_.join();
+    throw;
+  }
+}
+
+OtraCaja::~OtraCaja() {
+  if (hilo_.joinable())
+    hilo_.join();
+}
+
+void OtraCaja::Termina() {
+  if (hilo_.joinable())
+    hilo_.join();
+  if (error_)
+    std::rethrow_exception(error_);
+}
+
+} // namespace testenv
