@@ -1,102 +1,19 @@
 // One key, one command, in every window the main menu opens on the demo shop: no key a cashier
 // or an administrator presses (Alt with a letter, the underlined letters of captions and menus,
 // Ctrl with a letter or a digit, the function keys alone or with Ctrl) finds two commands in the
-// window that has the focus. Qt runs neither of two commands bound to one key; it only reports
-// the key as ambiguous, so a collision is a key that does nothing. The commands themselves do
-// not run: every shortcut event is stopped and only its ambiguity recorded.
+// window that has the focus. Qt runs neither of two commands bound to one key, or runs them in
+// turn with the other owner of the key. The commands themselves do not run: every shortcut
+// event is stopped and only its ambiguity recorded.
 #include "app/MainForm.h"
 #include "core/controls/JNKFormTabControl.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PrincipalPrueba.h"
+#include "support/Teclado.h"
 
 #include <QtTest>
 #include <QtWidgets>
 
 using MainForm::TfrmMainForm;
-
-namespace {
-
-// Stops every shortcut event and notes who Qt sent the ambiguous ones to.
-class Ambiguedades : public QObject {
-public:
-  QList<QObject*> destinos;
-
-protected:
-  bool eventFilter(QObject* o, QEvent* e) override
-  {
-    if (e->type() != QEvent::Shortcut)
-      return false;
-    if (static_cast<QShortcutEvent*>(e)->isAmbiguous() && !destinos.contains(o))
-      destinos << o;
-    return true;
-  }
-};
-
-// A command: an action, a shortcut object or a menu bar's title. Two underlined controls
-// sharing a letter only take the focus in turn, the platform's answer to a repeated letter;
-// a command among them runs in alternation with them or not at all.
-bool EsComando(QObject* o)
-{
-  return qobject_cast<QAction*>(o) || qobject_cast<QShortcut*>(o) || qobject_cast<QMenuBar*>(o);
-}
-
-QString Nombre(QObject* o)
-{
-  QString n = QString::fromLatin1(o->metaObject()->className());
-  if (!o->objectName().isEmpty())
-    n += QLatin1Char(' ') + o->objectName();
-  if (auto* b = qobject_cast<QAbstractButton*>(o))
-    n += QStringLiteral(" \"") + b->text() + QLatin1Char('"');
-  else if (auto* l = qobject_cast<QLabel*>(o))
-    n += QStringLiteral(" \"") + l->text() + QLatin1Char('"');
-  else if (auto* a = qobject_cast<QAction*>(o))
-    n += QStringLiteral(" \"") + a->text() + QLatin1Char('"');
-  return n;
-}
-
-QList<QKeyCombination> TeclasDeMando()
-{
-  QList<QKeyCombination> r;
-  for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) {
-    r << QKeyCombination(Qt::AltModifier, Qt::Key(k));
-    r << QKeyCombination(Qt::ControlModifier, Qt::Key(k));
-  }
-  for (int k = Qt::Key_0; k <= Qt::Key_9; ++k)
-    r << QKeyCombination(Qt::ControlModifier, Qt::Key(k));
-  for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) {
-    r << QKeyCombination(Qt::NoModifier, Qt::Key(k));
-    r << QKeyCombination(Qt::ControlModifier, Qt::Key(k));
-  }
-  return r;
-}
-
-// Every command key pressed in `ventana` (the focused control receives it, as from a cashier's
-// keyboard), each a few times so that Qt names every owner of an ambiguous one in turn; the
-// keys that find a command and something else, with what they found.
-QStringList TeclasDuplicadas(QWidget* ventana)
-{
-  QStringList r;
-  for (const QKeyCombination& k : TeclasDeMando()) {
-    Ambiguedades a;
-    qApp->installEventFilter(&a);
-    for (int vez = 0; vez < 4; ++vez) {
-      QWidget* foco = QApplication::focusWidget();
-      if (!foco || (foco != ventana && !ventana->isAncestorOf(foco)))
-        foco = ventana;
-      QTest::keyClick(foco, k.key(), k.keyboardModifiers());
-    }
-    qApp->removeEventFilter(&a);
-    if (std::any_of(a.destinos.cbegin(), a.destinos.cend(), EsComando)) {
-      QStringList quienes;
-      for (QObject* o : std::as_const(a.destinos))
-        quienes << Nombre(o);
-      r << QKeySequence(k).toString() + QStringLiteral(" (") + quienes.join(u" / ") + QLatin1Char(')');
-    }
-  }
-  return r;
-}
-
-} // namespace
 
 class tst_teclasVentanas : public QObject {
   Q_OBJECT
@@ -129,7 +46,7 @@ private Q_SLOTS:
     QWidget* raiz = f->TaskBar->GetActiveForm();
     QVERIFY2(raiz, qPrintable(comando + QStringLiteral(" opened no tab")));
     QApplication::processEvents();
-    const QStringList duplicadas = TeclasDuplicadas(f);
+    const QStringList duplicadas = testenv::TeclasDuplicadas(f);
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }
 
@@ -160,7 +77,9 @@ private Q_SLOTS:
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
   }
 
-  // Windows the main menu shows modally over the main window.
+  // Windows the main menu shows modally over the main window: one of their controls has the
+  // focus when they open, and Escape closes them (a window in the middle of an edit may take
+  // the first Escape to leave the edit; these open browsing).
   void modales_data()
   {
     QTest::addColumn<QString>("comando");
@@ -183,14 +102,24 @@ private Q_SLOTS:
     QVERIFY2(abre->isEnabled(), qPrintable(comando));
     bool visto = false;
     QStringList duplicadas;
+    QString foco;
+    bool escCierra = false;
     ui::DialogTester::queueModal([&](QDialog& d) {
       visto = true;
+      QApplication::setActiveWindow(&d);
       QApplication::processEvents();
-      duplicadas = TeclasDuplicadas(&d);
-      d.reject();
+      if (QWidget* w = QApplication::focusWidget(); w && d.isAncestorOf(w))
+        foco = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+      duplicadas = testenv::TeclasDuplicadas(&d);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+      escCierra = !d.isVisible();
+      if (d.isVisible())
+        d.reject();
     });
     abre->trigger();
     QVERIFY2(visto, qPrintable(comando + QStringLiteral(" showed no window")));
+    QVERIFY2(!foco.isEmpty(), qPrintable(comando + QStringLiteral(": no control of the window has the focus")));
+    QVERIFY2(escCierra, qPrintable(comando + QStringLiteral(": Escape left the window open")));
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }
 };
