@@ -1,0 +1,113 @@
+// The sales screen's dialogs from the keyboard alone: each command key of the screen opens its
+// dialog with the focus on one of its controls, Escape closes the dialog, no key of the dialog
+// finds two commands, and when the command ends the cashier types on in the code box.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/Teclado.h"
+#include "support/TestEnv.h"
+
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/Ventas.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+
+namespace {
+
+// What a dialog looked like to the keyboard.
+struct Visto {
+  QString dialogo;
+  QString foco;        // the focused control when it opened; empty when outside the dialog
+  QStringList duplicadas;
+  bool escCierra = false;
+};
+
+QString Nombre(QWidget* w)
+{
+  return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+// Notes how the next `cuantos` dialogs open and whether Escape closes them.
+void Observa(QList<Visto>& vistos, int cuantos)
+{
+  for (int i = 0; i < cuantos; ++i)
+    DialogTester::queueModal([&vistos](QDialog& d) {
+      Visto v;
+      v.dialogo = d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName();
+      // The offscreen platform does not activate a dialog shown while a key is being handled.
+      QApplication::setActiveWindow(&d);
+      QWidget* foco = QApplication::focusWidget();
+      if (foco && (foco == &d || d.isAncestorOf(foco)) && foco != &d)
+        v.foco = Nombre(foco);
+      v.duplicadas = testenv::TeclasDuplicadas(&d);
+      QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
+      QTest::keyClick(destino, Qt::Key_Escape);
+      v.escCierra = !d.isVisible();
+      vistos << v;
+      if (d.isVisible())
+        d.reject();
+    });
+}
+
+} // namespace
+
+class tst_VentasTeclado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  void dialogos_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("F2 Pagar") << int(Qt::Key_F2) << int(Qt::NoModifier);
+    QTest::newRow("F4 Comprobante") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("F5 Cliente") << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("F6 Clientes") << int(Qt::Key_F6) << int(Qt::NoModifier);
+    QTest::newRow("F7 Cantidad") << int(Qt::Key_F7) << int(Qt::NoModifier);
+    QTest::newRow("F9 Articulos") << int(Qt::Key_F9) << int(Qt::NoModifier);
+    QTest::newRow("F11 Retirar") << int(Qt::Key_F11) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+B Precios") << int(Qt::Key_B) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+C Copiar venta") << int(Qt::Key_C) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+G Descuento") << int(Qt::Key_G) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+R Reimprimir") << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Z Cancelar anterior") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+M Retiro tarjeta") << int(Qt::Key_M) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+F2 Puntos") << int(Qt::Key_F2) << int(Qt::ControlModifier);
+  }
+
+  void dialogos()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    auto frm = testenv::AbreVentas(false);
+    testenv::AseguraTicket(*frm);
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("ATUN EN AGUA MAR AZUL 140 G")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    frm->CodigoFoco();
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+
+    QList<Visto> vistos;
+    Observa(vistos, 4);
+    QTest::keyClick(frm->txtCodigo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    DialogTester::clear();
+    QVERIFY2(!vistos.isEmpty(), "no dialog opened");
+    for (const Visto& v : std::as_const(vistos)) {
+      QVERIFY2(!v.foco.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": no control of the dialog has the focus")));
+      QVERIFY2(v.duplicadas.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": keys bound twice: ") + v.duplicadas.join(u", ")));
+      QVERIFY2(v.escCierra, qPrintable(v.dialogo + QStringLiteral(": Escape left it open")));
+    }
+    QApplication::setActiveWindow(frm.get());
+    QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_VentasTeclado)
+#include "tst_VentasTeclado.moc"
