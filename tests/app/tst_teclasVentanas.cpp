@@ -47,6 +47,7 @@ private Q_SLOTS:
     QVERIFY2(raiz, qPrintable(comando + QStringLiteral(" opened no tab")));
     QApplication::processEvents();
     const QStringList duplicadas = testenv::TeclasDuplicadas(f);
+
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }
 
@@ -75,6 +76,38 @@ private Q_SLOTS:
     QTRY_VERIFY(QApplication::activePopupWidget());
     QCOMPARE(f->MainToolBar->activeAction(), f->MainToolBar->findChild<QMenu*>(QStringLiteral("mnuModulos"))->menuAction());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  }
+
+  // Tab leaves a list of articles for the next control after one press, as from any other
+  // control; it does not walk the list cell by cell (and round again from the first cell).
+  void tabuladorSaleDeLaLista_data()
+  {
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("mnuArticulos") << QStringLiteral("mnuArticulos");
+    QTest::newRow("mnuListaPrecios") << QStringLiteral("mnuListaPrecios");
+  }
+
+  void tabuladorSaleDeLaLista()
+  {
+    QFETCH(QString, comando);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    TfrmMainForm* f = e.muestra();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    f->MainToolBar->findChild<QAction*>(comando)->trigger();
+    QWidget* raiz = f->TaskBar->GetActiveForm();
+    QVERIFY(raiz);
+    auto* lista = raiz->findChild<QAbstractItemView*>(QStringLiteral("lstArticulos"));
+    QVERIFY(lista);
+    QTRY_VERIFY(lista->model()->rowCount() > 1);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(0, 2)).center());
+    QCOMPARE(QApplication::focusWidget(), lista);
+    QTest::keyClick(lista, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != lista);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), lista);
+    QTest::keyClick(lista, Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() != lista);
   }
 
   // Windows the main menu shows modally over the main window: one of their controls has the
