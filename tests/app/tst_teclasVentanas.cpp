@@ -5,7 +5,6 @@
 // turn with the other owner of the key. The commands themselves do not run: every shortcut
 // event is stopped and only its ambiguity recorded.
 #include "app/MainForm.h"
-#include "core/controls/JNKFormTabControl.h"
 #include "platform/ui/Dialogs.h"
 #include "support/PrincipalPrueba.h"
 #include "support/Teclado.h"
@@ -37,17 +36,8 @@ private Q_SLOTS:
     QFETCH(QString, comando);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    TfrmMainForm* f = e.muestra();
-    QVERIFY(QTest::qWaitForWindowActive(f));
-    QAction* abre = f->MainToolBar->findChild<QAction*>(comando);
-    QVERIFY(abre);
-    QVERIFY2(abre->isEnabled(), qPrintable(comando));
-    abre->trigger();
-    QWidget* raiz = f->TaskBar->GetActiveForm();
-    QVERIFY2(raiz, qPrintable(comando + QStringLiteral(" opened no tab")));
-    QApplication::processEvents();
-    const QStringList duplicadas = testenv::TeclasDuplicadas(f);
-
+    QVERIFY2(e.abrePestana(comando), qPrintable(comando + QStringLiteral(" opened no tab")));
+    const QStringList duplicadas = testenv::TeclasDuplicadas(e.principal.get());
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }
 
@@ -57,11 +47,9 @@ private Q_SLOTS:
   {
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    TfrmMainForm* f = e.muestra();
-    QVERIFY(QTest::qWaitForWindowActive(f));
-    f->MainToolBar->findChild<QAction*>(QStringLiteral("mnuVentas"))->trigger();
-    QWidget* ventas = f->TaskBar->GetActiveForm();
+    QWidget* ventas = e.abrePestana(QStringLiteral("mnuVentas"));
     QVERIFY(ventas);
+    TfrmMainForm* f = e.principal.get();
     auto* codigo = ventas->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
     auto* descripcion = ventas->findChild<QLineEdit*>(QStringLiteral("txtDescripcion"));
     QVERIFY(codigo && descripcion);
@@ -92,10 +80,7 @@ private Q_SLOTS:
     QFETCH(QString, comando);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    TfrmMainForm* f = e.muestra();
-    QVERIFY(QTest::qWaitForWindowActive(f));
-    f->MainToolBar->findChild<QAction*>(comando)->trigger();
-    QWidget* raiz = f->TaskBar->GetActiveForm();
+    QWidget* raiz = e.abrePestana(comando);
     QVERIFY(raiz);
     auto* lista = raiz->findChild<QAbstractItemView*>(QStringLiteral("lstArticulos"));
     QVERIFY(lista);
@@ -128,11 +113,6 @@ private Q_SLOTS:
     QFETCH(QString, comando);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    TfrmMainForm* f = e.muestra();
-    QVERIFY(QTest::qWaitForWindowActive(f));
-    QAction* abre = f->MainToolBar->findChild<QAction*>(comando);
-    QVERIFY(abre);
-    QVERIFY2(abre->isEnabled(), qPrintable(comando));
     bool visto = false;
     QStringList duplicadas;
     QString foco;
@@ -149,7 +129,7 @@ private Q_SLOTS:
       if (d.isVisible())
         d.reject();
     });
-    abre->trigger();
+    e.abrePestana(comando);
     QVERIFY2(visto, qPrintable(comando + QStringLiteral(" showed no window")));
     QVERIFY2(!foco.isEmpty(), qPrintable(comando + QStringLiteral(": no control of the window has the focus")));
     QVERIFY2(escCierra, qPrintable(comando + QStringLiteral(": Escape left the window open")));
