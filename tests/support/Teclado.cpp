@@ -1,5 +1,7 @@
 #include "support/Teclado.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -86,6 +88,25 @@ QStringList TeclasDuplicadas(QWidget* ventana)
     }
   }
   return r;
+}
+
+void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos)
+{
+  for (int i = 0; i < cuantos; ++i)
+    ui::DialogTester::queueModal([&vistos](QDialog& d) {
+      // The offscreen platform does not activate a dialog shown while a key is being handled.
+      QApplication::setActiveWindow(&d);
+      DialogoVisto v;
+      v.dialogo = d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName();
+      if (QWidget* foco = QApplication::focusWidget(); foco && d.isAncestorOf(foco))
+        v.foco = QString::fromLatin1(foco->metaObject()->className()) + QLatin1Char(' ') + foco->objectName();
+      v.duplicadas = TeclasDuplicadas(&d);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+      v.escCierra = !d.isVisible();
+      vistos << v;
+      if (d.isVisible())
+        d.reject();
+    });
 }
 
 } // namespace testenv

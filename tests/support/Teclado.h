@@ -1,6 +1,7 @@
 #pragma once
 // Keys pressed in a window as from a person's keyboard, for the tests of keyboard use.
 
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -14,5 +15,17 @@ namespace testenv {
 // what it found. Two underlined controls sharing a letter take the focus in turn, the platform's
 // answer to a repeated letter, and are not listed.
 QStringList TeclasDuplicadas(QWidget* ventana);
+
+// What a dialog looked like to the keyboard when it opened.
+struct DialogoVisto {
+  QString dialogo;      // its object name
+  QString foco;         // the control holding the focus; empty when none of the dialog's does
+  QStringList duplicadas;   // TeclasDuplicadas of the dialog
+  bool escCierra = false;   // Escape closed it
+};
+
+// The next `cuantos` dialogs shown through the dialog service are looked at (focus, keys bound
+// twice) and then sent Escape; a dialog Escape leaves open is closed as Cancel.
+void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos);
 
 } // namespace testenv

@@ -15,45 +15,6 @@
 using ui::DialogTester;
 using Ventas::TfrmVentas;
 
-namespace {
-
-// What a dialog looked like to the keyboard.
-struct Visto {
-  QString dialogo;
-  QString foco;        // the focused control when it opened; empty when outside the dialog
-  QStringList duplicadas;
-  bool escCierra = false;
-};
-
-QString Nombre(QWidget* w)
-{
-  return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-}
-
-// Notes how the next `cuantos` dialogs open and whether Escape closes them.
-void Observa(QList<Visto>& vistos, int cuantos)
-{
-  for (int i = 0; i < cuantos; ++i)
-    DialogTester::queueModal([&vistos](QDialog& d) {
-      Visto v;
-      v.dialogo = d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName();
-      // The offscreen platform does not activate a dialog shown while a key is being handled.
-      QApplication::setActiveWindow(&d);
-      QWidget* foco = QApplication::focusWidget();
-      if (foco && (foco == &d || d.isAncestorOf(foco)) && foco != &d)
-        v.foco = Nombre(foco);
-      v.duplicadas = testenv::TeclasDuplicadas(&d);
-      QWidget* destino = QApplication::focusWidget() ? QApplication::focusWidget() : &d;
-      QTest::keyClick(destino, Qt::Key_Escape);
-      v.escCierra = !d.isVisible();
-      vistos << v;
-      if (d.isVisible())
-        d.reject();
-    });
-}
-
-} // namespace
-
 class tst_VentasTeclado : public QObject {
   Q_OBJECT
 
@@ -94,12 +55,12 @@ private slots:
     frm->CodigoFoco();
     QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
 
-    QList<Visto> vistos;
-    Observa(vistos, 4);
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 4);
     QTest::keyClick(frm->txtCodigo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     DialogTester::clear();
     QVERIFY2(!vistos.isEmpty(), "no dialog opened");
-    for (const Visto& v : std::as_const(vistos)) {
+    for (const testenv::DialogoVisto& v : std::as_const(vistos)) {
       QVERIFY2(!v.foco.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": no control of the dialog has the focus")));
       QVERIFY2(v.duplicadas.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": keys bound twice: ") + v.duplicadas.join(u", ")));
       QVERIFY2(v.escCierra, qPrintable(v.dialogo + QStringLiteral(": Escape left it open")));
