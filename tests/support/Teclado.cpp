@@ -109,4 +109,17 @@ void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos)
     });
 }
 
+QString FallaDeTeclado(const QList<DialogoVisto>& vistos)
+{
+  for (const DialogoVisto& v : vistos) {
+    if (v.foco.isEmpty())
+      return v.dialogo + QStringLiteral(": no control of the dialog has the focus");
+    if (!v.duplicadas.isEmpty())
+      return v.dialogo + QStringLiteral(": keys bound twice: ") + v.duplicadas.join(u", ");
+    if (!v.escCierra)
+      return v.dialogo + QStringLiteral(": Escape left it open");
+  }
+  return QString();
+}
+
 } // namespace testenv

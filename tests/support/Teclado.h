@@ -27,5 +27,8 @@ struct DialogoVisto {
 // The next `cuantos` dialogs shown through the dialog service are looked at (focus, keys bound
 // twice) and then sent Escape; a dialog Escape leaves open is closed as Cancel.
 void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos);
+// The first thing the keyboard could not do in the dialogs seen (no dialog at all, a dialog
+// without a focused control, keys bound twice, Escape not closing); empty when all was well.
+QString FallaDeTeclado(const QList<DialogoVisto>& vistos);
 
 } // namespace testenv

@@ -60,11 +60,8 @@ private slots:
     QTest::keyClick(frm->txtCodigo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
     DialogTester::clear();
     QVERIFY2(!vistos.isEmpty(), "no dialog opened");
-    for (const testenv::DialogoVisto& v : std::as_const(vistos)) {
-      QVERIFY2(!v.foco.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": no control of the dialog has the focus")));
-      QVERIFY2(v.duplicadas.isEmpty(), qPrintable(v.dialogo + QStringLiteral(": keys bound twice: ") + v.duplicadas.join(u", ")));
-      QVERIFY2(v.escCierra, qPrintable(v.dialogo + QStringLiteral(": Escape left it open")));
-    }
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QApplication::setActiveWindow(frm.get());
     QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
   }
