@@ -41,6 +41,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +52,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -156,6 +158,35 @@ bool VentanaTieneAtajo(QWidget* raiz, QWidget* foco, const QKeySequence& tecla)
   for (QAbstractButton* b : raiz->findChildren<QAbstractButton*>())
     if (b->isVisible() && !b->shortcut().isEmpty() && b->shortcut() == tecla)
       return true;
+  return false;
+}
+
+// Whether a control shown and enabled in the work window `raiz` is underlined with the letter
+// of `tecla` (Alt+letter): a button, a label with its field, a group box, a page tab or a menu
+// bar of the window's own.
+bool VentanaTieneLetra(QWidget* raiz, const QKeySequence& tecla)
+{
+  for (QWidget* w : raiz->findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled())
+      continue;
+    QStringList textos;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      textos << b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+      textos << l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+      textos << g->title();
+    else if (auto* t = qobject_cast<QTabBar*>(w))
+      for (int i = 0; i < t->count(); ++i)
+        textos << t->tabText(i);
+    else if (auto* m = qobject_cast<QMenuBar*>(w))
+      for (QAction* a : m->actions())
+        if (a->isVisible())
+          textos << a->text();
+    for (const QString& texto : std::as_const(textos))
+      if (QKeySequence::mnemonic(texto) == tecla)
+        return true;
+  }
   return false;
 }
 
@@ -1201,6 +1232,47 @@ bool TfrmMainForm::event(QEvent* event)
   return QMainWindow::event(event);
 }
 
+QWidget* TfrmMainForm::VentanaDelFoco(QWidget* foco) const
+{
+  for (int i = 0; foco && i < TaskBar->GetFormCount(); ++i)
+    if (QWidget* f = TaskBar->GetForms(i); f && (f == foco || f->isAncestorOf(foco)))
+      return f;
+  return nullptr;
+}
+
+void TfrmMainForm::CedeLetraMenu(QKeyEvent* tecla)
+{
+  bool cede = false;
+  QWidget* foco = QApplication::focusWidget();
+  if (tecla->modifiers() == Qt::AltModifier && foco && foco->window() == this) {
+    const QKeySequence secuencia(tecla->keyCombination());
+    bool delMenu = false;
+    for (QAction* a : MainToolBar->actions())
+      delMenu = delMenu || (a->isVisible() && QKeySequence::mnemonic(a->text()) == secuencia);
+    QWidget* raiz = delMenu ? VentanaDelFoco(foco) : nullptr;
+    cede = raiz && VentanaTieneLetra(raiz, secuencia);
+  }
+  if (!cede) {
+    RecuperaLetrasMenu();
+    return;
+  }
+  if (FLetrasCedidas)
+    return;
+  // A disabled menu bar answers no letter; it is enabled again as soon as the key has found
+  // its control, before anything is painted.
+  FLetrasCedidas = true;
+  MainToolBar->setEnabled(false);
+  QTimer::singleShot(0, this, [this] { RecuperaLetrasMenu(); });
+}
+
+void TfrmMainForm::RecuperaLetrasMenu()
+{
+  if (!FLetrasCedidas)
+    return;
+  FLetrasCedidas = false;
+  MainToolBar->setEnabled(true);
+}
+
 bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
 {
   const QKeySequence secuencia(tecla->keyCombination());
@@ -1213,10 +1285,7 @@ bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
   QWidget* foco = QApplication::focusWidget();
   if (!foco || foco->window() != this)
     return false;   // a dialog or another window: its own keys
-  QWidget* raiz = nullptr;
-  for (int i = 0; i < TaskBar->GetFormCount() && !raiz; ++i)
-    if (QWidget* f = TaskBar->GetForms(i); f && (f == foco || f->isAncestorOf(foco)))
-      raiz = f;
+  QWidget* raiz = VentanaDelFoco(foco);
   const bool deLaVentana = raiz && VentanaTieneAtajo(raiz, foco, secuencia);
   // The menu's shortcut steps aside (only the open menu itself would take it) while the
   // focused window binds the key; Qt would otherwise see two commands and run neither.
@@ -1238,8 +1307,13 @@ bool TfrmMainForm::ResuelveAtajo(QKeyEvent* tecla)
 
 bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::ShortcutOverride && ResuelveAtajo(static_cast<QKeyEvent*>(event)))
-    return true;
+  if (event->type() == QEvent::ShortcutOverride) {
+    CedeLetraMenu(static_cast<QKeyEvent*>(event));
+    if (ResuelveAtajo(static_cast<QKeyEvent*>(event)))
+      return true;
+  } else if (FLetrasCedidas && (event->type() == QEvent::Shortcut || event->type() == QEvent::KeyPress)) {
+    RecuperaLetrasMenu();
+  }
   if (event->type() == Mensajes::TMensaje::Tipo() && watched == QCoreApplication::instance()) {
     bool handled = false;
     AppMessage(*static_cast<Mensajes::TMensaje*>(event), handled);

@@ -261,6 +261,14 @@ private:
   // elsewhere (an entry box included) it runs the menu's command. Called for every shortcut
   // override; true when the event is taken so that the menu's shortcut fires.
   bool ResuelveAtajo(QKeyEvent* tecla);
+  // The menu bar's underlined letters (Alt+letter) yield to the focused work window's: while
+  // a control of that window is underlined with the key's letter, the menu bar steps aside
+  // for this one key (Qt would otherwise alternate between the two). Called for every
+  // shortcut override; RecuperaLetrasMenu puts the menu bar back once the key is dispatched.
+  void CedeLetraMenu(QKeyEvent* tecla);
+  void RecuperaLetrasMenu();
+  // The work window (tab) holding `foco`, or none.
+  QWidget* VentanaDelFoco(QWidget* foco) const;
   void CreaMenus();
   void CreaAreaTrabajo();
   void CreaBarraEstado();
@@ -294,6 +302,7 @@ private:
   bool FCerrando = false;
   QSet<QAction*> FNoDisponibles;
   QList<QAction*> FAtajosMenu;   // the menu bar's commands that have a shortcut
+  bool FLetrasCedidas = false;   // the menu bar is disabled for the key being dispatched
 };
 
 // The main window of the process, set while it exists.

@@ -32,6 +32,11 @@ public:
   // first showing asked is not the test's business.
   MainForm::TfrmMainForm* muestra(int usuario = 1, QSize tamano = QSize(1366, 768));
 
+  // The main menu's command named `comando` (its object name) run as a click runs it, with the
+  // main window shown and active first (user 1); the work window then active, or none when the
+  // command is missing, disabled or opened no tab.
+  QWidget* abrePestana(const QString& comando);
+
   // A statement on the program's connection, and one value of a single-row query.
   void sql(const QString& texto);
   QString valor(const QString& texto);

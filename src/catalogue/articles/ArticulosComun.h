@@ -281,6 +281,8 @@ inline QTableView* Grid(const QString& nombre, QWidget* parent) {
   g->setObjectName(nombre);
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab goes on to the next control, as from any other one; the arrows move in the list.
+  g->setTabKeyNavigation(false);
   g->verticalHeader()->setVisible(false);
   g->verticalHeader()->setDefaultSectionSize(24);
   g->horizontalHeader()->setStretchLastSection(true);

@@ -110,10 +110,11 @@ void TfrmDepartamentos::Ejecuta(const std::function<void()>& comando) { rezFunc:
 
 void TfrmDepartamentos::keyPressEvent(QKeyEvent* event)
 {
-  // Escape is the "Cancelar" button's key, as long as the button can be used; it does not
-  // close the window.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (btnCancelar->isEnabled()) btnCancelar->click();
+  // Escape is the "Cancelar" button's key while a row is being edited; it leaves the edit and
+  // keeps the window. While browsing there is nothing to cancel and Escape closes the window,
+  // which has no other key to close it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && btnCancelar->isEnabled()) {
+    btnCancelar->click();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -280,6 +280,9 @@ TfrmListaPrecios::TfrmListaPrecios(QWidget* owner) : QWidget(owner)
   lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
   lstArticulos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  // Tab goes on to the next control, as from any other one; the arrows move in the list
+  // (while a price is being typed, Tab still takes it to the next cell).
+  lstArticulos->setTabKeyNavigation(false);
   lstArticulos->setColumnHidden(TListaPreciosModel::colOculta, true);
   lstArticulos->setColumnWidth(TListaPreciosModel::colBlanco, 12);
   lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -149,6 +149,8 @@ TfrmPedidos::TfrmPedidos(QWidget* owner) : QDialog(owner) {
   grdListado->setSelectionMode(QAbstractItemView::SingleSelection);
   grdListado->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdListado->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab goes on to the next control, as from any other one; the arrows move in the list.
+  grdListado->setTabKeyNavigation(false);
   grdListado->verticalHeader()->setVisible(false);
   grdListado->horizontalHeader()->setStretchLastSection(true);
 

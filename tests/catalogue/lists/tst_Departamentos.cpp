@@ -361,7 +361,8 @@ private Q_SLOTS:
     QCOMPARE(clave(QStringLiteral("BEBIDAS")), bebidas);
   }
 
-  // Escape is "Cancelar": it leaves the edit, and does nothing more while browsing.
+  // Escape is "Cancelar": it leaves the edit and keeps the window; a second Escape, while
+  // browsing, closes the window as Cancel.
   void escapeCancelaLaEdicion()
   {
     TfrmDepartamentos& w = abre();
@@ -370,8 +371,10 @@ private Q_SLOTS:
     QTest::keyClick(w.txtNombre, Qt::Key_Escape);
     QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
     QCOMPARE(clave(QStringLiteral("CARNES")), -1);
-    QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
   }
 
   void recuerdaSuPosicion()

@@ -168,6 +168,20 @@ private Q_SLOTS:
     });
   }
 
+  // Tab leaves the list for the next control at once, and Shift+Tab comes back to it.
+  void tabuladorSaleDeLaLista() {
+    TfrmPedidos dlg;
+    abre(dlg, [&](TfrmPedidos& d) {
+      testenv::clic(d.btnBuscar);
+      QVERIFY(d.grdListado->model()->rowCount() > 1);
+      d.grdListado->setFocus();
+      QTest::keyClick(d.grdListado, Qt::Key_Tab);
+      QVERIFY(QApplication::focusWidget() != d.grdListado);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QCOMPARE(QApplication::focusWidget(), d.grdListado);
+    });
+  }
+
   void eligeConDobleClic() {
     TfrmPedidos dlg;
     const int r = abre(dlg, [&](TfrmPedidos& d) {

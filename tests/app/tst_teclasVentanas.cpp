@@ -1,0 +1,141 @@
+// One key, one command, in every window the main menu opens on the demo shop: no key a cashier
+// or an administrator presses (Alt with a letter, the underlined letters of captions and menus,
+// Ctrl with a letter or a digit, the function keys alone or with Ctrl) finds two commands in the
+// window that has the focus. Qt runs neither of two commands bound to one key, or runs them in
+// turn with the other owner of the key. The commands themselves do not run: every shortcut
+// event is stopped and only its ambiguity recorded.
+#include "app/MainForm.h"
+#include "platform/ui/Dialogs.h"
+#include "support/PrincipalPrueba.h"
+#include "support/Teclado.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using MainForm::TfrmMainForm;
+
+class tst_teclasVentanas : public QObject {
+  Q_OBJECT
+
+private Q_SLOTS:
+  void init() { ui::DialogTester::clear(); }
+
+  // Work windows hosted as tabs: their keys meet the main window's menu bar and menus.
+  void pestanas_data()
+  {
+    QTest::addColumn<QString>("comando");
+    for (const char* c : {"mnuVentas", "mnuCompras", "mnuMermas", "mnuInventarios", "mnuArticulos", "mnuCodigos",
+                          "mnuEquivalencias", "mnuGastos", "mnuProveedores", "mnuListaPrecios", "mnuConsCompras",
+                          "mnuConsVentas", "SpTBXItem2", "mnuAnalisisInventario", "mnuFaltantes", "mnuCorteCaja",
+                          "mnuRptActualizaciones"})
+      QTest::newRow(c) << QString::fromLatin1(c);
+  }
+
+  void pestanas()
+  {
+    QFETCH(QString, comando);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QVERIFY2(e.abrePestana(comando), qPrintable(comando + QStringLiteral(" opened no tab")));
+    const QStringList duplicadas = testenv::TeclasDuplicadas(e.principal.get());
+    QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
+  }
+
+  // On the sales screen Alt+C is the code box's letter ("&Código:") and no longer opens the
+  // menu "&Consultas" in turn with it; a letter the screen does not use still opens its menu.
+  void letraDeLaVentanaAntesQueLaDelMenu()
+  {
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QWidget* ventas = e.abrePestana(QStringLiteral("mnuVentas"));
+    QVERIFY(ventas);
+    TfrmMainForm* f = e.principal.get();
+    auto* codigo = ventas->findChild<QLineEdit*>(QStringLiteral("txtCodigo"));
+    auto* descripcion = ventas->findChild<QLineEdit*>(QStringLiteral("txtDescripcion"));
+    QVERIFY(codigo && descripcion);
+    for (int vez = 0; vez < 3; ++vez) {
+      descripcion->setFocus();
+      QTest::keyClick(descripcion, Qt::Key_C, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), codigo);
+      QVERIFY(!QApplication::activePopupWidget());
+      QVERIFY(f->MainToolBar->isEnabled());
+    }
+    QTest::keyClick(codigo, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(f->MainToolBar->activeAction(), f->MainToolBar->findChild<QMenu*>(QStringLiteral("mnuModulos"))->menuAction());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+  }
+
+  // Tab leaves a list of articles for the next control after one press, as from any other
+  // control; it does not walk the list cell by cell (and round again from the first cell).
+  void tabuladorSaleDeLaLista_data()
+  {
+    QTest::addColumn<QString>("comando");
+    QTest::newRow("mnuArticulos") << QStringLiteral("mnuArticulos");
+    QTest::newRow("mnuListaPrecios") << QStringLiteral("mnuListaPrecios");
+  }
+
+  void tabuladorSaleDeLaLista()
+  {
+    QFETCH(QString, comando);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QWidget* raiz = e.abrePestana(comando);
+    QVERIFY(raiz);
+    auto* lista = raiz->findChild<QAbstractItemView*>(QStringLiteral("lstArticulos"));
+    QVERIFY(lista);
+    QTRY_VERIFY(lista->model()->rowCount() > 1);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualRect(lista->model()->index(0, 2)).center());
+    QCOMPARE(QApplication::focusWidget(), lista);
+    QTest::keyClick(lista, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != lista);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), lista);
+    QTest::keyClick(lista, Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() != lista);
+  }
+
+  // Windows the main menu shows modally over the main window: one of their controls has the
+  // focus when they open, and Escape closes them (a window in the middle of an edit may take
+  // the first Escape to leave the edit; these open browsing).
+  void modales_data()
+  {
+    QTest::addColumn<QString>("comando");
+    for (const char* c : {"mnuDeptos", "mnuImpuestos", "mnuRepCompras", "mnuRepVentas", "mnuRepArticulos",
+                          "mnuRepCatalogos", "mnuRepEstadisticas", "mnuRepxCobrar", "mnuRepComprobantes",
+                          "mnuCambiaPassword", "mnuConfig", "mnuEmpresa", "Permisos1", "mnuInicializar",
+                          "mnuReimprimir", "mnuDepositoEfectivo", "mnuCuentas"})
+      QTest::newRow(c) << QString::fromLatin1(c);
+  }
+
+  void modales()
+  {
+    QFETCH(QString, comando);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    bool visto = false;
+    QStringList duplicadas;
+    QString foco;
+    bool escCierra = false;
+    ui::DialogTester::queueModal([&](QDialog& d) {
+      visto = true;
+      QApplication::setActiveWindow(&d);
+      QApplication::processEvents();
+      if (QWidget* w = QApplication::focusWidget(); w && d.isAncestorOf(w))
+        foco = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+      duplicadas = testenv::TeclasDuplicadas(&d);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+      escCierra = !d.isVisible();
+      if (d.isVisible())
+        d.reject();
+    });
+    e.abrePestana(comando);
+    QVERIFY2(visto, qPrintable(comando + QStringLiteral(" showed no window")));
+    QVERIFY2(!foco.isEmpty(), qPrintable(comando + QStringLiteral(": no control of the window has the focus")));
+    QVERIFY2(escCierra, qPrintable(comando + QStringLiteral(": Escape left the window open")));
+    QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_teclasVentanas)
+#include "tst_teclasVentanas.moc"

@@ -1,0 +1,71 @@
+// The sales screen's dialogs from the keyboard alone: each command key of the screen opens its
+// dialog with the focus on one of its controls, Escape closes the dialog, no key of the dialog
+// finds two commands, and when the command ends the cashier types on in the code box.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/Teclado.h"
+#include "support/TestEnv.h"
+
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/Ventas.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+
+class tst_VentasTeclado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init() { testenv::AbreDemo(folder_); }
+  void cleanup() { testenv::CierraDemo(folder_); }
+
+  void dialogos_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("F2 Pagar") << int(Qt::Key_F2) << int(Qt::NoModifier);
+    QTest::newRow("F4 Comprobante") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("F5 Cliente") << int(Qt::Key_F5) << int(Qt::NoModifier);
+    QTest::newRow("F6 Clientes") << int(Qt::Key_F6) << int(Qt::NoModifier);
+    QTest::newRow("F7 Cantidad") << int(Qt::Key_F7) << int(Qt::NoModifier);
+    QTest::newRow("F9 Articulos") << int(Qt::Key_F9) << int(Qt::NoModifier);
+    QTest::newRow("F11 Retirar") << int(Qt::Key_F11) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+B Precios") << int(Qt::Key_B) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+C Copiar venta") << int(Qt::Key_C) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+G Descuento") << int(Qt::Key_G) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+R Reimprimir") << int(Qt::Key_R) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Z Cancelar anterior") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+M Retiro tarjeta") << int(Qt::Key_M) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+F2 Puntos") << int(Qt::Key_F2) << int(Qt::ControlModifier);
+  }
+
+  void dialogos()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    auto frm = testenv::AbreVentas(false);
+    testenv::AseguraTicket(*frm);
+    testenv::Escanea(*frm, testenv::CodigoDe(QStringLiteral("ATUN EN AGUA MAR AZUL 140 G")));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    frm->CodigoFoco();
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 4);
+    QTest::keyClick(frm->txtCodigo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+    DialogTester::clear();
+    QVERIFY2(!vistos.isEmpty(), "no dialog opened");
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QApplication::setActiveWindow(frm.get());
+    QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
+  }
+};
+
+TOLVAR_TEST_MAIN(tst_VentasTeclado)
+#include "tst_VentasTeclado.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// Keys pressed in a window as from a person's keyboard, for the tests of keyboard use.
+
+#include <QList>
+#include <QStringList>
+
+class QWidget;
+
+namespace testenv {
+
+// Every command key (Alt with a letter, Ctrl with a letter or a digit, the function keys alone
+// and with Ctrl) pressed in `ventana` at its focused control, each a few times so that Qt names
+// every owner of an ambiguous one in turn; the commands never run. The keys that find a command
+// (an action, a shortcut object or a menu bar's title) together with something else, each with
+// what it found. Two underlined controls sharing a letter take the focus in turn, the platform's
+// answer to a repeated letter, and are not listed.
+QStringList TeclasDuplicadas(QWidget* ventana);
+
+// What a dialog looked like to the keyboard when it opened.
+struct DialogoVisto {
+  QString dialogo;      // its object name
+  QString foco;         // the control holding the focus; empty when none of the dialog's does
+  QStringList duplicadas;   // TeclasDuplicadas of the dialog
+  bool escCierra = false;   // Escape closed it
+};
+
+// The next `cuantos` dialogs shown through the dialog service are looked at (focus, keys bound
+// twice) and then sent Escape; a dialog Escape leaves open is closed as Cancel.
+void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos);
+// The first thing the keyboard could not do in the dialogs seen (no dialog at all, a dialog
+// without a focused control, keys bound twice, Escape not closing); empty when all was well.
+QString FallaDeTeclado(const QList<DialogoVisto>& vistos);
+
+} // namespace testenv
