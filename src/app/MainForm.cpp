@@ -947,13 +947,15 @@ void TfrmMainForm::mnuBaseDatosClick()
       rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
     return dm::ConectaBaseDatos();
   };
-  // The logged-in user is a user of the former database: the new one takes its own login.
-  if (abre() && IniciaSesion()) {
+  // The new database is made ready as at start-up before anyone logs in there: a damaged
+  // file, a newer schema or a failed upgrade is refused with start-up's message. The
+  // logged-in user is a user of the former database: the new one takes its own login.
+  if (!Programa::ArchivoPrincipalDanado() && abre() && Programa::PreparaBaseAbierta() && IniciaSesion()) {
     AplicaSesion();
     rezConsts::bImagenesProductos = LeeImagenesProductos();
     return;
   }
-  // Not reached, or nobody logged in there: back to the database and user the program had
+  // Not reached, refused, or nobody logged in there: back to the database and user the program had
   // (config.ini that cannot be put back would open the new one: then no database at all).
   if (anterior.Restaura())
     abre();

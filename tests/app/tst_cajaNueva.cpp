@@ -4,7 +4,9 @@
 // password of its own) and the user logs in there, Sistema → "Configuración" adds register 2
 // to the shop from its register list, and the sales screen then sells on the server as
 // register 2. No database tool is used on the way. Also: the user of the former database is
-// never carried over to another one.
+// never carried over to another one, and the database switched to is made ready as at
+// start-up (its schema checked).
+#include "support/BaseAnterior.h"
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
@@ -13,12 +15,14 @@
 #include "app/MainForm.h"
 #include "app/Programa.h"
 #include "core/data/BaseDato.h"
+#include "core/data/EsquemaBase.h"
 #include "core/users/Acceso.h"
 #include "core/VentanaAlojada.h"
 #include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/Ventas.h"
@@ -264,6 +268,101 @@ private Q_SLOTS:
                qPrintable(Avisos().join(QLatin1Char('|'))));
     }
 
+    principal.reset();
+    Programa::Termina();
+  }
+  // The database switched to is made ready as at start-up, before its login: an older schema
+  // is upgraded; a newer one, or one whose upgrade fails, is refused with start-up's message
+  // and left as it was, and the program stays on the former database with its user.
+  void cambioDeBaseVerificaSuEsquema_data()
+  {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("cambia");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("anterior") << QStringLiteral("anterior") << true << QString();
+    QTest::newRow("más nueva") << QStringLiteral("nueva") << false
+                               << QStringLiteral("La base de datos es de una versión más reciente del sistema");
+    QTest::newRow("actualización fallida") << QStringLiteral("fallida") << false
+                                           << QStringLiteral("No se pudo actualizar la base de datos a la versión");
+  }
+  void cambioDeBaseVerificaSuEsquema()
+  {
+    QFETCH(QString, caso);
+    QFETCH(bool, cambia);
+    QFETCH(QString, mensaje);
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-esquema"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    {
+      testenv::ProgramFolder otra(QStringLiteral("demo"));
+      if (caso != QLatin1String("nueva"))
+        testenv::PonBaseAnterior(otra);
+      QVERIFY(servidor.PonBase(otra.ventas()));
+    }
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));   // the program's folder from here on
+    const auto versionServidor = [&] {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      return EsquemaBase::VersionBase(c);
+    };
+    if (caso == QLatin1String("nueva")) {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      db::TSql(c, QStringLiteral("UPDATE versionesquema SET version = :v"))
+          .p(QStringLiteral("v"), EsquemaBase::kVersionEsquema + 1)
+          .Ejecuta();
+    }
+    const int versionAntes = versionServidor();
+    if (caso == QLatin1String("fallida"))
+      EsquemaBase::AsignaGanchoPaso([](const QString& paso) {
+        if (paso == QLatin1String("folios"))
+          throw db::EZDatabaseError(QStringLiteral("falla inyectada"));
+      });
+    const QString configIni = carpeta.file(QStringLiteral("config.ini"));
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    const QStringList conexionAntes = ConexionGuardada(configIni);
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    auto principal = std::make_unique<TfrmMainForm>();
+    principal->show();
+    DialogTester::clear();
+
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    if (cambia) {
+      RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+      DialogTester::queueModalResult(QDialog::Rejected);   // no opening cash typed
+    }
+    principal->mnuBaseDatos->trigger();
+    EsquemaBase::AsignaGanchoPaso({});
+    QCOMPARE(DialogTester::pendingModals(), 0);
+
+    QVERIFY(dm::dmDatos->sqlBase.Connected());
+    if (cambia) {
+      QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+      QCOMPARE(EsquemaBase::VersionBase(dm::dmDatos->sqlBase), EsquemaBase::kVersionEsquema);
+      QCOMPARE(Avisos(), QStringList());
+    } else {
+      // Refused before its login; the former database and user go on, the new one untouched.
+      for (const ui::DialogRecord& r : DialogTester::records())
+        QVERIFY2(r.objectName != QLatin1String("frmAcceso"), "login asked on a refused database");
+      const QStringList avisos = Avisos();
+      QVERIFY2(avisos.size() == 2 && avisos.at(0).contains(mensaje) &&
+                   avisos.at(1).startsWith(QStringLiteral("Base de datos: No se cambió")),
+               qPrintable(avisos.join(QLatin1Char('|'))));
+      QVERIFY(dm::dmDatos->sqlBase.HostName.isEmpty());
+      QCOMPARE(ConexionGuardada(configIni), conexionAntes);
+      QCOMPARE(rezConsts::iUsuarioActual, 1);
+      QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT login FROM usuarios WHERE clave = 1")),
+               QStringLiteral("ADMIN"));
+      principal.reset();
+      Programa::Termina();
+      QCOMPARE(versionServidor(), versionAntes);
+      return;
+    }
     principal.reset();
     Programa::Termina();
   }
