@@ -459,13 +459,7 @@ void TfrmMainForm::CreaBarraEstado()
 bool TfrmMainForm::AfterFormCreate()
 {
   dmLogUnit::ActivaLogBaseDatos();
-
-  if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
-    db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT Logging FROM config"));
-    db::TZQuery& q = config.Abre();
-    if (!q.Eof())
-      rezConsts::bLoggingActivo = q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
-  }
+  LeeAjustesBase();
 
   {
     frmSplashLite::TFormSplashLite aviso(nullptr);
@@ -555,6 +549,17 @@ void TfrmMainForm::AplicaSesion()
     AsignaEstado(mnuConfig, true);
     AsignaEstado(mnuBaseDatos, true);
   }
+}
+
+void TfrmMainForm::LeeAjustesBase()
+{
+  bool logging = false;
+  if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
+    db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT Logging FROM config"));
+    db::TZQuery& q = config.Abre();
+    logging = !q.Eof() && q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
+  }
+  rezConsts::bLoggingActivo = logging;
 }
 
 bool TfrmMainForm::LeeImagenesProductos()
@@ -952,6 +957,11 @@ void TfrmMainForm::mnuBaseDatosClick()
   // logged-in user is a user of the former database: the new one takes its own login.
   if (!Programa::ArchivoPrincipalDanado() && abre() && Programa::PreparaBaseAbierta() && IniciaSesion()) {
     AplicaSesion();
+    LeeAjustesBase();
+    // The cash-withdrawal watcher starts over on the new database's cash, as at start-up
+    // (after the opening cash AplicaSesion may have recorded).
+    delete RetirosCls::RetiroControl;
+    RetirosCls::RetiroControl = new RetirosCls::TRetiro();
     rezConsts::bImagenesProductos = LeeImagenesProductos();
     return;
   }

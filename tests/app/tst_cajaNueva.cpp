@@ -5,7 +5,7 @@
 // to the shop from its register list, and the sales screen then sells on the server as
 // register 2. No database tool is used on the way. Also: the user of the former database is
 // never carried over to another one, and the database switched to is made ready as at
-// start-up (its schema checked).
+// start-up (its schema checked, what the program keeps from it read again).
 #include "support/BaseAnterior.h"
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
@@ -14,6 +14,7 @@
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
+#include "cash_reports/cut/RetirosCls.h"
 #include "core/data/BaseDato.h"
 #include "core/data/EsquemaBase.h"
 #include "core/users/Acceso.h"
@@ -363,6 +364,63 @@ private Q_SLOTS:
       QCOMPARE(versionServidor(), versionAntes);
       return;
     }
+    principal.reset();
+    Programa::Termina();
+  }
+
+  // What the program keeps from its database is read again from the one switched to, as
+  // start-up reads it: the cash-withdrawal watcher's opening cash and running estimate, and
+  // whether log lines are also stored (config.Logging).
+  void cambioDeBaseLeeDeNuevoLoQueGuarda()
+  {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-estado"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    const auto apertura = [](db::TZConnection& c, const char* importe, const char* logging) {
+      c.ExecuteDirect(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, fechahora, usuario, importe, caja, tipo) "
+                                     "VALUES (CURRENT_DATE, '00:00:00', CURRENT_DATE, 1, %1, 1, 'I')")
+                          .arg(QLatin1String(importe)));
+      c.ExecuteDirect(QStringLiteral("UPDATE config SET logging = '%1'").arg(QLatin1String(logging)));
+    };
+    {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      apertura(c, "250", "S");
+    }
+    apertura(*carpeta.connect(), "100", "N");
+    ini::TIniFile(carpeta.file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    rezConsts::bLoggingActivo = false;
+    auto principal = std::make_unique<TfrmMainForm>();
+    principal->show();
+    QVERIFY(RetirosCls::RetiroControl);
+    QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(100));
+    RetirosCls::RetiroControl->AddImporteVenta(money::Currency(40));   // a sale on the former database
+    DialogTester::clear();
+
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(Avisos(), QStringList());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+
+    QVERIFY(RetirosCls::RetiroControl);
+    QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(250));
+    QCOMPARE(RetirosCls::RetiroControl->Venta(), money::Currency());
+    QVERIFY(!RetirosCls::RetiroControl->CalculoPendiente());
+    const bool logging = rezConsts::bLoggingActivo;
+    rezConsts::bLoggingActivo = false;
+    QVERIFY(logging);
+
     principal.reset();
     Programa::Termina();
   }
