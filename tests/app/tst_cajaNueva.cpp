@@ -20,6 +20,7 @@
 #include "core/users/Acceso.h"
 #include "core/VentanaAlojada.h"
 #include "core/controls/JNKFormTabControl.h"
+#include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
@@ -369,8 +370,8 @@ private Q_SLOTS:
   }
 
   // What the program keeps from its database is read again from the one switched to, as
-  // start-up reads it: the cash-withdrawal watcher's opening cash and running estimate, and
-  // whether log lines are also stored (config.Logging).
+  // start-up reads it: the cash-withdrawal watcher's opening cash and running estimate,
+  // whether log lines are also stored (config.Logging), and the worker threads' connections.
   void cambioDeBaseLeeDeNuevoLoQueGuarda()
   {
     testenv::ServidorFirebird servidor(QStringLiteral("clave-estado"));
@@ -404,6 +405,8 @@ private Q_SLOTS:
     QVERIFY(RetirosCls::RetiroControl);
     QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(100));
     RetirosCls::RetiroControl->AddImporteVenta(money::Currency(40));   // a sale on the former database
+    // A worker thread (a print, say) holds a pooled connection while the database changes.
+    FixedConnPool::TConnectionRef prestada = rezConsts::PoolConexiones->GetConnection();
     DialogTester::clear();
 
     LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
@@ -417,6 +420,14 @@ private Q_SLOTS:
     QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(250));
     QCOMPARE(RetirosCls::RetiroControl->Venta(), money::Currency());
     QVERIFY(!RetirosCls::RetiroControl->CalculoPendiente());
+    // Once given back, it is not lent again: the workers read the new database.
+    prestada = FixedConnPool::TConnectionRef();
+    for (int i = 0; i < 2; ++i) {
+      FixedConnPool::TConnectionRef c = rezConsts::PoolConexiones->GetConnection();
+      QCOMPARE(c->Connection()->HostName, QStringLiteral("127.0.0.1"));
+      QCOMPARE(Valor(*c->Connection(), QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")),
+               QFileInfo(servidor.Base()).canonicalFilePath());
+    }
     const bool logging = rezConsts::bLoggingActivo;
     rezConsts::bLoggingActivo = false;
     QVERIFY(logging);
