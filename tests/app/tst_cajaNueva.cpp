@@ -54,17 +54,19 @@ void Teclea(QLineEdit* e, const QString& texto)
     QTest::keyClick(e, c.toLatin1());
 }
 
-// The "Base de datos" dialog filled as the shop owner does: a remote server, its account and
-// the database on it; Enter accepts.
+// The "Base de datos" dialog filled as the shop owner does: a remote server (or, without one,
+// this machine), its account and the database on it; Enter accepts.
 void LlenaBaseRemota(const QString& servidor, const QString& clave, const QString& base)
 {
   DialogTester::queueModal([=](QDialog& d) {
     auto& dlg = static_cast<BaseDato::TfrmBaseDatos&>(d);
     QCOMPARE(dlg.TipoBase(), QStringLiteral("BaseDato"));
-    dlg.rbRemoto->setFocus();
-    QTest::keyClick(dlg.rbRemoto, Qt::Key_Space);
-    QVERIFY(dlg.rbRemoto->isChecked());
-    Teclea(dlg.edtServidor, servidor);
+    QRadioButton* tipo = servidor.isEmpty() ? dlg.rbLocal : dlg.rbRemoto;
+    tipo->setFocus();
+    QTest::keyClick(tipo, Qt::Key_Space);
+    QVERIFY(tipo->isChecked());
+    if (!servidor.isEmpty())
+      Teclea(dlg.edtServidor, servidor);
     Teclea(dlg.edtUsuario, QStringLiteral("SYSDBA"));
     Teclea(dlg.edtContra, clave);
     Teclea(dlg.edtBase, base);
@@ -367,6 +369,57 @@ private Q_SLOTS:
     }
     principal.reset();
     Programa::Termina();
+  }
+
+  // A register on a server switched to this machine's database: a damaged file there is
+  // refused before it is opened, with start-up's message, and the server's database goes on.
+  void cambioABaseLocalDanada()
+  {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-danada"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    const QString configIni = carpeta.file(QStringLiteral("config.ini"));
+    servidor.EscribeConexion(configIni, servidor.Base());
+    QByteArray danada;
+    {
+      QFile f(carpeta.ventas());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      f.resize(f.size() / 2);   // a file cut short
+      f.seek(0);
+      danada = f.readAll();
+    }
+    rezConsts::Inicializacion();
+    QVERIFY(dm::ConectaBaseDatos());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+    const QStringList conexionAntes = ConexionGuardada(configIni);
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    auto principal = std::make_unique<TfrmMainForm>();
+    principal->show();
+    DialogTester::clear();
+
+    LlenaBaseRemota(QString(), QStringLiteral("masterkey"), carpeta.ventas());
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    for (const ui::DialogRecord& r : DialogTester::records())
+      QVERIFY2(r.objectName != QLatin1String("frmAcceso"), "login asked on a refused database");
+    const QStringList avisos = Avisos();
+    QVERIFY2(avisos.size() == 2 && avisos.at(0).startsWith(QStringLiteral("Error: La base de datos ")) &&
+                 avisos.at(0).contains(QStringLiteral("está dañada")) &&
+                 avisos.at(1).startsWith(QStringLiteral("Base de datos: No se cambió")),
+             qPrintable(avisos.join(QLatin1Char('|'))));
+    QVERIFY(dm::dmDatos->sqlBase.Connected());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ConexionGuardada(configIni), conexionAntes);
+    QCOMPARE(rezConsts::iUsuarioActual, 1);
+    principal.reset();
+    Programa::Termina();
+    QFile f(carpeta.ventas());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == danada);   // never opened, so never written
   }
 
   // What the program keeps from its database is read again from the one switched to, as
