@@ -103,6 +103,21 @@ public:
   bool CloseQuery() override { return false; }
 };
 
+// The program on the database config.ini names, as its start-up leaves it with ADMIN (key 1)
+// logged in; null when the database cannot be opened.
+std::unique_ptr<TfrmMainForm> ProgramaIniciado()
+{
+  rezConsts::Inicializacion();
+  if (!dm::ConectaBaseDatos())
+    return nullptr;
+  rezConsts::iUsuarioActual = 1;
+  rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+  rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+  auto principal = std::make_unique<TfrmMainForm>();
+  principal->show();
+  return principal;
+}
+
 QStringList Avisos()
 {
   QStringList r;
@@ -226,14 +241,9 @@ private Q_SLOTS:
         c.ExecuteDirect(QString::fromLatin1(sql));
     }
     const QString configIni = carpeta.file(QStringLiteral("config.ini"));
-    rezConsts::Inicializacion();
-    QVERIFY(dm::ConectaBaseDatos());
     const QStringList conexionAntes = ConexionGuardada(configIni);
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    auto principal = std::make_unique<TfrmMainForm>();
-    principal->show();
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
     if (caso == QLatin1String("ventana"))
       QVERIFY(principal->AbreModulo<TVentanaOcupada>(false, false));
     DialogTester::clear();
@@ -325,14 +335,9 @@ private Q_SLOTS:
           throw db::EZDatabaseError(QStringLiteral("falla inyectada"));
       });
     const QString configIni = carpeta.file(QStringLiteral("config.ini"));
-    rezConsts::Inicializacion();
-    QVERIFY(dm::ConectaBaseDatos());
     const QStringList conexionAntes = ConexionGuardada(configIni);
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    auto principal = std::make_unique<TfrmMainForm>();
-    principal->show();
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
     DialogTester::clear();
 
     LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
@@ -390,15 +395,10 @@ private Q_SLOTS:
       f.seek(0);
       danada = f.readAll();
     }
-    rezConsts::Inicializacion();
-    QVERIFY(dm::ConectaBaseDatos());
-    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
     const QStringList conexionAntes = ConexionGuardada(configIni);
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    auto principal = std::make_unique<TfrmMainForm>();
-    principal->show();
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
     DialogTester::clear();
 
     LlenaBaseRemota(QString(), QStringLiteral("masterkey"), carpeta.ventas());
@@ -447,14 +447,9 @@ private Q_SLOTS:
     apertura(*carpeta.connect(), "100", "N");
     ini::TIniFile(carpeta.file(QStringLiteral("config.ini")))
         .WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
-    rezConsts::Inicializacion();
-    QVERIFY(dm::ConectaBaseDatos());
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
     rezConsts::bLoggingActivo = false;
-    auto principal = std::make_unique<TfrmMainForm>();
-    principal->show();
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
     QVERIFY(RetirosCls::RetiroControl);
     QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(100));
     RetirosCls::RetiroControl->AddImporteVenta(money::Currency(40));   // a sale on the former database
