@@ -490,13 +490,7 @@ void TfrmMainForm::CreaBarraEstado()
 bool TfrmMainForm::AfterFormCreate()
 {
   dmLogUnit::ActivaLogBaseDatos();
-
-  if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
-    db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT Logging FROM config"));
-    db::TZQuery& q = config.Abre();
-    if (!q.Eof())
-      rezConsts::bLoggingActivo = q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
-  }
+  LeeAjustesBase();
 
   {
     frmSplashLite::TFormSplashLite aviso(nullptr);
@@ -586,6 +580,17 @@ void TfrmMainForm::AplicaSesion()
     AsignaEstado(mnuConfig, true);
     AsignaEstado(mnuBaseDatos, true);
   }
+}
+
+void TfrmMainForm::LeeAjustesBase()
+{
+  bool logging = false;
+  if (ExisteColumnaConfig(QStringLiteral("LOGGING"))) {
+    db::TSql config(dm::dmDatos->sqlBase, QStringLiteral("SELECT Logging FROM config"));
+    db::TZQuery& q = config.Abre();
+    logging = !q.Eof() && q.FieldByName(QStringLiteral("Logging")).AsString() == QLatin1String("S");
+  }
+  rezConsts::bLoggingActivo = logging;
 }
 
 bool TfrmMainForm::LeeImagenesProductos()
@@ -978,13 +983,20 @@ void TfrmMainForm::mnuBaseDatosClick()
       rezConsts::PoolConexiones->LimpiaInactivas(QDateTime::currentDateTime().addYears(100));
     return dm::ConectaBaseDatos();
   };
-  // The logged-in user is a user of the former database: the new one takes its own login.
-  if (abre() && IniciaSesion()) {
+  // The new database is made ready as at start-up before anyone logs in there: a damaged
+  // file, a newer schema or a failed upgrade is refused with start-up's message. The
+  // logged-in user is a user of the former database: the new one takes its own login.
+  if (!Programa::ArchivoPrincipalDanado() && abre() && Programa::PreparaBaseAbierta() && IniciaSesion()) {
     AplicaSesion();
+    LeeAjustesBase();
+    // The cash-withdrawal watcher starts over on the new database's cash, as at start-up
+    // (after the opening cash AplicaSesion may have recorded).
+    delete RetirosCls::RetiroControl;
+    RetirosCls::RetiroControl = new RetirosCls::TRetiro();
     rezConsts::bImagenesProductos = LeeImagenesProductos();
     return;
   }
-  // Not reached, or nobody logged in there: back to the database and user the program had
+  // Not reached, refused, or nobody logged in there: back to the database and user the program had
   // (config.ini that cannot be put back would open the new one: then no database at all).
   if (anterior.Restaura())
     abre();

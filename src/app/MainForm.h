@@ -284,6 +284,9 @@ private:
   // opening cash, the status bar, the menus under the user's permissions (or the first-run
   // state), the logo, the fonts and the title.
   void AplicaSesion();
+  // The settings the program keeps from the database it has just opened (start-up, a switch):
+  // whether log lines are also stored (config.Logging; off without the column or the row).
+  void LeeAjustesBase();
   bool FormCloseQuery();
   void FormClose();
 

@@ -94,6 +94,29 @@ void BaseDanada(const QString& archivo, const QString& detalle)
   ui::MessageBox(texto, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
+bool ArchivoPrincipalDanado()
+{
+  // A register whose database is on a server does not use the program folder's file.
+  if (dm::LeeBaseDatos().Remota)
+    return false;
+  const QString archivo = os::programPath(QStringLiteral("base/ventas.fdb"));
+  if (!ArchivoBaseDanado(archivo))
+    return false;
+  BaseDanada(archivo, QString());
+  return true;
+}
+
+bool PreparaBaseAbierta()
+{
+  try {
+    return EsquemaBase::VerificaEsquema(dm::dmDatos->sqlBase);
+  } catch (const db::EZDatabaseError& e) {
+    // Damage the file check cannot see (pages that read but hold garbage).
+    BaseDanada(dm::dmDatos->sqlBase.Database, e.Message());
+    return false;
+  }
+}
+
 void SolicitaTerminacion(int senal)
 {
   synlog::Log(synlog::sllInfo, QStringLiteral("Fin del programa solicitado por el sistema (señal %1)").arg(senal));
@@ -160,11 +183,8 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   if (!AsistenteUnit::VerificaPrimerInicio())
     return nullptr;
 
-  // A damaged file is never opened: the engine would write to it on attaching. (A register
-  // whose database is on a server does not use the program folder's file.)
-  const QString archivoBase = os::programPath(QStringLiteral("base/ventas.fdb"));
-  if (!dm::LeeBaseDatos().Remota && ArchivoBaseDanado(archivoBase)) {
-    BaseDanada(archivoBase, QString());
+  // A damaged file is never opened: the engine would write to it on attaching.
+  if (ArchivoPrincipalDanado()) {
     codigoSalida = 1;
     return nullptr;
   }
@@ -178,14 +198,7 @@ MainForm::TfrmMainForm* Inicia(int& codigoSalida)
   }
   // Before anything reads the database: an older schema is brought up to date, a newer one
   // (or a failed upgrade) ends the program after saying why.
-  bool esquema = false;
-  try {
-    esquema = EsquemaBase::VerificaEsquema(dm::dmDatos->sqlBase);
-  } catch (const db::EZDatabaseError& e) {
-    // Damage the file check cannot see (pages that read but hold garbage).
-    BaseDanada(dm::dmDatos->sqlBase.Database, e.Message());
-  }
-  if (!esquema) {
+  if (!PreparaBaseAbierta()) {
     dm::dmDatos->DesconectaInter();
     codigoSalida = 1;
     return nullptr;

@@ -52,6 +52,13 @@ bool VerificaInstanciaUnica(TInstanciaUnica& instancia);
 bool ArchivoBaseDanado(const QString& archivo);
 // The error box that names a damaged database file (and the engine's text when there is one).
 void BaseDanada(const QString& archivo, const QString& detalle);
+// The main database as config.ini names it, before it is opened: true, after BaseDanada, when
+// it is the program folder's file and that is plainly damaged (ArchivoBaseDanado).
+bool ArchivoPrincipalDanado();
+// The main database just opened, before anything reads it: its schema checked and an older one
+// upgraded (EsquemaBase::VerificaEsquema); false, after the message that says why (a newer
+// schema, a failed upgrade, damage the engine finds), when the program cannot use it.
+bool PreparaBaseAbierta();
 
 // From the application title to the login: the log, the first-run gate, the main database
 // and its schema check (core/data/EsquemaBase), the data modules, the main window and its

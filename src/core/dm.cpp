@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHostInfo>
 
+#include <atomic>
 #include <mutex>
 
 namespace dm {
@@ -85,10 +86,12 @@ struct TDestino {
 };
 std::mutex mutexDestino;
 TDestino destino;
+std::atomic<int> generacionDestino{0};
 
 void AnotaDestino(const db::TZConnection& c) {
   std::lock_guard lk(mutexDestino);
   destino = {c.Database, c.HostName, c.User, c.Password, c.Port};
+  ++generacionDestino;
 }
 
 } // namespace
@@ -103,6 +106,8 @@ bool AsignaBasePrincipal(db::TZConnection& connection) {
   connection.Password = destino.Password;
   return true;
 }
+
+int GeneracionBasePrincipal() { return generacionDestino.load(); }
 
 bool ConectaBaseDatos() {
   if (!dmDatos) dmDatos = new TdmDatos(QCoreApplication::instance());

@@ -75,6 +75,9 @@ TBaseDatos LeeBaseDatos();
 // path, account); false when the main connection is local, and the caller opens the local
 // file as before.
 bool AsignaBasePrincipal(db::TZConnection& connection);
+// Counts the main connection's openings (ConectaBaseDatos, each attempt): a worker connection
+// set up under another count may point at a database the program has left.
+int GeneracionBasePrincipal();
 
 // Points a connection at sServer. This machine's databases ("localhost", "127.0.0.1", "::1",
 // the machine's own name or no name) are opened in-process, as the main connection opens

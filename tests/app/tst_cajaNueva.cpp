@@ -4,7 +4,9 @@
 // password of its own) and the user logs in there, Sistema → "Configuración" adds register 2
 // to the shop from its register list, and the sales screen then sells on the server as
 // register 2. No database tool is used on the way. Also: the user of the former database is
-// never carried over to another one.
+// never carried over to another one, and the database switched to is made ready as at
+// start-up (its schema checked, what the program keeps from it read again).
+#include "support/BaseAnterior.h"
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
@@ -12,13 +14,17 @@
 
 #include "app/MainForm.h"
 #include "app/Programa.h"
+#include "cash_reports/cut/RetirosCls.h"
 #include "core/data/BaseDato.h"
+#include "core/data/EsquemaBase.h"
 #include "core/users/Acceso.h"
 #include "core/VentanaAlojada.h"
 #include "core/controls/JNKFormTabControl.h"
+#include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/Ventas.h"
@@ -48,17 +54,19 @@ void Teclea(QLineEdit* e, const QString& texto)
     QTest::keyClick(e, c.toLatin1());
 }
 
-// The "Base de datos" dialog filled as the shop owner does: a remote server, its account and
-// the database on it; Enter accepts.
+// The "Base de datos" dialog filled as the shop owner does: a remote server (or, without one,
+// this machine), its account and the database on it; Enter accepts.
 void LlenaBaseRemota(const QString& servidor, const QString& clave, const QString& base)
 {
   DialogTester::queueModal([=](QDialog& d) {
     auto& dlg = static_cast<BaseDato::TfrmBaseDatos&>(d);
     QCOMPARE(dlg.TipoBase(), QStringLiteral("BaseDato"));
-    dlg.rbRemoto->setFocus();
-    QTest::keyClick(dlg.rbRemoto, Qt::Key_Space);
-    QVERIFY(dlg.rbRemoto->isChecked());
-    Teclea(dlg.edtServidor, servidor);
+    QRadioButton* tipo = servidor.isEmpty() ? dlg.rbLocal : dlg.rbRemoto;
+    tipo->setFocus();
+    QTest::keyClick(tipo, Qt::Key_Space);
+    QVERIFY(tipo->isChecked());
+    if (!servidor.isEmpty())
+      Teclea(dlg.edtServidor, servidor);
     Teclea(dlg.edtUsuario, QStringLiteral("SYSDBA"));
     Teclea(dlg.edtContra, clave);
     Teclea(dlg.edtBase, base);
@@ -94,6 +102,21 @@ public:
   explicit TVentanaOcupada(QWidget* parent = nullptr) : QWidget(parent) {}
   bool CloseQuery() override { return false; }
 };
+
+// The program on the database config.ini names, as its start-up leaves it with ADMIN (key 1)
+// logged in; null when the database cannot be opened.
+std::unique_ptr<TfrmMainForm> ProgramaIniciado()
+{
+  rezConsts::Inicializacion();
+  if (!dm::ConectaBaseDatos())
+    return nullptr;
+  rezConsts::iUsuarioActual = 1;
+  rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+  rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+  auto principal = std::make_unique<TfrmMainForm>();
+  principal->show();
+  return principal;
+}
 
 QStringList Avisos()
 {
@@ -218,14 +241,9 @@ private Q_SLOTS:
         c.ExecuteDirect(QString::fromLatin1(sql));
     }
     const QString configIni = carpeta.file(QStringLiteral("config.ini"));
-    rezConsts::Inicializacion();
-    QVERIFY(dm::ConectaBaseDatos());
     const QStringList conexionAntes = ConexionGuardada(configIni);
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    auto principal = std::make_unique<TfrmMainForm>();
-    principal->show();
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
     if (caso == QLatin1String("ventana"))
       QVERIFY(principal->AbreModulo<TVentanaOcupada>(false, false));
     DialogTester::clear();
@@ -263,6 +281,204 @@ private Q_SLOTS:
       QVERIFY2(!Avisos().isEmpty() && Avisos().constLast().startsWith(QStringLiteral("Base de datos: ")),
                qPrintable(Avisos().join(QLatin1Char('|'))));
     }
+
+    principal.reset();
+    Programa::Termina();
+  }
+  // The database switched to is made ready as at start-up, before its login: an older schema
+  // is upgraded; a newer one, or one whose upgrade fails, is refused with start-up's message
+  // and left as it was, and the program stays on the former database with its user.
+  void cambioDeBaseVerificaSuEsquema_data()
+  {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("cambia");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("anterior") << QStringLiteral("anterior") << true << QString();
+    QTest::newRow("más nueva") << QStringLiteral("nueva") << false
+                               << QStringLiteral("La base de datos es de una versión más reciente del sistema");
+    QTest::newRow("actualización fallida") << QStringLiteral("fallida") << false
+                                           << QStringLiteral("No se pudo actualizar la base de datos a la versión");
+  }
+  void cambioDeBaseVerificaSuEsquema()
+  {
+    QFETCH(QString, caso);
+    QFETCH(bool, cambia);
+    QFETCH(QString, mensaje);
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-esquema"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    {
+      testenv::ProgramFolder otra(QStringLiteral("demo"));
+      if (caso != QLatin1String("nueva"))
+        testenv::PonBaseAnterior(otra);
+      QVERIFY(servidor.PonBase(otra.ventas()));
+    }
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));   // the program's folder from here on
+    const auto versionServidor = [&] {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      return EsquemaBase::VersionBase(c);
+    };
+    if (caso == QLatin1String("nueva")) {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      db::TSql(c, QStringLiteral("UPDATE versionesquema SET version = :v"))
+          .p(QStringLiteral("v"), EsquemaBase::kVersionEsquema + 1)
+          .Ejecuta();
+    }
+    const int versionAntes = versionServidor();
+    if (caso == QLatin1String("fallida"))
+      EsquemaBase::AsignaGanchoPaso([](const QString& paso) {
+        if (paso == QLatin1String("folios"))
+          throw db::EZDatabaseError(QStringLiteral("falla inyectada"));
+      });
+    const QString configIni = carpeta.file(QStringLiteral("config.ini"));
+    const QStringList conexionAntes = ConexionGuardada(configIni);
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
+    DialogTester::clear();
+
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    if (cambia) {
+      RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+      DialogTester::queueModalResult(QDialog::Rejected);   // no opening cash typed
+    }
+    principal->mnuBaseDatos->trigger();
+    EsquemaBase::AsignaGanchoPaso({});
+    QCOMPARE(DialogTester::pendingModals(), 0);
+
+    QVERIFY(dm::dmDatos->sqlBase.Connected());
+    if (cambia) {
+      QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+      QCOMPARE(EsquemaBase::VersionBase(dm::dmDatos->sqlBase), EsquemaBase::kVersionEsquema);
+      QCOMPARE(Avisos(), QStringList());
+    } else {
+      // Refused before its login; the former database and user go on, the new one untouched.
+      for (const ui::DialogRecord& r : DialogTester::records())
+        QVERIFY2(r.objectName != QLatin1String("frmAcceso"), "login asked on a refused database");
+      const QStringList avisos = Avisos();
+      QVERIFY2(avisos.size() == 2 && avisos.at(0).contains(mensaje) &&
+                   avisos.at(1).startsWith(QStringLiteral("Base de datos: No se cambió")),
+               qPrintable(avisos.join(QLatin1Char('|'))));
+      QVERIFY(dm::dmDatos->sqlBase.HostName.isEmpty());
+      QCOMPARE(ConexionGuardada(configIni), conexionAntes);
+      QCOMPARE(rezConsts::iUsuarioActual, 1);
+      QCOMPARE(Valor(dm::dmDatos->sqlBase, QStringLiteral("SELECT login FROM usuarios WHERE clave = 1")),
+               QStringLiteral("ADMIN"));
+      principal.reset();
+      Programa::Termina();
+      QCOMPARE(versionServidor(), versionAntes);
+      return;
+    }
+    principal.reset();
+    Programa::Termina();
+  }
+
+  // A register on a server switched to this machine's database: a damaged file there is
+  // refused before it is opened, with start-up's message, and the server's database goes on.
+  void cambioABaseLocalDanada()
+  {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-danada"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    const QString configIni = carpeta.file(QStringLiteral("config.ini"));
+    servidor.EscribeConexion(configIni, servidor.Base());
+    QByteArray danada;
+    {
+      QFile f(carpeta.ventas());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      f.resize(f.size() / 2);   // a file cut short
+      f.seek(0);
+      danada = f.readAll();
+    }
+    const QStringList conexionAntes = ConexionGuardada(configIni);
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+    DialogTester::clear();
+
+    LlenaBaseRemota(QString(), QStringLiteral("masterkey"), carpeta.ventas());
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    for (const ui::DialogRecord& r : DialogTester::records())
+      QVERIFY2(r.objectName != QLatin1String("frmAcceso"), "login asked on a refused database");
+    const QStringList avisos = Avisos();
+    QVERIFY2(avisos.size() == 2 && avisos.at(0).startsWith(QStringLiteral("Error: La base de datos ")) &&
+                 avisos.at(0).contains(QStringLiteral("está dañada")) &&
+                 avisos.at(1).startsWith(QStringLiteral("Base de datos: No se cambió")),
+             qPrintable(avisos.join(QLatin1Char('|'))));
+    QVERIFY(dm::dmDatos->sqlBase.Connected());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ConexionGuardada(configIni), conexionAntes);
+    QCOMPARE(rezConsts::iUsuarioActual, 1);
+    principal.reset();
+    Programa::Termina();
+    QFile f(carpeta.ventas());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == danada);   // never opened, so never written
+  }
+
+  // What the program keeps from its database is read again from the one switched to, as
+  // start-up reads it: the cash-withdrawal watcher's opening cash and running estimate,
+  // whether log lines are also stored (config.Logging), and the worker threads' connections.
+  void cambioDeBaseLeeDeNuevoLoQueGuarda()
+  {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-estado"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    QVERIFY(servidor.PonBase(carpeta.ventas()));
+    const auto apertura = [](db::TZConnection& c, const char* importe, const char* logging) {
+      c.ExecuteDirect(QStringLiteral("INSERT INTO entradaefectivo (fecha, hora, fechahora, usuario, importe, caja, tipo) "
+                                     "VALUES (CURRENT_DATE, '00:00:00', CURRENT_DATE, 1, %1, 1, 'I')")
+                          .arg(QLatin1String(importe)));
+      c.ExecuteDirect(QStringLiteral("UPDATE config SET logging = '%1'").arg(QLatin1String(logging)));
+    };
+    {
+      db::TZConnection c;
+      servidor.Asigna(c, servidor.Base());
+      c.Connect();
+      apertura(c, "250", "S");
+    }
+    apertura(*carpeta.connect(), "100", "N");
+    ini::TIniFile(carpeta.file(QStringLiteral("config.ini")))
+        .WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    rezConsts::bLoggingActivo = false;
+    auto principal = ProgramaIniciado();
+    QVERIFY(principal);
+    QVERIFY(RetirosCls::RetiroControl);
+    QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(100));
+    RetirosCls::RetiroControl->AddImporteVenta(money::Currency(40));   // a sale on the former database
+    // A worker thread (a print, say) holds a pooled connection while the database changes.
+    FixedConnPool::TConnectionRef prestada = rezConsts::PoolConexiones->GetConnection();
+    DialogTester::clear();
+
+    LlenaBaseRemota(QStringLiteral("127.0.0.1/%1").arg(servidor.Puerto()), servidor.Clave(), servidor.Base());
+    RespondeLogin(QStringLiteral("admin"), QStringLiteral("quilt"));
+    principal->mnuBaseDatos->trigger();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(Avisos(), QStringList());
+    QCOMPARE(dm::dmDatos->sqlBase.HostName, QStringLiteral("127.0.0.1"));
+
+    QVERIFY(RetirosCls::RetiroControl);
+    QCOMPARE(RetirosCls::RetiroControl->EfectivoInicialTurno(), money::Currency(250));
+    QCOMPARE(RetirosCls::RetiroControl->Venta(), money::Currency());
+    QVERIFY(!RetirosCls::RetiroControl->CalculoPendiente());
+    // Once given back, it is not lent again: the workers read the new database.
+    prestada = FixedConnPool::TConnectionRef();
+    for (int i = 0; i < 2; ++i) {
+      FixedConnPool::TConnectionRef c = rezConsts::PoolConexiones->GetConnection();
+      QCOMPARE(c->Connection()->HostName, QStringLiteral("127.0.0.1"));
+      QCOMPARE(Valor(*c->Connection(), QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE")),
+               QFileInfo(servidor.Base()).canonicalFilePath());
+    }
+    const bool logging = rezConsts::bLoggingActivo;
+    rezConsts::bLoggingActivo = false;
+    QVERIFY(logging);
 
     principal.reset();
     Programa::Termina();

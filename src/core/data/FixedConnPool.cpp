@@ -126,7 +126,11 @@ bool TConnectionModule::ConectaInter(const QString& sServer, const QString& sDat
   return true;
 }
 
+bool TConnectionModule::Vigente() { return FGeneracion == dm::GeneracionBasePrincipal(); }
+
 bool TConnectionModule::ActivaConex() {
+  // Noted before the destination is read: a change in between only makes it be set up again.
+  FGeneracion = dm::GeneracionBasePrincipal();
   // A shop whose main database is on a server: the workers read the same one.
   if (dm::AsignaBasePrincipal(sqlBase)) return true;
   const QString archivo = rezFunc::ObtieneArchivoBD();
@@ -208,6 +212,10 @@ TConnectionRef TFixedConnectionPool::GetConnection() {
 
   std::unique_lock lk(*CriticalSection);
   for (TConnectionRef& slot : FPool) {
+    // An idle connection to a database the program has left (it was lent while the program
+    // switched databases) is dropped and made again for the current one.
+    if (slot && slot->GetRefCount() == 1 && !slot->Vigente())
+      slot.reset();
     if (!slot) {
       auto* modulo = new TConnectionModule(CriticalSection, Semaphore);
       slot = TConnectionRef(modulo);

@@ -94,6 +94,8 @@ public:
   virtual int32_t GetRefCount() = 0;
   // When the count last dropped without reaching 0; read under the pool lock.
   virtual QDateTime GetLastAccess() = 0;
+  // Whether it was set up for the main database the program is on now.
+  virtual bool Vigente() = 0;
 
 protected:
   virtual ~IConnection() = default;
@@ -136,6 +138,7 @@ public:
   db::TZConnection* Connection() override { return &sqlBase; }
   int32_t GetRefCount() override;
   QDateTime GetLastAccess() override;
+  bool Vigente() override;
 
   // Sets the connection up without connecting; always true.
   bool ConectaInter(const QString& sServer, const QString& sDatabase, const QString& sPass, const QString& sUser,
@@ -153,6 +156,7 @@ public:
 private:
   int32_t FRefCount = 0;
   QDateTime FLastAccess;
+  int FGeneracion = -1;   // dm::GeneracionBasePrincipal() when it was set up
   std::shared_ptr<TPoolLock> CriticalSection;
   std::shared_ptr<TSemaphore> Semaphore;
 };
