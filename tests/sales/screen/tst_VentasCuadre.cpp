@@ -1102,6 +1102,120 @@ private slots:
     QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
     QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
   }
+
+  // A cash sale with part of it returned and then cancelled: the return paid its part out of
+  // the drawer, and the cancellation hands back only what the customer still paid for. Each
+  // cut, whether the sale, its return and its cancellation fall into one window or several,
+  // counted as the drawer it physically holds, differs by 0, and so does the withdrawal
+  // watcher's drawer.
+  void cancelacionTrasDevolucion_data()
+  {
+    QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
+    QTest::newRow("todo en un corte") << QStringList();
+    QTest::newRow("venta y devolucion en un corte, cancelacion en otro") << QStringList{QStringLiteral("devolucion")};
+    QTest::newRow("venta en un corte, devolucion y cancelacion en otro") << QStringList{QStringLiteral("venta")};
+    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+  }
+  void cancelacionTrasDevolucion()
+  {
+    QFETCH(QStringList, cortes);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    const auto pool = qScopeGuard([] {
+      QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = nullptr;
+    });
+    Currency cajon;   // the pesos in the drawer since the last cut
+    // The watcher's drawer, then the cut of box 1 counted as the drawer: both agree with it,
+    // and the drawer leaves with the cut.
+    auto corte = [&cajon](const QString& paso) {
+      const QDate hoy = QDate::currentDate();
+      const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+          dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+          QTime::currentTime().addSecs(2));
+      QCOMPARE(vigilante.toString(), cajon.toString());
+      CorteCaja::TfrmCorteCaja w;
+      testenv::muestra(&w);
+      const QList<int> conteo = billetes(cajon);
+      for (int i = 0; i < conteo.size(); ++i) {
+        QLineEdit* e = w.grpBilletes->Caja(i + 1);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(conteo[i]));
+      }
+      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([](QDialog& d) {
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(w.btnDoCorteZ);
+      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
+               qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
+      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon);
+      cajon = {};
+    };
+    // Each shift opens with 500.00 in the drawer.
+    auto abre = [&cajon] {
+      respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+      QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+      cajon += Currency(500);
+    };
+    // The first shift opened a moment ago, in a second of its own.
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    abre();
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+    auto cortaYAbre = [&](const QString& paso) {
+      corte(paso);
+      if (!QTest::currentTestFailed())
+        abre();
+    };
+
+    auto frm = testenv::AbreVentas();
+    // 39.00 of tuna (two at 19.50) paid with 50.00: 11.00 of change.
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    const Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+    QCOMPARE(cambio, c("11"));
+    cajon += c("39");
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+    if (cortes.contains(QStringLiteral("venta")))
+      cortaYAbre(QStringLiteral("la venta"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // One tuna comes back: 19.50 paid out of the drawer.
+    testenv::Devuelve(*frm, venta, {Currency(1)});
+    cajon -= c("19.50");
+    if (cortes.contains(QStringLiteral("devolucion")))
+      cortaYAbre(QStringLiteral("la devolución"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // The sale is cancelled: the customer gives back the tuna still held and gets back what
+    // it cost, 19.50.
+    DialogTester::queueModal([numero](QDialog& d) {
+      auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+      testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+      testenv::escribe(dlg.txtNumero, QString::number(numero));
+      testenv::clic(dlg.btnAceptar);
+    });
+    DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+    testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
+             QStringLiteral("C"));
+    cajon -= c("19.50");
+    frm.reset();
+    corte(QStringLiteral("la cancelación"));
+  }
 };
 
 TOLVAR_TEST_MAIN(TestVentasCuadre)
