@@ -5,6 +5,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -194,7 +195,31 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
   q.Open();
   const auto& campo = q.FieldByName(QStringLiteral("importe"));
   const money::Currency efectivo = q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
-  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true);
+  q.Close();
+  // Every sale with returns cancelled at the box in the window, sold before it or within it: the
+  // part of its cash its returns paid out does not leave the drawer a second time.
+  const QString letras = Apartados ? QStringLiteral("('F', 'N', 'T', 'R')") : QStringLiteral("('F', 'N', 'T')");
+  db::TZQuery devueltas(&conn);
+  devueltas.SQL.Add(QStringLiteral("SELECT v.clave FROM ventas v"));
+  devueltas.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
+  devueltas.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
+  if (Caja != 0)
+    devueltas.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
+  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+                    QStringLiteral(")"));
+  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave AND d.estatus = 'A')"));
+  devueltas.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  devueltas.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
+  if (Caja != 0)
+    devueltas.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+  std::vector<int> ventas;
+  for (devueltas.Open(); !devueltas.Eof(); devueltas.Next())
+    ventas.push_back(devueltas.Fields(0).AsInteger());
+  devueltas.Close();
+  money::Currency pagado;
+  for (int venta : ventas)
+    pagado += CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
+  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

@@ -2,6 +2,7 @@
 
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
+#include "support/Ventanas.h"
 
 #include "core/dm.h"
 #include "fakes/Teclado.h"
@@ -122,6 +123,17 @@ int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Curren
   QTest::keyClick(frm.lstArticulos, Qt::Key_F2);
   Activa(frm);
   return Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
+}
+
+void RespondeCancelacion(int numero)
+{
+  DialogTester::queueModal([numero](QDialog& d) {
+    auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+    clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+    escribe(dlg.txtNumero, QString::number(numero));
+    clic(dlg.btnAceptar);
+  });
+  DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
 }
 
 money::Currency Existencia(const QString& codigo)

@@ -11,6 +11,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/Cambio.h"
 
 #include <QAction>
@@ -462,9 +463,25 @@ bool TTaecelRecargasForm::SinRecargaAbierta() {
   return true;
 }
 
+ECajaOcupada::ECajaOcupada(int Caja)
+    : std::runtime_error(QStringLiteral("No se pudo registrar el pago de la recarga: la caja %1 estuvo ocupada todo este "
+                                        "tiempo con su corte, una venta o una compra. El pago no se guardó; regístrelo de "
+                                        "nuevo con Cobrar.")
+                             .arg(Caja)
+                             .toStdString()) {}
+
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
                  int Usuario) {
   db::TTransaccion tr(conn);
+  const QVariant cajaRecarga = db::TSql(conn, QStringLiteral("SELECT Caja FROM TAECELRECARGAS WHERE Clave = :c"))
+                                   .p("c", Resultado.ClaveRecarga)
+                                   .Escalar();
+  const int caja = cajaRecarga.isValid() ? cajaRecarga.toInt() : Request::CajaConfigurada();
+  if (!VentaGuardado::BloqueaCaja(conn, caja)) throw ECajaOcupada(caja);
+  db::TSql(conn, QStringLiteral("UPDATE TAECELRECARGAS SET FechaLocal = :ahora WHERE Clave = :c"))
+      .p("ahora", QDateTime::currentDateTime())
+      .p("c", Resultado.ClaveRecarga)
+      .Ejecuta();
   for (int i = 0; i < Pagos.Count(); ++i) {
     const PagoTypes::TPagoItem* l = Pagos.Items(i);
     db::TSql(conn, QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) VALUES (:v, :t, :i, :o)"))

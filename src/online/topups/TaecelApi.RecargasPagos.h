@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QComboBox;
@@ -137,6 +138,17 @@ private:
 // Stores the payments of a completed top-up (TaecelPagos, one row per line with its position)
 // and its commission (Comisiones, when above 0) in one transaction on the connection: all or
 // nothing. Throws the database error.
+//
+// The cash cut counts a top-up's payments by the top-up's local time stamp (FechaLocal), and
+// the row is stored before the service is asked, long before its payments. So the payment
+// takes the top-up's box lock (as a sale does before its stamp) and stamps the row with the
+// payment's own moment, holding the lock to the commit: a cut of the box that fixed its end
+// meanwhile waits for this payment, or the payment falls after that end, into the next cut. A
+// cut taken while the payment was missing told the cashier so, and the payment is counted once,
+// by the next cut. The box held beyond the lock wait: ECajaOcupada, with nothing stored.
+struct ECajaOcupada : std::runtime_error {
+  explicit ECajaOcupada(int Caja);
+};
 void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultado, const PagoTypes::TPagosManager& Pagos,
                  int Usuario);
 

@@ -20,6 +20,7 @@
 #include "online/topups/TaecelApi.RecargasPagos.h"
 #include "online/topups/TaecelApi.Request.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
@@ -931,6 +932,69 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), QStringList{"Recargas: Recargas realizadas sin pago registrado:\r"
                                               "TransID TX-60, número 5512345678, monto 50.00, 02/01/2026 10:11"});
     w.close();
+  }
+
+  // A top-up made before a cut of its box whose payment is stored after that cut: the cut
+  // tells the cashier its payment is missing and counts none, and the payment falls into the
+  // next cut, once, with nothing left to tell.
+  void pagoTrasElCorte() {
+    const QDateTime hecha = QDateTime::currentDateTime().addSecs(-3);
+    db::TSql ins(conn(), QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja, FechaLocal) "
+                                        "VALUES ('TX-70', 'Exitosa', '5512345678', '50.00', 1, :f) RETURNING Clave"));
+    ins.p(QStringLiteral("f"), hecha).Ejecuta();
+    TaecelApi::Request::TResultRequest hecho;
+    hecho.ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+    hecho.Fecha = hecha;
+    // Cash of the top-up counted by a cut of box 1 over (desde, hasta]; what it tells.
+    auto corte = [](const QDateTime& desde, const QDateTime& hasta, QStringList& avisos) {
+      CteThreadUnit::TResults r;
+      cteRecargas::TRecargasTotales item(desde, hasta, 1, &r);
+      item.Ejecuta();
+      if (!item.Exito()) qWarning("%s", qPrintable(item.Error()));
+      avisos = r.Avisos;
+      return r.Total;
+    };
+    const QDateTime inicio = hecha.addSecs(-60);
+    const QDateTime finPrimero = hecha.addSecs(1);
+    QStringList avisos;
+    QCOMPARE(corte(inicio, finPrimero, avisos), Currency());
+    QCOMPARE(avisos.size(), 1);
+    QVERIFY(QDateTime::currentDateTime() > finPrimero);
+
+    TaecelApi::PagoTypes::TPagosManager pagos;
+    auto* efectivo = pagos.Add();
+    efectivo->Clave = 1;
+    efectivo->Importe = Currency(50);
+    {
+      // The box held beyond the lock wait (its cut being stored): nothing is stored, the
+      // top-up keeps its stamp, and the cashier is told to charge again.
+      auto otra = folder_->connect();
+      db::TTransaccion cortando(*otra);
+      db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+      const int espera = conn().LockTimeout;
+      conn().LockTimeout = 0;
+      QString error;
+      try {
+        TaecelApi::RecargasPagos::GuardaPagos(conn(), hecho, pagos, 1);
+      } catch (const TaecelApi::RecargasPagos::ECajaOcupada& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      conn().LockTimeout = espera;
+      QCOMPARE(error, QStringLiteral("No se pudo registrar el pago de la recarga: la caja 1 estuvo ocupada todo este "
+                                     "tiempo con su corte, una venta o una compra. El pago no se guardó; regístrelo de "
+                                     "nuevo con Cobrar."));
+      QCOMPARE(cuenta("TaecelPagos"), 0);
+      QCOMPARE(
+          db::TSql(conn(), QStringLiteral("SELECT FechaLocal FROM TAECELRECARGAS WHERE TransID = 'TX-70'")).Escalar().toDateTime(),
+          hecha);
+    }
+    TaecelApi::RecargasPagos::GuardaPagos(conn(), hecho, pagos, 1);
+    const QDateTime finSegundo = QDateTime::currentDateTime().addSecs(60);
+    QCOMPARE(corte(finPrimero, finSegundo, avisos), Currency(50));
+    QCOMPARE(avisos, QStringList());
+    // The first window, taken again, does not count it a second time.
+    QCOMPARE(corte(inicio, finPrimero, avisos), Currency());
+    QCOMPARE(avisos, QStringList());
   }
 
   // A top-up sent without an answer blocks the same number and product; once the request's

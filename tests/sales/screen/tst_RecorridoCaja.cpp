@@ -26,12 +26,13 @@
 // CI walks seed 20261213; TOLVAR_SEMILLA=<n> walks another one. Every failure names the seed and
 // the step, so the same walk runs again up to it.
 #include "support/ComandosVentas.h"
+#include "support/CorteContado.h"
 #include "support/CuadreTicket.h"
 #include "support/PantallaVentas.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
+#include "support/VentasGuardadas.h"
 
-#include "cash_reports/cut/ConteoBilletes.h"
 #include "cash_reports/cut/CorteCaja.h"
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "cash_reports/cut/CorteLote.h"
@@ -48,7 +49,6 @@
 #include "platform/ui/Formats.h"
 #include "sales/screen/dialogs/Cambio.h"
 #include "sales/ClientesBusq.h"
-#include "sales/FechaUnit.h"
 #include "sales/screen/dialogs/Pago.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
@@ -1751,13 +1751,7 @@ void TCajero::PasoCancelaVenta()
                                     {{QStringLiteral("v"), venta}})
                          .toInt();
   accion_ = QStringLiteral("Ctrl+Z cancela la venta %1 (ticket %2)").arg(venta).arg(numero);
-  DialogTester::queueModal([numero](QDialog& d) {
-    auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
-    testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
-    testenv::escribe(dlg.txtNumero, QString::number(numero));
-    testenv::clic(dlg.btnAceptar);
-  });
-  DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
+  testenv::RespondeCancelacion(numero);
   Tecla(Qt::Key_Z, Qt::ControlModifier);
   QVERIFY2(testenv::Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString() ==
                QLatin1String("C"),
@@ -1867,15 +1861,9 @@ void TCajero::PasoCorte()
   QTest::qWait(1001 - QTime::currentTime().msec());
   const QDateTime fin = CorteLote::AlSegundo(QDateTime::currentDateTime());
   // The notes and coins of the drawer's pesos, down to the half peso the boxes count.
-  static const int64_t valores[] = {10000000, 5000000, 2000000, 1000000, 500000, 200000,
-                                    100000,   50000,   20000,   10000,   5000};
-  QList<int> conteo;
-  int64_t resto = qMax(cajonPesos_, Currency()).raw();
-  for (int64_t v : valores) {
-    conteo << int(resto / v);
-    resto %= v;
-  }
-  const Currency contado = qMax(cajonPesos_, Currency()) - Currency::fromRaw(resto);
+  const QList<int> conteo = testenv::Billetes(cajonPesos_);
+  const Currency enCajon = qMax(cajonPesos_, Currency());
+  const Currency contado = enCajon - Currency::fromRaw(enCajon.raw() % 5000);
   const Currency dolaresEnPesos = cajonDolares_.multiply(tipoCambio_, RoundingMode::Down);
   // The watcher's drawer over the same window.
   const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
@@ -1884,25 +1872,9 @@ void TCajero::PasoCorte()
   const auto reloj = qScopeGuard([] { CorteLote::Ahora = [] { return QDateTime::currentDateTime(); }; });
   {
     CorteCaja::TfrmCorteCaja w;
-    testenv::muestra(&w);
-    for (int i = 0; i < conteo.size(); ++i) {
-      QLineEdit* e = w.grpBilletes->Caja(i + 1);
-      e->setFocus();
-      e->selectAll();
-      QTest::keyClicks(e, QString::number(conteo[i]));
-    }
-    w.grpBilletes->txtDolares->setFocus();
-    w.grpBilletes->txtDolares->selectAll();
-    QTest::keyClicks(w.grpBilletes->txtDolares, Teclea2(cajonDolares_));
-    DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
-    testenv::AutorizaSupervisor();
-    DialogTester::queueModal([](QDialog& d) {
-      auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
-      fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
-      f.btnAceptar->click();
-    });
-    testenv::clic(w.btnDoCorteZ);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+    testenv::CortaContado(w, conteo, Teclea2(cajonDolares_));
+    if (QTest::currentTestFailed())
+      return;
     const Currency diferencia = contado - cajonPesos_;
     const auto igual = [this](const QString& que, const QString& visto, const QString& esperado) {
       QVERIFY2(visto == esperado, qPrintable(Donde() + QStringLiteral(": %1 %2, el cajón dice %3").arg(que, visto, esperado)));

@@ -4,6 +4,7 @@
 // meaning when a caption is blank, F3 holds on a line priced by quantity tiers, and a return
 // is recorded against the line that was sold.
 #include "support/ComandosVentas.h"
+#include "support/CorteContado.h"
 #include "support/CuadreTicket.h"
 #include "support/DiaCorte.h"
 #include "support/PantallaVentas.h"
@@ -12,7 +13,6 @@
 #include "support/Ventanas.h"
 #include "support/VentasGuardadas.h"
 
-#include "cash_reports/cut/ConteoBilletes.h"
 #include "cash_reports/cut/CorteCaja.h"
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "cash_reports/cut/CorteLote.h"
@@ -22,8 +22,6 @@
 #include "core/dialogs/Cantidad.h"
 #include "core/dialogs/EntradaEfectivo.h"
 #include "core/data/FixedConnPool.h"
-#include "sales/FechaUnit.h"
-#include "sales/screen/dialogs/VentaRecupera.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/EditImporte.h"
@@ -40,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -149,19 +146,36 @@ void respondeImporte(const QString& caja, const QString& importe)
   });
 }
 
-// The notes and coins of an amount of pesos, largest first, as the count boxes take them.
-QList<int> billetes(Currency pesos)
+// Ctrl+Z on the till: the ticket numbered numero chosen and its cancellation confirmed; sale
+// venta is cancelled.
+void cancelaTicket(TfrmVentas& frm, int numero, int venta)
 {
-  static const int64_t valores[] = {10000000, 5000000, 2000000, 1000000, 500000, 200000,
-                                    100000,   50000,   20000,   10000,   5000};
-  QList<int> conteo;
-  int64_t resto = pesos.raw();
-  for (int64_t v : valores) {
-    conteo << int(resto / v);
-    resto %= v;
-  }
-  return conteo;
+  testenv::RespondeCancelacion(numero);
+  testenv::Pulsa(frm, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
+           QStringLiteral("C"));
 }
+
+// Box 1 with a cut stored a moment ago, ending at inicio, and the pool the cut's items take
+// their connections from, freed once the items have ended.
+struct TCajaCortada {
+  const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+  TCajaCortada()
+  {
+    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
+                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
+            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+  }
+  ~TCajaCortada()
+  {
+    QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+  }
+  TCajaCortada(const TCajaCortada&) = delete;
+  TCajaCortada& operator=(const TCajaCortada&) = delete;
+};
 
 // Each way a line gets a new price, on an 85.00 soft drink with IVA 16 %.
 enum TCambio { F3Manual, ElectorNiveles, CajaNiveles, ListaPrecios, Unidad, ComisionTarjeta, Promocion, DescuentoTicket };
@@ -902,16 +916,7 @@ private slots:
     // A sale cancelled: its cash goes back to the customer.
     {
       const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("3*") + atun});
-      DialogTester::queueModal([v](QDialog& d) {
-        auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
-        testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
-        testenv::escribe(dlg.txtNumero, QString::number(v.numero));
-        testenv::clic(dlg.btnAceptar);
-      });
-      DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
-      testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
-      QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), v.venta}}).toString(),
-               QStringLiteral("C"));
+      cancelaTicket(*frm, v.numero, v.venta);
     }
     // A card ticket converted to an invoice: the ticket cancelled beside the new invoice.
     testenv::Escanea(*frm, QStringLiteral("2*") + atun);
@@ -953,26 +958,7 @@ private slots:
     CorteLote::Ahora = [fin] { return fin; };
     {
       CorteCaja::TfrmCorteCaja w;
-      testenv::muestra(&w);
-      const QList<int> conteo = billetes(cajon.pesos);
-      for (int i = 0; i < conteo.size(); ++i) {
-        QLineEdit* e = w.grpBilletes->Caja(i + 1);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QString::number(conteo[i]));
-      }
-      w.grpBilletes->txtDolares->setFocus();
-      w.grpBilletes->txtDolares->selectAll();
-      QTest::keyClicks(w.grpBilletes->txtDolares, QStringLiteral("10"));
-      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
-      testenv::AutorizaSupervisor();
-      DialogTester::queueModal([](QDialog& d) {
-        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
-        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
-        f.btnAceptar->click();
-      });
-      testenv::clic(w.btnDoCorteZ);
-      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      testenv::CortaContado(w, testenv::Billetes(cajon.pesos), QStringLiteral("10"));
       QCOMPARE(w.txtDiferencia->text(), QStringLiteral("0.00"));
       QCOMPARE(w.lblDolares->text(), CorteCajaTypes::TextoImporte(cajon.dolares));
       QCOMPARE(w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(cajon.vales));
@@ -1005,16 +991,8 @@ private slots:
     QFETCH(QString, tipo);
     QFETCH(QString, importe);
     ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
-    const QDateTime inicio = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
-    Ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, FechaHoraInicial, FechaHoraFinal, usuario, caja) "
-                           "VALUES (:f, :h, :fh, :fh, 1, 1)"),
-            {{QStringLiteral("f"), inicio.date()}, {QStringLiteral("h"), inicio.time()}, {QStringLiteral("fh"), inicio}});
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    const auto pool = qScopeGuard([] {
-      QTRY_COMPARE_WITH_TIMEOUT(CteThreadUnit::TCorteComun::Vivos(), 0, 30000);
-      delete rezConsts::PoolConexiones;
-      rezConsts::PoolConexiones = nullptr;
-    });
+    const TCajaCortada cortada;
+    const QDateTime inicio = cortada.inicio;
     struct {
       Currency pesos, vales;
     } cajon;
@@ -1022,23 +1000,7 @@ private slots:
     // and its voucher line.
     auto corte = [&cajon](QString& diferencia, QString& vales) {
       CorteCaja::TfrmCorteCaja w;
-      testenv::muestra(&w);
-      const QList<int> conteo = billetes(cajon.pesos);
-      for (int i = 0; i < conteo.size(); ++i) {
-        QLineEdit* e = w.grpBilletes->Caja(i + 1);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QString::number(conteo[i]));
-      }
-      DialogTester::queueAnswer(ui::IDYES);   // the coins are loaded
-      testenv::AutorizaSupervisor();
-      DialogTester::queueModal([](QDialog& d) {
-        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
-        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
-        f.btnAceptar->click();
-      });
-      testenv::clic(w.btnDoCorteZ);
-      QTRY_VERIFY_WITH_TIMEOUT(!w.Ocupado(), 30000);
+      testenv::CortaContado(w, testenv::Billetes(cajon.pesos));
       diferencia = w.txtDiferencia->text();
       vales = w.lblPagosVales->text();
     };
@@ -1075,16 +1037,7 @@ private slots:
     QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
     cajon.pesos += Currency(300);
     // The sale is cancelled: the customer gets back what was paid and gives back the change.
-    DialogTester::queueModal([numero](QDialog& d) {
-      auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
-      testenv::clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
-      testenv::escribe(dlg.txtNumero, QString::number(numero));
-      testenv::clic(dlg.btnAceptar);
-    });
-    DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará la venta seleccionada"
-    testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
-             QStringLiteral("C"));
+    cancelaTicket(*frm, numero, venta);
     if (tipo == QLatin1String("VALES"))
       cajon.vales -= Currency(100);
     else
@@ -1101,6 +1054,87 @@ private slots:
     QCOMPARE(diferencia, QStringLiteral("0.00"));
     QCOMPARE(vales, CorteCajaTypes::TextoImporte(cajon.vales));
     QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
+  }
+
+  // A cash sale with part of it returned and then cancelled: the return paid its part out of
+  // the drawer, and the cancellation hands back only what the customer still paid for. Each
+  // cut, whether the sale, its return and its cancellation fall into one window or several,
+  // counted as the drawer it physically holds, differs by 0, and so does the withdrawal
+  // watcher's drawer.
+  void cancelacionTrasDevolucion_data()
+  {
+    QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
+    QTest::newRow("todo en un corte") << QStringList();
+    QTest::newRow("venta y devolucion en un corte, cancelacion en otro") << QStringList{QStringLiteral("devolucion")};
+    QTest::newRow("venta en un corte, devolucion y cancelacion en otro") << QStringList{QStringLiteral("venta")};
+    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+  }
+  void cancelacionTrasDevolucion()
+  {
+    QFETCH(QStringList, cortes);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const TCajaCortada cortada;
+    const QDateTime inicio = cortada.inicio;
+    Currency cajon;   // the pesos in the drawer since the last cut
+    // The watcher's drawer, then the cut of box 1 counted as the drawer: both agree with it,
+    // and the drawer leaves with the cut.
+    auto corte = [&cajon](const QString& paso) {
+      const QDate hoy = QDate::currentDate();
+      const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+          dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+          QTime::currentTime().addSecs(2));
+      QCOMPARE(vigilante.toString(), cajon.toString());
+      CorteCaja::TfrmCorteCaja w;
+      testenv::CortaContado(w, testenv::Billetes(cajon));
+      QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
+               qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
+      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon);
+      cajon = {};
+    };
+    // Each shift opens with 500.00 in the drawer.
+    auto abre = [&cajon] {
+      respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+      QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+      cajon += Currency(500);
+    };
+    // The first shift opened a moment ago, in a second of its own.
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    abre();
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+    auto cortaYAbre = [&](const QString& paso) {
+      corte(paso);
+      if (!QTest::currentTestFailed())
+        abre();
+    };
+
+    auto frm = testenv::AbreVentas();
+    // 39.00 of tuna (two at 19.50) paid with 50.00: 11.00 of change.
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    const Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+    QCOMPARE(cambio, c("11"));
+    cajon += c("39");
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+    if (cortes.contains(QStringLiteral("venta")))
+      cortaYAbre(QStringLiteral("la venta"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // One tuna comes back: 19.50 paid out of the drawer.
+    testenv::Devuelve(*frm, venta, {Currency(1)});
+    cajon -= c("19.50");
+    if (cortes.contains(QStringLiteral("devolucion")))
+      cortaYAbre(QStringLiteral("la devolución"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // The sale is cancelled: the customer gives back the tuna still held and gets back what
+    // it cost, 19.50.
+    cancelaTicket(*frm, numero, venta);
+    cajon -= c("19.50");
+    frm.reset();
+    corte(QStringLiteral("la cancelación"));
   }
 };
 

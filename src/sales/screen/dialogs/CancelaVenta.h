@@ -24,8 +24,9 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it, less what the sale's returns already
-// handed back in cash (counted first against the balance, then the card, then the notes).
+// the card's electronic money or points spent on it, and its cash, less what the sale's returns
+// already handed back in cash (counted first against the balance, then the card, then the
+// notes, then the cash).
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
@@ -54,6 +55,12 @@ struct TRenglonVendido {
 // What one row gives back to stock, in base units; the kit line of a component row (same
 // Orden, Juego 0) tells what share of the kit the customer still holds. Zero: nothing moves.
 money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
+
+// The part of sale Venta's cash (its cash payments less the change given in cash against a
+// voucher) that its active returns already paid back out of a drawer, once they have counted
+// against the balance in favour, the card's money and the credit notes the sale used: a
+// cancellation hands back the sale's cash less this, and the cash cut counts it so.
+money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
 // letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and
