@@ -1,6 +1,6 @@
 #include "support/OtraCaja.h"
 
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
@@ -20,7 +20,7 @@ OtraCaja::OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, in
     try {
       auto cn = folder.connect();
       db::TTransaccion tr(*cn);
-      ArticuloGuardado::BloqueaCatalogo(*cn);
+      ReglasCatalogo::BloqueaCatalogo(*cn);
       db::TSql(*cn, sql).p(QStringLiteral("otro"), otro).Ejecuta();
       listo.set_value();
       avisado = true;

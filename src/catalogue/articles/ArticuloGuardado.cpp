@@ -1,6 +1,7 @@
 #include "catalogue/articles/ArticuloGuardado.h"
 
-#include "platform/db/Reintentos.h"
+#include "catalogue/ReglasCatalogo.h"
+
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
@@ -12,6 +13,8 @@ using db::TSql;
 using money::Currency;
 
 namespace ArticuloGuardado {
+
+using namespace ReglasCatalogo;
 
 namespace {
 
@@ -115,35 +118,6 @@ void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clav
 }
 
 } // namespace
-
-// A code has no row of its own before it is saved, so the shop's settings row (config, one per
-// shop and present once the shop is set up) stands for the catalogue: a workstation saving
-// codes holds it, and this one waits for it. Then the codes and descriptions read are the ones
-// committed by now.
-void BloqueaCatalogo(db::TZConnection& conn) {
-  db::ConEspera([&] {
-    TSql config(conn, QStringLiteral("SELECT monedamenor FROM config WITH LOCK"));
-    for (db::TZQuery& q = config.Abre(); !q.Eof(); q.Next()) {
-    }
-    return 0;
-  });
-}
-
-bool CodigoDeOtro(db::TZConnection& conn, const QString& codigo, int Articulo) {
-  return !TSql(conn, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = :codigo AND articulo <> :clave"))
-              .p(QStringLiteral("codigo"), codigo)
-              .p(QStringLiteral("clave"), Articulo)
-              .Abre()
-              .IsEmpty();
-}
-
-bool DescripcionDeOtro(db::TZConnection& conn, const QString& descripcion, int Articulo) {
-  return !TSql(conn, QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = :descripcion AND clave <> :clave"))
-              .p(QStringLiteral("descripcion"), descripcion)
-              .p(QStringLiteral("clave"), Articulo)
-              .Abre()
-              .IsEmpty();
-}
 
 QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QString& nombre) {
   if (nombre.isEmpty())
@@ -346,13 +320,6 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     CreaExistencias(conn, r, clave);
   tr.Commit();
   return clave;
-}
-
-void PrecioEnJuegos(db::TZConnection& conn, int Articulo, const money::Currency& Precio) {
-  TSql(conn, QStringLiteral("UPDATE juegos SET precio = :precio WHERE articulo = :clave"))
-      .c(QStringLiteral("precio"), Precio)
-      .p(QStringLiteral("clave"), Articulo)
-      .Ejecuta();
 }
 
 } // namespace ArticuloGuardado

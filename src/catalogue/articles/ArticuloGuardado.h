@@ -21,22 +21,6 @@ namespace ArticuloGuardado {
 // meanwhile), nothing is written and the error says which, in the window's words. Answers the article's key.
 int GuardaArticulo(db::TZConnection& conn, const ArticulosTypes::TArticuloRegistro& registro);
 
-// The public price of article `Articulo` became `Precio`: every kit that holds it records it as
-// its component's price (juegos.precio). Each path that changes an article's public price (the
-// article window, a purchase, the purchase window's price command) ends here.
-void PrecioEnJuegos(db::TZConnection& conn, int Articulo, const money::Currency& Precio);
-
-// Takes the catalogue's lock in the transaction open on `conn`, waiting for a workstation that
-// holds it. Every save that writes codes (codigos, a unit's code) or long descriptions takes it
-// first and then checks them as committed (CodigoDeOtro, DescripcionDeOtro), so that two
-// workstations never store the same one.
-void BloqueaCatalogo(db::TZConnection& conn);
-
-// Whether an article other than `Articulo` (0: none yet, a new one) holds `codigo`, as a code
-// of any type, or `descripcion` as its long description.
-bool CodigoDeOtro(db::TZConnection& conn, const QString& codigo, int Articulo);
-bool DescripcionDeOtro(db::TZConnection& conn, const QString& descripcion, int Articulo);
-
 // The key of `nombre` in an attribute list (catalogos, marcas, modelos, colores, tallas); a
 // name not there yet is added (active, stamped now) and its new key answered. An empty name
 // answers the list's DEFAULT row, invalid when it has none.

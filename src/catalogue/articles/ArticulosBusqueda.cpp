@@ -1,7 +1,7 @@
 // Part of the article window (TfrmArticulos, Articulos.h).
 // The article window's "Búsqueda" tab: the filters, the article grid and its menu.
 #include "catalogue/ArticuloBusqTypes.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/articles/Articulos.h"
 #include "catalogue/articles/ArticulosComun.h"
 #include "catalogue/Catalogos.h"
@@ -258,7 +258,7 @@ void TfrmArticulos::btnValidateClick() {
     baja.c(QStringLiteral("m"), m);
     for (int clave : altos)
       if (baja.p(QStringLiteral("clave"), clave).Ejecuta() > 0)
-        ArticuloGuardado::PrecioEnJuegos(Conexion(), clave, m);
+        ReglasCatalogo::PrecioEnJuegos(Conexion(), clave, m);
     TSql(QStringLiteral("UPDATE precios SET precio = :m WHERE precio > :m")).c(QStringLiteral("m"), m).Ejecuta();
     TSql(QStringLiteral("UPDATE ventas SET cambio = :m WHERE cambio > :m")).c(QStringLiteral("m"), m).Ejecuta();
     tr.Commit();

@@ -1,7 +1,7 @@
 #include "catalogue/lists/Equivalencias.h"
 
 #include "catalogue/ArticuloBusqTypes.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/lists/Impuestos.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Lexer.h"
@@ -960,7 +960,7 @@ bool TfrmEquivalencias::GuardaBajoBloqueo(const QString& Codigo, const QString& 
   QWidget* foco = nullptr;
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
-    ArticuloGuardado::BloqueaCatalogo(dm::dmDatos->sqlBase);
+    ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
     const int unidadBase = UnidadBaseBloqueada(iClave, BaseEnVentana);
     if (CodigoOcupado(Codigo, Propio)) {
       rechazo = QStringLiteral("El código ya existe.");

@@ -1,7 +1,7 @@
 #include "catalogue/lists/ListaPrecios.h"
 
 #include "catalogue/ArticuloBusqTypes.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/lists/CaptionPrecios.h"
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
@@ -602,7 +602,7 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
         .p(QStringLiteral("articulo"), item->Clave)
         .p(QStringLiteral("unidad"), escrito.ClaveUnidad)
         .Ejecuta();
-    ArticuloGuardado::PrecioEnJuegos(conn, item->Clave, escrito.PrecioPublico);
+    ReglasCatalogo::PrecioEnJuegos(conn, item->Clave, escrito.PrecioPublico);
   }
   tr.Commit();
   // The row shows what is stored now.

@@ -2,8 +2,7 @@
 
 #include "platform/ui/Botones.h"
 
-#include "catalogue/articles/ArticuloGuardado.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/Modulos.h"
 #include "core/controls/VentanaCatalogo.h"
 #include "core/rezConsts.h"
@@ -617,12 +616,12 @@ bool TfrmGastos::Guarda() {
   QWidget* foco = nullptr;
   {
     db::TTransaccion tr(Base());
-    ArticuloGuardado::BloqueaCatalogo(Base());
+    ReglasCatalogo::BloqueaCatalogo(Base());
     const int propio = sModo == kModificar ? iClave : 0;
-    if (ArticuloGuardado::CodigoDeOtro(Base(), codigo, propio)) {
+    if (ReglasCatalogo::CodigoDeOtro(Base(), codigo, propio)) {
       rechazo = &kCodigoExiste;
       foco = txtCodigo;
-    } else if (ArticuloGuardado::DescripcionDeOtro(Base(), txtDescripLarga->text().trimmed(), propio)) {
+    } else if (ReglasCatalogo::DescripcionDeOtro(Base(), txtDescripLarga->text().trimmed(), propio)) {
       rechazo = &kDescripcionAsignada;
       foco = txtDescripLarga;
     } else {

@@ -1,7 +1,7 @@
 #include "purchasing_stock/purchases/CompraGuardado.h"
 
 #include "catalogue/ArticulosTypes.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/lists/Equivalencias.h"
@@ -248,7 +248,7 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
   if (costoProm > cero) art.c(QStringLiteral("costoprom"), costoProm);
   if (cambiaPrecio) art.c(QStringLiteral("precio1"), precio1);
   art.Ejecuta();
-  if (cambiaPrecio) ArticuloGuardado::PrecioEnJuegos(conn, l.Clave, precio1);
+  if (cambiaPrecio) ReglasCatalogo::PrecioEnJuegos(conn, l.Clave, precio1);
   if (porPorcentaje && P.bArtProveedor)
     Sentencia(conn, QStringLiteral("UPDATE articulo_Proveedores SET costo  = :costo\nWHERE proveedor = :proveedor\n"
                                    "AND articulo = :articulo"))

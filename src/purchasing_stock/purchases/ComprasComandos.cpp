@@ -8,7 +8,7 @@
 #include "purchasing_stock/purchases/Compras.h"
 
 #include "catalogue/BusquedaImpuestos.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/Existencias.h"
 #include "core/users/Autoriza.h"
 #include "core/devices/BasculaUnit.h"
@@ -387,7 +387,7 @@ void TfrmCompras::mnuCambiarPrecioClick()
                             .c(QStringLiteral("precio"), valor)
                             .p(QStringLiteral("articulo"), articulo)
                             .Ejecuta();
-                        ArticuloGuardado::PrecioEnJuegos(Conexion(), articulo, valor);
+                        ReglasCatalogo::PrecioEnJuegos(Conexion(), articulo, valor);
                       }
                       db::TSql(Conexion(), QStringLiteral("UPDATE PRECIOS SET precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"))
                           .c(QStringLiteral("precio"), valor)

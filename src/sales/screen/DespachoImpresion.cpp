@@ -2,6 +2,7 @@
 
 #include "sales/GanchosVenta.h"
 #include "sales/PagoTypes.h"
+#include "sales/motor/VentasTypes.h"
 
 namespace DespachoImpresion {
 

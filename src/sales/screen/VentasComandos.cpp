@@ -1,7 +1,7 @@
 #include "sales/screen/Ventas.h"
 
 #include "catalogue/ArticuloBusq.h"
-#include "catalogue/articles/ArticuloGuardado.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/ArticulosTypes.h"
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Calculadora.h"
@@ -182,7 +182,7 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
     if (conMargen)
       upd.c(QStringLiteral("margen"), *margen);
     upd.Ejecuta();
-    ArticuloGuardado::PrecioEnJuegos(conn, r.Clave, Precio);
+    ReglasCatalogo::PrecioEnJuegos(conn, r.Clave, Precio);
   }
   db::TSql(conn, QStringLiteral("UPDATE PRECIOS set precio = :precio where (ARTICULO = :articulo) and (UNIDAD = :unidad)"))
       .c(QStringLiteral("precio"), Precio)
