@@ -1,8 +1,8 @@
 #include "sales/screen/Ventas.h"
 
 #include "catalogue/ArticuloBusq.h"
-#include "catalogue/ReglasCatalogo.h"
 #include "catalogue/ArticulosTypes.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Calculadora.h"
 #include "core/dialogs/Cantidad.h"
@@ -10,6 +10,7 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "core/controls/rkAeroTabs.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -170,11 +171,27 @@ void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
                          .p(QStringLiteral("articulo"), r.Clave)
                          .Escalar()
                          .isValid();
+  // The article's cost and pricing mode as stored now, its row locked for the updates below:
+  // another register's purchase may have changed them since the line was scanned (or its ticket
+  // reopened).
+  Currency costo = r.Costo;
+  bool porMargen = r.IsPrecioByMargenUtilidad;
+  db::ConEspera([&] {
+    db::TSql a(conn, QStringLiteral("SELECT ult_costo, precio_x_porcentaje FROM articulos WHERE clave = :clave "
+                                    "FOR UPDATE WITH LOCK"));
+    a.p(QStringLiteral("clave"), r.Clave);
+    db::TZQuery& q = a.Abre();
+    if (!q.Eof()) {
+      costo = q.Fields(0).AsCurrency();
+      porMargen = q.Fields(1).AsString().trimmed() == QLatin1String("1");
+    }
+    return 0;
+  });
   // The margin is kept as the catalogue keeps it: percent over the cost, from the public
   // price; without a cost it is left as it is.
-  const std::optional<Currency> margen = ArticulosTypes::PorcentajeSobreCosto(Precio, r.Costo);
+  const std::optional<Currency> margen = ArticulosTypes::PorcentajeSobreCosto(Precio, costo);
   if (!r.IsEquivalencia) {
-    const bool conMargen = r.IsPrecioByMargenUtilidad && margen;
+    const bool conMargen = porMargen && margen;
     db::TSql upd(conn, QStringLiteral("UPDATE articulos SET precio1 = :precio") +
                            (conMargen ? QStringLiteral(", porcentaje_precio = :margen") : QString()) +
                            QStringLiteral(" WHERE clave = :clave"));

@@ -126,6 +126,38 @@ private slots:
              QStringLiteral("3|25.0000"));
   }
 
+  // The margin a stored price writes comes from the article as stored at that moment: another
+  // register's purchase may have changed its cost, or its pricing mode, since the line was
+  // scanned.
+  void precioManualConCostoDeOtraCaja_data()
+  {
+    QTest::addColumn<QString>("modo");        // precio_x_porcentaje after the scan
+    QTest::addColumn<QString>("margen");      // porcentaje_precio written (or left)
+    QTest::newRow("nuevo costo") << QStringLiteral("1") << QStringLiteral("100.0000");
+    QTest::newRow("ya sin margen") << QStringLiteral("0") << QStringLiteral("7.0000");
+  }
+  void precioManualConCostoDeOtraCaja()
+  {
+    QFETCH(QString, modo);
+    QFETCH(QString, margen);
+    const int atun = testenv::ClaveDe(kAtun);
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET ult_costo = 20, precio_x_porcentaje = '1', porcentaje_precio = 7 "
+                                    "WHERE clave = :c"),
+                     {{QStringLiteral("c"), atun}});
+    rezConsts::bTipoPrecioM = true;
+    auto frm = abre();
+    testenv::Escanea(*frm, codigo(kAtun));
+    // Another register's purchase: the cost halves, or the article leaves margin pricing.
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET ult_costo = 12.5, precio_x_porcentaje = :m WHERE clave = :c"),
+                     {{QStringLiteral("m"), modo}, {QStringLiteral("c"), atun}});
+    testenv::TecleaNumero(QStringLiteral("25.00"), true);
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(testenv::Valor(QStringLiteral("SELECT precio1 || '|' || porcentaje_precio FROM articulos WHERE clave = :c"),
+                            {{QStringLiteral("c"), atun}})
+                 .toString(),
+             QStringLiteral("25.0000|") + margen);
+  }
+
   // The catalogue's statements of a stored price go together: when one fails none stays (the
   // article's price, its unit's price, its kits), and the cashier is told.
   void precioManualFallidoNoDejaNada()
