@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace TaecelApi::Request {
 
@@ -205,6 +206,8 @@ void TTaecelRequestManager::Assign(const TTaecelRequestManager& o) {
   Fecha = o.Fecha;
   FCaja = o.FCaja;
   Pendiente = o.Pendiente;
+  RechazoCobrado = o.RechazoCobrado;
+  RechazoAvisado = o.RechazoAvisado;
   Mensaje = o.Mensaje;
   ErrorCode = o.ErrorCode;
   Avisos = o.Avisos;
@@ -414,7 +417,7 @@ bool TTaecelRequestManager::sendStatusTXN(db::TZConnection& conexion, int Intent
   }
   StatusResponseTXN->success = *success;
   SaveRecarga(conexion);
-  Pendiente = false;
+  Pendiente = RechazoCobrado;
   if (*success && StatusResponseTXN->success) return true;
   Mensaje = StatusResponseTXN->message;
   ErrorCode = StatusResponseTXN->error;
@@ -433,6 +436,22 @@ bool TTaecelRequestManager::Verifica(db::TZConnection& conexion) {
 void TTaecelRequestManager::SaveRecarga(db::TZConnection& conexion) {
   const StatusTXN::TStatusDataClass& d = *StatusResponseTXN->data;
   db::TTransaccion tr(conexion);
+  RechazoCobrado = false;
+  if (ClaveRecarga != 0 && !StatusResponseTXN->success && !RechazoAvisado) {
+    // The row's lock orders this with a payment being stored for it (which takes the same
+    // lock first): a payment committed meanwhile is seen here.
+    db::ConEspera([&] {
+      return db::TSql(conexion, QStringLiteral("SELECT Clave FROM TAECELRECARGAS WHERE Clave = :c WITH LOCK"))
+          .p("c", ClaveRecarga)
+          .Escalar();
+    });
+    RechazoCobrado = db::TSql(conexion, QStringLiteral("SELECT COUNT(*) FROM TaecelPagos WHERE venta = :c"))
+                         .p("c", ClaveRecarga)
+                         .Escalar()
+                         .toInt() > 0;
+    // Nothing is written: the row stays pending until the cashier was told.
+    if (RechazoCobrado) return;
+  }
   if (ClaveRecarga == 0) {
     // A final answer for a transaction without its row (it was never recorded as pending).
     db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Codigo, "
@@ -563,23 +582,24 @@ protected:
                              q.FieldByName(QStringLiteral("FechaLocal")).AsDateTime()});
       }
       if (conexion.InTransaction()) conexion.Commit();
+      // The paid ones the service refused: their refusal waits for the cashier's box.
       QStringList rechazadas;
+      std::vector<std::unique_ptr<TTaecelRequestManager>> porAvisar;
       for (const TPendiente& p : pendientes) {
-        TTaecelRequestManager m;
-        m.ClaveRecarga = p.Clave;
-        m.transID = p.TransID;
-        m.Usuario = p.Usuario;
-        m.BolsaId = p.BolsaId;
-        m.FCaja = p.Caja;
-        m.Producto = p.Codigo;
-        m.Fecha = p.FechaLocal;
-        m.Pendiente = true;
+        auto m = std::make_unique<TTaecelRequestManager>();
+        m->ClaveRecarga = p.Clave;
+        m->transID = p.TransID;
+        m->Usuario = p.Usuario;
+        m->BolsaId = p.BolsaId;
+        m->FCaja = p.Caja;
+        m->Producto = p.Codigo;
+        m->Fecha = p.FechaLocal;
+        m->Pendiente = true;
         // Row by row: one that cannot be settled leaves the others to their answers.
         try {
-          // A final answer that is not a success: the top-up was never made.
-          if (!m.sendStatusTXN(conexion, 1) && !m.Pendiente) {
-            const QString cobrada = RecargaCobrada(conexion, p.Clave);
-            if (!cobrada.isEmpty()) rechazadas << cobrada;
+          if (!m->sendStatusTXN(conexion, 1) && m->RechazoCobrado) {
+            rechazadas << RecargaCobrada(conexion, p.Clave);
+            porAvisar.push_back(std::move(m));
           }
         } catch (const std::exception& e) {
           if (conexion.InTransaction()) conexion.Rollback();
@@ -587,7 +607,18 @@ protected:
                       QStringLiteral("ConciliaPendientes %1: %2").arg(p.TransID, MensajeDe(e)));
         }
       }
-      if (!rechazadas.isEmpty()) AvisaRechazadas(rechazadas);
+      // Not acknowledged (the program stops first): they stay pending for the next run.
+      if (porAvisar.empty() || !AvisaRechazadas(rechazadas)) return;
+      for (const auto& m : porAvisar) {
+        m->RechazoAvisado = true;
+        try {
+          m->SaveRecarga(conexion);
+        } catch (const std::exception& e) {
+          if (conexion.InTransaction()) conexion.Rollback();
+          synlog::Log(synlog::sllError,
+                      QStringLiteral("ConciliaPendientes %1: %2").arg(m->transID, MensajeDe(e)));
+        }
+      }
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: ") + QString::fromUtf8(e.what()));
     }
@@ -616,16 +647,15 @@ private:
     return linea;
   }
 
-  // The cashier is told on the main thread, once, when the refusal is found: the customer's
-  // money is still in the drawer and counted as a top-up's.
-  static void AvisaRechazadas(const QStringList& rechazadas) {
+  // The cashier is told on the main thread; this thread waits for the box. True once it was
+  // acknowledged; false when it never ran (the application went first). The customer's money
+  // is still in the drawer and counted as a top-up's.
+  static bool AvisaRechazadas(const QStringList& rechazadas) {
     const QString texto = QStringLiteral("El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo cobrado:\r") +
                           rechazadas.join(QStringLiteral("\r"));
     synlog::Log(synlog::sllWarning, texto);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [texto] { ui::MessageBox(texto, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING); },
-        Qt::QueuedConnection);
+    if (!QCoreApplication::instance()) return false;
+    return ui::MessageBox(texto, QStringLiteral("Recargas"), ui::MB_OK | ui::MB_ICONWARNING) == ui::IDOK;
   }
 };
 

@@ -8,11 +8,12 @@
 // a TAECELRECARGAS row with Status 'ENVIANDO' (number, product, amount, user, box); a plain
 // refusal deletes it, a transID turns it 'PENDIENTE' (one row per TransID), and the final
 // status answer updates it, whatever else that answer holds (its texts cut to their
-// columns). An answer that says neither leaves the row 'ENVIANDO': the service may have
-// taken the request. Without a final answer the row stays pending, the outcome says so
-// (Pendiente), and the same transID is asked again later (Verificar, or ConciliaPendientes),
-// never a new RequestTXN: while a row of the same number and product is 'ENVIANDO' or
-// 'PENDIENTE' a new request is refused with a text that names it. That check and the
+// columns); a refusal of a row already paid waits until the cashier was told. An answer
+// that says neither leaves the row 'ENVIANDO': the service may have taken the request.
+// Without a final answer the row stays pending, the outcome says so (Pendiente), and the
+// same transID is asked again later (Verificar, or ConciliaPendientes), never a new
+// RequestTXN: while a row of the same number and product is 'ENVIANDO' or 'PENDIENTE' a new
+// request is refused with a text that names it. That check and the
 // 'ENVIANDO' row are one transaction under the lock of the number and product (their
 // TAECELENVIOS row), so that two registers never send the same top-up at once.
 #include "online/topups/TaecelApi.RequestTXN.h"
@@ -93,6 +94,11 @@ public:
   int ErrorCode = 0;
   int ClaveRecarga = 0;
   bool Pendiente = false;
+  // The final answer refused a top-up whose payment is stored: the refusal is not written
+  // (the row stays pending) until the cashier has been told to give the money back.
+  bool RechazoCobrado = false;
+  // The cashier was told of that refusal: SaveRecarga writes it.
+  bool RechazoAvisado = false;
   QList<TAviso> Avisos;
   // The message of an error that escaped the steps (shown in the application's error box).
   QString ErrorEscapado;
@@ -105,11 +111,14 @@ public:
   // The request step, which runs the status step itself; true when the service completed it.
   bool sendRequestTXN(db::TZConnection& conexion);
   // The status step for transID: up to Intentos attempts, kPausaMs apart while no final
-  // answer comes; a final answer updates the pending row.
+  // answer comes; a final answer updates the pending row (a refusal of a paid one only once
+  // told: RechazoCobrado).
   bool sendStatusTXN(db::TZConnection& conexion, int Intentos = kIntentosStatus);
   // Asks again for a pending transaction (transID and ClaveRecarga set).
   bool Verifica(db::TZConnection& conexion);
-  // Writes the final answer into the transaction's row (ClaveRecarga).
+  // Writes the final answer into the transaction's row (ClaveRecarga). A refusal of a row
+  // whose payment is stored, under the row's lock, writes nothing unless RechazoAvisado: it
+  // sets RechazoCobrado instead.
   void SaveRecarga(db::TZConnection& conexion);
 
   // The pause between status attempts; tests shorten it.
@@ -173,7 +182,9 @@ private:
 // Asks the service once more for every pending row, on a worker thread with its own
 // connection and client; a final answer updates the row. Top-ups paid while pending that the
 // service refused are then shown to the cashier in one box on the main thread (TransID,
-// number, amount, what was taken), so that the money goes back; nothing else is shown.
+// number, amount, what was taken), so that the money goes back; nothing else is shown. Their
+// refusal is written only once the box was acknowledged: a program that stops before leaves
+// them pending, and the next run asks and tells again.
 void ConciliaPendientes();
 // Waits (processing events) until no reconciliation runs; false on time-out.
 bool EsperaConciliacion(int ms);
