@@ -435,58 +435,64 @@ bool TTaecelRequestManager::Verifica(db::TZConnection& conexion) {
 
 void TTaecelRequestManager::SaveRecarga(db::TZConnection& conexion) {
   const StatusTXN::TStatusDataClass& d = *StatusResponseTXN->data;
-  db::TTransaccion tr(conexion);
-  RechazoCobrado = false;
-  if (ClaveRecarga != 0 && !StatusResponseTXN->success && !RechazoAvisado) {
-    // The row's lock orders this with a payment being stored for it (which takes the same
-    // lock first): a payment committed meanwhile is seen here.
-    db::ConEspera([&] {
-      return db::TSql(conexion, QStringLiteral("SELECT Clave FROM TAECELRECARGAS WHERE Clave = :c WITH LOCK"))
+  // Another connection may hold the row (its payment being stored, another register's check):
+  // the write waits for it and runs again over the row as committed, never dropping the answer.
+  const int clave = ClaveRecarga;
+  db::TReintentos r;
+  r.AlFallar = [&] {
+    ClaveRecarga = clave;
+    RechazoCobrado = false;
+  };
+  db::ConReintentos(conexion, r, [&] {
+    RechazoCobrado = false;
+    if (ClaveRecarga != 0 && !StatusResponseTXN->success && !RechazoAvisado) {
+      // The row's lock first, as a payment being stored takes it: one committed meanwhile is
+      // seen here.
+      db::TSql(conexion, QStringLiteral("SELECT Clave FROM TAECELRECARGAS WHERE Clave = :c WITH LOCK"))
           .p("c", ClaveRecarga)
           .Escalar();
-    });
-    RechazoCobrado = db::TSql(conexion, QStringLiteral("SELECT COUNT(*) FROM TaecelPagos WHERE venta = :c"))
-                         .p("c", ClaveRecarga)
-                         .Escalar()
-                         .toInt() > 0;
-    // Nothing is written: the row stays pending until the cashier was told.
-    if (RechazoCobrado) return;
-  }
-  if (ClaveRecarga == 0) {
-    // A final answer for a transaction without its row (it was never recorded as pending).
-    db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Codigo, "
-                                          "Caja, Status) VALUES (:fl, :u, :b, :t, :c, :caja, :s) RETURNING Clave"));
-    ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", Corta(transID, kLargoTransID));
-    ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("s", kPendiente);
-    ins.Ejecuta();
-    ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
-  }
-  // The row keeps the TransID it was asked for; a status text the service left empty (or
-  // that would read as a state of this program) becomes the outcome's own word.
-  QString estado = Corta(d.Status.trimmed(), kLargoCorto);
-  if (estado.isEmpty() || estado.compare(kPendiente, Qt::CaseInsensitive) == 0 ||
-      estado.compare(kEnviando, Qt::CaseInsensitive) == 0)
-    estado = StatusResponseTXN->success ? QStringLiteral("Exitosa") : QStringLiteral("Fracasada");
-  db::TSql upd(conexion,
-               QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :TransID, Fecha = :Fecha, Carrier = :Carrier, "
-                              "Telefono = COALESCE(:Telefono, Telefono), Folio = :Folio, Status = :Status, "
-                              "Monto = COALESCE(:Monto, Monto), Cargo = :Cargo, "
-                              "Abono = :Abono, Via = :Via, Region = :Region, Timeout = :Timeout, IP = :IP, "
-                              "Bolsa = :Bolsa, Comision = :Comision, Nota = :Nota, SaldoFinal = :SaldoFinal "
-                              "WHERE Clave = :Clave"));
-  upd.p("TransID", Corta(transID, kLargoTransID));
-  upd.p("Fecha", d.Fecha.isValid() ? QVariant(d.Fecha) : QVariant());
-  // The number and amount the request named stay when the answer leaves them out.
-  auto oNulo = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
-  upd.p("Carrier", Corta(d.Carrier, kLargoCarrier)).p("Telefono", oNulo(Corta(d.Telefono, kLargoMedio)));
-  upd.p("Folio", Corta(d.Folio, kLargoMedio)).p("Status", estado);
-  upd.p("Monto", oNulo(Corta(d.Monto, kLargoCorto))).p("Cargo", Corta(d.Cargo, kLargoCorto)).p("Abono", Corta(d.Abono, kLargoCorto));
-  upd.p("Via", Corta(d.Via, kLargoMedio)).p("Region", Corta(d.Region, kLargoMedio));
-  upd.p("Timeout", Corta(d.Timeout, kLargoCorto)).p("IP", Corta(d.IP, kLargoMedio)).p("Bolsa", Corta(d.Bolsa, kLargoMedio));
-  upd.p("Comision", Corta(d.Comision, kLargoCorto)).p("Nota", Corta(d.Nota, kLargoNota));
-  upd.p("SaldoFinal", Corta(d.SaldoFinal, kLargoCorto)).p("Clave", ClaveRecarga);
-  upd.Ejecuta();
-  tr.Commit();
+      RechazoCobrado = db::TSql(conexion, QStringLiteral("SELECT COUNT(*) FROM TaecelPagos WHERE venta = :c"))
+                           .p("c", ClaveRecarga)
+                           .Escalar()
+                           .toInt() > 0;
+      // Nothing is written: the row stays pending until the cashier was told.
+      if (RechazoCobrado) return;
+    }
+    if (ClaveRecarga == 0) {
+      // A final answer for a transaction without its row (it was never recorded as pending).
+      db::TSql ins(conexion, QStringLiteral("INSERT INTO TAECELRECARGAS (FechaLocal, Usuario, BolsaId, TransID, Codigo, "
+                                            "Caja, Status) VALUES (:fl, :u, :b, :t, :c, :caja, :s) RETURNING Clave"));
+      ins.p("fl", Fecha).p("u", Usuario).p("b", BolsaId).p("t", Corta(transID, kLargoTransID));
+      ins.p("c", Corta(Producto, kLargoMedio)).p("caja", FCaja).p("s", kPendiente);
+      ins.Ejecuta();
+      ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+    }
+    // The row keeps the TransID it was asked for; a status text the service left empty (or
+    // that would read as a state of this program) becomes the outcome's own word.
+    QString estado = Corta(d.Status.trimmed(), kLargoCorto);
+    if (estado.isEmpty() || estado.compare(kPendiente, Qt::CaseInsensitive) == 0 ||
+        estado.compare(kEnviando, Qt::CaseInsensitive) == 0)
+      estado = StatusResponseTXN->success ? QStringLiteral("Exitosa") : QStringLiteral("Fracasada");
+    db::TSql upd(conexion,
+                 QStringLiteral("UPDATE TAECELRECARGAS SET TransID = :TransID, Fecha = :Fecha, Carrier = :Carrier, "
+                                "Telefono = COALESCE(:Telefono, Telefono), Folio = :Folio, Status = :Status, "
+                                "Monto = COALESCE(:Monto, Monto), Cargo = :Cargo, "
+                                "Abono = :Abono, Via = :Via, Region = :Region, Timeout = :Timeout, IP = :IP, "
+                                "Bolsa = :Bolsa, Comision = :Comision, Nota = :Nota, SaldoFinal = :SaldoFinal "
+                                "WHERE Clave = :Clave"));
+    upd.p("TransID", Corta(transID, kLargoTransID));
+    upd.p("Fecha", d.Fecha.isValid() ? QVariant(d.Fecha) : QVariant());
+    // The number and amount the request named stay when the answer leaves them out.
+    auto oNulo = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    upd.p("Carrier", Corta(d.Carrier, kLargoCarrier)).p("Telefono", oNulo(Corta(d.Telefono, kLargoMedio)));
+    upd.p("Folio", Corta(d.Folio, kLargoMedio)).p("Status", estado);
+    upd.p("Monto", oNulo(Corta(d.Monto, kLargoCorto))).p("Cargo", Corta(d.Cargo, kLargoCorto)).p("Abono", Corta(d.Abono, kLargoCorto));
+    upd.p("Via", Corta(d.Via, kLargoMedio)).p("Region", Corta(d.Region, kLargoMedio));
+    upd.p("Timeout", Corta(d.Timeout, kLargoCorto)).p("IP", Corta(d.IP, kLargoMedio)).p("Bolsa", Corta(d.Bolsa, kLargoMedio));
+    upd.p("Comision", Corta(d.Comision, kLargoCorto)).p("Nota", Corta(d.Nota, kLargoNota));
+    upd.p("SaldoFinal", Corta(d.SaldoFinal, kLargoCorto)).p("Clave", ClaveRecarga);
+    upd.Ejecuta();
+  });
 }
 
 // --- Thread -------------------------------------------------------------------------------

@@ -116,9 +116,10 @@ public:
   bool sendStatusTXN(db::TZConnection& conexion, int Intentos = kIntentosStatus);
   // Asks again for a pending transaction (transID and ClaveRecarga set).
   bool Verifica(db::TZConnection& conexion);
-  // Writes the final answer into the transaction's row (ClaveRecarga). A refusal of a row
-  // whose payment is stored, under the row's lock, writes nothing unless RechazoAvisado: it
-  // sets RechazoCobrado instead.
+  // Writes the final answer into the transaction's row (ClaveRecarga); a row another
+  // connection holds is waited for and written as committed. A refusal of a row whose
+  // payment is stored, under the row's lock, writes nothing unless RechazoAvisado: it sets
+  // RechazoCobrado instead.
   void SaveRecarga(db::TZConnection& conexion);
 
   // The pause between status attempts; tests shorten it.

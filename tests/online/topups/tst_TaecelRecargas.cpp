@@ -919,6 +919,44 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), QStringList());
   }
 
+  // The background check settles a pending top-up whose row another connection holds at that
+  // moment (its payment being stored, another register's check): it waits for the row and
+  // writes the service's answer once the other has committed, instead of dropping it.
+  void conciliaFilaOcupada_data() {
+    QTest::addColumn<bool>("exito");
+    QTest::newRow("made") << true;
+    QTest::newRow("refused") << false;
+  }
+  void conciliaFilaOcupada() {
+    QFETCH(bool, exito);
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+        "VALUES ('TX-40', 'PENDIENTE', '5512345678', 'TEL050', '50.00', 1, CURRENT_TIMESTAMP)");
+    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(exito, "TX-40", exito ? "Exitosa" : "Fracasada")}});
+    {
+      auto otra = folder_->connect();
+      db::TTransaccion ocupada(*otra);
+      db::TSql(*otra, QStringLiteral("UPDATE TAECELRECARGAS SET FechaLocal = CURRENT_TIMESTAMP WHERE TransID = 'TX-40'"))
+          .Ejecuta();
+      DialogTester::clear();
+      TaecelApi::Request::ConciliaPendientes();
+      // The check's statement on the row waits for it.
+      QVERIFY(QTest::qWaitFor(
+          [this] {
+            return testenv::scalar(conn(), "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                                           "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                           "AND MON$SQL_TEXT CONTAINING 'TAECELRECARGAS'")
+                       .toInt() > 0;
+          },
+          30000));
+      ocupada.Commit();
+    }
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-40'"),
+             exito ? QStringLiteral("Exitosa") : QStringLiteral("Fracasada"));
+    QCOMPARE(testenv::mensajes(), QStringList());
+    QCOMPARE(fake_->peticiones(TaecelFake::kStatus).size(), 1);
+  }
+
   // A top-up the service made whose payment was never stored (the register stopped between
   // the two) is shown to the cashier when the screen opens.
   void sinPagoSeAvisa() {
