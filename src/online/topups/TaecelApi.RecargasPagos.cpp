@@ -6,6 +6,7 @@
 #include "core/rezFunc.h"
 #include "online/topups/TaecelApi.DM.h"
 #include "online/topups/TaecelApi.Pago.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
@@ -478,10 +479,21 @@ void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultad
                                    .Escalar();
   const int caja = cajaRecarga.isValid() ? cajaRecarga.toInt() : Request::CajaConfigurada();
   if (!VentaGuardado::BloqueaCaja(conn, caja)) throw ECajaOcupada(caja);
-  db::TSql(conn, QStringLiteral("UPDATE TAECELRECARGAS SET FechaLocal = :ahora WHERE Clave = :c"))
-      .p("ahora", QDateTime::currentDateTime())
-      .p("c", Resultado.ClaveRecarga)
-      .Ejecuta();
+  // The row's lock, waited for while a check of pending top-ups writes its final answer. A
+  // refusal that check wrote for a top-up taken here as pending told nobody (it was unpaid
+  // then): the row goes back to pending, and the next check finds it paid and tells.
+  const QDateTime ahora = QDateTime::currentDateTime();
+  db::ConEspera([&] {
+    return db::TSql(conn, QStringLiteral("UPDATE TAECELRECARGAS SET FechaLocal = :ahora, Status = IIF(:reabre = 1 AND "
+                                         "Status <> :pendiente AND UPPER(Status) <> 'EXITOSA', :pendienteOtra, Status) "
+                                         "WHERE Clave = :c"))
+        .p("ahora", ahora)
+        .p("reabre", Resultado.Pendiente ? 1 : 0)
+        .p("pendiente", QString::fromLatin1(Request::kStatusPendiente))
+        .p("pendienteOtra", QString::fromLatin1(Request::kStatusPendiente))
+        .p("c", Resultado.ClaveRecarga)
+        .Ejecuta();
+  });
   for (int i = 0; i < Pagos.Count(); ++i) {
     const PagoTypes::TPagoItem* l = Pagos.Items(i);
     db::TSql(conn, QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) VALUES (:v, :t, :i, :o)"))
@@ -512,6 +524,9 @@ bool TTaecelRecargasForm::GuardaPagos() {
     return false;
   }
   FPorGuardar = false;
+  // A pending top-up just paid is asked about at once: a refusal found now reaches the cashier
+  // while the customer is still here.
+  if (FResultado.Pendiente) Request::ConciliaPendientes();
   return true;
 }
 

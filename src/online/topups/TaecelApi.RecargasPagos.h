@@ -146,6 +146,9 @@ private:
 // meanwhile waits for this payment, or the payment falls after that end, into the next cut. A
 // cut taken while the payment was missing told the cashier so, and the payment is counted once,
 // by the next cut. The box held beyond the lock wait: ECajaOcupada, with nothing stored.
+// A top-up taken as pending (Resultado.Pendiente) whose refusal a check of pending top-ups
+// wrote meanwhile goes back to pending with its payment, so that the next check tells the
+// cashier to give the money back.
 struct ECajaOcupada : std::runtime_error {
   explicit ECajaOcupada(int Caja);
 };

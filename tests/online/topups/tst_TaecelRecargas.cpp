@@ -309,6 +309,17 @@ class TestTaecelRecargas : public QObject {
     testenv::muestra(&p);
   }
 
+  // The service accepts TransId and gives no outcome; w, the top-up screen with a 50 top-up
+  // of TEL050 to 5512345678 filled in (commission 5), is shown.
+  void quedaraPendiente(TTaecelRecargasForm& w, const char* TransId) {
+    sql("UPDATE TaecelComision SET ComisionCliente = 5");
+    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest(TransId)}});
+    fake_->guion(TaecelFake::kStatus, {{500, "x"}});
+    testenv::muestra(&w);
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    llena(w, "5512345678", "5512345678");
+  }
+
   void paseoConCaidas(unsigned semilla) {
     testenv::ProgramFolder carpeta(QStringLiteral("demo"));
     const QString base = carpeta.path() + QStringLiteral("/base/ventas.fdb");
@@ -873,13 +884,8 @@ private Q_SLOTS:
   // money goes back. A refused one nobody paid for, or one the service completed, is not told,
   // and a row is told once.
   void pendientePagadoRechazado() {
-    sql("UPDATE TaecelComision SET ComisionCliente = 5");
-    fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-30")}});
-    fake_->guion(TaecelFake::kStatus, {{500, "x"}});
     TTaecelRecargasForm w;
-    testenv::muestra(&w);
-    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
-    llena(w, "5512345678", "5512345678");
+    quedaraPendiente(w, "TX-30");
     QCOMPARE(cobra(w, {{"EFECTIVO", "30"}, {"TARJETA", "25"}}, false, true),
              QStringLiteral("La recarga quedó pendiente de confirmar (TransID TX-30). No la repita."));
     QVERIFY(!w.isVisible());
@@ -913,6 +919,51 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().flags, unsigned(ui::MB_OK | ui::MB_ICONWARNING));
 
     // Asked again later: nothing is pending any more, nothing is told again.
+    DialogTester::clear();
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(testenv::mensajes(), QStringList());
+  }
+
+  // A top-up left pending whose refusal another register's check writes while the cashier is
+  // still taking its payment: that check found it unpaid and told nobody. The payment stored
+  // afterwards brings the refusal to the cashier all the same, once, so that the money goes
+  // back.
+  void pagadoTrasRechazo() {
+    TTaecelRecargasForm w;
+    quedaraPendiente(w, "TX-50");
+    DialogTester::clear();
+    auto visto = std::make_shared<QStringList>();
+    DialogTester::queueModalResult([this, visto](QDialog& d) -> int {
+      auto& p = static_cast<TfrmTaecelPago&>(d);
+      p.btnAplicar->click();
+      if (!QTest::qWaitFor([&p] { return !p.Corriendo(); }, 60000)) return int(QDialog::Rejected);
+      *visto << p.lblMensaje->text();
+      fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(false, "TX-50", "Fracasada", "Número no válido", 12)}});
+      const qsizetype antes = testenv::mensajes().size();
+      TaecelApi::Request::ConciliaPendientes();
+      if (!TaecelApi::Request::EsperaConciliacion(30000)) return int(QDialog::Rejected);
+      *visto << testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-50'")
+             << testenv::mensajes().mid(antes);
+      paga(p, {"EFECTIVO", "55"});
+      return p.isVisible() ? int(QDialog::Rejected) : p.result();
+    });
+    DialogTester::queueModalResult(QDialog::Accepted);   // the change
+    w.btnCobrar->click();
+    QCOMPARE(*visto, (QStringList{"La recarga quedó pendiente de confirmar (TransID TX-50). No la repita.", "Fracasada"}));
+    QVERIFY(!w.isVisible());
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    const QString fecha = db::TSql(conn(), QStringLiteral("SELECT FechaLocal FROM TAECELRECARGAS WHERE TransID = 'TX-50'"))
+                              .Escalar()
+                              .toDateTime()
+                              .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QCOMPARE(testenv::mensajes().filter(QStringLiteral("devuelva al cliente")),
+             QStringList{QStringLiteral("Recargas: El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo "
+                                        "cobrado:\rTransID TX-50, número 5512345678, monto 50.00, cobrado 55.00, caja 1, ") +
+                         fecha});
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-50'"), QStringLiteral("Fracasada"));
+    QCOMPARE(cuenta("TaecelPagos"), 1);
+    // Told once.
     DialogTester::clear();
     TaecelApi::Request::ConciliaPendientes();
     QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
