@@ -184,7 +184,8 @@ void TfrmCompras::CreaControles()
 
 void TfrmCompras::CreaMenu()
 {
-  CreaMenuPantalla();
+  ppmMenu = new QMenu(this);
+  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
   mnuCancelarCompraActual = Accion(ppmMenu, "mnuCancelarCompraActual", QStringLiteral("Cancelar compra actual"));
   mnuAyuda = Accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), Tecla(Qt::Key_F1));
   mnuDocumento = Accion(ppmMenu, "mnuDocumento", QStringLiteral("Documento"), Tecla(Qt::Key_F2));
@@ -220,7 +221,8 @@ void TfrmCompras::CreaMenu()
   mnuBarra->setCheckable(true);
   EliminarArt1 = Accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), Tecla(Qt::Key_Delete));
   mnuPersonalizar = Accion(ppmMenu, "mnuPersonalizar", QStringLiteral("Personalizar"));
-  CreaMenuEquivalencias();
+  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
+  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
   CreaMenuUnidades();
 
   // The line commands are wired in ComprasComandos.cpp.
@@ -254,7 +256,7 @@ void TfrmCompras::CreaMenu()
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
           [this](int) { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
   // The tabs, the bar, the context menus and the grid's current row.
-  ConectaPantalla();
+  ConectaPantalla(ppmMenu, mnuBarra);
 }
 
 // --- Set-up ------------------------------------------------------------------------------

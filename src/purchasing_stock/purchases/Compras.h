@@ -215,6 +215,19 @@ public:
   QLineEdit* txtDescuento = nullptr;
   QList<QPushButton*> Botones;             // the action bar (pnlBotones): btn1 .. btn11
 
+  QMenu* ppmMenu = nullptr;
+  QAction* mnuAyuda = nullptr;
+  QAction* mnuComprobante = nullptr;
+  QAction* mnuArticulos = nullptr;
+  QAction* mnuCantidad = nullptr;
+  QAction* mnuDescIndividual = nullptr;
+  QAction* mnuDescGeneral = nullptr;
+  QAction* mnuEliminar = nullptr;
+  QAction* EliminarArt1 = nullptr;     // Delete (hidden)
+  QAction* mnuCalculadora = nullptr;
+  QAction* SolicitarPeso1 = nullptr;
+  QAction* mnuBarra = nullptr;         // shows the action bar
+  QMenu* mnuEquivalencias = nullptr;
   QAction* mnuCancelarCompraActual = nullptr;
   QAction* mnuDocumento = nullptr;         // F2
   QAction* mnuCosto = nullptr;             // F5
