@@ -186,20 +186,6 @@ void TPantallaDocumento::FiltraEntradas()
 
 // --- Menu and wiring -------------------------------------------------------------------------
 
-QAction* TPantallaDocumento::Accion(QMenu* Menu, const char* Nombre, const QString& Texto, const QKeySequence& Atajo)
-{
-  auto* a = new QAction(Texto, this);
-  a->setObjectName(QString::fromLatin1(Nombre));
-  if (!Atajo.isEmpty()) {
-    a->setShortcut(Atajo);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  }
-  addAction(a);
-  if (Menu)
-    Menu->addAction(a);
-  return a;
-}
-
 void TPantallaDocumento::CreaMenuUnidades()
 {
   UnidadesPopupMenu = new QMenu(this);

@@ -163,12 +163,9 @@ protected:
   // --- Menu and wiring ---------------------------------------------------------------------
   // The screen's commands, their keys and its menu come from its form (setupUi on the screen);
   // the handlers are wired in code.
+  //
+  // Creates UnidadesPopupMenu; each screen fills it as the selected line changes.
   void CreaMenuUnidades();
-  // A menu item of the screen (added to Menu unless null) with its key, which works wherever
-  // the focus is inside the screen.
-  QAction* Accion(QMenu* Menu, const char* Nombre, const QString& Texto, const QKeySequence& Atajo = {});
-  static QKeySequence Tecla(int k) { return QKeySequence(k); }
-  static QKeySequence Ctrl(int k) { return QKeySequence(Qt::CTRL | k); }
   // Manejador on a menu item or a button; an error keeps the screen usable (the default
   // error box).
   void Liga(QObject* Origen, const std::function<void()>& Manejador);
