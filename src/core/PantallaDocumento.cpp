@@ -186,32 +186,6 @@ void TPantallaDocumento::FiltraEntradas()
 
 // --- Menu and wiring -------------------------------------------------------------------------
 
-void TPantallaDocumento::CreaMenuPantalla()
-{
-  ppmMenu = new QMenu(this);
-  ppmMenu->setObjectName(QStringLiteral("ppmMenu"));
-}
-
-QAction* TPantallaDocumento::Accion(QMenu* Menu, const char* Nombre, const QString& Texto, const QKeySequence& Atajo)
-{
-  auto* a = new QAction(Texto, this);
-  a->setObjectName(QString::fromLatin1(Nombre));
-  if (!Atajo.isEmpty()) {
-    a->setShortcut(Atajo);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  }
-  addAction(a);
-  if (Menu)
-    Menu->addAction(a);
-  return a;
-}
-
-void TPantallaDocumento::CreaMenuEquivalencias()
-{
-  mnuEquivalencias = ppmMenu->addMenu(QStringLiteral("Equivalencias"));
-  mnuEquivalencias->setObjectName(QStringLiteral("mnuEquivalencias"));
-}
-
 void TPantallaDocumento::CreaMenuUnidades()
 {
   UnidadesPopupMenu = new QMenu(this);
@@ -227,9 +201,13 @@ void TPantallaDocumento::Liga(QObject* Origen, const std::function<void()>& Mane
     connect(b, &QPushButton::clicked, this, protegido);
 }
 
-void TPantallaDocumento::ConectaPantalla()
+void TPantallaDocumento::ConectaPantalla(QMenu* Menu, QAction* Barra)
 {
-  connect(mnuBarra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
+  FMenu = Menu;
+  for (QAction* a : actions())
+    if (!a->shortcut().isEmpty())
+      a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(Barra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
 
   TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
   TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
@@ -240,10 +218,10 @@ void TPantallaDocumento::ConectaPantalla()
 
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ppmMenu->popup(mapToGlobal(p)); });
+          [this](const QPoint& p) { FMenu->popup(mapToGlobal(p)); });
   lstArticulos->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(lstArticulos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    QMenu* menu = UnidadesPopupMenu->isEmpty() ? ppmMenu : UnidadesPopupMenu;
+    QMenu* menu = UnidadesPopupMenu->isEmpty() ? FMenu : UnidadesPopupMenu;
     menu->popup(lstArticulos->viewport()->mapToGlobal(p));
   });
   connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -302,7 +280,7 @@ bool TPantallaDocumento::eventFilter(QObject* watched, QEvent* e)
       // The Menu key (or the right button) in an entry box opens the screen's menu, not the
       // box's own edit menu.
       auto* box = static_cast<QWidget*>(watched);
-      ppmMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
+      FMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
       return true;
     }
     if (tipo == QEvent::ShortcutOverride) {

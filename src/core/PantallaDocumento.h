@@ -12,7 +12,9 @@
 //   - the grid and the read-only boxes never keep the focus: it goes back to the code box;
 //   - the scale reports its weight to the screen while it is open;
 //   - the layout is written back once, when the screen closes (FormClose).
-// Each screen builds its own header, totals and commands, and answers the hooks below.
+// Each screen builds its own header and totals, declares its commands, their keys and its menu
+// in its form (a Designer form compiled with the screen), wires them in code, and answers the
+// hooks below.
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 
@@ -97,20 +99,7 @@ public:
   QCheckBox* chkPrintActive = nullptr;
   QWidget* pnlBotones = nullptr;       // the action bar
 
-  // The screen's menu (right click and shortcuts); the items both screens have.
-  QMenu* ppmMenu = nullptr;
-  QAction* mnuAyuda = nullptr;
-  QAction* mnuComprobante = nullptr;
-  QAction* mnuArticulos = nullptr;
-  QAction* mnuCantidad = nullptr;
-  QAction* mnuDescIndividual = nullptr;
-  QAction* mnuDescGeneral = nullptr;
-  QAction* mnuEliminar = nullptr;
-  QAction* EliminarArt1 = nullptr;     // Delete (hidden)
-  QAction* mnuCalculadora = nullptr;
-  QAction* SolicitarPeso1 = nullptr;
-  QAction* mnuBarra = nullptr;         // shows the action bar
-  QMenu* mnuEquivalencias = nullptr;
+  // The popup of the selected line's units (the grid's right button when it has any).
   QMenu* UnidadesPopupMenu = nullptr;
 
 protected:
@@ -172,20 +161,20 @@ protected:
   void FiltraEntradas();
 
   // --- Menu and wiring ---------------------------------------------------------------------
-  void CreaMenuPantalla();
-  // A menu item of the screen (added to Menu unless null) with its key, which works wherever
-  // the focus is inside the screen.
-  QAction* Accion(QMenu* Menu, const char* Nombre, const QString& Texto, const QKeySequence& Atajo = {});
-  static QKeySequence Tecla(int k) { return QKeySequence(k); }
-  static QKeySequence Ctrl(int k) { return QKeySequence(Qt::CTRL | k); }
-  void CreaMenuEquivalencias();
+  // The screen's commands, their keys and its menu come from its form (setupUi on the screen);
+  // the handlers are wired in code.
+  //
+  // Creates UnidadesPopupMenu; each screen fills it as the selected line changes.
   void CreaMenuUnidades();
   // Manejador on a menu item or a button; an error keeps the screen usable (the default
   // error box).
   void Liga(QObject* Origen, const std::function<void()>& Manejador);
-  // The tabs, the bar's item, the context menus of the screen and the grid (the units of the
-  // selected line when it has any) and the grid's current row.
-  void ConectaPantalla();
+  // The keys of the commands on the screen, which work wherever the focus is inside the
+  // screen; Menu, the screen's menu, on the right button of the screen and of the entry
+  // boxes, and on their Menu key; the units' menu on the grid (the screen's menu when the
+  // selected line has no units); Barra showing the action bar; the tabs and the grid's
+  // current row.
+  void ConectaPantalla(QMenu* Menu, QAction* Barra);
 
   // --- Scale and closing -------------------------------------------------------------------
   // The scale's readings go to RS232ReceiveCallBack under the screen's name while it is open.
@@ -199,6 +188,7 @@ protected:
 
 private:
   int FAnchoTotal = 0;   // the total's least width (CreaTotal)
+  QMenu* FMenu = nullptr;   // the screen's menu (ConectaPantalla)
 };
 
 } // namespace Documentos

@@ -184,43 +184,8 @@ void TfrmCompras::CreaControles()
 
 void TfrmCompras::CreaMenu()
 {
-  CreaMenuPantalla();
-  mnuCancelarCompraActual = Accion(ppmMenu, "mnuCancelarCompraActual", QStringLiteral("Cancelar compra actual"));
-  mnuAyuda = Accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), Tecla(Qt::Key_F1));
-  mnuDocumento = Accion(ppmMenu, "mnuDocumento", QStringLiteral("Documento"), Tecla(Qt::Key_F2));
-  mnuComprobante = Accion(ppmMenu, "mnuComprobante", QStringLiteral("Comprobante"), Tecla(Qt::Key_F3));
-  mnuArticulos = Accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), Tecla(Qt::Key_F4));
-  mnuCosto = Accion(ppmMenu, "mnuCosto", QStringLiteral("Cambiar costo"), Tecla(Qt::Key_F5));
-  mnuCantidad = Accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), Tecla(Qt::Key_F7));
-  mnuDescIndividual = Accion(ppmMenu, "mnuDescIndividual", QStringLiteral("Descuento Individual"), Tecla(Qt::Key_F8));
-  mnuCancelarCompraAnt =
-      Accion(ppmMenu, "mnuCancelarCompraAnt", QStringLiteral("Cancelar compra anterior"), Tecla(Qt::Key_F9));
-  mnuGuardar = Accion(ppmMenu, "mnuGuardar", QStringLiteral("Guardar compra"), Tecla(Qt::Key_F10));
-  mnuEliminar = Accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), Tecla(Qt::Key_F12));
-  mnuAccionesAdicionales = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
-  mnuAccionesAdicionales->setObjectName(QStringLiteral("mnuAccionesAdicionales"));
-  QMenu* otras = mnuAccionesAdicionales;
-  mnuCalculadora = Accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), Ctrl(Qt::Key_U));
-  mnuDevolucion = Accion(otras, "mnuDevolucion", QStringLiteral("Devolución"), Ctrl(Qt::Key_D));
-  mnuDescGeneral = Accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), Ctrl(Qt::Key_G));
-  mnuEliminarDescuentos =
-      Accion(otras, "mnuEliminarDescuentos", QStringLiteral("Eliminar Descuentos"), Ctrl(Qt::Key_E));
-  SolicitarPeso1 = Accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso a báscula"), Ctrl(Qt::Key_B));
-  mnuNuevaCompra = Accion(otras, "mnuNuevaCompra", QStringLiteral("Nueva Compra"), Ctrl(Qt::Key_N));
-  mnuCambiarPrecio = Accion(otras, "mnuCambiarPrecio", QStringLiteral("Cambiar Precio"), Ctrl(Qt::Key_F3));
-  mnuImportarTransferencia =
-      Accion(otras, "mnuImportarTransferencia", QStringLiteral("Importar de Transferencia"), Ctrl(Qt::Key_F4));
-  mnuImportarCompra = Accion(otras, "mnuImportarCompra", QStringLiteral("Importar de Compra Anterior"), Ctrl(Qt::Key_F5));
-  mnuCerrarCompraActiva =
-      Accion(otras, "mnuCerrarCompraActiva", QStringLiteral("Cerrar compra activa"), Ctrl(Qt::Key_X));
-  mnuMultiSelect = Accion(ppmMenu, "mnuMultiSelect", QStringLiteral("Multi-Selección"));
-  mnuMultiSelect->setCheckable(true);
-  mnuAlmacenToSave = Accion(ppmMenu, "mnuAlmacenToSave", QStringLiteral("Almacen de los articulos"));
-  mnuBarra = Accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
-  mnuBarra->setCheckable(true);
-  EliminarArt1 = Accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), Tecla(Qt::Key_Delete));
-  mnuPersonalizar = Accion(ppmMenu, "mnuPersonalizar", QStringLiteral("Personalizar"));
-  CreaMenuEquivalencias();
+  // The commands, their keys and the menu as the screen's form declares them (Compras.ui).
+  setupUi(this);
   CreaMenuUnidades();
 
   // The line commands are wired in ComprasComandos.cpp.
@@ -254,7 +219,7 @@ void TfrmCompras::CreaMenu()
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
           [this](int) { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
   // The tabs, the bar, the context menus and the grid's current row.
-  ConectaPantalla();
+  ConectaPantalla(ppmMenu, mnuBarra);
 }
 
 // --- Set-up ------------------------------------------------------------------------------

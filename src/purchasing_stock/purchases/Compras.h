@@ -26,6 +26,7 @@
 #include "platform/money/Currency.h"
 #include "purchasing_stock/purchases/ComprasTypes.h"
 #include "purchasing_stock/purchases/ConfigCompras.h"
+#include "ui_Compras.h"
 
 #include <QColor>
 #include <QList>
@@ -63,7 +64,9 @@ struct TTransferData {
   int ErrorCode = 0;
 };
 
-class TfrmCompras : public Documentos::TPantallaDocumento {
+// The commands, their keys and the screen's menu (ppmMenu, mnuGuardar, ...) are the members of
+// its form's class (Compras.ui); the handlers are wired in Compras.cpp and ComprasComandos.cpp.
+class TfrmCompras : public Documentos::TPantallaDocumento, public Ui::MenuCompras {
   Q_OBJECT
 
 public:
@@ -214,23 +217,6 @@ public:
   VentasRejilla::TModeloRejilla* Modelo = nullptr;
   QLineEdit* txtDescuento = nullptr;
   QList<QPushButton*> Botones;             // the action bar (pnlBotones): btn1 .. btn11
-
-  QAction* mnuCancelarCompraActual = nullptr;
-  QAction* mnuDocumento = nullptr;         // F2
-  QAction* mnuCosto = nullptr;             // F5
-  QAction* mnuCancelarCompraAnt = nullptr; // F9
-  QAction* mnuGuardar = nullptr;           // F10
-  QMenu* mnuAccionesAdicionales = nullptr;
-  QAction* mnuDevolucion = nullptr;        // Ctrl+D
-  QAction* mnuEliminarDescuentos = nullptr;// Ctrl+E
-  QAction* mnuNuevaCompra = nullptr;       // Ctrl+N
-  QAction* mnuCambiarPrecio = nullptr;     // Ctrl+F3
-  QAction* mnuImportarTransferencia = nullptr; // Ctrl+F4
-  QAction* mnuImportarCompra = nullptr;    // Ctrl+F5
-  QAction* mnuCerrarCompraActiva = nullptr;// Ctrl+X
-  QAction* mnuMultiSelect = nullptr;
-  QAction* mnuAlmacenToSave = nullptr;
-  QAction* mnuPersonalizar = nullptr;
 
 private:
   void CreaControles();

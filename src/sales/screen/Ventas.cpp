@@ -228,65 +228,8 @@ void TfrmVentas::CreaControles()
 
 void TfrmVentas::CreaMenu()
 {
-  CreaMenuPantalla();
-  mnuAyuda = Accion(ppmMenu, "mnuAyuda", QStringLiteral("Ayuda"), Tecla(Qt::Key_F1));
-  mnuPagar = Accion(ppmMenu, "mnuPagar", QStringLiteral("Pagar"), Tecla(Qt::Key_F2));
-  mnuPrecio = Accion(ppmMenu, "mnuPrecio", QStringLiteral("Cambiar precio"), Tecla(Qt::Key_F3));
-  // Hidden items keep their keys: they belong to the screen but not to the menu.
-  mnuComprobante = Accion(nullptr, "mnuComprobante", QStringLiteral("Tipo de comprobante"), Tecla(Qt::Key_F4));
-  mnuCliente = Accion(ppmMenu, "mnuCliente", QStringLiteral("Clientes"), Tecla(Qt::Key_F5));
-  mnuClientes = Accion(ppmMenu, "mnuClientes", QStringLiteral("Búsqueda de clientes"), Tecla(Qt::Key_F6));
-  mnuCantidad = Accion(ppmMenu, "mnuCantidad", QStringLiteral("Cantidad"), Tecla(Qt::Key_F7));
-  mnuCredencial = Accion(nullptr, "mnuCredencial", QStringLiteral("Credencial"), Tecla(Qt::Key_F8));
-  mnuArticulos = Accion(ppmMenu, "mnuArticulos", QStringLiteral("Búsqueda de artículos"), Tecla(Qt::Key_F9));
-  mnuEliminar = Accion(ppmMenu, "mnuEliminar", QStringLiteral("Eliminar artículo"), Tecla(Qt::Key_F10));
-  EliminarArt1 = Accion(nullptr, "EliminarArt1", QStringLiteral("Eliminar Art."), Tecla(Qt::Key_Delete));
-  mnuRetirar = Accion(ppmMenu, "mnuRetirar", QStringLiteral("Retirar dinero"), Tecla(Qt::Key_F11));
-  mnuSaldoFavor = Accion(ppmMenu, "mnuSaldoFavor", QStringLiteral("Agregar saldo a favor"), Tecla(Qt::Key_F12));
-  CantidadenPrecio1 = Accion(ppmMenu, "CantidadenPrecio1", QStringLiteral("Cantidad en Precio"), Ctrl(Qt::Key_F7));
-
-  Otrasacciones1 = ppmMenu->addMenu(QStringLiteral("Acciones adicionales"));
-  Otrasacciones1->setObjectName(QStringLiteral("Otrasacciones1"));
-  QMenu* otras = Otrasacciones1;
-  mnuCerrarVenta = Accion(otras, "mnuCerrarVenta", QStringLiteral("Cerrar pantalla de ventas activa"), Ctrl(Qt::Key_X));
-  Cancelarventaactual1 = Accion(otras, "Cancelarventaactual1", QStringLiteral("Cancelar venta actual"), Ctrl(Qt::Key_Y));
-  CreaMenuCancelaVenta();   // "Cancelar venta anterior" (Ctrl+Z), CancelaVenta.cpp
-  mnuAbrirCajon = Accion(otras, "mnuAbrirCajon", QStringLiteral("Abrir cajón"), Ctrl(Qt::Key_A));
-  mnuCalculadora = Accion(otras, "mnuCalculadora", QStringLiteral("Calculadora"), Ctrl(Qt::Key_U));
-  Comentarios1 = Accion(otras, "Comentarios1", QStringLiteral("Comentarios"));
-  mnuCopiarVenta =
-      Accion(otras, "mnuCopiarVenta", QStringLiteral("Clonar Artículos  de una venta anterior"), Ctrl(Qt::Key_C));
-  mnuDescGeneral = Accion(otras, "mnuDescGeneral", QStringLiteral("Descuento General"), Ctrl(Qt::Key_G));
-  mnuDescIndividual = Accion(otras, "mnuDescIndividual", QStringLiteral("Descuento Individual"), Ctrl(Qt::Key_I));
-  mnuEliminarDesc = Accion(otras, "mnuEliminarDesc", QStringLiteral("Eliminar descuentos"), Ctrl(Qt::Key_E));
-  mnuNotaCredito = Accion(otras, "mnuNotaCredito", QStringLiteral("Nota de crédito"));
-  mnuNuevaVenta = Accion(otras, "mnuNuevaVenta", QStringLiteral("Nueva Venta"), Ctrl(Qt::Key_N));
-  mnuReimprimir = Accion(otras, "mnuReimprimir", QStringLiteral("Reimprimir comprobantes"), Ctrl(Qt::Key_R));
-  SolicitarPeso1 = Accion(otras, "SolicitarPeso1", QStringLiteral("Solicitar Peso"), Ctrl(Qt::Key_P));
-  Precios1 = Accion(otras, "Precios1", QStringLiteral("Buscar Precio"), Ctrl(Qt::Key_B));
-  mnuCambiarPuntos = Accion(otras, "mnuCambiarPuntos", QStringLiteral("Cambiar Puntos"), Ctrl(Qt::Key_F2));
-  mnuBorrarTarjeta = Accion(otras, "mnuBorrarTarjeta", QStringLiteral("Desasignar Tarjeta"), Ctrl(Qt::Key_F3));
-  mnuCobrarAlCosto = Accion(otras, "mnuCobrarAlCosto", QStringLiteral("Cobrar los artículos al costo"), Ctrl(Qt::Key_F4));
-  PagoconTarjeta1 = Accion(otras, "PagoconTarjeta1", QStringLiteral("Pago con Tarjeta"), Ctrl(Qt::Key_F12));
-  mnuRetirosconTarjeta = Accion(otras, "mnuRetirosconTarjeta", QStringLiteral("Retiros con Tarjeta"), Ctrl(Qt::Key_M));
-  mnuRecargasTelefonicas =
-      Accion(otras, "mnuRecargasTelefonicas", QStringLiteral("Recargas Telefónicas"), Ctrl(Qt::Key_T));
-  mnuAsignarVendedor = Accion(otras, "mnuAsignarVendedor", QStringLiteral("Asignar Vendedor"), Ctrl(Qt::Key_F5));
-  mnuComprobanteFactura = Accion(otras, "mnuComprobanteFactura",
-                                 QStringLiteral("Seleccionar el tipo de comprobante FACTURA"), Ctrl(Qt::Key_F));
-  mnuConsecutivos = Accion(otras, "mnuConsecutivos", QStringLiteral("Consecutivos"));
-
-  ppmMenu->addSeparator();
-  mnuBarra = Accion(ppmMenu, "mnuBarra", QStringLiteral("Barra de acciones"));
-  mnuBarra->setCheckable(true);
-  Personalizar1 = Accion(ppmMenu, "Personalizar1", QStringLiteral("Personalizar..."));
-  CreaMenuEquivalencias();
-  mnuListadePrecios = ppmMenu->addMenu(QStringLiteral("Lista de Precios"));
-  mnuListadePrecios->setObjectName(QStringLiteral("mnuListadePrecios"));
-  mnuPrecio1 = Accion(mnuListadePrecios, "mnuPrecio1", QStringLiteral("Precio 1"));
-  mnuPrecio2 = Accion(mnuListadePrecios, "mnuPrecio2", QStringLiteral("Precio 2"));
-  mnuPrecio3 = Accion(mnuListadePrecios, "mnuPrecio3", QStringLiteral("Precio 3"));
-  mnuPrecio4 = Accion(mnuListadePrecios, "mnuPrecio4", QStringLiteral("Precio 4"));
+  // The commands, their keys and the menu as the screen's form declares them (Ventas.ui).
+  setupUi(this);
 
   // The top-up window is offered once the online services have filled its hook.
   mnuRecargasTelefonicas->setEnabled(bool(GanchosVenta::AbreRecargas()));
@@ -298,13 +241,7 @@ void TfrmVentas::CreaMenu()
   mnuReimprimir->setEnabled(bool(caja.Reimprimir));
   mnuConsecutivos->setEnabled(bool(GanchosVenta::Consecutivos()));
 
-  btnUnAssignVendedor = new QAction(QStringLiteral("X"), this);
-  btnUnAssignVendedor->setObjectName(QStringLiteral("btnUnAssignVendedor"));
   tbVendedor->addAction(btnUnAssignVendedor);
-
-  mnuPagoTarjeta = new QAction(QStringLiteral("Pago Tarjeta"), this);
-  mnuPagoTarjeta->setObjectName(QStringLiteral("mnuPagoTarjeta"));
-  mnuPagoTarjeta->setCheckable(true);
   tbAcciones->addAction(mnuPagoTarjeta);
 
   CreaMenuUnidades();
@@ -333,6 +270,7 @@ void TfrmVentas::CreaMenu()
   Liga(CantidadenPrecio1, [this] { CantidadenPrecio1Click(); });
   Liga(mnuCerrarVenta, [this] { mnuCerrarVentaClick(); });
   Liga(Cancelarventaactual1, [this] { mnuCancelarVentaActualClick(); });
+  Liga(mnuCancelarVentaAnt, [this] { mnuCancelarVentaAntClick(); });
   Liga(mnuAbrirCajon, [this] { mnuAbrirCajonClick(); });
   Liga(mnuCalculadora, [this] { mnuCalculadoraClick(); });
   Liga(Comentarios1, [this] { Comentarios1Click(); });
@@ -365,8 +303,8 @@ void TfrmVentas::CreaMenu()
           [this](int i) { rezFunc::ProtegeAccion([this, i] { cmbPrecioChange(i); }); });
   connect(lstArticulos, &QAbstractItemView::doubleClicked, this,
           [this](const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosDblClick(); }); });
-  // The tabs, the bar, the context menus and the grid's current row.
-  ConectaPantalla();
+  // The commands' keys, the tabs, the bar, the context menus and the grid's current row.
+  ConectaPantalla(ppmMenu, mnuBarra);
 }
 
 // --- Set-up ------------------------------------------------------------------------------

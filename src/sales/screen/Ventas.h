@@ -28,6 +28,7 @@
 #include "sales/ConfigVentas.h"
 #include "sales/GanchosVenta.h"
 #include "sales/motor/VentasTypes.h"
+#include "ui_Ventas.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -91,7 +92,11 @@ enum TKeyFocus { tkCodigo, tkDescripcion };
 // Message posted by the screen to itself: search the code box's text by description.
 using Documentos::WM_BUSCADESCRIPCION;
 
-class TfrmVentas : public Documentos::TPantallaDocumento, public VentanaAlojada::IVentanaVentas {
+// The commands, their keys and the screen's menu (ppmMenu, mnuPagar, ...) are the members of
+// its form's class (Ventas.ui); the handlers are wired in Ventas.cpp.
+class TfrmVentas : public Documentos::TPantallaDocumento,
+                   public VentanaAlojada::IVentanaVentas,
+                   public Ui::MenuVentas {
   Q_OBJECT
 
 public:
@@ -180,8 +185,6 @@ public:
   // Pendiente: a return's lines come with the quantity the customer still holds (the copy
   // command), not with 0.
   void CargaVenta(bool Pendiente = false);
-  void CreaMenuCancelaVenta();
-  QAction* mnuCancelarVentaAnt = nullptr;   // Ctrl+Z
 
   // --- Grid, description search and scale (VentasRejilla.cpp) ----------------------------
   void RefrescaLista();
@@ -394,44 +397,6 @@ public:
   QPushButton* btn11 = nullptr;        // "Saldo a Favor" (hidden)
   QFont FuenteBotones;
   int BotonAlto = 33, BotonAncho = 90;
-
-  // The screen's menu (right click and shortcuts).
-  QAction* mnuPagar = nullptr;              // F2
-  QAction* mnuPrecio = nullptr;             // F3
-  QMenu* mnuListadePrecios = nullptr;
-  QAction* mnuPrecio1 = nullptr;
-  QAction* mnuPrecio2 = nullptr;
-  QAction* mnuPrecio3 = nullptr;
-  QAction* mnuPrecio4 = nullptr;
-  QAction* mnuCredencial = nullptr;         // F8
-  QAction* mnuEliminarDesc = nullptr;
-  QAction* mnuNuevaVenta = nullptr;         // Ctrl+N
-  QAction* mnuPagoTarjeta = nullptr;        // toolbar "Pago Tarjeta"
-  QAction* PagoconTarjeta1 = nullptr;       // Ctrl+F12
-  QAction* Comentarios1 = nullptr;
-  QAction* Personalizar1 = nullptr;
-  QAction* mnuCliente = nullptr;            // F5
-  QAction* mnuClientes = nullptr;           // F6
-  QAction* mnuRetirar = nullptr;            // F11
-  QAction* mnuSaldoFavor = nullptr;         // F12, no action
-  QAction* CantidadenPrecio1 = nullptr;     // Ctrl+F7
-  QMenu* Otrasacciones1 = nullptr;          // "Acciones adicionales"
-  QAction* mnuCerrarVenta = nullptr;        // Ctrl+X
-  QAction* Cancelarventaactual1 = nullptr;  // Ctrl+Y
-  QAction* mnuAbrirCajon = nullptr;         // Ctrl+A
-  QAction* mnuCopiarVenta = nullptr;        // Ctrl+C
-  QAction* mnuNotaCredito = nullptr;        // no action
-  QAction* mnuReimprimir = nullptr;         // Ctrl+R
-  QAction* Precios1 = nullptr;              // Ctrl+B
-  QAction* mnuCambiarPuntos = nullptr;      // Ctrl+F2
-  QAction* mnuBorrarTarjeta = nullptr;      // Ctrl+F3
-  QAction* mnuCobrarAlCosto = nullptr;      // Ctrl+F4
-  QAction* mnuRetirosconTarjeta = nullptr;  // Ctrl+M
-  QAction* mnuRecargasTelefonicas = nullptr; // Ctrl+T
-  QAction* mnuAsignarVendedor = nullptr;    // Ctrl+F5, no action
-  QAction* mnuComprobanteFactura = nullptr; // Ctrl+F
-  QAction* mnuConsecutivos = nullptr;       // "Consecutivos" (the numbering window)
-  QAction* btnUnAssignVendedor = nullptr;   // "X" of the seller toolbar
 
 protected:
   bool event(QEvent* e) override;

@@ -359,20 +359,6 @@ ECancelacionOcupada::ECancelacionOcupada()
 
 namespace Ventas {
 
-void TfrmVentas::CreaMenuCancelaVenta()
-{
-  mnuCancelarVentaAnt = new QAction(QStringLiteral("Cancelar venta anterior"), this);
-  mnuCancelarVentaAnt->setObjectName(QStringLiteral("mnuCancelarVentaAnt"));
-  mnuCancelarVentaAnt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  mnuCancelarVentaAnt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  addAction(mnuCancelarVentaAnt);
-  // Under "Acciones adicionales", after "Cancelar venta actual"; the screen's command keys
-  // win over the code box's own undo.
-  Otrasacciones1->addAction(mnuCancelarVentaAnt);
-  connect(mnuCancelarVentaAnt, &QAction::triggered, this,
-          [this] { rezFunc::ProtegeAccion([this] { mnuCancelarVentaAntClick(); }); });
-}
-
 void TfrmVentas::mnuCancelarVentaAntClick()
 {
   struct TFoco {
