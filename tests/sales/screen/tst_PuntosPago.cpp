@@ -167,6 +167,56 @@ private Q_SLOTS:
     QCOMPARE(Puntos(QStringLiteral("TARJ0001")), QStringLiteral("120.00"));
     QCOMPARE(Mensajes(), QStringList{});
   }
+
+  // The card showed 120.00 points; another register exchanged some of them before this one
+  // accepted. What the card no longer holds is refused, with nothing taken, the dialog open
+  // and the points the card holds now shown; what it still holds is taken. The card never
+  // goes below zero, nor pays the same points twice.
+  void otraCajaCambioLosPuntos_data()
+  {
+    QTest::addColumn<QString>("otraCaja");  // exchanged at the other register after the search
+    QTest::addColumn<QString>("puntos");    // exchanged here
+    QTest::addColumn<bool>("cambiados");
+    QTest::addColumn<QString>("quedan");
+    QTest::newRow("ya no alcanzan") << "100" << "50" << false << "20.00";
+    QTest::newRow("se cambiaron todos") << "120" << "1" << false << "0.00";
+    QTest::newRow("todavía alcanzan") << "70" << "50" << true << "0.00";
+  }
+  void otraCajaCambioLosPuntos()
+  {
+    QFETCH(QString, otraCaja);
+    QFETCH(QString, puntos);
+    QFETCH(bool, cambiados);
+    QFETCH(QString, quedan);
+    TfrmPuntosPago d;
+    bool abierto = false;
+    QString vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      QCOMPARE(d.txtPuntosAcum->text(), QStringLiteral("120.00"));
+      auto otra = folder_->connect();
+      db::TSql(*otra, QStringLiteral("UPDATE puntos SET puntos = puntos - :n WHERE idcard = 'TARJ0001'"))
+          .p(QStringLiteral("n"), otraCaja.toInt())
+          .Ejecuta();
+      Reemplaza(d.txtPuntos, puntos);
+      testenv::clic(d.btnAceptar);
+      abierto = d.isVisible();
+      vistos = d.txtPuntosAcum->text();
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), cambiados ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan);
+    if (cambiados) {
+      QCOMPARE(Mensajes(), QStringList{});
+      return;
+    }
+    QVERIFY(abierto);
+    QCOMPARE(vistos, quedan);
+    QCOMPARE(Mensajes(), QStringList{QStringLiteral("Cancelar: La tarjeta ya no tiene esos puntos: se cambiaron en otra "
+                                                    "caja. Puntos acumulados ahora: %1. No se cambió ningún punto.")
+                                         .arg(quedan)});
+  }
 };
 
 TOLVAR_TEST_MAIN(TestPuntosPago)
