@@ -1136,6 +1136,98 @@ private slots:
     frm.reset();
     corte(QStringLiteral("la cancelación"));
   }
+
+  // A sale on credit to the member, a payment on its account received in cash at the box (as
+  // the receivables program records it: a row of XCOBRARPAGOS on the instalment, and the
+  // instalment's pagado), then the sale cancelled: the member gives the goods back and gets
+  // back the cash paid on the account, and owes nothing of the sale. Each cut, whether the
+  // sale, the payment and the cancellation fall into one window or several, counted as the
+  // drawer it physically holds, differs by 0, and so does the withdrawal watcher's drawer; a
+  // payment by card is not cash, neither when received nor when given back.
+  void abonoDeVentaCancelada_data()
+  {
+    QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
+    QTest::addColumn<int>("tipoPago");         // of the payment on account: 1 cash, 2 card
+    QTest::newRow("todo en un corte") << QStringList() << 1;
+    QTest::newRow("abono en un corte, cancelacion en otro") << QStringList{QStringLiteral("abono")} << 1;
+    QTest::newRow("venta en un corte, abono y cancelacion en otro") << QStringList{QStringLiteral("venta")} << 1;
+    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("abono")} << 1;
+    QTest::newRow("abono con tarjeta") << QStringList{QStringLiteral("abono")} << 2;
+  }
+  void abonoDeVentaCancelada()
+  {
+    QFETCH(QStringList, cortes);
+    QFETCH(int, tipoPago);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const TCajaCortada cortada;
+    const QDateTime inicio = cortada.inicio;
+    Currency cajon;   // the pesos in the drawer since the last cut
+    auto corte = [&cajon](const QString& paso) {
+      const QDate hoy = QDate::currentDate();
+      const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+          dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+          QTime::currentTime().addSecs(2));
+      QVERIFY2(vigilante == cajon, qPrintable(QStringLiteral("vigilante tras %1: %2 en lugar de %3")
+                                                  .arg(paso, vigilante.toString(), cajon.toString())));
+      CorteCaja::TfrmCorteCaja w;
+      testenv::CortaContado(w, testenv::Billetes(cajon));
+      QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
+               qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
+      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon);
+      cajon = {};
+    };
+    auto abre = [&cajon] {
+      respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+      QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+      cajon += Currency(500);
+    };
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    abre();
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+    auto cortaYAbre = [&](const QString& paso) {
+      corte(paso);
+      if (!QTest::currentTestFailed())
+        abre();
+    };
+
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    eligeSocio(*frm);
+    cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+    const QString debe = QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND venta = :v");
+    QVERIFY(dinero(debe, {{QStringLiteral("v"), venta}}) > c("20"));
+    if (cortes.contains(QStringLiteral("venta")))
+      cortaYAbre(QStringLiteral("la venta"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // 20.00 paid on the account.
+    const QDateTime ahora = QDateTime::currentDateTime();
+    Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
+                           "SELECT clave, 20, :tp, 1, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
+            {{QStringLiteral("tp"), tipoPago},
+             {QStringLiteral("f"), ahora.date()},
+             {QStringLiteral("h"), ahora.time()},
+             {QStringLiteral("fh"), ahora},
+             {QStringLiteral("v"), venta}});
+    Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + 20 WHERE venta = :v"), {{QStringLiteral("v"), venta}});
+    if (tipoPago == 1)
+      cajon += c("20");
+    if (cortes.contains(QStringLiteral("abono")))
+      cortaYAbre(QStringLiteral("el abono"));
+    if (QTest::currentTestFailed())
+      return;
+
+    cancelaTicket(*frm, numero, venta);
+    if (tipoPago == 1)
+      cajon -= c("20");
+    frm.reset();
+    QCOMPARE(dinero(debe, {{QStringLiteral("v"), venta}}), Currency());
+    corte(QStringLiteral("la cancelación"));
+  }
 };
 
 TOLVAR_TEST_MAIN(TestVentasCuadre)
