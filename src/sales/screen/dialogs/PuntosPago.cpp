@@ -1,6 +1,7 @@
 #include "sales/screen/dialogs/PuntosPago.h"
 
 #include "core/dm.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
@@ -119,13 +120,16 @@ void TfrmPuntosPago::btnAceptarClick()
   }
   try {
     // The points the card holds now, not those shown: another register may have exchanged
-    // them since the search (the row's lock makes a register exchanging them at this moment
-    // wait for the other's commit).
-    if (db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos WHERE clave = :clave "
-                                                      "AND puntos >= :puntos"))
-            .c(QStringLiteral("puntos"), puntos)
-            .p(QStringLiteral("clave"), CveIDCard)
-            .Ejecuta() == 0) {
+    // them since the search. A register changing them at this moment holds the card's row: the
+    // statement waits for it and runs again over what it committed.
+    const int cambiadas = db::ConEspera([&] {
+      return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos "
+                                                           "WHERE clave = :clave AND puntos >= :puntos"))
+          .c(QStringLiteral("puntos"), puntos)
+          .p(QStringLiteral("clave"), CveIDCard)
+          .Ejecuta();
+    });
+    if (cambiadas == 0) {
       const QVariant ahora = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE clave = :clave"))
                                  .p(QStringLiteral("clave"), CveIDCard)
                                  .Escalar();
