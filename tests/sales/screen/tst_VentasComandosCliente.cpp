@@ -59,29 +59,38 @@ int socioNivel2()
   return socio;
 }
 
-// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
-void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
+// A customer chosen at a level, in the customer window (F5) or the search (F6, which also
+// hands back the customer's credential).
+void eligeCliente(TfrmVentas& frm, int clave, const QString& nombre, int nivel, Qt::Key tecla,
+                  const QString& credencial = QString())
 {
   if (tecla == Qt::Key_F5) {
     DialogTester::queueModal([=](QDialog& d) {
       auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
-      dlg.iCliente = socio;
-      dlg.sCliente = kSocio;
-      dlg.iPrecio = 2;
+      dlg.iCliente = clave;
+      dlg.sCliente = nombre;
+      dlg.iPrecio = nivel;
       dlg.bAceptar = true;
       dlg.accept();
     });
   } else {
     DialogTester::queueModal([=](QDialog& d) {
       auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-      dlg.sClave = QString::number(socio);
-      dlg.sCliente = kSocio;
-      dlg.iPrecio = 2;
+      dlg.sClave = QString::number(clave);
+      dlg.sCliente = nombre;
+      dlg.sCreden = credencial;
+      dlg.iPrecio = nivel;
       dlg.bSelec = true;
       dlg.accept();
     });
   }
   testenv::Pulsa(frm, tecla);
+}
+
+// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
+void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
+{
+  eligeCliente(frm, socio, kSocio, 2, tecla);
 }
 
 } // namespace
@@ -391,47 +400,18 @@ private slots:
     {
       auto frm = abre();
       testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
-      if (llega == QLatin1String("escanea")) {
+      if (llega == QLatin1String("escanea"))
         testenv::Escanea(*frm, QStringLiteral("99150"));
-      } else {
-        DialogTester::queueModal([=](QDialog& d) {
-          auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-          dlg.sClave = QString::number(socio);
-          dlg.sCliente = kSocio;
-          dlg.sCreden = QStringLiteral("99150");
-          dlg.iPrecio = 1;
-          dlg.bSelec = true;
-          dlg.accept();
-        });
-        testenv::Pulsa(*frm, Qt::Key_F6);
-      }
+      else
+        eligeCliente(*frm, socio, kSocio, 1, Qt::Key_F6, QStringLiteral("99150"));
       QCOMPARE(frm->CurrentTicket->Cliente, socio);
       QVERIFY(frm->CurrentTicket->CveIDCard > 0);
       QCOMPARE(frm->txtCardID->text(), QStringLiteral("99150"));
 
-      if (sale == QLatin1String("X")) {
+      if (sale == QLatin1String("X"))
         frm->btnClearCliente->click();
-      } else if (sale == QLatin1String("F6")) {
-        DialogTester::queueModal([=](QDialog& d) {
-          auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-          dlg.sClave = QString::number(otro);
-          dlg.sCliente = kRosa;
-          dlg.iPrecio = 1;
-          dlg.bSelec = true;
-          dlg.accept();
-        });
-        testenv::Pulsa(*frm, Qt::Key_F6);
-      } else {
-        DialogTester::queueModal([=](QDialog& d) {
-          auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
-          dlg.iCliente = otro;
-          dlg.sCliente = kRosa;
-          dlg.iPrecio = 1;
-          dlg.bAceptar = true;
-          dlg.accept();
-        });
-        testenv::Pulsa(*frm, Qt::Key_F5);
-      }
+      else
+        eligeCliente(*frm, otro, kRosa, 1, sale == QLatin1String("F6") ? Qt::Key_F6 : Qt::Key_F5);
       QCOMPARE(frm->CurrentTicket->Cliente, sale == QLatin1String("X") ? 0 : otro);
       QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
       QVERIFY(frm->txtCardID->text().isEmpty());
