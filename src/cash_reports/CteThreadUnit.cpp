@@ -196,30 +196,35 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
   const auto& campo = q.FieldByName(QStringLiteral("importe"));
   const money::Currency efectivo = q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
   q.Close();
-  // Every sale with returns cancelled at the box in the window, sold before it or within it: the
-  // part of its cash its returns paid out does not leave the drawer a second time.
+  // Every sale cancelled at the box in the window, sold before it or within it: the cash paid
+  // on the account of its credit (each payment counted by the cut of its own window) goes back
+  // out of the drawer, and the part of its cash its returns paid out does not leave the drawer
+  // a second time.
   const QString letras = Apartados ? QStringLiteral("('F', 'N', 'T', 'R')") : QStringLiteral("('F', 'N', 'T')");
-  db::TZQuery devueltas(&conn);
-  devueltas.SQL.Add(QStringLiteral("SELECT v.clave FROM ventas v"));
-  devueltas.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
-  devueltas.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
+  db::TZQuery canceladas(&conn);
+  canceladas.SQL.Add(QStringLiteral("SELECT v.clave, IIF(EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave "
+                                    "AND d.estatus = 'A'), 1, 0) AS devoluciones FROM ventas v"));
+  canceladas.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
+  canceladas.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
   if (Caja != 0)
-    devueltas.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
-  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
-                    QStringLiteral(")"));
-  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave AND d.estatus = 'A')"));
-  devueltas.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
-  devueltas.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
+    canceladas.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
+  canceladas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+                     QStringLiteral(")"));
+  canceladas.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  canceladas.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   if (Caja != 0)
-    devueltas.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
-  std::vector<int> ventas;
-  for (devueltas.Open(); !devueltas.Eof(); devueltas.Next())
-    ventas.push_back(devueltas.Fields(0).AsInteger());
-  devueltas.Close();
-  money::Currency pagado;
-  for (int venta : ventas)
-    pagado += CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
-  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
+    canceladas.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+  std::vector<std::pair<int, bool>> ventas;
+  for (canceladas.Open(); !canceladas.Eof(); canceladas.Next())
+    ventas.emplace_back(canceladas.Fields(0).AsInteger(), canceladas.Fields(1).AsInteger() != 0);
+  canceladas.Close();
+  money::Currency abonos, pagado;
+  for (const auto& [venta, devoluciones] : ventas) {
+    abonos += CancelaVenta::AbonosEnEfectivo(conn, venta);
+    if (devoluciones)
+      pagado += CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
+  }
+  return efectivo + abonos - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

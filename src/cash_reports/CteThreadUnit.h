@@ -78,7 +78,9 @@ money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime&
 // counted: their cash payments (documents F, N and T, as the cash sales count them; with
 // Apartados also layaways, R, for a caller that counts a layaway's cash among its sales) less
 // the change they had given against vouchers, which came back, and less what their returns
-// had already paid out in cash (CancelaVenta::EfectivoPagadoEnDevoluciones). A sale sold and
+// had already paid out in cash (CancelaVenta::EfectivoPagadoEnDevoluciones); with the cash
+// received on the account of each cancelled sale's credit (CancelaVenta::AbonosEnEfectivo),
+// which the customer-account item counted in the windows of the payments. A sale sold and
 // cancelled within the window is neither counted nor handed back, but the cash its returns paid
 // out (taken off by the returns) had come in with it: that part is taken off here too, with a
 // negative sign. The cash cut takes it off the cash sales (its layaway item hands back a

@@ -8,6 +8,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Formats.h"
 #include "sales/ConfigVentas.h"
 #include "sales/PagoTypes.h"
 #include "sales/motor/VentaDetalle.h"
@@ -182,6 +183,62 @@ void HistorialMonedero(db::TZConnection& conn, const TVenta& v, const TGuardado&
       .c(QStringLiteral("anterior"), anterior)
       .c(QStringLiteral("saldo"), saldo)
       .Ejecuta();
+}
+
+} // namespace
+
+Currency CreditoDisponible(db::TZConnection& conn, int cliente) {
+  const QVariant limite = TSql(conn, QStringLiteral("SELECT limitecredito FROM clientes WHERE clave = :cliente"))
+                              .p(QStringLiteral("cliente"), cliente)
+                              .Escalar();
+  const QVariant debe = TSql(conn, QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' "
+                                                  "AND cliente = :cliente"))
+                            .p(QStringLiteral("cliente"), cliente)
+                            .Escalar();
+  return (limite.isValid() ? limite.value<Currency>() : Currency()) - (debe.isValid() ? debe.value<Currency>() : Currency());
+}
+
+ECreditoInsuficiente::ECreditoInsuficiente(Currency Disponible)
+    : std::runtime_error(QStringLiteral("El cliente ya no tiene crédito suficiente: otra caja le vendió a crédito después "
+                                        "de que se leyó su límite. Crédito disponible: %1%2. La venta no se guardó; "
+                                        "cóbrela de nuevo.")
+                             .arg(ui::CurrencyString(), ui::FormatCurr(QStringLiteral("#,##0.00"), Disponible))
+                             .toStdString()) {}
+
+namespace {
+
+// What the sale gives on credit: an invoice paid on credit finances its total less the down
+// payment paid in other kinds; any other sale, its credit payments.
+Currency ImporteACredito(const TPagosManager& Pagos, const Cfdi::Classes::TclsFactura& Factura) {
+  Currency credito, enganche;
+  bool hayCredito = false;
+  for (const auto& pago : Pagos.List()) {
+    if (pago->Modo() == PagoTypes::kModoCredito) {
+      hayCredito = true;
+      credito += pago->Importe();
+    } else {
+      enganche += pago->Importe();
+    }
+  }
+  if (hayCredito && Factura.IsPagoCredito()) return Factura.ImporteTotal() - enganche;
+  return credito;
+}
+
+// The customer's row is locked (a second register's credit sale to it waits here for this
+// save's commit) and its credit read as committed.
+void VerificaCredito(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos,
+                     const Cfdi::Classes::TclsFactura& Factura) {
+  const Currency credito = ImporteACredito(Pagos, Factura);
+  if (credito <= Currency() || Venta.Cliente < 1 || SinPagos(Venta.Comprobante)) return;
+  db::ConEspera([&] {
+    return TSql(conn, QStringLiteral("SELECT clave FROM clientes WHERE clave = :cliente WITH LOCK"))
+        .p(QStringLiteral("cliente"), Venta.Cliente)
+        .Escalar();
+  });
+  const Currency disponible = CreditoDisponible(conn, Venta.Cliente);
+  synlog::Log(synlog::sllInfo, QStringLiteral("Crédito de la venta: %1, disponible: %2")
+                                   .arg(credito.toString(), disponible.toString()));
+  if (credito > disponible) throw ECreditoInsuficiente(disponible);
 }
 
 } // namespace
@@ -465,9 +522,6 @@ void GuardaCredito(db::TZConnection& conn, TVenta& Venta, const TPagosManager& P
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaCredito;"));
   // The credit finances the document's total less the down payment paid before it in other
   // kinds; those payments are stored as they came (their cash is in the drawer).
-  Currency enganche;
-  for (const auto& pago : Pagos.List())
-    if (pago->Modo() != PagoTypes::kModoCredito) enganche += pago->Importe();
   for (const auto& pago : Pagos.List()) {
     if (pago->Modo() != PagoTypes::kModoCredito) continue;
     TPagosManager pagos;
@@ -475,7 +529,7 @@ void GuardaCredito(db::TZConnection& conn, TVenta& Venta, const TPagosManager& P
       if (otro->Modo() == PagoTypes::kModoCredito && otro != pago) continue;
       TPagoItem* copia = pagos.Add();
       copia->Assign(otro.get());
-      if (otro == pago) copia->SetImporte(Factura.ImporteTotal() - enganche);
+      if (otro == pago) copia->SetImporte(ImporteACredito(Pagos, Factura));
     }
     GuardaPagos(conn, Venta, pagos, P, g);
     return;
@@ -775,6 +829,8 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
                                HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
     paso(4);
+    // The credit the sale gives, within what the customer may still owe.
+    if (Config.bLimiteCred) VerificaCredito(conn, Venta, Pagos, Factura);
     // 6. Payments.
     if (Factura.IsPagoCredito())
       GuardaCredito(conn, Venta, Pagos, Factura, P, g);

@@ -96,6 +96,14 @@ public:
                                .toStdString()) {}
 };
 
+// The customer's available credit no longer covers the credit of the payments (another
+// register's credit sale to it was stored after the payment dialog read it): nothing of the sale
+// is stored. what() is the cashier's message, with the credit available now.
+class ECreditoInsuficiente : public std::runtime_error {
+public:
+  explicit ECreditoInsuficiente(Currency Disponible);
+};
+
 // The order the ticket delivers is no longer open (another register delivered it after this
 // one loaded it): nothing of the sale is stored. what() is the cashier's message.
 class EPedidoEntregado : public std::runtime_error {
@@ -172,6 +180,11 @@ void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numer
 // locks nothing.
 [[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
 
+// What the customer may still take on credit: its credit limit less what it still owes on its
+// active credit instalments (importe - pagado of its xcobrar rows in state 'A'). The payment
+// dialog shows and checks it; the save checks it again under the customer's lock.
+Currency CreditoDisponible(db::TZConnection& conn, int cliente);
+
 // The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
 // DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
 QString LetraComprobante(const QString& Comprobante);
@@ -215,6 +228,11 @@ void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, con
 void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                     const TGuardado& g);
 
+// With the credit limit checked (Config.bLimiteCred), a sale giving credit to its customer
+// locks the customer's row and reads its available credit as committed: a credit beyond it is
+// refused with ECreditoInsuficiente (a second register's credit sale to the customer waits for
+// the first's commit and then sees its instalments).
+//
 // The whole save in one transaction (joined when the connection already has one). The header
 // takes the box's lock before the stamp and the save holds it to the commit, so a cut of the
 // box asked for meanwhile waits for this sale (ECajaOcupada, with no new run, when the box

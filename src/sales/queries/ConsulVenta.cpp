@@ -901,13 +901,18 @@ void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
   const int cliente = dlg.sClave.toInt();
   int cambiadas = 0;
   {
-    // The sale and its documents name the same customer: both change, or neither.
+    // The sale, its documents and the instalments of its credit name the same customer (what is
+    // still owed on the sale is owed by its customer): all change, or none.
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     cambiadas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE Ventas SET cliente = :cliente\nWHERE Clave = :clave"))
                     .p(QStringLiteral("cliente"), cliente)
                     .p(QStringLiteral("clave"), iClave)
                     .Ejecuta();
     db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE comprobantes SET cliente = :cliente\nWHERE venta = :clave"))
+        .p(QStringLiteral("cliente"), cliente)
+        .p(QStringLiteral("clave"), iClave)
+        .Ejecuta();
+    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE xcobrar SET cliente = :cliente WHERE venta = :clave"))
         .p(QStringLiteral("cliente"), cliente)
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();

@@ -283,6 +283,9 @@ public:
   void mnuClientesClick();
   void mnuCredencialClick();
   void btnClearClienteClick();
+  // The ticket's customer leaves it for Nuevo (0 none): a loyalty card that is the leaving
+  // customer's credential goes with it (off the ticket and its stored rows).
+  void CambiaClienteTarjeta(int Nuevo);
   void btnUnAssignVendedorClick();
   void mnuCambiarPuntosClick();
   void mnuBorrarTarjetaClick();

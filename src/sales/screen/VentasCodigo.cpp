@@ -818,6 +818,7 @@ bool TfrmVentas::BuscaCredencial(const QString& Credencial)
   if (q.IsEmpty())
     return false;
   TVenta& venta = *CurrentTicket;
+  CambiaClienteTarjeta(q.FieldByName(QStringLiteral("clave")).AsInteger());
   venta.Cliente = q.FieldByName(QStringLiteral("clave")).AsInteger();
   venta.NombreCliente = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
   txtCliente->setText(venta.NombreCliente);

@@ -586,6 +586,7 @@ void TfrmVentas::mnuClienteClick()
   ui::ExecModal(dlg);
   if (dlg.bAceptar) {
     TVenta& venta = *CurrentTicket;
+    CambiaClienteTarjeta(dlg.iCliente);
     venta.Cliente = dlg.iCliente;
     venta.NombreCliente = dlg.sCliente;
     venta.Descuento = dlg.rDescuento;
@@ -622,6 +623,7 @@ void TfrmVentas::mnuClientesClick()
     ui::ExecModal(dlg);
     if (dlg.bSelec) {
       TVenta& venta = *CurrentTicket;
+      CambiaClienteTarjeta(dlg.sClave.toInt());
       venta.TipoPrecio = dlg.iPrecio;
       venta.Cliente = dlg.sClave.toInt();
       venta.NombreCliente = dlg.sCliente;
@@ -678,6 +680,7 @@ void TfrmVentas::btnClearClienteClick()
 {
   if (CurrentTicket) {
     TVenta& venta = *CurrentTicket;
+    CambiaClienteTarjeta(0);
     // Without customer the ticket is priced at the screen's level again.
     venta.TipoPrecio = iPrecio;
     MuestraNivelTicket();
@@ -697,6 +700,29 @@ void TfrmVentas::btnClearClienteClick()
     CalculaTotales();
   }
   CodigoFoco();
+}
+
+void TfrmVentas::CambiaClienteTarjeta(int Nuevo)
+{
+  if (!CurrentTicket)
+    return;
+  TVenta& venta = *CurrentTicket;
+  if (venta.CveIDCard < 1 || venta.Cliente < 1 || venta.Cliente == Nuevo)
+    return;
+  // The card the customer came with (its credential): its points are the customer's.
+  if (!db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT p.clave FROM puntos p JOIN clientes c "
+                                                     "ON c.credencial = p.idcard WHERE p.clave = :tarjeta "
+                                                     "AND c.clave = :cliente"))
+           .p(QStringLiteral("tarjeta"), venta.CveIDCard)
+           .p(QStringLiteral("cliente"), venta.Cliente)
+           .Escalar()
+           .isValid())
+    return;
+  venta.CveIDCard = 0;
+  venta.IDCard.clear();
+  venta.MonederoElectronico = Currency();
+  MuestraTarjeta();
+  Areas->ActualizaTarjeta(venta);
 }
 
 void TfrmVentas::btnUnAssignVendedorClick()

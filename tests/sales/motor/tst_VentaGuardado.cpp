@@ -141,6 +141,22 @@ class TestVentaGuardado : public QObject {
     return cte;
   }
 
+  // A NOTA of one line to the customer, on credit for its whole total in one instalment due in
+  // 30 days.
+  TGuardado ventaACredito(db::TZConnection& cn, int cte, const char* importe, int caja = 1) {
+    TVenta v;
+    llena(cn, v, QStringLiteral("NOTA"), importe, "1");
+    v.Cliente = cte;
+    TPagosManager lista;
+    TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c(importe));
+    p->SetPagos(1);
+    p->SetPlazo(30);
+    p->SetFechaPrimerPago(QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+    p->SetMontoParcialidades(c(importe));
+    p->SetMontoConIntereses(c(importe));
+    return VentaGuardado::GuardaDatos(cn, v, lista, factura_, config_, parametrosDe(v, tienda_, caja));
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -554,6 +570,83 @@ private Q_SLOTS:
     if (factura)
       QCOMPARE(dinero(QStringLiteral("SELECT importe FROM ventaspago WHERE venta = :p0 AND tipopago = 1"), {venta}),
                c("1"));
+  }
+
+  // The customer (limit 1000.00) had its available credit read by this register's payment
+  // dialog; another register's credit sale to it was stored before this one. With the limit
+  // checked, this sale is refused whole when its credit no longer fits what the customer
+  // may still owe; it fits to the cent, and payments received on account free credit again.
+  void creditoSobreElLimite_data() {
+    QTest::addColumn<bool>("revisaLimite");
+    QTest::addColumn<QString>("otraCaja");  // financed by the other register's sale
+    QTest::addColumn<QString>("abonado");   // paid on that account since
+    QTest::addColumn<bool>("rechazada");    // this sale's 600.00 on credit
+    QTest::newRow("cabe") << true << "300" << "0" << false;
+    QTest::newRow("justo el límite") << true << "400" << "0" << false;
+    QTest::newRow("otra caja lo agotó") << true << "600" << "0" << true;
+    QTest::newRow("por un centavo") << true << "400.01" << "0" << true;
+    QTest::newRow("abonos liberan crédito") << true << "600" << "200" << false;
+    QTest::newRow("sin revisar el límite") << false << "600" << "0" << false;
+  }
+  void creditoSobreElLimite() {
+    QFETCH(bool, revisaLimite);
+    QFETCH(QString, otraCaja);
+    QFETCH(QString, abonado);
+    QFETCH(bool, rechazada);
+    config_.bLimiteCred = revisaLimite;
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET limitecredito = 1000 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    QCOMPARE(VentaGuardado::CreditoDisponible(conn(), cte), c("1000"));
+    const TGuardado otra = ventaACredito(conn(), cte, otraCaja.toLatin1().constData(), 2);
+    db::TSql(conn(), QStringLiteral("UPDATE xcobrar SET pagado = :p WHERE venta = :v"))
+        .c(QStringLiteral("p"), c(abonado.toLatin1().constData()))
+        .p(QStringLiteral("v"), otra.Venta.toInt())
+        .Ejecuta();
+    const Currency disponible = c("1000") - (c(otraCaja.toLatin1().constData()) - c(abonado.toLatin1().constData()));
+    QCOMPARE(VentaGuardado::CreditoDisponible(conn(), cte), disponible);
+    const auto antes = conteos();
+    if (!rechazada) {
+      ventaACredito(conn(), cte, "600");
+      QCOMPARE(conteos()["xcobrar"], antes.at("xcobrar") + 1);
+      return;
+    }
+    try {
+      ventaACredito(conn(), cte, "600");
+      QFAIL("the credit passed the customer's limit");
+    } catch (const VentaGuardado::ECreditoInsuficiente& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("El cliente ya no tiene crédito suficiente: otra caja le vendió a crédito después de que "
+                              "se leyó su límite. Crédito disponible: $%1. La venta no se guardó; cóbrela de nuevo.")
+                   .arg(disponible.toString()));
+    }
+    QCOMPARE(conteos(), antes);
+  }
+
+  // Two registers sell on credit to the same customer (limit 1000.00) at the same moment, each
+  // 600.00: the second waits for the first's commit and is refused; the customer never owes
+  // more than the limit.
+  void creditoEnDosCajas() {
+    config_.bLimiteCred = true;
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET limitecredito = 1000 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    std::optional<db::TTransaccion> tr(std::in_place, conn());
+    ventaACredito(conn(), cte, "600");
+    QString error;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        ventaACredito(*cn, cte, "600", 2);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);  // the other register is waiting for the customer now
+    tr->Commit();
+    tr.reset();
+    otra.join();
+    QVERIFY2(error.startsWith(QStringLiteral("El cliente ya no tiene crédito suficiente")), qPrintable(error));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE cliente = :p0 AND estatus = 'A'"), {cte}),
+             c("600"));
   }
 
   // An unreadable first due date stops the save: nothing of the sale stays.

@@ -446,6 +446,21 @@ private Q_SLOTS:
     QFETCH(bool, cambia);
     const int clave = ventas_[QStringLiteral("nota")];
     const int karla = cliente("KARLA FUENTE NOLASCO"), xochilt = cliente("XOCHILT CASAS CHAVEZ");
+    // The note was sold on credit, in two instalments, 40.00 of them paid already.
+    for (const char* numpago : {"1/2", "2/2"})
+      db::TSql(conn(), QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, numpago, pagado, estatus, fecha, orden) "
+                                      "VALUES (:v, :c, 100, :n, :pagado, 'A', CURRENT_DATE, 1)"))
+          .p(QStringLiteral("v"), clave)
+          .p(QStringLiteral("c"), karla)
+          .p(QStringLiteral("n"), QString::fromLatin1(numpago))
+          .c(QStringLiteral("pagado"), c(numpago[0] == '1' ? "40" : "0"))
+          .Ejecuta();
+    // What a customer owes on its active instalments.
+    const auto debe = [](int cte) {
+      const QString v = valor(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND cliente = :p"), cte);
+      return v.isEmpty() ? Currency() : *Currency::parse(v);
+    };
+    const Currency debeKarla = debe(karla), debeXochilt = debe(xochilt);
     abre();
     sinFiltros();
     w_->chkComprobante->setChecked(true);
@@ -466,6 +481,13 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p"), clave).toInt(), esperado);
     QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p"), clave).toInt(), esperado);
     QCOMPARE(w_->txtCliente->text(), cambia ? QStringLiteral("XOCHILT CASAS CHAVEZ") : QStringLiteral("KARLA FUENTE NOLASCO"));
+    // What is still owed on the sale is owed by the sale's customer: its instalments go with it.
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM xcobrar WHERE venta = :p AND cliente = ") + QString::number(esperado),
+                   clave),
+             QStringLiteral("2"));
+    const Currency movido = cambia ? c("160") : Currency();
+    QCOMPARE(debe(karla), debeKarla - movido);
+    QCOMPARE(debe(xochilt), debeXochilt + movido);
   }
 
   // The sale and its document change together: a failing document update leaves the sale too.

@@ -4,8 +4,10 @@
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/dialogs/Cliente.h"
@@ -13,7 +15,10 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeView>
+#include <atomic>
+#include <thread>
 
 using Cliente::TfrmCliente;
 using ui::DialogTester;
@@ -203,6 +208,56 @@ private Q_SLOTS:
     QCOMPARE(cuantos(), antes);
     QCOMPARE(fila(cliente), antesAbierto);
     QCOMPARE(fila(karla), antesKarla);
+  }
+
+  // Another register is saving a new customer of the same name (or R.F.C.) at this moment: this
+  // save waits for it and then refuses in the dialog's words, with nothing written, instead of
+  // making a second customer of the same name.
+  void otraCajaCreaElMismo_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("rfc");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("nombre") << QStringLiteral("ANA LUCÍA ÑUÑEZ") << QString()
+                            << QStringLiteral("Advertencia: Ya existe otro cliente con el nombre ANA LUCÍA ÑUÑEZ");
+    QTest::newRow("rfc") << QStringLiteral("ANA LUCIA") << QStringLiteral("NUAA800101AB1")
+                         << QStringLiteral("Advertencia: Ya existe otro cliente con el R.F.C. NUAA800101AB1");
+  }
+  void otraCajaCreaElMismo() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, rfc);
+    QFETCH(QString, mensaje);
+    const int antes = cuantos();
+    std::atomic<bool> listo{false};
+    QString error;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        db::TTransaccion tr(*cn);
+        ReglasCatalogo::BloqueaCatalogo(*cn);
+        db::TSql(*cn, QStringLiteral("INSERT INTO clientes (nombre, rfc, precio) VALUES ('ANA LUCÍA ÑUÑEZ', "
+                                     "'NUAA800101AB1', 1)"))
+            .Ejecuta();
+        listo = true;
+        QThread::msleep(700);  // this register's save is waiting for it now
+        tr.Commit();
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        listo = true;
+      }
+    });
+    QTRY_VERIFY(listo.load());
+    TfrmCliente dlg;
+    abre(dlg, 0, [&](TfrmCliente& d) {
+      teclea(d.txtNombre, nombre);
+      if (!rfc.isEmpty()) teclea(d.txtRfc, rfc);
+      testenv::clic(d.btnAceptar);
+      QVERIFY(d.isVisible());
+    });
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(testenv::mensajes(), QStringList{mensaje});
+    QVERIFY(!dlg.bAceptar);
+    QCOMPARE(cuantos(), antes + 1);
   }
 
   // Leaving the R.F.C. box with the start of a customer's R.F.C. brings that customer up; the

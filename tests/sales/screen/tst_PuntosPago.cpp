@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/EditImporte.h"
@@ -14,6 +15,9 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 using money::Currency;
 using PuntosPago::TfrmPuntosPago;
@@ -166,6 +170,105 @@ private Q_SLOTS:
     QCOMPARE(d.Puntos, Currency(120));
     QCOMPARE(Puntos(QStringLiteral("TARJ0001")), QStringLiteral("120.00"));
     QCOMPARE(Mensajes(), QStringList{});
+  }
+
+  // The card showed 120.00 points; another register exchanged some of them before this one
+  // accepted. What the card no longer holds is refused, with nothing taken, the dialog open
+  // and the points the card holds now shown; what it still holds is taken. The card never
+  // goes below zero, nor pays the same points twice.
+  void otraCajaCambioLosPuntos_data()
+  {
+    QTest::addColumn<QString>("otraCaja");  // exchanged at the other register after the search
+    QTest::addColumn<QString>("puntos");    // exchanged here
+    QTest::addColumn<bool>("cambiados");
+    QTest::addColumn<QString>("quedan");
+    QTest::newRow("ya no alcanzan") << "100" << "50" << false << "20.00";
+    QTest::newRow("se cambiaron todos") << "120" << "1" << false << "0.00";
+    QTest::newRow("todavía alcanzan") << "70" << "50" << true << "0.00";
+  }
+  void otraCajaCambioLosPuntos()
+  {
+    QFETCH(QString, otraCaja);
+    QFETCH(QString, puntos);
+    QFETCH(bool, cambiados);
+    QFETCH(QString, quedan);
+    TfrmPuntosPago d;
+    bool abierto = false;
+    QString vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      QCOMPARE(d.txtPuntosAcum->text(), QStringLiteral("120.00"));
+      auto otra = folder_->connect();
+      db::TSql(*otra, QStringLiteral("UPDATE puntos SET puntos = puntos - :n WHERE idcard = 'TARJ0001'"))
+          .p(QStringLiteral("n"), otraCaja.toInt())
+          .Ejecuta();
+      Reemplaza(d.txtPuntos, puntos);
+      testenv::clic(d.btnAceptar);
+      abierto = d.isVisible();
+      vistos = d.txtPuntosAcum->text();
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), cambiados ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan);
+    if (cambiados) {
+      QCOMPARE(Mensajes(), QStringList{});
+      return;
+    }
+    QVERIFY(abierto);
+    QCOMPARE(vistos, quedan);
+    QCOMPARE(Mensajes(), QStringList{QStringLiteral("Cancelar: La tarjeta ya no tiene esos puntos: se cambiaron en otra "
+                                                    "caja. Puntos acumulados ahora: %1. No se cambió ningún punto.")
+                                         .arg(quedan)});
+  }
+
+  // Another register is exchanging 100.00 of the card's 120.00 points at the very moment this
+  // one accepts 50.00: this one waits for it and then, the points gone, refuses as above (never
+  // an engine error, never below zero); had the other register given up, the 50.00 are taken.
+  void otraCajaCambiandoLosPuntos_data()
+  {
+    QTest::addColumn<bool>("otraConfirma");
+    QTest::addColumn<QString>("quedan");
+    QTest::newRow("la otra confirma") << true << "20.00";
+    QTest::newRow("la otra desiste") << false << "70.00";
+  }
+  void otraCajaCambiandoLosPuntos()
+  {
+    QFETCH(bool, otraConfirma);
+    QFETCH(QString, quedan);
+    TfrmPuntosPago d;
+    std::atomic<bool> listo{false};
+    QString error;
+    std::thread otra;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      otra = std::thread([&] {
+        try {
+          auto cn = folder_->connect();
+          db::TTransaccion tr(*cn);
+          db::TSql(*cn, QStringLiteral("UPDATE puntos SET puntos = puntos - 100 WHERE idcard = 'TARJ0001'")).Ejecuta();
+          listo = true;
+          QThread::msleep(700);  // this register is waiting for the card now
+          if (otraConfirma) tr.Commit();
+        } catch (const std::exception& e) {
+          error = QString::fromUtf8(e.what());
+          listo = true;
+        }
+      });
+      QTRY_VERIFY(listo.load());
+      Reemplaza(d.txtPuntos, QStringLiteral("50"));
+      testenv::clic(d.btnAceptar);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), otraConfirma ? int(QDialog::Rejected) : int(QDialog::Accepted));
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan);
+    QCOMPARE(Mensajes(), otraConfirma ? QStringList{QStringLiteral("Cancelar: La tarjeta ya no tiene esos puntos: se "
+                                                                   "cambiaron en otra caja. Puntos acumulados ahora: "
+                                                                   "20.00. No se cambió ningún punto.")}
+                                      : QStringList{});
   }
 };
 

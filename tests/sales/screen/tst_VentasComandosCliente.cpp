@@ -59,29 +59,38 @@ int socioNivel2()
   return socio;
 }
 
-// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
-void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
+// A customer chosen at a level, in the customer window (F5) or the search (F6, which also
+// hands back the customer's credential).
+void eligeCliente(TfrmVentas& frm, int clave, const QString& nombre, int nivel, Qt::Key tecla,
+                  const QString& credencial = QString())
 {
   if (tecla == Qt::Key_F5) {
     DialogTester::queueModal([=](QDialog& d) {
       auto& dlg = static_cast<Cliente::TfrmCliente&>(d);
-      dlg.iCliente = socio;
-      dlg.sCliente = kSocio;
-      dlg.iPrecio = 2;
+      dlg.iCliente = clave;
+      dlg.sCliente = nombre;
+      dlg.iPrecio = nivel;
       dlg.bAceptar = true;
       dlg.accept();
     });
   } else {
     DialogTester::queueModal([=](QDialog& d) {
       auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-      dlg.sClave = QString::number(socio);
-      dlg.sCliente = kSocio;
-      dlg.iPrecio = 2;
+      dlg.sClave = QString::number(clave);
+      dlg.sCliente = nombre;
+      dlg.sCreden = credencial;
+      dlg.iPrecio = nivel;
       dlg.bSelec = true;
       dlg.accept();
     });
   }
   testenv::Pulsa(frm, tecla);
+}
+
+// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
+void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
+{
+  eligeCliente(frm, socio, kSocio, 2, tecla);
 }
 
 } // namespace
@@ -357,6 +366,64 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
+  }
+
+  // The customer came with its loyalty card (its credential scanned, or its search with the
+  // card scheme on): the card is the customer's and goes with it, however the customer leaves
+  // the ticket (the "X", another customer chosen with F6 or F5). The next sale of the ticket
+  // neither earns points on the card nor can pay with them, also after a restart; the card
+  // keeps its points.
+  void tarjetaSeVaConElCliente_data()
+  {
+    QTest::addColumn<QString>("llega");   // how the customer and its card came: "escanea" or "F6"
+    QTest::addColumn<QString>("sale");    // "X", "F6" or "F5" (another customer without card)
+    for (const char* llega : {"escanea", "F6"})
+      for (const char* sale : {"X", "F6", "F5"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(llega), QLatin1String(sale))))
+            << llega << sale;
+  }
+  void tarjetaSeVaConElCliente()
+  {
+    QFETCH(QString, llega);
+    QFETCH(QString, sale);
+    for (const char* l : {"PuntosPromocion=1", "IDCard=99", "From1=100", "To1=199", "Choice=0", "PPesos=10", "PPuntos=1"}) {
+      const QString linea = QString::fromLatin1(l);
+      ini(QStringLiteral("Extra"), linea.section(QLatin1Char('='), 0, 0), linea.section(QLatin1Char('='), 1));
+    }
+    const int socio = claveCliente(kSocio);
+    const QString kRosa = QStringLiteral("ROSA MARIA GUTIERREZ PEÑA");
+    const int otro = claveCliente(kRosa);
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET credencial = '99150', vencimcreden = :v WHERE clave = :c"),
+                     {{QStringLiteral("v"), QDate::currentDate().addDays(30)}, {QStringLiteral("c"), socio}});
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('99150', 100)"));
+    const QString puntos = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '99150'");
+    {
+      auto frm = abre();
+      testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+      if (llega == QLatin1String("escanea"))
+        testenv::Escanea(*frm, QStringLiteral("99150"));
+      else
+        eligeCliente(*frm, socio, kSocio, 1, Qt::Key_F6, QStringLiteral("99150"));
+      QCOMPARE(frm->CurrentTicket->Cliente, socio);
+      QVERIFY(frm->CurrentTicket->CveIDCard > 0);
+      QCOMPARE(frm->txtCardID->text(), QStringLiteral("99150"));
+
+      if (sale == QLatin1String("X"))
+        frm->btnClearCliente->click();
+      else
+        eligeCliente(*frm, otro, kRosa, 1, sale == QLatin1String("F6") ? Qt::Key_F6 : Qt::Key_F5);
+      QCOMPARE(frm->CurrentTicket->Cliente, sale == QLatin1String("X") ? 0 : otro);
+      QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
+      QVERIFY(frm->txtCardID->text().isEmpty());
+      QVERIFY(frm->txtCardID->isHidden());
+      QVERIFY(frm->lblPuntos->isHidden());
+      QCOMPARE(columna(*frm, QStringLiteral("cvecard")).toInt(), 0);
+    }
+    auto frm = testenv::AbreVentas(true);
+    QCOMPARE(frm->CurrentTicket->CveIDCard, 0);
+    QCOMPARE(frm->CurrentTicket->Cliente, sale == QLatin1String("X") ? 0 : otro);
+    testenv::CobraEnEfectivo(*frm);
+    QCOMPARE(Valor(puntos).value<Currency>(), Currency(100));
   }
 
   // "Cambiar Puntos": the points left are told after the redemption.

@@ -177,6 +177,47 @@ struct TCajaCortada {
   TCajaCortada& operator=(const TCajaCortada&) = delete;
 };
 
+// The pesos in box 1's drawer since its last cut. Each shift opens with 500.00 (the first a
+// moment after the cut of cortada, in a second of its own); a cut checks the watcher's drawer,
+// then takes the cut counted as the drawer: both agree with it, and the drawer leaves with it.
+struct TCajon {
+  Currency pesos;
+  explicit TCajon(const TCajaCortada& cortada)
+  {
+    const QDateTime inicio = cortada.inicio;
+    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
+    abre();
+    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
+  }
+  void abre()
+  {
+    respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    pesos += Currency(500);
+  }
+  void corte(const QString& paso)
+  {
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
+        dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
+        QTime::currentTime().addSecs(2));
+    QVERIFY2(vigilante == pesos, qPrintable(QStringLiteral("vigilante tras %1: %2 en lugar de %3")
+                                                .arg(paso, vigilante.toString(), pesos.toString())));
+    CorteCaja::TfrmCorteCaja w;
+    testenv::CortaContado(w, testenv::Billetes(pesos));
+    QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
+             qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
+    QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), pesos);
+    pesos = {};
+  }
+  void cortaYAbre(const QString& paso)
+  {
+    corte(paso);
+    if (!QTest::currentTestFailed())
+      abre();
+  }
+};
+
 // Each way a line gets a new price, on an 85.00 soft drink with IVA 16 %.
 enum TCambio { F3Manual, ElectorNiveles, CajaNiveles, ListaPrecios, Unidad, ComisionTarjeta, Promocion, DescuentoTicket };
 
@@ -1074,67 +1115,100 @@ private slots:
     QFETCH(QStringList, cortes);
     ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
     const TCajaCortada cortada;
-    const QDateTime inicio = cortada.inicio;
-    Currency cajon;   // the pesos in the drawer since the last cut
-    // The watcher's drawer, then the cut of box 1 counted as the drawer: both agree with it,
-    // and the drawer leaves with the cut.
-    auto corte = [&cajon](const QString& paso) {
-      const QDate hoy = QDate::currentDate();
-      const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
-          dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
-          QTime::currentTime().addSecs(2));
-      QCOMPARE(vigilante.toString(), cajon.toString());
-      CorteCaja::TfrmCorteCaja w;
-      testenv::CortaContado(w, testenv::Billetes(cajon));
-      QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
-               qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
-      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon);
-      cajon = {};
-    };
-    // Each shift opens with 500.00 in the drawer.
-    auto abre = [&cajon] {
-      respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
-      QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
-      cajon += Currency(500);
-    };
-    // The first shift opened a moment ago, in a second of its own.
-    EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
-    abre();
-    EntradaEfectivo::Ahora = [] { return QDateTime::currentDateTime(); };
-    auto cortaYAbre = [&](const QString& paso) {
-      corte(paso);
-      if (!QTest::currentTestFailed())
-        abre();
-    };
+    TCajon cajon(cortada);
 
     auto frm = testenv::AbreVentas();
     // 39.00 of tuna (two at 19.50) paid with 50.00: 11.00 of change.
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     const Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
     QCOMPARE(cambio, c("11"));
-    cajon += c("39");
+    cajon.pesos += c("39");
     const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
     const int numero =
         Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
     if (cortes.contains(QStringLiteral("venta")))
-      cortaYAbre(QStringLiteral("la venta"));
+      cajon.cortaYAbre(QStringLiteral("la venta"));
     if (QTest::currentTestFailed())
       return;
 
     // One tuna comes back: 19.50 paid out of the drawer.
     testenv::Devuelve(*frm, venta, {Currency(1)});
-    cajon -= c("19.50");
+    cajon.pesos -= c("19.50");
     if (cortes.contains(QStringLiteral("devolucion")))
-      cortaYAbre(QStringLiteral("la devolución"));
+      cajon.cortaYAbre(QStringLiteral("la devolución"));
     if (QTest::currentTestFailed())
       return;
 
     // The sale is cancelled: the customer gives back the tuna still held and gets back what
     // it cost, 19.50.
     cancelaTicket(*frm, numero, venta);
-    cajon -= c("19.50");
+    cajon.pesos -= c("19.50");
     frm.reset();
-    corte(QStringLiteral("la cancelación"));
+    cajon.corte(QStringLiteral("la cancelación"));
+  }
+
+  // A sale on credit to the member, a payment on its account received in cash at the box (as
+  // the receivables program records it: a row of XCOBRARPAGOS on the instalment, and the
+  // instalment's pagado), then the sale cancelled: the member gives the goods back and gets
+  // back the cash paid on the account, and owes nothing of the sale. Each cut, whether the
+  // sale, the payment and the cancellation fall into one window or several, counted as the
+  // drawer it physically holds, differs by 0, and so does the withdrawal watcher's drawer; a
+  // payment by card is not cash, neither when received nor when given back.
+  void abonoDeVentaCancelada_data()
+  {
+    QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
+    QTest::addColumn<int>("tipoPago");         // of the payment on account: 1 cash, 2 card
+    QTest::newRow("todo en un corte") << QStringList() << 1;
+    QTest::newRow("abono en un corte, cancelacion en otro") << QStringList{QStringLiteral("abono")} << 1;
+    QTest::newRow("venta en un corte, abono y cancelacion en otro") << QStringList{QStringLiteral("venta")} << 1;
+    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("abono")} << 1;
+    QTest::newRow("abono con tarjeta") << QStringList{QStringLiteral("abono")} << 2;
+  }
+  void abonoDeVentaCancelada()
+  {
+    QFETCH(QStringList, cortes);
+    QFETCH(int, tipoPago);
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    const TCajaCortada cortada;
+    TCajon cajon(cortada);
+
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    eligeSocio(*frm);
+    cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const int numero =
+        Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
+    const QString debe = QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND venta = :v");
+    QVERIFY(dinero(debe, {{QStringLiteral("v"), venta}}) > c("20"));
+    if (cortes.contains(QStringLiteral("venta")))
+      cajon.cortaYAbre(QStringLiteral("la venta"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // 20.00 paid on the account.
+    const QDateTime ahora = QDateTime::currentDateTime();
+    Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
+                           "SELECT clave, 20, :tp, 1, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
+            {{QStringLiteral("tp"), tipoPago},
+             {QStringLiteral("f"), ahora.date()},
+             {QStringLiteral("h"), ahora.time()},
+             {QStringLiteral("fh"), ahora},
+             {QStringLiteral("v"), venta}});
+    Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + 20 WHERE venta = :v"), {{QStringLiteral("v"), venta}});
+    if (tipoPago == 1)
+      cajon.pesos += c("20");
+    if (cortes.contains(QStringLiteral("abono")))
+      cajon.cortaYAbre(QStringLiteral("el abono"));
+    if (QTest::currentTestFailed())
+      return;
+
+    cancelaTicket(*frm, numero, venta);
+    if (tipoPago == 1)
+      cajon.pesos -= c("20");
+    frm.reset();
+    QCOMPARE(dinero(debe, {{QStringLiteral("v"), venta}}), Currency());
+    cajon.corte(QStringLiteral("la cancelación"));
   }
 };
 

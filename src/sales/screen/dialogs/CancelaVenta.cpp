@@ -96,7 +96,8 @@ Currency Devuelto(db::TZConnection& conn, int venta)
 }
 
 // The sale's cash: its cash payments less the change it gave in cash against a voucher that
-// completed it (the drawer holds the whole voucher instead).
+// completed it (the drawer holds the whole voucher instead), and the cash received on the
+// account of its credit (AbonosEnEfectivo).
 Currency EfectivoNeto(db::TZConnection& conn, int venta)
 {
   const QVariant v = TSql(conn, QStringLiteral("SELECT COALESCE((SELECT SUM(vp.importe) FROM ventaspago vp "
@@ -108,7 +109,7 @@ Currency EfectivoNeto(db::TZConnection& conn, int venta)
                                                "FROM ventas v WHERE v.clave = :venta"))
                          .p(QStringLiteral("venta"), venta)
                          .Escalar();
-  return v.isValid() ? v.value<Currency>() : Currency();
+  return (v.isValid() ? v.value<Currency>() : Currency()) + AbonosEnEfectivo(conn, venta);
 }
 
 // The customer's own money the sale used, less what its returns handed back: the returns count
@@ -195,6 +196,22 @@ void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
 }
 
 } // namespace
+
+Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta)
+{
+  // Cash as the cash cut counts a payment on account: any kind but the card's and the credit
+  // note's (the first kind of each mode).
+  const QVariant v =
+      TSql(conn, QStringLiteral("SELECT SUM(xcp.importe) FROM ventas v JOIN xcobrar xc ON xc.venta = v.clave "
+                                "JOIN xcobrarpagos xcp ON xcp.xcobrar = xc.clave WHERE v.clave = :venta "
+                                "AND (v.FechaHoraCancela IS NULL OR v.estatus <> 'C' OR xcp.FechaHora <= v.FechaHoraCancela) "
+                                "AND COALESCE(xcp.tipopago, -2) <> COALESCE((SELECT FIRST 1 clave FROM tipopago "
+                                "WHERE modo = 'TARJETA'), -1) AND COALESCE(xcp.tipopago, -2) <> COALESCE((SELECT FIRST 1 "
+                                "clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'), -1)"))
+          .p(QStringLiteral("venta"), Venta)
+          .Escalar();
+  return v.isValid() ? v.value<Currency>() : Currency();
+}
 
 Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta)
 {

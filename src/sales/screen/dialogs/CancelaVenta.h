@@ -24,14 +24,15 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it, and its cash, less what the sale's returns
-// already handed back in cash (counted first against the balance, then the card, then the
-// notes, then the cash).
+// the card's electronic money or points spent on it, and its cash (with the cash received on
+// the account of its credit up to the cancellation), less what the sale's returns already
+// handed back in cash (counted first against the balance, then the card, then the notes, then
+// the cash).
 //
-// Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
-// hands back what an earlier cut counted, by the moment and box of the cancellation), the
-// points and electronic money earned, layaway rows, the articles' last sale and the returns
-// made against the sale.
+// Not reversed: the payments, the payments on account and dollars stay recorded (the cash cut
+// of the cancelling box hands back what an earlier cut counted, and the cash paid on the
+// account, by the moment and box of the cancellation), the points and electronic money earned,
+// layaway rows, the articles' last sale and the returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
@@ -61,6 +62,12 @@ money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVe
 // against the balance in favour, the card's money and the credit notes the sale used: a
 // cancellation hands back the sale's cash less this, and the cash cut counts it so.
 money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
+
+// The cash received on the account of sale Venta's credit (XCOBRARPAGOS rows of its xcobrar
+// instalments of any kind but the card's and the credit note's, as the cash cut counts them),
+// for a cancelled sale only those stamped up to its cancellation: its cancellation hands that
+// cash back, and the cash cut of the cancelling box counts it going out.
+money::Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
 // letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and

@@ -1,5 +1,6 @@
 #include "sales/screen/dialogs/Cliente.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -236,6 +237,9 @@ bool TfrmCliente::GuardaCliente() {
   const QString nombre = txtNombre->text();
   const QString rfc = txtRfc->text();
   db::TTransaccion tr(conn);
+  // The catalogue's lock: a register saving a customer meanwhile is waited for, and the names
+  // and R.F.C.s checked below are those committed by now.
+  ReglasCatalogo::BloqueaCatalogo(conn);
   // The customer shown, when it is still there; otherwise the dialog creates one.
   const bool existe =
       iCliente > 0 &&

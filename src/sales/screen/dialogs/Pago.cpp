@@ -13,6 +13,7 @@
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Posicion.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -355,17 +356,8 @@ void TfrmPago::FormShow()
 {
   lstDescNoAcept.clear();
   CargaTiposPago();
-  // Available credit: the limit less what the customer still owes.
-  rLimiteCredito = Currency();
-  {
-    db::TSql limite(Conexion(), QStringLiteral("SELECT Limitecredito FROM Clientes WHERE clave = :clave"));
-    limite.p(QStringLiteral("clave"), iCliente).Abre();
-    if (!limite.q.Eof()) rLimiteCredito = limite.q.Fields(0).AsCurrency();
-    db::TSql saldo(Conexion(), QStringLiteral("SELECT SUM(importe-pagado) AS saldo FROM xcobrar "
-                                              "WHERE estatus = 'A' AND cliente = :cliente"));
-    saldo.p(QStringLiteral("cliente"), iCliente).Abre();
-    if (!saldo.q.Eof()) rLimiteCredito -= saldo.q.Fields(0).AsCurrency();
-  }
+  // Available credit: the limit less what the customer still owes (the save checks it again).
+  rLimiteCredito = VentaGuardado::CreditoDisponible(Conexion(), iCliente);
   FImporteVentaTotal = rTotal;
   txtTotal->SetValor(rTotal);
   txtImporte->SetValor(rTotal);

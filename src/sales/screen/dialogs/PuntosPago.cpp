@@ -1,6 +1,7 @@
 #include "sales/screen/dialogs/PuntosPago.h"
 
 #include "core/dm.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
@@ -118,10 +119,30 @@ void TfrmPuntosPago::btnAceptarClick()
     return;
   }
   try {
-    db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos WHERE clave = :clave"))
-        .c(QStringLiteral("puntos"), puntos)
-        .p(QStringLiteral("clave"), CveIDCard)
-        .Ejecuta();
+    // The points the card holds now, not those shown: another register may have exchanged
+    // them since the search. A register changing them at this moment holds the card's row: the
+    // statement waits for it and runs again over what it committed.
+    const int cambiadas = db::ConEspera([&] {
+      return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos "
+                                                           "WHERE clave = :clave AND puntos >= :puntos"))
+          .c(QStringLiteral("puntos"), puntos)
+          .p(QStringLiteral("clave"), CveIDCard)
+          .Ejecuta();
+    });
+    if (cambiadas == 0) {
+      const QVariant ahora = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE clave = :clave"))
+                                 .p(QStringLiteral("clave"), CveIDCard)
+                                 .Escalar();
+      Puntos = ahora.isValid() ? ahora.value<Currency>() : Currency();
+      txtPuntosAcum->SetValor(Puntos);
+      ui::MessageBox(QStringLiteral("La tarjeta ya no tiene esos puntos: se cambiaron en otra caja. Puntos acumulados "
+                                    "ahora: %1. No se cambió ningún punto.")
+                         .arg(txtPuntosAcum->text()),
+                     kCaption, ui::MB_OK);
+      txtPuntos->setFocus();
+      txtPuntos->selectAll();
+      return;
+    }
   } catch (const db::EZDatabaseError& e) {
     ui::MessageBox(e.Message(), ui::ApplicationTitle(), ui::MB_OK | ui::MB_ICONERROR);
     return;
