@@ -114,6 +114,15 @@ private slots:
     QTRY_VERIFY(!frm->ppmMenu->isVisible());
   }
 
+  // The commands the menu shows with nothing behind them are greyed out, so the cashier is not
+  // led to think a balance, a credit note or a seller was recorded.
+  void comandosSinAccion()
+  {
+    auto frm = testenv::AbreVentas(true);
+    for (QAction* a : {frm->mnuSaldoFavor, frm->mnuNotaCredito, frm->mnuAsignarVendedor})
+      QVERIFY2(a->isVisible() && !a->isEnabled(), qPrintable(a->text()));
+  }
+
   // --- Cancel the current sale ---------------------------------------------------------------
 
   void cancelaVentaActual()
