@@ -196,18 +196,28 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
   const auto& campo = q.FieldByName(QStringLiteral("importe"));
   const money::Currency efectivo = q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
   q.Close();
-  // Every sale with returns cancelled at the box in the window, sold before it or within it: the
-  // part of its cash its returns paid out does not leave the drawer a second time.
-  const QString letras = Apartados ? QStringLiteral("('F', 'N', 'T', 'R')") : QStringLiteral("('F', 'N', 'T')");
+  money::Currency pagado;
+  for (const auto& [venta, importe] : PagadoEnDevoluciones(conn, Caja, Inicio, Fin, FinAbierto,
+                                                           Apartados ? QStringLiteral("('F', 'N', 'T', 'R')")
+                                                                     : QStringLiteral("('F', 'N', 'T')")))
+    pagado += importe;
+  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
+}
+
+std::vector<std::pair<int, money::Currency>> PagadoEnDevoluciones(db::TZConnection& conn, int Caja,
+                                                                  const QDateTime& Inicio, const QDateTime& Fin,
+                                                                  bool FinAbierto, const QString& Letras)
+{
   db::TZQuery devueltas(&conn);
   devueltas.SQL.Add(QStringLiteral("SELECT v.clave FROM ventas v"));
   devueltas.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
   devueltas.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
   if (Caja != 0)
     devueltas.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
-  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
+  devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + Letras +
                     QStringLiteral(")"));
   devueltas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave AND d.estatus = 'A')"));
+  devueltas.SQL.Add(QStringLiteral("ORDER BY v.clave"));
   devueltas.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
   devueltas.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   if (Caja != 0)
@@ -216,10 +226,13 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
   for (devueltas.Open(); !devueltas.Eof(); devueltas.Next())
     ventas.push_back(devueltas.Fields(0).AsInteger());
   devueltas.Close();
-  money::Currency pagado;
-  for (int venta : ventas)
-    pagado += CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
-  return efectivo - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
+  std::vector<std::pair<int, money::Currency>> r;
+  for (int venta : ventas) {
+    const money::Currency pagado = CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
+    if (!pagado.isZero())
+      r.emplace_back(venta, pagado);
+  }
+  return r;
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

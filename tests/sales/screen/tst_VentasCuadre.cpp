@@ -75,17 +75,17 @@ void cuadra(const TfrmVentas& frm)
   QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
 }
 
-// The customer search (F6) answered with the demo's member at that price level, credential
-// valid for a month.
-void eligeSocio(TfrmVentas& frm, int nivel = 1)
+// The customer search (F6) answered with the demo's member at that price level and discount,
+// credential valid for a month.
+void eligeSocio(TfrmVentas& frm, int nivel = 1, double descuento = 5)
 {
   const int clave = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}})
                         .toInt();
-  DialogTester::queueModal([clave, nivel](QDialog& d) {
+  DialogTester::queueModal([clave, nivel, descuento](QDialog& d) {
     auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
     dlg.sClave = QString::number(clave);
     dlg.sCliente = kSocio;
-    dlg.rDescuento = 5;
+    dlg.rDescuento = descuento;
     dlg.rLimiteCredito = 1500;
     dlg.iPrecio = nivel;
     dlg.sCreden = QStringLiteral("SOCIO0001");
@@ -1056,46 +1056,82 @@ private slots:
     QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
   }
 
-  // A cash sale with part of it returned and then cancelled: the return paid its part out of
-  // the drawer, and the cancellation hands back only what the customer still paid for. Each
-  // cut, whether the sale, its return and its cancellation fall into one window or several,
-  // counted as the drawer it physically holds, differs by 0, and so does the withdrawal
-  // watcher's drawer.
+  // A sale with part of it (or all of it) returned and then cancelled: the return paid its part
+  // out of the drawer in cash, and the cancellation hands back only what the customer still paid
+  // for. What was paid in kind goes back as it came (a voucher whole, the dollars, each against
+  // the change given for it), and the pesos settle the rest: what the returns already paid out of
+  // a voucher or of the dollars comes back into the drawer with the change. A layaway's payments
+  // go back the same way. Each cut, whether the sale, its return and its cancellation fall into
+  // one window or several, counted as the drawer it physically holds (pesos and dollars; the
+  // vouchers are its voucher line), differs by 0, and so does the withdrawal watcher's drawer.
   void cancelacionTrasDevolucion_data()
   {
+    QTest::addColumn<QString>("pago");         // EFECTIVO, VALES, DOLARES or APARTADO (a layaway paid in cash)
+    QTest::addColumn<int>("devueltos");        // tunas returned of the two sold
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
-    QTest::newRow("todo en un corte") << QStringList();
-    QTest::newRow("venta y devolucion en un corte, cancelacion en otro") << QStringList{QStringLiteral("devolucion")};
-    QTest::newRow("venta en un corte, devolucion y cancelacion en otro") << QStringList{QStringLiteral("venta")};
-    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("efectivo: todo en un corte") << "EFECTIVO" << 1 << QStringList();
+    QTest::newRow("efectivo: venta y devolucion en un corte, cancelacion en otro")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("devolucion")};
+    QTest::newRow("efectivo: venta en un corte, devolucion y cancelacion en otro")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("venta")};
+    QTest::newRow("efectivo: cada paso en su corte")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    // The cancellation's window holds the sale, or an earlier one does.
+    for (const char* pago : {"VALES", "APARTADO"}) {
+      const QString p = QString::fromLatin1(pago).toLower();
+      QTest::newRow(qPrintable(p + QStringLiteral(": todo en un corte"))) << pago << 1 << QStringList();
+      QTest::newRow(qPrintable(p + QStringLiteral(": cada paso en su corte")))
+          << pago << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    }
+    QTest::newRow("vales: todo devuelto, cada paso en su corte")
+        << "VALES" << 2 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("dolares: todo en un corte") << "DOLARES" << 1 << QStringList();
   }
   void cancelacionTrasDevolucion()
   {
+    QFETCH(QString, pago);
+    QFETCH(int, devueltos);
     QFETCH(QStringList, cortes);
     ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 17.5 WHERE modo = 'DOLARES'"));
     const TCajaCortada cortada;
     const QDateTime inicio = cortada.inicio;
-    Currency cajon;   // the pesos in the drawer since the last cut
+    // The drawer since the last cut: pesos, dollars and vouchers.
+    struct {
+      Currency pesos, dolares, vales;
+    } cajon;
+    const Currency tasa = c("17.50");
     // The watcher's drawer, then the cut of box 1 counted as the drawer: both agree with it,
     // and the drawer leaves with the cut.
-    auto corte = [&cajon](const QString& paso) {
+    auto corte = [&cajon, tasa](const QString& paso) {
+      const Currency enCaja = cajon.pesos + cajon.dolares * tasa;
       const QDate hoy = QDate::currentDate();
       const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
           dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
           QTime::currentTime().addSecs(2));
-      QCOMPARE(vigilante.toString(), cajon.toString());
+      QVERIFY2(vigilante == enCaja, qPrintable(QStringLiteral("vigilante tras %1: %2 en lugar de %3")
+                                                   .arg(paso, vigilante.toString(), enCaja.toString())));
       CorteCaja::TfrmCorteCaja w;
-      testenv::CortaContado(w, testenv::Billetes(cajon));
+      testenv::CortaContado(w, testenv::Billetes(cajon.pesos),
+                            cajon.dolares.isZero() ? QString() : QString::number(cajon.dolares.toDouble()));
       QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
                qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
-      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon);
+      QVERIFY2(w.lblPagosVales->text() == CorteCajaTypes::TextoImporte(cajon.vales),
+               qPrintable(QStringLiteral("corte tras %1: vales %2 en lugar de %3")
+                              .arg(paso, w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(cajon.vales))));
+      // The layaway payments' list adds up to their line (all of them cash here).
+      Currency abonos;
+      for (int i = 0; i < w.mdlAbonosApartados->Count(); ++i)
+        abonos += Currency::fromDouble(w.mdlAbonosApartados->Item<CorteCajaTypes::TSaldoClienteItem>(i)->Importe());
+      QCOMPARE(CorteCajaTypes::TextoImporte(abonos), w.lblAbonoApartadosEfectivoClientes->text());
+      QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), enCaja);
       cajon = {};
     };
     // Each shift opens with 500.00 in the drawer.
     auto abre = [&cajon] {
       respondeImporte(QStringLiteral("txtCantidad"), QStringLiteral("500"));
       QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
-      cajon += Currency(500);
+      cajon.pesos += Currency(500);
     };
     // The first shift opened a moment ago, in a second of its own.
     EntradaEfectivo::Ahora = [inicio] { return inicio.addSecs(2); };
@@ -1108,11 +1144,42 @@ private slots:
     };
 
     auto frm = testenv::AbreVentas();
-    // 39.00 of tuna (two at 19.50) paid with 50.00: 11.00 of change.
+    // 39.00 of tuna (two at 19.50), paid with 50.00 in cash (11.00 of change), with a 100.00
+    // voucher (61.00 of change in pesos), with 10 dollars at 17.50 (136.00 of change in pesos),
+    // or put aside for the member (no discount) with all of it paid in cash.
+    const bool apartado = pago == QLatin1String("APARTADO");
+    if (apartado) {
+      eligeSocio(*frm, 1, 0);
+      frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+      frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+      frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    }
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
-    const Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
-    QCOMPARE(cambio, c("11"));
-    cajon += c("39");
+    QCOMPARE(frm->rTotal, c("39"));
+    Currency cambio;
+    struct TEntregado {
+      Currency pesos, dolares, vales;
+    } entregado;
+    if (pago == QLatin1String("VALES")) {
+      cambio = cobra(*frm, {{QStringLiteral("VALES"), QStringLiteral("100"), QStringLiteral("0077")}});
+      QCOMPARE(cambio, c("61"));
+      entregado.vales = Currency(100);
+    } else if (pago == QLatin1String("DOLARES")) {
+      cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+      QCOMPARE(cambio, c("136"));
+      entregado.dolares = Currency(10);
+    } else if (apartado) {
+      cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("39"), {}}});
+      QCOMPARE(cambio, Currency());
+      entregado.pesos = c("39");
+    } else {
+      cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+      QCOMPARE(cambio, c("11"));
+      entregado.pesos = c("50");
+    }
+    cajon.pesos += entregado.pesos - cambio;
+    cajon.dolares += entregado.dolares;
+    cajon.vales += entregado.vales;
     const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
     const int numero =
         Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
@@ -1121,18 +1188,24 @@ private slots:
     if (QTest::currentTestFailed())
       return;
 
-    // One tuna comes back: 19.50 paid out of the drawer.
-    testenv::Devuelve(*frm, venta, {Currency(1)});
-    cajon -= c("19.50");
+    // Tunas come back: 19.50 each paid out of the drawer.
+    testenv::Devuelve(*frm, venta, {Currency(devueltos)});
+    const Currency devuelto = c("19.50") * devueltos;
+    cajon.pesos -= devuelto;
     if (cortes.contains(QStringLiteral("devolucion")))
       cortaYAbre(QStringLiteral("la devolución"));
     if (QTest::currentTestFailed())
       return;
 
     // The sale is cancelled: the customer gives back the tuna still held and gets back what
-    // it cost, 19.50.
-    cancelaTicket(*frm, numero, venta);
-    cajon -= c("19.50");
+    // was handed over, giving back the change and what the return already paid.
+    testenv::RespondeCancelacion(numero, apartado ? QStringLiteral("APARTADO") : QStringLiteral("TICKET"));
+    testenv::Pulsa(*frm, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
+             QStringLiteral("C"));
+    cajon.pesos -= entregado.pesos - cambio - devuelto;
+    cajon.dolares -= entregado.dolares;
+    cajon.vales -= entregado.vales;
     frm.reset();
     corte(QStringLiteral("la cancelación"));
   }

@@ -12,7 +12,9 @@ void TAbonosApartados::ExecQuery()
   // (VentasDeModo): a window counts them while the layaway is active, or cancelled after the
   // window, or (for one box) cancelled at another box, whose drawer handed them back; the
   // window of the cancellation at a box hands back, as negative rows, the payments an earlier
-  // window or another box took. A payment of no layaway sale always counts.
+  // window or another box took. A payment of no layaway sale always counts. What the returns of
+  // a cancelled layaway already paid out of a drawer was not handed back a second time: the
+  // window of the cancellation counts it back, one row per layaway.
   for (const bool devueltos : {false, true}) {
     db::TZQuery q(&Conexion());
     q.SQL.Add(QStringLiteral("SELECT aag.Importe as cantidad, tp.modo as ModoPago, aag.tipopago, c.nombre"));
@@ -61,6 +63,27 @@ void TAbonosApartados::ExecQuery()
       });
     }
     q.Close();
+  }
+  for (const auto& [venta, pagado] :
+       CteThreadUnit::PagadoEnDevoluciones(Conexion(), Caja, FechaInicial, FechaFinal, false, QStringLiteral("('R')"))) {
+    total += pagado;
+    db::TZQuery q(&Conexion());
+    q.SQL.Add(QStringLiteral("SELECT FIRST 1 c.nombre, aag.tipopago FROM apartados a"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN clientes c ON (c.clave = a.cliente)"));
+    q.SQL.Add(QStringLiteral("LEFT JOIN ApartadosAbonoGeneral aag ON (aag.Apartado = a.clave)"));
+    q.SQL.Add(QStringLiteral("WHERE a.venta = :venta ORDER BY aag.clave"));
+    q.ParamByName(QStringLiteral("venta")).setAsInteger(venta);
+    q.Open();
+    const QString nombre = q.Eof() ? QString() : q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
+    const QString tipoPago = q.Eof() ? QString() : q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed();
+    q.Close();
+    EntregaRenglon([&] {
+      auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
+      r->setNombreCliente(nombre);
+      r->setTipoPago(tipoPago);
+      r->setImporte(pagado.toDouble());
+      return r;
+    });
   }
   Results->Total = total;
   Results->Tarjeta = tarjeta;

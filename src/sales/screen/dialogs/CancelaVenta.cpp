@@ -95,17 +95,15 @@ Currency Devuelto(db::TZConnection& conn, int venta)
   return v.isValid() ? v.value<Currency>() : Currency();
 }
 
-// The sale's cash: its cash payments less the change it gave in cash against a voucher that
-// completed it (the drawer holds the whole voucher instead).
-Currency EfectivoNeto(db::TZConnection& conn, int venta)
+// What the sale took in cash and vouchers (each voucher for what it paid, without the change
+// given against it): the cancellation hands each voucher back whole against its change, so the
+// part of them the returns already paid out comes back into the drawer in cash, as does the
+// part of the cash.
+Currency EfectivoYVales(db::TZConnection& conn, int venta)
 {
-  const QVariant v = TSql(conn, QStringLiteral("SELECT COALESCE((SELECT SUM(vp.importe) FROM ventaspago vp "
+  const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp "
                                                "JOIN tipopago tp ON tp.clave = vp.tipopago "
-                                               "WHERE vp.venta = v.clave AND tp.modo = 'CONTADO'), 0) - "
-                                               "CASE WHEN (SELECT FIRST 1 tp.modo FROM ventaspago vp "
-                                               "JOIN tipopago tp ON tp.clave = vp.tipopago WHERE vp.venta = v.clave "
-                                               "ORDER BY vp.orden DESC) = 'VALES' THEN COALESCE(v.cambio, 0) ELSE 0 END "
-                                               "FROM ventas v WHERE v.clave = :venta"))
+                                               "WHERE vp.venta = :venta AND tp.modo IN ('CONTADO', 'VALES')"))
                          .p(QStringLiteral("venta"), venta)
                          .Escalar();
   return v.isValid() ? v.value<Currency>() : Currency();
@@ -113,8 +111,9 @@ Currency EfectivoNeto(db::TZConnection& conn, int venta)
 
 // The customer's own money the sale used, less what its returns handed back: the returns count
 // first against the balance in favour, then the card's money, then the credit notes (a note
-// goes back whole or not at all), then the sale's cash, which the cancellation hands back out
-// of the drawer and the cash cut counts.
+// goes back whole or not at all), then the sale's cash and vouchers, which the cancellation
+// hands back out of the drawer (the vouchers whole, against their change) and the cash cut
+// counts.
 struct TDineroCliente {
   Currency saldo;   // balance in favour
   struct TPagoTarjeta {
@@ -123,7 +122,7 @@ struct TDineroCliente {
   };
   std::vector<TPagoTarjeta> tarjeta;
   std::vector<int> notas;   // credit notes active again
-  Currency efectivoPagado;  // the sale's cash the returns already paid back out
+  Currency efectivoPagado;  // the sale's cash and vouchers the returns already paid back out
 };
 
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
@@ -163,7 +162,7 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
     if (resta(importe) == importe)
       r.notas.push_back(q.Fields(0).AsInteger());
   }
-  const Currency efectivo = EfectivoNeto(conn, venta);
+  const Currency efectivo = EfectivoYVales(conn, venta);
   if (efectivo > Currency())
     r.efectivoPagado = efectivo - resta(efectivo);
   return r;

@@ -24,9 +24,10 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it, and its cash, less what the sale's returns
-// already handed back in cash (counted first against the balance, then the card, then the
-// notes, then the cash).
+// the card's electronic money or points spent on it, and its cash and vouchers, less what the
+// sale's returns already handed back in cash (counted first against the balance, then the card,
+// then the notes, then the cash and vouchers: a voucher goes back whole against the change given
+// for it, and the customer gives back in cash what the returns paid out of it).
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
@@ -56,10 +57,11 @@ struct TRenglonVendido {
 // Orden, Juego 0) tells what share of the kit the customer still holds. Zero: nothing moves.
 money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
 
-// The part of sale Venta's cash (its cash payments less the change given in cash against a
-// voucher) that its active returns already paid back out of a drawer, once they have counted
-// against the balance in favour, the card's money and the credit notes the sale used: a
-// cancellation hands back the sale's cash less this, and the cash cut counts it so.
+// The part of sale Venta's cash and vouchers (each voucher for what it paid) that its active
+// returns already paid back out of a drawer, once they have counted against the balance in
+// favour, the card's money and the credit notes the sale used: a cancellation hands back the
+// sale's cash and its vouchers whole (taking back the change given against them), and takes
+// this back in cash; the cash cut counts it so.
 money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
