@@ -267,6 +267,15 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
         .p(QStringLiteral("tipo"), letra)
         .Ejecuta();
     TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+    // A layaway's payments go back with its sale (the cash cut hands them back): the layaway
+    // and its lines are cancelled with it, so nothing takes it for one still held or paid.
+    TSql(conn, QStringLiteral("UPDATE apartadosdet SET estatus = 'C' WHERE estatus = 'A' AND apartado IN "
+                              "(SELECT clave FROM apartados WHERE venta = :venta)"))
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
+    TSql(conn, QStringLiteral("UPDATE apartados SET estatus = 'C' WHERE venta = :venta AND estatus = 'A'"))
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
 
     // The sale's rows are locked before they and its returns are read: a return another
     // register is saving against the sale holds them until it commits, and what it gave back

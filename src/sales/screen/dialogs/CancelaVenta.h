@@ -1,7 +1,8 @@
 #pragma once
 // Cancelling a stored sale (the sales screen's "Cancelar venta anterior", Ctrl+Z): the sale,
-// its document and its receivable instalments become 'C', and the stock its save took goes
-// back to the work warehouse, with the stock-history entry of the cancellation:
+// its document, its receivable instalments and, for a layaway, its layaway row and lines
+// become 'C', and the stock its save took goes back to the work warehouse, with the
+// stock-history entry of the cancellation:
 //
 //   if (!CancelaVenta::CancelaVenta(conn, venta, QStringLiteral("TICKET"), cveAlmacenTrabajo))
 //     ... the sale is gone or was cancelled meanwhile: nothing was written ...
@@ -31,8 +32,8 @@
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
-// points and electronic money earned, layaway rows, the articles' last sale and the returns
-// made against the sale.
+// points and electronic money earned, a layaway's payment rows, the articles' last sale and the
+// returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
