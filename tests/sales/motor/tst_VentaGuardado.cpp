@@ -1089,6 +1089,30 @@ private Q_SLOTS:
     QCOMPARE(estados(apartados[0]), QStringLiteral("C:CC"));
   }
 
+  // A layaway paid from a customer's balance in favour, its sale and document later given to
+  // another customer (the sales query's change of customer, or a document reprinted under
+  // another customer), then cancelled: the balance goes back to the customer whose balance
+  // paid, as its layaway payment records, not to the one the sale names now.
+  void apartadoCanceladoDevuelveSaldoAQuienPago() {
+    int tarjeta = 0;
+    const int pagador = clienteConSaldo(0, tarjeta);
+    const int otro = cuenta(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > :p0"), {pagador});
+    QVERIFY(otro > pagador);
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 100 WHERE clave = :c")).p(QStringLiteral("c"), otro).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("APARTADO"), "50", "2");
+    v.Cliente = pagador;
+    TPagosManager pagos;
+    pago(pagos, 6, PagoTypes::kModoSaldoAFavor, c("30"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {pagador}), c("470"));
+    for (const char* sql : {"UPDATE ventas SET cliente = :c WHERE clave = :v", "UPDATE comprobantes SET cliente = :c WHERE venta = :v"})
+      db::TSql(conn(), QString::fromLatin1(sql)).p(QStringLiteral("c"), otro).p(QStringLiteral("v"), v.Venta.toInt()).Ejecuta();
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("APARTADO"), tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {pagador}), c("500"));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {otro}), c("100"));
+  }
+
   // Two registers drawing the same numbering: the second waits for nobody (no-wait
   // transaction here), meets the first's locked counter, is told so with nothing of its sale
   // left, and once the first commits it gets the next number.

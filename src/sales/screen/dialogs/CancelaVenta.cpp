@@ -168,12 +168,17 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   return r;
 }
 
-// The balance in favour and the credit notes (active again) come back.
+// The balance in favour and the credit notes (active again) come back. The balance goes to the
+// customer whose balance paid: a layaway's payment row records it, and the sale's or its
+// document's customer may have been changed since; a sale names no one else.
 void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
 {
   if (dinero.saldo > Currency())
     TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
-                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
+                              "WHERE clave = COALESCE((SELECT FIRST 1 aag.cliente FROM ApartadosAbonoGeneral aag "
+                              "JOIN apartados a ON a.clave = aag.apartado JOIN tipopago tp ON tp.clave = aag.tipopago "
+                              "WHERE a.venta = :venta AND tp.modo = 'SALDO A FAVOR' AND aag.cliente IS NOT NULL "
+                              "ORDER BY aag.clave), (SELECT cliente FROM ventas WHERE clave = :venta))"))
         .c(QStringLiteral("importe"), dinero.saldo)
         .p(QStringLiteral("venta"), venta)
         .Ejecuta();

@@ -28,7 +28,9 @@
 // the card's electronic money or points spent on it, and its cash and vouchers, less what the
 // sale's returns already handed back in cash (counted first against the balance, then the card,
 // then the notes, then the cash and vouchers: a voucher goes back whole against the change given
-// for it, and the customer gives back in cash what the returns paid out of it).
+// for it, and the customer gives back in cash what the returns paid out of it). The balance
+// goes back to the customer whose balance paid as a layaway's payment row records it; for any
+// other sale, to the customer the sale names.
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
