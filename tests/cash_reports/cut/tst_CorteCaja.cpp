@@ -38,6 +38,7 @@
 #include "sales/ConfigVentas.h"
 #include "sales/FechaUnit.h"
 #include "sales/motor/VentaGuardado.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -1109,6 +1110,54 @@ private Q_SLOTS:
 
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), efecto);
+    cortesCuadran();
+  }
+
+  // A sale an earlier cut counted is being cancelled at the box when the box's cut is asked
+  // for: the cancellation was stamped before the cut's end and has not committed yet. The cut
+  // waits for it, so the cash it hands back is in exactly one of this cut and the next one,
+  // never in neither. The cancellation stays open until the cut is stored, or 3 s at most.
+  void cancelacionDuranteElCorte_data() { ambasVentanas(); }
+  void cancelacionDuranteElCorte() {
+    QFETCH(bool, turno);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto w = ventanaCorte(turno);
+    const Currency vendido = guardaDocumento(QStringLiteral("venta"), [] {});
+    const int venta = scalar(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    corta(*w, turno);
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), vendido);
+
+    std::atomic<bool> estampado{false}, cortado{false};
+    QString error;
+    bool cancelada = false;
+    CancelaVenta::TrasMarcar = [&] {
+      estampado = true;
+      QElapsedTimer abierto;
+      abierto.start();
+      while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
+    };
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        cancelada = CancelaVenta::CancelaVenta(*cn, venta, QStringLiteral("TICKET"), testenv::AlmacenTienda(*cn), 1);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      estampado = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
+    corta(*w, turno);
+    cortado = true;
+    otra.join();
+    CancelaVenta::TrasMarcar = nullptr;
+    QCOMPARE(error, QString());
+    QVERIFY(cancelada);
+    corta(*w, turno);
+
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("3"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency());
     cortesCuadran();
   }
 

@@ -200,6 +200,8 @@ void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
 
 } // namespace
 
+std::function<void()> TrasMarcar;
+
 Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta)
 {
   return DineroCliente(conn, Venta).efectivoPagado;
@@ -255,7 +257,14 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // a ticket another register converted to an invoice meanwhile is not cancelled under the
     // ticket's name (the invoice would stay active on a cancelled sale).
     // The moment and the cash box of the cancellation: that box's cut hands the sale's money
-    // back when the sale was counted by an earlier cut.
+    // back when the sale was counted by an earlier cut. The box's lock comes before the stamp,
+    // as for a sale: a cut of the box that fixed its end meanwhile waits for this commit, or
+    // this cancellation is stamped after that end, so its money falls in exactly one cut.
+    const QVariant cajaVenta =
+        Caja > 0 ? QVariant(Caja)
+                 : TSql(conn, QStringLiteral("SELECT caja FROM ventas WHERE clave = :venta")).p(QStringLiteral("venta"), Venta).Escalar();
+    if (cajaVenta.isValid() && !cajaVenta.isNull() && !VentaGuardado::BloqueaCaja(conn, cajaVenta.toInt()))
+      throw ECancelacionOcupada(cajaVenta.toInt());
     if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
                                   "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A' "
                                   "AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = :venta "
@@ -266,6 +275,8 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
             .p(QStringLiteral("tipo"), letra)
             .Ejecuta() == 0)
       return;   // nothing written
+    if (TrasMarcar)
+      TrasMarcar();
 
     TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
         .p(QStringLiteral("venta"), Venta)
@@ -362,6 +373,14 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
 ECancelacionOcupada::ECancelacionOcupada()
     : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: otras cajas están moviendo al mismo tiempo los mismos "
                                         "artículos. La venta sigue activa; cancélela de nuevo.")
+                             .toStdString())
+{
+}
+
+ECancelacionOcupada::ECancelacionOcupada(int Caja)
+    : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: la caja %1 estuvo ocupada todo este tiempo con su "
+                                        "corte, una venta o una compra. La venta sigue activa; cancélela de nuevo.")
+                             .arg(Caja)
                              .toStdString())
 {
 }

@@ -40,6 +40,7 @@
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -69,15 +70,24 @@ money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
 // letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and
-// the box of its cancellation (FechaHoraCancela, CajaCancela): a sale counted by an earlier
-// cash cut has its money handed back out of that box's drawer, and that box's next cut counts
-// it. False, with nothing written, when the sale does not exist or is no longer active, or has
+// the box of its cancellation (FechaHoraCancela, CajaCancela), stamped under that box's lock
+// (VentaGuardado::BloqueaCaja, ECancelacionOcupada when it is not granted): a sale counted by
+// an earlier cash cut has its money handed back out of that box's drawer, and exactly one cut
+// of that box counts it. False, with nothing written, when the sale does not exist or is no longer active, or has
 // no active document of that type any more (another register converted it meanwhile).
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
 
-// Other registers kept moving the same stock rows for longer than the cancellation retries.
+// Called inside the cancellation's transaction once the sale is marked cancelled with its
+// moment, before anything else is written (tests hold the cancellation open there); empty by
+// default.
+extern std::function<void()> TrasMarcar;
+
+// Other registers kept moving the same stock rows for longer than the cancellation retries;
+// or (with the box) the cancelling box stayed held by its cut, a sale or a purchase beyond the
+// lock wait. Nothing was written.
 struct ECancelacionOcupada : std::runtime_error {
   ECancelacionOcupada();
+  explicit ECancelacionOcupada(int Caja);
 };
 
 } // namespace CancelaVenta
