@@ -96,12 +96,15 @@ void eligeSocio(TfrmVentas& frm, int nivel = 1, double descuento = 5)
   testenv::Pulsa(frm, Qt::Key_F6);
 }
 
-// One payment of the payment dialog: kind, amount typed (empty: the amount offered) and
-// reference.
+// One payment of the payment dialog: kind, amount typed (empty: the amount offered),
+// reference and the number of the credit note used.
 struct TPagoDia {
+  TPagoDia(const QString& tipo_, const QString& importe_ = {}, const QString& referencia_ = {}, const QString& nota_ = {})
+      : tipo(tipo_), importe(importe_), referencia(referencia_), nota(nota_) {}
   QString tipo;
   QString importe;
   QString referencia;
+  QString nota;
 };
 
 // F2 with the payments given in order (a payment short of the rest answers yes to another
@@ -123,6 +126,8 @@ Currency cobra(TfrmVentas& frm, const QList<TPagoDia>& pagos)
       }
       if (!p.referencia.isEmpty())
         fakes::Teclea(pago.txtReferencia, p.referencia);
+      if (!p.nota.isEmpty())
+        fakes::Teclea(pago.txtNumeroNota, p.nota);
       if (i + 1 < pagos.size())
         DialogTester::queueAnswer(ui::IDOK);   // another payment
       testenv::clic(pago.btnAceptar);
@@ -1066,7 +1071,8 @@ private slots:
   // vouchers are its voucher line), differs by 0, and so does the withdrawal watcher's drawer.
   void cancelacionTrasDevolucion_data()
   {
-    QTest::addColumn<QString>("pago");         // EFECTIVO, VALES, DOLARES or APARTADO (a layaway paid in cash)
+    QTest::addColumn<QString>("pago");         // EFECTIVO, VALES, DOLARES, NOTA (a credit note and cash) or
+                                               // APARTADO (a layaway paid in cash)
     QTest::addColumn<int>("devueltos");        // tunas returned of the two sold
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
     QTest::newRow("efectivo: todo en un corte") << "EFECTIVO" << 1 << QStringList();
@@ -1086,6 +1092,9 @@ private slots:
     QTest::newRow("vales: todo devuelto, cada paso en su corte")
         << "VALES" << 2 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
     QTest::newRow("dolares: todo en un corte") << "DOLARES" << 1 << QStringList();
+    QTest::newRow("nota: todo en un corte") << "NOTA" << 1 << QStringList();
+    QTest::newRow("nota: cada paso en su corte")
+        << "NOTA" << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
   }
   void cancelacionTrasDevolucion()
   {
@@ -1146,7 +1155,8 @@ private slots:
     auto frm = testenv::AbreVentas();
     // 39.00 of tuna (two at 19.50), paid with 50.00 in cash (11.00 of change), with a 100.00
     // voucher (61.00 of change in pesos), with 10 dollars at 17.50 (136.00 of change in pesos),
-    // or put aside for the member (no discount) with all of it paid in cash.
+    // with a 30.00 credit note and 10.00 in cash (1.00 of change), or put aside for the member
+    // (no discount) with all of it paid in cash.
     const bool apartado = pago == QLatin1String("APARTADO");
     if (apartado) {
       eligeSocio(*frm, 1, 0);
@@ -1158,7 +1168,7 @@ private slots:
     QCOMPARE(frm->rTotal, c("39"));
     Currency cambio;
     struct TEntregado {
-      Currency pesos, dolares, vales;
+      Currency pesos, dolares, vales, nota;
     } entregado;
     if (pago == QLatin1String("VALES")) {
       cambio = cobra(*frm, {{QStringLiteral("VALES"), QStringLiteral("100"), QStringLiteral("0077")}});
@@ -1168,6 +1178,13 @@ private slots:
       cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
       QCOMPARE(cambio, c("136"));
       entregado.dolares = Currency(10);
+    } else if (pago == QLatin1String("NOTA")) {
+      Ejecuta(QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (7001, 1, 30, 'A')"));
+      cambio = cobra(*frm, {{QStringLiteral("NOTA DE CREDITO"), {}, {}, QStringLiteral("7001")},
+                            {QStringLiteral("EFECTIVO"), QStringLiteral("10"), {}}});
+      QCOMPARE(cambio, c("1"));
+      entregado.pesos = c("10");
+      entregado.nota = Currency(30);
     } else if (apartado) {
       cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("39"), {}}});
       QCOMPARE(cambio, Currency());
@@ -1206,6 +1223,13 @@ private slots:
     cajon.pesos -= entregado.pesos - cambio - devuelto;
     cajon.dolares -= entregado.dolares;
     cajon.vales -= entregado.vales;
+    // A credit note the return paid part of stays with the shop, and what the customer still
+    // paid with it comes back in cash with the rest (one the return did not touch would be
+    // active again instead).
+    if (entregado.nota > Currency()) {
+      QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM notascredito WHERE numero = 7001")).toString(), QStringLiteral("U"));
+      cajon.pesos -= entregado.nota;
+    }
     frm.reset();
     corte(QStringLiteral("la cancelación"));
   }

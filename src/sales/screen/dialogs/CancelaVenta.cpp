@@ -111,9 +111,9 @@ Currency EfectivoYVales(db::TZConnection& conn, int venta)
 
 // The customer's own money the sale used, less what its returns handed back: the returns count
 // first against the balance in favour, then the card's money, then the credit notes (a note
-// goes back whole or not at all), then the sale's cash and vouchers, which the cancellation
-// hands back out of the drawer (the vouchers whole, against their change) and the cash cut
-// counts.
+// goes back whole or not at all: one the returns paid part of stays used, and the rest of it
+// comes back in cash), then the sale's cash and vouchers, which the cancellation hands back out
+// of the drawer (the vouchers whole, against their change) and the cash cut counts.
 struct TDineroCliente {
   Currency saldo;   // balance in favour
   struct TPagoTarjeta {
@@ -122,7 +122,9 @@ struct TDineroCliente {
   };
   std::vector<TPagoTarjeta> tarjeta;
   std::vector<int> notas;   // credit notes active again
-  Currency efectivoPagado;  // the sale's cash and vouchers the returns already paid back out
+  // The sale's cash and vouchers the returns already paid back out, less what of the notes
+  // kept the cancellation hands back in cash.
+  Currency efectivoPagado;
 };
 
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
@@ -157,14 +159,21 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   TSql notas(conn, QStringLiteral("SELECT vp.notacredito, vp.importe FROM ventaspago vp WHERE vp.venta = :venta "
                                   "AND vp.notacredito IS NOT NULL ORDER BY vp.orden"));
   notas.p(QStringLiteral("venta"), venta);
+  // A note the returns paid part of stays used: what the customer still paid with it comes
+  // back in cash.
+  Currency restoNotas;
   for (db::TZQuery& q = notas.Abre(); !q.Eof(); q.Next()) {
     const Currency importe = q.Fields(1).AsCurrency();
-    if (resta(importe) == importe)
+    const Currency resto = resta(importe);
+    if (resto == importe)
       r.notas.push_back(q.Fields(0).AsInteger());
+    else
+      restoNotas += resto;
   }
   const Currency efectivo = EfectivoYVales(conn, venta);
   if (efectivo > Currency())
     r.efectivoPagado = efectivo - resta(efectivo);
+  r.efectivoPagado -= restoNotas;
   return r;
 }
 

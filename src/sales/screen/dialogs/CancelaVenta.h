@@ -27,8 +27,9 @@
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
 // the card's electronic money or points spent on it, and its cash and vouchers, less what the
 // sale's returns already handed back in cash (counted first against the balance, then the card,
-// then the notes, then the cash and vouchers: a voucher goes back whole against the change given
-// for it, and the customer gives back in cash what the returns paid out of it). The balance
+// then the notes, then the cash and vouchers: a note the returns paid part of stays used and the
+// rest of it comes back in cash; a voucher goes back whole against the change given for it, and
+// the customer gives back in cash what the returns paid out of it). The balance
 // goes back to the customer whose balance paid as a layaway's payment row records it; for any
 // other sale, to the customer the sale names.
 //
@@ -63,9 +64,10 @@ money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVe
 
 // The part of sale Venta's cash and vouchers (each voucher for what it paid) that its active
 // returns already paid back out of a drawer, once they have counted against the balance in
-// favour, the card's money and the credit notes the sale used: a cancellation hands back the
-// sale's cash and its vouchers whole (taking back the change given against them), and takes
-// this back in cash; the cash cut counts it so.
+// favour, the card's money and the credit notes the sale used, less what of a credit note the
+// returns paid part of (the note stays used) the customer still paid: a cancellation hands back
+// the sale's cash and its vouchers whole (taking back the change given against them) less this
+// amount, in cash; the cash cut counts it so.
 money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
