@@ -198,6 +198,35 @@ class TestCorteCaja : public QObject {
     pideCorte(w, turno);
     QTRY_VERIFY_WITH_TIMEOUT(!ocupada(w, turno), 30000);
   }
+  // The box's cut asked for while another workstation runs guarda on a thread of its own:
+  // guarda calls the hook it is given once its document is stamped, and the hook holds it open
+  // until the cut is stored, or 3 s at most. What guarda threw, if anything.
+  QString cortaMientras(QWidget& w, bool turno, const std::function<void(const std::function<void()>&)>& guarda) {
+    std::atomic<bool> estampado{false}, cortado{false};
+    QString error;
+    std::thread otra([&] {
+      try {
+        guarda([&] {
+          estampado = true;
+          QElapsedTimer abierto;
+          abierto.start();
+          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
+        });
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      estampado = true;
+    });
+    const bool aTiempo = QTest::qWaitFor([&] { return estampado.load(); }, 30000);
+    if (aTiempo)
+      corta(w, turno);
+    cortado = true;
+    otra.join();
+    if (!aTiempo && error.isEmpty())
+      error = QStringLiteral("el documento no llegó a estamparse en 30 s");
+    return error;
+  }
+
   // Rows of a test run with each cut window.
   static void ambasVentanas() {
     QTest::addColumn<bool>("turno");
@@ -1084,27 +1113,11 @@ private Q_SLOTS:
     CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
     auto w = ventanaCorte(turno);
 
-    std::atomic<bool> estampado{false}, cortado{false};
     Currency efecto;
-    QString error;
-    std::thread otra([&] {
-      try {
-        efecto = guardaDocumento(documento, [&] {
-          estampado = true;
-          QElapsedTimer abierto;
-          abierto.start();
-          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
-        });
-      } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-      }
-      estampado = true;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
-    corta(*w, turno);
-    cortado = true;
-    otra.join();
-    QCOMPARE(error, QString());
+    QCOMPARE(cortaMientras(*w, turno, [&](const std::function<void()>& alEstampar) {
+      efecto = guardaDocumento(documento, alEstampar);
+    }),
+             QString());
     QVERIFY(!efecto.isZero());
     corta(*w, turno);
 
@@ -1129,28 +1142,12 @@ private Q_SLOTS:
     corta(*w, turno);
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), vendido);
 
-    std::atomic<bool> estampado{false}, cortado{false};
-    QString error;
     bool cancelada = false;
-    CancelaVenta::TrasMarcar = [&] {
-      estampado = true;
-      QElapsedTimer abierto;
-      abierto.start();
-      while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
-    };
-    std::thread otra([&] {
-      try {
-        auto cn = folder_->connect();
-        cancelada = CancelaVenta::CancelaVenta(*cn, venta, QStringLiteral("TICKET"), testenv::AlmacenTienda(*cn), 1);
-      } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-      }
-      estampado = true;
+    const QString error = cortaMientras(*w, turno, [&](const std::function<void()>& alEstampar) {
+      CancelaVenta::TrasMarcar = alEstampar;
+      auto cn = folder_->connect();
+      cancelada = CancelaVenta::CancelaVenta(*cn, venta, QStringLiteral("TICKET"), testenv::AlmacenTienda(*cn), 1);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
-    corta(*w, turno);
-    cortado = true;
-    otra.join();
     CancelaVenta::TrasMarcar = nullptr;
     QCOMPARE(error, QString());
     QVERIFY(cancelada);

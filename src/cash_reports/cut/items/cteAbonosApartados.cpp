@@ -1,6 +1,7 @@
 #include "cash_reports/cut/items/cteAbonosApartados.h"
 
 #include "cash_reports/cut/CorteCajaTypes.h"
+#include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
 
 namespace cteAbonosApartados {
@@ -8,6 +9,15 @@ namespace cteAbonosApartados {
 void TAbonosApartados::ExecQuery()
 {
   money::Currency total, tarjeta;
+  const auto entrega = [this](const QString& nombre, const QString& tipoPago, money::Currency importe) {
+    EntregaRenglon([&] {
+      auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
+      r->setNombreCliente(nombre);
+      r->setTipoPago(tipoPago);
+      r->setImporte(importe.toDouble());
+      return r;
+    });
+  };
   // Payments of a layaway that was cancelled went back to the customer as its sale's did
   // (VentasDeModo): a window counts them while the layaway is active, or cancelled after the
   // window, or (for one box) cancelled at another box, whose drawer handed them back; the
@@ -52,38 +62,22 @@ void TAbonosApartados::ExecQuery()
         tarjeta += importe;
       else if (!kSinEfectivo.contains(modo))
         total += importe;
-      const QString nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-      const QString tipoPago = q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed();
-      EntregaRenglon([&] {
-        auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
-        r->setNombreCliente(nombre);
-        r->setTipoPago(tipoPago);
-        r->setImporte(importe.toDouble());
-        return r;
-      });
+      entrega(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed(),
+              q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed(), importe);
     }
     q.Close();
   }
   for (const auto& [venta, pagado] :
        CteThreadUnit::PagadoEnDevoluciones(Conexion(), Caja, FechaInicial, FechaFinal, false, QStringLiteral("('R')"))) {
     total += pagado;
-    db::TZQuery q(&Conexion());
-    q.SQL.Add(QStringLiteral("SELECT FIRST 1 c.nombre, aag.tipopago FROM apartados a"));
-    q.SQL.Add(QStringLiteral("LEFT JOIN clientes c ON (c.clave = a.cliente)"));
-    q.SQL.Add(QStringLiteral("LEFT JOIN ApartadosAbonoGeneral aag ON (aag.Apartado = a.clave)"));
-    q.SQL.Add(QStringLiteral("WHERE a.venta = :venta ORDER BY aag.clave"));
-    q.ParamByName(QStringLiteral("venta")).setAsInteger(venta);
-    q.Open();
-    const QString nombre = q.Eof() ? QString() : q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-    const QString tipoPago = q.Eof() ? QString() : q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed();
-    q.Close();
-    EntregaRenglon([&] {
-      auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
-      r->setNombreCliente(nombre);
-      r->setTipoPago(tipoPago);
-      r->setImporte(pagado.toDouble());
-      return r;
-    });
+    // Listed under the layaway's customer and its first payment's kind.
+    db::TSql s(Conexion(), QStringLiteral("SELECT FIRST 1 c.nombre, aag.tipopago FROM apartados a "
+                                          "LEFT JOIN clientes c ON (c.clave = a.cliente) "
+                                          "LEFT JOIN ApartadosAbonoGeneral aag ON (aag.Apartado = a.clave) "
+                                          "WHERE a.venta = :venta ORDER BY aag.clave"));
+    db::TZQuery& q = s.p(QStringLiteral("venta"), venta).Abre();
+    entrega(q.Eof() ? QString() : q.Fields(0).AsString().trimmed(), q.Eof() ? QString() : q.Fields(1).AsString().trimmed(),
+            pagado);
   }
   Results->Total = total;
   Results->Tarjeta = tarjeta;
