@@ -95,10 +95,9 @@ Currency Devuelto(db::TZConnection& conn, int venta)
   return v.isValid() ? v.value<Currency>() : Currency();
 }
 
-// What the sale took in cash and vouchers (each voucher for what it paid, without the change
-// given against it): the cancellation hands each voucher back whole against its change, so the
-// part of them the returns already paid out comes back into the drawer in cash, as does the
-// part of the cash.
+// What the sale took in cash and vouchers (each voucher for what it paid, its change netted):
+// what the returns paid out of it does not go back again. A voucher goes back whole against
+// its change, so what the returns paid out of a voucher comes back into the drawer in cash.
 Currency EfectivoYVales(db::TZConnection& conn, int venta)
 {
   const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp "

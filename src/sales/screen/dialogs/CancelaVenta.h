@@ -29,9 +29,9 @@
 // sale's returns already handed back in cash (counted first against the balance, then the card,
 // then the notes, then the cash and vouchers: a note the returns paid part of stays used and the
 // rest of it comes back in cash; a voucher goes back whole against the change given for it, and
-// the customer gives back in cash what the returns paid out of it). The balance
-// goes back to the customer whose balance paid as a layaway's payment row records it; for any
-// other sale, to the customer the sale names.
+// the customer gives back in cash what the returns paid out of it). The balance goes back to
+// the customer whose balance paid as a layaway's payment row records it; for any other sale,
+// to the customer the sale names.
 //
 // Not reversed: the payments and dollars stay recorded (the cash cut of the cancelling box
 // hands back what an earlier cut counted, by the moment and box of the cancellation), the
@@ -75,8 +75,9 @@ money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 // the box of its cancellation (FechaHoraCancela, CajaCancela), stamped under that box's lock
 // (VentaGuardado::BloqueaCaja, ECancelacionOcupada when it is not granted): a sale counted by
 // an earlier cash cut has its money handed back out of that box's drawer, and exactly one cut
-// of that box counts it. False, with nothing written, when the sale does not exist or is no longer active, or has
-// no active document of that type any more (another register converted it meanwhile).
+// of that box counts it. False, with nothing written, when the sale does not exist or is no
+// longer active, or has no active document of that type any more (another register converted
+// it meanwhile).
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
 
 // Called inside the cancellation's transaction once the sale is marked cancelled with its
