@@ -186,6 +186,38 @@ money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime&
   return q.Eof() || campo.IsNull() ? money::Currency() : campo.AsCurrency();
 }
 
+namespace {
+
+// The sales with documents of the letters given cancelled at box Caja (every box for 0) in the
+// window, sold before it or within it, in key order; ConDevoluciones: only those with an active
+// return.
+std::vector<int> VentasCanceladas(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
+                                  bool FinAbierto, const QString& Letras, bool ConDevoluciones)
+{
+  db::TZQuery q(&conn);
+  q.SQL.Add(QStringLiteral("SELECT v.clave FROM ventas v"));
+  q.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
+  q.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
+  if (Caja != 0)
+    q.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
+  q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + Letras +
+            QStringLiteral(")"));
+  if (ConDevoluciones)
+    q.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave AND d.estatus = 'A')"));
+  q.SQL.Add(QStringLiteral("ORDER BY v.clave"));
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
+  if (Caja != 0)
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
+  std::vector<int> ventas;
+  for (q.Open(); !q.Eof(); q.Next())
+    ventas.push_back(q.Fields(0).AsInteger());
+  q.Close();
+  return ventas;
+}
+
+} // namespace
+
 money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
                                  bool FinAbierto, bool Apartados)
 {
@@ -201,30 +233,25 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
   // out of the drawer, and the part of its cash its returns paid out does not leave the drawer
   // a second time.
   const QString letras = Apartados ? QStringLiteral("('F', 'N', 'T', 'R')") : QStringLiteral("('F', 'N', 'T')");
-  db::TZQuery canceladas(&conn);
-  canceladas.SQL.Add(QStringLiteral("SELECT v.clave, IIF(EXISTS (SELECT 1 FROM ventas d WHERE d.ventaref = v.clave "
-                                    "AND d.estatus = 'A'), 1, 0) AS devoluciones FROM ventas v"));
-  canceladas.SQL.Add(QStringLiteral("WHERE v.Estatus = 'C' AND v.FechaHoraCancela > :ini"));
-  canceladas.SQL.Add(QStringLiteral("AND v.FechaHoraCancela") + (FinAbierto ? QStringLiteral(" < :fin") : QStringLiteral(" <= :fin")));
-  if (Caja != 0)
-    canceladas.SQL.Add(QStringLiteral("AND v.CajaCancela = :caja"));
-  canceladas.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.tipo IN ") + letras +
-                     QStringLiteral(")"));
-  canceladas.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
-  canceladas.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
-  if (Caja != 0)
-    canceladas.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
-  std::vector<std::pair<int, bool>> ventas;
-  for (canceladas.Open(); !canceladas.Eof(); canceladas.Next())
-    ventas.emplace_back(canceladas.Fields(0).AsInteger(), canceladas.Fields(1).AsInteger() != 0);
-  canceladas.Close();
   money::Currency abonos, pagado;
-  for (const auto& [venta, devoluciones] : ventas) {
+  for (int venta : VentasCanceladas(conn, Caja, Inicio, Fin, FinAbierto, letras, false))
     abonos += CancelaVenta::AbonosEnEfectivo(conn, venta);
-    if (devoluciones)
-      pagado += CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
-  }
+  for (const auto& [venta, importe] : PagadoEnDevoluciones(conn, Caja, Inicio, Fin, FinAbierto, letras))
+    pagado += importe;
   return efectivo + abonos - CambioEnVales(conn, Caja, Inicio, Fin, FinAbierto, true) - pagado;
+}
+
+std::vector<std::pair<int, money::Currency>> PagadoEnDevoluciones(db::TZConnection& conn, int Caja,
+                                                                  const QDateTime& Inicio, const QDateTime& Fin,
+                                                                  bool FinAbierto, const QString& Letras)
+{
+  std::vector<std::pair<int, money::Currency>> r;
+  for (int venta : VentasCanceladas(conn, Caja, Inicio, Fin, FinAbierto, Letras, true)) {
+    const money::Currency pagado = CancelaVenta::EfectivoPagadoEnDevoluciones(conn, venta);
+    if (!pagado.isZero())
+      r.emplace_back(venta, pagado);
+  }
+  return r;
 }
 
 money::Currency TCorteComun::SumaRetiros(const QString& seleccion, const QString& desde,

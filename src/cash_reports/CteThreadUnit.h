@@ -18,6 +18,8 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace CorteCajaTypes {
 class TListaDetalle;
@@ -74,17 +76,26 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
 money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
                               bool FinAbierto = false, bool Canceladas = false);
 
+// The sales with documents of the letters given (as "('F', 'N', 'T')") cancelled at box Caja
+// (every box for 0) in the window, sold before it or within it, whose returns had already paid
+// out part of their cash and vouchers, with that part (CancelaVenta::EfectivoPagadoEnDevoluciones):
+// the cancellation did not hand it back a second time, and took back in cash what the returns
+// paid out of a voucher handed back whole.
+std::vector<std::pair<int, money::Currency>> PagadoEnDevoluciones(db::TZConnection& conn, int Caja,
+                                                                  const QDateTime& Inicio, const QDateTime& Fin,
+                                                                  bool FinAbierto, const QString& Letras);
+
 // The cash the cancellations of box Caja in the window handed back for sales an earlier cut
 // counted: their cash payments (documents F, N and T, as the cash sales count them; with
 // Apartados also layaways, R, for a caller that counts a layaway's cash among its sales) less
 // the change they had given against vouchers, which came back, and less what their returns
-// had already paid out in cash (CancelaVenta::EfectivoPagadoEnDevoluciones); with the cash
-// received on the account of each cancelled sale's credit (CancelaVenta::AbonosEnEfectivo),
-// which the customer-account item counted in the windows of the payments. A sale sold and
-// cancelled within the window is neither counted nor handed back, but the cash its returns paid
-// out (taken off by the returns) had come in with it: that part is taken off here too, with a
-// negative sign. The cash cut takes it off the cash sales (its layaway item hands back a
-// cancelled layaway's payments itself); the withdrawal watcher off its drawer amount.
+// had already paid out (PagadoEnDevoluciones); with the cash received on the account of each
+// cancelled sale's credit (CancelaVenta::AbonosEnEfectivo), which the customer-account item
+// counted in the windows of the payments. A sale sold and cancelled within the window is
+// neither counted nor handed back, but the cash its returns paid out (taken off by the returns)
+// had come in with it: that part is taken off here too, with a negative sign. The cash cut
+// takes it off the cash sales (its layaway item hands back a cancelled layaway's payments and
+// takes off its returns' part itself); the withdrawal watcher off its drawer amount.
 money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
                                  bool FinAbierto = false, bool Apartados = false);
 

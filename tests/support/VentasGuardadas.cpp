@@ -125,11 +125,11 @@ int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Curren
   return Entero(QStringLiteral("SELECT MAX(clave) FROM ventas"));
 }
 
-void RespondeCancelacion(int numero)
+void RespondeCancelacion(int numero, const QString& tipo)
 {
-  DialogTester::queueModal([numero](QDialog& d) {
+  DialogTester::queueModal([numero, tipo](QDialog& d) {
     auto& dlg = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
-    clicNombre(dlg.grdComprobante, 0, QStringLiteral("TICKET"));
+    clicNombre(dlg.grdComprobante, 0, tipo);
     escribe(dlg.txtNumero, QString::number(numero));
     clic(dlg.btnAceptar);
   });

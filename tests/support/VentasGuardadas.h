@@ -37,9 +37,9 @@ void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta);
 // quantity of 0 is left as loaded), saved with F2 and its confirmation. The new sale key.
 int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades);
 
-// What Ctrl+Z on the till asks, answered: the ticket numbered numero chosen in the sale
-// chooser, and its cancellation confirmed.
-void RespondeCancelacion(int numero);
+// What Ctrl+Z on the till asks, answered: the document of type tipo (a TICKET unless said)
+// numbered numero chosen in the sale chooser, and its cancellation confirmed.
+void RespondeCancelacion(int numero, const QString& tipo = QStringLiteral("TICKET"));
 
 // The stock of the article of codigo over every warehouse (0 without rows).
 money::Currency Existencia(const QString& codigo);

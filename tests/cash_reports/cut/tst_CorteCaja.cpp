@@ -38,6 +38,7 @@
 #include "sales/ConfigVentas.h"
 #include "sales/FechaUnit.h"
 #include "sales/motor/VentaGuardado.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -197,6 +198,35 @@ class TestCorteCaja : public QObject {
     pideCorte(w, turno);
     QTRY_VERIFY_WITH_TIMEOUT(!ocupada(w, turno), 30000);
   }
+  // The box's cut asked for while another workstation runs guarda on a thread of its own:
+  // guarda calls the hook it is given once its document is stamped, and the hook holds it open
+  // until the cut is stored, or 3 s at most. What guarda threw, if anything.
+  QString cortaMientras(QWidget& w, bool turno, const std::function<void(const std::function<void()>&)>& guarda) {
+    std::atomic<bool> estampado{false}, cortado{false};
+    QString error;
+    std::thread otra([&] {
+      try {
+        guarda([&] {
+          estampado = true;
+          QElapsedTimer abierto;
+          abierto.start();
+          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
+        });
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+      estampado = true;
+    });
+    const bool aTiempo = QTest::qWaitFor([&] { return estampado.load(); }, 30000);
+    if (aTiempo)
+      corta(w, turno);
+    cortado = true;
+    otra.join();
+    if (!aTiempo && error.isEmpty())
+      error = QStringLiteral("el documento no llegó a estamparse en 30 s");
+    return error;
+  }
+
   // Rows of a test run with each cut window.
   static void ambasVentanas() {
     QTest::addColumn<bool>("turno");
@@ -1083,32 +1113,48 @@ private Q_SLOTS:
     CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
     auto w = ventanaCorte(turno);
 
-    std::atomic<bool> estampado{false}, cortado{false};
     Currency efecto;
-    QString error;
-    std::thread otra([&] {
-      try {
-        efecto = guardaDocumento(documento, [&] {
-          estampado = true;
-          QElapsedTimer abierto;
-          abierto.start();
-          while (!cortado && abierto.elapsed() < 3000) QThread::msleep(10);
-        });
-      } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-      }
-      estampado = true;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(estampado, 30000);
-    corta(*w, turno);
-    cortado = true;
-    otra.join();
-    QCOMPARE(error, QString());
+    QCOMPARE(cortaMientras(*w, turno, [&](const std::function<void()>& alEstampar) {
+      efecto = guardaDocumento(documento, alEstampar);
+    }),
+             QString());
     QVERIFY(!efecto.isZero());
     corta(*w, turno);
 
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("2"));
     QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), efecto);
+    cortesCuadran();
+  }
+
+  // A sale an earlier cut counted is being cancelled at the box when the box's cut is asked
+  // for: the cancellation was stamped before the cut's end and has not committed yet. The cut
+  // waits for it, so the cash it hands back is in exactly one of this cut and the next one,
+  // never in neither. The cancellation stays open until the cut is stored, or 3 s at most.
+  void cancelacionDuranteElCorte_data() { ambasVentanas(); }
+  void cancelacionDuranteElCorte() {
+    QFETCH(bool, turno);
+    CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
+    const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
+    CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));
+    auto w = ventanaCorte(turno);
+    const Currency vendido = guardaDocumento(QStringLiteral("venta"), [] {});
+    const int venta = scalar(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    corta(*w, turno);
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), vendido);
+
+    bool cancelada = false;
+    const QString error = cortaMientras(*w, turno, [&](const std::function<void()>& alEstampar) {
+      CancelaVenta::TrasMarcar = alEstampar;
+      auto cn = folder_->connect();
+      cancelada = CancelaVenta::CancelaVenta(*cn, venta, QStringLiteral("TICKET"), testenv::AlmacenTienda(*cn), 1);
+    });
+    CancelaVenta::TrasMarcar = nullptr;
+    QCOMPARE(error, QString());
+    QVERIFY(cancelada);
+    corta(*w, turno);
+
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("3"));
+    QCOMPARE(*Currency::parse(scalar(QStringLiteral("SELECT SUM(ImporteSistema) FROM CORTEUSUARIOS"))), Currency());
     cortesCuadran();
   }
 

@@ -1153,6 +1153,59 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :p0"), {v.Venta.toInt()}), 2);
   }
 
+  // A layaway cancelled: its layaway row and its lines say so (the sale and its document too),
+  // another layaway stays active, and a second cancellation changes nothing.
+  void apartadoCancelado() {
+    std::vector<int> ventas, apartados;
+    for (int vez = 0; vez < 2; ++vez) {
+      TVenta v;
+      llena(conn(), v, QStringLiteral("APARTADO"), "50", "2");
+      testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("1"), 0, c("50"));
+      v.SubTotal();
+      v.Cliente = cliente();
+      TPagosManager pagos;
+      pago(pagos, 1, PagoTypes::kModoContado, c("20"));
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      ventas.push_back(v.Venta.toInt());
+      apartados.push_back(v.CveApartado);
+    }
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), ventas[0], QStringLiteral("APARTADO"), tienda_));
+    auto estados = [this](int apartado) {
+      return valor(QStringLiteral("SELECT a.estatus || ':' || LIST(d.estatus, '') FROM apartados a "
+                                  "JOIN apartadosdet d ON d.apartado = a.clave WHERE a.clave = :p0 GROUP BY a.estatus"),
+                   {apartado})
+          .toString();
+    };
+    QCOMPARE(estados(apartados[0]), QStringLiteral("C:CC"));
+    QCOMPARE(estados(apartados[1]), QStringLiteral("A:AA"));
+    QVERIFY(!CancelaVenta::CancelaVenta(conn(), ventas[0], QStringLiteral("APARTADO"), tienda_));
+    QCOMPARE(estados(apartados[0]), QStringLiteral("C:CC"));
+  }
+
+  // A layaway paid from a customer's balance in favour, its sale and document later given to
+  // another customer (the sales query's change of customer, or a document reprinted under
+  // another customer), then cancelled: the balance goes back to the customer whose balance
+  // paid, as its layaway payment records, not to the one the sale names now.
+  void apartadoCanceladoDevuelveSaldoAQuienPago() {
+    int tarjeta = 0;
+    const int pagador = clienteConSaldo(0, tarjeta);
+    const int otro = cuenta(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > :p0"), {pagador});
+    QVERIFY(otro > pagador);
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET saldoafavor = 100 WHERE clave = :c")).p(QStringLiteral("c"), otro).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("APARTADO"), "50", "2");
+    v.Cliente = pagador;
+    TPagosManager pagos;
+    pago(pagos, 6, PagoTypes::kModoSaldoAFavor, c("30"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {pagador}), c("470"));
+    for (const char* sql : {"UPDATE ventas SET cliente = :c WHERE clave = :v", "UPDATE comprobantes SET cliente = :c WHERE venta = :v"})
+      db::TSql(conn(), QString::fromLatin1(sql)).p(QStringLiteral("c"), otro).p(QStringLiteral("v"), v.Venta.toInt()).Ejecuta();
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("APARTADO"), tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {pagador}), c("500"));
+    QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE clave = :p0"), {otro}), c("100"));
+  }
+
   // Two registers drawing the same numbering: the second waits for nobody (no-wait
   // transaction here), meets the first's locked counter, is told so with nothing of its sale
   // left, and once the first commits it gets the next number.

@@ -515,6 +515,31 @@ private slots:
     QCOMPARE(historiales(), hist);
   }
 
+  // The box is held beyond the lock wait (its cut, a sale or a purchase being stored at another
+  // workstation): the cancellation is not stamped into a moment a cut may already have passed;
+  // the cashier reads why in Spanish and nothing is cancelled.
+  void cajaOcupada()
+  {
+    auto frm = testenv::AbreVentas();
+    const int almacen = frm->Config.cveAlmacenTrabajo;
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("2*") + testenv::CodigoDe(kLapiz)});
+    const Currency lapiz = existenciaEn(kLapiz, almacen);
+    auto otra = folder_->connect();
+    db::TTransaccion tr(*otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = :c WITH LOCK"))
+        .p(QStringLiteral("c"), frm->iCaja)
+        .Escalar();
+    const int espera = std::exchange(base().LockTimeout, 0);
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    base().LockTimeout = espera;
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
+    QCOMPARE(DialogTester::last().text, QString::fromUtf8(CancelaVenta::ECancelacionOcupada(frm->iCaja).what()));
+    QVERIFY(DialogTester::last().text.contains(QStringLiteral("la caja %1 estuvo ocupada").arg(frm->iCaja)));
+    QCOMPARE(estatus(v.venta), QStringLiteral("AA"));
+    QCOMPARE(existenciaEn(kLapiz, almacen), lapiz);
+  }
+
   // Answering Cancel to the question writes nothing.
   void preguntaCancelada()
   {

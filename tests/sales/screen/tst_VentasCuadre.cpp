@@ -75,17 +75,17 @@ void cuadra(const TfrmVentas& frm)
   QVERIFY2(d.isEmpty(), qPrintable(d.join(QLatin1Char('\n'))));
 }
 
-// The customer search (F6) answered with the demo's member at that price level, credential
-// valid for a month.
-void eligeSocio(TfrmVentas& frm, int nivel = 1)
+// The customer search (F6) answered with the demo's member at that price level and discount,
+// credential valid for a month.
+void eligeSocio(TfrmVentas& frm, int nivel = 1, double descuento = 5)
 {
   const int clave = Valor(QStringLiteral("SELECT clave FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}})
                         .toInt();
-  DialogTester::queueModal([clave, nivel](QDialog& d) {
+  DialogTester::queueModal([clave, nivel, descuento](QDialog& d) {
     auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
     dlg.sClave = QString::number(clave);
     dlg.sCliente = kSocio;
-    dlg.rDescuento = 5;
+    dlg.rDescuento = descuento;
     dlg.rLimiteCredito = 1500;
     dlg.iPrecio = nivel;
     dlg.sCreden = QStringLiteral("SOCIO0001");
@@ -96,12 +96,15 @@ void eligeSocio(TfrmVentas& frm, int nivel = 1)
   testenv::Pulsa(frm, Qt::Key_F6);
 }
 
-// One payment of the payment dialog: kind, amount typed (empty: the amount offered) and
-// reference.
+// One payment of the payment dialog: kind, amount typed (empty: the amount offered),
+// reference and the number of the credit note used.
 struct TPagoDia {
+  TPagoDia(const QString& tipo_, const QString& importe_ = {}, const QString& referencia_ = {}, const QString& nota_ = {})
+      : tipo(tipo_), importe(importe_), referencia(referencia_), nota(nota_) {}
   QString tipo;
   QString importe;
   QString referencia;
+  QString nota;
 };
 
 // F2 with the payments given in order (a payment short of the rest answers yes to another
@@ -123,6 +126,8 @@ Currency cobra(TfrmVentas& frm, const QList<TPagoDia>& pagos)
       }
       if (!p.referencia.isEmpty())
         fakes::Teclea(pago.txtReferencia, p.referencia);
+      if (!p.nota.isEmpty())
+        fakes::Teclea(pago.txtNumeroNota, p.nota);
       if (i + 1 < pagos.size())
         DialogTester::queueAnswer(ui::IDOK);   // another payment
       testenv::clic(pago.btnAceptar);
@@ -146,11 +151,11 @@ void respondeImporte(const QString& caja, const QString& importe)
   });
 }
 
-// Ctrl+Z on the till: the ticket numbered numero chosen and its cancellation confirmed; sale
-// venta is cancelled.
-void cancelaTicket(TfrmVentas& frm, int numero, int venta)
+// Ctrl+Z on the till: the document of type tipo numbered numero chosen and its cancellation
+// confirmed; sale venta is cancelled.
+void cancelaTicket(TfrmVentas& frm, int numero, int venta, const QString& tipo = QStringLiteral("TICKET"))
 {
-  testenv::RespondeCancelacion(numero);
+  testenv::RespondeCancelacion(numero, tipo);
   testenv::Pulsa(frm, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
            QStringLiteral("C"));
@@ -177,11 +182,13 @@ struct TCajaCortada {
   TCajaCortada& operator=(const TCajaCortada&) = delete;
 };
 
-// The pesos in box 1's drawer since its last cut. Each shift opens with 500.00 (the first a
-// moment after the cut of cortada, in a second of its own); a cut checks the watcher's drawer,
-// then takes the cut counted as the drawer: both agree with it, and the drawer leaves with it.
+// Box 1's drawer since its last cut: pesos, dollars (worth tasa pesos each) and vouchers. Each
+// shift opens with 500.00 (the first a moment after the cut of cortada, in a second of its own);
+// a cut checks the watcher's drawer, then takes the cut counted as the drawer (pesos and
+// dollars; the vouchers are its voucher line): both agree with it, and the drawer leaves with it.
 struct TCajon {
-  Currency pesos;
+  Currency pesos, dolares, vales;
+  Currency tasa;
   explicit TCajon(const TCajaCortada& cortada)
   {
     const QDateTime inicio = cortada.inicio;
@@ -197,18 +204,27 @@ struct TCajon {
   }
   void corte(const QString& paso)
   {
+    const Currency enCaja = pesos + dolares * tasa;
     const QDate hoy = QDate::currentDate();
     const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(
         dm::dmDatos->sqlBase, 1, hoy, ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, 1, hoy),
         QTime::currentTime().addSecs(2));
-    QVERIFY2(vigilante == pesos, qPrintable(QStringLiteral("vigilante tras %1: %2 en lugar de %3")
-                                                .arg(paso, vigilante.toString(), pesos.toString())));
+    QVERIFY2(vigilante == enCaja, qPrintable(QStringLiteral("vigilante tras %1: %2 en lugar de %3")
+                                                 .arg(paso, vigilante.toString(), enCaja.toString())));
     CorteCaja::TfrmCorteCaja w;
-    testenv::CortaContado(w, testenv::Billetes(pesos));
+    testenv::CortaContado(w, testenv::Billetes(pesos), dolares.isZero() ? QString() : QString::number(dolares.toDouble()));
     QVERIFY2(w.txtDiferencia->text() == QStringLiteral("0.00"),
              qPrintable(QStringLiteral("corte tras %1: diferencia %2").arg(paso, w.txtDiferencia->text())));
-    QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), pesos);
-    pesos = {};
+    QVERIFY2(w.lblPagosVales->text() == CorteCajaTypes::TextoImporte(vales),
+             qPrintable(QStringLiteral("corte tras %1: vales %2 en lugar de %3")
+                            .arg(paso, w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(vales))));
+    // The layaway payments' list adds up to their line (all of them cash here).
+    Currency abonos;
+    for (int i = 0; i < w.mdlAbonosApartados->Count(); ++i)
+      abonos += Currency::fromDouble(w.mdlAbonosApartados->Item<CorteCajaTypes::TSaldoClienteItem>(i)->Importe());
+    QCOMPARE(CorteCajaTypes::TextoImporte(abonos), w.lblAbonoApartadosEfectivoClientes->text());
+    QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), enCaja);
+    pesos = dolares = vales = {};
   }
   void cortaYAbre(const QString& paso)
   {
@@ -1097,32 +1113,97 @@ private slots:
     QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), cajon.pesos);
   }
 
-  // A cash sale with part of it returned and then cancelled: the return paid its part out of
-  // the drawer, and the cancellation hands back only what the customer still paid for. Each
-  // cut, whether the sale, its return and its cancellation fall into one window or several,
-  // counted as the drawer it physically holds, differs by 0, and so does the withdrawal
-  // watcher's drawer.
+  // A sale with part of it (or all of it) returned and then cancelled: the return paid its part
+  // out of the drawer in cash, and the cancellation hands back only what the customer still paid
+  // for. What was paid in kind goes back as it came (a voucher whole, the dollars, each against
+  // the change given for it), and the pesos settle the rest: what the returns already paid out of
+  // a voucher or of the dollars comes back into the drawer with the change. A layaway's payments
+  // go back the same way. Each cut, whether the sale, its return and its cancellation fall into
+  // one window or several, counted as the drawer it physically holds (pesos and dollars; the
+  // vouchers are its voucher line), differs by 0, and so does the withdrawal watcher's drawer.
   void cancelacionTrasDevolucion_data()
   {
+    QTest::addColumn<QString>("pago");         // EFECTIVO, VALES, DOLARES, NOTA (a credit note and cash) or
+                                               // APARTADO (a layaway paid in cash)
+    QTest::addColumn<int>("devueltos");        // tunas returned of the two sold
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
-    QTest::newRow("todo en un corte") << QStringList();
-    QTest::newRow("venta y devolucion en un corte, cancelacion en otro") << QStringList{QStringLiteral("devolucion")};
-    QTest::newRow("venta en un corte, devolucion y cancelacion en otro") << QStringList{QStringLiteral("venta")};
-    QTest::newRow("cada paso en su corte") << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("efectivo: todo en un corte") << "EFECTIVO" << 1 << QStringList();
+    QTest::newRow("efectivo: venta y devolucion en un corte, cancelacion en otro")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("devolucion")};
+    QTest::newRow("efectivo: venta en un corte, devolucion y cancelacion en otro")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("venta")};
+    QTest::newRow("efectivo: cada paso en su corte")
+        << "EFECTIVO" << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    // The cancellation's window holds the sale, or an earlier one does.
+    for (const char* pago : {"VALES", "APARTADO"}) {
+      const QString p = QString::fromLatin1(pago).toLower();
+      QTest::newRow(qPrintable(p + QStringLiteral(": todo en un corte"))) << pago << 1 << QStringList();
+      QTest::newRow(qPrintable(p + QStringLiteral(": cada paso en su corte")))
+          << pago << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    }
+    QTest::newRow("vales: todo devuelto, cada paso en su corte")
+        << "VALES" << 2 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("dolares: todo en un corte") << "DOLARES" << 1 << QStringList();
+    QTest::newRow("nota: todo en un corte") << "NOTA" << 1 << QStringList();
+    QTest::newRow("nota: cada paso en su corte")
+        << "NOTA" << 1 << QStringList{QStringLiteral("venta"), QStringLiteral("devolucion")};
   }
   void cancelacionTrasDevolucion()
   {
+    QFETCH(QString, pago);
+    QFETCH(int, devueltos);
     QFETCH(QStringList, cortes);
     ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("UPDATE tipopago SET montominimo = 17.5 WHERE modo = 'DOLARES'"));
     const TCajaCortada cortada;
     TCajon cajon(cortada);
+    cajon.tasa = c("17.50");
 
     auto frm = testenv::AbreVentas();
-    // 39.00 of tuna (two at 19.50) paid with 50.00: 11.00 of change.
+    // 39.00 of tuna (two at 19.50), paid with 50.00 in cash (11.00 of change), with a 100.00
+    // voucher (61.00 of change in pesos), with 10 dollars at 17.50 (136.00 of change in pesos),
+    // with a 30.00 credit note and 10.00 in cash (1.00 of change), or put aside for the member
+    // (no discount) with all of it paid in cash.
+    const bool apartado = pago == QLatin1String("APARTADO");
+    if (apartado) {
+      eligeSocio(*frm, 1, 0);
+      frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+      frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+      frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    }
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
-    const Currency cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
-    QCOMPARE(cambio, c("11"));
-    cajon.pesos += c("39");
+    QCOMPARE(frm->rTotal, c("39"));
+    Currency cambio;
+    struct TEntregado {
+      Currency pesos, dolares, vales, nota;
+    } entregado;
+    if (pago == QLatin1String("VALES")) {
+      cambio = cobra(*frm, {{QStringLiteral("VALES"), QStringLiteral("100"), QStringLiteral("0077")}});
+      QCOMPARE(cambio, c("61"));
+      entregado.vales = Currency(100);
+    } else if (pago == QLatin1String("DOLARES")) {
+      cambio = cobra(*frm, {{QStringLiteral("DOLARES"), QStringLiteral("10"), {}}});
+      QCOMPARE(cambio, c("136"));
+      entregado.dolares = Currency(10);
+    } else if (pago == QLatin1String("NOTA")) {
+      Ejecuta(QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus) VALUES (7001, 1, 30, 'A')"));
+      cambio = cobra(*frm, {{QStringLiteral("NOTA DE CREDITO"), {}, {}, QStringLiteral("7001")},
+                            {QStringLiteral("EFECTIVO"), QStringLiteral("10"), {}}});
+      QCOMPARE(cambio, c("1"));
+      entregado.pesos = c("10");
+      entregado.nota = Currency(30);
+    } else if (apartado) {
+      cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("39"), {}}});
+      QCOMPARE(cambio, Currency());
+      entregado.pesos = c("39");
+    } else {
+      cambio = cobra(*frm, {{QStringLiteral("EFECTIVO"), QStringLiteral("50"), {}}});
+      QCOMPARE(cambio, c("11"));
+      entregado.pesos = c("50");
+    }
+    cajon.pesos += entregado.pesos - cambio;
+    cajon.dolares += entregado.dolares;
+    cajon.vales += entregado.vales;
     const int venta = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
     const int numero =
         Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), {{QStringLiteral("v"), venta}}).toInt();
@@ -1131,18 +1212,28 @@ private slots:
     if (QTest::currentTestFailed())
       return;
 
-    // One tuna comes back: 19.50 paid out of the drawer.
-    testenv::Devuelve(*frm, venta, {Currency(1)});
-    cajon.pesos -= c("19.50");
+    // Tunas come back: 19.50 each paid out of the drawer.
+    testenv::Devuelve(*frm, venta, {Currency(devueltos)});
+    const Currency devuelto = c("19.50") * devueltos;
+    cajon.pesos -= devuelto;
     if (cortes.contains(QStringLiteral("devolucion")))
       cajon.cortaYAbre(QStringLiteral("la devolución"));
     if (QTest::currentTestFailed())
       return;
 
     // The sale is cancelled: the customer gives back the tuna still held and gets back what
-    // it cost, 19.50.
-    cancelaTicket(*frm, numero, venta);
-    cajon.pesos -= c("19.50");
+    // was handed over, giving back the change and what the return already paid.
+    cancelaTicket(*frm, numero, venta, apartado ? QStringLiteral("APARTADO") : QStringLiteral("TICKET"));
+    cajon.pesos -= entregado.pesos - cambio - devuelto;
+    cajon.dolares -= entregado.dolares;
+    cajon.vales -= entregado.vales;
+    // A credit note the return paid part of stays with the shop, and what the customer still
+    // paid with it comes back in cash with the rest (one the return did not touch would be
+    // active again instead).
+    if (entregado.nota > Currency()) {
+      QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM notascredito WHERE numero = 7001")).toString(), QStringLiteral("U"));
+      cajon.pesos -= entregado.nota;
+    }
     frm.reset();
     cajon.corte(QStringLiteral("la cancelación"));
   }

@@ -1,6 +1,7 @@
 #include "cash_reports/cut/items/cteAbonosApartados.h"
 
 #include "cash_reports/cut/CorteCajaTypes.h"
+#include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
 
 namespace cteAbonosApartados {
@@ -8,11 +9,22 @@ namespace cteAbonosApartados {
 void TAbonosApartados::ExecQuery()
 {
   money::Currency total, tarjeta;
+  const auto entrega = [this](const QString& nombre, const QString& tipoPago, money::Currency importe) {
+    EntregaRenglon([&] {
+      auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
+      r->setNombreCliente(nombre);
+      r->setTipoPago(tipoPago);
+      r->setImporte(importe.toDouble());
+      return r;
+    });
+  };
   // Payments of a layaway that was cancelled went back to the customer as its sale's did
   // (VentasDeModo): a window counts them while the layaway is active, or cancelled after the
   // window, or (for one box) cancelled at another box, whose drawer handed them back; the
   // window of the cancellation at a box hands back, as negative rows, the payments an earlier
-  // window or another box took. A payment of no layaway sale always counts.
+  // window or another box took. A payment of no layaway sale always counts. What the returns of
+  // a cancelled layaway already paid out of a drawer was not handed back a second time: the
+  // window of the cancellation counts it back, one row per layaway.
   for (const bool devueltos : {false, true}) {
     db::TZQuery q(&Conexion());
     q.SQL.Add(QStringLiteral("SELECT aag.Importe as cantidad, tp.modo as ModoPago, aag.tipopago, c.nombre"));
@@ -50,17 +62,22 @@ void TAbonosApartados::ExecQuery()
         tarjeta += importe;
       else if (!kSinEfectivo.contains(modo))
         total += importe;
-      const QString nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
-      const QString tipoPago = q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed();
-      EntregaRenglon([&] {
-        auto r = std::make_unique<CorteCajaTypes::TSaldoClienteItem>();
-        r->setNombreCliente(nombre);
-        r->setTipoPago(tipoPago);
-        r->setImporte(importe.toDouble());
-        return r;
-      });
+      entrega(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed(),
+              q.FieldByName(QStringLiteral("tipopago")).AsString().trimmed(), importe);
     }
     q.Close();
+  }
+  for (const auto& [venta, pagado] :
+       CteThreadUnit::PagadoEnDevoluciones(Conexion(), Caja, FechaInicial, FechaFinal, false, QStringLiteral("('R')"))) {
+    total += pagado;
+    // Listed under the layaway's customer and its first payment's kind.
+    db::TSql s(Conexion(), QStringLiteral("SELECT FIRST 1 c.nombre, aag.tipopago FROM apartados a "
+                                          "LEFT JOIN clientes c ON (c.clave = a.cliente) "
+                                          "LEFT JOIN ApartadosAbonoGeneral aag ON (aag.Apartado = a.clave) "
+                                          "WHERE a.venta = :venta ORDER BY aag.clave"));
+    db::TZQuery& q = s.p(QStringLiteral("venta"), venta).Abre();
+    entrega(q.Eof() ? QString() : q.Fields(0).AsString().trimmed(), q.Eof() ? QString() : q.Fields(1).AsString().trimmed(),
+            pagado);
   }
   Results->Total = total;
   Results->Tarjeta = tarjeta;

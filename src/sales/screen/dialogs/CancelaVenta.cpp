@@ -95,18 +95,15 @@ Currency Devuelto(db::TZConnection& conn, int venta)
   return v.isValid() ? v.value<Currency>() : Currency();
 }
 
-// The sale's cash: its cash payments less the change it gave in cash against a voucher that
-// completed it (the drawer holds the whole voucher instead), and the cash received on the
-// account of its credit (AbonosEnEfectivo).
-Currency EfectivoNeto(db::TZConnection& conn, int venta)
+// What the sale took in cash and vouchers (each voucher for what it paid, its change netted),
+// and the cash received on the account of its credit (AbonosEnEfectivo): what the returns paid
+// out of it does not go back again. A voucher goes back whole against its change, so what the
+// returns paid out of a voucher comes back into the drawer in cash.
+Currency EfectivoYVales(db::TZConnection& conn, int venta)
 {
-  const QVariant v = TSql(conn, QStringLiteral("SELECT COALESCE((SELECT SUM(vp.importe) FROM ventaspago vp "
+  const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(vp.importe) FROM ventaspago vp "
                                                "JOIN tipopago tp ON tp.clave = vp.tipopago "
-                                               "WHERE vp.venta = v.clave AND tp.modo = 'CONTADO'), 0) - "
-                                               "CASE WHEN (SELECT FIRST 1 tp.modo FROM ventaspago vp "
-                                               "JOIN tipopago tp ON tp.clave = vp.tipopago WHERE vp.venta = v.clave "
-                                               "ORDER BY vp.orden DESC) = 'VALES' THEN COALESCE(v.cambio, 0) ELSE 0 END "
-                                               "FROM ventas v WHERE v.clave = :venta"))
+                                               "WHERE vp.venta = :venta AND tp.modo IN ('CONTADO', 'VALES')"))
                          .p(QStringLiteral("venta"), venta)
                          .Escalar();
   return (v.isValid() ? v.value<Currency>() : Currency()) + AbonosEnEfectivo(conn, venta);
@@ -114,8 +111,9 @@ Currency EfectivoNeto(db::TZConnection& conn, int venta)
 
 // The customer's own money the sale used, less what its returns handed back: the returns count
 // first against the balance in favour, then the card's money, then the credit notes (a note
-// goes back whole or not at all), then the sale's cash, which the cancellation hands back out
-// of the drawer and the cash cut counts.
+// goes back whole or not at all: one the returns paid part of stays used, and the rest of it
+// comes back in cash), then the sale's cash and vouchers, which the cancellation hands back out
+// of the drawer (the vouchers whole, against their change) and the cash cut counts.
 struct TDineroCliente {
   Currency saldo;   // balance in favour
   struct TPagoTarjeta {
@@ -124,7 +122,9 @@ struct TDineroCliente {
   };
   std::vector<TPagoTarjeta> tarjeta;
   std::vector<int> notas;   // credit notes active again
-  Currency efectivoPagado;  // the sale's cash the returns already paid back out
+  // The sale's cash and vouchers the returns already paid back out, less what of the notes
+  // kept the cancellation hands back in cash.
+  Currency efectivoPagado;
 };
 
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
@@ -159,23 +159,35 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   TSql notas(conn, QStringLiteral("SELECT vp.notacredito, vp.importe FROM ventaspago vp WHERE vp.venta = :venta "
                                   "AND vp.notacredito IS NOT NULL ORDER BY vp.orden"));
   notas.p(QStringLiteral("venta"), venta);
+  // A note the returns paid part of stays used: what the customer still paid with it comes
+  // back in cash.
+  Currency restoNotas;
   for (db::TZQuery& q = notas.Abre(); !q.Eof(); q.Next()) {
     const Currency importe = q.Fields(1).AsCurrency();
-    if (resta(importe) == importe)
+    const Currency resto = resta(importe);
+    if (resto == importe)
       r.notas.push_back(q.Fields(0).AsInteger());
+    else
+      restoNotas += resto;
   }
-  const Currency efectivo = EfectivoNeto(conn, venta);
+  const Currency efectivo = EfectivoYVales(conn, venta);
   if (efectivo > Currency())
     r.efectivoPagado = efectivo - resta(efectivo);
+  r.efectivoPagado -= restoNotas;
   return r;
 }
 
-// The balance in favour and the credit notes (active again) come back.
+// The balance in favour and the credit notes (active again) come back. The balance goes to the
+// customer whose balance paid: a layaway's payment row records it, and the sale's or its
+// document's customer may have been changed since; a sale names no one else.
 void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
 {
   if (dinero.saldo > Currency())
     TSql(conn, QStringLiteral("UPDATE clientes SET saldoafavor = COALESCE(saldoafavor, 0) + :importe "
-                              "WHERE clave = (SELECT cliente FROM ventas WHERE clave = :venta)"))
+                              "WHERE clave = COALESCE((SELECT FIRST 1 aag.cliente FROM ApartadosAbonoGeneral aag "
+                              "JOIN apartados a ON a.clave = aag.apartado JOIN tipopago tp ON tp.clave = aag.tipopago "
+                              "WHERE a.venta = :venta AND tp.modo = 'SALDO A FAVOR' AND aag.cliente IS NOT NULL "
+                              "ORDER BY aag.clave), (SELECT cliente FROM ventas WHERE clave = :venta))"))
         .c(QStringLiteral("importe"), dinero.saldo)
         .p(QStringLiteral("venta"), venta)
         .Ejecuta();
@@ -212,6 +224,8 @@ Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta)
           .Escalar();
   return v.isValid() ? v.value<Currency>() : Currency();
 }
+
+std::function<void()> TrasMarcar;
 
 Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta)
 {
@@ -268,7 +282,14 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
     // a ticket another register converted to an invoice meanwhile is not cancelled under the
     // ticket's name (the invoice would stay active on a cancelled sale).
     // The moment and the cash box of the cancellation: that box's cut hands the sale's money
-    // back when the sale was counted by an earlier cut.
+    // back when the sale was counted by an earlier cut. The box's lock comes before the stamp,
+    // as for a sale: a cut of the box that fixed its end meanwhile waits for this commit, or
+    // this cancellation is stamped after that end, so its money falls in exactly one cut.
+    const QVariant cajaVenta =
+        Caja > 0 ? QVariant(Caja)
+                 : TSql(conn, QStringLiteral("SELECT caja FROM ventas WHERE clave = :venta")).p(QStringLiteral("venta"), Venta).Escalar();
+    if (cajaVenta.isValid() && !cajaVenta.isNull() && !VentaGuardado::BloqueaCaja(conn, cajaVenta.toInt()))
+      throw ECancelacionOcupada(cajaVenta.toInt());
     if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'C', FechaHoraCancela = :ahora, "
                                   "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A' "
                                   "AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = :venta "
@@ -279,12 +300,23 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
             .p(QStringLiteral("tipo"), letra)
             .Ejecuta() == 0)
       return;   // nothing written
+    if (TrasMarcar)
+      TrasMarcar();
 
     TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :venta AND tipo = :tipo"))
         .p(QStringLiteral("venta"), Venta)
         .p(QStringLiteral("tipo"), letra)
         .Ejecuta();
     TSql(conn, QStringLiteral("UPDATE xcobrar SET estatus = 'C' WHERE venta = :venta")).p(QStringLiteral("venta"), Venta).Ejecuta();
+    // A layaway's payments go back with its sale (the cash cut hands them back): the layaway
+    // and its lines are cancelled with it, so nothing takes it for one still held or paid.
+    TSql(conn, QStringLiteral("UPDATE apartadosdet SET estatus = 'C' WHERE estatus = 'A' AND apartado IN "
+                              "(SELECT clave FROM apartados WHERE venta = :venta)"))
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
+    TSql(conn, QStringLiteral("UPDATE apartados SET estatus = 'C' WHERE venta = :venta AND estatus = 'A'"))
+        .p(QStringLiteral("venta"), Venta)
+        .Ejecuta();
 
     // The sale's rows are locked before they and its returns are read: a return another
     // register is saving against the sale holds them until it commits, and what it gave back
@@ -366,6 +398,14 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
 ECancelacionOcupada::ECancelacionOcupada()
     : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: otras cajas están moviendo al mismo tiempo los mismos "
                                         "artículos. La venta sigue activa; cancélela de nuevo.")
+                             .toStdString())
+{
+}
+
+ECancelacionOcupada::ECancelacionOcupada(int Caja)
+    : std::runtime_error(QStringLiteral("No se pudo cancelar la venta: la caja %1 estuvo ocupada todo este tiempo con su "
+                                        "corte, una venta o una compra. La venta sigue activa; cancélela de nuevo.")
+                             .arg(Caja)
                              .toStdString())
 {
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Cancelling a stored sale (the sales screen's "Cancelar venta anterior", Ctrl+Z): the sale,
-// its document and its receivable instalments become 'C', and the stock its save took goes
-// back to the work warehouse, with the stock-history entry of the cancellation:
+// its document, its receivable instalments and, for a layaway, its layaway row and lines
+// become 'C', and the stock its save took goes back to the work warehouse, with the
+// stock-history entry of the cancellation:
 //
 //   if (!CancelaVenta::CancelaVenta(conn, venta, QStringLiteral("TICKET"), cveAlmacenTrabajo))
 //     ... the sale is gone or was cancelled meanwhile: nothing was written ...
@@ -24,19 +25,24 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it, and its cash (with the cash received on
-// the account of its credit up to the cancellation), less what the sale's returns already
-// handed back in cash (counted first against the balance, then the card, then the notes, then
-// the cash).
+// the card's electronic money or points spent on it, and its cash and vouchers (with the cash
+// received on the account of its credit up to the cancellation), less what the sale's returns
+// already handed back in cash (counted first against the balance, then the card, then the notes,
+// then the cash and vouchers: a note the returns paid part of stays used and the rest of it comes
+// back in cash; a voucher goes back whole against the change given for it, and the customer
+// gives back in cash what the returns paid out of it). The balance goes back to the customer
+// whose balance paid as a layaway's payment row records it; for any other sale, to the customer
+// the sale names.
 //
 // Not reversed: the payments, the payments on account and dollars stay recorded (the cash cut
 // of the cancelling box hands back what an earlier cut counted, and the cash paid on the
 // account, by the moment and box of the cancellation), the points and electronic money earned,
-// layaway rows, the articles' last sale and the returns made against the sale.
+// a layaway's payment rows, the articles' last sale and the returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -57,10 +63,12 @@ struct TRenglonVendido {
 // Orden, Juego 0) tells what share of the kit the customer still holds. Zero: nothing moves.
 money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* Kit);
 
-// The part of sale Venta's cash (its cash payments less the change given in cash against a
-// voucher) that its active returns already paid back out of a drawer, once they have counted
-// against the balance in favour, the card's money and the credit notes the sale used: a
-// cancellation hands back the sale's cash less this, and the cash cut counts it so.
+// The part of sale Venta's cash and vouchers (each voucher for what it paid) that its active
+// returns already paid back out of a drawer, once they have counted against the balance in
+// favour, the card's money and the credit notes the sale used, less what of a credit note the
+// returns paid part of (the note stays used) the customer still paid: a cancellation hands back
+// the sale's cash and its vouchers whole (taking back the change given against them) less this
+// amount, in cash; the cash cut counts it so.
 money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
 // The cash received on the account of sale Venta's credit (XCOBRARPAGOS rows of its xcobrar
@@ -71,15 +79,25 @@ money::Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
 // letter is cancelled) at cash box Caja (0: the sale's own box). The sale keeps the moment and
-// the box of its cancellation (FechaHoraCancela, CajaCancela): a sale counted by an earlier
-// cash cut has its money handed back out of that box's drawer, and that box's next cut counts
-// it. False, with nothing written, when the sale does not exist or is no longer active, or has
-// no active document of that type any more (another register converted it meanwhile).
+// the box of its cancellation (FechaHoraCancela, CajaCancela), stamped under that box's lock
+// (VentaGuardado::BloqueaCaja, ECancelacionOcupada when it is not granted): a sale counted by
+// an earlier cash cut has its money handed back out of that box's drawer, and exactly one cut
+// of that box counts it. False, with nothing written, when the sale does not exist or is no
+// longer active, or has no active document of that type any more (another register converted
+// it meanwhile).
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
 
-// Other registers kept moving the same stock rows for longer than the cancellation retries.
+// Called inside the cancellation's transaction once the sale is marked cancelled with its
+// moment, before anything else is written (tests hold the cancellation open there); empty by
+// default.
+extern std::function<void()> TrasMarcar;
+
+// Other registers kept moving the same stock rows for longer than the cancellation retries;
+// or (with the box) the cancelling box stayed held by its cut, a sale or a purchase beyond the
+// lock wait. Nothing was written.
 struct ECancelacionOcupada : std::runtime_error {
   ECancelacionOcupada();
+  explicit ECancelacionOcupada(int Caja);
 };
 
 } // namespace CancelaVenta
