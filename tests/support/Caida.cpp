@@ -116,7 +116,11 @@ QString MataEnRondas(const TCaida& Caida) {
   int guardados = 0;
   qint64 arranques = 0, revisiones = 0, arranqueMaximo = 0;
   const QString listo = Caida.Carpeta + QStringLiteral("/listo");
-  for (int ronda = 0; ronda < Caida.Rondas; ++ronda) {
+  // A loaded machine saves slowly: while the kills have not yet fallen among enough saves,
+  // the batch goes on for up to as many rounds again, each one checked the same way.
+  int ronda = 0;
+  for (; ronda < Caida.Rondas || (Caida.Guardados && guardados < Caida.Rondas / 2 && ronda < 2 * Caida.Rondas);
+       ++ronda) {
     const unsigned semilla = base + unsigned(ronda);
     const unsigned sorteo = rng() % unsigned(Caida.EsperaMaxima + 1);
     auto lugar = [&](int espera) {
@@ -165,11 +169,11 @@ QString MataEnRondas(const TCaida& Caida) {
     revisiones += revision.elapsed();
   }
   qInfo("batch %d: %d rounds, %d documents stored; a round %.1f ms (child start %.1f ms, at most %lld ms; check %.1f ms)",
-        lote, Caida.Rondas, guardados, double(reloj.elapsed()) / Caida.Rondas, double(arranques) / Caida.Rondas,
-        arranqueMaximo, double(revisiones) / Caida.Rondas);
+        lote, ronda, guardados, double(reloj.elapsed()) / ronda, double(arranques) / ronda, arranqueMaximo,
+        double(revisiones) / ronda);
   // The kills fell among the saves, not only before the first of each child.
   if (Caida.Guardados && guardados < Caida.Rondas / 2)
-    return QStringLiteral("only %1 documents stored in %2 rounds").arg(guardados).arg(Caida.Rondas);
+    return QStringLiteral("only %1 documents stored in %2 rounds").arg(guardados).arg(ronda);
   return {};
 }
 
