@@ -65,7 +65,118 @@ QList<QKeyCombination> TeclasDeMando()
   return r;
 }
 
+// A control a person types into, picks from or ticks. The inner parts of a control (the box of
+// a combo or a spin box, a grid's headers and cell editor) are the control's own.
+bool TomaEntrada(const QWidget* w)
+{
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+        qobject_cast<const QAbstractItemView*>(p))
+      return false;
+  if (auto* e = qobject_cast<const QLineEdit*>(w))
+    return !e->isReadOnly();
+  if (auto* s = qobject_cast<const QAbstractSpinBox*>(w))
+    return !s->isReadOnly();
+  if (auto* t = qobject_cast<const QTextEdit*>(w))
+    return !t->isReadOnly();
+  if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+    return !t->isReadOnly();
+  if (qobject_cast<const QHeaderView*>(w) || qobject_cast<const QScrollBar*>(w))
+    return false;
+  return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+         qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
+         qobject_cast<const QAbstractSlider*>(w);
+}
+
+// A control of a toolbar shown that the toolbar has no room for: only the toolbar's extension
+// arrow, which the mouse clicks, shows it.
+bool EnDesborde(QWidget* w)
+{
+  auto* barra = qobject_cast<QToolBar*>(w->parentWidget());
+  if (!barra || !barra->isVisible())
+    return false;
+  const QList<QAction*> acciones = barra->actions();
+  return std::any_of(acciones.cbegin(), acciones.cend(), [barra, w](QAction* a) {
+    return a->isVisible() && barra->widgetForAction(a) == w;
+  });
+}
+
+// The controls that answer for one another: the option buttons of one group (Tab enters a
+// group at its checked button, the arrows move inside it); any other control stands alone.
+QList<QWidget*> Grupo(QWidget* w)
+{
+  auto* opcion = qobject_cast<QRadioButton*>(w);
+  if (!opcion)
+    return {w};
+  QList<QWidget*> r;
+  if (QButtonGroup* g = opcion->group()) {
+    for (QAbstractButton* b : g->buttons())
+      r << b;
+  } else if (opcion->autoExclusive() && opcion->parentWidget()) {
+    for (QRadioButton* b : opcion->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+      if (b->autoExclusive())
+        r << b;
+  } else {
+    r << w;
+  }
+  return r;
+}
+
 } // namespace
+
+QStringList FueraDelTabulador(QWidget* ventana)
+{
+  QStringList r;
+  QWidget* inicio = QApplication::focusWidget();
+  if (!inicio)
+    return {QStringLiteral("no control has the focus")};
+  int paradas = 0;
+  for (QWidget* w : ventana->window()->findChildren<QWidget*>())
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      ++paradas;
+  QList<QWidget*> alcanzados;
+  QWidget* foco = inicio;
+  for (int i = 0; foco && i < 2 * paradas + 2; ++i) {
+    alcanzados << foco;
+    QTest::keyClick(foco, Qt::Key_Tab);
+    QWidget* siguiente = QApplication::focusWidget();
+    // Tab walks the parts of a date (day, month, year, time) before it leaves the box.
+    for (int parte = 0; siguiente == foco && qobject_cast<QDateTimeEdit*>(foco) && parte < 6; ++parte) {
+      QTest::keyClick(foco, Qt::Key_Tab);
+      siguiente = QApplication::focusWidget();
+    }
+    if (siguiente == foco) {
+      if (ventana->isAncestorOf(foco))
+        r << QStringLiteral("Tab does not leave ") + Nombre(foco);
+      break;
+    }
+    foco = siguiente;
+    if (foco == inicio)
+      break;
+  }
+  const auto alcanzado = [&alcanzados](const QWidget* w) {
+    return std::any_of(alcanzados.cbegin(), alcanzados.cend(), [w](const QWidget* f) {
+      return f == w || w->isAncestorOf(f);
+    });
+  };
+  QList<QWidget*> vistos;
+  for (QWidget* w : ventana->findChildren<QWidget*>()) {
+    if (!w->isEnabled() || !TomaEntrada(w) || vistos.contains(w))
+      continue;
+    if (!w->isVisible()) {
+      if (EnDesborde(w))
+        r << QStringLiteral("Tab never reaches ") + Nombre(w) + QStringLiteral(" (left out of its toolbar)");
+      continue;
+    }
+    const QList<QWidget*> grupo = Grupo(w);
+    vistos << grupo;
+    if (!std::any_of(grupo.cbegin(), grupo.cend(), alcanzado))
+      r << QStringLiteral("Tab never reaches ") + Nombre(w);
+  }
+  if (QApplication::focusWidget() != inicio)
+    inicio->setFocus(Qt::OtherFocusReason);
+  return r;
+}
 
 QStringList TeclasDuplicadas(QWidget* ventana)
 {
@@ -101,6 +212,7 @@ void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos)
       if (QWidget* foco = QApplication::focusWidget(); foco && d.isAncestorOf(foco))
         v.foco = QString::fromLatin1(foco->metaObject()->className()) + QLatin1Char(' ') + foco->objectName();
       v.duplicadas = TeclasDuplicadas(&d);
+      v.tabulador = FueraDelTabulador(&d);
       QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
       v.escCierra = !d.isVisible();
       vistos << v;
@@ -116,6 +228,8 @@ QString FallaDeTeclado(const QList<DialogoVisto>& vistos)
       return v.dialogo + QStringLiteral(": no control of the dialog has the focus");
     if (!v.duplicadas.isEmpty())
       return v.dialogo + QStringLiteral(": keys bound twice: ") + v.duplicadas.join(u", ");
+    if (!v.tabulador.isEmpty())
+      return v.dialogo + QStringLiteral(": ") + v.tabulador.join(u", ");
     if (!v.escCierra)
       return v.dialogo + QStringLiteral(": Escape left it open");
   }

@@ -2,6 +2,7 @@
 // on the page canvas, file dialogs answered like a person would; the saved template is read
 // back and printed to PDF to find the change. Also the preview page's zoom box, its close
 // item, the question when a modified template is closed, and the main menu's single tab.
+#include "support/Teclado.h"
 #include "support/TestEnv.h"
 
 #include "app/MainForm.h"
@@ -50,6 +51,7 @@ class tst_Designer : public QObject {
 
   std::unique_ptr<testenv::ProgramFolder> carpeta_;
   std::unique_ptr<TfrmDesigner> frm_;
+  std::unique_ptr<MainForm::TfrmMainForm> principal_;
   QString cwd_;
 
   QString reporte(const QString& nombre) const { return carpeta_->file(QStringLiteral("Reportes/") + nombre); }
@@ -82,6 +84,27 @@ class tst_Designer : public QObject {
     return QFile::exists(pdf) ? Normaliza(fakes::PdfText(pdf)) : QString();
   }
   int pdfs_ = 0;
+
+  // The editor as "Catálogos" > "Editor de reportes" opens it, in the main window at the
+  // smallest screen the program is made for (1366x768), the main window active.
+  TfrmDesigner* abreEnPrincipal()
+  {
+    rezConsts::Inicializacion();
+    if (!dm::ConectaBaseDatos())
+      return nullptr;
+    rezConsts::iUsuarioActual = 1;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
+    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
+    principal_ = std::make_unique<MainForm::TfrmMainForm>();
+    principal_->resize(1366, 768);
+    principal_->show();
+    principal_->activateWindow();
+    if (!QTest::qWaitForWindowActive(principal_.get()))
+      return nullptr;
+    DialogTester::clear();
+    principal_->mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuCodigos"))->trigger();
+    return qobject_cast<TfrmDesigner*>(principal_->TaskBar->GetActiveForm());
+  }
 
   // A key pressed on the page canvas, the editor's window in front (a dialog just closed
   // may have taken the focus with it).
@@ -147,6 +170,10 @@ private Q_SLOTS:
   void cleanup()
   {
     frm_.reset();
+    if (principal_) {
+      principal_.reset();
+      Programa::Termina();
+    }
     delete dm::dmDatos;   // the program's connection, when a test opened it
     dm::dmDatos = nullptr;
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -698,6 +725,26 @@ private Q_SLOTS:
       QCOMPARE(principal.TaskBar->GetFormCount(), 1);
     }
     Programa::Termina();
+  }
+
+  // Tab goes from the page canvas round every box and list of the designer page (the object
+  // inspector, both trees, the font, size and frame-width boxes, none of them left out of a
+  // toolbar without room at 1366x768) and of the preview page (zoom and page boxes).
+  void tabulador()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    f->Lienzo()->setFocus();
+    QStringList fuera = testenv::FueraDelTabulador(f);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+
+    QTest::keyClick(f->Lienzo(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+    QVERIFY(QApplication::focusWidget() && f->PreviewSheet->isAncestorOf(QApplication::focusWidget()));
+    fuera = testenv::FueraDelTabulador(f);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
   }
 
   // The help and about entries speak of this program's report editor.
