@@ -88,7 +88,9 @@ void AgregaArchivoReciente(const QString& archivo)
 
 void TfrmDesigner::CreaMenu()
 {
-  File1 = MainMenu->addMenu(QStringLiteral("Archivo"));
+  // Each menu opens with Alt and its underlined letter ("A&yuda": the A is the file menu's);
+  // while the editor has the focus its letters go before the main menu bar's.
+  File1 = MainMenu->addMenu(QStringLiteral("&Archivo"));
   File1->setObjectName(QStringLiteral("File1"));
   NewMI = Accion(this, "NewMI", QStringLiteral("Nuevo..."));
   NewReportMI = Accion(this, "NewReportMI", QStringLiteral("Nuevo reporte"), QKeySequence::New);
@@ -132,7 +134,7 @@ void TfrmDesigner::CreaMenu()
       close();
   });
 
-  Edit1 = MainMenu->addMenu(QStringLiteral("Edición"));
+  Edit1 = MainMenu->addMenu(QStringLiteral("&Edición"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
   UndoMI = Accion(this, "UndoMI", QStringLiteral("Deshacer"), QKeySequence::Undo);
   RedoMI = Accion(this, "RedoMI", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -176,7 +178,7 @@ void TfrmDesigner::CreaMenu()
   connect(BringtoFrontMI, &QAction::triggered, this, [this] { FDocumento->AlFrente(Seleccion()); });
   connect(SendtoBackMI, &QAction::triggered, this, [this] { FDocumento->AlFondo(Seleccion()); });
 
-  Report1 = MainMenu->addMenu(QStringLiteral("Reportes"));
+  Report1 = MainMenu->addMenu(QStringLiteral("&Reportes"));
   Report1->setObjectName(QStringLiteral("Report1"));
   DataMI = Accion(this, "DataMI", QStringLiteral("Datos..."));
   VariablesMI = Accion(this, "VariablesMI", QStringLiteral("Variables..."));
@@ -188,7 +190,7 @@ void TfrmDesigner::CreaMenu()
   connect(StylesMI, &QAction::triggered, this, &TfrmDesigner::ReportStylesCmd);
   connect(ReportOptionsMI, &QAction::triggered, this, &TfrmDesigner::ReportOptionsCmd);
 
-  View1 = MainMenu->addMenu(QStringLiteral("Ver"));
+  View1 = MainMenu->addMenu(QStringLiteral("&Ver"));
   View1->setObjectName(QStringLiteral("View1"));
   ToolbarsMenu = View1->addMenu(QStringLiteral("Barras de herramientas"));
   ToolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
@@ -218,7 +220,7 @@ void TfrmDesigner::CreaMenu()
   connect(DeleteGuidesMI, &QAction::triggered, FLienzo, &report::design::TLienzo::EliminaGuias);
   connect(OptionsMI, &QAction::triggered, this, &TfrmDesigner::OptionsCmd);
 
-  Help1 = MainMenu->addMenu(QStringLiteral("Ayuda"));
+  Help1 = MainMenu->addMenu(QStringLiteral("A&yuda"));
   Help1->setObjectName(QStringLiteral("Help1"));
   HelpContentsMI = Accion(this, "HelpContentsMI", QStringLiteral("Contenido de la ayuda..."), QKeySequence(Qt::Key_F1));
   AboutFastReportMI = Accion(this, "AboutFastReportMI", QStringLiteral("Acerca del editor de reportes..."));

@@ -44,6 +44,27 @@ void EligeArchivo(const QString& archivo)
 
 QString Normaliza(const QString& s) { return s.simplified(); }
 
+// Who a key pressed in `w` finds among the shortcuts (an action, a shortcut object, a menu
+// bar's underlined letter); the shortcut itself does not run.
+QObjectList DestinosDeTecla(QWidget* w, const QKeySequence& tecla)
+{
+  struct Destinos : QObject {
+    QObjectList lista;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+      if (e->type() != QEvent::Shortcut)
+        return false;
+      if (!lista.contains(o))
+        lista << o;
+      return true;
+    }
+  } destinos;
+  qApp->installEventFilter(&destinos);
+  QTest::keyClick(w, tecla[0].key(), tecla[0].keyboardModifiers());
+  qApp->removeEventFilter(&destinos);
+  return destinos.lista;
+}
+
 } // namespace
 
 class tst_Designer : public QObject {
@@ -745,6 +766,33 @@ private Q_SLOTS:
     QVERIFY(QApplication::focusWidget() && f->PreviewSheet->isAncestorOf(QApplication::focusWidget()));
     fuera = testenv::FueraDelTabulador(f);
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
+  }
+
+  // Each menu of the editor's own menu bar opens with Alt and its underlined letter, a letter
+  // no other menu of the editor has: the key finds the editor's menu bar and nothing else
+  // (the main menu bar's menu with the same letter waits). Once another tab is in front the
+  // letters are the main menu bar's again.
+  void letrasDelMenu()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QList<QKeySequence> letras;
+    for (QMenu* menu : {f->File1, f->Edit1, f->Report1, f->View1, f->Help1}) {
+      const QKeySequence letra = QKeySequence::mnemonic(menu->title());
+      QVERIFY2(!letra.isEmpty(), qPrintable(menu->title() + QStringLiteral(" has no underlined letter")));
+      QVERIFY2(!letras.contains(letra), qPrintable(menu->title() + QStringLiteral(" repeats a letter")));
+      letras << letra;
+      f->Lienzo()->setFocus();
+      QCOMPARE(DestinosDeTecla(f->Lienzo(), letra), QObjectList{f->MainMenu});
+    }
+
+    principal_->mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuGastos"))->trigger();
+    QVERIFY(principal_->TaskBar->GetActiveForm() != f);
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY(foco);
+    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_Y)), QObjectList{});
+    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_A)), QObjectList{principal_->MainToolBar});
   }
 
   // The help and about entries speak of this program's report editor.
