@@ -181,7 +181,14 @@ QStringList FueraDelTabulador(QWidget* ventana)
 QStringList TeclasDuplicadas(QWidget* ventana)
 {
   QStringList r;
+  QWidget* inicio = QApplication::focusWidget();
+  if (inicio && inicio != ventana && !ventana->isAncestorOf(inicio))
+    inicio = nullptr;
   for (const QKeyCombination& k : TeclasDeMando()) {
+    // Each key from the control that had the focus: one that started an edit (F2 in a grid)
+    // leaves it for the next key, and the edit ends.
+    if (inicio && QApplication::focusWidget() != inicio && inicio->isVisible())
+      inicio->setFocus(Qt::OtherFocusReason);
     Ambiguedades a;
     qApp->installEventFilter(&a);
     for (int vez = 0; vez < 4; ++vez) {
@@ -198,6 +205,8 @@ QStringList TeclasDuplicadas(QWidget* ventana)
       r << QKeySequence(k).toString() + QStringLiteral(" (") + quienes.join(u" / ") + QLatin1Char(')');
     }
   }
+  if (inicio && QApplication::focusWidget() != inicio && inicio->isVisible())
+    inicio->setFocus(Qt::OtherFocusReason);
   return r;
 }
 

@@ -13,7 +13,8 @@ namespace testenv {
 // every owner of an ambiguous one in turn; the commands never run. The keys that find a command
 // (an action, a shortcut object or a menu bar's title) together with something else, each with
 // what it found. Two underlined controls sharing a letter take the focus in turn, the platform's
-// answer to a repeated letter, and are not listed.
+// answer to a repeated letter, and are not listed. The focus goes back to that control before
+// each key and at the end, so an edit a key started (F2 in a grid) is over.
 QStringList TeclasDuplicadas(QWidget* ventana);
 
 // What Tab does in `ventana`, pressed again and again from its focused control: the controls

@@ -795,6 +795,42 @@ private Q_SLOTS:
     QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_A)), QObjectList{principal_->MainToolBar});
   }
 
+  // Every dialog of the editor's menus opens with the focus on one of its controls, lets Tab
+  // reach each of its boxes and lists and leave them, binds no key twice, closes with Escape,
+  // and gives the focus back to the canvas.
+  void dialogosTeclado_data()
+  {
+    QTest::addColumn<QString>("accion");
+    for (const char* a : {"NewMI", "PagesettingsMI", "EditMI", "FindMI", "ReplaceMI", "DataMI", "VariablesMI",
+                          "StylesMI", "ReportOptionsMI", "OptionsMI"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+
+  void dialogosTeclado()
+  {
+    QFETCH(QString, accion);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QVERIFY(f->AbreArchivo(reporte(QStringLiteral("Retiro.fr3"))));
+    for (TNodo* banda : f->Documento()->Bandas(f->PaginaActual()))
+      for (TNodo* n : f->Documento()->Objetos(banda))
+        if (n->Clase == QLatin1String("TfrxMemoView") && f->Documento()->Seleccion().empty())
+          f->Documento()->Selecciona({n});
+    QCOMPARE(f->Documento()->Seleccion().size(), size_t(1));
+    f->Lienzo()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    f->findChild<QAction*>(accion)->trigger();
+    QCOMPARE(vistos.size(), 1);
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QApplication::setActiveWindow(principal_.get());
+    QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
+  }
+
   // The help and about entries speak of this program's report editor.
   void ayuda()
   {
