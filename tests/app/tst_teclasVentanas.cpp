@@ -20,7 +20,8 @@ class tst_teclasVentanas : public QObject {
 private Q_SLOTS:
   void init() { ui::DialogTester::clear(); }
 
-  // Work windows hosted as tabs: their keys meet the main window's menu bar and menus.
+  // Work windows hosted as tabs: they open with the focus on one of their controls, and their
+  // keys meet the main window's menu bar and menus.
   void pestanas_data()
   {
     QTest::addColumn<QString>("comando");
@@ -36,7 +37,13 @@ private Q_SLOTS:
     QFETCH(QString, comando);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    QVERIFY2(e.abrePestana(comando), qPrintable(comando + QStringLiteral(" opened no tab")));
+    QWidget* ventana = e.abrePestana(comando);
+    QVERIFY2(ventana, qPrintable(comando + QStringLiteral(" opened no tab")));
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY2(foco && ventana->isAncestorOf(foco),
+             qPrintable(comando + QStringLiteral(": no control of the window has the focus, ") +
+                        (foco ? QString::fromLatin1(foco->metaObject()->className()) : QStringLiteral("nothing")) +
+                        QStringLiteral(" has it")));
     const QStringList duplicadas = testenv::TeclasDuplicadas(e.principal.get());
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }

@@ -19,7 +19,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -229,6 +228,8 @@ void TfrmDesigner::CreaMenu()
   connect(AboutFastReportMI, &QAction::triggered, this, &TfrmDesigner::AboutCmd);
 
   // The designer's shortcuts belong to its page: the preview and the main window keep theirs.
+  // A key the main menu also binds (Ctrl+O, Ctrl+A, Ctrl+P ...) is the page's while the focus
+  // is in it: the main window gives way to the focused work window's shortcuts.
   for (QMenu* m : {File1, Edit1, Report1, View1, Help1})
     for (QAction* a : m->actions())
       if (!a->isSeparator() && !a->menu())
@@ -249,40 +250,6 @@ void TfrmDesigner::ActualizaEstado()
   EditMI->setEnabled(sel.size() == 1);
   DeletePageMI->setEnabled(FPagina && FDocumento->Paginas().size() > 1);
   FindNextMI->setEnabled(!FTextoBuscado.isEmpty());
-}
-
-// --- Shortcuts ---------------------------------------------------------------------------
-
-// The main window's own shortcuts (Ctrl+O, Ctrl+A, Ctrl+P ...) stand for other windows;
-// inside the designer page its commands answer those keys instead.
-QAction* TfrmDesigner::AccionDeTecla(const QKeyEvent* evento) const
-{
-  const QWidget* foco = QApplication::focusWidget();
-  if (!foco || !DesignerSheet->isAncestorOf(foco))
-    return nullptr;
-  const QKeySequence tecla(evento->keyCombination());
-  for (QAction* a : DesignerSheet->actions())
-    if (a->isEnabled() && a->shortcut() == tecla)
-      return a;
-  return nullptr;
-}
-
-bool TfrmDesigner::event(QEvent* evento)
-{
-  if (evento->type() == QEvent::ShortcutOverride && AccionDeTecla(static_cast<QKeyEvent*>(evento))) {
-    evento->accept();
-    return true;
-  }
-  return QWidget::event(evento);
-}
-
-void TfrmDesigner::keyPressEvent(QKeyEvent* evento)
-{
-  if (QAction* a = AccionDeTecla(evento)) {
-    a->trigger();
-    return;
-  }
-  QWidget::keyPressEvent(evento);
 }
 
 // --- File commands -----------------------------------------------------------------------

@@ -748,15 +748,16 @@ private Q_SLOTS:
     Programa::Termina();
   }
 
-  // Tab goes from the page canvas round every box and list of the designer page (the object
-  // inspector, both trees, the font, size and frame-width boxes, none of them left out of a
-  // toolbar without room at 1366x768) and of the preview page (zoom and page boxes).
+  // The editor opens with the focus on its page canvas. Tab goes from there round every box
+  // and list of the designer page (the object inspector, both trees, the font, size and
+  // frame-width boxes, none of them left out of a toolbar without room at 1366x768) and of
+  // the preview page (zoom and page boxes).
   void tabulador()
   {
     ui::DialogTestScope dialogos;
     TfrmDesigner* f = abreEnPrincipal();
     QVERIFY(f);
-    f->Lienzo()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
     QStringList fuera = testenv::FueraDelTabulador(f);
     QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
