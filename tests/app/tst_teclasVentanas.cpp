@@ -20,15 +20,16 @@ class tst_teclasVentanas : public QObject {
 private Q_SLOTS:
   void init() { ui::DialogTester::clear(); }
 
-  // Work windows hosted as tabs: they open with the focus on one of their controls, and their
-  // keys meet the main window's menu bar and menus.
+  // Work windows hosted as tabs: they open with the focus on one of their controls, Tab goes
+  // from there round every control that takes input, and their keys meet the main window's
+  // menu bar and menus.
   void pestanas_data()
   {
     QTest::addColumn<QString>("comando");
     for (const char* c : {"mnuVentas", "mnuCompras", "mnuMermas", "mnuInventarios", "mnuArticulos", "mnuCodigos",
                           "mnuEquivalencias", "mnuGastos", "mnuProveedores", "mnuListaPrecios", "mnuConsCompras",
                           "mnuConsVentas", "SpTBXItem2", "mnuAnalisisInventario", "mnuFaltantes", "mnuCorteCaja",
-                          "mnuRptActualizaciones"})
+                          "mnuRptActualizaciones", "mnuProductosTaecel", "mnuReporteOnline", "mnuTaecelRecargasServicios"})
       QTest::newRow(c) << QString::fromLatin1(c);
   }
 
@@ -44,6 +45,8 @@ private Q_SLOTS:
              qPrintable(comando + QStringLiteral(": no control of the window has the focus, ") +
                         (foco ? QString::fromLatin1(foco->metaObject()->className()) : QStringLiteral("nothing")) +
                         QStringLiteral(" has it")));
+    const QStringList fuera = testenv::FueraDelTabulador(ventana);
+    QVERIFY2(fuera.isEmpty(), qPrintable(comando + QStringLiteral(": ") + fuera.join(u", ")));
     const QStringList duplicadas = testenv::TeclasDuplicadas(e.principal.get());
     QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
   }

@@ -94,7 +94,8 @@ void TfrmVentas::CreaControles()
   enc->addWidget(Etiqueta(pnlEncabezado, "lblPrecio", QStringLiteral("Precio:")));
   cmbPrecio = new QComboBox(pnlEncabezado);
   cmbPrecio->setObjectName(QStringLiteral("cmbPrecio"));
-  cmbPrecio->setFocusPolicy(Qt::ClickFocus);
+  // Tab reaches it as any other box; choosing a level gives the focus back to the code box.
+  cmbPrecio->setFocusPolicy(Qt::StrongFocus);
   cmbPrecio->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   enc->addWidget(cmbPrecio);
   lblCardID = Etiqueta(pnlEncabezado, "lblCardID", QStringLiteral("Tarjeta:"));
