@@ -106,15 +106,18 @@ private Q_SLOTS:
   }
 
   // Windows the main menu shows modally over the main window: one of their controls has the
-  // focus when they open, and Escape closes them (a window in the middle of an edit may take
-  // the first Escape to leave the edit; these open browsing).
+  // focus when they open, Tab goes round every control that takes input, no key finds two
+  // commands, Escape closes them (a window in the middle of an edit may take the first Escape
+  // to leave the edit; these open browsing), and the focus goes back to the control of the
+  // work window that had it.
   void modales_data()
   {
     QTest::addColumn<QString>("comando");
     for (const char* c : {"mnuDeptos", "mnuImpuestos", "mnuRepCompras", "mnuRepVentas", "mnuRepArticulos",
                           "mnuRepCatalogos", "mnuRepEstadisticas", "mnuRepxCobrar", "mnuRepComprobantes",
                           "mnuCambiaPassword", "mnuConfig", "mnuEmpresa", "Permisos1", "mnuInicializar",
-                          "mnuReimprimir", "mnuDepositoEfectivo", "mnuCuentas"})
+                          "mnuReimprimir", "mnuDepositoEfectivo", "mnuCuentas", "mnuRecargasTaecel", "mnuBaseDatos",
+                          "mnuAcercade"})
       QTest::newRow(c) << QString::fromLatin1(c);
   }
 
@@ -123,27 +126,19 @@ private Q_SLOTS:
     QFETCH(QString, comando);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    bool visto = false;
-    QStringList duplicadas;
-    QString foco;
-    bool escCierra = false;
-    ui::DialogTester::queueModal([&](QDialog& d) {
-      visto = true;
-      QApplication::setActiveWindow(&d);
-      QApplication::processEvents();
-      if (QWidget* w = QApplication::focusWidget(); w && d.isAncestorOf(w))
-        foco = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-      duplicadas = testenv::TeclasDuplicadas(&d);
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
-      escCierra = !d.isVisible();
-      if (d.isVisible())
-        d.reject();
-    });
+    QWidget* gastos = e.abrePestana(QStringLiteral("mnuGastos"));
+    QVERIFY(gastos);
+    QWidget* antes = QApplication::focusWidget();
+    QVERIFY(antes && gastos->isAncestorOf(antes));
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
     e.abrePestana(comando);
-    QVERIFY2(visto, qPrintable(comando + QStringLiteral(" showed no window")));
-    QVERIFY2(!foco.isEmpty(), qPrintable(comando + QStringLiteral(": no control of the window has the focus")));
-    QVERIFY2(escCierra, qPrintable(comando + QStringLiteral(": Escape left the window open")));
-    QVERIFY2(duplicadas.isEmpty(), qPrintable(comando + QStringLiteral(": keys bound twice: ") + duplicadas.join(u", ")));
+    ui::DialogTester::clear();
+    QVERIFY2(!vistos.isEmpty(), qPrintable(comando + QStringLiteral(" showed no window")));
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(comando + QStringLiteral(": ") + falla));
+    QApplication::setActiveWindow(e.principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), antes);
   }
 };
 

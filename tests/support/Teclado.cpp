@@ -146,7 +146,8 @@ QStringList FueraDelTabulador(QWidget* ventana)
       siguiente = QApplication::focusWidget();
     }
     if (siguiente == foco) {
-      if (ventana->isAncestorOf(foco))
+      // With one control only, Tab has nowhere else to go.
+      if (ventana->isAncestorOf(foco) && paradas > 1)
         r << QStringLiteral("Tab does not leave ") + Nombre(foco);
       break;
     }
@@ -216,6 +217,7 @@ void ObservaDialogos(QList<DialogoVisto>& vistos, int cuantos)
     ui::DialogTester::queueModal([&vistos](QDialog& d) {
       // The offscreen platform does not activate a dialog shown while a key is being handled.
       QApplication::setActiveWindow(&d);
+      QApplication::processEvents();
       DialogoVisto v;
       v.dialogo = d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName();
       if (QWidget* foco = QApplication::focusWidget(); foco && d.isAncestorOf(foco))
