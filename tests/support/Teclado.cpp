@@ -124,12 +124,12 @@ QList<QWidget*> Grupo(QWidget* w)
 
 } // namespace
 
-QStringList FueraDelTabulador(QWidget* ventana)
+namespace {
+
+// Tab pressed again and again from `inicio` until the focus is back there: every control the
+// focus passed. A control Tab does not leave is noted in `r`.
+QList<QWidget*> Recorrido(QWidget* ventana, QWidget* inicio, QStringList& r)
 {
-  QStringList r;
-  QWidget* inicio = QApplication::focusWidget();
-  if (!inicio)
-    return {QStringLiteral("no control has the focus")};
   int paradas = 0;
   for (QWidget* w : ventana->window()->findChildren<QWidget*>())
     if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
@@ -155,17 +155,24 @@ QStringList FueraDelTabulador(QWidget* ventana)
     if (foco == inicio)
       break;
   }
+  return alcanzados;
+}
+
+// The controls shown under `raiz` that take input and that the focus never reached, noted in
+// `r`, with the controls its toolbars have no room for.
+void NoAlcanzados(QWidget* raiz, const QList<QWidget*>& alcanzados, QStringList& r)
+{
   const auto alcanzado = [&alcanzados](const QWidget* w) {
     return std::any_of(alcanzados.cbegin(), alcanzados.cend(), [w](const QWidget* f) {
       return f == w || w->isAncestorOf(f);
     });
   };
   QList<QWidget*> vistos;
-  for (QWidget* w : ventana->findChildren<QWidget*>()) {
+  for (QWidget* w : raiz->findChildren<QWidget*>()) {
     if (!w->isEnabled() || !TomaEntrada(w) || vistos.contains(w))
       continue;
     if (!w->isVisible()) {
-      if (EnDesborde(w))
+      if (EnDesborde(w) && !r.contains(QStringLiteral("Tab never reaches ") + Nombre(w) + QStringLiteral(" (left out of its toolbar)")))
         r << QStringLiteral("Tab never reaches ") + Nombre(w) + QStringLiteral(" (left out of its toolbar)");
       continue;
     }
@@ -174,6 +181,54 @@ QStringList FueraDelTabulador(QWidget* ventana)
     if (!std::any_of(grupo.cbegin(), grupo.cend(), alcanzado))
       r << QStringLiteral("Tab never reaches ") + Nombre(w);
   }
+}
+
+// The pages not shown of the tabbed controls shown under `raiz`, each chosen in turn as from
+// the keyboard (the page tabs take the focus, the arrows choose): Tab from the page tabs, or
+// from the page's first control when the tabs take no focus, must reach the page's controls.
+// Each tabbed control shows its page again afterwards.
+void RevisaPaginas(QWidget* ventana, QWidget* raiz, QStringList& r)
+{
+  QList<QTabWidget*> fichas;
+  for (QTabWidget* t : raiz->findChildren<QTabWidget*>())
+    if (t->isVisible() && t->isEnabled())
+      fichas << t;
+  for (QTabWidget* t : std::as_const(fichas)) {
+    const int mostrada = t->currentIndex();
+    for (int i = 0; i < t->count(); ++i) {
+      if (i == mostrada || !t->isTabEnabled(i) || !t->isTabVisible(i))
+        continue;
+      t->setCurrentIndex(i);
+      QWidget* pagina = t->widget(i);
+      QWidget* inicio = (t->tabBar()->focusPolicy() & Qt::TabFocus) ? t->tabBar() : nullptr;
+      for (QWidget* w = pagina->nextInFocusChain(); !inicio && w && w != pagina; w = w->nextInFocusChain())
+        if (pagina->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+          inicio = w;
+      if (!inicio)
+        continue;
+      inicio->setFocus(Qt::TabFocusReason);
+      const QString antes = QStringLiteral("page \"") + t->tabText(i).remove(QLatin1Char('&')) + QStringLiteral("\": ");
+      QStringList dePagina;
+      NoAlcanzados(pagina, Recorrido(ventana, inicio, dePagina), dePagina);
+      RevisaPaginas(ventana, pagina, dePagina);
+      for (const QString& f : std::as_const(dePagina))
+        if (!r.contains(antes + f))
+          r << antes + f;
+    }
+    t->setCurrentIndex(mostrada);
+  }
+}
+
+} // namespace
+
+QStringList FueraDelTabulador(QWidget* ventana)
+{
+  QStringList r;
+  QWidget* inicio = QApplication::focusWidget();
+  if (!inicio)
+    return {QStringLiteral("no control has the focus")};
+  NoAlcanzados(ventana, Recorrido(ventana, inicio, r), r);
+  RevisaPaginas(ventana, ventana, r);
   if (QApplication::focusWidget() != inicio)
     inicio->setFocus(Qt::OtherFocusReason);
   return r;

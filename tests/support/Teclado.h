@@ -20,8 +20,9 @@ QStringList TeclasDuplicadas(QWidget* ventana);
 // What Tab does in `ventana`, pressed again and again from its focused control: the controls
 // that take input (boxes, lists and grids, check boxes, one button of each group of option
 // buttons) Tab never reaches, a control of a toolbar without room for it among them, and the
-// control Tab does not leave. Empty when Tab goes round every one of them. The focus is where
-// it was when this returns.
+// control Tab does not leave. The pages not shown of its tabbed controls are chosen in turn,
+// as the arrows on their page tabs choose them, and walked from there. Empty when Tab goes
+// round every one of them. The focus and the pages shown are as they were when this returns.
 QStringList FueraDelTabulador(QWidget* ventana);
 
 // What a dialog looked like to the keyboard when it opened.
