@@ -1,11 +1,15 @@
-// One key, one command, in every window the main menu opens on the demo shop: no key a cashier
-// or an administrator presses (Alt with a letter, the underlined letters of captions and menus,
-// Ctrl with a letter or a digit, the function keys alone or with Ctrl) finds two commands in the
-// window that has the focus. Qt runs neither of two commands bound to one key, or runs them in
-// turn with the other owner of the key. The commands themselves do not run: every shortcut
-// event is stopped and only its ambiguity recorded.
+// Every window the main menu opens on the demo shop, and the dialogs those windows open, from
+// the keyboard alone: one of its controls has the focus when it opens, Tab goes round every
+// control that takes input, a dialog closes with Escape and gives the focus back, and no key a
+// cashier or an administrator presses (Alt with a letter, the underlined letters of captions
+// and menus, Ctrl with a letter or a digit, the function keys alone or with Ctrl) finds two
+// commands in the window that has the focus. Qt runs neither of two commands bound to one key,
+// or runs them in turn with the other owner of the key. The commands themselves do not run:
+// every shortcut event is stopped and only its ambiguity recorded.
 #include "app/MainForm.h"
+#include "purchasing_stock/counts/Inventario.h"
 #include "platform/ui/Dialogs.h"
+#include "support/ConteoFixture.h"
 #include "support/PrincipalPrueba.h"
 #include "support/Teclado.h"
 
@@ -13,6 +17,61 @@
 #include <QtWidgets>
 
 using MainForm::TfrmMainForm;
+
+namespace {
+
+// The button (by object name or caption) or menu item (by object name) named in the window.
+QObject* Disparador(QWidget* ventana, const QString& nombre)
+{
+  for (QAbstractButton* b : ventana->findChildren<QAbstractButton*>())
+    if (b->objectName() == nombre || b->text().remove(QLatin1Char('&')) == nombre)
+      return b;
+  for (QAction* a : ventana->findChildren<QAction*>())
+    if (a->objectName() == nombre)
+      return a;
+  return nullptr;
+}
+
+// Presses the buttons and menu items named in turn ("conteo": a new count is made and opened
+// in the count window); the last one is to open a dialog, which is looked at as the keyboard
+// sees it and closed with Escape. What the keyboard could not do; empty when all was well.
+QString PulsaPasos(QWidget* ventana, const QStringList& pasos)
+{
+  QList<testenv::DialogoVisto> vistos;
+  QWidget* antes = nullptr;
+  for (int i = 0; i < pasos.size(); ++i) {
+    if (pasos[i] == QLatin1String("conteo")) {
+      auto* conteos = qobject_cast<Inventario::TfrmInventario*>(ventana);
+      if (!conteos)
+        return QStringLiteral("not the count window");
+      testenv::CreaConteo(*conteos, QStringLiteral("TECLADO"));
+      testenv::AbreConteo(*conteos, QStringLiteral("TECLADO"));
+      continue;
+    }
+    QObject* disparador = Disparador(ventana, pasos[i]);
+    if (!disparador)
+      return pasos[i] + QStringLiteral(" is not in the window");
+    if (i == pasos.size() - 1) {
+      QApplication::setActiveWindow(ventana->window());
+      antes = QApplication::focusWidget();
+      testenv::ObservaDialogos(vistos, 1);
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(disparador))
+      b->click();
+    else
+      static_cast<QAction*>(disparador)->trigger();
+  }
+  if (vistos.isEmpty())
+    return QStringLiteral("no dialog opened");
+  if (const QString falla = testenv::FallaDeTeclado(vistos); !falla.isEmpty())
+    return falla;
+  QApplication::setActiveWindow(ventana->window());
+  if (!QTest::qWaitFor([antes] { return QApplication::focusWidget() == antes; }, 2000))
+    return QStringLiteral("the focus did not go back to ") + (antes ? antes->objectName() : QStringLiteral("nothing"));
+  return QString();
+}
+
+} // namespace
 
 class tst_teclasVentanas : public QObject {
   Q_OBJECT
@@ -139,6 +198,60 @@ private Q_SLOTS:
     QVERIFY2(falla.isEmpty(), qPrintable(comando + QStringLiteral(": ") + falla));
     QApplication::setActiveWindow(e.principal.get());
     QTRY_COMPARE(QApplication::focusWidget(), antes);
+  }
+
+  // Dialogs the windows of the main menu open from their own buttons and menus, each after the
+  // steps that make it available: as those the main menu opens, each has a control with the
+  // focus, lets Tab reach every control, binds no key twice and closes with Escape, and the
+  // focus goes back to the control of the window it was opened from.
+  void dialogosDeVentanas_data()
+  {
+    QTest::addColumn<QString>("comando");    // the main menu's command that opens the window
+    QTest::addColumn<QStringList>("pasos");  // buttons or menu items pressed in turn; the last opens the dialog
+    const auto fila = [](const char* comando, const QStringList& pasos) {
+      QTest::newRow(qPrintable(QString::fromLatin1(comando) + QLatin1Char(' ') + pasos.join(u' ')))
+          << QString::fromLatin1(comando) << pasos;
+    };
+    fila("mnuListaPrecios", {"btnPrecioPublicoRuta"});
+    fila("mnuEquivalencias", {"mnuConfigurarPorcentaje"});
+    fila("mnuCorteCaja", {"btnDoCorteZ"});
+    fila("mnuArticulos", {"mnuCatMarcas"});
+    fila("mnuArticulos", {"btnInsertar", "btnClaveSat"});
+    fila("mnuArticulos", {"btnInsertar", "btnObjetoImpuesto"});
+    fila("mnuArticulos", {"btnInsertar", "btnAgregarImpuesto"});
+    fila("mnuArticulos", {"btnInsertar", "btnAddProv"});
+    fila("mnuInventarios", {"conteo", "mnuListaArticulos"});
+    fila("mnuRepCatalogos", {"btnImprimir"});
+    fila("mnuConfig", {"btnMoneda"});
+    fila("mnuConfig", {"btnDBImagenes"});
+    fila("mnuConfig", {"btnLoggingDataBase"});
+  }
+
+  void dialogosDeVentanas()
+  {
+    QFETCH(QString, comando);
+    QFETCH(QStringList, pasos);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QVERIFY(QTest::qWaitForWindowActive(e.muestra()));
+    QString falla = QStringLiteral("the window did not open");
+    // The steps in the window; the window of the main menu's command is a tab, or a dialog
+    // whose steps run while it is shown.
+    const auto recorre = [&pasos, &falla](QWidget* ventana) {
+      falla = PulsaPasos(ventana, pasos);
+    };
+    ui::DialogTester::queueModalResult([&recorre](QDialog& d) {
+      QApplication::setActiveWindow(&d);
+      QApplication::processEvents();
+      recorre(&d);
+      return int(QDialog::Rejected);
+    });
+    if (QWidget* ventana = e.abrePestana(comando); ventana && ui::DialogTester::pendingModals() > 0) {
+      ui::DialogTester::clear();
+      recorre(ventana);
+    }
+    ui::DialogTester::clear();
+    QVERIFY2(falla.isEmpty(), qPrintable(comando + QLatin1Char(' ') + pasos.join(u' ') + QStringLiteral(": ") + falla));
   }
 };
 
