@@ -253,6 +253,31 @@ private Q_SLOTS:
     ui::DialogTester::clear();
     QVERIFY2(falla.isEmpty(), qPrintable(comando + QLatin1Char(' ') + pasos.join(u' ') + QStringLiteral(": ") + falla));
   }
+
+  // The settings window shows one page per entry of its tree: with each entry chosen in the
+  // tree (as its arrows choose), Tab from the tree reaches every control of the page.
+  void paginasDeConfiguracion()
+  {
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    QVERIFY(QTest::qWaitForWindowActive(e.muestra()));
+    QStringList fallas;
+    ui::DialogTester::queueModalResult([&](QDialog& d) {
+      QApplication::setActiveWindow(&d);
+      QApplication::processEvents();
+      auto* arbol = d.findChild<QTreeWidget*>(QStringLiteral("MainTree"));
+      for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
+        arbol->setFocus();
+        arbol->setCurrentItem(*it);
+        QApplication::processEvents();
+        for (const QString& f : testenv::FueraDelTabulador(&d))
+          fallas << (*it)->text(0) + QStringLiteral(": ") + f;
+      }
+      return int(QDialog::Rejected);
+    });
+    e.abrePestana(QStringLiteral("mnuConfig"));
+    QVERIFY2(fallas.isEmpty(), qPrintable(fallas.join(u"\n")));
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_teclasVentanas)
