@@ -2,6 +2,7 @@
 // on the page canvas, file dialogs answered like a person would; the saved template is read
 // back and printed to PDF to find the change. Also the preview page's zoom box, its close
 // item, the question when a modified template is closed, and the main menu's single tab.
+#include "support/PrincipalPrueba.h"
 #include "support/Teclado.h"
 #include "support/TestEnv.h"
 
@@ -72,7 +73,7 @@ class tst_Designer : public QObject {
 
   std::unique_ptr<testenv::ProgramFolder> carpeta_;
   std::unique_ptr<TfrmDesigner> frm_;
-  std::unique_ptr<MainForm::TfrmMainForm> principal_;
+  std::unique_ptr<testenv::EntornoPrincipal> entorno_;
   QString cwd_;
 
   QString reporte(const QString& nombre) const { return carpeta_->file(QStringLiteral("Reportes/") + nombre); }
@@ -107,24 +108,13 @@ class tst_Designer : public QObject {
   int pdfs_ = 0;
 
   // The editor as "Catálogos" > "Editor de reportes" opens it, in the main window at the
-  // smallest screen the program is made for (1366x768), the main window active.
+  // smallest screen the program is made for (1366x768) on a program folder of its own.
   TfrmDesigner* abreEnPrincipal()
   {
-    rezConsts::Inicializacion();
-    if (!dm::ConectaBaseDatos())
+    entorno_ = std::make_unique<testenv::EntornoPrincipal>();
+    if (!entorno_->conectada)
       return nullptr;
-    rezConsts::iUsuarioActual = 1;
-    rezConsts::sLoginUsuarioActual = QStringLiteral("ADMIN");
-    rezConsts::sNombreUsuarioActual = QStringLiteral("ADMINISTRADOR");
-    principal_ = std::make_unique<MainForm::TfrmMainForm>();
-    principal_->resize(1366, 768);
-    principal_->show();
-    principal_->activateWindow();
-    if (!QTest::qWaitForWindowActive(principal_.get()))
-      return nullptr;
-    DialogTester::clear();
-    principal_->mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuCodigos"))->trigger();
-    return qobject_cast<TfrmDesigner*>(principal_->TaskBar->GetActiveForm());
+    return qobject_cast<TfrmDesigner*>(entorno_->abrePestana(QStringLiteral("mnuCodigos")));
   }
 
   // A key pressed on the page canvas, the editor's window in front (a dialog just closed
@@ -191,10 +181,7 @@ private Q_SLOTS:
   void cleanup()
   {
     frm_.reset();
-    if (principal_) {
-      principal_.reset();
-      Programa::Termina();
-    }
+    entorno_.reset();
     delete dm::dmDatos;   // the program's connection, when a test opened it
     dm::dmDatos = nullptr;
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -788,12 +775,12 @@ private Q_SLOTS:
       QCOMPARE(DestinosDeTecla(f->Lienzo(), letra), QObjectList{f->MainMenu});
     }
 
-    principal_->mnuCatalogos->findChild<QAction*>(QStringLiteral("mnuGastos"))->trigger();
-    QVERIFY(principal_->TaskBar->GetActiveForm() != f);
+    QWidget* gastos = entorno_->abrePestana(QStringLiteral("mnuGastos"));
+    QVERIFY(gastos && gastos != f);
     QWidget* foco = QApplication::focusWidget();
     QVERIFY(foco);
     QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_Y)), QObjectList{});
-    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_A)), QObjectList{principal_->MainToolBar});
+    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_A)), QObjectList{entorno_->principal->MainToolBar});
   }
 
   // Every dialog of the editor's menus opens with the focus on one of its controls, lets Tab
@@ -828,7 +815,7 @@ private Q_SLOTS:
     QCOMPARE(vistos.size(), 1);
     const QString falla = testenv::FallaDeTeclado(vistos);
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QApplication::setActiveWindow(principal_.get());
+    QApplication::setActiveWindow(entorno_->principal.get());
     QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
