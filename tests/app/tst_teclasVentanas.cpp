@@ -222,6 +222,10 @@ private Q_SLOTS:
     fila("mnuArticulos", {"btnInsertar", "btnAddProv"});
     fila("mnuInventarios", {"conteo", "mnuListaArticulos"});
     fila("mnuRepCatalogos", {"btnImprimir"});
+    fila("mnuEmpresa", {"SpTBXButtonEdit1"});
+    fila("mnuEmpresa", {"txtPaisEmpSubEditButton0"});
+    fila("mnuEmpresa", {"txtUsoCFDISubEditButton0"});
+    fila("mnuRecargasTaecel", {"Configurar Key y Nip"});
     fila("mnuConfig", {"btnMoneda"});
     fila("mnuConfig", {"btnDBImagenes"});
     fila("mnuConfig", {"btnLoggingDataBase"});
