@@ -73,6 +73,34 @@ private slots:
     QApplication::setActiveWindow(frm.get());
     QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
   }
+
+  // The header's buttons for a layaway ticket ("Dias del Apartado") and for a ticket with a
+  // customer (the "X" that takes the customer away) have no key of their own: Tab reaches
+  // them from the code box, and Space presses the one with the focus.
+  void botonesDelEncabezado()
+  {
+    auto frm = testenv::AbreVentas(false);
+    testenv::AseguraTicket(*frm);
+    frm->btnDiasApartado->show();
+    frm->btnClearCliente->show();
+    frm->CodigoFoco();
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    QList<QWidget*> alcanzados;
+    for (int vez = 0; vez < 60 && !alcanzados.contains(QApplication::focusWidget()); ++vez) {
+      alcanzados << QApplication::focusWidget();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QVERIFY(alcanzados.contains(frm->btnDiasApartado));
+    QVERIFY(alcanzados.contains(frm->btnClearCliente));
+
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    frm->btnDiasApartado->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(frm->btnDiasApartado, Qt::Key_Space);
+    DialogTester::clear();
+    QCOMPARE(vistos.size(), 1);
+    QCOMPARE(vistos.first().dialogo, QStringLiteral("frmCantidad"));
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_VentasTeclado)
