@@ -118,6 +118,11 @@ private:
 // needs no dialog include).
 void EjecutaDialogo(QDialog& dialogo);
 
+// The main window takes the focus back after a command's dialog: its control that had the
+// focus (the box of the work window the command was chosen from) has it again; the main
+// window holds it itself only when none of its controls had it.
+void DevuelveFoco(QWidget* principal);
+
 template <class D>
 void TRegistro::RegistraDialogo(const QString& accion)
 {
@@ -127,8 +132,7 @@ void TRegistro::RegistraDialogo(const QString& accion)
       D dialogo(principal);
       EjecutaDialogo(dialogo);
     }
-    if (principal)
-      principal->setFocus();
+    DevuelveFoco(principal);
   });
 }
 

@@ -122,7 +122,9 @@ void TPantallaDocumento::CreaImpresion(QBoxLayout* fila, const QString& Texto)
 {
   chkPrintActive = new QCheckBox(Texto, this);
   chkPrintActive->setObjectName(QStringLiteral("chkPrintActive"));
-  chkPrintActive->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it (Space ticks it); a click leaves the focus where it was, in the code box
+  // that the scanner types into.
+  chkPrintActive->setFocusPolicy(Qt::TabFocus);
   fila->addWidget(chkPrintActive);
 }
 

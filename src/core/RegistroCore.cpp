@@ -17,8 +17,7 @@ void Registra(Modulos::TRegistro& registro)
   });
   registro.Registra(QStringLiteral("mnuCambiaPassword"), [](Modulos::IAnfitrion& anfitrion) {
     Contrasenia::CambiaContrasenia(anfitrion.VentanaPrincipal(), rezConsts::sLoginUsuarioActual);
-    if (QWidget* principal = anfitrion.VentanaPrincipal())
-      principal->setFocus();
+    Modulos::DevuelveFoco(anfitrion.VentanaPrincipal());
   });
   registro.RegistraDialogo<Permisos::TfrmPermisos>(MenuPermisos::NombreMenuPermisos());
   registro.RegistraDialogo<AcercaDe::TfrmAcercaDe>(QStringLiteral("mnuAcercade"));

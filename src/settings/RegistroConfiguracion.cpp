@@ -28,8 +28,7 @@ void Registra(Modulos::TRegistro& registro)
         QCoreApplication::sendPostedEvents(app, Mensajes::TMensaje::Tipo());
       principal->setWindowTitle(QStringLiteral("Ventas - ") + dlg.sNombre);
     }
-    if (principal)
-      principal->setFocus();
+    Modulos::DevuelveFoco(principal);
   });
 
   // Sistema > Herramientas > "Inicializar datos": refused while pending sales or purchases are
@@ -43,8 +42,7 @@ void Registra(Modulos::TRegistro& registro)
       };
       ui::ExecModal(dlg);
     }
-    if (principal)
-      principal->setFocus();
+    Modulos::DevuelveFoco(principal);
   });
 
   // The sales window's "Consecutivos" (V11 checked there).

@@ -4,6 +4,7 @@
 #include "core/Modulos.h"
 #include "platform/report/Preview.h"
 #include "platform/report/design/Documento.h"
+#include "platform/report/design/Lienzo.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -70,6 +71,8 @@ TfrmDesigner::TfrmDesigner(QWidget* parent) : QWidget(parent), FDocumento(new TD
   FDocumento->NuevoReporte();
   FDocumento->MarcaGuardado();
   PageControl1->setCurrentWidget(DesignerSheet);
+  // The page canvas is the control the editor opens with: its keys move and edit the objects.
+  FLienzo->setFocus();
 }
 
 TfrmDesigner::~TfrmDesigner()

@@ -31,7 +31,6 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QFontComboBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -138,11 +137,8 @@ public:
 
 protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
-  bool event(QEvent* evento) override;
-  void keyPressEvent(QKeyEvent* evento) override;
 
 private:
-  QAction* AccionDeTecla(const QKeyEvent* evento) const;
   void CreaMenu();
   void CreaDisenador();
   void CreaBarras();

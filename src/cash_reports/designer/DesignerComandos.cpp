@@ -19,7 +19,6 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,7 +87,9 @@ void AgregaArchivoReciente(const QString& archivo)
 
 void TfrmDesigner::CreaMenu()
 {
-  File1 = MainMenu->addMenu(QStringLiteral("Archivo"));
+  // Each menu opens with Alt and its underlined letter ("A&yuda": the A is the file menu's);
+  // while the editor has the focus its letters go before the main menu bar's.
+  File1 = MainMenu->addMenu(QStringLiteral("&Archivo"));
   File1->setObjectName(QStringLiteral("File1"));
   NewMI = Accion(this, "NewMI", QStringLiteral("Nuevo..."));
   NewReportMI = Accion(this, "NewReportMI", QStringLiteral("Nuevo reporte"), QKeySequence::New);
@@ -132,7 +133,7 @@ void TfrmDesigner::CreaMenu()
       close();
   });
 
-  Edit1 = MainMenu->addMenu(QStringLiteral("Edición"));
+  Edit1 = MainMenu->addMenu(QStringLiteral("&Edición"));
   Edit1->setObjectName(QStringLiteral("Edit1"));
   UndoMI = Accion(this, "UndoMI", QStringLiteral("Deshacer"), QKeySequence::Undo);
   RedoMI = Accion(this, "RedoMI", QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y));
@@ -176,7 +177,7 @@ void TfrmDesigner::CreaMenu()
   connect(BringtoFrontMI, &QAction::triggered, this, [this] { FDocumento->AlFrente(Seleccion()); });
   connect(SendtoBackMI, &QAction::triggered, this, [this] { FDocumento->AlFondo(Seleccion()); });
 
-  Report1 = MainMenu->addMenu(QStringLiteral("Reportes"));
+  Report1 = MainMenu->addMenu(QStringLiteral("&Reportes"));
   Report1->setObjectName(QStringLiteral("Report1"));
   DataMI = Accion(this, "DataMI", QStringLiteral("Datos..."));
   VariablesMI = Accion(this, "VariablesMI", QStringLiteral("Variables..."));
@@ -188,7 +189,7 @@ void TfrmDesigner::CreaMenu()
   connect(StylesMI, &QAction::triggered, this, &TfrmDesigner::ReportStylesCmd);
   connect(ReportOptionsMI, &QAction::triggered, this, &TfrmDesigner::ReportOptionsCmd);
 
-  View1 = MainMenu->addMenu(QStringLiteral("Ver"));
+  View1 = MainMenu->addMenu(QStringLiteral("&Ver"));
   View1->setObjectName(QStringLiteral("View1"));
   ToolbarsMenu = View1->addMenu(QStringLiteral("Barras de herramientas"));
   ToolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
@@ -218,7 +219,7 @@ void TfrmDesigner::CreaMenu()
   connect(DeleteGuidesMI, &QAction::triggered, FLienzo, &report::design::TLienzo::EliminaGuias);
   connect(OptionsMI, &QAction::triggered, this, &TfrmDesigner::OptionsCmd);
 
-  Help1 = MainMenu->addMenu(QStringLiteral("Ayuda"));
+  Help1 = MainMenu->addMenu(QStringLiteral("A&yuda"));
   Help1->setObjectName(QStringLiteral("Help1"));
   HelpContentsMI = Accion(this, "HelpContentsMI", QStringLiteral("Contenido de la ayuda..."), QKeySequence(Qt::Key_F1));
   AboutFastReportMI = Accion(this, "AboutFastReportMI", QStringLiteral("Acerca del editor de reportes..."));
@@ -227,6 +228,8 @@ void TfrmDesigner::CreaMenu()
   connect(AboutFastReportMI, &QAction::triggered, this, &TfrmDesigner::AboutCmd);
 
   // The designer's shortcuts belong to its page: the preview and the main window keep theirs.
+  // A key the main menu also binds (Ctrl+O, Ctrl+A, Ctrl+P ...) is the page's while the focus
+  // is in it: the main window gives way to the focused work window's shortcuts.
   for (QMenu* m : {File1, Edit1, Report1, View1, Help1})
     for (QAction* a : m->actions())
       if (!a->isSeparator() && !a->menu())
@@ -247,40 +250,6 @@ void TfrmDesigner::ActualizaEstado()
   EditMI->setEnabled(sel.size() == 1);
   DeletePageMI->setEnabled(FPagina && FDocumento->Paginas().size() > 1);
   FindNextMI->setEnabled(!FTextoBuscado.isEmpty());
-}
-
-// --- Shortcuts ---------------------------------------------------------------------------
-
-// The main window's own shortcuts (Ctrl+O, Ctrl+A, Ctrl+P ...) stand for other windows;
-// inside the designer page its commands answer those keys instead.
-QAction* TfrmDesigner::AccionDeTecla(const QKeyEvent* evento) const
-{
-  const QWidget* foco = QApplication::focusWidget();
-  if (!foco || !DesignerSheet->isAncestorOf(foco))
-    return nullptr;
-  const QKeySequence tecla(evento->keyCombination());
-  for (QAction* a : DesignerSheet->actions())
-    if (a->isEnabled() && a->shortcut() == tecla)
-      return a;
-  return nullptr;
-}
-
-bool TfrmDesigner::event(QEvent* evento)
-{
-  if (evento->type() == QEvent::ShortcutOverride && AccionDeTecla(static_cast<QKeyEvent*>(evento))) {
-    evento->accept();
-    return true;
-  }
-  return QWidget::event(evento);
-}
-
-void TfrmDesigner::keyPressEvent(QKeyEvent* evento)
-{
-  if (QAction* a = AccionDeTecla(evento)) {
-    a->trigger();
-    return;
-  }
-  QWidget::keyPressEvent(evento);
 }
 
 // --- File commands -----------------------------------------------------------------------

@@ -70,7 +70,19 @@ QTableWidget* Tabla(QWidget* parent, const char* nombre, const QStringList& colu
   t->setHorizontalHeaderLabels(columnas);
   t->horizontalHeader()->setStretchLastSection(true);
   t->verticalHeader()->hide();
+  // Tab goes on to the next control; the arrows move between the cells (while a cell is
+  // typed in, Tab still takes the text to the next cell).
+  t->setTabKeyNavigation(false);
   return t;
+}
+
+// A box of several lines whose Tab goes on to the next control, as from any other box.
+QPlainTextEdit* Memo(QWidget* parent, const char* nombre, const QString& texto = QString())
+{
+  auto* m = new QPlainTextEdit(texto, parent);
+  m->setObjectName(QLatin1String(nombre));
+  m->setTabChangesFocus(true);
+  return m;
 }
 
 void AgregaFila(QTableWidget* t, const QStringList& valores)
@@ -180,8 +192,7 @@ TdlgDatos::TdlgDatos(TDocumento& doc, QWidget* parent) : QDialog(parent), doc_(d
   auto* derecha = new QFormLayout;
   edtNombre = new QLineEdit(this);
   edtNombre->setObjectName(QStringLiteral("edtNombre"));
-  memSQL = new QPlainTextEdit(this);
-  memSQL->setObjectName(QStringLiteral("memSQL"));
+  memSQL = Memo(this, "memSQL");
   grdParametros = Tabla(this, "grdParametros", {QStringLiteral("Parámetro"), QStringLiteral("Tipo"), QStringLiteral("Expresión")});
   auto* agregaParam = Boton(this, "btnAgregarParametro", QStringLiteral("Agregar parámetro"));
   derecha->addRow(QStringLiteral("Nombre:"), edtNombre);
@@ -382,8 +393,7 @@ TdlgOpcionesReporte::TdlgOpcionesReporte(TDocumento& doc, QWidget* parent) : QDi
   edtNombre->setObjectName(QStringLiteral("edtNombre"));
   edtAutor = new QLineEdit(doc_.OpcionReporte(QStringLiteral("ReportOptions.Author")), this);
   edtAutor->setObjectName(QStringLiteral("edtAutor"));
-  memDescripcion = new QPlainTextEdit(doc_.OpcionReporte(QStringLiteral("ReportOptions.Description.Text")), this);
-  memDescripcion->setObjectName(QStringLiteral("memDescripcion"));
+  memDescripcion = Memo(this, "memDescripcion", doc_.OpcionReporte(QStringLiteral("ReportOptions.Description.Text")));
   f->addRow(QStringLiteral("Nombre:"), edtNombre);
   f->addRow(QStringLiteral("Autor:"), edtAutor);
   f->addRow(QStringLiteral("Descripción:"), memDescripcion);
@@ -411,8 +421,7 @@ TdlgMemo::TdlgMemo(TDocumento& doc, TNodo* memo, QWidget* parent) : QDialog(pare
   resize(720, 440);
   auto* layout = new QVBoxLayout(this);
   auto* partes = new QSplitter(this);
-  memTexto = new QPlainTextEdit(memo->Atributo(QStringLiteral("Text")), partes);
-  memTexto->setObjectName(QStringLiteral("memTexto"));
+  memTexto = Memo(partes, "memTexto", memo->Atributo(QStringLiteral("Text")));
   arbExpresiones = new QTreeWidget(partes);
   arbExpresiones->setObjectName(QStringLiteral("arbExpresiones"));
   arbExpresiones->setHeaderHidden(true);

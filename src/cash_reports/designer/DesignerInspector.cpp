@@ -107,6 +107,8 @@ TInspector::TInspector(TDocumento* doc, QWidget* parent) : QTableWidget(0, 2, pa
   verticalHeader()->hide();
   setItemDelegateForColumn(1, new TDelegado(this));
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // Tab goes on to the next control of the editor; the arrows move between the rows.
+  setTabKeyNavigation(false);
   connect(this, &QTableWidget::itemChanged, this, &TInspector::Cambio);
   connect(doc_, &TDocumento::cambiado, this, &TInspector::Refresca);
   connect(doc_, &TDocumento::documentoReemplazado, this, [this] { MuestraNodos({}); });

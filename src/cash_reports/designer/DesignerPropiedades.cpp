@@ -28,6 +28,10 @@ namespace Designer {
 void TfrmDesigner::CreaBarras()
 {
   auto barra = [this](const char* nombre, const QString& titulo, QAction* conmuta) {
+    // Each bar has a row of its own: side by side they do not fit a 1366-pixel screen, and a
+    // bar without room hides its last boxes behind its extension arrow, out of Tab's reach.
+    if (!aDesigner->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly).isEmpty())
+      aDesigner->addToolBarBreak(Qt::TopToolBarArea);
     auto* t = new QToolBar(titulo, aDesigner);
     t->setObjectName(QLatin1String(nombre));
     aDesigner->addToolBar(Qt::TopToolBarArea, t);

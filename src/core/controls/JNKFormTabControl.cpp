@@ -10,6 +10,20 @@
 
 namespace JNKFormTabControl {
 
+namespace {
+
+// The first control of the form's Tab order that can take the focus: a form that has not
+// focused one yet starts there, so that the keys reach a control.
+QWidget* PrimerControl(QWidget* form)
+{
+  for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+    if (form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+      return w;
+  return nullptr;
+}
+
+} // namespace
+
 TJNKFormTabControl::TJNKFormTabControl(QWidget* parent) : QWidget(parent)
 {
   auto* layout = new QVBoxLayout(this);
@@ -109,10 +123,10 @@ void TJNKFormTabControl::SetActiveFormIndex(int Index)
     QWidget* target = FLastFocus.value(form);
     if (!target)
       target = form->focusWidget();
-    if (target && form->isAncestorOf(target) && target->isVisible() && target->isEnabled())
-      target->setFocus(Qt::OtherFocusReason);
-    else
-      form->setFocus(Qt::OtherFocusReason);
+    if (!target || !form->isAncestorOf(target) || !target->isVisible() || !target->isEnabled())
+      target = PrimerControl(form);
+    // A form without a control that takes the focus holds it itself.
+    (target ? target : form)->setFocus(Qt::OtherFocusReason);
   }
 
   if (OnChange)

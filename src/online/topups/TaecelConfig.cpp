@@ -489,7 +489,7 @@ void Registra(Modulos::TRegistro& registro) {
       Modulos::EjecutaDialogo(dialogo);
     }
     rezConsts::CargaConfiguracionGlobal();
-    if (principal) principal->setFocus();
+    Modulos::DevuelveFoco(principal);
   });
 }
 

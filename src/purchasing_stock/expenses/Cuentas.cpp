@@ -55,7 +55,7 @@ void Registra(Modulos::TRegistro& registro) {
       dlg.iUsuario = rezConsts::iUsuarioActual;
       Modulos::EjecutaDialogo(dlg);
     }
-    if (principal) principal->setFocus();
+    Modulos::DevuelveFoco(principal);
   });
 }
 

@@ -92,7 +92,8 @@ void TfrmCompras::CreaControles()
   enc->addWidget(Etiqueta(pnlEncabezado, "lblAlmacen", QStringLiteral("Almacén:")));
   cmbAlmacen = new QComboBox(pnlEncabezado);
   cmbAlmacen->setObjectName(QStringLiteral("cmbAlmacen"));
-  cmbAlmacen->setFocusPolicy(Qt::ClickFocus);
+  // Tab reaches it as any other box; choosing a warehouse gives the focus back to the code box.
+  cmbAlmacen->setFocusPolicy(Qt::StrongFocus);
   cmbAlmacen->setMinimumWidth(140);
   enc->addWidget(cmbAlmacen);
   raiz->addWidget(pnlEncabezado);

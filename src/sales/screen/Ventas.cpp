@@ -83,7 +83,8 @@ void TfrmVentas::CreaControles()
   enc->addWidget(txtCliente);
   btnClearCliente = new QPushButton(QStringLiteral("X"), pnlEncabezado);
   btnClearCliente->setObjectName(QStringLiteral("btnClearCliente"));
-  btnClearCliente->setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it (Space presses it); a click leaves the focus in the code box.
+  btnClearCliente->setFocusPolicy(Qt::TabFocus);
   btnClearCliente->setFixedWidth(24);
   enc->addWidget(btnClearCliente);
   lblDescuento = Etiqueta(pnlEncabezado, "lblDescuento", QStringLiteral("Descuento:"));
@@ -94,7 +95,8 @@ void TfrmVentas::CreaControles()
   enc->addWidget(Etiqueta(pnlEncabezado, "lblPrecio", QStringLiteral("Precio:")));
   cmbPrecio = new QComboBox(pnlEncabezado);
   cmbPrecio->setObjectName(QStringLiteral("cmbPrecio"));
-  cmbPrecio->setFocusPolicy(Qt::ClickFocus);
+  // Tab reaches it as any other box; choosing a level gives the focus back to the code box.
+  cmbPrecio->setFocusPolicy(Qt::StrongFocus);
   cmbPrecio->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   enc->addWidget(cmbPrecio);
   lblCardID = Etiqueta(pnlEncabezado, "lblCardID", QStringLiteral("Tarjeta:"));
@@ -106,7 +108,8 @@ void TfrmVentas::CreaControles()
   enc->addWidget(lblPuntos);
   btnDiasApartado = new QPushButton(QStringLiteral("Dias del Apartado"), pnlEncabezado);
   btnDiasApartado->setObjectName(QStringLiteral("btnDiasApartado"));
-  btnDiasApartado->setFocusPolicy(Qt::NoFocus);
+  // As the customer's "X": Tab reaches it, a click leaves the focus in the code box.
+  btnDiasApartado->setFocusPolicy(Qt::TabFocus);
   enc->addWidget(btnDiasApartado);
   enc->addStretch(1);
   raiz->addWidget(pnlEncabezado);

@@ -312,6 +312,8 @@ TfrmEmpresa::TfrmEmpresa(QWidget* owner) : QDialog(owner) {
   txtEmisorCorreo = caja("txtEmisorCorreo", 0, kLibre);
   txtMensajeCorreo = new QPlainTextEdit(grpDatos);
   txtMensajeCorreo->setObjectName(QStringLiteral("txtMensajeCorreo"));
+  // Tab goes on to the next box, as from any other; Enter starts a new line of the message.
+  txtMensajeCorreo->setTabChangesFocus(true);
   f5->addRow(QStringLiteral("Asunto:"), txtAsuntoCorreo);
   f5->addRow(QStringLiteral("Nombre del Negocio:"), txtEmisorCorreo);
   f5->addRow(QStringLiteral("Mensaje:"), txtMensajeCorreo);

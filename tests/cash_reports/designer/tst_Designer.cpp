@@ -2,6 +2,8 @@
 // on the page canvas, file dialogs answered like a person would; the saved template is read
 // back and printed to PDF to find the change. Also the preview page's zoom box, its close
 // item, the question when a modified template is closed, and the main menu's single tab.
+#include "support/PrincipalPrueba.h"
+#include "support/Teclado.h"
 #include "support/TestEnv.h"
 
 #include "app/MainForm.h"
@@ -43,6 +45,27 @@ void EligeArchivo(const QString& archivo)
 
 QString Normaliza(const QString& s) { return s.simplified(); }
 
+// Who a key pressed in `w` finds among the shortcuts (an action, a shortcut object, a menu
+// bar's underlined letter); the shortcut itself does not run.
+QObjectList DestinosDeTecla(QWidget* w, const QKeySequence& tecla)
+{
+  struct Destinos : QObject {
+    QObjectList lista;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+      if (e->type() != QEvent::Shortcut)
+        return false;
+      if (!lista.contains(o))
+        lista << o;
+      return true;
+    }
+  } destinos;
+  qApp->installEventFilter(&destinos);
+  QTest::keyClick(w, tecla[0].key(), tecla[0].keyboardModifiers());
+  qApp->removeEventFilter(&destinos);
+  return destinos.lista;
+}
+
 } // namespace
 
 class tst_Designer : public QObject {
@@ -50,6 +73,7 @@ class tst_Designer : public QObject {
 
   std::unique_ptr<testenv::ProgramFolder> carpeta_;
   std::unique_ptr<TfrmDesigner> frm_;
+  std::unique_ptr<testenv::EntornoPrincipal> entorno_;
   QString cwd_;
 
   QString reporte(const QString& nombre) const { return carpeta_->file(QStringLiteral("Reportes/") + nombre); }
@@ -82,6 +106,16 @@ class tst_Designer : public QObject {
     return QFile::exists(pdf) ? Normaliza(fakes::PdfText(pdf)) : QString();
   }
   int pdfs_ = 0;
+
+  // The editor as "Catálogos" > "Editor de reportes" opens it, in the main window at the
+  // smallest screen the program is made for (1366x768) on a program folder of its own.
+  TfrmDesigner* abreEnPrincipal()
+  {
+    entorno_ = std::make_unique<testenv::EntornoPrincipal>();
+    if (!entorno_->conectada)
+      return nullptr;
+    return qobject_cast<TfrmDesigner*>(entorno_->abrePestana(QStringLiteral("mnuCodigos")));
+  }
 
   // A key pressed on the page canvas, the editor's window in front (a dialog just closed
   // may have taken the focus with it).
@@ -147,6 +181,7 @@ private Q_SLOTS:
   void cleanup()
   {
     frm_.reset();
+    entorno_.reset();
     delete dm::dmDatos;   // the program's connection, when a test opened it
     dm::dmDatos = nullptr;
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -698,6 +733,90 @@ private Q_SLOTS:
       QCOMPARE(principal.TaskBar->GetFormCount(), 1);
     }
     Programa::Termina();
+  }
+
+  // The editor opens with the focus on its page canvas. Tab goes from there round every box
+  // and list of the designer page (the object inspector, both trees, the font, size and
+  // frame-width boxes, none of them left out of a toolbar without room at 1366x768) and of
+  // the preview page (zoom and page boxes).
+  void tabulador()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+    QStringList fuera = testenv::FueraDelTabulador(f);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+
+    QTest::keyClick(f->Lienzo(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(f->PageControl1->currentWidget(), f->PreviewSheet);
+    QVERIFY(QApplication::focusWidget() && f->PreviewSheet->isAncestorOf(QApplication::focusWidget()));
+    fuera = testenv::FueraDelTabulador(f);
+    QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(u", ")));
+  }
+
+  // Each menu of the editor's own menu bar opens with Alt and its underlined letter, a letter
+  // no other menu of the editor has: the key finds the editor's menu bar and nothing else
+  // (the main menu bar's menu with the same letter waits). Once another tab is in front the
+  // letters are the main menu bar's again.
+  void letrasDelMenu()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QList<QKeySequence> letras;
+    for (QMenu* menu : {f->File1, f->Edit1, f->Report1, f->View1, f->Help1}) {
+      const QKeySequence letra = QKeySequence::mnemonic(menu->title());
+      QVERIFY2(!letra.isEmpty(), qPrintable(menu->title() + QStringLiteral(" has no underlined letter")));
+      QVERIFY2(!letras.contains(letra), qPrintable(menu->title() + QStringLiteral(" repeats a letter")));
+      letras << letra;
+      f->Lienzo()->setFocus();
+      QCOMPARE(DestinosDeTecla(f->Lienzo(), letra), QObjectList{f->MainMenu});
+    }
+
+    QWidget* gastos = entorno_->abrePestana(QStringLiteral("mnuGastos"));
+    QVERIFY(gastos && gastos != f);
+    QWidget* foco = QApplication::focusWidget();
+    QVERIFY(foco);
+    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_Y)), QObjectList{});
+    QCOMPARE(DestinosDeTecla(foco, QKeySequence(Qt::ALT | Qt::Key_A)), QObjectList{entorno_->principal->MainToolBar});
+  }
+
+  // Every dialog of the editor's menus opens with the focus on one of its controls, lets Tab
+  // reach each of its boxes and lists and leave them, binds no key twice, closes with Escape,
+  // and gives the focus back to the canvas.
+  void dialogosTeclado_data()
+  {
+    QTest::addColumn<QString>("accion");
+    for (const char* a : {"NewMI", "PagesettingsMI", "EditMI", "FindMI", "ReplaceMI", "DataMI", "VariablesMI",
+                          "StylesMI", "ReportOptionsMI", "OptionsMI"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+
+  void dialogosTeclado()
+  {
+    QFETCH(QString, accion);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QVERIFY(f->AbreArchivo(reporte(QStringLiteral("Retiro.fr3"))));
+    for (TNodo* banda : f->Documento()->Bandas(f->PaginaActual()))
+      for (TNodo* n : f->Documento()->Objetos(banda))
+        if (n->Clase == QLatin1String("TfrxMemoView") && f->Documento()->Seleccion().empty())
+          f->Documento()->Selecciona({n});
+    QCOMPARE(f->Documento()->Seleccion().size(), size_t(1));
+    f->Lienzo()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    f->findChild<QAction*>(accion)->trigger();
+    QCOMPARE(vistos.size(), 1);
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QApplication::setActiveWindow(entorno_->principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
   // The help and about entries speak of this program's report editor.

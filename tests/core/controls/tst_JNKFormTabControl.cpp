@@ -104,6 +104,7 @@ private Q_SLOTS:
   void tabClickShowsItsFormAndRefusalReturns();
   void changeEventsCarryTheNewForm();
   void focusReturnsToLastControl();
+  void firstShowingFocusesFirstControl();
   void getFormsPastEndIsNone();
   void findNextFormEdges();
   void activateByNameAndByForm();
@@ -331,6 +332,25 @@ void tst_JNKFormTabControl::focusReturnsToLastControl()
           QApplication::focusWidget() == forms[1]);
   host->SetActiveFormIndex(0);
   QVERIFY(forms[0]->second->hasFocus());
+}
+
+// A window shown for the first time, none of its controls focused yet, starts at the first
+// control of its Tab order (the keys then reach a control); one without any control that
+// takes the focus holds the focus itself.
+void tst_JNKFormTabControl::firstShowingFocusesFirstControl()
+{
+  makeThree();
+  QTRY_COMPARE(QApplication::focusWidget(), forms[0]->first);
+  auto* alReves = new WorkForm(QStringLiteral("Otra"));
+  host->AddForm(alReves, false);
+  QWidget::setTabOrder(alReves->second, alReves->first);
+  host->SetActiveForm(alReves);
+  QCOMPARE(QApplication::focusWidget(), alReves->second);
+  auto* sinControles = new QWidget;
+  sinControles->setFocusPolicy(Qt::NoFocus);
+  host->AddForm(sinControles, true);
+  QCOMPARE(QApplication::focusWidget(), sinControles);
+  delete sinControles;
 }
 
 void tst_JNKFormTabControl::getFormsPastEndIsNone()

@@ -1,5 +1,6 @@
-// The purchase screen's dialogs from the keyboard alone: each command key of the screen opens
-// its dialog with the focus on one of its controls, Escape closes the dialog, no key of the
+// The purchase screen's dialogs from the keyboard alone: each command key of the screen (or its
+// menu's item, for a command without a key) opens its dialog with the focus on one of its
+// controls, Tab reaches every control of the dialog, Escape closes the dialog, no key of the
 // dialog finds two commands, and when the command ends (a refused save with its message
 // included) the focus is back in the code box.
 #include "support/PantallaCompras.h"
@@ -27,23 +28,27 @@ private slots:
   {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<int>("modificadores");
-    QTest::newRow("F2 Documento") << int(Qt::Key_F2) << int(Qt::NoModifier);
-    QTest::newRow("F3 Comprobante") << int(Qt::Key_F3) << int(Qt::NoModifier);
-    QTest::newRow("F4 Articulos") << int(Qt::Key_F4) << int(Qt::NoModifier);
-    QTest::newRow("F5 Costo") << int(Qt::Key_F5) << int(Qt::NoModifier);
-    QTest::newRow("F7 Cantidad") << int(Qt::Key_F7) << int(Qt::NoModifier);
-    QTest::newRow("F8 Descuento") << int(Qt::Key_F8) << int(Qt::NoModifier);
-    QTest::newRow("F9 Cancelar anterior") << int(Qt::Key_F9) << int(Qt::NoModifier);
-    QTest::newRow("F10 Guardar sin proveedor") << int(Qt::Key_F10) << int(Qt::NoModifier);
-    QTest::newRow("Ctrl+G Descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+F3 Precio") << int(Qt::Key_F3) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+F5 Compra anterior") << int(Qt::Key_F5) << int(Qt::ControlModifier);
+    QTest::addColumn<QString>("accion");   // the menu's item, for a command without a key
+    QTest::newRow("F2 Documento") << int(Qt::Key_F2) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F3 Comprobante") << int(Qt::Key_F3) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F4 Articulos") << int(Qt::Key_F4) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F5 Costo") << int(Qt::Key_F5) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F7 Cantidad") << int(Qt::Key_F7) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F8 Descuento") << int(Qt::Key_F8) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F9 Cancelar anterior") << int(Qt::Key_F9) << int(Qt::NoModifier) << QString();
+    QTest::newRow("F10 Guardar sin proveedor") << int(Qt::Key_F10) << int(Qt::NoModifier) << QString();
+    QTest::newRow("Ctrl+G Descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("Ctrl+F3 Precio") << int(Qt::Key_F3) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("Ctrl+F5 Compra anterior") << int(Qt::Key_F5) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("Personalizar") << 0 << 0 << QStringLiteral("mnuPersonalizar");
+    QTest::newRow("Almacen de los articulos") << 0 << 0 << QStringLiteral("mnuAlmacenToSave");
   }
 
   void dialogos()
   {
     QFETCH(int, tecla);
     QFETCH(int, modificadores);
+    QFETCH(QString, accion);
     testenv::ArticuloCompra(QStringLiteral("PC-LECHE"), QStringLiteral("LECHE PRUEBA"), 3, QStringLiteral("10"));
     auto frm = testenv::AbreCompras();
     testenv::CapturaCompra(*frm, QStringLiteral("PC-LECHE"));
@@ -52,7 +57,10 @@ private slots:
 
     QList<testenv::DialogoVisto> vistos;
     testenv::ObservaDialogos(vistos, 4);
-    testenv::PulsaCompra(*frm, tecla, Qt::KeyboardModifiers(modificadores));
+    if (accion.isEmpty())
+      testenv::PulsaCompra(*frm, tecla, Qt::KeyboardModifiers(modificadores));
+    else
+      frm->findChild<QAction*>(accion)->trigger();
     QVERIFY2(!DialogTester::records().isEmpty(), "the key opened nothing");
     DialogTester::clear();
     const QString falla = testenv::FallaDeTeclado(vistos);
