@@ -142,6 +142,10 @@ void TfrmCompras::CreaControles()
                               QStringLiteral("IEPS")};
   for (int i = 0; i < textos.size(); ++i)
     Botones << Boton(QStringLiteral("btn") + QString::number(i + 1), textos[i]);
+  // "IVA" and "IEPS" have no key nor menu item: Tab reaches them (Space presses them); a click
+  // still leaves the focus in the code box, as on the other buttons of the bar.
+  for (QPushButton* b : {Botones[9], Botones[10]})
+    b->setFocusPolicy(Qt::TabFocus);
   // The buttons take the size the personalisation gives them: the caption gets the room the
   // style's wide padding would take.
   pnlBotones->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 1px; min-width: 0px; }"));

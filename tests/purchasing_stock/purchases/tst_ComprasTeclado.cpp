@@ -68,6 +68,38 @@ private slots:
     QApplication::setActiveWindow(frm.get());
     QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
   }
+
+  // The action bar's "IVA" and "IEPS" buttons have no key nor menu item of their own: with
+  // the bar shown, Tab reaches them from the code box, and Space on "IVA" opens the tax picker.
+  void impuestosDeLaBarra()
+  {
+    testenv::ArticuloCompra(QStringLiteral("PC-LECHE"), QStringLiteral("LECHE PRUEBA"), 3, QStringLiteral("10"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-LECHE"));
+    frm->findChild<QAction*>(QStringLiteral("mnuBarra"))->trigger();
+    QVERIFY(frm->pnlBotones->isVisible());
+    QApplication::setActiveWindow(frm.get());
+    frm->txtCodigo->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    QList<QWidget*> alcanzados;
+    for (int vez = 0; vez < 60 && !alcanzados.contains(QApplication::focusWidget()); ++vez) {
+      alcanzados << QApplication::focusWidget();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    auto* iva = frm->findChild<QPushButton*>(QStringLiteral("btn10"));
+    auto* ieps = frm->findChild<QPushButton*>(QStringLiteral("btn11"));
+    QVERIFY(iva && ieps);
+    QVERIFY(alcanzados.contains(iva));
+    QVERIFY(alcanzados.contains(ieps));
+
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    iva->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(iva, Qt::Key_Space);
+    DialogTester::clear();
+    QCOMPARE(vistos.size(), 1);
+    QCOMPARE(vistos.first().dialogo, QStringLiteral("frmBusquedaImpuestos"));
+  }
 };
 
 TOLVAR_TEST_MAIN(tst_ComprasTeclado)
