@@ -245,6 +245,9 @@ void TfrmVentas::CreaMenu()
   mnuConsecutivos->setEnabled(bool(GanchosVenta::Consecutivos()));
 
   tbVendedor->addAction(btnUnAssignVendedor);
+  // No key takes the seller away: Tab reaches the bar's "X" (Space presses it), while a click
+  // leaves the focus in the code box as on any toolbar.
+  tbVendedor->widgetForAction(btnUnAssignVendedor)->setFocusPolicy(Qt::TabFocus);
   tbAcciones->addAction(mnuPagoTarjeta);
 
   CreaMenuUnidades();

@@ -74,15 +74,17 @@ private slots:
     QTRY_COMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
-  // The header's buttons for a layaway ticket ("Dias del Apartado") and for a ticket with a
-  // customer (the "X" that takes the customer away) have no key of their own: Tab reaches
-  // them from the code box, and Space presses the one with the focus.
+  // The header's buttons for a layaway ticket ("Dias del Apartado"), for a ticket with a
+  // customer (the "X" that takes the customer away) and with a seller (the seller bar's "X")
+  // have no key of their own: Tab reaches them from the code box, and Space presses the one
+  // with the focus.
   void botonesDelEncabezado()
   {
     auto frm = testenv::AbreVentas(false);
     testenv::AseguraTicket(*frm);
     frm->btnDiasApartado->show();
     frm->btnClearCliente->show();
+    frm->tbVendedor->show();
     frm->CodigoFoco();
     QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
     QList<QWidget*> alcanzados;
@@ -92,6 +94,7 @@ private slots:
     }
     QVERIFY(alcanzados.contains(frm->btnDiasApartado));
     QVERIFY(alcanzados.contains(frm->btnClearCliente));
+    QVERIFY(alcanzados.contains(frm->tbVendedor->widgetForAction(frm->btnUnAssignVendedor)));
 
     QList<testenv::DialogoVisto> vistos;
     testenv::ObservaDialogos(vistos, 1);
