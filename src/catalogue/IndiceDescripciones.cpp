@@ -265,7 +265,9 @@ private:
     maxClave_ = 0;
     // The counters before the rows: whatever is written after this is seen next time.
     const TMarca m = LeeMarca(conexion);
-    Lee(conexion, QStringLiteral("SELECT clave, desc_larga FROM articulos"), std::nullopt);
+    // The short copy the triggers keep of every description, the same bytes in a row a tenth
+    // of an article's: the engine reads far fewer pages than through the articles.
+    Lee(conexion, QStringLiteral("SELECT clave, texto FROM descripciones_busqueda"), std::nullopt);
     marca_ = m;
     umbral_ = m.masAntigua;
     pendientes_ = m.escritores;
@@ -277,13 +279,13 @@ private:
     db::TZQuery q(&conexion);
     q.SQL.setText(sql);
     if (desde) q.ParamByName(QStringLiteral("desde")).setAsInt64(*desde);
-    q.Open();
-    db::TZField& fClave = q.Fields(0);
-    db::TZField& fDesc = q.Fields(1);
-    for (q.First(); !q.Eof(); q.Next())
-      if (!fClave.IsNull()) Pon(fClave.AsInteger(), fDesc.AsString().toUtf8());  // null: gone meanwhile
-    const size_t n = size_t(q.RecordCount());
-    q.Close();
+    // Row by row: a whole catalogue held as rows first would cost its size again in memory.
+    size_t n = 0;
+    q.Recorre([&] {
+      ++n;
+      const db::TZField& clave = q.Fields(0);
+      if (!clave.IsNull()) Pon(clave.AsInteger(), q.Fields(1).AsString().toUtf8());  // null: gone meanwhile
+    });
     if (muertos_ > 4096 && muertos_ * 2 > texto_.size()) Compacta();
     return n;
   }

@@ -207,6 +207,52 @@ private Q_SLOTS:
     QCOMPARE(q.FieldByName(QStringLiteral("doble")).AsInteger(), 42);
   }
 
+  // Row by row: each row in turn is the current one, never more than one is held, another
+  // statement can run meanwhile on the same connection, and a failure inside ends the read
+  // with nothing left open.
+  void rowByRowHoldsOneRowAtATime() {
+    for (int i = 1; i <= 5; ++i)
+      conn_->ExecuteDirect(QStringLiteral("INSERT INTO importes (id, monto, texto) VALUES (%1, %1.25, 'ñandú %1')").arg(i));
+    TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT id, monto, texto FROM importes WHERE id >= :desde ORDER BY id"));
+    q.ParamByName(QStringLiteral("desde")).setAsInteger(2);
+    QStringList seen;
+    q.Recorre([&] {
+      QCOMPARE(q.RecordCount(), 1);
+      QVERIFY(!q.Eof());
+      seen << q.Fields(0).AsString() + QLatin1Char('/') + q.FieldByName(QStringLiteral("monto")).AsString() +
+                  QLatin1Char('/') + q.Fields(2).AsString();
+      QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT COUNT(*) FROM importes")).toInt(), 5);
+    });
+    QCOMPARE(seen, QStringList({QStringLiteral("2/2.25/ñandú 2"), QStringLiteral("3/3.25/ñandú 3"),
+                                QStringLiteral("4/4.25/ñandú 4"), QStringLiteral("5/5.25/ñandú 5")}));
+    QVERIFY(!q.Active());
+    QVERIFY(q.IsEmpty());
+
+    // No row: Fila is never called.
+    q.ParamByName(QStringLiteral("desde")).setAsInteger(100);
+    int llamadas = 0;
+    q.Recorre([&] { ++llamadas; });
+    QCOMPARE(llamadas, 0);
+
+    // A failure inside stops the read at that row and reaches the caller; the query is closed
+    // and the connection goes on, inside a caller's transaction too.
+    for (const bool transaccion : {false, true}) {
+      if (transaccion) conn_->StartTransaction();
+      q.ParamByName(QStringLiteral("desde")).setAsInteger(1);
+      int filas = 0;
+      QVERIFY_THROWS_EXCEPTION(std::runtime_error, q.Recorre([&] {
+        if (++filas == 3) throw std::runtime_error("alto");
+      }));
+      QCOMPARE(filas, 3);
+      QVERIFY(!q.Active());
+      QVERIFY(q.FindField(QStringLiteral("id")) == nullptr);
+      QCOMPARE(conn_->InTransaction(), transaccion);
+      if (transaccion) conn_->Rollback();
+      QCOMPARE(count(*conn_, QStringLiteral("importes")), 5);
+    }
+  }
+
   void failedStatementRollsBackTheTransaction() {
     auto other = open();
     conn_->StartTransaction();

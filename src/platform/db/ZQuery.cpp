@@ -921,7 +921,8 @@ void TZQuery::run(bool wantRows) {
     try {
       execute(wantRows, true);
     } catch (const EZDatabaseError& e) {
-      if (e.ErrorCode() != isc_read_only_trans) throw;
+      // Rows already handed out one by one cannot be taken back and read again.
+      if (e.ErrorCode() != isc_read_only_trans || entregadas_ > 0) throw;
       // The select writes after all (a procedure that stores rows): from now on it runs in a
       // writing transaction of its own.
       prepared_->escritura = true;
@@ -968,6 +969,14 @@ void TZQuery::execute(bool wantRows, bool lectura) {
             std::vector<TZValue> row;
             row.reserve(cols.size());
             for (const Column& c : cols) row.push_back(decode(c, outBuf.data(), att, tra));
+            if (fila_) {
+              rows_.clear();
+              rows_.push_back(std::move(row));
+              moveTo(0);
+              ++entregadas_;
+              (*fila_)();
+              continue;
+            }
             rows_.push_back(std::move(row));
           }
           st.check();
@@ -1016,6 +1025,20 @@ void TZQuery::execute(bool wantRows, bool lectura) {
 void TZQuery::Open() { run(true); }
 
 void TZQuery::ExecSQL() { run(false); }
+
+void TZQuery::Recorre(const std::function<void()>& Fila) {
+  fila_ = &Fila;
+  entregadas_ = 0;
+  try {
+    run(true);
+  } catch (...) {
+    fila_ = nullptr;
+    Close();
+    throw;
+  }
+  fila_ = nullptr;
+  Close();
+}
 
 void TZQuery::moveTo(int index) {
   const int n = int(rows_.size());

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -151,6 +152,11 @@ public:
   void Open();
   void Close();
   bool Active() const { return active_; }
+  // Runs a statement that returns rows and makes each in turn the current row for Fila, holding
+  // one row at a time: for reads too long to hold whole (every row of a large table). Fila
+  // reads the fields and may run other statements; it does not move through the rows. The
+  // query is closed afterwards, also when Fila throws.
+  void Recorre(const std::function<void()>& Fila);
   // Runs a statement; with RETURNING its one row can be read with FieldByName afterwards.
   void ExecSQL();
   int RowsAffected() const { return rowsAffected_; }
@@ -201,6 +207,9 @@ private:
   bool bof_ = true;
   bool active_ = false;
   int rowsAffected_ = 0;
+  // While Recorre runs: where each row goes instead of rows_, and how many went.
+  const std::function<void()>* fila_ = nullptr;
+  int entregadas_ = 0;
   static const TZValue nullValue_;
   friend class TZField;
 };
