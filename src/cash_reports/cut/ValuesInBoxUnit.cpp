@@ -5,6 +5,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -117,8 +118,10 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
                                 "AND c.estatus = 'A' AND c.tipo = 'G'"));
   const Currency gastos = Dinero(ventana(s8), "importe");
 
-  // 9. Returns: active sale and active document.
-  db::TSql s9(c, QStringLiteral("SELECT SUM(v.total) AS total FROM ventas v LEFT JOIN comprobantes c ON (c.venta = v.clave) "
+  // 9. Returns: active sale and active document; what they paid out in cash, as the cash cut
+  // counts it.
+  db::TSql s9(c, QStringLiteral("SELECT SUM(") + VentaGuardado::SqlEfectivoDeDevolucion(QStringLiteral("v")) +
+                     QStringLiteral(") AS total FROM ventas v LEFT JOIN comprobantes c ON (c.venta = v.clave) "
                                 "WHERE v.fecha = :fecha AND v.caja = :caja AND v.hora > :ini AND v.hora < :fin "
                                 "AND v.estatus = 'A' AND c.estatus = 'A' AND c.tipo = 'D'"));
   const Currency devoluciones = Dinero(ventana(s9), "total");

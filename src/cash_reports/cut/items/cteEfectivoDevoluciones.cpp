@@ -2,13 +2,17 @@
 
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "platform/db/ZQuery.h"
+#include "sales/motor/VentaGuardado.h"
 
 namespace cteEfectivoDevoluciones {
 
 void TEfectivoDevoluciones::ExecQuery()
 {
   db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT SUM(total) AS total FROM comprobantes c"));
+  // What the returns paid out in cash: a return against a sale not wholly paid first lowered
+  // what the customer owed on it.
+  q.SQL.Add(QStringLiteral("SELECT SUM(") + VentaGuardado::SqlEfectivoDeDevolucion(QStringLiteral("v")) +
+            QStringLiteral(") AS total FROM comprobantes c"));
   q.SQL.Add(QStringLiteral("LEFT JOIN ventas v ON (c.venta = v.clave)"));
   q.SQL.Add(QStringLiteral("WHERE v.FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND v.FechaHora <= :fin"));
