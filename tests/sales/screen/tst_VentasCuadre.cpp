@@ -1322,42 +1322,72 @@ private slots:
     QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or EFECTIVO (paid whole in cash)
     QTest::addColumn<QString>("pagado");       // on the account, the layaway's down payment, or the cash
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
-    QTest::addColumn<bool>("otraCaja");        // the sale and its payments at box 2
-    QTest::addColumn<bool>("cancela");         // the sale cancelled after the return
-    const QStringList cadaPaso{QStringLiteral("venta"), QStringLiteral("devolucion")};
-    const QStringList devolucion{QStringLiteral("devolucion")};
-    QTest::newRow("credito sin abonos: todo en un corte") << "CREDITO" << "0" << QStringList() << false << true;
+    QTest::addColumn<QString>("otraCaja");     // what box 2 takes: the sale and its payments, or the return
+    QTest::addColumn<int>("devueltos");        // tunas returned, one return each
+    QTest::addColumn<bool>("cancela");         // the sale cancelled after the returns
+    const QStringList ninguno, venta{QStringLiteral("venta")}, devolucion{QStringLiteral("devolucion")},
+        cadaPaso{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("credito sin abonos: todo en un corte")
+        << "CREDITO" << "0" << ninguno << "" << 1 << true;
     QTest::newRow("credito con abono menor: devolucion en otro corte")
-        << "CREDITO" << "10" << QStringList{QStringLiteral("venta")} << false << true;
-    QTest::newRow("credito con abono mayor: todo en un corte") << "CREDITO" << "30" << QStringList() << false << true;
-    QTest::newRow("credito con abono mayor: cada paso en su corte") << "CREDITO" << "30" << cadaPaso << false << true;
-    QTest::newRow("credito con abono mayor: venta en otra caja") << "CREDITO" << "30" << QStringList() << true << true;
+        << "CREDITO" << "10" << venta << "" << 1 << true;
+    QTest::newRow("credito con abono mayor: todo en un corte")
+        << "CREDITO" << "30" << ninguno << "" << 1 << true;
+    QTest::newRow("credito con abono mayor: cada paso en su corte")
+        << "CREDITO" << "30" << cadaPaso << "" << 1 << true;
+    QTest::newRow("credito con abono mayor: venta en otra caja")
+        << "CREDITO" << "30" << ninguno << "venta" << 1 << true;
     QTest::newRow("credito sin abonos: venta en otra caja, cancelacion en otro corte")
-        << "CREDITO" << "0" << devolucion << true << true;
-    QTest::newRow("credito con abono mayor: sin cancelar") << "CREDITO" << "30" << QStringList() << false << false;
-    QTest::newRow("apartado con anticipo menor: todo en un corte") << "APARTADO" << "10" << QStringList() << false << true;
+        << "CREDITO" << "0" << devolucion << "venta" << 1 << true;
+    QTest::newRow("credito con abono mayor: devolucion en otra caja")
+        << "CREDITO" << "30" << ninguno << "devolucion" << 1 << true;
+    QTest::newRow("credito con abono mayor: sin cancelar")
+        << "CREDITO" << "30" << ninguno << "" << 1 << false;
+    QTest::newRow("credito con abono mayor: dos devoluciones")
+        << "CREDITO" << "30" << ninguno << "" << 2 << false;
+    QTest::newRow("credito con abono menor: dos devoluciones, cada paso en su corte")
+        << "CREDITO" << "10" << cadaPaso << "" << 2 << true;
+    QTest::newRow("apartado con anticipo menor: todo en un corte")
+        << "APARTADO" << "10" << ninguno << "" << 1 << true;
     QTest::newRow("apartado con anticipo menor: cada paso en su corte")
-        << "APARTADO" << "10" << cadaPaso << false << true;
+        << "APARTADO" << "10" << cadaPaso << "" << 1 << true;
     QTest::newRow("apartado con anticipo mayor: cada paso en su corte")
-        << "APARTADO" << "30" << cadaPaso << false << true;
-    QTest::newRow("apartado con anticipo mayor: venta en otra caja") << "APARTADO" << "30" << QStringList() << true << true;
-    QTest::newRow("apartado con anticipo menor: sin cancelar") << "APARTADO" << "10" << QStringList() << false << false;
-    QTest::newRow("contado: todo en un corte") << "EFECTIVO" << "39" << QStringList() << false << true;
-    QTest::newRow("contado: venta en otra caja") << "EFECTIVO" << "39" << QStringList() << true << true;
-    QTest::newRow("contado: venta en otra caja, cancelacion en otro corte") << "EFECTIVO" << "39" << devolucion << true
-                                                                             << true;
+        << "APARTADO" << "30" << cadaPaso << "" << 1 << true;
+    QTest::newRow("apartado con anticipo mayor: venta en otra caja")
+        << "APARTADO" << "30" << ninguno << "venta" << 1 << true;
+    QTest::newRow("apartado con anticipo menor: devolucion en otra caja")
+        << "APARTADO" << "10" << ninguno << "devolucion" << 1 << true;
+    QTest::newRow("apartado con anticipo menor: sin cancelar")
+        << "APARTADO" << "10" << ninguno << "" << 1 << false;
+    QTest::newRow("apartado con anticipo mayor: dos devoluciones")
+        << "APARTADO" << "30" << ninguno << "" << 2 << true;
+    QTest::newRow("contado: todo en un corte")
+        << "EFECTIVO" << "39" << ninguno << "" << 1 << true;
+    QTest::newRow("contado: venta en otra caja")
+        << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true;
+    QTest::newRow("contado: venta en otra caja, cancelacion en otro corte")
+        << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true;
   }
+
   void devolucionDeVentaNoPagada()
   {
     QFETCH(QString, venta);
     QFETCH(QString, pagado);
     QFETCH(QStringList, cortes);
-    QFETCH(bool, otraCaja);
+    QFETCH(QString, otraCaja);
+    QFETCH(int, devueltos);
     QFETCH(bool, cancela);
+    const bool ventaEnOtra = otraCaja == QLatin1String("venta");
     const bool apartado = venta == QLatin1String("APARTADO");
     const bool credito = venta == QLatin1String("CREDITO");
     const Currency abonado = *Currency::parse(pagado);
-    ini(QStringLiteral("Config"), QStringLiteral("Caja"), otraCaja ? QStringLiteral("2") : QStringLiteral("1"));
+    // The sales screen of box 1, or of box 2.
+    auto caja = [this](std::unique_ptr<TfrmVentas>& frm, int numero) {
+      frm.reset();
+      ini(QStringLiteral("Config"), QStringLiteral("Caja"), QString::number(numero));
+      frm = testenv::AbreVentas();
+    };
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), ventaEnOtra ? QStringLiteral("2") : QStringLiteral("1"));
     const TCajaCortada cortada;
     TCajon cajon(cortada);
 
@@ -1392,7 +1422,7 @@ private slots:
       Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
                              "SELECT clave, :importe, 1, :caja, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
               {{QStringLiteral("importe"), abonado.toDouble()},
-               {QStringLiteral("caja"), otraCaja ? 2 : 1},
+               {QStringLiteral("caja"), ventaEnOtra ? 2 : 1},
                {QStringLiteral("f"), ahora.date()},
                {QStringLiteral("h"), ahora.time()},
                {QStringLiteral("fh"), ahora},
@@ -1401,28 +1431,34 @@ private slots:
               {{QStringLiteral("importe"), abonado.toDouble()}, {QStringLiteral("v"), clave}});
     }
     QCOMPARE(dinero(debe, v), c("39") - abonado);
-    if (otraCaja) {
-      frm.reset();
-      ini(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
-      frm = testenv::AbreVentas();
-    } else {
+    if (ventaEnOtra)
+      caja(frm, 1);
+    else
       cajon.pesos += abonado;
-    }
     if (cortes.contains(QStringLiteral("venta")))
       cajon.cortaYAbre(QStringLiteral("la venta"));
     if (QTest::currentTestFailed())
       return;
 
-    // One tuna comes back: the sale is worth 19.50 now. The change dialog tells the cashier the
-    // cash to hand back.
-    Currency mostrado(-1);
-    testenv::Devuelve(*frm, clave, {Currency(1)}, &mostrado);
-    const Currency nuevo = c("19.50");
-    const Currency enEfectivo = abonado > nuevo ? abonado - nuevo : Currency();
-    QCOMPARE(mostrado, enEfectivo);
+    // The tunas come back one by one: each return hands back in cash what the member has paid
+    // beyond the sale's new worth and not yet got back, as the change dialog tells the cashier.
+    if (otraCaja == QLatin1String("devolucion"))
+      caja(frm, 2);
+    Currency enEfectivo, nuevo = c("39");
+    for (int i = 0; i < devueltos; ++i) {
+      Currency mostrado(-1);
+      testenv::Devuelve(*frm, clave, {Currency(1)}, &mostrado);
+      nuevo -= c("19.50");
+      const Currency hastaAhora = abonado > nuevo ? abonado - nuevo : Currency();
+      QCOMPARE(mostrado, hastaAhora - enEfectivo);
+      if (otraCaja != QLatin1String("devolucion"))
+        cajon.pesos -= hastaAhora - enEfectivo;
+      enEfectivo = hastaAhora;
+    }
     if (venta != QLatin1String("EFECTIVO"))
       QCOMPARE(dinero(debe, v), abonado > nuevo ? Currency() : nuevo - abonado);
-    cajon.pesos -= enEfectivo;
+    if (otraCaja == QLatin1String("devolucion"))
+      caja(frm, 1);
     if (cortes.contains(QStringLiteral("devolucion")))
       cajon.cortaYAbre(QStringLiteral("la devolución"));
     if (QTest::currentTestFailed())
