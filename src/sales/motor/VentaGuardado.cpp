@@ -589,12 +589,12 @@ QVariant ClaveNotaCredito(db::TZConnection& conn) {
 
 } // namespace
 
-QString SqlEfectivoDeDevolucion(const QString& d) {
+QString SqlAbonadoPorDevolucion(const QString& d) {
   const QString nota = QStringLiteral("(SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO')");
-  return QStringLiteral("(%1.total - COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "
+  return QStringLiteral("(COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "
                         "JOIN xcobrar xc ON xc.clave = xcp.xcobrar WHERE xc.venta = %1.ventaref "
                         "AND xcp.FechaHora = %1.FechaHora AND xcp.caja = %1.caja AND xcp.tipopago = %2), 0) "
-                        "- COALESCE((SELECT SUM(aag.importe) FROM ApartadosAbonoGeneral aag "
+                        "+ COALESCE((SELECT SUM(aag.importe) FROM ApartadosAbonoGeneral aag "
                         "JOIN apartados a ON a.clave = aag.apartado WHERE a.venta = %1.ventaref "
                         "AND aag.FechaHora = %1.FechaHora AND aag.caja = %1.caja AND aag.tipopago = %2), 0))")
       .arg(d, nota);

@@ -219,10 +219,11 @@ void GuardaCredito(db::TZConnection& conn, VentasTypes::TVenta& Venta, const Pag
 // owed, nothing is stored (std::runtime_error with the cashier's message). g.EfectivoDevolucion
 // is what the return hands back in cash.
 void AbonaDevolucion(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const TParametros& P, TGuardado& g);
-// The cash a stored return (d: the alias of its ventas row in the caller's query) handed back:
-// its total less what of it AbonaDevolucion credited to the debt of the sale returned. The one
-// formula of the cash cut, the withdrawal watcher and the cancellation.
-QString SqlEfectivoDeDevolucion(const QString& d);
+// What of a stored return's total (d: the alias of its ventas row in the caller's query)
+// AbonaDevolucion credited to the debt of the sale returned, as an SQL expression: the return
+// handed back its total less this in cash. The one formula of the cash cut, the withdrawal
+// watcher and the cancellation.
+QString SqlAbonadoPorDevolucion(const QString& d);
 // The order a sale delivers is marked used ('U'); saving the order itself changes nothing.
 void CambiarEstatusPedido(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // The customer's balance in favour loses what the sale took from it.
