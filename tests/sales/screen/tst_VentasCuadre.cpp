@@ -1325,48 +1325,53 @@ private slots:
     QTest::addColumn<QString>("otraCaja");     // what box 2 takes: the sale and its payments, or the return
     QTest::addColumn<int>("devueltos");        // tunas returned, one return each
     QTest::addColumn<bool>("cancela");         // the sale cancelled after the returns
+    QTest::addColumn<QString>("despues");      // paid on the account in cash after the returns
     const QStringList ninguno, venta{QStringLiteral("venta")}, devolucion{QStringLiteral("devolucion")},
         cadaPaso{QStringLiteral("venta"), QStringLiteral("devolucion")};
     QTest::newRow("credito sin abonos: todo en un corte")
-        << "CREDITO" << "0" << ninguno << "" << 1 << true;
+        << "CREDITO" << "0" << ninguno << "" << 1 << true << "0";
     QTest::newRow("credito con abono menor: devolucion en otro corte")
-        << "CREDITO" << "10" << venta << "" << 1 << true;
+        << "CREDITO" << "10" << venta << "" << 1 << true << "0";
     QTest::newRow("credito con abono mayor: todo en un corte")
-        << "CREDITO" << "30" << ninguno << "" << 1 << true;
+        << "CREDITO" << "30" << ninguno << "" << 1 << true << "0";
     QTest::newRow("credito con abono mayor: cada paso en su corte")
-        << "CREDITO" << "30" << cadaPaso << "" << 1 << true;
+        << "CREDITO" << "30" << cadaPaso << "" << 1 << true << "0";
     QTest::newRow("credito con abono mayor: venta en otra caja")
-        << "CREDITO" << "30" << ninguno << "venta" << 1 << true;
+        << "CREDITO" << "30" << ninguno << "venta" << 1 << true << "0";
     QTest::newRow("credito sin abonos: venta en otra caja, cancelacion en otro corte")
-        << "CREDITO" << "0" << devolucion << "venta" << 1 << true;
+        << "CREDITO" << "0" << devolucion << "venta" << 1 << true << "0";
     QTest::newRow("credito con abono mayor: devolucion en otra caja")
-        << "CREDITO" << "30" << ninguno << "devolucion" << 1 << true;
+        << "CREDITO" << "30" << ninguno << "devolucion" << 1 << true << "0";
     QTest::newRow("credito con abono mayor: sin cancelar")
-        << "CREDITO" << "30" << ninguno << "" << 1 << false;
+        << "CREDITO" << "30" << ninguno << "" << 1 << false << "0";
     QTest::newRow("credito con abono mayor: dos devoluciones")
-        << "CREDITO" << "30" << ninguno << "" << 2 << false;
+        << "CREDITO" << "30" << ninguno << "" << 2 << false << "0";
     QTest::newRow("credito con abono menor: dos devoluciones, cada paso en su corte")
-        << "CREDITO" << "10" << cadaPaso << "" << 2 << true;
+        << "CREDITO" << "10" << cadaPaso << "" << 2 << true << "0";
     QTest::newRow("apartado con anticipo menor: todo en un corte")
-        << "APARTADO" << "10" << ninguno << "" << 1 << true;
+        << "APARTADO" << "10" << ninguno << "" << 1 << true << "0";
     QTest::newRow("apartado con anticipo menor: cada paso en su corte")
-        << "APARTADO" << "10" << cadaPaso << "" << 1 << true;
+        << "APARTADO" << "10" << cadaPaso << "" << 1 << true << "0";
     QTest::newRow("apartado con anticipo mayor: cada paso en su corte")
-        << "APARTADO" << "30" << cadaPaso << "" << 1 << true;
+        << "APARTADO" << "30" << cadaPaso << "" << 1 << true << "0";
     QTest::newRow("apartado con anticipo mayor: venta en otra caja")
-        << "APARTADO" << "30" << ninguno << "venta" << 1 << true;
+        << "APARTADO" << "30" << ninguno << "venta" << 1 << true << "0";
     QTest::newRow("apartado con anticipo menor: devolucion en otra caja")
-        << "APARTADO" << "10" << ninguno << "devolucion" << 1 << true;
+        << "APARTADO" << "10" << ninguno << "devolucion" << 1 << true << "0";
     QTest::newRow("apartado con anticipo menor: sin cancelar")
-        << "APARTADO" << "10" << ninguno << "" << 1 << false;
+        << "APARTADO" << "10" << ninguno << "" << 1 << false << "0";
     QTest::newRow("apartado con anticipo mayor: dos devoluciones")
-        << "APARTADO" << "30" << ninguno << "" << 2 << true;
+        << "APARTADO" << "30" << ninguno << "" << 2 << true << "0";
     QTest::newRow("contado: todo en un corte")
-        << "EFECTIVO" << "39" << ninguno << "" << 1 << true;
+        << "EFECTIVO" << "39" << ninguno << "" << 1 << true << "0";
     QTest::newRow("contado: venta en otra caja")
-        << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true;
+        << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true << "0";
     QTest::newRow("contado: venta en otra caja, cancelacion en otro corte")
-        << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true;
+        << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true << "0";
+    QTest::newRow("credito sin abonos: abono tras la devolucion")
+        << "CREDITO" << "0" << ninguno << "" << 1 << true << "19.50";
+    QTest::newRow("credito con abono menor: abono tras la devolucion, cada paso en su corte")
+        << "CREDITO" << "10" << cadaPaso << "" << 1 << true << "9.50";
   }
 
   void devolucionDeVentaNoPagada()
@@ -1377,6 +1382,7 @@ private slots:
     QFETCH(QString, otraCaja);
     QFETCH(int, devueltos);
     QFETCH(bool, cancela);
+    QFETCH(QString, despues);
     const bool ventaEnOtra = otraCaja == QLatin1String("venta");
     const bool apartado = venta == QLatin1String("APARTADO");
     const bool credito = venta == QLatin1String("CREDITO");
@@ -1417,19 +1423,23 @@ private slots:
                                     "WHERE a.estatus = 'A' AND a.venta = :v")
                    : QStringLiteral("SELECT MAX(v.total) - SUM(vp.importe) FROM ventas v JOIN ventaspago vp "
                                     "ON vp.venta = v.clave WHERE v.estatus = 'A' AND v.clave = :v");
-    if (credito && abonado > Currency()) {
+    // A payment on the account in cash at a box (the sale's one instalment), as the receivables
+    // program records it.
+    auto abona = [clave](Currency importe, int enCaja) {
       const QDateTime ahora = QDateTime::currentDateTime();
       Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
                              "SELECT clave, :importe, 1, :caja, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
-              {{QStringLiteral("importe"), abonado.toDouble()},
-               {QStringLiteral("caja"), ventaEnOtra ? 2 : 1},
+              {{QStringLiteral("importe"), importe.toDouble()},
+               {QStringLiteral("caja"), enCaja},
                {QStringLiteral("f"), ahora.date()},
                {QStringLiteral("h"), ahora.time()},
                {QStringLiteral("fh"), ahora},
                {QStringLiteral("v"), clave}});
       Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + :importe WHERE venta = :v"),
-              {{QStringLiteral("importe"), abonado.toDouble()}, {QStringLiteral("v"), clave}});
-    }
+              {{QStringLiteral("importe"), importe.toDouble()}, {QStringLiteral("v"), clave}});
+    };
+    if (credito && abonado > Currency())
+      abona(abonado, ventaEnOtra ? 2 : 1);
     QCOMPARE(dinero(debe, v), c("39") - abonado);
     if (ventaEnOtra)
       caja(frm, 1);
@@ -1464,11 +1474,19 @@ private slots:
     if (QTest::currentTestFailed())
       return;
 
+    // What is left owing is paid at box 1.
+    const Currency tras = *Currency::parse(despues);
+    if (tras > Currency()) {
+      abona(tras, 1);
+      cajon.pesos += tras;
+      QCOMPARE(dinero(debe, v), nuevo - (abonado + tras - enEfectivo));
+    }
+
     if (cancela) {
       // The member gives back the tuna still held and gets back what was paid and not yet
       // handed back.
       cancelaTicket(*frm, numero, clave, apartado ? QStringLiteral("APARTADO") : QStringLiteral("TICKET"));
-      cajon.pesos -= abonado - enEfectivo;
+      cajon.pesos -= abonado + tras - enEfectivo;
       QCOMPARE(dinero(debe, v), Currency());
     }
     frm.reset();
