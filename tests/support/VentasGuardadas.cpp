@@ -41,9 +41,15 @@ void Activa(Ventas::TfrmVentas& frm)
     qWarning("the sales screen did not become active");
 }
 
-void CierraCambio()
+// The change dialog closed; what it showed goes to cambio when given.
+void CierraCambio(money::Currency* cambio = nullptr)
 {
-  DialogTester::queueModal([](QDialog& d) { dynamic_cast<Cambio::TfrmCambio&>(d).accept(); });
+  DialogTester::queueModal([cambio](QDialog& d) {
+    auto& dlg = dynamic_cast<Cambio::TfrmCambio&>(d);
+    if (cambio)
+      *cambio = dlg.rCambio;
+    dlg.accept();
+  });
 }
 
 } // namespace
@@ -99,7 +105,8 @@ void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta)
   Activa(frm);
 }
 
-int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades)
+int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades,
+             money::Currency* efectivo)
 {
   PreparaDevolucion(frm, venta);
   for (int i = 0; i < int(cantidades.size()) && i < frm.CurrentTicket->Count(); ++i) {
@@ -117,7 +124,7 @@ int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Curren
     QTest::keyClick(frm.lstArticulos, Qt::Key_F7);
   }
   DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
-  CierraCambio();
+  CierraCambio(efectivo);
   Activa(frm);
   frm.lstArticulos->setFocus();
   QTest::keyClick(frm.lstArticulos, Qt::Key_F2);

@@ -5,6 +5,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -117,11 +118,16 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
                                 "AND c.estatus = 'A' AND c.tipo = 'G'"));
   const Currency gastos = Dinero(ventana(s8), "importe");
 
-  // 9. Returns: active sale and active document.
-  db::TSql s9(c, QStringLiteral("SELECT SUM(v.total) AS total FROM ventas v LEFT JOIN comprobantes c ON (c.venta = v.clave) "
-                                "WHERE v.fecha = :fecha AND v.caja = :caja AND v.hora > :ini AND v.hora < :fin "
-                                "AND v.estatus = 'A' AND c.estatus = 'A' AND c.tipo = 'D'"));
-  const Currency devoluciones = Dinero(ventana(s9), "total");
+  // 9. Returns: active sale and active document; what they paid out in cash, as the cash cut
+  // counts it: their totals less what of them lowered what customers owed on the sales returned.
+  const QString devueltas =
+      QStringLiteral(" FROM ventas v LEFT JOIN comprobantes c ON (c.venta = v.clave) "
+                     "WHERE v.fecha = :fecha AND v.caja = :caja AND v.hora > :ini AND v.hora < :fin "
+                     "AND v.estatus = 'A' AND c.estatus = 'A' AND c.tipo = 'D'");
+  db::TSql s9(c, QStringLiteral("SELECT SUM(v.total) AS total") + devueltas);
+  db::TSql s9b(c, QStringLiteral("SELECT SUM(") + VentaGuardado::SqlAbonadoPorDevolucion(QStringLiteral("v")) +
+                      QStringLiteral(") AS abonado") + devueltas);
+  const Currency devoluciones = Dinero(ventana(s9), "total") - Dinero(ventana(s9b), "abonado");
 
   // 10. Cash sales of invoices, notes, tickets and layaways: the first cash payment kind only.
   // Active sales and active documents only: a renumbered or converted ticket keeps its old

@@ -572,6 +572,112 @@ void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagos
     throw ESaldoAFavorInsuficiente();
 }
 
+namespace {
+
+// The key of the first payment kind of mode NOTA DE CREDITO (as the cash cut takes it), which
+// a return credits to the debt of the sale returned; invalid when there is none.
+QVariant ClaveNotaCredito(db::TZConnection& conn) {
+  return TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'")).Escalar();
+}
+
+// The return cannot credit the sale's debt without that kind: nothing is stored.
+[[noreturn]] void SinNotaCredito() {
+  throw std::runtime_error(QStringLiteral("No hay un tipo de pago de modo NOTA DE CREDITO con el cual abonar la "
+                                          "devolución a lo que el cliente debe de la venta. La devolución no se guardó.")
+                               .toStdString());
+}
+
+} // namespace
+
+QString SqlAbonadoPorDevolucion(const QString& d) {
+  const QString nota = QStringLiteral("(SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO')");
+  return QStringLiteral("(COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "
+                        "JOIN xcobrar xc ON xc.clave = xcp.xcobrar WHERE xc.venta = %1.ventaref "
+                        "AND xcp.FechaHora = %1.FechaHora AND xcp.caja = %1.caja AND xcp.tipopago = %2), 0) "
+                        "+ COALESCE((SELECT SUM(aag.importe) FROM ApartadosAbonoGeneral aag "
+                        "JOIN apartados a ON a.clave = aag.apartado WHERE a.venta = %1.ventaref "
+                        "AND aag.FechaHora = %1.FechaHora AND aag.caja = %1.caja AND aag.tipopago = %2), 0))")
+      .arg(d, nota);
+}
+
+void AbonaDevolucion(db::TZConnection& conn, const TVenta& Venta, const TParametros& P, TGuardado& g) {
+  if (Venta.Comprobante != kDevolucion) return;
+  g.EfectivoDevolucion = P.rTotal;
+  bool hayRef = false;
+  const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);
+  if (!hayRef || P.rTotal <= Currency()) return;
+  // What of the total the debt does not take is the cash handed back.
+  Currency& porAbonar = g.EfectivoDevolucion;
+  QVariant nota;
+  auto claveNota = [&] {
+    if (!nota.isValid()) nota = ClaveNotaCredito(conn);
+    if (!nota.isValid() || nota.isNull()) SinNotaCredito();
+    return nota;
+  };
+  // The credit instalments still owed, oldest first, as committed and locked: a payment on the
+  // account or another return saved meanwhile is waited for and then seen.
+  struct TPendiente {
+    int clave;
+    Currency resto;
+  };
+  std::vector<TPendiente> pendientes;
+  TSql instalments(conn, QStringLiteral("SELECT clave, importe - pagado FROM xcobrar WHERE venta = :venta "
+                                        "AND estatus = 'A' ORDER BY orden, clave WITH LOCK"));
+  for (db::TZQuery& q = instalments.p(QStringLiteral("venta"), ref).Abre(); !q.Eof(); q.Next())
+    pendientes.push_back({q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? Currency() : q.Fields(1).AsCurrency()});
+  for (const TPendiente& x : pendientes) {
+    if (porAbonar <= Currency()) break;
+    if (x.resto <= Currency()) continue;
+    const Currency abono = std::min(x.resto, porAbonar);
+    porAbonar -= abono;
+    TSql(conn, QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, FechaHora) "
+                              "VALUES (:xcobrar, :importe, :tipopago, :caja, :fecha, :hora, :fechahora)"))
+        .p(QStringLiteral("xcobrar"), x.clave)
+        .c(QStringLiteral("importe"), abono)
+        .p(QStringLiteral("tipopago"), claveNota())
+        .p(QStringLiteral("caja"), P.iCaja)
+        .p(QStringLiteral("fecha"), g.FechaHora.date())
+        .p(QStringLiteral("hora"), g.FechaHora.time())
+        .p(QStringLiteral("fechahora"), g.FechaHora)
+        .Ejecuta();
+    TSql(conn, QStringLiteral("UPDATE xcobrar SET pagado = pagado + :importe WHERE clave = :clave"))
+        .c(QStringLiteral("importe"), abono)
+        .p(QStringLiteral("clave"), x.clave)
+        .Ejecuta();
+  }
+  if (porAbonar <= Currency()) return;
+  // The active layaway of the sale, locked, and what is still owed on it.
+  TSql layaway(conn, QStringLiteral("SELECT clave, cliente, total FROM apartados WHERE venta = :venta AND estatus = 'A' "
+                                    "WITH LOCK"));
+  db::TZQuery& a = layaway.p(QStringLiteral("venta"), ref).Abre();
+  if (a.Eof()) return;
+  const int apartado = a.Fields(0).AsInteger();
+  const QVariant cliente = a.Fields(1).IsNull() ? QVariant() : QVariant(a.Fields(1).AsInteger());
+  const Currency total = a.Fields(2).IsNull() ? Currency() : a.Fields(2).AsCurrency();
+  const QVariant pagado =
+      TSql(conn, QStringLiteral("SELECT SUM(importe) FROM ApartadosAbonoGeneral WHERE apartado = :apartado"))
+                              .p(QStringLiteral("apartado"), apartado)
+                              .Escalar();
+  const Currency resto = total - (pagado.isValid() && !pagado.isNull() ? pagado.value<Currency>() : Currency());
+  if (resto <= Currency()) return;
+  const Currency abono = std::min(resto, porAbonar);
+  porAbonar -= abono;
+  TSql(conn, QStringLiteral("INSERT INTO ApartadosAbonoGeneral (Apartado, Cliente, Fecha, Hora, FechaHora, importe, "
+                            "SaldoAnterior, caja, Usuario, tipopago) VALUES (:apartado, :cliente, :fecha, :hora, "
+                            ":fechahora, :importe, :anterior, :caja, :usuario, :tipopago)"))
+      .p(QStringLiteral("apartado"), apartado)
+      .p(QStringLiteral("cliente"), cliente)
+      .p(QStringLiteral("fecha"), g.FechaHora.date())
+      .p(QStringLiteral("hora"), g.FechaHora.time())
+      .p(QStringLiteral("fechahora"), g.FechaHora)
+      .c(QStringLiteral("importe"), abono)
+      .c(QStringLiteral("anterior"), resto)
+      .p(QStringLiteral("caja"), P.iCaja)
+      .p(QStringLiteral("usuario"), P.iUsuario)
+      .p(QStringLiteral("tipopago"), claveNota())
+      .Ejecuta();
+}
+
 void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                    const TParametros& P, const TGuardado& g, Currency Importe) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.AcumulaPuntos;"));
@@ -836,6 +942,8 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
       GuardaCredito(conn, Venta, Pagos, Factura, P, g);
     else
       GuardaPagos(conn, Venta, Pagos, P, g);
+    // A return credits the debt of the sale it returns first.
+    AbonaDevolucion(conn, Venta, P, g);
     paso(6);
     // 8. The order the sale delivers.
     CambiarEstatusPedido(conn, Venta);

@@ -154,6 +154,7 @@ struct TGuardado {
   QString sNumComp;
   QDateTime FechaHora;
   int CveApartado = 0;
+  Currency EfectivoDevolucion;   // a return: the cash it hands back (AbonaDevolucion)
 };
 
 // The FOLIOS row of a numbering shared by every caja.
@@ -209,6 +210,20 @@ void GuardaPagos(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoT
 // An invoice paid on credit: the one CREDITO payment with the invoice total, then GuardaPagos.
 void GuardaCredito(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
                    const Cfdi::Classes::TclsFactura& Factura, const TParametros& P, const TGuardado& g);
+// A return (DEVOLUCION of the sale VentaRef) pays back in cash only what the customer had paid
+// on that sale beyond its new, lower total: its total first lowers what the customer still owes
+// on the sale. That part is credited, under the payment kind of mode NOTA DE CREDITO (which
+// brings no cash into a drawer), to the sale's active credit instalments, oldest first (an
+// XCOBRARPAGOS row each and their pagado), then to its active layaway (an ApartadosAbonoGeneral
+// row), every row with the return's moment and box. Without such a payment kind, and something
+// owed, nothing is stored (std::runtime_error with the cashier's message). g.EfectivoDevolucion
+// is what the return hands back in cash.
+void AbonaDevolucion(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const TParametros& P, TGuardado& g);
+// What of a stored return's total (d: the alias of its ventas row in the caller's query)
+// AbonaDevolucion credited to the debt of the sale returned, as an SQL expression: the return
+// handed back its total less this in cash. The one formula of the cash cut, the withdrawal
+// watcher and the cancellation.
+QString SqlAbonadoPorDevolucion(const QString& d);
 // The order a sale delivers is marked used ('U'); saving the order itself changes nothing.
 void CambiarEstatusPedido(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // The customer's balance in favour loses what the sale took from it.

@@ -350,7 +350,8 @@ void TfrmVentas::mnuPagarClick()
     Cambio::TfrmCambio cambio(this);
     cambio.lblComprobante->setText(tipo);
     cambio.txtComprobante->setText(QString::number(sNumComp.toInt()));
-    cambio.rCambio = tipo == QStringLiteral("DEVOLUCION") ? rTotal : (conPagos ? rCambio : Currency());
+    // A return hands back in cash what the customer had paid beyond the sale's new total.
+    cambio.rCambio = tipo == QStringLiteral("DEVOLUCION") ? g.EfectivoDevolucion : (conPagos ? rCambio : Currency());
     ui::ExecModal(cambio);
   }
   CuentaVentasDia();

@@ -717,6 +717,70 @@ private Q_SLOTS:
              int(rezConsts::eDevolucion));
   }
 
+  // A return against a sale on credit in three instalments (1100.00 with interest; nothing
+  // paid yet): the 500.00 returned is credited to the instalments oldest first, under the credit
+  // note's payment kind with the return's moment and box, and nothing is handed back in cash.
+  // With no payment kind of that mode the return is refused whole, saying why.
+  void devolucionAbonaAlCredito_data() {
+    QTest::addColumn<bool>("conNota");
+    QTest::newRow("abona a las parcialidades") << true;
+    QTest::newRow("sin tipo de pago nota de credito") << false;
+  }
+  void devolucionAbonaAlCredito() {
+    QFETCH(bool, conNota);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "500", "2");
+    v.Cliente = cliente();
+    TPagosManager lista;
+    TPagoItem* p = pago(lista, 3, PagoTypes::kModoCredito, c("1000"));
+    p->SetPagos(3);
+    p->SetPlazo(15);
+    p->SetFechaPrimerPago(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    p->SetMontoParcialidades(c("366.66"));
+    p->SetMontoConIntereses(c("1100"));
+    guarda(v, lista, parametrosDe(v, tienda_));
+    const int vendida = v.Venta.toInt();
+    if (!conNota)
+      db::TSql(conn(), QStringLiteral("UPDATE tipopago SET modo = 'OTRO' WHERE modo = 'NOTA DE CREDITO'")).Ejecuta();
+
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "500", "1");
+    d.VentaRef = QString::number(vendida);
+    d.Cliente = v.Cliente;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    const QString pagado = QStringLiteral("SELECT LIST(pagado, ' ') FROM (SELECT pagado FROM xcobrar WHERE venta = :p0 "
+                                          "ORDER BY orden)");
+    if (!conNota) {
+      try {
+        guarda(d, sin, parametrosDe(d, tienda_, 2));
+        QFAIL("the return was stored");
+      } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromStdString(e.what()),
+                 QStringLiteral("No hay un tipo de pago de modo NOTA DE CREDITO con el cual abonar la devolución a lo "
+                                "que el cliente debe de la venta. La devolución no se guardó."));
+      }
+      QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE ventaref = :p0"), {vendida}), 0);
+      QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM xcobrarpagos")), 0);
+      QCOMPARE(valor(pagado, {vendida}).toString(), QStringLiteral("0.0000 0.0000 0.0000"));
+      return;
+    }
+    const TGuardado g = guarda(d, sin, parametrosDe(d, tienda_, 2));
+    QCOMPARE(g.EfectivoDevolucion, Currency());
+    QCOMPARE(valor(pagado, {vendida}).toString(), QStringLiteral("366.6600 133.3400 0.0000"));
+    db::TSql s(conn(), QStringLiteral("SELECT xcp.importe, xcp.tipopago, xcp.caja, xcp.FechaHora FROM xcobrarpagos xcp "
+                                      "JOIN xcobrar xc ON xc.clave = xcp.xcobrar ORDER BY xc.orden"));
+    QStringList filas;
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      filas << QStringLiteral("%1 %2 %3")
+                   .arg(q.Fields(0).AsCurrency().toString())
+                   .arg(q.Fields(1).AsInteger())
+                   .arg(q.Fields(2).AsInteger());
+      QCOMPARE(q.Fields(3).AsDateTime(), g.FechaHora);
+    }
+    QCOMPARE(filas, (QStringList{QStringLiteral("366.66 5 2"), QStringLiteral("133.34 5 2")}));
+  }
+
   // Documents saved without payments write none and store no change.
   void sinPagos_data() {
     QTest::addColumn<QString>("comprobante");

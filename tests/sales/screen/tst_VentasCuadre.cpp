@@ -218,10 +218,16 @@ struct TCajon {
     QVERIFY2(w.lblPagosVales->text() == CorteCajaTypes::TextoImporte(vales),
              qPrintable(QStringLiteral("corte tras %1: vales %2 en lugar de %3")
                             .arg(paso, w.lblPagosVales->text(), CorteCajaTypes::TextoImporte(vales))));
-    // The layaway payments' list adds up to their line (all of them cash here).
+    // The layaway payments' list adds up to their line (all of them cash here, but for what
+    // returns credited to a layaway, listed under the credit note's kind and bringing no cash).
+    const QString nota =
+        Valor(QStringLiteral("SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'")).toString();
     Currency abonos;
-    for (int i = 0; i < w.mdlAbonosApartados->Count(); ++i)
-      abonos += Currency::fromDouble(w.mdlAbonosApartados->Item<CorteCajaTypes::TSaldoClienteItem>(i)->Importe());
+    for (int i = 0; i < w.mdlAbonosApartados->Count(); ++i) {
+      const auto* abono = w.mdlAbonosApartados->Item<CorteCajaTypes::TSaldoClienteItem>(i);
+      if (abono->TipoPago() != nota)
+        abonos += Currency::fromDouble(abono->Importe());
+    }
     QCOMPARE(CorteCajaTypes::TextoImporte(abonos), w.lblAbonoApartadosEfectivoClientes->text());
     QCOMPARE(dinero(QStringLiteral("SELECT ImporteSistema FROM CORTEUSUARIOS ORDER BY FechaFinal DESC ROWS 1")), enCaja);
     pesos = dolares = vales = {};
@@ -1300,6 +1306,191 @@ private slots:
     frm.reset();
     QCOMPARE(dinero(debe, {{QStringLiteral("v"), venta}}), Currency());
     cajon.corte(QStringLiteral("la cancelación"));
+  }
+
+  // A return against a sale not wholly paid: on credit to the member (paid so far on its
+  // account in cash), or a layaway with only its down payment in cash; and, beside them, a sale
+  // paid whole in cash. The goods returned first lower what the member still owes on the sale,
+  // and only what the member had paid beyond the new, lower total comes back in cash out of the
+  // drawer, as the change dialog tells the cashier; the sale cancelled afterwards hands back the
+  // rest of what was paid, and nothing is owed. Each cut of box 1, whether the sale, the return
+  // and the cancellation fall into one window or several, or the sale and its payments were
+  // taken at box 2, counted as the drawer it physically holds, differs by 0, and so does the
+  // withdrawal watcher's drawer.
+  void devolucionDeVentaNoPagada_data()
+  {
+    QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or EFECTIVO (paid whole in cash)
+    QTest::addColumn<QString>("pagado");       // on the account, the layaway's down payment, or the cash
+    QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
+    QTest::addColumn<QString>("otraCaja");     // what box 2 takes: the sale and its payments, or the return
+    QTest::addColumn<int>("devueltos");        // tunas returned, one return each
+    QTest::addColumn<bool>("cancela");         // the sale cancelled after the returns
+    QTest::addColumn<QString>("despues");      // paid on the account in cash after the returns
+    const QStringList ninguno, venta{QStringLiteral("venta")}, devolucion{QStringLiteral("devolucion")},
+        cadaPaso{QStringLiteral("venta"), QStringLiteral("devolucion")};
+    QTest::newRow("credito sin abonos: todo en un corte")
+        << "CREDITO" << "0" << ninguno << "" << 1 << true << "0";
+    QTest::newRow("credito con abono menor: devolucion en otro corte")
+        << "CREDITO" << "10" << venta << "" << 1 << true << "0";
+    QTest::newRow("credito con abono mayor: todo en un corte")
+        << "CREDITO" << "30" << ninguno << "" << 1 << true << "0";
+    QTest::newRow("credito con abono mayor: cada paso en su corte")
+        << "CREDITO" << "30" << cadaPaso << "" << 1 << true << "0";
+    QTest::newRow("credito con abono mayor: venta en otra caja")
+        << "CREDITO" << "30" << ninguno << "venta" << 1 << true << "0";
+    QTest::newRow("credito sin abonos: venta en otra caja, cancelacion en otro corte")
+        << "CREDITO" << "0" << devolucion << "venta" << 1 << true << "0";
+    QTest::newRow("credito con abono mayor: devolucion en otra caja")
+        << "CREDITO" << "30" << ninguno << "devolucion" << 1 << true << "0";
+    QTest::newRow("credito con abono mayor: sin cancelar")
+        << "CREDITO" << "30" << ninguno << "" << 1 << false << "0";
+    QTest::newRow("credito con abono mayor: dos devoluciones")
+        << "CREDITO" << "30" << ninguno << "" << 2 << false << "0";
+    QTest::newRow("credito con abono menor: dos devoluciones, cada paso en su corte")
+        << "CREDITO" << "10" << cadaPaso << "" << 2 << true << "0";
+    QTest::newRow("apartado con anticipo menor: todo en un corte")
+        << "APARTADO" << "10" << ninguno << "" << 1 << true << "0";
+    QTest::newRow("apartado con anticipo menor: cada paso en su corte")
+        << "APARTADO" << "10" << cadaPaso << "" << 1 << true << "0";
+    QTest::newRow("apartado con anticipo mayor: cada paso en su corte")
+        << "APARTADO" << "30" << cadaPaso << "" << 1 << true << "0";
+    QTest::newRow("apartado con anticipo mayor: venta en otra caja")
+        << "APARTADO" << "30" << ninguno << "venta" << 1 << true << "0";
+    QTest::newRow("apartado con anticipo menor: devolucion en otra caja")
+        << "APARTADO" << "10" << ninguno << "devolucion" << 1 << true << "0";
+    QTest::newRow("apartado con anticipo menor: sin cancelar")
+        << "APARTADO" << "10" << ninguno << "" << 1 << false << "0";
+    QTest::newRow("apartado con anticipo mayor: dos devoluciones")
+        << "APARTADO" << "30" << ninguno << "" << 2 << true << "0";
+    QTest::newRow("contado: todo en un corte")
+        << "EFECTIVO" << "39" << ninguno << "" << 1 << true << "0";
+    QTest::newRow("contado: venta en otra caja")
+        << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true << "0";
+    QTest::newRow("contado: venta en otra caja, cancelacion en otro corte")
+        << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true << "0";
+    QTest::newRow("credito sin abonos: abono tras la devolucion")
+        << "CREDITO" << "0" << ninguno << "" << 1 << true << "19.50";
+    QTest::newRow("credito con abono menor: abono tras la devolucion, cada paso en su corte")
+        << "CREDITO" << "10" << cadaPaso << "" << 1 << true << "9.50";
+  }
+
+  void devolucionDeVentaNoPagada()
+  {
+    QFETCH(QString, venta);
+    QFETCH(QString, pagado);
+    QFETCH(QStringList, cortes);
+    QFETCH(QString, otraCaja);
+    QFETCH(int, devueltos);
+    QFETCH(bool, cancela);
+    QFETCH(QString, despues);
+    const bool ventaEnOtra = otraCaja == QLatin1String("venta");
+    const bool apartado = venta == QLatin1String("APARTADO");
+    const bool credito = venta == QLatin1String("CREDITO");
+    const Currency abonado = *Currency::parse(pagado);
+    // The sales screen of box 1, or of box 2.
+    auto caja = [this](std::unique_ptr<TfrmVentas>& frm, int numero) {
+      frm.reset();
+      ini(QStringLiteral("Config"), QStringLiteral("Caja"), QString::number(numero));
+      frm = testenv::AbreVentas();
+    };
+    ini(QStringLiteral("Config"), QStringLiteral("Caja"), ventaEnOtra ? QStringLiteral("2") : QStringLiteral("1"));
+    const TCajaCortada cortada;
+    TCajon cajon(cortada);
+
+    // 39.00 of tuna (two at 19.50) for the member (no discount).
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm, 1, 0);
+    if (apartado) {
+      frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+      frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+      frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    }
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("39"));
+    if (credito)
+      cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    else
+      QCOMPARE(cobra(*frm, {{QStringLiteral("EFECTIVO"), pagado, {}}}), Currency());
+    const int clave = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    const QVariantMap v{{QStringLiteral("v"), clave}};
+    const int numero = Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :v"), v).toInt();
+    // What the member still owes on the sale: the instalments less what was paid on them, the
+    // layaway less its payments, or the sale less its payments.
+    const QString debe =
+        credito ? QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE estatus = 'A' AND venta = :v")
+        : apartado ? QStringLiteral("SELECT MAX(a.total) - COALESCE(SUM(aag.importe), 0) FROM apartados a "
+                                    "LEFT JOIN ApartadosAbonoGeneral aag ON aag.apartado = a.clave "
+                                    "WHERE a.estatus = 'A' AND a.venta = :v")
+                   : QStringLiteral("SELECT MAX(v.total) - SUM(vp.importe) FROM ventas v JOIN ventaspago vp "
+                                    "ON vp.venta = v.clave WHERE v.estatus = 'A' AND v.clave = :v");
+    // A payment on the account in cash at a box (the sale's one instalment), as the receivables
+    // program records it.
+    auto abona = [clave](Currency importe, int enCaja) {
+      const QDateTime ahora = QDateTime::currentDateTime();
+      Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
+                             "SELECT clave, :importe, 1, :caja, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
+              {{QStringLiteral("importe"), importe.toDouble()},
+               {QStringLiteral("caja"), enCaja},
+               {QStringLiteral("f"), ahora.date()},
+               {QStringLiteral("h"), ahora.time()},
+               {QStringLiteral("fh"), ahora},
+               {QStringLiteral("v"), clave}});
+      Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + :importe WHERE venta = :v"),
+              {{QStringLiteral("importe"), importe.toDouble()}, {QStringLiteral("v"), clave}});
+    };
+    if (credito && abonado > Currency())
+      abona(abonado, ventaEnOtra ? 2 : 1);
+    QCOMPARE(dinero(debe, v), c("39") - abonado);
+    if (ventaEnOtra)
+      caja(frm, 1);
+    else
+      cajon.pesos += abonado;
+    if (cortes.contains(QStringLiteral("venta")))
+      cajon.cortaYAbre(QStringLiteral("la venta"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // The tunas come back one by one: each return hands back in cash what the member has paid
+    // beyond the sale's new worth and not yet got back, as the change dialog tells the cashier.
+    if (otraCaja == QLatin1String("devolucion"))
+      caja(frm, 2);
+    Currency enEfectivo, nuevo = c("39");
+    for (int i = 0; i < devueltos; ++i) {
+      Currency mostrado(-1);
+      testenv::Devuelve(*frm, clave, {Currency(1)}, &mostrado);
+      nuevo -= c("19.50");
+      const Currency hastaAhora = abonado > nuevo ? abonado - nuevo : Currency();
+      QCOMPARE(mostrado, hastaAhora - enEfectivo);
+      if (otraCaja != QLatin1String("devolucion"))
+        cajon.pesos -= hastaAhora - enEfectivo;
+      enEfectivo = hastaAhora;
+    }
+    if (venta != QLatin1String("EFECTIVO"))
+      QCOMPARE(dinero(debe, v), abonado > nuevo ? Currency() : nuevo - abonado);
+    if (otraCaja == QLatin1String("devolucion"))
+      caja(frm, 1);
+    if (cortes.contains(QStringLiteral("devolucion")))
+      cajon.cortaYAbre(QStringLiteral("la devolución"));
+    if (QTest::currentTestFailed())
+      return;
+
+    // What is left owing is paid at box 1.
+    const Currency tras = *Currency::parse(despues);
+    if (tras > Currency()) {
+      abona(tras, 1);
+      cajon.pesos += tras;
+      QCOMPARE(dinero(debe, v), nuevo - (abonado + tras - enEfectivo));
+    }
+
+    if (cancela) {
+      // The member gives back the tuna still held and gets back what was paid and not yet
+      // handed back.
+      cancelaTicket(*frm, numero, clave, apartado ? QStringLiteral("APARTADO") : QStringLiteral("TICKET"));
+      cajon.pesos -= abonado + tras - enEfectivo;
+      QCOMPARE(dinero(debe, v), Currency());
+    }
+    frm.reset();
+    cajon.corte(cancela ? QStringLiteral("la cancelación") : QStringLiteral("la devolución"));
   }
 };
 

@@ -83,15 +83,18 @@ std::vector<TRenglonVendido> LeeRenglones(db::TZConnection& conn, int venta)
   return r;
 }
 
-// What the sale's active returns handed back (their totals, paid out in cash): the customer no
-// longer holds that part of the sale, and its money does not come back a second time.
+// What the sale's active returns handed back in cash (their totals, less what of them lowered
+// the customer's debt on the sale): the customer no longer holds that part of the sale, and its
+// money does not come back a second time.
 Currency Devuelto(db::TZConnection& conn, int venta)
 {
-  const QVariant v = TSql(conn, QStringLiteral("SELECT SUM(d.total) FROM ventas d WHERE d.ventaref = :venta "
-                                               "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c "
-                                               "WHERE c.venta = d.clave AND c.tipo = 'D' AND c.estatus = 'A')"))
-                         .p(QStringLiteral("venta"), venta)
-                         .Escalar();
+  const QVariant v =
+      TSql(conn, QStringLiteral("SELECT SUM(d.total - ") + VentaGuardado::SqlAbonadoPorDevolucion(QStringLiteral("d")) +
+                     QStringLiteral(") FROM ventas d WHERE d.ventaref = :venta "
+                                    "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c "
+                                    "WHERE c.venta = d.clave AND c.tipo = 'D' AND c.estatus = 'A')"))
+          .p(QStringLiteral("venta"), venta)
+          .Escalar();
   return v.isValid() ? v.value<Currency>() : Currency();
 }
 
