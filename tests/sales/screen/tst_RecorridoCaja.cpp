@@ -203,6 +203,7 @@ struct TFoto {
   std::map<int, Currency> movimiento;         // article -> expected change
   std::map<int, Currency> devueltoAntes;      // sold orden -> ventasdet.devolucion before
   Currency saldoAntes;
+  Currency abonado;        // a return: what of its total goes to what is owed on the sale
 };
 
 } // namespace
@@ -323,6 +324,7 @@ private:
   // loyalty cards' points or electronic money, and what each layaway was paid.
   std::map<int, Currency> saldos_, creditos_, tarjetasSaldo_;
   std::map<int, Currency> apartados_;   // sale -> paid
+  std::map<int, Currency> fiado_;       // sale -> what is still owed on it on credit
   QDateTime ultimoCorte_;
 
   // For the closing line.
@@ -1172,8 +1174,10 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
     const QString modo = modos_[p.tipo];
     if (modo == QLatin1String("SALDO A FAVOR"))
       saldos_[f.cliente] -= importe;
-    else if (modo == kCredito)
+    else if (modo == kCredito) {
       creditos_[f.cliente] += importe;
+      fiado_[venta] += importe;
+    }
     else if (modo == QLatin1String("MONEDERO ELECTRONICO"))
       monedero += importe;
     else if (modo == QLatin1String("CONTADO"))
@@ -1648,6 +1652,9 @@ void TCajero::PasoGuardaDevolucion()
   }
   TFoto f;
   TomaFoto(f);
+  // What is still owed on the sale takes the return first; only the rest comes back in cash.
+  Currency& fiado = fiado_[ventaDevuelta_];
+  f.abonado = qMin(fiado, f.rTotal);
   Currency cambioMostrado = Currency(-1);
   DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
   DialogTester::queueModal([&cambioMostrado](QDialog& d) {
@@ -1665,6 +1672,11 @@ void TCajero::PasoGuardaDevolucion()
     VerificaHistorial(movidos);
   }
   cajonPesos_ -= cambioMostrado;   // the refund, in cash
+  if (f.abonado > Currency()) {
+    fiado -= f.abonado;
+    creditos_[testenv::Valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), f.ventaRef}}).toInt()] -=
+        f.abonado;
+  }
   VerificaCuentas(testenv::Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt());
   vendidos_.clear();
   ventaDevuelta_ = 0;
@@ -2028,7 +2040,7 @@ void TCajero::VerificaVentaGuardada(const TFoto& f, const std::vector<TPagoHecho
   // sale is collected to the cent); change only from cash, dollars and vouchers.
   if (f.devolucion) {
     QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero() &&
-                 cambioMostrado == f.rTotal,
+                 cambioMostrado == f.rTotal - f.abonado,
              qPrintable(donde + QStringLiteral(": la devolución guardó pagos o cambio %1, mostró %2").arg(cambio.toSqlText(), cambioMostrado.toSqlText())));
   } else if (f.comprobante == QLatin1String("C") || f.comprobante == QLatin1String("P")) {
     QVERIFY2(testenv::Valor(QStringLiteral("SELECT COUNT(*) FROM ventaspago WHERE venta = :v"), pv).toInt() == 0 && cambio.isZero(),
