@@ -181,6 +181,15 @@ private:
   int cveAlmacenTrabajo = 0;
   int cveAlmacen = 0;
   TMovimiento tmAction = tmNone;
+  // The unit as "Modificar" showed it: a save writes the fields changed since and keeps what
+  // another register stored in the rest.
+  struct TMostrada {
+    QString Codigo;
+    money::Currency Cantidad;
+    bool Porcentaje = false;
+    money::Currency Margen;
+    money::Currency Precio;
+  } FMostrada;
   bool isShowing = false;
   bool FCerrado = false;
 
