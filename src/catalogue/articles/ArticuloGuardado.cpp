@@ -276,9 +276,7 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     const bool desactivado =
         m && m->Activo && r.Activo && actual.value(QStringLiteral("ESTATUS")).toString().trimmed() == QLatin1String("I");
     if (actual.isEmpty() || desactivado)
-      throw EArticuloCambiado(QStringLiteral("El artículo fue eliminado en otra estación mientras se editaba aquí. "
-                                             "No se guardó nada."),
-                              true);
+      throw EArticuloCambiado(ArticuloEliminado(), true);
     if (m)
       VerificaGrupos(conn, r, r.Clave, cambios);
   }
