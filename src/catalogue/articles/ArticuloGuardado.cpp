@@ -5,9 +5,6 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 
-#include <QHash>
-
-#include <initializer_list>
 #include <set>
 #include <stdexcept>
 
@@ -28,33 +25,9 @@ QVariant ClaveDefault(db::TZConnection& conn, const QString& tabla) {
   return TSql(conn, QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")).Escalar();
 }
 
-// A stored row, column (upper case) -> value, as read; empty when there is none.
-using TFila = QHash<QString, QVariant>;
-
-TFila LeeFila(TSql& s) {
-  TFila fila;
-  db::TZQuery& q = s.Abre();
-  if (!q.Eof())
-    for (int i = 0; i < q.FieldCount(); ++i)
-      fila.insert(q.Fields(i).FieldName().toUpper(), q.Fields(i).Value());
-  return fila;
-}
-
-// A parameter of a statement and the stored column it writes; `cambiado` when the window
-// changed the field since it loaded the article.
-struct TCampo {
-  const char* parametro;
-  const char* columna;
-  bool cambiado;
-};
-
-// The fields left as the window showed them keep the value stored now: another workstation
-// may have saved them since.
-void Conserva(TSql& s, const TFila& fila, std::initializer_list<TCampo> campos) {
-  for (const TCampo& c : campos)
-    if (!c.cambiado)
-      s.p(QString::fromLatin1(c.parametro), fila.value(QString::fromLatin1(c.columna)));
-}
+using db::Conserva;
+using db::LeeFila;
+using db::TFila;
 
 // Every value of every row `sql` gives for :clave, as one text.
 QString Huella(db::TZConnection& conn, const QString& sql, int clave) {
