@@ -129,13 +129,16 @@ const QString kInsertaPrecio =
 
 // The article's base unit as stored now, read under the article row's lock inside the saving
 // transaction: another register may have changed it since the window chose the article, and
-// a save of the article or of another of its units waits for this one. Without the row, the
-// unit the window holds.
-int UnidadBaseBloqueada(int articulo, int enVentana) {
-  const QVariant unidad =
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"))
-          .p(QStringLiteral("clave"), articulo)
-          .Escalar();
+// a save of the article or of another of its units waits for this one. A row without a unit:
+// the unit the window holds. None when the article is gone or deactivated: another register
+// deleted it since.
+std::optional<int> UnidadBaseBloqueada(int articulo, int enVentana) {
+  const db::TFila fila =
+      db::LeeFila(db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade, estatus FROM articulos WHERE clave = :clave WITH LOCK"))
+                      .p(QStringLiteral("clave"), articulo));
+  if (fila.isEmpty() || fila.value(QStringLiteral("ESTATUS")).toString().trimmed() == QLatin1String("I"))
+    return std::nullopt;
+  const QVariant unidad = fila.value(QStringLiteral("UNIDADE"));
   return unidad.isValid() && !unidad.isNull() ? unidad.toInt() : enVentana;
 }
 
@@ -1009,8 +1012,11 @@ bool TfrmEquivalencias::GuardaBajoBloqueo(const QString& Codigo, const QString& 
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
-    const int unidadBase = UnidadBaseBloqueada(iClave, BaseEnVentana);
-    if (CodigoOcupado(Codigo, Propio)) {
+    const std::optional<int> base = UnidadBaseBloqueada(iClave, BaseEnVentana);
+    const int unidadBase = base.value_or(BaseEnVentana);
+    if (!base) {
+      rechazo = ReglasCatalogo::ArticuloEliminado();
+    } else if (CodigoOcupado(Codigo, Propio)) {
       rechazo = QStringLiteral("El código ya existe.");
       foco = txtCodigoEq;
     } else if (iUnidadEq == unidadBase) {

@@ -538,6 +538,50 @@ private Q_SLOTS:
     QCOMPARE(fila(art, "CAJA").mid(0, 6), esperado);
   }
 
+  // The article was deleted (deactivated, or removed) on another register while this window
+  // showed it: a unit added or modified here is not stored for it; the window says so.
+  void articuloEliminadoEnOtraCaja_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("otra");  // %1 the article
+    for (bool modifica : {false, true}) {
+      const char* que = modifica ? "modificada" : "nueva";
+      QTest::addRow("%s, desactivado", que) << modifica << "UPDATE articulos SET estatus = 'I' WHERE clave = %1";
+      QTest::addRow("%s, borrado", que) << modifica << "DELETE FROM articulos WHERE clave = %1";
+    }
+  }
+  void articuloEliminadoEnOtraCaja() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, otra);
+    int art = 0;
+    if (modifica) {
+      cajaEnModificacion(art);
+    } else {
+      art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+      abreVentana();
+      eligeArticulo(QStringLiteral("ZZ001"));
+    }
+    const QString antes = valor(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(codigo || ':' || cantidad_base), '') "
+                                               "FROM equivalencias WHERE articulo = %1")
+                                    .arg(art));
+    const QString precios =
+        valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    conn_->ExecuteDirect(otra.arg(art));
+    if (modifica)
+      escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    else
+      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El artículo fue eliminado en otra estación mientras se editaba "
+                                                       "aquí. No se guardó nada."));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(codigo || ':' || cantidad_base), '') "
+                                  "FROM equivalencias WHERE articulo = %1")
+                       .arg(art)),
+             antes);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
+             precios);
+  }
+
   // A unit another register deleted already is not deleted here in silence: the window says so
   // and shows the article's units as stored.
   void eliminaEliminadaEnOtraCaja() {
