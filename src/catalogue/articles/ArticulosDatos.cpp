@@ -661,13 +661,17 @@ void TfrmArticulos::btnEliminarClick() {
   if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
+  int desactivados = 0;
   {
     db::TTransaccion tr(Conexion());
-    TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
+    desactivados = TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
+                       .p(QStringLiteral("clave"), iClave)
+                       .Ejecuta();
     tr.Commit();
   }
+  // Removed meanwhile by another workstation: nothing was deactivated here, and it is said.
+  if (desactivados == 0)
+    MuestraError(QStringLiteral("El artículo ya no existe: otra estación lo eliminó."));
   LimpiaCampos();
   FSystemStates.include(tmConsulta);
   ActivaControles();

@@ -657,6 +657,28 @@ private Q_SLOTS:
     QCOMPARE(frm->pgeArticulos->currentWidget(), frm->tabBusqueda);
   }
 
+  // "Eliminar" on an article another workstation removed since the search: the window says it
+  // is gone instead of taking it as deactivated, and the search no longer lists it.
+  void eliminarUnoQueYaNoExiste() {
+    auto frm = abre();
+    frm->btnInsertar->click();
+    llenaNuevo(*frm, QStringLiteral("7509990000097"), QStringLiteral("ARTICULO QUE SE BORRA"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    const int clave = claveDe(QStringLiteral("7509990000097"));
+    abreArticulo(*frm, QStringLiteral("7509990000097"));
+    for (const char* sql : {"DELETE FROM codigos WHERE articulo = %1", "DELETE FROM precios WHERE articulo = %1",
+                            "DELETE FROM almacen_existencia WHERE cvearticulo = %1", "DELETE FROM articulos WHERE clave = %1"})
+      ejecuta(QString::fromLatin1(sql).arg(clave));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnEliminar->click();
+    QCOMPARE(errores(), QStringList{QStringLiteral("El artículo ya no existe: otra estación lo eliminó.")});
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE clave = %1").arg(clave)), 0);
+    QCOMPARE(frm->pgeArticulos->currentWidget(), frm->tabBusqueda);
+    QCOMPARE(frm->Articulos().Count(), 0);
+  }
+
   // --- Stock rows ----------------------------------------------------------------------------
 
   void filasDeExistencia_data() {
