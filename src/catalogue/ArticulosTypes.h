@@ -266,15 +266,28 @@ inline constexpr int kColumnaCantidadJuego = 4;
 // What the save of the article window needs, read from the form into plain data so the save
 // (ArticuloGuardado::GuardaArticulo) runs without widgets. A key held as QVariant is stored as
 // NULL when invalid.
+// Prints of an article's stored rows, one per group the article window writes as a whole: the
+// prices (with the base unit and its price row), the codes, the suppliers, the kit lines and the
+// taxes. Two prints differ when another workstation changed that group in between.
+struct THuellasArticulo {
+  QString Precios;
+  QString Codigos;
+  QString Proveedores;
+  QString Juego;
+  QString Impuestos;
+};
+
 struct TArticuloRegistro {
   struct TLineaJuego {
     int Articulo = 0;  // component key
     Currency Cantidad;
     Currency Precio;   // price of one component
+    bool operator==(const TLineaJuego&) const = default;
   };
   struct TProveedor {
     int Clave = 0;
     Currency Costo;
+    bool operator==(const TProveedor&) const = default;
   };
 
   bool Nuevo = true;          // an insert; otherwise the update of article Clave
@@ -322,6 +335,12 @@ struct TArticuloRegistro {
   Currency Minimo;
   Currency Maximo;
   bool ControlCantidad = false;
+  // A modification from the window: the record as it showed the article when it loaded it, and
+  // the prints of the article's stored rows taken just before (ArticuloGuardado::Huellas). The
+  // save then writes what was changed since over the rows re-read under lock; without them every
+  // field is written as given.
+  std::shared_ptr<const TArticuloRegistro> Mostrado;
+  THuellasArticulo Huellas;
 };
 
 }  // namespace ArticulosTypes

@@ -64,17 +64,40 @@ std::optional<int> ClaveDefault(const QString& Tabla)
   return clave.toInt();
 }
 
-void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int Clave, int ClaveDefault)
+QString CambioDeOtraEstacion(const QString& Tabla, int Clave, const std::function<bool(db::TZQuery&)>& Igual,
+                             bool AlEliminar)
+{
+  db::TSql fila(dm::dmDatos->sqlBase, QStringLiteral("SELECT * FROM %1 WHERE clave = :clave WITH LOCK").arg(Tabla));
+  db::TZQuery& q = fila.p(QStringLiteral("clave"), Clave).Abre();
+  if (q.Eof())
+    return AlEliminar ? QStringLiteral("El registro ya no existe: otra estación lo eliminó.")
+                      : QStringLiteral("El registro ya no existe: otra estación lo eliminó. No se guardó nada.");
+  if (!Igual(q))
+    return AlEliminar ? QStringLiteral("Otra estación cambió el registro después de mostrarlo aquí. No se eliminó.")
+                      : QStringLiteral("Otra estación cambió el registro mientras se editaba aquí. No se guardó nada.");
+  return {};
+}
+
+QString EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int Clave, int ClaveDefault,
+                                 const QString& Nombre)
 {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   // The articles stay where they were when the row cannot go.
   db::TTransaccion tr(conn);
+  const QString cambio = CambioDeOtraEstacion(
+      Tabla, Clave,
+      [&Nombre](db::TZQuery& q) {
+        return rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == rezFunc::Recorta(Nombre);
+      },
+      true);
+  if (!cambio.isEmpty()) return cambio;
   db::TSql(conn, QStringLiteral("UPDATE articulos SET %1 = :default WHERE %1 = :clave").arg(Columna))
       .p(QStringLiteral("default"), ClaveDefault)
       .p(QStringLiteral("clave"), Clave)
       .Ejecuta();
   db::TSql(conn, QStringLiteral("DELETE FROM %1 WHERE clave = :clave").arg(Tabla)).p(QStringLiteral("clave"), Clave).Ejecuta();
   tr.Commit();
+  return {};
 }
 
 // --- Grid ----------------------------------------------------------------------------------
@@ -209,6 +232,7 @@ void TfrmCatalogos::MuestraCatalogo()
   if (!nodo) return;
   iClave = nodo->Clave;
   txtNombre->setText(nodo->Nombre);
+  NombreMostrado = nodo->Nombre;
 }
 
 bool TfrmCatalogos::ValidaCatalogo()
@@ -242,14 +266,14 @@ void TfrmCatalogos::GuardaCatalogo()
   }
   q.ParamByName(QStringLiteral("nombre")).setAsString(txtNombre->text());
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
-  q.ExecSQL();
+  GuardaSiComoSeMostro(datos.Tabla, NombreMostrado, [&q] { q.ExecSQL(); });
 }
 
 void TfrmCatalogos::Elimina()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
-  EliminaMoviendoADefault(NodoEnfocado()->Clave, QStringLiteral("Se eliminará el Catalogo seleccionado"), datos.Tabla,
-                          datos.Columna, datos.MsgDefault);
+  EliminaMoviendoADefault(NodoEnfocado()->Clave, NodoEnfocado()->Nombre, QStringLiteral("Se eliminará el Catalogo seleccionado"),
+                          datos.Tabla, datos.Columna, datos.MsgDefault);
 }
 
 } // namespace Catalogos

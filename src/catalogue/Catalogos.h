@@ -16,11 +16,16 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QGroupBox;
 class QTreeView;
+
+namespace db {
+class TZQuery;
+}
 
 namespace Catalogos {
 
@@ -45,9 +50,18 @@ const TDatosCatalogo& DatosCatalogo(int Tipo);
 
 // The key of the row named "DEFAULT" of a name list (table given by the program, never typed).
 std::optional<int> ClaveDefault(const QString& Tabla);
+// Row Clave of Tabla as stored now, read under its lock in the transaction open on the shared
+// connection; Igual says whether it is as the window showed it. Empty when it is; otherwise what
+// the window tells: another workstation deleted or changed the row since, and the delete
+// (AlEliminar) or the save was not done.
+QString CambioDeOtraEstacion(const QString& Tabla, int Clave, const std::function<bool(db::TZQuery&)>& Igual,
+                             bool AlEliminar);
 // Moves the articles whose Columna is Clave to ClaveDefault and deletes row Clave of Tabla,
-// both or neither: one transaction on the shared connection.
-void EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int Clave, int ClaveDefault);
+// both or neither: one transaction on the shared connection. Nombre: the row's name as the
+// window showed it; when another workstation deleted or renamed the row since, nothing changes
+// and the answer says so (CambioDeOtraEstacion); empty when done.
+QString EliminaMoviendoArticulos(const QString& Tabla, const QString& Columna, int Clave, int ClaveDefault,
+                                 const QString& Nombre);
 // The error of a list without a DEFAULT row.
 class ESinDefault : public std::exception {
 public:

@@ -43,4 +43,8 @@ void PrecioEnJuegos(db::TZConnection& conn, int Articulo, const money::Currency&
       .Ejecuta();
 }
 
+QString ArticuloEliminado() {
+  return QStringLiteral("El artículo fue eliminado en otra estación mientras se editaba aquí. No se guardó nada.");
+}
+
 } // namespace ReglasCatalogo

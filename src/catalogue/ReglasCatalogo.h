@@ -29,4 +29,8 @@ void BloqueaCatalogo(db::TZConnection& conn);
 bool CodigoDeOtro(db::TZConnection& conn, const QString& codigo, int Articulo);
 bool DescripcionDeOtro(db::TZConnection& conn, const QString& descripcion, int Articulo);
 
+// What a save of an article says when another workstation deleted or deactivated it since the
+// window showed it: nothing was stored.
+QString ArticuloEliminado();
+
 } // namespace ReglasCatalogo

@@ -181,6 +181,36 @@ private Q_SLOTS:
     QCOMPARE(articulosCon(QStringLiteral("color"), rojo), 2);
   }
 
+  // A name another workstation renamed or deleted after this window listed it is neither
+  // renamed nor deleted here in silence: the window says so and lists the names as stored.
+  void otraEstacionLoCambio_data()
+  {
+    QTest::addColumn<bool>("elimina");
+    QTest::addColumn<QString>("otra");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("queda");
+    QTest::newRow("renombrar uno renombrado")
+        << false << "UPDATE colores SET nombre = 'ROJO OSCURO' WHERE nombre = 'ROJO'"
+        << "Error: Otra estación cambió el registro mientras se editaba aquí. No se guardó nada." << "ROJO OSCURO";
+    QTest::newRow("eliminar uno eliminado") << true << "DELETE FROM colores WHERE nombre = 'ROJO'"
+                                            << "Error: El registro ya no existe: otra estación lo eliminó." << "";
+  }
+  void otraEstacionLoCambio()
+  {
+    QFETCH(bool, elimina);
+    QFETCH(QString, otra);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, queda);
+    exec(QStringLiteral("INSERT INTO colores (nombre, estatus) VALUES ('ROJO', 'A')"));
+    TfrmCatalogos& w = abre(Catalogos::tcColores);
+    clicFila(w, QStringLiteral("ROJO"));
+    QCOMPARE(testenv::actuaTrasOtraEstacion(w, elimina, [&] { exec(otra); }, QStringLiteral("GUINDA")),
+             QStringList{mensaje});
+    QCOMPARE(scalar(QStringLiteral("SELECT LIST(nombre) FROM colores WHERE nombre <> 'DEFAULT'")), queda);
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(nombres(w).contains(queda), !queda.isEmpty());
+  }
+
   void renombrar()
   {
     exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('CHICA', 'A')"));

@@ -40,6 +40,21 @@ void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre)
   clic(w.btnGuardar);
 }
 
+QStringList actuaTrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool elimina, const std::function<void()>& otra,
+                                  const QString& nombre)
+{
+  if (!elimina) clic(w.btnModificar);
+  otra();
+  if (elimina) {
+    ui::DialogTester::queueAnswer(ui::IDOK);
+    clic(w.btnEliminar);
+  } else {
+    escribe(w.txtNombre, nombre);
+    clic(w.btnGuardar);
+  }
+  return textos().mid(elimina ? 1 : 0);
+}
+
 QStringList columna(const QAbstractItemView* vista, int col)
 {
   QStringList r;

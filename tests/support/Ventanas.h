@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
@@ -31,6 +32,11 @@ void CierraDemo(std::unique_ptr<ProgramFolder>& folder);
 void muestra(QWidget* ventana);
 // Insertar, the name typed, Guardar: a new row of a list window.
 void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre);
+// On the row in hand of a list window, with another workstation's change `otra` committed in
+// between: elimina, Eliminar (its question answered OK); else Modificar, the name typed as
+// nombre, Guardar. Answers textos() of what the window said after the question.
+QStringList actuaTrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool elimina, const std::function<void()>& otra,
+                                  const QString& nombre);
 
 // The texts of column col of the view's rows.
 QStringList columna(const QAbstractItemView* vista, int col);

@@ -25,6 +25,21 @@ QVariant ClaveDefault(db::TZConnection& conn, const QString& tabla) {
   return TSql(conn, QStringLiteral("SELECT clave FROM ") + tabla + QStringLiteral(" WHERE nombre = 'DEFAULT'")).Escalar();
 }
 
+using db::Conserva;
+using db::LeeFila;
+using db::TFila;
+
+// Every value of every row `sql` gives for :clave, as one text.
+QString Huella(db::TZConnection& conn, const QString& sql, int clave) {
+  TSql s(conn, sql);
+  s.p(QStringLiteral("clave"), clave);
+  QStringList partes;
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    for (int i = 0; i < q.FieldCount(); ++i)
+      partes << (q.Fields(i).IsNull() ? QStringLiteral("<null>") : q.Fields(i).AsString());
+  return partes.join(QLatin1Char('|'));
+}
+
 // A new article's stock rows: an article of a supplier excluded from the other warehouses is
 // stocked in TIENDA only; any other article gets a row in every warehouse. Either way it gets one.
 void CreaExistencias(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
@@ -62,19 +77,30 @@ void CreaExistencias(db::TZConnection& conn, const TArticuloRegistro& r, int cla
 }
 
 // A modified article: location, limits and stock control of the active warehouse's row; the
-// stock itself and the rows of the other warehouses are never touched here.
-void ActualizaExistencia(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
-  const int cambiadas =
-      TSql(conn, QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :ubicacion,\nMinimo = :minimo,\n"
+// stock itself and the rows of the other warehouses are never touched here. With what the window
+// showed (`m`), a value left as shown keeps the one stored now, re-read under the row's lock.
+void ActualizaExistencia(db::TZConnection& conn, const TArticuloRegistro& r, int clave, const TArticuloRegistro* m) {
+  TSql upd(conn, QStringLiteral("UPDATE almacen_existencia SET cveUbicacion = :ubicacion,\nMinimo = :minimo,\n"
                                 "Maximo = :maximo,\nCantidad_cnt = :cnt\nWHERE cveArticulo = :articulo\n"
-                                "AND cveAlmacen = :almacen"))
-          .p(QStringLiteral("ubicacion"), r.Ubicacion)
-          .c(QStringLiteral("minimo"), r.Minimo)
-          .c(QStringLiteral("maximo"), r.Maximo)
-          .p(QStringLiteral("cnt"), SiNo(r.ControlCantidad))
-          .p(QStringLiteral("articulo"), clave)
-          .p(QStringLiteral("almacen"), r.AlmacenActivo)
-          .Ejecuta();
+                                "AND cveAlmacen = :almacen"));
+  upd.p(QStringLiteral("ubicacion"), r.Ubicacion)
+      .c(QStringLiteral("minimo"), r.Minimo)
+      .c(QStringLiteral("maximo"), r.Maximo)
+      .p(QStringLiteral("cnt"), SiNo(r.ControlCantidad))
+      .p(QStringLiteral("articulo"), clave)
+      .p(QStringLiteral("almacen"), r.AlmacenActivo);
+  if (m) {
+    const TFila actual = LeeFila(TSql(conn, QStringLiteral("SELECT * FROM almacen_existencia WHERE cveArticulo = "
+                                                           ":articulo AND cveAlmacen = :almacen WITH LOCK"))
+                                     .p(QStringLiteral("articulo"), clave)
+                                     .p(QStringLiteral("almacen"), r.AlmacenActivo));
+    Conserva(upd, actual,
+             {{"ubicacion", "CVEUBICACION", r.Ubicacion != m->Ubicacion},
+              {"minimo", "MINIMO", r.Minimo != m->Minimo},
+              {"maximo", "MAXIMO", r.Maximo != m->Maximo},
+              {"cnt", "CANTIDAD_CNT", r.ControlCantidad != m->ControlCantidad}});
+  }
+  const int cambiadas = upd.Ejecuta();
   // An article edited without a row in the active warehouse gets one, with no stock.
   if (cambiadas == 0 && r.AlmacenActivo > 0)
     TSql(conn, QStringLiteral("INSERT INTO almacen_existencia (CveAlmacen, CveArticulo, CveUbicacion, Existencia, "
@@ -103,9 +129,14 @@ bool CodigoDeUnidad(db::TZConnection& conn, const QString& codigo, int clave) {
 
 // The article's codes and long description, checked again as committed under the catalogue's
 // lock: another workstation may have saved them, or made a code a unit's, since the window
-// checked. Refused with the
-// window's own words, before anything is written.
-void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave) {
+// checked. Refused with the window's own words, before anything is written. Only what the save
+// writes is checked: codes and a description left as the window showed them stay as stored.
+void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clave, bool codigos, bool descripcion) {
+  if (!codigos) {
+    if (descripcion && DescripcionDeOtro(conn, r.DescLarga, clave))
+      throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
+    return;
+  }
   if (CodigoDeOtro(conn, r.Codigo, clave))
     throw std::runtime_error(QStringLiteral("El código especificado ya existe").toStdString());
   if (CodigoDeUnidad(conn, r.Codigo, clave))
@@ -113,11 +144,76 @@ void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clav
   for (const QString& alterno : r.CodigosAlternos)
     if (CodigoDeOtro(conn, alterno, clave) || CodigoDeUnidad(conn, alterno, clave))
       throw std::runtime_error(QStringLiteral("El código alterno ya existe").toStdString());
-  if (DescripcionDeOtro(conn, r.DescLarga, clave))
+  if (descripcion && DescripcionDeOtro(conn, r.DescLarga, clave))
     throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
 }
 
+// What the window changed since it loaded the article, group by group; all of it for a new
+// article or a record without what the window showed.
+struct TCambios {
+  bool precios = true, codigos = true, proveedores = true, juego = true, impuestos = true, unidad = true;
+};
+
+TCambios Cambios(const TArticuloRegistro& r) {
+  TCambios c;
+  const TArticuloRegistro* m = r.Mostrado.get();
+  if (r.Nuevo || !m)
+    return c;
+  c.precios = r.PrecioPublico != m->PrecioPublico || r.Precio2 != m->Precio2 || r.Precio3 != m->Precio3 ||
+              r.Precio4 != m->Precio4 || r.Costo != m->Costo || r.Iva != m->Iva || r.Ieps != m->Ieps ||
+              r.Porcentaje != m->Porcentaje || r.PrecioPorPorcentaje != m->PrecioPorPorcentaje;
+  c.codigos = r.Codigo != m->Codigo || r.CodigosAlternos != m->CodigosAlternos;
+  c.proveedores = r.Proveedores != m->Proveedores;
+  c.juego = r.Juego != m->Juego;
+  c.impuestos = r.Impuestos != m->Impuestos;
+  c.unidad = r.Unidad != m->Unidad;
+  return c;
+}
+
+// A group changed in the window that another workstation changed too since the window loaded
+// the article cannot be merged: the save is refused.
+void VerificaGrupos(db::TZConnection& conn, const TArticuloRegistro& r, int clave, const TCambios& c) {
+  const ArticulosTypes::THuellasArticulo ahora = Huellas(conn, clave);
+  const auto choca = [](bool cambiado, const QString& leida, const QString& actual, const QString& que) {
+    if (cambiado && leida != actual)
+      throw EArticuloCambiado(QStringLiteral("Otra estación cambió %1 de este artículo mientras se editaba aquí. "
+                                             "No se guardó nada: el artículo se vuelve a cargar para que repita "
+                                             "sus cambios.")
+                                  .arg(que),
+                              false);
+  };
+  choca(c.precios, r.Huellas.Precios, ahora.Precios, QStringLiteral("los precios"));
+  choca(c.codigos, r.Huellas.Codigos, ahora.Codigos, QStringLiteral("los códigos"));
+  choca(c.proveedores, r.Huellas.Proveedores, ahora.Proveedores, QStringLiteral("los proveedores"));
+  choca(c.juego || c.unidad, r.Huellas.Juego, ahora.Juego, QStringLiteral("los componentes del kit"));
+  choca(c.impuestos, r.Huellas.Impuestos, ahora.Impuestos, QStringLiteral("los impuestos"));
+}
+
 } // namespace
+
+ArticulosTypes::THuellasArticulo Huellas(db::TZConnection& conn, int clave) {
+  ArticulosTypes::THuellasArticulo h;
+  h.Precios = Huella(conn,
+                     QStringLiteral("SELECT a.precio1, a.precio2, a.precio3, a.precio4, a.ult_costo, a.iva, a.ieps,\n"
+                                    "a.precio_x_porcentaje, a.porcentaje_precio, a.unidade, p.precio\n"
+                                    "FROM articulos a\n"
+                                    "LEFT JOIN precios p ON (p.articulo = a.clave AND p.unidad = a.unidade)\n"
+                                    "WHERE a.clave = :clave"),
+                     clave);
+  h.Codigos = Huella(conn, QStringLiteral("SELECT codigo, tipo FROM codigos WHERE articulo = :clave ORDER BY tipo, codigo"),
+                     clave);
+  h.Proveedores = Huella(
+      conn, QStringLiteral("SELECT proveedor, costo FROM articulo_proveedores WHERE articulo = :clave ORDER BY proveedor, costo"),
+      clave);
+  h.Juego = Huella(
+      conn,
+      QStringLiteral("SELECT articulo, cantidad, precio FROM juegos WHERE clave = :clave ORDER BY articulo, cantidad, precio"),
+      clave);
+  h.Impuestos = Huella(
+      conn, QStringLiteral("SELECT DISTINCT impuesto FROM ArticulosImpuestos WHERE articulo = :clave ORDER BY impuesto"),
+      clave);
+  return h;
+}
 
 QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QString& nombre) {
   if (nombre.isEmpty())
@@ -138,13 +234,39 @@ QVariant ClaveAtributo(db::TZConnection& conn, const QString& tabla, const QStri
 int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   db::TTransaccion tr(conn);
   BloqueaCatalogo(conn);
-  VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave);
+  // What the window showed when it loaded the article: a field left as shown keeps what is
+  // stored now. Without it (a new article, or a caller with no window) every field is written.
+  const TArticuloRegistro* m = r.Nuevo ? nullptr : r.Mostrado.get();
+  const auto cambia = [&r, m](auto TArticuloRegistro::*campo) { return !m || r.*campo != m->*campo; };
+  const TCambios cambios = Cambios(r);
+  // The article's row as stored now, locked until the commit.
+  TFila actual;
+  if (!r.Nuevo) {
+    actual = LeeFila(TSql(conn, QStringLiteral("SELECT * FROM articulos WHERE clave = :clave WITH LOCK"))
+                         .p(QStringLiteral("clave"), r.Clave));
+    // Deleted or deactivated by another workstation since the window loaded it: a save would
+    // make it again, or bring it back without anyone asking for it.
+    const bool desactivado =
+        m && m->Activo && r.Activo && actual.value(QStringLiteral("ESTATUS")).toString().trimmed() == QLatin1String("I");
+    if (actual.isEmpty() || desactivado)
+      throw EArticuloCambiado(ArticuloEliminado(), true);
+    if (m)
+      VerificaGrupos(conn, r, r.Clave, cambios);
+  }
+  VerificaUnicos(conn, r, r.Nuevo ? 0 : r.Clave, cambios.codigos, cambia(&TArticuloRegistro::DescLarga));
   // The attribute quick-add may insert names: they go in the same transaction as the article.
-  const QVariant catalogo = ClaveAtributo(conn, QStringLiteral("catalogos"), r.Catalogo);
-  const QVariant marca = ClaveAtributo(conn, QStringLiteral("Marcas"), r.Marca);
-  const QVariant modelo = ClaveAtributo(conn, QStringLiteral("Modelos"), r.Modelo);
-  const QVariant color = ClaveAtributo(conn, QStringLiteral("Colores"), r.Color);
-  const QVariant talla = ClaveAtributo(conn, QStringLiteral("Tallas"), r.Talla);
+  // A name left as shown is not looked up: the stored key stays.
+  const auto atributo = [&conn](const QString& tabla, const QString& nombre, bool cambiado) {
+    return cambiado ? ClaveAtributo(conn, tabla, nombre) : QVariant();
+  };
+  const QVariant catalogo = atributo(QStringLiteral("catalogos"), r.Catalogo, cambia(&TArticuloRegistro::Catalogo));
+  const QVariant marca = atributo(QStringLiteral("Marcas"), r.Marca, cambia(&TArticuloRegistro::Marca));
+  const QVariant modelo = atributo(QStringLiteral("Modelos"), r.Modelo, cambia(&TArticuloRegistro::Modelo));
+  const QVariant color = atributo(QStringLiteral("Colores"), r.Color, cambia(&TArticuloRegistro::Color));
+  const QVariant talla = atributo(QStringLiteral("Tallas"), r.Talla, cambia(&TArticuloRegistro::Talla));
+  // The base unit and the article's type (1 a kit) it gives, the stored ones when left as shown.
+  const int unidad = cambios.unidad ? r.Unidad : actual.value(QStringLiteral("UNIDADE")).toInt();
+  const int tipo = cambios.unidad ? r.Tipo : actual.value(QStringLiteral("TIPO")).toInt();
   const QDateTime ahora = QDateTime::currentDateTime();
 
   const auto comunes = [&](TSql& s) {
@@ -178,6 +300,8 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   };
 
   int clave = r.Clave;
+  // The base unit's price: the one typed, or the one stored when the prices were left as shown.
+  QVariant precioBase = QVariant::fromValue(r.PrecioPublico);
   if (r.Nuevo) {
     TSql ins(conn,
              QStringLiteral("INSERT INTO articulos (desc_corta, desc_larga, precio1,\n"
@@ -208,17 +332,21 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
     // The base unit the article has now, read under the row's lock: another register may have
     // changed it since this screen loaded the article, and its price row and promotion lines
     // are the ones that move to the unit saved here.
-    const QVariant actual =
-        TSql(conn, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"))
-            .p(QStringLiteral("clave"), clave)
-            .Escalar();
-    const QVariant anterior = actual.isValid() && !actual.isNull() ? actual : QVariant(r.UnidadAnterior);
+    const QVariant guardada = actual.value(QStringLiteral("UNIDADE"));
+    const QVariant anterior = guardada.isValid() && !guardada.isNull() ? guardada : QVariant(r.UnidadAnterior);
+    if (!cambios.precios) {
+      const QVariant precio = TSql(conn, QStringLiteral("SELECT precio FROM precios WHERE articulo = :clave AND unidad = :unidad"))
+                                  .p(QStringLiteral("clave"), clave)
+                                  .p(QStringLiteral("unidad"), anterior)
+                                  .Escalar();
+      precioBase = precio.isValid() ? precio : actual.value(QStringLiteral("PRECIO1"));
+    }
     // A new base unit must not be one of the article's further units, checked again under the
     // lock: another register may have added that unit since the screen checked it.
-    if (r.Unidad != anterior.toInt() &&
+    if (unidad != anterior.toInt() &&
         TSql(conn, QStringLiteral("SELECT articulo FROM equivalencias WHERE articulo = :articulo AND unidad_equi = :unidad"))
             .p(QStringLiteral("articulo"), clave)
-            .p(QStringLiteral("unidad"), r.Unidad)
+            .p(QStringLiteral("unidad"), unidad)
             .Escalar()
             .isValid())
       throw std::runtime_error(QStringLiteral("Ya existe una equivalencia con la UNIDAD seleccionada.\r"
@@ -237,66 +365,116 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
         "WHERE clave = :clave"));
     comunes(upd);
     upd.p(QStringLiteral("clave"), clave);
+    if (m) {
+      const bool precios = cambios.precios, unidadNueva = cambios.unidad;
+      Conserva(upd, actual,
+               {{"desc_corta", "DESC_CORTA", cambia(&TArticuloRegistro::DescCorta)},
+                {"desc_larga", "DESC_LARGA", cambia(&TArticuloRegistro::DescLarga)},
+                {"precio1", "PRECIO1", precios},
+                {"precio2", "PRECIO2", precios},
+                {"precio3", "PRECIO3", precios},
+                {"precio4", "PRECIO4", precios},
+                {"ult_costo", "ULT_COSTO", precios},
+                {"iva", "IVA", precios},
+                {"ieps", "IEPS", precios},
+                {"precio_x_porcentaje", "PRECIO_X_PORCENTAJE", precios},
+                {"porcentaje_precio", "PORCENTAJE_PRECIO", precios},
+                {"desc_auto", "DESC_AUTO", cambia(&TArticuloRegistro::DescuentoAutomatico)},
+                {"categoria", "CATEGORIA", cambia(&TArticuloRegistro::Categoria)},
+                {"departamento", "DEPARTAMENTO", cambia(&TArticuloRegistro::Departamento)},
+                {"unidade", "UNIDADE", unidadNueva},
+                {"tipo", "TIPO", unidadNueva},
+                {"estatus", "ESTATUS", cambia(&TArticuloRegistro::Activo)},
+                {"use_sn", "USE_SN", cambia(&TArticuloRegistro::UsaNumeroSerie)},
+                {"clavesat", "CLAVESAT", cambia(&TArticuloRegistro::ClaveSat)},
+                {"catalogo", "CATALOGO", cambia(&TArticuloRegistro::Catalogo)},
+                {"marca", "MARCA", cambia(&TArticuloRegistro::Marca)},
+                {"modelo", "MODELO", cambia(&TArticuloRegistro::Modelo)},
+                {"color", "COLOR", cambia(&TArticuloRegistro::Color)},
+                {"talla", "TALLA", cambia(&TArticuloRegistro::Talla)},
+                {"objeto", "OBJETOIMPUESTO", cambia(&TArticuloRegistro::ObjetoImpuesto)},
+                {"clave_objeto", "CLAVEOBJETOIMPUESTO", cambia(&TArticuloRegistro::ClaveObjetoImpuesto)},
+                {"guid", "GUID", cambia(&TArticuloRegistro::Guid)}});
+    }
     upd.Ejecuta();
-    PrecioEnJuegos(conn, clave, r.PrecioPublico);
-    TSql(conn, QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
+    if (cambios.precios)
+      PrecioEnJuegos(conn, clave, r.PrecioPublico);
+    if (cambios.codigos)
+      TSql(conn, QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
     // The base unit's price row moves to the new base unit with the new price.
     const int movidos =
         TSql(conn, QStringLiteral("UPDATE precios SET precio = :precio,\nunidad = :unidad\nWHERE articulo = :clave\n"
                                   "AND unidad = :anterior"))
-            .c(QStringLiteral("precio"), r.PrecioPublico)
-            .p(QStringLiteral("unidad"), r.Unidad)
+            .p(QStringLiteral("precio"), precioBase)
+            .p(QStringLiteral("unidad"), unidad)
             .p(QStringLiteral("clave"), clave)
             .p(QStringLiteral("anterior"), anterior)
             .Ejecuta();
     if (movidos == 0)
       TSql(conn, QStringLiteral("INSERT INTO precios (Articulo, Unidad, precio) VALUES(:articulo, :unidad, :precio)"))
           .p(QStringLiteral("articulo"), clave)
-          .p(QStringLiteral("unidad"), r.Unidad)
-          .c(QStringLiteral("precio"), r.PrecioPublico)
+          .p(QStringLiteral("unidad"), unidad)
+          .p(QStringLiteral("precio"), precioBase)
           .Ejecuta();
     // The article's units name its base unit: a new base unit is the one they hold.
     TSql(conn, QStringLiteral("UPDATE equivalencias SET unidad_base = :unidad\nWHERE articulo = :clave\n"
                               "AND unidad_base IS DISTINCT FROM :unidad"))
-        .p(QStringLiteral("unidad"), r.Unidad)
+        .p(QStringLiteral("unidad"), unidad)
         .p(QStringLiteral("clave"), clave)
         .Ejecuta();
-    TSql(conn, QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))
-        .p(QStringLiteral("clave"), clave)
-        .Ejecuta();
-    ActualizaExistencia(conn, r, clave);
-    // Promotion lines of the old unit follow the article.
+    if (cambios.proveedores)
+      TSql(conn, QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))
+          .p(QStringLiteral("clave"), clave)
+          .Ejecuta();
+    ActualizaExistencia(conn, r, clave, m);
+    // Promotion lines of the old unit follow the article, with its description and main code
+    // as they are after this save.
+    const QVariant descripcion =
+        cambia(&TArticuloRegistro::DescLarga) ? QVariant(r.DescLarga) : actual.value(QStringLiteral("DESC_LARGA"));
+    const QVariant codigo =
+        cambios.codigos ? QVariant(r.Codigo)
+                        : TSql(conn, QStringLiteral("SELECT codigo FROM codigos WHERE articulo = :clave AND tipo = 'P'"))
+                              .p(QStringLiteral("clave"), clave)
+                              .Escalar();
     TSql(conn, QStringLiteral("UPDATE PromocionesDet SET precio = :precio,\nunidad = :unidad,\n"
                               "descripcion = :descripcion,\ncodigo = :codigo\n"
                               "WHERE Articulo = :clave\nAND unidad = :anterior"))
-        .c(QStringLiteral("precio"), r.PrecioPublico)
-        .p(QStringLiteral("unidad"), r.Unidad)
-        .p(QStringLiteral("descripcion"), r.DescLarga)
-        .p(QStringLiteral("codigo"), r.Codigo)
+        .p(QStringLiteral("precio"), precioBase)
+        .p(QStringLiteral("unidad"), unidad)
+        .p(QStringLiteral("descripcion"), descripcion)
+        .p(QStringLiteral("codigo"), codigo)
         .p(QStringLiteral("clave"), clave)
         .p(QStringLiteral("anterior"), anterior)
         .Ejecuta();
-    TSql(conn, QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :clave"))
-        .p(QStringLiteral("clave"), clave)
-        .Ejecuta();
+    if (cambios.impuestos)
+      TSql(conn, QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :clave"))
+          .p(QStringLiteral("clave"), clave)
+          .Ejecuta();
   }
 
-  TSql cod(conn, QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES(:articulo, :codigo, :tipo)"));
-  cod.p(QStringLiteral("articulo"), clave).p(QStringLiteral("codigo"), r.Codigo).p(QStringLiteral("tipo"), QStringLiteral("P"));
-  cod.Ejecuta();
-  for (const QString& alterno : r.CodigosAlternos) {
-    cod.p(QStringLiteral("codigo"), alterno).p(QStringLiteral("tipo"), QStringLiteral("S"));
+  // Codes, suppliers, kit lines and taxes are each written as a whole, when new or changed.
+  if (cambios.codigos) {
+    TSql cod(conn, QStringLiteral("INSERT INTO codigos (articulo, codigo, tipo) VALUES(:articulo, :codigo, :tipo)"));
+    cod.p(QStringLiteral("articulo"), clave).p(QStringLiteral("codigo"), r.Codigo).p(QStringLiteral("tipo"), QStringLiteral("P"));
     cod.Ejecuta();
+    for (const QString& alterno : r.CodigosAlternos) {
+      cod.p(QStringLiteral("codigo"), alterno).p(QStringLiteral("tipo"), QStringLiteral("S"));
+      cod.Ejecuta();
+    }
   }
-  TSql prov(conn, QStringLiteral(
-      "INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES(:articulo, :proveedor, :costo)"));
-  for (const TArticuloRegistro::TProveedor& p : r.Proveedores) {
-    prov.p(QStringLiteral("articulo"), clave).p(QStringLiteral("proveedor"), p.Clave).c(QStringLiteral("costo"), p.Costo);
-    prov.Ejecuta();
+  if (cambios.proveedores) {
+    TSql prov(conn, QStringLiteral(
+        "INSERT INTO articulo_proveedores (articulo, proveedor, costo) VALUES(:articulo, :proveedor, :costo)"));
+    for (const TArticuloRegistro::TProveedor& p : r.Proveedores) {
+      prov.p(QStringLiteral("articulo"), clave).p(QStringLiteral("proveedor"), p.Clave).c(QStringLiteral("costo"), p.Costo);
+      prov.Ejecuta();
+    }
   }
-  if (!r.Nuevo)
+  // The kit lines follow the unit: a unit changed in the window rewrites them too.
+  const bool juego = cambios.juego || cambios.unidad;
+  if (!r.Nuevo && juego)
     TSql(conn, QStringLiteral("DELETE FROM juegos WHERE clave = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
-  if (r.Tipo == 1) {
+  if (juego && tipo == 1) {
     TSql j(conn, QStringLiteral(
         "INSERT INTO juegos (clave, articulo, cantidad, precio) VALUES(:clave, :articulo, :cantidad, :precio)"));
     for (const TArticuloRegistro::TLineaJuego& linea : r.Juego) {
@@ -307,14 +485,34 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
       j.Ejecuta();
     }
   }
-  // Each tax once: listing it twice would charge it twice on every sale.
-  TSql imp(conn, QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, Impuesto) VALUES(:articulo, :impuesto)"));
-  std::set<int> escritos;
-  for (int impuesto : r.Impuestos) {
-    if (!escritos.insert(impuesto).second)
-      continue;
-    imp.p(QStringLiteral("articulo"), clave).p(QStringLiteral("impuesto"), impuesto);
-    imp.Ejecuta();
+  // Each tax once: listing it twice would charge it twice on every sale. Taxes left as shown
+  // stay as stored, but a tax older data lists twice is left once.
+  if (!cambios.impuestos) {
+    std::vector<int> repetidos;
+    TSql rep(conn, QStringLiteral("SELECT impuesto FROM ArticulosImpuestos WHERE articulo = :articulo\n"
+                                  "GROUP BY impuesto HAVING COUNT(*) > 1"));
+    rep.p(QStringLiteral("articulo"), clave);
+    for (db::TZQuery& q = rep.Abre(); !q.Eof(); q.Next())
+      repetidos.push_back(q.Fields(0).AsInteger());
+    for (int impuesto : repetidos) {
+      TSql(conn, QStringLiteral("DELETE FROM ArticulosImpuestos WHERE articulo = :articulo AND Impuesto = :impuesto"))
+          .p(QStringLiteral("articulo"), clave)
+          .p(QStringLiteral("impuesto"), impuesto)
+          .Ejecuta();
+      TSql(conn, QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, Impuesto) VALUES(:articulo, :impuesto)"))
+          .p(QStringLiteral("articulo"), clave)
+          .p(QStringLiteral("impuesto"), impuesto)
+          .Ejecuta();
+    }
+  } else {
+    TSql imp(conn, QStringLiteral("INSERT INTO ArticulosImpuestos (articulo, Impuesto) VALUES(:articulo, :impuesto)"));
+    std::set<int> escritos;
+    for (int impuesto : r.Impuestos) {
+      if (!escritos.insert(impuesto).second)
+        continue;
+      imp.p(QStringLiteral("articulo"), clave).p(QStringLiteral("impuesto"), impuesto);
+      imp.Ejecuta();
+    }
   }
   if (r.Nuevo)
     CreaExistencias(conn, r, clave);

@@ -212,7 +212,9 @@ public:
   void SeleccionaArticulo();
   void CargaArticulo();
   bool ValidaDatos();
-  void GuardaArticulo();
+  // False when nothing was saved because another workstation deleted the article or changed
+  // what was changed here (told, and the article shown again or left).
+  bool GuardaArticulo();
   void CalculaFaltantes();
   // Key of a name in one of nine lists (0 categorias .. 8 tallas); 0 when not found.
   int ObtieneClave(const QString& nombre, int tipo);
@@ -557,6 +559,10 @@ private:
   bool FBuscandoREZ = false;
   ArticulosNube::TDatosNube FNube;
   ArticulosTypes::TPreciosArticulo FPrecios;
+  // The loaded article as the window showed it, and its stored rows' prints taken just before:
+  // a modification writes what was changed since over what is stored then.
+  std::shared_ptr<const ArticulosTypes::TArticuloRegistro> FMostrado;
+  ArticulosTypes::THuellasArticulo FHuellas;
 
   ArticulosTypes::TJuegoLineas FJuego;
   std::vector<std::unique_ptr<ArticulosTypes::TCodigoItem>> FCodigos;

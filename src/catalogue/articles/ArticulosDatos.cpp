@@ -83,7 +83,8 @@ void TfrmArticulos::btnGuardarClick() {
   if (!ValidaDatos())
     return;
   GuardaValoresDefault();
-  GuardaArticulo();
+  if (!GuardaArticulo())
+    return;
   const int guardado = iClave;
   LimpiaCampos();
   FSystemStates = {};
@@ -125,6 +126,10 @@ QString TfrmArticulos::ObtieneNombre(const QString& tabla, const QVariant& clave
 void TfrmArticulos::CargaArticulo() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.CargaArticulo"));
   TerminaEdicionJuego(false);
+  // The stored rows' prints are taken before the fields are read: a save of another workstation
+  // in between then shows as a change, never goes unnoticed.
+  FHuellas = ArticuloGuardado::Huellas(Conexion(), iClave);
+  FMostrado.reset();
   FJuego.clear();
   RefrescaJuego();
   FCodigos.clear();
@@ -222,6 +227,8 @@ void TfrmArticulos::CargaArticulo() {
   CargaImpuestosArticulo();
   pagImagenes->MuestraImagenArticulo();
   CalculaFaltantes();
+  // What a modification compares with: a field left as shown keeps what is stored at the save.
+  FMostrado = std::make_shared<const ArticulosTypes::TArticuloRegistro>(LeeRegistro());
 }
 
 // --- Validation ----------------------------------------------------------------------------
@@ -548,11 +555,35 @@ int TfrmArticulos::ObtieneTipoUnidad(int clave) {
       .toInt();
 }
 
-void TfrmArticulos::GuardaArticulo() {
+bool TfrmArticulos::GuardaArticulo() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmArticulos.GuardaArticulo"));
-  const ArticulosTypes::TArticuloRegistro registro = LeeRegistro();
+  ArticulosTypes::TArticuloRegistro registro = LeeRegistro();
+  if (!registro.Nuevo) {
+    registro.Mostrado = FMostrado;
+    registro.Huellas = FHuellas;
+  }
   // All or nothing; on a failure the window keeps what was typed and its state.
-  iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
+  try {
+    iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
+  } catch (const ArticuloGuardado::EArticuloCambiado& e) {
+    // Another workstation deleted the article or changed what was changed here: nothing was
+    // stored; the article is shown again as stored, or the window leaves it when it is gone.
+    MuestraError(QString::fromStdString(e.what()));
+    if (!e.Eliminado) {
+      CargaArticulo();
+      return false;
+    }
+    LimpiaCampos();
+    FSystemStates = {};
+    if (FAperturaStatus.contains(taModal)) {
+      done(ui::mrCancel);
+      return false;
+    }
+    ActivaControles();
+    btnBuscarClick();
+    pgeArticulos->setCurrentWidget(tabBusqueda);
+    return false;
+  }
   iUnidad = registro.Unidad;
   if (registro.Nuevo) {
     FCodigoAnterior = registro.Codigo;
@@ -560,6 +591,7 @@ void TfrmArticulos::GuardaArticulo() {
   }
   // Only a saved article is told to the shared catalogue; it goes on a thread of its own.
   ArticulosNube::NotificaGuardado(FNube, txtCodigo->text(), txtDescripCorta->text(), txtDescripLarga->text());
+  return true;
 }
 
 ArticulosTypes::TArticuloRegistro TfrmArticulos::LeeRegistro() {
@@ -629,13 +661,17 @@ void TfrmArticulos::btnEliminarClick() {
   if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
+  int desactivados = 0;
   {
     db::TTransaccion tr(Conexion());
-    TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
-        .p(QStringLiteral("clave"), iClave)
-        .Ejecuta();
+    desactivados = TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
+                       .p(QStringLiteral("clave"), iClave)
+                       .Ejecuta();
     tr.Commit();
   }
+  // Removed meanwhile by another workstation: nothing was deactivated here, and it is said.
+  if (desactivados == 0)
+    MuestraError(QStringLiteral("El artículo ya no existe: otra estación lo eliminó."));
   LimpiaCampos();
   FSystemStates.include(tmConsulta);
   ActivaControles();

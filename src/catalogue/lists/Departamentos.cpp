@@ -153,6 +153,7 @@ void TfrmDepartamentos::MuestraDepartamento()
   if (!item) return;
   iClave = item->Clave;
   txtNombre->setText(item->Nombre);
+  NombreMostrado = item->Nombre;
   DepartamentoGuid = item->Guid;
 }
 
@@ -213,13 +214,14 @@ void TfrmDepartamentos::GuardaDepartamento()
   }
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
   q.ParamByName(QStringLiteral("guid")).setAsString(DepartamentoGuid);
-  q.ExecSQL();
+  GuardaSiComoSeMostro(kTabla, NombreMostrado, [&q] { q.ExecSQL(); });
   if (sModo == kInsertar) iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
 }
 
 void TfrmDepartamentos::Elimina()
 {
-  EliminaMoviendoADefault(ItemEnfocado()->Clave, QStringLiteral("Se eliminará el departamento seleccionado"), kTabla,
+  EliminaMoviendoADefault(ItemEnfocado()->Clave, ItemEnfocado()->Nombre,
+                          QStringLiteral("Se eliminará el departamento seleccionado"), kTabla,
                           QStringLiteral("departamento"), QStringLiteral("No se puede Eliminar el departamento DEFAULT."));
 }
 

@@ -108,11 +108,11 @@ bool HayCodigo(const char* tabla, const QString& codigo) {
 
 // Runs sql on a unit of an article: :articulo and :unidad, and the amount named importe when
 // there is one.
-void EjecutaUnidad(const QString& sql, int articulo, int unidad, const char* importe = nullptr,
-                   Currency valor = Currency()) {
+int EjecutaUnidad(const QString& sql, int articulo, int unidad, const char* importe = nullptr,
+                  Currency valor = Currency()) {
   db::TSql m(dm::dmDatos->sqlBase, sql);
   if (importe) m.c(QLatin1String(importe), valor);
-  m.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad).Ejecuta();
+  return m.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad).Ejecuta();
 }
 
 // The search filters the window remembers, by their keys in its section.
@@ -129,14 +129,51 @@ const QString kInsertaPrecio =
 
 // The article's base unit as stored now, read under the article row's lock inside the saving
 // transaction: another register may have changed it since the window chose the article, and
-// a save of the article or of another of its units waits for this one. Without the row, the
-// unit the window holds.
-int UnidadBaseBloqueada(int articulo, int enVentana) {
-  const QVariant unidad =
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade FROM articulos WHERE clave = :clave WITH LOCK"))
-          .p(QStringLiteral("clave"), articulo)
-          .Escalar();
+// a save of the article or of another of its units waits for this one. A row without a unit:
+// the unit the window holds. None when the article is gone or deactivated: another register
+// deleted it since.
+std::optional<int> UnidadBaseBloqueada(int articulo, int enVentana) {
+  const db::TFila fila =
+      db::LeeFila(db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT unidade, estatus FROM articulos WHERE clave = :clave WITH LOCK"))
+                      .p(QStringLiteral("clave"), articulo));
+  if (fila.isEmpty() || fila.value(QStringLiteral("ESTATUS")).toString().trimmed() == QLatin1String("I"))
+    return std::nullopt;
+  const QVariant unidad = fila.value(QStringLiteral("UNIDADE"));
   return unidad.isValid() && !unidad.isNull() ? unidad.toInt() : enVentana;
+}
+
+// An equivalence as stored now, its row and its price row locked until the commit: another
+// register may have saved it since the window showed it.
+struct TEquivalenciaGuardada {
+  QString Codigo;
+  Currency Cantidad;
+  bool Porcentaje = false;
+  Currency Margen;
+  Currency Costo;
+  std::optional<Currency> Precio;  // none without a price row
+};
+
+// nullopt when the article has no such unit any more.
+std::optional<TEquivalenciaGuardada> EquivalenciaBloqueada(int articulo, int unidad) {
+  db::TSql fila(dm::dmDatos->sqlBase,
+                QStringLiteral("SELECT codigo, cantidad_base, use_porc, porcentaje, costo_equi FROM equivalencias\n"
+                               "WHERE articulo = :articulo AND unidad_equi = :unidad WITH LOCK"));
+  db::TZQuery& q = fila.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad).Abre();
+  if (q.Eof()) return std::nullopt;
+  TEquivalenciaGuardada e;
+  e.Codigo = Recorta(q.Fields(0).AsString());
+  e.Cantidad = q.Fields(1).AsCurrency();
+  e.Porcentaje = Recorta(q.Fields(2).AsString()) == QLatin1String("1");
+  e.Margen = q.Fields(3).AsCurrency();
+  e.Costo = q.Fields(4).AsCurrency();
+  const QVariant precio =
+      db::TSql(dm::dmDatos->sqlBase,
+               QStringLiteral("SELECT precio FROM precios WHERE articulo = :articulo AND unidad = :unidad WITH LOCK"))
+          .p(QStringLiteral("articulo"), articulo)
+          .p(QStringLiteral("unidad"), unidad)
+          .Escalar();
+  if (precio.isValid()) e.Precio = precio.value<Currency>();
+  return e;
 }
 
 } // namespace
@@ -746,6 +783,8 @@ void TfrmEquivalencias::btnModificarClick() {
   txtPrecioEq->setText(Texto(item->Precio()));
   CostoEq = item->Costo_Equi();
   EquivalenciaGuid = item->Guid().isEmpty() ? NuevoGuid() : item->Guid();
+  FMostrada = {Recorta(txtCodigoEq->text()), Importe(txtCantidadEq).value_or(Currency()), chkPorcentaje->isChecked(),
+               Importe(txtPorcentaje).value_or(Currency()), Importe(txtPrecioEq).value_or(Currency())};
   tmAction = tmUpdate;
   ActivaControles();
   txtCodigoEq->setFocus();
@@ -890,11 +929,23 @@ bool TfrmEquivalencias::GuardaModificada() {
       return false;
     }
   }
-  const bool usaPorcentaje = chkPorcentaje->isChecked();
-  const Currency porcentaje = Importe(txtPorcentaje).value_or(Currency());
-  const Currency precio = Importe(txtPrecioEq).value_or(Currency());
+  const bool usaPorcentajeVentana = chkPorcentaje->isChecked();
+  const Currency porcentajeVentana = Importe(txtPorcentaje).value_or(Currency());
+  const Currency precioVentana = Importe(txtPrecioEq).value_or(Currency());
 
   const auto escribe = [&](int unidadBase) {
+    // The unit as stored now: a field left as the window showed it keeps that value (another
+    // register may have saved it); the price, its margin and the margin switch go together.
+    const std::optional<TEquivalenciaGuardada> guardada = EquivalenciaBloqueada(iClave, iUnidadEqOld);
+    if (!guardada) return false;
+    const bool precioCambiado = usaPorcentajeVentana != FMostrada.Porcentaje || porcentajeVentana != FMostrada.Margen ||
+                                precioVentana != FMostrada.Precio;
+    const QString codigoFinal = codigo != FMostrada.Codigo ? codigo : guardada->Codigo;
+    const Currency cantidadFinal = cantidad != FMostrada.Cantidad ? cantidad : guardada->Cantidad;
+    const bool usaPorcentaje = precioCambiado ? usaPorcentajeVentana : guardada->Porcentaje;
+    const Currency porcentaje = precioCambiado ? porcentajeVentana : guardada->Margen;
+    const Currency costo = precioCambiado ? CostoEq : guardada->Costo;
+    const Currency precio = precioCambiado || !guardada->Precio ? precioVentana : *guardada->Precio;
     db::TZQuery q(&dm::dmDatos->sqlBase);
     if (iUnidadEq != iUnidadEqOld) {
       const auto cambiaUnidad = [this](const QString& sql) {
@@ -920,12 +971,12 @@ bool TfrmEquivalencias::GuardaModificada() {
     q.SQL.Add(QStringLiteral("porcentaje = :porcentaje"));
     q.SQL.Add(QStringLiteral("WHERE articulo = :articulo"));
     q.SQL.Add(QStringLiteral("AND unidad_equi = :unidad"));
-    q.ParamByName(QStringLiteral("cantidad")).setAsCurrency(cantidad);
+    q.ParamByName(QStringLiteral("cantidad")).setAsCurrency(cantidadFinal);
     q.ParamByName(QStringLiteral("unidadBase")).setAsInteger(unidadBase);
-    q.ParamByName(QStringLiteral("codigo")).setAsString(codigo);
+    q.ParamByName(QStringLiteral("codigo")).setAsString(codigoFinal);
     q.ParamByName(QStringLiteral("guid")).setAsString(EquivalenciaGuid);
     q.ParamByName(QStringLiteral("usePorc")).setAsString(usaPorcentaje ? QStringLiteral("1") : QStringLiteral("0"));
-    if (usaPorcentaje) q.ParamByName(QStringLiteral("costo")).setAsCurrency(CostoEq);
+    if (usaPorcentaje) q.ParamByName(QStringLiteral("costo")).setAsCurrency(costo);
     q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(porcentaje);
     q.ParamByName(QStringLiteral("articulo")).setAsInteger(iClave);
     q.ParamByName(QStringLiteral("unidad")).setAsInteger(iUnidadEq);
@@ -961,8 +1012,11 @@ bool TfrmEquivalencias::GuardaBajoBloqueo(const QString& Codigo, const QString& 
   {
     db::TTransaccion tr(dm::dmDatos->sqlBase);
     ReglasCatalogo::BloqueaCatalogo(dm::dmDatos->sqlBase);
-    const int unidadBase = UnidadBaseBloqueada(iClave, BaseEnVentana);
-    if (CodigoOcupado(Codigo, Propio)) {
+    const std::optional<int> base = UnidadBaseBloqueada(iClave, BaseEnVentana);
+    const int unidadBase = base.value_or(BaseEnVentana);
+    if (!base) {
+      rechazo = ReglasCatalogo::ArticuloEliminado();
+    } else if (CodigoOcupado(Codigo, Propio)) {
       rechazo = QStringLiteral("El código ya existe.");
       foco = txtCodigoEq;
     } else if (iUnidadEq == unidadBase) {
@@ -998,11 +1052,23 @@ void TfrmEquivalencias::btnEliminarClick() {
   const int unidad = ClaveUnidad(item->NombreUnidadEqui());
   if (unidad < 0) return;
   iUnidadEq = unidad;
+  bool existia = false;
   EnTransaccion([&] {
-    EjecutaUnidad(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"),
-                  iClave, unidad);
-    EjecutaUnidad(QStringLiteral("DELETE FROM PRECIOS where (ARTICULO = :articulo) and (UNIDAD = :unidad)"), iClave, unidad);
+    existia =
+        EjecutaUnidad(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"),
+                      iClave, unidad) > 0;
+    // Gone already (another register deleted it, or moved it to another unit with its price
+    // row): the price row of that unit is not this one's any more.
+    if (existia)
+      EjecutaUnidad(QStringLiteral("DELETE FROM PRECIOS where (ARTICULO = :articulo) and (UNIDAD = :unidad)"), iClave,
+                    unidad);
   });
+  if (!existia) {
+    Error(QStringLiteral("La equivalencia ya no existe."));
+    CargaEquivalencias();
+    lstArticulosEqChange();
+    return;
+  }
   modeloEquivalencias_->Quita(fila);
   lstArticulosEqChange();
 }

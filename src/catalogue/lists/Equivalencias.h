@@ -146,11 +146,11 @@ private:
   bool GuardaNueva();
   bool GuardaModificada();
   // The save's transaction: under the catalogue's lock the unit's code checked again as
-  // committed (CodigoOcupado, with Propio), and under the article's lock the unit against the
-  // base unit as stored (IgualALaBase when it is that unit; without the row, BaseEnVentana)
-  // and, when BuscaRepetida, the article's units; then Escribe with the stored base unit,
-  // committed when it returns true (false: the equivalence is gone). A refusal is shown; false
-  // then.
+  // committed (CodigoOcupado, with Propio), and under the article's lock the article itself (an
+  // article another register deleted or deactivated is refused), the unit against the base unit
+  // as stored (IgualALaBase when it is that unit; a row without one, BaseEnVentana) and, when
+  // BuscaRepetida, the article's units; then Escribe with the stored base unit, committed when
+  // it returns true (false: the equivalence is gone). A refusal is shown; false then.
   bool GuardaBajoBloqueo(const QString& Codigo, const QString& Propio, int BaseEnVentana, const QString& IgualALaBase,
                          bool BuscaRepetida, const std::function<bool(int)>& Escribe);
   void TerminaGuardado();
@@ -181,6 +181,15 @@ private:
   int cveAlmacenTrabajo = 0;
   int cveAlmacen = 0;
   TMovimiento tmAction = tmNone;
+  // The unit as "Modificar" showed it: a save writes the fields changed since and keeps what
+  // another register stored in the rest.
+  struct TMostrada {
+    QString Codigo;
+    money::Currency Cantidad;
+    bool Porcentaje = false;
+    money::Currency Margen;
+    money::Currency Precio;
+  } FMostrada;
   bool isShowing = false;
   bool FCerrado = false;
 

@@ -1,8 +1,11 @@
 #include "catalogue/lists/Impuestos.h"
 
+#include "catalogue/Catalogos.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -26,6 +29,15 @@ namespace Impuestos {
 namespace {
 
 const QString kSeccion = QStringLiteral("Impuestos");
+const QString kTabla = QStringLiteral("impuestos");
+
+// The tax as stored now has the name, percentage and factor the grid showed.
+bool ComoSeMostro(db::TZQuery& q, const QString& nombre, Currency impuesto, const QString& factor)
+{
+  return rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == rezFunc::Recorta(nombre) &&
+         q.FieldByName(QStringLiteral("impuesto")).AsCurrency() == impuesto &&
+         rezFunc::Recorta(q.FieldByName(QStringLiteral("tipofactor")).AsString()) == rezFunc::Recorta(factor);
+}
 
 using rezFunc::NuevoGuid;
 
@@ -220,6 +232,9 @@ void TfrmImpuestos::MuestraImpuesto()
   const TImpuesto* item = ImpuestosManager.FocusedItem();
   iClave = item->Clave();
   txtNombre->setText(item->Nombre());
+  NombreMostrado = item->Nombre();
+  ImpuestoMostrado = item->Impuesto();
+  FactorMostrado = item->TipoFactor();
   ImpuestoGuid = item->Guid();
   if (item->ClaveSat() == ImpuestosTypes::kClaveSatIva)
     cmbTipoImpuesto->setCurrentIndex(0);
@@ -286,7 +301,9 @@ void TfrmImpuestos::GuardaImpuesto()
   q.ParamByName(QStringLiteral("ValorTasaOCuota")).setAsString(TextoTasaOCuota(porcentaje));
   q.ParamByName(QStringLiteral("ClaveSat")).setAsString(claveSat);
   q.ParamByName(QStringLiteral("Guid")).setAsString(ImpuestoGuid);
-  q.ExecSQL();
+  GuardaSiComoSeMostro(
+      kTabla, [this](db::TZQuery& guardada) { return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado); },
+      [&q] { q.ExecSQL(); });
 }
 
 void TfrmImpuestos::Elimina()
@@ -310,14 +327,34 @@ void TfrmImpuestos::Elimina()
                      ui::MB_OKCANCEL) != ui::IDOK)
     return;
 
-  // The same condition again inside the delete, for an article given the tax meanwhile.
-  q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("DELETE FROM IMPUESTOS"));
-  q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
-  q.SQL.Add(QStringLiteral("AND NOT EXISTS (SELECT 1 FROM articulosimpuestos WHERE impuesto = :clave)"));
-  q.ParamByName(QStringLiteral("clave")).setAsInteger(item->Clave());
-  q.ExecSQL();
-  if (q.RowsAffected() == 0) {
+  // The same condition again inside the delete, for an article given the tax meanwhile; the
+  // row itself re-read under its lock first: another workstation may have deleted or changed it.
+  QString cambio;
+  bool eliminado = false;
+  {
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    cambio = Catalogos::CambioDeOtraEstacion(
+        kTabla, item->Clave(),
+        [item](db::TZQuery& guardada) { return ComoSeMostro(guardada, item->Nombre(), item->Impuesto(), item->TipoFactor()); },
+        true);
+    if (cambio.isEmpty()) {
+      q.SQL.Clear();
+      q.SQL.Add(QStringLiteral("DELETE FROM IMPUESTOS"));
+      q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
+      q.SQL.Add(QStringLiteral("AND NOT EXISTS (SELECT 1 FROM articulosimpuestos WHERE impuesto = :clave)"));
+      q.ParamByName(QStringLiteral("clave")).setAsInteger(item->Clave());
+      q.ExecSQL();
+      eliminado = q.RowsAffected() > 0;
+      tr.Commit();
+    }
+  }
+  if (!cambio.isEmpty()) {
+    MuestraError(cambio);
+    Carga();
+    ActualizaBotones();
+    return;
+  }
+  if (!eliminado) {
     ui::MessageBox(enUso, QStringLiteral("Eliminar"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }

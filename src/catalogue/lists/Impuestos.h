@@ -90,6 +90,9 @@ private:
 
   ImpuestosTypes::TImpuestosManager ImpuestosManager;
   QString ImpuestoGuid;
+  // The percentage and factor of the row in hand as the grid showed them (with its name).
+  money::Currency ImpuestoMostrado;
+  QString FactorMostrado;
   TImpuestosGridModel* modelo_ = nullptr;
 };
 

@@ -2,6 +2,9 @@
 
 #include "catalogue/Catalogos.h"
 #include "core/dm.h"
+#include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
+#include "platform/db/ZQuery.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
@@ -206,22 +209,54 @@ bool TfrmListaNombres::ExisteNombre(const QString& Tabla, const QString& nombre)
   return existe;
 }
 
-void TfrmListaNombres::EliminaMoviendoADefault(int clave, const QString& pregunta, const QString& Tabla,
-                                               const QString& Columna, const QString& msgDefault)
+void TfrmListaNombres::EliminaMoviendoADefault(int clave, const QString& nombre, const QString& pregunta,
+                                               const QString& Tabla, const QString& Columna, const QString& msgDefault)
 {
   if (ui::MessageBox(pregunta, QStringLiteral("Eliminar"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
-  Ejecuta([this, clave, &Tabla, &Columna, &msgDefault] {
+  Ejecuta([this, clave, &nombre, &Tabla, &Columna, &msgDefault] {
     const std::optional<int> claveDefault = Catalogos::ClaveDefault(Tabla);
     if (!claveDefault) throw Catalogos::ESinDefault(Tabla);
     if (clave == *claveDefault) {
       MuestraError(msgDefault);
       return;
     }
-    Catalogos::EliminaMoviendoArticulos(Tabla, Columna, clave, *claveDefault);
+    const QString cambio = Catalogos::EliminaMoviendoArticulos(Tabla, Columna, clave, *claveDefault, nombre);
+    if (!cambio.isEmpty()) MuestraError(cambio);
     Carga();
     btnCancelarClick();
   });
+}
+
+void TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
+                                            const std::function<void()>& escribe)
+{
+  if (sModo != kModificar) {
+    escribe();
+    return;
+  }
+  QString cambio;
+  {
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    cambio = Catalogos::CambioDeOtraEstacion(Tabla, iClave, igual, false);
+    if (cambio.isEmpty()) {
+      escribe();
+      tr.Commit();
+    }
+  }
+  // Told once the lock is let go; Guardar then lists the rows as stored.
+  if (!cambio.isEmpty()) MuestraError(cambio);
+}
+
+void TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre,
+                                            const std::function<void()>& escribe)
+{
+  GuardaSiComoSeMostro(
+      Tabla,
+      [&nombre](db::TZQuery& q) {
+        return rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == rezFunc::Recorta(nombre);
+      },
+      escribe);
 }
 
 void TfrmListaNombres::MuestraError(const QString& texto)

@@ -22,6 +22,10 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 
+namespace db {
+class TZQuery;
+}
+
 namespace ListaNombres {
 
 // Creates the tree view a list window shows its rows in: whole rows, one at a time, read-only,
@@ -93,9 +97,17 @@ protected:
   bool ExisteNombre(const QString& Tabla, const QString& nombre);
   // Deletes row clave of a list with a row named DEFAULT once the user agrees to pregunta:
   // DEFAULT itself stays (msgDefault), the articles whose Columna is clave move to DEFAULT,
-  // then the rows are loaded again.
-  void EliminaMoviendoADefault(int clave, const QString& pregunta, const QString& Tabla, const QString& Columna,
-                               const QString& msgDefault);
+  // then the rows are loaded again. nombre: the row's name as the grid shows it; a row another
+  // workstation deleted or renamed since is not deleted, and the window says so.
+  void EliminaMoviendoADefault(int clave, const QString& nombre, const QString& pregunta, const QString& Tabla,
+                               const QString& Columna, const QString& msgDefault);
+  // Runs escribe, the statement of Guarda. In "Modificar", first the row iClave of Tabla is
+  // re-read under its lock in the same transaction: when another workstation deleted it or
+  // changed it since the window showed it (igual says whether it is as shown; by name: its
+  // name as shown), nothing is written and the window says so.
+  void GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
+                            const std::function<void()>& escribe);
+  void GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre, const std::function<void()>& escribe);
   // An error box captioned "Error".
   static void MuestraError(const QString& texto);
   // The moment of a change as the lists keep it: local time to the second.
@@ -137,6 +149,8 @@ protected:
 
   QString sModo;
   int iClave = -1;
+  // The name of the row in hand as the grid showed it (MuestraFila), for the check under lock.
+  QString NombreMostrado;
 
 private:
   TDisenoLista diseno_;

@@ -574,19 +574,19 @@ void TfrmListaPrecios::lstArticulosEdited(int Row, int Column)
   // The article as stored now, under its row's lock: another register may have changed its
   // unit or prices since the search. The edited price is the one typed here; the other three
   // stay as stored, so a price changed elsewhere is not put back to what the list showed.
-  db::TSql fila(conn, QStringLiteral("SELECT unidade, precio1, precio2, precio3, precio4 FROM articulos\n"
+  db::TSql fila(conn, QStringLiteral("SELECT unidade, precio1, precio2, precio3, precio4, estatus FROM articulos\n"
                                      "WHERE clave = :clave WITH LOCK"));
   db::TZQuery& actual = fila.p(QStringLiteral("clave"), item->Clave).Abre();
+  // Deleted or deactivated meanwhile: a price stored now would go to an article no longer sold,
+  // or to no article at all.
+  if (actual.Eof() || rezFunc::Recorta(actual.Fields(5).AsString()) == QLatin1String("I"))
+    throw std::runtime_error(ReglasCatalogo::ArticuloEliminado().toStdString());
   TArticuloItem escrito;
-  escrito.ClaveUnidad = item->ClaveUnidad;
+  escrito.ClaveUnidad = actual.Fields(0).AsInteger();
   for (int c = TListaPreciosModel::colPrecioPublico; c <= TListaPreciosModel::colPrecio4; ++c)
-    TListaPreciosModel::SetPrecio(escrito, c, TListaPreciosModel::Precio(*item, c));
-  if (!actual.Eof()) {
-    escrito.ClaveUnidad = actual.Fields(0).AsInteger();
-    for (int c = TListaPreciosModel::colPrecioPublico; c <= TListaPreciosModel::colPrecio4; ++c)
-      if (c != Column)
-        TListaPreciosModel::SetPrecio(escrito, c, actual.Fields(c - TListaPreciosModel::colPrecioPublico + 1).AsCurrency());
-  }
+    TListaPreciosModel::SetPrecio(escrito, c,
+                                  c == Column ? TListaPreciosModel::Precio(*item, c)
+                                              : actual.Fields(c - TListaPreciosModel::colPrecioPublico + 1).AsCurrency());
   actual.Close();
   db::TSql(conn, QStringLiteral("UPDATE articulos SET Precio1 = :precio1,\nPrecio2 = :precio2,\nPrecio3 = :precio3,\n"
                                 "Precio4 = :precio4\nWHERE clave = :clave"))

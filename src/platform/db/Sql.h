@@ -12,6 +12,10 @@
 // It runs in the connection's transaction when one is started (see TTransaccion).
 #include "platform/db/ZQuery.h"
 
+#include <QHash>
+
+#include <initializer_list>
+
 namespace db {
 
 class TSql {
@@ -50,5 +54,33 @@ public:
 
 inline QVariant Escalar(TSql& sql) { return sql.Escalar(); }
 inline QVariant Escalar(TSql&& sql) { return sql.Escalar(); }
+
+// A stored row as read, column name (upper case) -> value; empty when there is none. A save
+// that writes what a window changed reads the row with it under lock (SELECT ... WITH LOCK).
+using TFila = QHash<QString, QVariant>;
+
+inline TFila LeeFila(TSql& sql) {
+  TFila fila;
+  TZQuery& q = sql.Abre();
+  if (!q.Eof())
+    for (int i = 0; i < q.FieldCount(); ++i) fila.insert(q.Fields(i).FieldName().toUpper(), q.Fields(i).Value());
+  return fila;
+}
+inline TFila LeeFila(TSql&& sql) { return LeeFila(sql); }
+
+// A parameter of a save and the stored column it writes; `cambiado` when the window changed
+// the field since it showed the row.
+struct TCampoGuardado {
+  const char* parametro;
+  const char* columna;  // upper case, as LeeFila keys it
+  bool cambiado;
+};
+
+// The fields left as the window showed them take the value stored now (`fila`, re-read under
+// lock): another workstation may have saved them since.
+inline void Conserva(TSql& s, const TFila& fila, std::initializer_list<TCampoGuardado> campos) {
+  for (const TCampoGuardado& c : campos)
+    if (!c.cambiado) s.p(QString::fromLatin1(c.parametro), fila.value(QString::fromLatin1(c.columna)));
+}
 
 } // namespace db

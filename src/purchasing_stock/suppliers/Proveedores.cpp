@@ -509,6 +509,9 @@ void TfrmProveedores::MuestraProveedor() {
   cmbCategorias->setCurrentIndex(categoria >= 0 ? categoria : (cmbCategorias->count() > 0 ? 0 : -1));
   ProveedorGuid = p.Guid();
   sNombreAnterior = p.Nombre();
+  Mostrados = Valores();
+  // The category as stored: one the list cannot show (none) is written as the list shows it.
+  Mostrados.insert(QStringLiteral("categoria"), p.Categoria() > 0 ? QVariant(p.Categoria()) : QVariant());
   UltimaCompra();
 }
 
@@ -714,30 +717,34 @@ bool TfrmProveedores::ValidaNombre() {
 
 // --- Save ----------------------------------------------------------------------------------
 
+QHash<QString, QVariant> TfrmProveedores::Valores() {
+  const QString nombre = txtNombre->text().trimmed();
+  const QVariant categoria = ClaveCategoria(cmbCategorias->currentIndex() >= 0 ? cmbCategorias->currentText() : QString());
+  const QString fiscal = txtNombreFiscal->text().trimmed().isEmpty() ? nombre : txtNombreFiscal->text().trimmed();
+  return {{QStringLiteral("nombre"), nombre},
+          {QStringLiteral("nombrefiscal"), fiscal},
+          {QStringLiteral("rfc"), txtRFC->text().trimmed()},
+          {QStringLiteral("categoria"), categoria.isValid() ? QVariant(categoria.toInt()) : QVariant()},
+          {QStringLiteral("calle"), txtCalle->text().trimmed()},
+          {QStringLiteral("colonia"), txtColonia->text().trimmed()},
+          {QStringLiteral("cp"), txtCP->text().trimmed()},
+          {QStringLiteral("localidad"), txtLocalidad->text().trimmed()},
+          {QStringLiteral("estado"), txtEstado->text().trimmed()},
+          {QStringLiteral("encargado"), txtEncargado->text().trimmed()},
+          {QStringLiteral("telefono"), txtTelefono->text().trimmed()},
+          {QStringLiteral("fax"), txtFax->text().trimmed()},
+          {QStringLiteral("ecorreo"), txtCorreo->text().trimmed()}};
+}
+
 bool TfrmProveedores::GuardaProveedor() {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TfrmProveedores.GuardaProveedor"));
-  const QVariant categoria = ClaveCategoria(cmbCategorias->currentIndex() >= 0 ? cmbCategorias->currentText() : QString());
-  const QString nombre = txtNombre->text().trimmed();
-  const QString fiscal = txtNombreFiscal->text().trimmed().isEmpty() ? nombre : txtNombreFiscal->text().trimmed();
+  QHash<QString, QVariant> valores = Valores();
   const QDateTime ahora = VentanaCatalogo::AhoraAlSegundo();
   const int clave = txtClave->text().trimmed().toInt();
 
   auto datos = [&](db::TSql& s) {
-    s.p(QStringLiteral("nombre"), nombre)
-        .p(QStringLiteral("nombrefiscal"), fiscal)
-        .p(QStringLiteral("rfc"), txtRFC->text().trimmed())
-        .p(QStringLiteral("categoria"), categoria)
-        .p(QStringLiteral("calle"), txtCalle->text().trimmed())
-        .p(QStringLiteral("colonia"), txtColonia->text().trimmed())
-        .p(QStringLiteral("cp"), txtCP->text().trimmed())
-        .p(QStringLiteral("localidad"), txtLocalidad->text().trimmed())
-        .p(QStringLiteral("estado"), txtEstado->text().trimmed())
-        .p(QStringLiteral("encargado"), txtEncargado->text().trimmed())
-        .p(QStringLiteral("telefono"), txtTelefono->text().trimmed())
-        .p(QStringLiteral("fax"), txtFax->text().trimmed())
-        .p(QStringLiteral("ecorreo"), txtCorreo->text().trimmed())
-        .p(QStringLiteral("ahora"), ahora)
-        .p(QStringLiteral("guid"), ProveedorGuid);
+    for (auto v = valores.cbegin(); v != valores.cend(); ++v) s.p(v.key(), v.value());
+    s.p(QStringLiteral("ahora"), ahora).p(QStringLiteral("guid"), ProveedorGuid);
   };
 
   if (sModo == kInsertar) {
@@ -762,20 +769,44 @@ bool TfrmProveedores::GuardaProveedor() {
     }
     iClave = nueva;
   } else {
-    db::TTransaccion tr(Base());
-    db::TSql upd(Base(), QStringLiteral("UPDATE proveedores SET nombre = :nombre, nombrefiscal = :nombrefiscal, rfc = :rfc, "
-                                        "calle = :calle, colonia = :colonia, cp = :cp, localidad = :localidad, estado = :estado, "
-                                        "encargado = :encargado, telefono = :telefono, fax = :fax, fecha_umov = :ahora, "
-                                        "ecorreo = :ecorreo, categoria = :categoria, estatus = 'A', Guid = :guid "
-                                        "WHERE clave = :clave"));
-    upd.p(QStringLiteral("clave"), iClave);
-    datos(upd);
-    if (upd.Ejecuta() != 1)
-      throw std::runtime_error(QStringLiteral("No se encontró el proveedor %1").arg(iClave).toStdString());
-    tr.Commit();
+    bool eliminado = false;
+    {
+      db::TTransaccion tr(Base());
+      // The supplier as stored now, locked until the commit: a box left as shown keeps what
+      // another workstation stored since; one deleted (deactivated) meanwhile is not brought back.
+      const db::TFila actual =
+          db::LeeFila(db::TSql(Base(), QStringLiteral("SELECT * FROM proveedores WHERE clave = :clave WITH LOCK"))
+                          .p(QStringLiteral("clave"), iClave));
+      eliminado = actual.isEmpty() || actual.value(QStringLiteral("ESTATUS")).toString().trimmed() == QLatin1String("I");
+      if (!eliminado) {
+        for (auto v = valores.begin(); v != valores.end(); ++v)
+          if (Mostrados.contains(v.key()) && Mostrados.value(v.key()) == v.value())
+            v.value() = actual.value(v.key().toUpper());
+        db::TSql upd(Base(), QStringLiteral("UPDATE proveedores SET nombre = :nombre, nombrefiscal = :nombrefiscal, rfc = :rfc, "
+                                            "calle = :calle, colonia = :colonia, cp = :cp, localidad = :localidad, estado = :estado, "
+                                            "encargado = :encargado, telefono = :telefono, fax = :fax, fecha_umov = :ahora, "
+                                            "ecorreo = :ecorreo, categoria = :categoria, estatus = 'A', Guid = :guid "
+                                            "WHERE clave = :clave"));
+        upd.p(QStringLiteral("clave"), iClave);
+        datos(upd);
+        if (upd.Ejecuta() != 1)
+          throw std::runtime_error(QStringLiteral("No se encontró el proveedor %1").arg(iClave).toStdString());
+        tr.Commit();
+      }
+    }
+    if (eliminado) {
+      Error(QStringLiteral("El proveedor fue eliminado en otra estación mientras se editaba aquí. No se guardó nada."));
+      LimpiaCampos();
+      iClave = -1;
+      sModo = kConsulta;
+      EstableceModo();
+      btnBuscarClick();
+      return false;
+    }
   }
+  const QString nombre = valores.value(QStringLiteral("nombre")).toString().trimmed();
   sNombreAnterior = nombre;
-  txtNombreFiscal->setText(fiscal);
+  txtNombreFiscal->setText(valores.value(QStringLiteral("nombrefiscal")).toString().trimmed());
   return true;
 }
 

@@ -15,7 +15,9 @@
 #include "core/VentanaAlojada.h"
 #include "purchasing_stock/suppliers/ProveedoresTypes.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -157,6 +159,8 @@ private:
   void LimpiaComillas(QGroupBox* grupo);
   // False when the key was taken meanwhile (its message shown): nothing was written.
   bool GuardaProveedor();
+  // The boxes as a save writes them, by parameter (and column) name.
+  QHash<QString, QVariant> Valores();
   QVariant ClaveCategoria(const QString& nombre);
   QString NombreCategoria(const QString& clave);
   // Yes to a reactivation question: the supplier found by ProveedorActivo is active again,
@@ -175,6 +179,9 @@ private:
   QString sUsuario;
   int iUsuario = 0;
   QString ProveedorGuid;
+  // The supplier as MuestraProveedor showed it (Valores): a modification writes the boxes changed
+  // since and keeps what another workstation stored in the rest.
+  QHash<QString, QVariant> Mostrados;
   // The supplier ProveedorActivo found last.
   int iClaveEncontrada = -1;
   bool FCerrado = false;

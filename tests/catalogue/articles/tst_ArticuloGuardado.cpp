@@ -176,6 +176,106 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = %1").arg(clave)), 1);
   }
 
+  // A kit of this window loaded for a modification: saved new, then carrying what the window
+  // showed and the prints of its stored rows, as the window hands it to the save.
+  TArticuloRegistro kitCargado(const QString& codigo, const QString& descripcion) {
+    TArticuloRegistro r = nuevo(codigo, descripcion);
+    r.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+    r.UnidadAnterior = r.Unidad;
+    r.Tipo = 1;
+    r.Juego.push_back({1, c("2"), c("10")});
+    r.Clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+    r.Nuevo = false;
+    r.Mostrado = std::make_shared<const TArticuloRegistro>(r);
+    r.Huellas = ArticuloGuardado::Huellas(*conn_, r.Clave);
+    return r;
+  }
+
+  // Another register changed a group the save writes as a whole (codes, suppliers, kit lines)
+  // after this screen loaded the article. Changed here too, the save is refused with nothing
+  // written; left as shown here, the other register's rows stay and the rest is saved.
+  void grupoDeOtraCaja_data() {
+    QTest::addColumn<QString>("otra");
+    QTest::addColumn<int>("grupo");  // 0 codes, 1 suppliers, 2 kit lines
+    QTest::addColumn<bool>("aquiTambien");
+    const char* const otras[] = {"INSERT INTO codigos (articulo, codigo, tipo) VALUES (%1, 'ALTERNO-OTRA', 'S')",
+                                 "UPDATE articulo_proveedores SET costo = 9 WHERE articulo = %1",
+                                 "UPDATE juegos SET cantidad = 5 WHERE clave = %1"};
+    const char* const nombres[] = {"codigos", "proveedores", "juego"};
+    for (int g = 0; g < 3; ++g)
+      for (bool aqui : {true, false})
+        QTest::addRow("%s, %s", nombres[g], aqui ? "cambiado aqui tambien" : "no cambiado aqui")
+            << QString::fromLatin1(otras[g]) << g << aqui;
+  }
+  void grupoDeOtraCaja() {
+    QFETCH(QString, otra);
+    QFETCH(int, grupo);
+    QFETCH(bool, aquiTambien);
+    TArticuloRegistro r = kitCargado(QStringLiteral("7509990001040"), QStringLiteral("KIT CARGADO EN ESTA CAJA"));
+    ejecuta(otra.arg(r.Clave));
+    const QString despuesDeLaOtra = huella(r.Clave);
+    const QString juegoDeLaOtra =
+        valor(QStringLiteral("SELECT LIST(articulo || ':' || cantidad) FROM juegos WHERE clave = %1").arg(r.Clave));
+    r.DescLarga = QStringLiteral("KIT CAMBIADO EN ESTA CAJA");
+    if (aquiTambien) {
+      if (grupo == 0)
+        r.CodigosAlternos << QStringLiteral("ALTERNO-AQUI");
+      else if (grupo == 1)
+        r.Proveedores[0].Costo = c("8");
+      else
+        r.Juego[0].Cantidad = c("3");
+      try {
+        ArticuloGuardado::GuardaArticulo(*conn_, r);
+        QFAIL("the save went through");
+      } catch (const ArticuloGuardado::EArticuloCambiado& e) {
+        QVERIFY(!e.Eliminado);
+        QVERIFY2(QString::fromStdString(e.what()).startsWith(QStringLiteral("Otra estación cambió los ")), e.what());
+      }
+      QVERIFY(!conn_->InTransaction());
+      QCOMPARE(huella(r.Clave), despuesDeLaOtra);
+    } else {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+      QCOMPARE(valor(QStringLiteral("SELECT desc_larga FROM articulos WHERE clave = %1").arg(r.Clave)),
+               QStringLiteral("KIT CAMBIADO EN ESTA CAJA"));
+      QCOMPARE(huella(r.Clave).section(QLatin1String(" / "), 1), despuesDeLaOtra.section(QLatin1String(" / "), 1));
+    }
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(articulo || ':' || cantidad) FROM juegos WHERE clave = %1").arg(r.Clave)),
+             juegoDeLaOtra);
+  }
+
+  // An article another register deleted after this screen loaded it is not made again: the
+  // save is refused as deleted and writes no row for its key.
+  void borradoEnOtraCaja_data() {
+    QTest::addColumn<bool>("conLoMostrado");
+    QTest::newRow("desde la ventana") << true;
+    QTest::newRow("sin lo mostrado") << false;
+  }
+  void borradoEnOtraCaja() {
+    QFETCH(bool, conLoMostrado);
+    TArticuloRegistro r = kitCargado(QStringLiteral("7509990001057"), QStringLiteral("KIT QUE OTRA CAJA BORRA"));
+    if (!conLoMostrado)
+      r.Mostrado.reset();
+    for (const char* sql : {"DELETE FROM juegos WHERE clave = %1", "DELETE FROM codigos WHERE articulo = %1",
+                            "DELETE FROM precios WHERE articulo = %1", "DELETE FROM articulo_proveedores WHERE articulo = %1",
+                            "DELETE FROM articulosimpuestos WHERE articulo = %1",
+                            "DELETE FROM almacen_existencia WHERE cvearticulo = %1", "DELETE FROM articulos WHERE clave = %1"})
+      ejecuta(QString::fromLatin1(sql).arg(r.Clave));
+    r.DescLarga = QStringLiteral("KIT GUARDADO DESPUES DE BORRADO");
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+      QFAIL("the save went through");
+    } catch (const ArticuloGuardado::EArticuloCambiado& e) {
+      QVERIFY(e.Eliminado);
+    }
+    QVERIFY(!conn_->InTransaction());
+    QCOMPARE(entero(QStringLiteral("SELECT (SELECT COUNT(*) FROM codigos WHERE articulo = %1) + (SELECT COUNT(*) FROM "
+                                   "precios WHERE articulo = %1) + (SELECT COUNT(*) FROM juegos WHERE clave = %1) + "
+                                   "(SELECT COUNT(*) FROM almacen_existencia WHERE cvearticulo = %1) + (SELECT COUNT(*) "
+                                   "FROM articulo_proveedores WHERE articulo = %1) FROM rdb$database")
+                        .arg(r.Clave)),
+             0);
+  }
+
   // Another register changed the article's base unit after this screen loaded it: the save of
   // this screen moves the base price row and the promotion lines from the unit the article has
   // now, so the article keeps exactly one base price row, at the unit and price it shows, and

@@ -545,6 +545,140 @@ private Q_SLOTS:
     QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
   }
 
+  // --- Another workstation saved the article meanwhile ---------------------------------------
+
+  // This window shows article 1 and is put in modify mode; another workstation then commits
+  // `otra`. Answers the window.
+  std::unique_ptr<TfrmArticulos> modificaMientras(const QStringList& otra) {
+    auto frm = abre();
+    abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+    frm->btnModificar->click();
+    for (const QString& sql : otra)
+      ejecuta(sql);
+    return frm;
+  }
+
+  // A change of the description here keeps what another workstation saved in the other fields
+  // and groups since this window loaded the article.
+  void otraEstacionGuardoOtrosCampos_data() {
+    QTest::addColumn<QStringList>("otra");
+    QTest::addColumn<QString>("consulta");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("precios") << QStringList{"UPDATE articulos SET precio1 = 77, precio2 = 66 WHERE clave = 1",
+                                            "UPDATE precios SET precio = 77 WHERE articulo = 1 AND unidad = "
+                                            "(SELECT unidade FROM articulos WHERE clave = 1)"}
+                             << "SELECT a.precio1 || '|' || a.precio2 || '|' || p.precio FROM articulos a JOIN precios p "
+                                "ON p.articulo = a.clave AND p.unidad = a.unidade WHERE a.clave = 1"
+                             << "77.0000|66.0000|77.0000";
+    QTest::newRow("existencia") << QStringList{"UPDATE almacen_existencia SET minimo = 7, maximo = 70 "
+                                               "WHERE cvearticulo = 1 AND cvealmacen = 1"}
+                                << "SELECT minimo || '|' || maximo FROM almacen_existencia WHERE cvearticulo = 1 AND "
+                                   "cvealmacen = 1"
+                                << "7.0000|70.0000";
+    QTest::newRow("impuestos") << QStringList{"INSERT INTO articulosimpuestos (articulo, impuesto) "
+                                              "SELECT 1, clave FROM impuestos WHERE nombre = 'IEPS8'"}
+                               << "SELECT COUNT(*) FROM articulosimpuestos ai JOIN impuestos i ON i.clave = ai.impuesto "
+                                  "WHERE ai.articulo = 1 AND i.nombre = 'IEPS8'"
+                               << "1";
+    QTest::newRow("codigos") << QStringList{"INSERT INTO codigos (articulo, codigo, tipo) VALUES (1, 'OTRAESTACION', 'S')"}
+                             << "SELECT COUNT(*) FROM codigos WHERE articulo = 1 AND codigo = 'OTRAESTACION'"
+                             << "1";
+    QTest::newRow("proveedores") << QStringList{"INSERT INTO articulo_proveedores (articulo, proveedor, costo) "
+                                                "SELECT 1, MAX(clave), 3 FROM proveedores"}
+                                 << "SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = 1 AND costo = 3"
+                                 << "1";
+    QTest::newRow("descripcion corta y categoria")
+        << QStringList{"UPDATE articulos SET desc_corta = 'CORTA DE OTRA', categoria = NULL WHERE clave = 1"}
+        << "SELECT desc_corta || '|' || COALESCE(categoria, 'NULA') FROM articulos WHERE clave = 1"
+        << "CORTA DE OTRA|NULA";
+  }
+  void otraEstacionGuardoOtrosCampos() {
+    QFETCH(QStringList, otra);
+    QFETCH(QString, consulta);
+    QFETCH(QString, esperado);
+    auto frm = modificaMientras(otra);
+    escribe(frm->txtDescripLarga, QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(consulta), esperado);
+    QCOMPARE(valor("SELECT desc_larga FROM articulos WHERE clave = 1"), QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+  }
+
+  // A group changed here that another workstation changed too cannot be merged: nothing is
+  // saved, the window says so and shows the article as stored, still in modify mode.
+  void otraEstacionCambioLoMismo_data() {
+    QTest::addColumn<QStringList>("otra");
+    QTest::addColumn<QString>("grupo");
+    QTest::newRow("precios") << QStringList{"UPDATE articulos SET precio2 = 66 WHERE clave = 1"} << "los precios";
+    QTest::newRow("impuestos") << QStringList{"INSERT INTO articulosimpuestos (articulo, impuesto) "
+                                              "SELECT 1, clave FROM impuestos WHERE nombre = 'IEPS8'"}
+                               << "los impuestos";
+  }
+  void otraEstacionCambioLoMismo() {
+    QFETCH(QStringList, otra);
+    QFETCH(QString, grupo);
+    auto frm = modificaMientras(otra);
+    const QString antes = valor("SELECT desc_larga || '|' || precio1 || '|' || precio2 FROM articulos WHERE clave = 1");
+    escribe(frm->txtDescripLarga, QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabPrecios);
+    if (grupo == QLatin1String("los precios")) {
+      escribe(frm->txtPrecioPublico, QStringLiteral("55"));
+    } else {
+      eligeImpuesto(QStringLiteral("IVA16"));
+      frm->btnAgregarImpuesto->click();
+    }
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Otra estación cambió %1 de este artículo mientras se editaba aquí. "
+                                                   "No se guardó nada: el artículo se vuelve a cargar para que repita "
+                                                   "sus cambios.")
+                                        .arg(grupo)});
+    QCOMPARE(valor("SELECT desc_larga || '|' || precio1 || '|' || precio2 FROM articulos WHERE clave = 1"), antes);
+    QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
+    QCOMPARE(frm->txtDescripLarga->text(), valor("SELECT desc_larga FROM articulos WHERE clave = 1"));
+    // Saved again over what is now shown, the change goes through.
+    DialogTester::clear();
+    escribe(frm->txtDescripLarga, QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor("SELECT desc_larga FROM articulos WHERE clave = 1"), QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+  }
+
+  // An article another workstation deleted (deactivated) while it was edited here is not
+  // brought back nor reported as saved: the window says so and goes back to the search.
+  void otraEstacionLoElimino() {
+    auto frm = modificaMientras({"UPDATE articulos SET estatus = 'I' WHERE clave = 1"});
+    const QString antes = valor("SELECT desc_larga || '|' || estatus FROM articulos WHERE clave = 1");
+    escribe(frm->txtDescripLarga, QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList{QStringLiteral("El artículo fue eliminado en otra estación mientras se editaba "
+                                                   "aquí. No se guardó nada.")});
+    QCOMPARE(valor("SELECT desc_larga || '|' || estatus FROM articulos WHERE clave = 1"), antes);
+    QVERIFY(frm->SystemStates().isEmpty());
+    QCOMPARE(frm->pgeArticulos->currentWidget(), frm->tabBusqueda);
+  }
+
+  // "Eliminar" on an article another workstation removed since the search: the window says it
+  // is gone instead of taking it as deactivated, and the search no longer lists it.
+  void eliminarUnoQueYaNoExiste() {
+    auto frm = abre();
+    frm->btnInsertar->click();
+    llenaNuevo(*frm, QStringLiteral("7509990000097"), QStringLiteral("ARTICULO QUE SE BORRA"));
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    const int clave = claveDe(QStringLiteral("7509990000097"));
+    abreArticulo(*frm, QStringLiteral("7509990000097"));
+    for (const char* sql : {"DELETE FROM codigos WHERE articulo = %1", "DELETE FROM precios WHERE articulo = %1",
+                            "DELETE FROM almacen_existencia WHERE cvearticulo = %1", "DELETE FROM articulos WHERE clave = %1"})
+      ejecuta(QString::fromLatin1(sql).arg(clave));
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnEliminar->click();
+    QCOMPARE(errores(), QStringList{QStringLiteral("El artículo ya no existe: otra estación lo eliminó.")});
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE clave = %1").arg(clave)), 0);
+    QCOMPARE(frm->pgeArticulos->currentWidget(), frm->tabBusqueda);
+    QCOMPARE(frm->Articulos().Count(), 0);
+  }
+
   // --- Stock rows ----------------------------------------------------------------------------
 
   void filasDeExistencia_data() {

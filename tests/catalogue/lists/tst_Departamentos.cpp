@@ -291,6 +291,52 @@ private Q_SLOTS:
     QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
   }
 
+  // Another workstation deleted or renamed the department after this window listed it: a
+  // rename or a delete of it here is not done in silence; the window says so, writes nothing
+  // and lists the departments as stored.
+  void otraEstacionLoCambio_data()
+  {
+    QTest::addColumn<bool>("elimina");  // here: delete, or rename to REFRESCOS
+    QTest::addColumn<bool>("borrado");  // there: deleted (its articles moved to DEFAULT), or renamed BEBIDAS FRIAS
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("renombrar uno eliminado")
+        << false << true << "Error: El registro ya no existe: otra estación lo eliminó. No se guardó nada.";
+    QTest::newRow("renombrar uno renombrado")
+        << false << false << "Error: Otra estación cambió el registro mientras se editaba aquí. No se guardó nada.";
+    QTest::newRow("eliminar uno eliminado") << true << true << "Error: El registro ya no existe: otra estación lo eliminó.";
+    QTest::newRow("eliminar uno renombrado")
+        << true << false << "Error: Otra estación cambió el registro después de mostrarlo aquí. No se eliminó.";
+  }
+  void otraEstacionLoCambio()
+  {
+    QFETCH(bool, elimina);
+    QFETCH(bool, borrado);
+    QFETCH(QString, mensaje);
+    TfrmDepartamentos& w = abre();
+    const int bebidas = clave(QStringLiteral("BEBIDAS"));
+    const int suyos = articulosDe(bebidas);
+    clicFila(w, QStringLiteral("BEBIDAS"));
+    const QStringList dicho = testenv::actuaTrasOtraEstacion(
+        w, elimina,
+        [&] {
+          if (borrado) {
+            exec(QStringLiteral("UPDATE articulos SET departamento = 1 WHERE departamento = %1").arg(bebidas));
+            exec(QStringLiteral("DELETE FROM departamentos WHERE clave = %1").arg(bebidas));
+          } else {
+            exec(QStringLiteral("UPDATE departamentos SET nombre = 'BEBIDAS FRIAS' WHERE clave = %1").arg(bebidas));
+          }
+        },
+        QStringLiteral("REFRESCOS"));
+    QCOMPARE(dicho, QStringList{mensaje});
+    const QString queda = borrado ? QString() : QStringLiteral("BEBIDAS FRIAS");
+    QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM departamentos WHERE clave = %1").arg(bebidas)), queda);
+    QCOMPARE(clave(QStringLiteral("REFRESCOS")), -1);
+    QCOMPARE(articulosDe(bebidas), borrado ? 0 : suyos);
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(nombres(w).contains(queda), !borrado);
+    QVERIFY(!nombres(w).contains(QStringLiteral("BEBIDAS")));
+  }
+
   void eliminarCanceladoNoCambiaNada()
   {
     TfrmDepartamentos& w = abre();

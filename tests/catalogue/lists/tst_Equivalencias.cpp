@@ -152,6 +152,19 @@ class TestEquivalencias : public QObject {
     }
   }
 
+  // The article ZZ001 chosen in the window with its unit CAJA of 12 at 150 (code ZZ-C12) saved,
+  // then chosen in the grid and "Modificar" pressed. art: the article's key.
+  void cajaEnModificacion(int& art) {
+    art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnModificar);
+  }
+
   QStringList fila(int articulo, const char* unidadEq) {
     db::TZQuery q(conn_.get());
     q.SQL.setText(QStringLiteral(
@@ -475,14 +488,8 @@ private Q_SLOTS:
   }
   void modificaEliminadaEnOtraCaja() {
     QFETCH(QString, unidadNueva);
-    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
-    abreVentana();
-    eligeArticulo(QStringLiteral("ZZ001"));
-    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
-    clic(w_->btnGuardar);
-    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
-    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
-    clic(w_->btnModificar);
+    int art = 0;
+    cajaEnModificacion(art);
     conn_->ExecuteDirect(QStringLiteral("DELETE FROM equivalencias WHERE articulo = %1").arg(art));
     conn_->ExecuteDirect(QStringLiteral("DELETE FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA")));
     const QString antes =
@@ -495,6 +502,106 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM equivalencias WHERE articulo = %1").arg(art)), QStringLiteral("0"));
     QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
              antes);
+  }
+
+  // Another register saved this unit while this window modified it: the fields left as the
+  // window showed them keep what that register stored; the ones changed here are written.
+  void modificaGuardadaEnOtraCaja_data() {
+    QTest::addColumn<QString>("otra");        // the other register's save, %1 the article, %2 the unit
+    QTest::addColumn<QString>("campo");       // the field changed here: cantidad, precio or codigo
+    QTest::addColumn<QStringList>("esperado");  // codigo, cantidad_base, use_porc, porcentaje, costo, precio
+    QTest::newRow("precio allá, cantidad aquí")
+        << "UPDATE precios SET precio = 170 WHERE articulo = %1 AND unidad = %2" << "cantidad"
+        << QStringList{"ZZ-C12", "24.0000", "0", "0.0000", "0.0000", "170.0000"};
+    QTest::newRow("código allá, precio aquí")
+        << "UPDATE equivalencias SET codigo = 'ZZ-OTRA' WHERE articulo = %1 AND unidad_equi = %2" << "precio"
+        << QStringList{"ZZ-OTRA", "12.0000", "0", "0.0000", "0.0000", "160.0000"};
+    QTest::newRow("cantidad allá, código aquí")
+        << "UPDATE equivalencias SET cantidad_base = 10 WHERE articulo = %1 AND unidad_equi = %2" << "codigo"
+        << QStringList{"ZZ-AQUI", "10.0000", "0", "0.0000", "0.0000", "150.0000"};
+  }
+  void modificaGuardadaEnOtraCaja() {
+    QFETCH(QString, otra);
+    QFETCH(QString, campo);
+    QFETCH(QStringList, esperado);
+    int art = 0;
+    cajaEnModificacion(art);
+    conn_->ExecuteDirect(otra.arg(art).arg(unidad("CAJA")));
+    if (campo == QLatin1String("cantidad"))
+      escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    else if (campo == QLatin1String("precio"))
+      escribe(w_->txtPrecioEq, QStringLiteral("160"));
+    else
+      escribe(w_->txtCodigoEq, QStringLiteral("ZZ-AQUI"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(fila(art, "CAJA").mid(0, 6), esperado);
+  }
+
+  // The article was deleted (deactivated, or removed) on another register while this window
+  // showed it: a unit added or modified here is not stored for it; the window says so.
+  void articuloEliminadoEnOtraCaja_data() {
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<QString>("otra");  // %1 the article
+    for (bool modifica : {false, true}) {
+      const char* que = modifica ? "modificada" : "nueva";
+      QTest::addRow("%s, desactivado", que) << modifica << "UPDATE articulos SET estatus = 'I' WHERE clave = %1";
+      QTest::addRow("%s, borrado", que) << modifica << "DELETE FROM articulos WHERE clave = %1";
+    }
+  }
+  void articuloEliminadoEnOtraCaja() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, otra);
+    int art = 0;
+    if (modifica) {
+      cajaEnModificacion(art);
+    } else {
+      art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+      abreVentana();
+      eligeArticulo(QStringLiteral("ZZ001"));
+    }
+    const QString antes = valor(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(codigo || ':' || cantidad_base), '') "
+                                               "FROM equivalencias WHERE articulo = %1")
+                                    .arg(art));
+    const QString precios =
+        valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art));
+    conn_->ExecuteDirect(otra.arg(art));
+    if (modifica)
+      escribe(w_->txtCantidadEq, QStringLiteral("24"));
+    else
+      llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+    clic(w_->btnGuardar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("El artículo fue eliminado en otra estación mientras se editaba "
+                                                       "aquí. No se guardó nada."));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(codigo || ':' || cantidad_base), '') "
+                                  "FROM equivalencias WHERE articulo = %1")
+                       .arg(art)),
+             antes);
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(unidad || ':' || precio) FROM precios WHERE articulo = %1").arg(art)),
+             precios);
+  }
+
+  // A unit another register deleted already is not deleted here in silence: the window says so
+  // and shows the article's units as stored.
+  void eliminaEliminadaEnOtraCaja() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), false, {}, QStringLiteral("150"));
+    clic(w_->btnGuardar);
+    llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), false, {}, QStringLiteral("70"));
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    conn_->ExecuteDirect(QStringLiteral("DELETE FROM equivalencias WHERE articulo = %1 AND unidad_equi = %2")
+                             .arg(art)
+                             .arg(unidad("CAJA")));
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnEliminar);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La equivalencia ya no existe."));
+    QCOMPARE(columna(w_->lstArticulosEq, 0), QStringList{"ZZ-P6"});
+    QVERIFY(!fila(art, "PAQUETE").isEmpty());
   }
 
   // Another register is saving the same code at the same moment (as an article's code, or as

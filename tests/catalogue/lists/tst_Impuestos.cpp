@@ -75,6 +75,16 @@ class TestImpuestos : public QObject {
     return *w_;
   }
 
+  // A tax IVA8 of 8 %, in no article's use, added; the window opened with it in hand.
+  TfrmImpuestos& abreConIva8()
+  {
+    exec(QStringLiteral("INSERT INTO impuestos (nombre, impuesto, tipofactor, valortasaocuota, clavesat, guid) "
+                        "VALUES ('IVA8', 8, 'Tasa', '0.080000', '002', '{A}')"));
+    TfrmImpuestos& w = abre();
+    clicFila(w, filaDe(w, QStringLiteral("IVA8")));
+    return w;
+  }
+
   // Insertar, fill the group, Guardar.
   void inserta(TfrmImpuestos& w, const QString& nombre, const QString& tipo, const QString& factor,
                const QString& porcentaje)
@@ -373,10 +383,7 @@ private Q_SLOTS:
   {
     QFETCH(int, respuesta);
     QFETCH(bool, eliminado);
-    exec(QStringLiteral("INSERT INTO impuestos (nombre, impuesto, tipofactor, valortasaocuota, clavesat, guid) "
-                        "VALUES ('IVA8', 8, 'Tasa', '0.080000', '002', '{A}')"));
-    TfrmImpuestos& w = abre();
-    clicFila(w, filaDe(w, QStringLiteral("IVA8")));
+    TfrmImpuestos& w = abreConIva8();
     DialogTester::queueAnswer(respuesta);
     clic(w.btnEliminar);
     const ui::DialogRecord r = DialogTester::last();
@@ -386,6 +393,43 @@ private Q_SLOTS:
     QCOMPARE(fila(QStringLiteral("IVA8"), QStringLiteral("impuesto")) == QStringLiteral("<sin fila>"), eliminado);
     QCOMPARE(filaDe(w, QStringLiteral("IVA8")) < 0, eliminado);
     QCOMPARE(w.lblRegistros->text(), eliminado ? QStringLiteral("Registros: 4") : QStringLiteral("Registros: 5"));
+  }
+
+  // Another workstation changed or deleted the tax after this window listed it: it is neither
+  // saved nor deleted here in silence; the window says so and lists the taxes as stored.
+  void otraEstacionLoCambio_data()
+  {
+    QTest::addColumn<bool>("elimina");
+    QTest::addColumn<QString>("otra");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("queda");  // IVA8's percentage afterwards
+    const QString cambia = QStringLiteral("UPDATE impuestos SET impuesto = 9 WHERE nombre = 'IVA8'");
+    const QString borra = QStringLiteral("DELETE FROM impuestos WHERE nombre = 'IVA8'");
+    QTest::newRow("modificar uno cambiado")
+        << false << cambia << "Error: Otra estación cambió el registro mientras se editaba aquí. No se guardó nada."
+        << "9";
+    QTest::newRow("modificar uno eliminado")
+        << false << borra << "Error: El registro ya no existe: otra estación lo eliminó. No se guardó nada."
+        << "<sin fila>";
+    QTest::newRow("eliminar uno cambiado")
+        << true << cambia << "Error: Otra estación cambió el registro después de mostrarlo aquí. No se eliminó." << "9";
+    QTest::newRow("eliminar uno eliminado")
+        << true << borra << "Error: El registro ya no existe: otra estación lo eliminó." << "<sin fila>";
+  }
+  void otraEstacionLoCambio()
+  {
+    QFETCH(bool, elimina);
+    QFETCH(QString, otra);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, queda);
+    TfrmImpuestos& w = abreConIva8();
+    QCOMPARE(testenv::actuaTrasOtraEstacion(w, elimina, [&] { exec(otra); }, QStringLiteral("IVA85")),
+             QStringList{mensaje});
+    QCOMPARE(fila(QStringLiteral("IVA8"), QStringLiteral("impuesto")), queda);
+    QCOMPARE(fila(QStringLiteral("IVA85"), QStringLiteral("impuesto")), QStringLiteral("<sin fila>"));
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(filaDe(w, QStringLiteral("IVA8")) >= 0, queda != QLatin1String("<sin fila>"));
+    QCOMPARE(w.lblRegistros->text(), QStringLiteral("Registros: %1").arg(columna(w, 0).size()));
   }
 
   // After a delete the row now in its place, or else the new last row, is the one in hand.

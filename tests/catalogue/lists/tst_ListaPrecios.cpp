@@ -437,6 +437,39 @@ private Q_SLOTS:
     QCOMPARE(precioUnidad(clave, caja_), QStringLiteral("88.0000"));
   }
 
+  // Another register deleted (deactivated, or removed) the article after the list was searched:
+  // a price typed here is not stored nor taken as saved; the window says so and the row keeps
+  // the prices it showed.
+  void articuloEliminadoEnOtraCaja_data()
+  {
+    QTest::addColumn<QStringList>("otra");
+    QTest::newRow("desactivado") << QStringList{"UPDATE articulos SET estatus = 'I' WHERE clave = %1"};
+    QTest::newRow("borrado") << QStringList{"DELETE FROM precios WHERE articulo = %1",
+                                            "DELETE FROM codigos WHERE articulo = %1",
+                                            "DELETE FROM almacen_existencia WHERE cvearticulo = %1",
+                                            "DELETE FROM articulos WHERE clave = %1"};
+  }
+  void articuloEliminadoEnOtraCaja()
+  {
+    QFETCH(QStringList, otra);
+    const int clave = articulo({QStringLiteral("ZZ ELIMINADO"), QStringLiteral("ZZD")});
+    TfrmListaPrecios& w = abre();
+    filtraZZ(w);
+    for (const QString& sql : otra) exec(sql.arg(clave));
+    const QString antes = precios(clave);
+    editaCelda(w, 0, M::colPrecioPublico, QStringLiteral("50"));
+    // The application's error box, which names the program first.
+    QCOMPARE(textos().size(), 1);
+    QVERIFY2(textos().constFirst().endsWith(QStringLiteral(": El artículo fue eliminado en otra estación mientras se "
+                                                           "editaba aquí. No se guardó nada.")),
+             qPrintable(textos().constFirst()));
+    QCOMPARE(precios(clave), antes);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND precio = 50").arg(clave)),
+             QStringLiteral("0"));
+    QCOMPARE(celdaDe(w, 0, M::colPrecioPublico), QStringLiteral("10.00"));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
   // Prices are read and written exactly, even under the sales screen's round-down mode, and
   // an edit left as it is keeps all four decimals.
   void losPreciosSonExactos()

@@ -327,6 +327,41 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores WHERE clave = 7 AND nombre = 'SIETE'")), QStringLiteral("1"));
   }
 
+  // Another workstation saved the supplier while this window modified it: the boxes left as
+  // shown keep what it stored; deleted (deactivated) meanwhile, the supplier is not brought back
+  // nor taken as saved, the window says so and goes back to the search.
+  void otraEstacionGuardoMientras_data() {
+    QTest::addColumn<QString>("otra");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::addColumn<QString>("queda");  // estatus|telefono|calle|encargado afterwards
+    QTest::newRow("otros campos")
+        << "UPDATE proveedores SET telefono = '999', calle = 'CALLE DE OTRA' WHERE clave = 7" << QStringList()
+        << "A|999|CALLE DE OTRA|ENCARGADO AQUI";
+    QTest::newRow("eliminado")
+        << "UPDATE proveedores SET estatus = 'I' WHERE clave = 7"
+        << QStringList{QStringLiteral(
+               "Error: El proveedor fue eliminado en otra estación mientras se editaba aquí. No se guardó nada.")}
+        << "I|||";
+  }
+  void otraEstacionGuardoMientras() {
+    QFETCH(QString, otra);
+    QFETCH(QStringList, mensajes);
+    QFETCH(QString, queda);
+    soloEstos({{7, QStringLiteral("SIETE")}, {8, QStringLiteral("OCHO")}});
+    abre();
+    elige(QStringLiteral("SIETE"));
+    clic(w_->btnModificar);
+    ejecuta(otra);
+    escribe(w_->txtEncargado, QStringLiteral("ENCARGADO AQUI"));
+    clic(w_->btnGuardar);
+    QCOMPARE(this->mensajes(), mensajes);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus || '|' || COALESCE(telefono, '') || '|' || COALESCE(calle, '') || '|' || "
+                                  "COALESCE(encargado, '') FROM proveedores WHERE clave = 7")),
+             queda);
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(columna(w_->lstProveedores, 1).contains(QStringLiteral("SIETE")), mensajes.isEmpty());
+  }
+
   void eliminar() {
     soloEstos({{7, QStringLiteral("SIETE")}, {8, QStringLiteral("OCHO")}});
     abre();

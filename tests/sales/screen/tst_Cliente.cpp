@@ -170,6 +170,25 @@ private Q_SLOTS:
     QVERIFY(!dlg.dteFechaVencim.isNull());
   }
 
+  // Another register saved the customer while the dialog showed it: the boxes left as shown
+  // keep what it stored; the ones changed here are written.
+  void otraCajaGuardoMientras() {
+    const int jose = clave(kJose);
+    TfrmCliente dlg;
+    abre(dlg, jose, [&](TfrmCliente& d) {
+      QCOMPARE(d.txtTelefono->text(), QStringLiteral("4271035566"));
+      conn_->ExecuteDirect(QStringLiteral("UPDATE clientes SET telefono = '4420000000', calle = 'CALLE DE OTRA CAJA' "
+                                          "WHERE clave = %1")
+                               .arg(jose));
+      teclea(d.txtCelular, QStringLiteral("4429990000"));
+      testenv::clic(d.btnAceptar);
+    });
+    QCOMPARE(testenv::mensajes(), QStringList{});
+    QVERIFY(dlg.bAceptar);
+    QCOMPARE(columna(jose, QStringLiteral("telefono || '|' || calle || '|' || celular || '|' || nombre")),
+             QStringLiteral("4420000000|CALLE DE OTRA CAJA|4429990000|") + kJose);
+  }
+
   // A name or an R.F.C. of another customer is refused with a warning; nothing is written and
   // the dialog stays open.
   void choque_data() {

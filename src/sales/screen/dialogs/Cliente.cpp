@@ -178,7 +178,17 @@ bool TfrmCliente::LeeCliente(int Clave) {
   dteFechaVencim = q.FieldByName(QStringLiteral("vencimcreden")).AsDate();
   rLimiteCredito = q.FieldByName(QStringLiteral("limitecredito")).AsFloat();
   sRfcCargado = txtRfc->text();
+  Mostrados = Cajas();
+  iMostrado = Clave;
   return true;
+}
+
+QHash<QString, QString> TfrmCliente::Cajas() const {
+  return {{QStringLiteral("nombre"), txtNombre->text()},   {QStringLiteral("rfc"), txtRfc->text()},
+          {QStringLiteral("calle"), txtCalle->text()},     {QStringLiteral("colonia"), txtColonia->text()},
+          {QStringLiteral("localidad"), txtLocalidad->text()}, {QStringLiteral("estado"), txtEstado->text()},
+          {QStringLiteral("cp"), txtCp->text()},           {QStringLiteral("telefono"), txtTelefono->text()},
+          {QStringLiteral("celular"), txtCelular->text()}};
 }
 
 // Leaving the R.F.C. box with an R.F.C. other than the loaded customer's brings up the
@@ -234,17 +244,28 @@ void TfrmCliente::btnAceptarClick() {
 
 bool TfrmCliente::GuardaCliente() {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  const QString nombre = txtNombre->text();
-  const QString rfc = txtRfc->text();
   db::TTransaccion tr(conn);
   // The catalogue's lock: a register saving a customer meanwhile is waited for, and the names
   // and R.F.C.s checked below are those committed by now.
   ReglasCatalogo::BloqueaCatalogo(conn);
-  // The customer shown, when it is still there; otherwise the dialog creates one.
-  const bool existe =
-      iCliente > 0 &&
-      db::TSql(conn, QStringLiteral("SELECT clave FROM clientes WHERE clave = :clave")).p(QStringLiteral("clave"), iCliente).Escalar().isValid();
+  // The customer shown, when it is still there (as stored now, locked until the commit);
+  // otherwise the dialog creates one.
+  const db::TFila actual =
+      iCliente > 0 ? db::LeeFila(db::TSql(conn, QStringLiteral("SELECT * FROM clientes WHERE clave = :clave WITH LOCK"))
+                                     .p(QStringLiteral("clave"), iCliente))
+                   : db::TFila();
+  const bool existe = !actual.isEmpty();
   const int propio = existe ? iCliente : 0;
+  // A box left as the dialog showed the customer keeps what is stored now: another register may
+  // have saved it since.
+  QHash<QString, QVariant> valores;
+  const QHash<QString, QString> cajas = Cajas();
+  for (auto c = cajas.cbegin(); c != cajas.cend(); ++c)
+    valores.insert(c.key(), existe && iMostrado == iCliente && Mostrados.value(c.key()) == c.value()
+                                ? actual.value(c.key().toUpper())
+                                : QVariant(c.value()));
+  const QString nombre = valores.value(QStringLiteral("nombre")).toString();
+  const QString rfc = valores.value(QStringLiteral("rfc")).toString();
 
   // Name and R.F.C. tell customers apart at the till and on invoices: neither may be another's.
   const auto otro = [&](const QString& columna, const QString& valor) {
@@ -275,16 +296,8 @@ bool TfrmCliente::GuardaCliente() {
                                            "estado, cp, fechacap, fechaumov, fechaultimoabono, descuento, telefono, celular,\n"
                                            "precio, acumulado) VALUES (:nombre, :rfc, :calle, :colonia, :localidad,\n"
                                            ":estado, :cp, :hoy, :hoy, :hoy, 0, :telefono, :celular, 1, 0) RETURNING clave"));
-  s.p(QStringLiteral("nombre"), nombre)
-      .p(QStringLiteral("rfc"), rfc)
-      .p(QStringLiteral("calle"), txtCalle->text())
-      .p(QStringLiteral("colonia"), txtColonia->text())
-      .p(QStringLiteral("localidad"), txtLocalidad->text())
-      .p(QStringLiteral("estado"), txtEstado->text())
-      .p(QStringLiteral("cp"), txtCp->text())
-      .p(QStringLiteral("telefono"), txtTelefono->text())
-      .p(QStringLiteral("celular"), txtCelular->text())
-      .p(QStringLiteral("hoy"), hoy);
+  for (auto v = valores.cbegin(); v != valores.cend(); ++v) s.p(v.key(), v.value());
+  s.p(QStringLiteral("hoy"), hoy);
   if (existe) {
     s.p(QStringLiteral("clave"), iCliente).Ejecuta();
   } else {

@@ -14,6 +14,7 @@
 // back those of the saved customer as stored.
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class QAction;
@@ -88,6 +89,8 @@ private:
   void CargaCliente();
   // Fills the dialog from the customer with this key; false when there is none.
   bool LeeCliente(int Clave);
+  // The customer's boxes as a save writes them, by column.
+  QHash<QString, QString> Cajas() const;
   void QuitaComillasGrupo();
   bool ValidaCliente();
   // Creates or updates the customer in one transaction; false when a clash was refused.
@@ -96,6 +99,10 @@ private:
   TSaveConfig SaveConfig;
   // The R.F.C. of the customer loaded, so leaving its box unchanged looks nothing up.
   QString sRfcCargado;
+  // The customer's boxes as LeeCliente showed them (column -> text), of customer iMostrado: a save
+  // writes the boxes changed since and keeps what another register stored in the rest.
+  QHash<QString, QString> Mostrados;
+  int iMostrado = 0;
 };
 
 } // namespace Cliente
