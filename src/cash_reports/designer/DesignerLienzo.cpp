@@ -123,21 +123,7 @@ void TfrmDesigner::LlenaPaginas()
   }
 }
 
-TNodo* TfrmDesigner::BandaDestino() const
-{
-  for (TNodo* n : Seleccion()) {
-    if (n->EsBanda())
-      return n;
-    if (n->Padre && n->Padre->EsBanda())
-      return n->Padre;
-  }
-  if (!FPagina)
-    return nullptr;
-  if (FPagina->EsDialogo())
-    return FPagina;
-  const auto bandas = FDocumento->Bandas(FPagina);
-  return bandas.empty() ? nullptr : bandas.front();
-}
+TNodo* TfrmDesigner::BandaDestino() const { return FLienzo->BandaDestino(); }
 
 void TfrmDesigner::Alinea(int modo)
 {

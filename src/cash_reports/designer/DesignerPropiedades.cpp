@@ -45,7 +45,9 @@ void TfrmDesigner::CreaBarras()
   tbEstandar->addSeparator();
   tbEstandar->addActions({CutMI, CopyMI, PasteMI, UndoMI, RedoMI});
   tbEstandar->addSeparator();
-  // Insert tools: the next click or drag on a band creates the object.
+  // Insert tools: the next click or drag on a band creates the object, or Enter on the canvas,
+  // which takes the focus when a tool is chosen. The tools have no key of their own: Tab
+  // reaches them and Space chooses.
   const std::pair<const char*, std::pair<QString, QString>> herramientas[] = {
       {"btnTexto", {QStringLiteral("Texto"), QStringLiteral("TfrxMemoView")}},
       {"btnLinea", {QStringLiteral("Línea"), QStringLiteral("TfrxLineView")}},
@@ -56,7 +58,11 @@ void TfrmDesigner::CreaBarras()
     QAction* a = tbEstandar->addAction(h.first);
     a->setObjectName(QLatin1String(nombre));
     const QString clase = h.second;
-    connect(a, &QAction::triggered, this, [this, clase] { FLienzo->PonHerramienta(clase); });
+    connect(a, &QAction::triggered, this, [this, clase] {
+      FLienzo->PonHerramienta(clase);
+      FLienzo->setFocus(Qt::OtherFocusReason);
+    });
+    tbEstandar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
   }
   mnuBandas = new QMenu(QStringLiteral("Banda"), this);
   mnuBandas->setObjectName(QStringLiteral("mnuBandas"));

@@ -27,6 +27,8 @@
 #include <QtTest>
 #include <QtWidgets>
 #include <QUndoStack>
+#include <cmath>
+#include <functional>
 
 using Designer::TfrmDesigner;
 using report::design::TNodo;
@@ -164,6 +166,28 @@ class tst_Designer : public QObject {
     tecla(f, Qt::Key_Right, Qt::ShiftModifier);
     const double paso = f->Lienzo()->PasoRejilla();
     QCOMPARE(memo->Rect(), QRectF(r.left() + 42, r.top() + 1, r.width() + paso, r.height()));
+  }
+
+  // Tab pressed from the focused control until the focus is on a control `es` accepts; that
+  // control, or null when Tab went round without finding it.
+  QWidget* tabulaHasta(const std::function<bool(QWidget*)>& es)
+  {
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (es(QApplication::focusWidget()))
+        return QApplication::focusWidget();
+    }
+    return nullptr;
+  }
+
+  // The editor in the main window with a template opened and the focus on its canvas.
+  TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
+  {
+    TfrmDesigner* f = abreEnPrincipal();
+    if (!f || !f->AbreArchivo(reporte(plantilla)))
+      return nullptr;
+    f->Lienzo()->setFocus();
+    return QApplication::focusWidget() == f->Lienzo() ? f : nullptr;
   }
 
 private Q_SLOTS:
@@ -733,6 +757,91 @@ private Q_SLOTS:
       QCOMPARE(principal.TaskBar->GetFormCount(), 1);
     }
     Programa::Termina();
+  }
+
+  // The insert tools from the keyboard: Tab reaches each tool of the standard bar, Space
+  // chooses it and hands the focus to the canvas, and Enter there places the object at the
+  // left of the band the selection is on (the page's first band when nothing is selected),
+  // below what the band holds, the band growing to hold it; the new object alone is selected,
+  // so that the inspector shows it, and one undo takes it away with the band's growth.
+  void insertaConTeclado_data()
+  {
+    QTest::addColumn<QString>("herramienta");
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("elegido");   // object selected first; empty: nothing selected
+    QTest::addColumn<Qt::Key>("tecla");
+    QTest::newRow("texto, sin selección") << "btnTexto" << "TfrxMemoView" << QString() << Qt::Key_Return;
+    QTest::newRow("línea, banda del objeto elegido") << "btnLinea" << "TfrxLineView" << "memFirma" << Qt::Key_Enter;
+    QTest::newRow("figura") << "btnFigura" << "TfrxShapeView" << "memImporte" << Qt::Key_Return;
+    QTest::newRow("imagen") << "btnImagen" << "TfrxPictureView" << "linFirma" << Qt::Key_Return;
+    QTest::newRow("código de barras") << "btnCodigoBarras" << "TfrxBarCodeView" << "memCaja" << Qt::Key_Return;
+  }
+
+  void insertaConTeclado()
+  {
+    QFETCH(QString, herramienta);
+    QFETCH(QString, clase);
+    QFETCH(QString, elegido);
+    QFETCH(Qt::Key, tecla);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* banda = doc->Bandas(f->PaginaActual()).front();
+    if (!elegido.isEmpty()) {
+      TNodo* n = doc->BuscaPorNombre(elegido);
+      QVERIFY(n);
+      doc->Selecciona({n});
+      banda = n->Padre;
+    }
+    const auto antes = doc->Objetos(banda);
+    const QRectF bandaAntes = banda->Rect();
+
+    QAction* accion = f->tbEstandar->findChild<QAction*>(herramienta);
+    QVERIFY(accion);
+    QWidget* boton = tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(accion); });
+    QVERIFY2(boton, qPrintable(QStringLiteral("Tab never reaches the tool ") + accion->text()));
+    QTest::keyClick(boton, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+    QCOMPARE(f->Lienzo()->Herramienta(), clase);
+    QTest::keyClick(f->Lienzo(), tecla);
+
+    const auto despues = doc->Objetos(banda);
+    QCOMPARE(despues.size(), antes.size() + 1);
+    TNodo* nuevo = despues.back();
+    QCOMPARE(nuevo->Clase, clase);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{nuevo});
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), nuevo->Nombre());
+    QVERIFY(f->Lienzo()->Herramienta().isEmpty());
+    const QRectF r = nuevo->Rect();
+    QCOMPARE(r.left(), 0.0);
+    QVERIFY(r.width() > 0);
+    QVERIFY2(r.bottom() <= banda->Rect().height(), qPrintable(QStringLiteral("outside its band")));
+    for (TNodo* o : antes)
+      QVERIFY2(r.top() >= o->Rect().bottom(), qPrintable(QStringLiteral("over ") + o->Nombre()));
+    QCOMPARE(f->Lienzo()->PasoRejilla() * std::ceil(r.top() / f->Lienzo()->PasoRejilla()), r.top());
+
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Objetos(banda), antes);
+    QCOMPARE(banda->Rect(), bandaAntes);
+  }
+
+  // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for
+  // a band.
+  void insertaSinBandas()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y "
+                                                      "vuelva a presionar Enter. No se agregó ningún objeto."));
+    QCOMPARE(f->Lienzo()->Herramienta(), QStringLiteral("TfrxMemoView"));
+    QVERIFY(f->Documento()->Seleccion().empty());
+    QVERIFY(!f->Documento()->Modificado());
   }
 
   // The editor opens with the focus on its page canvas. Tab goes from there round every box

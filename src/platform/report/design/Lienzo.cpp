@@ -3,6 +3,7 @@
 #include "platform/report/ObjectItems.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Template.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +27,7 @@ constexpr double kBorde = 10;       // grey border around the paper, widget pixe
 constexpr double kTira = 16;        // band caption strip above the band, report units
 constexpr double kManija = 5;       // handle size, widget pixels
 constexpr double kMinimo = 4;       // a drag shorter than this (widget pixels) is a click
+const QSizeF kTamanoNuevo(100, 20); // an object placed without a drag, report units
 
 const QString kGuiasH = QStringLiteral("HGuides.Text");
 const QString kGuiasV = QStringLiteral("VGuides.Text");
@@ -170,6 +172,45 @@ void TLienzo::EliminaGuias() { guardaGuias({}, {}); }
 void TLienzo::PonHerramienta(const QString& clase) {
   herramienta_ = clase;
   viewport()->setCursor(clase.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
+}
+
+TNodo* TLienzo::insertaObjeto(TNodo* banda, QRectF r) {
+  const QString clase = herramienta_;
+  PonHerramienta({});
+  r = r.normalized();
+  if (clase == QLatin1String("TfrxLineView")) r.setHeight(0);
+  TNodo* nuevo = doc_->AgregaObjeto(banda, clase, r);
+  emit herramientaTerminada();
+  return nuevo;
+}
+
+TNodo* TLienzo::BandaDestino() const {
+  for (TNodo* n : doc_->Seleccion()) {
+    if (n->EsBanda()) return n;
+    if (n->Padre && n->Padre->EsBanda()) return n->Padre;
+  }
+  if (!pagina_) return nullptr;
+  if (pagina_->EsDialogo()) return pagina_;
+  const auto bandas = doc_->Bandas(pagina_);
+  return bandas.empty() ? nullptr : bandas.front();
+}
+
+TNodo* TLienzo::InsertaEnBanda() {
+  TNodo* banda = BandaDestino();
+  if (herramienta_.isEmpty() || !banda) return nullptr;
+  // Below the lowest object, on the grid (the grid step even when the grid does not snap).
+  double top = 0;
+  for (TNodo* o : doc_->Objetos(banda)) top = std::max(top, o->Rect().normalized().bottom());
+  top = std::ceil(top / paso_ - 1e-9) * paso_;
+  const QRectF r(QPointF(0, top), kTamanoNuevo);
+  if (!banda->EsBanda() || r.bottom() <= banda->Rect().height()) return insertaObjeto(banda, r);
+  doc_->Pila()->beginMacro(QStringLiteral("Agregar objeto"));
+  QRectF b = banda->Rect();
+  b.setHeight(r.bottom());
+  doc_->Redimensiona(banda, b);
+  TNodo* nuevo = insertaObjeto(banda, r);
+  doc_->Pila()->endMacro();
+  return nuevo;
 }
 
 // --- Geometry ----------------------------------------------------------------------------
@@ -620,19 +661,10 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
       if (!banda || !doc_->Contiene(banda)) break;
       const QPointF base = banda->EsBanda() ? rectNodo(banda).topLeft() : rectCliente().topLeft();
       const QPointF a = PuntoEnPagina(inicio_) - base, b = PuntoEnPagina(actual_) - base;
-      QRectF r;
-      const bool linea = herramienta_ == QLatin1String("TfrxLineView");
-      if (corto) {
-        // A click: an object of the usual size at the grid point under it.
-        r = QRectF(ajusta(a.x()), ajusta(std::max(0.0, a.y())), linea ? 100 : 100, linea ? 0 : 20);
-      } else {
-        r = QRectF(QPointF(ajusta(a.x()), ajusta(a.y())), QPointF(ajusta(b.x()), ajusta(b.y()))).normalized();
-        if (linea) r.setHeight(0);
-      }
-      const QString clase = herramienta_;
-      PonHerramienta({});
-      doc_->AgregaObjeto(banda, clase, r);
-      emit herramientaTerminada();
+      // A click: an object of the usual size at the grid point under it.
+      const QRectF r = corto ? QRectF(QPointF(ajusta(a.x()), ajusta(std::max(0.0, a.y()))), kTamanoNuevo)
+                             : QRectF(QPointF(ajusta(a.x()), ajusta(a.y())), QPointF(ajusta(b.x()), ajusta(b.y())));
+      insertaObjeto(banda, r);
       break;
     }
     case TArrastre::GuiaH:
@@ -669,6 +701,16 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
       doc_->Selecciona({});
     }
     arrastre_ = TArrastre::Ninguno;
+    viewport()->update();
+    return;
+  }
+  if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !herramienta_.isEmpty()) {
+    // The tool stays chosen for a band to be added first.
+    if (!BandaDestino())
+      ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y vuelva a "
+                                    "presionar Enter. No se agregó ningún objeto."),
+                     ui::mtInformation, ui::mbOK);
+    else InsertaEnBanda();
     viewport()->update();
     return;
   }

@@ -47,6 +47,12 @@ public:
   // empty class goes back to selecting.
   void PonHerramienta(const QString& clase);
   QString Herramienta() const { return herramienta_; }
+  // The band new and pasted objects go to: the selected band or the band of a selected
+  // object, else the page's first band (a dialog page holds its objects itself).
+  TNodo* BandaDestino() const;
+  // Enter's way of placing the chosen tool's object: at the left of the target band, below
+  // what the band holds, the band growing to hold it. The new object, or null.
+  TNodo* InsertaEnBanda();
 
   // Where a node (band or object) is on the viewport, and a point of the page in viewport
   // coordinates: for the window's status bar and for tests that click.
@@ -96,6 +102,8 @@ private:
   int manijaEn(QPointF p) const;
   TNodo* bordeBanda(QPointF p) const;   // band whose lower edge is under the point
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
+  // The chosen tool's object at `r` (relative to `banda`); insert mode ends.
+  TNodo* insertaObjeto(TNodo* banda, QRectF r);
   void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
   void actualizaTamano();
 
