@@ -180,6 +180,12 @@ class tst_Designer : public QObject {
     return nullptr;
   }
 
+  // The node's top-left corner is on the visible part of the canvas.
+  static bool enVista(TfrmDesigner* f, const TNodo* n)
+  {
+    return f->Lienzo()->viewport()->rect().contains(f->Lienzo()->RectEnLienzo(n).topLeft().toPoint());
+  }
+
   // The editor in the main window with a template opened and the focus on its canvas.
   TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
   {
@@ -763,7 +769,7 @@ private Q_SLOTS:
   // chooses it and hands the focus to the canvas, and Enter there places the object at the
   // left of the band the selection is on (the page's first band when nothing is selected),
   // below what the band holds, the band growing to hold it; the new object alone is selected,
-  // so that the inspector shows it, and one undo takes it away with the band's growth.
+  // in view, so that the inspector shows it, and one undo takes it away with the band's growth.
   void insertaConTeclado_data()
   {
     QTest::addColumn<QString>("herramienta");
@@ -796,6 +802,8 @@ private Q_SLOTS:
     }
     const auto antes = doc->Objetos(banda);
     const QRectF bandaAntes = banda->Rect();
+    // Big enough for most of the page to be out of view: the new object is brought into it.
+    f->Lienzo()->PonZoom(4);
 
     QAction* accion = f->tbEstandar->findChild<QAction*>(herramienta);
     QVERIFY(accion);
@@ -813,6 +821,7 @@ private Q_SLOTS:
     QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{nuevo});
     QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), nuevo->Nombre());
     QVERIFY(f->Lienzo()->Herramienta().isEmpty());
+    QVERIFY(enVista(f, nuevo));
     const QRectF r = nuevo->Rect();
     QCOMPARE(r.left(), 0.0);
     QVERIFY(r.width() > 0);
@@ -824,6 +833,60 @@ private Q_SLOTS:
     QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(doc->Objetos(banda), antes);
     QCOMPARE(banda->Rect(), bandaAntes);
+  }
+
+  // The canvas's keys choose, move, resize and delete: Page Down chooses the next element of
+  // the page (each band, then its objects, in the report tree's order; after the last, the
+  // first again), Page Up the one before, each brought into view and shown by the inspector;
+  // the arrows move the chosen one by the grid step, with Shift they change its size, and
+  // Delete takes it away.
+  void eligeConTeclado()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    std::vector<TNodo*> orden;
+    for (TNodo* banda : doc->Bandas(f->PaginaActual())) {
+      orden.push_back(banda);
+      for (TNodo* o : doc->Objetos(banda))
+        orden.push_back(o);
+    }
+    QVERIFY(orden.size() > 10);
+    // Big enough for most of the page to be out of view.
+    f->Lienzo()->PonZoom(4);
+
+    QVERIFY(doc->Seleccion().empty());
+    std::vector<TNodo*> vistos;
+    for (size_t i = 0; i <= orden.size(); ++i) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+      QCOMPARE(doc->Seleccion().size(), size_t(1));
+      TNodo* n = doc->Seleccion().front();
+      vistos.push_back(n);
+      QVERIFY2(enVista(f, n), qPrintable(n->Nombre() + QStringLiteral(" out of view")));
+      QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), n->Nombre());
+    }
+    std::vector<TNodo*> esperados = orden;
+    esperados.push_back(orden.front());
+    QCOMPARE(vistos, esperados);
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageUp);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{orden.back()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageUp);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{orden[orden.size() - 2]});
+    QVERIFY(enVista(f, orden[orden.size() - 2]));
+
+    // The chosen object moved, resized and deleted.
+    TNodo* n = doc->Seleccion().front();
+    QVERIFY(n->EsObjeto());
+    const QRectF r = n->Rect();
+    const double paso = f->Lienzo()->PasoRejilla();
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(n->Rect(), QRectF(r.left() + paso, r.top(), r.width(), r.height() + paso));
+    const QString nombre = n->Nombre();
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(!doc->BuscaPorNombre(nombre));
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
   // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for

@@ -710,8 +710,12 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
       ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y vuelva a "
                                     "presionar Enter. No se agregó ningún objeto."),
                      ui::mtInformation, ui::mbOK);
-    else InsertaEnBanda();
+    else if (TNodo* nuevo = InsertaEnBanda()) muestraNodo(nuevo);
     viewport()->update();
+    return;
+  }
+  if (k == Qt::Key_PageDown || k == Qt::Key_PageUp) {
+    eligeSiguiente(k == Qt::Key_PageDown ? 1 : -1);
     return;
   }
   if (k == Qt::Key_Delete) {
@@ -741,6 +745,49 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
     doc_->Redimensiona(n, r);
   }
   if (sel.size() > 1) doc_->Pila()->endMacro();
+}
+
+void TLienzo::eligeSiguiente(int paso) {
+  if (!pagina_) return;
+  std::vector<TNodo*> orden;
+  if (!pagina_->EsDialogo())
+    for (TNodo* b : doc_->Bandas(pagina_)) {
+      orden.push_back(b);
+      for (TNodo* o : doc_->Objetos(b)) orden.push_back(o);
+    }
+  for (auto& h : pagina_->Hijos)
+    if (h->EsObjeto()) orden.push_back(h.get());
+  if (orden.empty()) return;
+  const int total = int(orden.size());
+  const auto& sel = doc_->Seleccion();
+  const auto actual = sel.empty() ? orden.end() : std::find(orden.begin(), orden.end(), sel.front());
+  int i = actual == orden.end() ? (paso > 0 ? -1 : total) : int(actual - orden.begin());
+  // The members of the chosen group are passed over together.
+  for (int vueltas = 0; vueltas < total; ++vueltas) {
+    i = ((i + paso) % total + total) % total;
+    if (!contiene(sel, orden[size_t(i)])) break;
+  }
+  TNodo* n = orden[size_t(i)];
+  doc_->Selecciona(n->EsObjeto() ? doc_->Grupo(n) : std::vector<TNodo*>{n});
+  muestraNodo(n);
+}
+
+void TLienzo::muestraNodo(const TNodo* n) {
+  QRectF r = RectEnLienzo(n);
+  if (n->EsBanda()) r.setTop(r.top() - kTira * zoom_);
+  const double regla = reglas_ ? kRegla : 0;
+  // With room for the selection's handles.
+  const QRectF vista = QRectF(viewport()->rect()).adjusted(regla + kManija, regla + kManija, -kManija, -kManija);
+  // Its far edge comes into view unless that would hide its near edge.
+  auto desplaza = [](QScrollBar* barra, double cerca, double lejos, double inicio, double fin) {
+    double d = 0;
+    if (lejos > fin) d = lejos - fin;
+    if (cerca - d < inicio) d = cerca - inicio;
+    barra->setValue(barra->value() + int(d > 0 ? std::ceil(d) : std::floor(d)));
+  };
+  desplaza(horizontalScrollBar(), r.left(), r.right(), vista.left(), vista.right());
+  desplaza(verticalScrollBar(), r.top(), r.bottom(), vista.top(), vista.bottom());
+  viewport()->update();
 }
 
 // --- Dropping a data field ---------------------------------------------------------------

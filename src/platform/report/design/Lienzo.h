@@ -102,6 +102,12 @@ private:
   int manijaEn(QPointF p) const;
   TNodo* bordeBanda(QPointF p) const;   // band whose lower edge is under the point
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
+  // Page Down and Page Up: the element after (`paso` 1) or before (-1) the first selected one
+  // among the page's bands and objects, in the report tree's order, round from the last to
+  // the first; it alone (with its group) is selected and brought into view.
+  void eligeSiguiente(int paso);
+  // Scrolls the least that shows the node (a band with its caption strip).
+  void muestraNodo(const TNodo* n);
   // The chosen tool's object at `r` (relative to `banda`); insert mode ends.
   TNodo* insertaObjeto(TNodo* banda, QRectF r);
   void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
