@@ -889,6 +889,39 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // An object the arrows move onto another band goes over to that band, as one dragged there
+  // does, keeping its place on the page; moved back, it comes back to its band.
+  void mueveConTeclasAOtraBanda()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* letra = doc->BuscaPorNombre(QStringLiteral("memLetra"));
+    TNodo* datos = letra->Padre;
+    TNodo* resumen = doc->BuscaPorNombre(QStringLiteral("ReportSummary1"));
+    for (int i = 0; i < 30 && doc->Seleccion() != std::vector<TNodo*>{letra}; ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
+    const QRectF enPagina = f->Lienzo()->RectEnLienzo(letra);
+    const double paso = f->Lienzo()->PasoRejilla() * f->Lienzo()->Zoom();
+    const QRectF areaResumen = f->Lienzo()->RectEnLienzo(resumen);
+    int pasos = 0;
+    while (letra->Padre == datos && pasos < 100) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Down);
+      ++pasos;
+    }
+    QCOMPARE(letra->Padre, resumen);
+    QVERIFY(f->Lienzo()->RectEnLienzo(letra).top() < areaResumen.top() + paso);
+    QCOMPARE(f->Lienzo()->RectEnLienzo(letra), enPagina.translated(0, pasos * paso));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
+    while (letra->Padre == resumen && pasos > 0) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Up);
+      --pasos;
+    }
+    QCOMPARE(letra->Padre, datos);
+  }
+
   // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for
   // a band.
   void insertaSinBandas()

@@ -17,6 +17,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace report::design {
 
@@ -182,6 +183,30 @@ TNodo* TLienzo::insertaObjeto(TNodo* banda, QRectF r) {
   TNodo* nuevo = doc_->AgregaObjeto(banda, clase, r);
   emit herramientaTerminada();
   return nuevo;
+}
+
+void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino) {
+  if (sel.empty()) return;
+  if (sel.front()->EsBanda()) delta.setX(0);
+  if (delta.isNull()) return;
+  // Objects whose first lands on another band go over to that band.
+  TNodo* destino = nullptr;
+  if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
+    destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
+    if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
+  }
+  if (!destino) {
+    doc_->Mueve(sel, delta);
+    return;
+  }
+  const QPointF base = rectNodo(destino).topLeft();
+  const QPointF antes = rectNodo(sel.front()).topLeft() - base;
+  const QPointF despues = enDestino(antes);
+  doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+  for (TNodo* n : sel)
+    if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
+      doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
+  doc_->Pila()->endMacro();
 }
 
 TNodo* TLienzo::BandaDestino() const {
@@ -611,30 +636,11 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
     case TArrastre::Mover: {
       const auto sel = doc_->Seleccion();
       if (corto || sel.empty()) break;
-      // The first selected node lands on the grid; the rest keep their distance to it.
+      // The first selected node lands on the grid; the rest keep their distance to it. On
+      // another band the grid counts from that band's corner.
       const QRectF ref = sel.front()->Rect();
-      QPointF delta(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top());
-      if (sel.front()->EsBanda()) delta.setX(0);
-      if (delta.isNull()) break;
-      // Objects whose first lands on another band go over to that band.
-      TNodo* destino = nullptr;
-      if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
-        destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
-        if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
-      }
-      if (!destino) {
-        doc_->Mueve(sel, delta);
-        break;
-      }
-      // The grid counts from the new band's corner.
-      const QPointF base = rectNodo(destino).topLeft();
-      const QPointF antes = rectNodo(sel.front()).topLeft() - base;
-      const QPointF despues(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y()));
-      doc_->Pila()->beginMacro(QStringLiteral("Mover"));
-      for (TNodo* n : sel)
-        if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
-          doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
-      doc_->Pila()->endMacro();
+      mueve(sel, QPointF(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top()),
+            [&](QPointF antes) { return QPointF(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y())); });
       break;
     }
     case TArrastre::Redimensionar: {
@@ -734,7 +740,7 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
   const QPointF d(k == Qt::Key_Left ? -paso : k == Qt::Key_Right ? paso : 0,
                   k == Qt::Key_Up ? -paso : k == Qt::Key_Down ? paso : 0);
   if (!shift) {
-    doc_->Mueve(sel, d);
+    mueve(sel, d, [d](QPointF antes) { return antes + d; });
     return;
   }
   if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));

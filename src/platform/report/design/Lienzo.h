@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,10 @@ private:
   void eligeSiguiente(int paso);
   // Scrolls the least that shows the node (a band with its caption strip).
   void muestraNodo(const TNodo* n);
+  // The selection moved by `delta` (report units; bands only up and down). Objects whose first
+  // lands on another band of the page go over to it in one step: the first to
+  // `enDestino(where it was, relative to that band)`, the rest keeping their distance to it.
+  void mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino);
   // The chosen tool's object at `r` (relative to `banda`); insert mode ends.
   TNodo* insertaObjeto(TNodo* banda, QRectF r);
   void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
