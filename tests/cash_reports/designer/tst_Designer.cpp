@@ -889,6 +889,68 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // A new report built from the keyboard alone: a band from the "Banda" button's menu (Tab
+  // reaches the button, Space opens the menu, the arrows and Enter choose), a text placed on
+  // it with its tool and Enter, its text typed in the editor Ctrl+E opens.
+  void reporteNuevoConTeclado()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* boton = f->tbEstandar->findChild<QToolButton*>(QStringLiteral("btnBandas"));
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == boton; }));
+    // The menu runs its own loop: it is answered from a timer.
+    QAction* elegida = nullptr;
+    QTimer::singleShot(0, f, [&] {
+      QMenu* menu = f->mnuBandas;
+      if (!QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 2000))
+        return;
+      // "Título del reporte" is the menu's first entry.
+      QTest::keyClick(menu, Qt::Key_Down);
+      if (menu->activeAction() != menu->actions().front())
+        QTest::keyClick(menu, Qt::Key_Up);
+      elegida = menu->activeAction();
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, f->mnuBandas, &QMenu::close);
+    QTest::keyClick(boton, Qt::Key_Space);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(elegida, f->mnuBandas->actions().front());
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QCOMPARE(bandas.size(), size_t(1));
+    QCOMPARE(bandas.front()->Clase, QStringLiteral("TfrxReportTitle"));
+    // The test platform leaves no window active after a menu; the window system gives the
+    // main window back.
+    QApplication::setActiveWindow(entorno_->principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boton));
+
+    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(doc->Objetos(bandas.front()).size(), size_t(1));
+    TNodo* memo = doc->Objetos(bandas.front()).front();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+
+    // The editor opens as every dialog of the editor does for the keyboard (a control focused,
+    // Tab reaching each, Escape closing it), and the focus comes back to the canvas.
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    QTest::keyClick(f->Lienzo(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(vistos.size(), 1);
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QApplication::setActiveWindow(entorno_->principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
+    DialogTester::queueModal([](QDialog& d) {
+      fakes::Teclea(static_cast<DesignerDialogos::TdlgMemo&>(d).memTexto, QStringLiteral("Título"));
+      d.accept();
+    });
+    QTest::keyClick(f->Lienzo(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Título"));
+  }
+
   // An object the arrows move onto another band goes over to that band, as one dragged there
   // does, keeping its place on the page; moved back, it comes back to its band.
   void mueveConTeclasAOtraBanda()
