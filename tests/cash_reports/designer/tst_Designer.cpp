@@ -952,7 +952,8 @@ private Q_SLOTS:
   }
 
   // An object the arrows move onto another band goes over to that band, as one dragged there
-  // does, keeping its place on the page; moved back, it comes back to its band.
+  // does, keeping its place on the page, and the view follows it; moved back, it comes back
+  // to its band.
   void mueveConTeclasAOtraBanda()
   {
     ui::DialogTestScope dialogos;
@@ -962,20 +963,27 @@ private Q_SLOTS:
     TNodo* letra = doc->BuscaPorNombre(QStringLiteral("memLetra"));
     TNodo* datos = letra->Padre;
     TNodo* resumen = doc->BuscaPorNombre(QStringLiteral("ReportSummary1"));
+    // Big enough for the object to leave the view: the view follows it.
+    f->Lienzo()->PonZoom(4);
     for (int i = 0; i < 30 && doc->Seleccion() != std::vector<TNodo*>{letra}; ++i)
       QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
     QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
-    const QRectF enPagina = f->Lienzo()->RectEnLienzo(letra);
+    // Where a node is on the whole canvas, however far it is scrolled.
+    QScrollBar* barra = f->Lienzo()->verticalScrollBar();
+    const auto enLienzo = [&](const TNodo* n) { return f->Lienzo()->RectEnLienzo(n).translated(0, barra->value()); };
+    const int antes = barra->value();
+    const QRectF enPagina = enLienzo(letra);
     const double paso = f->Lienzo()->PasoRejilla() * f->Lienzo()->Zoom();
-    const QRectF areaResumen = f->Lienzo()->RectEnLienzo(resumen);
     int pasos = 0;
     while (letra->Padre == datos && pasos < 100) {
       QTest::keyClick(f->Lienzo(), Qt::Key_Down);
       ++pasos;
     }
     QCOMPARE(letra->Padre, resumen);
-    QVERIFY(f->Lienzo()->RectEnLienzo(letra).top() < areaResumen.top() + paso);
-    QCOMPARE(f->Lienzo()->RectEnLienzo(letra), enPagina.translated(0, pasos * paso));
+    QVERIFY(enLienzo(letra).top() < enLienzo(resumen).top() + paso);
+    QCOMPARE(enLienzo(letra), enPagina.translated(0, pasos * paso));
+    QVERIFY(barra->value() > antes);
+    QVERIFY(enVista(f, letra));
     QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
     while (letra->Padre == resumen && pasos > 0) {
       QTest::keyClick(f->Lienzo(), Qt::Key_Up);

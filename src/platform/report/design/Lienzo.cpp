@@ -741,16 +741,18 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
                   k == Qt::Key_Up ? -paso : k == Qt::Key_Down ? paso : 0);
   if (!shift) {
     mueve(sel, d, [d](QPointF antes) { return antes + d; });
-    return;
+  } else {
+    if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
+    for (TNodo* n : sel) {
+      QRectF r = n->Rect();
+      r.setWidth(std::max(0.0, r.width() + d.x()));
+      r.setHeight(std::max(0.0, r.height() + d.y()));
+      doc_->Redimensiona(n, r);
+    }
+    if (sel.size() > 1) doc_->Pila()->endMacro();
   }
-  if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
-  for (TNodo* n : sel) {
-    QRectF r = n->Rect();
-    r.setWidth(std::max(0.0, r.width() + d.x()));
-    r.setHeight(std::max(0.0, r.height() + d.y()));
-    doc_->Redimensiona(n, r);
-  }
-  if (sel.size() > 1) doc_->Pila()->endMacro();
+  // The view follows what the keys move.
+  if (doc_->Contiene(sel.front())) muestraNodo(sel.front());
 }
 
 void TLienzo::eligeSiguiente(int paso) {
@@ -787,9 +789,9 @@ void TLienzo::muestraNodo(const TNodo* n) {
   // Its far edge comes into view unless that would hide its near edge.
   auto desplaza = [](QScrollBar* barra, double cerca, double lejos, double inicio, double fin) {
     double d = 0;
-    if (lejos > fin) d = lejos - fin;
-    if (cerca - d < inicio) d = cerca - inicio;
-    barra->setValue(barra->value() + int(d > 0 ? std::ceil(d) : std::floor(d)));
+    if (lejos > fin) d = std::ceil(lejos - fin);
+    if (cerca - d < inicio) d = std::floor(cerca - inicio);
+    barra->setValue(barra->value() + int(d));
   };
   desplaza(horizontalScrollBar(), r.left(), r.right(), vista.left(), vista.right());
   desplaza(verticalScrollBar(), r.top(), r.bottom(), vista.top(), vista.bottom());
