@@ -584,7 +584,7 @@ void TfrmDesigner::HelpContentsCmd()
           "Agregue bandas con el botón \"Banda\" y objetos con \"Texto\", \"Línea\", \"Figura\", \"Imagen\" o "
           "\"Código de barras\": el siguiente clic sobre una banda crea el objeto, o Enter lo pone bajo lo que ya "
           "tiene la banda elegida.\n"
-          "Arrastre los campos del árbol de datos a una banda para mostrarlos.\n"
+          "Arrastre los campos del árbol de datos a una banda para mostrarlos, o presione Enter sobre el campo.\n"
           "Elija otro objeto o banda con Av Pág y Re Pág; Supr elimina lo elegido.\n"
           "Mueva los objetos con el ratón o con las flechas (Ctrl: de a un punto; Mayúsculas: cambia el tamaño).\n"
           "Doble clic sobre un texto, o \"Edición\" > \"Editar\", abre su editor con las expresiones disponibles.\n"

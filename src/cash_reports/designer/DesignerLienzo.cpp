@@ -68,6 +68,7 @@ void TfrmDesigner::CreaDisenador()
   dockInspector = dock("dockInspector", QStringLiteral("Inspector de objetos"), Inspector, Qt::LeftDockWidgetArea);
   dockArbolReporte = dock("dockArbolReporte", QStringLiteral("Árbol del reporte"), ArbolReporte, Qt::RightDockWidgetArea);
   dockArbolDatos = dock("dockArbolDatos", QStringLiteral("Árbol de datos"), ArbolDatos, Qt::RightDockWidgetArea);
+  connect(ArbolDatos, &DesignerArboles::TArbolDatos::campoElegido, FLienzo, &report::design::TLienzo::InsertaCampo);
   connect(ArbolReporte, &DesignerArboles::TArbolReporte::paginaElegida, this, [this](TNodo* p) {
     if (p != FPagina)
       MuestraPagina(p);

@@ -992,6 +992,56 @@ private Q_SLOTS:
     QCOMPARE(letra->Padre, datos);
   }
 
+  // A field of the data tree placed from the keyboard, as a drop places it: Enter on the field
+  // puts a text showing it at the left of the band the selection is on (the first band when
+  // nothing is selected), below what the band holds, selected and in view; the focus stays in
+  // the tree for the next field, and one undo takes the text away.
+  void campoConTeclado_data()
+  {
+    QTest::addColumn<QString>("elegido");
+    QTest::newRow("sin selección") << QString();
+    QTest::newRow("banda del objeto elegido") << QStringLiteral("memFirma");
+  }
+
+  void campoConTeclado()
+  {
+    QFETCH(QString, elegido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    f->Lienzo()->PonZoom(4);
+    TNodo* banda = doc->Bandas(f->PaginaActual()).front();
+    if (!elegido.isEmpty()) {
+      doc->Selecciona({doc->BuscaPorNombre(elegido)});
+      banda = doc->BuscaPorNombre(elegido)->Padre;
+    }
+    const auto antes = doc->Objetos(banda);
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolDatos; }));
+    for (int i = 0; i < 50 && (!f->ArbolDatos->currentItem() || f->ArbolDatos->currentItem()->parent() == nullptr ||
+                               f->ArbolDatos->currentItem()->parent()->parent() == nullptr); ++i)
+      QTest::keyClick(f->ArbolDatos, Qt::Key_Down);
+    QTreeWidgetItem* campo = f->ArbolDatos->currentItem();
+    QVERIFY(campo && campo->parent() && campo->parent()->parent());
+    const QString texto = QStringLiteral("[%1.\"%2\"]").arg(campo->parent()->text(0), campo->text(0));
+    QTest::keyClick(f->ArbolDatos, Qt::Key_Return);
+
+    const auto despues = doc->Objetos(banda);
+    QCOMPARE(despues.size(), antes.size() + 1);
+    TNodo* memo = despues.back();
+    QCOMPARE(memo->Clase, QStringLiteral("TfrxMemoView"));
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), texto);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+    QCOMPARE(memo->Rect().left(), 0.0);
+    for (TNodo* o : antes)
+      QVERIFY2(memo->Rect().top() >= o->Rect().bottom(), qPrintable(QStringLiteral("over ") + o->Nombre()));
+    QVERIFY(memo->Rect().bottom() <= banda->Rect().height());
+    QVERIFY(enVista(f, memo));
+    QCOMPARE(QApplication::focusWidget(), f->ArbolDatos);
+    f->UndoMI->trigger();
+    QCOMPARE(doc->Objetos(banda), antes);
+  }
+
   // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for
   // a band.
   void insertaSinBandas()

@@ -29,6 +29,7 @@ constexpr double kTira = 16;        // band caption strip above the band, report
 constexpr double kManija = 5;       // handle size, widget pixels
 constexpr double kMinimo = 4;       // a drag shorter than this (widget pixels) is a click
 const QSizeF kTamanoNuevo(100, 20); // an object placed without a drag, report units
+const QSizeF kTamanoCampo(120, 18); // the text a data field is placed as
 
 const QString kGuiasH = QStringLiteral("HGuides.Text");
 const QString kGuiasV = QStringLiteral("VGuides.Text");
@@ -220,22 +221,54 @@ TNodo* TLienzo::BandaDestino() const {
   return bandas.empty() ? nullptr : bandas.front();
 }
 
-TNodo* TLienzo::InsertaEnBanda() {
-  TNodo* banda = BandaDestino();
-  if (herramienta_.isEmpty() || !banda) return nullptr;
+QRectF TLienzo::lugarLibre(TNodo* banda, QSizeF tamano) const {
   // Below the lowest object, on the grid (the grid step even when the grid does not snap).
   double top = 0;
   for (TNodo* o : doc_->Objetos(banda)) top = std::max(top, o->Rect().normalized().bottom());
-  top = std::ceil(top / paso_ - 1e-9) * paso_;
-  const QRectF r(QPointF(0, top), kTamanoNuevo);
-  if (!banda->EsBanda() || r.bottom() <= banda->Rect().height()) return insertaObjeto(banda, r);
+  return QRectF(QPointF(0, std::ceil(top / paso_ - 1e-9) * paso_), tamano);
+}
+
+TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega) {
+  if (!banda->EsBanda() || r.bottom() <= banda->Rect().height()) return agrega();
   doc_->Pila()->beginMacro(QStringLiteral("Agregar objeto"));
   QRectF b = banda->Rect();
   b.setHeight(r.bottom());
   doc_->Redimensiona(banda, b);
-  TNodo* nuevo = insertaObjeto(banda, r);
+  TNodo* nuevo = agrega();
   doc_->Pila()->endMacro();
   return nuevo;
+}
+
+TNodo* TLienzo::InsertaEnBanda() {
+  TNodo* banda = BandaDestino();
+  if (herramienta_.isEmpty() || !banda) return nullptr;
+  const QRectF r = lugarLibre(banda, kTamanoNuevo);
+  return agregaEnLugar(banda, r, [&] { return insertaObjeto(banda, r); });
+}
+
+bool TLienzo::hayBanda() const {
+  if (BandaDestino()) return true;
+  ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y vuelva a "
+                                "presionar Enter. No se agregó ningún objeto."),
+                 ui::mtInformation, ui::mbOK);
+  return false;
+}
+
+TNodo* TLienzo::InsertaCampo(const QString& campo) {
+  if (campo.isEmpty() || !hayBanda()) return nullptr;
+  TNodo* banda = BandaDestino();
+  const QRectF r = lugarLibre(banda, kTamanoCampo);
+  TNodo* memo = agregaEnLugar(banda, r, [&] { return agregaCampo(banda, r, campo); });
+  if (memo) muestraNodo(memo);
+  return memo;
+}
+
+TNodo* TLienzo::agregaCampo(TNodo* banda, const QRectF& r, const QString& campo) {
+  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
+  TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
+  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
+  doc_->Pila()->endMacro();
+  return memo;
 }
 
 // --- Geometry ----------------------------------------------------------------------------
@@ -711,12 +744,9 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !herramienta_.isEmpty()) {
-    // The tool stays chosen for a band to be added first.
-    if (!BandaDestino())
-      ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y vuelva a "
-                                    "presionar Enter. No se agregó ningún objeto."),
-                     ui::mtInformation, ui::mbOK);
-    else if (TNodo* nuevo = InsertaEnBanda()) muestraNodo(nuevo);
+    // Without a band the tool stays chosen for one to be added first.
+    if (hayBanda())
+      if (TNodo* nuevo = InsertaEnBanda()) muestraNodo(nuevo);
     viewport()->update();
     return;
   }
@@ -815,11 +845,7 @@ void TLienzo::dropEvent(QDropEvent* e) {
   if (campo.isEmpty() || !banda) return e->ignore();
   const QPointF base = banda->EsBanda() ? rectNodo(banda).topLeft() : rectCliente().topLeft();
   const QPointF a = PuntoEnPagina(e->position()) - base;
-  const QRectF r(ajusta(a.x()), ajusta(std::max(0.0, a.y())), 120, 18);
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
-  TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
-  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
-  doc_->Pila()->endMacro();
+  agregaCampo(banda, QRectF(QPointF(ajusta(a.x()), ajusta(std::max(0.0, a.y()))), kTamanoCampo), campo);
   e->acceptProposedAction();
 }
 
