@@ -173,8 +173,11 @@ void TArbolReporte::SincronizaSeleccion()
       if (!primero)
         primero = it;
     }
-  if (primero)
+  // The current item goes along, so that the arrows go on from the chosen element.
+  if (primero) {
+    setCurrentItem(primero, 0, QItemSelectionModel::NoUpdate);
     scrollToItem(primero);
+  }
   sincronizando_ = false;
 }
 

@@ -951,6 +951,29 @@ private Q_SLOTS:
     QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Título"));
   }
 
+  // The report tree's current item follows the object chosen on the canvas, also after an
+  // edit rebuilt the tree: Tab to the tree and Down choose the element after it, Shift+Down
+  // adds the next one to the selection.
+  void arbolSigueAlLienzo()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* caja = doc->BuscaPorNombre(QStringLiteral("memCaja"));
+    for (int i = 0; i < 30 && doc->Seleccion() != std::vector<TNodo*>{caja}; ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{caja});
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);   // an edit: the tree is filled again
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolReporte; }));
+    QCOMPARE(f->ArbolReporte->currentItem(), f->ArbolReporte->Elemento(caja));
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Down);
+    TNodo* fecha = doc->BuscaPorNombre(QStringLiteral("memFecha"));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{fecha});
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+  }
+
   // An object the arrows move onto another band goes over to that band, as one dragged there
   // does, keeping its place on the page, and the view follows it; moved back, it comes back
   // to its band.
