@@ -433,8 +433,12 @@ void TfrmDesigner::PasteCmd()
   if (!m || !m->hasFormat(tipo))
     return;
   TNodo* banda = BandaDestino();
-  if (!banda)
+  if (!banda) {
+    ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" antes de pegar. "
+                                  "No se pegó nada."),
+                   ui::mtInformation, ui::mbOK);
     return;
+  }
   const auto pegados = FDocumento->Pega(banda, m->data(tipo));
   if (!pegados.empty())
     FDocumento->Selecciona(pegados);

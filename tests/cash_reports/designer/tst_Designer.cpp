@@ -1083,6 +1083,36 @@ private Q_SLOTS:
     QVERIFY(!f->Documento()->Modificado());
   }
 
+  // The band an object chosen on another page is on does not take what Enter places or
+  // Ctrl+V pastes on the page shown: a new page without bands says so.
+  void insertaEnPaginaMostrada()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    TNodo* banda = doc->Seleccion().front()->Padre;
+    const auto antes = doc->Objetos(banda);
+    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
+    f->NewPageMI->trigger();
+    QVERIFY(f->PaginaActual() != banda->Padre);
+    f->Lienzo()->setFocus();
+    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(doc->Objetos(banda), antes);
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("La página no tiene bandas")));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
+    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->Objetos(banda), antes);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" "
+                                                      "antes de pegar. No se pegó nada."));
+  }
+
   // The editor opens with the focus on its page canvas. Tab goes from there round every box
   // and list of the designer page (the object inspector, both trees, the font, size and
   // frame-width boxes, none of them left out of a toolbar without room at 1366x768) and of

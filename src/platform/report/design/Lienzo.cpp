@@ -212,6 +212,8 @@ void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::fu
 
 TNodo* TLienzo::BandaDestino() const {
   for (TNodo* n : doc_->Seleccion()) {
+    // What stays selected on a page no longer shown is out of sight.
+    if (!pagina_ || n->Pagina() != pagina_) continue;
     if (n->EsBanda()) return n;
     if (n->Padre && n->Padre->EsBanda()) return n->Padre;
   }

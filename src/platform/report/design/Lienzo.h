@@ -49,7 +49,8 @@ public:
   void PonHerramienta(const QString& clase);
   QString Herramienta() const { return herramienta_; }
   // The band new and pasted objects go to: the selected band or the band of a selected
-  // object, else the page's first band (a dialog page holds its objects itself).
+  // object on the page shown, else the page's first band (a dialog page holds its objects
+  // itself).
   TNodo* BandaDestino() const;
   // Enter's way of placing the chosen tool's object: at the left of the target band, below
   // what the band holds, the band growing to hold it. The new object, or null.
