@@ -83,6 +83,13 @@ void TfrmDesigner::MuestraPagina(TNodo* pagina)
 {
   FPagina = pagina;
   FLienzo->MuestraPagina(pagina);
+  // What was chosen on another page goes out of sight with it: the commands and keys of the
+  // selection must not reach it.
+  std::vector<TNodo*> enPagina;
+  for (TNodo* n : Seleccion())
+    if (n->Pagina() == pagina)
+      enPagina.push_back(n);
+  FDocumento->Selecciona(enPagina);
   const auto paginas = FDocumento->Paginas();
   const auto it = std::find(paginas.begin(), paginas.end(), pagina);
   FActualizando = true;

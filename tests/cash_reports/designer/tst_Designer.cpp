@@ -1113,6 +1113,38 @@ private Q_SLOTS:
                                                       "antes de pegar. No se pegó nada."));
   }
 
+  // Showing another page lets go of what was chosen on the page left: the keys of the canvas
+  // (arrows, Delete) do not reach objects out of sight. An object chosen in the report tree
+  // brings its page back and stays chosen.
+  void otraPaginaSueltaLaSeleccion()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    TNodo* n = doc->Seleccion().front();
+    const QRectF r = n->Rect();
+    f->NewPageMI->trigger();
+    f->Lienzo()->setFocus();
+    QVERIFY(doc->Seleccion().empty());
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(doc->Contiene(n));
+    QCOMPARE(n->Rect(), r);
+
+    // Chosen in the report tree, an object of the other page shows its page and is chosen.
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolReporte; }));
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Home);
+    for (int i = 0; i < 30 && f->ArbolReporte->currentItem() != f->ArbolReporte->Elemento(n); ++i)
+      QTest::keyClick(f->ArbolReporte, Qt::Key_Down);
+    QCOMPARE(f->PaginaActual(), n->Pagina());
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{n});
+    QCOMPARE(f->ArbolReporte->selectedItems(), QList<QTreeWidgetItem*>{f->ArbolReporte->Elemento(n)});
+  }
+
   // The editor opens with the focus on its page canvas. Tab goes from there round every box
   // and list of the designer page (the object inspector, both trees, the font, size and
   // frame-width boxes, none of them left out of a toolbar without room at 1366x768) and of
