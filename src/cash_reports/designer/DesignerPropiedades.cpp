@@ -8,6 +8,7 @@
 #include "platform/ui/Colores.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontComboBox>
@@ -54,16 +55,27 @@ void TfrmDesigner::CreaBarras()
       {"btnFigura", {QStringLiteral("Figura"), QStringLiteral("TfrxShapeView")}},
       {"btnImagen", {QStringLiteral("Imagen"), QStringLiteral("TfrxPictureView")}},
       {"btnCodigoBarras", {QStringLiteral("Código de barras"), QStringLiteral("TfrxBarCodeView")}}};
+  // The chosen tool shows pressed until its object is placed or Escape puts it away; pressed
+  // again, it is put away.
+  auto* grupoHerramientas = new QActionGroup(this);
+  grupoHerramientas->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (const auto& [nombre, h] : herramientas) {
     QAction* a = tbEstandar->addAction(h.first);
     a->setObjectName(QLatin1String(nombre));
+    a->setCheckable(true);
+    grupoHerramientas->addAction(a);
     const QString clase = h.second;
-    connect(a, &QAction::triggered, this, [this, clase] {
-      FLienzo->PonHerramienta(clase);
-      FLienzo->setFocus(Qt::OtherFocusReason);
+    connect(a, &QAction::triggered, this, [this, clase](bool elegida) {
+      FLienzo->PonHerramienta(elegida ? clase : QString());
+      if (elegida)
+        FLienzo->setFocus(Qt::OtherFocusReason);
     });
     tbEstandar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
   }
+  connect(FLienzo, &report::design::TLienzo::herramientaTerminada, grupoHerramientas, [grupoHerramientas] {
+    if (QAction* a = grupoHerramientas->checkedAction())
+      a->setChecked(false);
+  });
   mnuBandas = new QMenu(QStringLiteral("Banda"), this);
   mnuBandas->setObjectName(QStringLiteral("mnuBandas"));
   const std::pair<QString, QString> bandas[] = {

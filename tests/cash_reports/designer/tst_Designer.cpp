@@ -766,7 +766,7 @@ private Q_SLOTS:
   }
 
   // The insert tools from the keyboard: Tab reaches each tool of the standard bar, Space
-  // chooses it and hands the focus to the canvas, and Enter there places the object at the
+  // chooses it (its button shows pressed) and hands the focus to the canvas, and Enter there places the object at the
   // left of the band the selection is on (the page's first band when nothing is selected),
   // below what the band holds, the band growing to hold it; the new object alone is selected,
   // in view, so that the inspector shows it, and one undo takes it away with the band's growth.
@@ -812,7 +812,11 @@ private Q_SLOTS:
     QTest::keyClick(boton, Qt::Key_Space);
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
     QCOMPARE(f->Lienzo()->Herramienta(), clase);
+    // The chosen tool shows pressed while it waits, and only it.
+    for (QAction* a : f->tbEstandar->actions())
+      QCOMPARE(a->isChecked(), a == accion);
     QTest::keyClick(f->Lienzo(), tecla);
+    QVERIFY(!accion->isChecked());
 
     const auto despues = doc->Objetos(banda);
     QCOMPARE(despues.size(), antes.size() + 1);
@@ -1066,7 +1070,7 @@ private Q_SLOTS:
   }
 
   // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for
-  // a band.
+  // a band, its button pressed, until Escape puts it away.
   void insertaSinBandas()
   {
     ui::DialogTestScope dialogos;
@@ -1079,8 +1083,13 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y "
                                                       "vuelva a presionar Enter. No se agregó ningún objeto."));
     QCOMPARE(f->Lienzo()->Herramienta(), QStringLiteral("TfrxMemoView"));
+    QVERIFY(texto->isChecked());
     QVERIFY(f->Documento()->Seleccion().empty());
     QVERIFY(!f->Documento()->Modificado());
+    // Escape puts the tool away.
+    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
+    QVERIFY(f->Lienzo()->Herramienta().isEmpty());
+    QVERIFY(!texto->isChecked());
   }
 
   // The band an object chosen on another page is on does not take what Enter places or
