@@ -47,8 +47,7 @@ void TfrmDesigner::CreaBarras()
   tbEstandar->addActions({CutMI, CopyMI, PasteMI, UndoMI, RedoMI});
   tbEstandar->addSeparator();
   // Insert tools: the next click or drag on a band creates the object, or Enter on the canvas,
-  // which takes the focus when a tool is chosen. The tools have no key of their own: Tab
-  // reaches them and Space chooses.
+  // which takes the focus when a tool is chosen.
   const std::pair<const char*, std::pair<QString, QString>> herramientas[] = {
       {"btnTexto", {QStringLiteral("Texto"), QStringLiteral("TfrxMemoView")}},
       {"btnLinea", {QStringLiteral("Línea"), QStringLiteral("TfrxLineView")}},
@@ -70,7 +69,6 @@ void TfrmDesigner::CreaBarras()
       if (elegida)
         FLienzo->setFocus(Qt::OtherFocusReason);
     });
-    tbEstandar->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
   }
   connect(FLienzo, &report::design::TLienzo::herramientaTerminada, grupoHerramientas, [grupoHerramientas] {
     if (QAction* a = grupoHerramientas->checkedAction())
@@ -225,6 +223,14 @@ void TfrmDesigner::CreaBarras()
     connect(a, &QAction::triggered, this, [this, modo] { Alinea(modo); });
     ++modo;
   }
+
+  // The buttons of commands without a key of their own (the tools, styles, alignments, frame
+  // lines, the alignment palette) are stops of Tab, and Space presses them.
+  for (QToolBar* t : {tbEstandar, tbTexto, tbMarco, tbAlineacion})
+    for (QAction* a : t->actions())
+      if (!a->isSeparator() && a->shortcut().isEmpty())
+        if (QWidget* w = t->widgetForAction(a); w && !(w->focusPolicy() & Qt::TabFocus))
+          w->setFocusPolicy(Qt::TabFocus);
 
   auto conmutaDock = [](QAction* a, QDockWidget* d) {
     a->setCheckable(true);

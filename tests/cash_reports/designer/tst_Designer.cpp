@@ -893,6 +893,45 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // Every command of the designer's toolbars that has no key of its own (the style, alignment,
+  // frame and alignment-palette buttons) is a stop of Tab from the canvas, and Space presses
+  // it: bold on the chosen text, two texts aligned on the left.
+  void barrasConTabulador()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QList<QWidget*> paradas;
+    for (int i = 0; i < 300; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (QApplication::focusWidget() == f->Lienzo())
+        break;
+      paradas << QApplication::focusWidget();
+    }
+    QStringList fuera;
+    for (QToolBar* barra : {f->tbEstandar, f->tbTexto, f->tbMarco, f->tbAlineacion})
+      for (QAction* a : barra->actions())
+        if (!a->isSeparator() && a->shortcut().isEmpty() && !paradas.contains(barra->widgetForAction(a)))
+          fuera << a->text();
+    QVERIFY2(fuera.isEmpty(), qPrintable(QStringLiteral("Tab never reaches ") + fuera.join(u", ")));
+
+    auto* doc = f->Documento();
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
+    doc->Selecciona({firma});
+    const auto pulsa = [&](QToolBar* barra, const char* nombre) {
+      QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
+      f->Lienzo()->setFocus();
+      if (tabulaHasta([&](QWidget* w) { return w == boton; }))
+        QTest::keyClick(boton, Qt::Key_Space);
+    };
+    pulsa(f->tbTexto, "btnNegrita");
+    QCOMPARE(firma->Atributo(QStringLiteral("Font.Style")).toInt() & 1, 1);
+    doc->Selecciona({firma, linea});
+    pulsa(f->tbAlineacion, "btnAlinIzquierdas");
+    QCOMPARE(linea->Rect().left(), firma->Rect().left());
+  }
+
   // A new report built from the keyboard alone: a band from the "Banda" button's menu (Tab
   // reaches the button, Space opens the menu, the arrows and Enter choose), a text placed on
   // it with its tool and Enter, its text typed in the editor Ctrl+E opens.
