@@ -186,6 +186,17 @@ class tst_Designer : public QObject {
     return f->Lienzo()->viewport()->rect().contains(f->Lienzo()->RectEnLienzo(n).topLeft().toPoint());
   }
 
+  // An insert tool chosen as from the keyboard: Tab from the focused control to its button,
+  // then Space; true when the canvas then has the focus.
+  bool eligeHerramienta(TfrmDesigner* f, const char* herramienta)
+  {
+    QWidget* boton = f->tbEstandar->widgetForAction(f->tbEstandar->findChild<QAction*>(QLatin1String(herramienta)));
+    if (!boton || !tabulaHasta([boton](QWidget* w) { return w == boton; }))
+      return false;
+    QTest::keyClick(boton, Qt::Key_Space);
+    return QApplication::focusWidget() == f->Lienzo();
+  }
+
   // The editor in the main window with a template opened and the focus on its canvas.
   TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
   {
@@ -807,10 +818,7 @@ private Q_SLOTS:
 
     QAction* accion = f->tbEstandar->findChild<QAction*>(herramienta);
     QVERIFY(accion);
-    QWidget* boton = tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(accion); });
-    QVERIFY2(boton, qPrintable(QStringLiteral("Tab never reaches the tool ") + accion->text()));
-    QTest::keyClick(boton, Qt::Key_Space);
-    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+    QVERIFY2(eligeHerramienta(f, qPrintable(herramienta)), qPrintable(QStringLiteral("no keyboard way to ") + accion->text()));
     QCOMPARE(f->Lienzo()->Herramienta(), clase);
     // The chosen tool shows pressed while it waits, and only it.
     for (QAction* a : f->tbEstandar->actions())
@@ -968,9 +976,7 @@ private Q_SLOTS:
     QApplication::setActiveWindow(entorno_->principal.get());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boton));
 
-    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
-    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
     QTest::keyClick(f->Lienzo(), Qt::Key_Return);
     QCOMPARE(doc->Objetos(bandas.front()).size(), size_t(1));
     TNodo* memo = doc->Objetos(bandas.front()).front();
@@ -1116,8 +1122,7 @@ private Q_SLOTS:
     TfrmDesigner* f = abreEnPrincipal();
     QVERIFY(f);
     QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
-    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
     QTest::keyClick(f->Lienzo(), Qt::Key_Return);
     QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y "
                                                       "vuelva a presionar Enter. No se agregó ningún objeto."));
@@ -1131,39 +1136,10 @@ private Q_SLOTS:
     QVERIFY(!texto->isChecked());
   }
 
-  // The band an object chosen on another page is on does not take what Enter places or
-  // Ctrl+V pastes on the page shown: a new page without bands says so.
-  void insertaEnPaginaMostrada()
-  {
-    ui::DialogTestScope dialogos;
-    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
-    QVERIFY(f);
-    auto* doc = f->Documento();
-    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
-    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
-    QCOMPARE(doc->Seleccion().size(), size_t(1));
-    TNodo* banda = doc->Seleccion().front()->Padre;
-    const auto antes = doc->Objetos(banda);
-    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
-    f->NewPageMI->trigger();
-    QVERIFY(f->PaginaActual() != banda->Padre);
-    f->Lienzo()->setFocus();
-    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
-    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->tbEstandar->widgetForAction(texto); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
-    QCOMPARE(doc->Objetos(banda), antes);
-    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("La página no tiene bandas")));
-    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
-    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(doc->Objetos(banda), antes);
-    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" "
-                                                      "antes de pegar. No se pegó nada."));
-  }
-
   // Showing another page lets go of what was chosen on the page left: the keys of the canvas
-  // (arrows, Delete) do not reach objects out of sight. An object chosen in the report tree
-  // brings its page back and stays chosen.
+  // (arrows, Delete) do not reach objects out of sight, and its band does not take what Enter
+  // places or Ctrl+V pastes (a new page without bands says so). An object chosen in the report
+  // tree brings its page back and stays chosen.
   void otraPaginaSueltaLaSeleccion()
   {
     ui::DialogTestScope dialogos;
@@ -1175,13 +1151,26 @@ private Q_SLOTS:
     QCOMPARE(doc->Seleccion().size(), size_t(1));
     TNodo* n = doc->Seleccion().front();
     const QRectF r = n->Rect();
+    const auto antes = doc->Objetos(n->Padre);
+    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
     f->NewPageMI->trigger();
+    QVERIFY(f->PaginaActual() != n->Pagina());
     f->Lienzo()->setFocus();
     QVERIFY(doc->Seleccion().empty());
     QTest::keyClick(f->Lienzo(), Qt::Key_Right);
     QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
     QVERIFY(doc->Contiene(n));
     QCOMPARE(n->Rect(), r);
+
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(doc->Objetos(n->Padre), antes);
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("La página no tiene bandas")));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
+    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->Objetos(n->Padre), antes);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" "
+                                                      "antes de pegar. No se pegó nada."));
 
     // Chosen in the report tree, an object of the other page shows its page and is chosen.
     QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolReporte; }));
