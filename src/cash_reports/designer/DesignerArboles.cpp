@@ -2,6 +2,7 @@
 
 #include "platform/report/design/Documento.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUndoStack>
 
@@ -61,6 +62,16 @@ void TArbolDatos::Llena()
   for (const QString& f : datos.Funciones)
     new QTreeWidgetItem(ramaFunciones, {f});
   expandToDepth(1);
+}
+
+void TArbolDatos::keyPressEvent(QKeyEvent* e)
+{
+  const QString campo = currentItem() ? currentItem()->data(0, kCampo).toString() : QString();
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !campo.isEmpty()) {
+    Q_EMIT campoElegido(campo);
+    return;
+  }
+  QTreeWidget::keyPressEvent(e);
 }
 
 QStringList TArbolDatos::mimeTypes() const { return {QString::fromLatin1(report::design::kMimeCampo)}; }
@@ -162,8 +173,11 @@ void TArbolReporte::SincronizaSeleccion()
       if (!primero)
         primero = it;
     }
-  if (primero)
+  // The current item goes along, so that the arrows go on from the chosen element.
+  if (primero) {
+    setCurrentItem(primero, 0, QItemSelectionModel::NoUpdate);
     scrollToItem(primero);
+  }
   sincronizando_ = false;
 }
 

@@ -18,7 +18,12 @@ public:
   TArbolDatos(report::design::TDocumento* doc, QWidget* parent = nullptr);
   void Llena();
 
+Q_SIGNALS:
+  // Enter on a field: Dataset."Campo", to be placed on the page as a drop places it.
+  void campoElegido(const QString& campo);
+
 protected:
+  void keyPressEvent(QKeyEvent* e) override;
   QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
   QStringList mimeTypes() const override;
 

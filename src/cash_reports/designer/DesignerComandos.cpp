@@ -433,8 +433,12 @@ void TfrmDesigner::PasteCmd()
   if (!m || !m->hasFormat(tipo))
     return;
   TNodo* banda = BandaDestino();
-  if (!banda)
+  if (!banda) {
+    ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" antes de pegar. "
+                                  "No se pegó nada."),
+                   ui::mtInformation, ui::mbOK);
     return;
+  }
   const auto pegados = FDocumento->Pega(banda, m->data(tipo));
   if (!pegados.empty())
     FDocumento->Selecciona(pegados);
@@ -582,8 +586,10 @@ void TfrmDesigner::HelpContentsCmd()
           "%1\n\n"
           "Abra una plantilla (.fr3) de la carpeta Reportes con \"Archivo\" > \"Abrir...\".\n"
           "Agregue bandas con el botón \"Banda\" y objetos con \"Texto\", \"Línea\", \"Figura\", \"Imagen\" o "
-          "\"Código de barras\": el siguiente clic sobre una banda crea el objeto.\n"
-          "Arrastre los campos del árbol de datos a una banda para mostrarlos.\n"
+          "\"Código de barras\": el siguiente clic sobre una banda crea el objeto, o Enter lo pone bajo lo que ya "
+          "tiene la banda elegida.\n"
+          "Arrastre los campos del árbol de datos a una banda para mostrarlos, o presione Enter sobre el campo.\n"
+          "Elija otro objeto o banda con Av Pág y Re Pág; Supr elimina lo elegido.\n"
           "Mueva los objetos con el ratón o con las flechas (Ctrl: de a un punto; Mayúsculas: cambia el tamaño).\n"
           "Doble clic sobre un texto, o \"Edición\" > \"Editar\", abre su editor con las expresiones disponibles.\n"
           "La página \"Vista previa\" muestra el reporte con los datos de la base de datos.")

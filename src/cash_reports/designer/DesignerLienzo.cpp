@@ -68,6 +68,7 @@ void TfrmDesigner::CreaDisenador()
   dockInspector = dock("dockInspector", QStringLiteral("Inspector de objetos"), Inspector, Qt::LeftDockWidgetArea);
   dockArbolReporte = dock("dockArbolReporte", QStringLiteral("Árbol del reporte"), ArbolReporte, Qt::RightDockWidgetArea);
   dockArbolDatos = dock("dockArbolDatos", QStringLiteral("Árbol de datos"), ArbolDatos, Qt::RightDockWidgetArea);
+  connect(ArbolDatos, &DesignerArboles::TArbolDatos::campoElegido, FLienzo, &report::design::TLienzo::InsertaCampo);
   connect(ArbolReporte, &DesignerArboles::TArbolReporte::paginaElegida, this, [this](TNodo* p) {
     if (p != FPagina)
       MuestraPagina(p);
@@ -82,6 +83,13 @@ void TfrmDesigner::MuestraPagina(TNodo* pagina)
 {
   FPagina = pagina;
   FLienzo->MuestraPagina(pagina);
+  // What was chosen on another page goes out of sight with it: the commands and keys of the
+  // selection must not reach it.
+  std::vector<TNodo*> enPagina;
+  for (TNodo* n : Seleccion())
+    if (n->Pagina() == pagina)
+      enPagina.push_back(n);
+  FDocumento->Selecciona(enPagina);
   const auto paginas = FDocumento->Paginas();
   const auto it = std::find(paginas.begin(), paginas.end(), pagina);
   FActualizando = true;
@@ -123,21 +131,7 @@ void TfrmDesigner::LlenaPaginas()
   }
 }
 
-TNodo* TfrmDesigner::BandaDestino() const
-{
-  for (TNodo* n : Seleccion()) {
-    if (n->EsBanda())
-      return n;
-    if (n->Padre && n->Padre->EsBanda())
-      return n->Padre;
-  }
-  if (!FPagina)
-    return nullptr;
-  if (FPagina->EsDialogo())
-    return FPagina;
-  const auto bandas = FDocumento->Bandas(FPagina);
-  return bandas.empty() ? nullptr : bandas.front();
-}
+TNodo* TfrmDesigner::BandaDestino() const { return FLienzo->BandaDestino(); }
 
 void TfrmDesigner::Alinea(int modo)
 {

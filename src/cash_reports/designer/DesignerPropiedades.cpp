@@ -8,6 +8,7 @@
 #include "platform/ui/Colores.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFontComboBox>
@@ -45,19 +46,34 @@ void TfrmDesigner::CreaBarras()
   tbEstandar->addSeparator();
   tbEstandar->addActions({CutMI, CopyMI, PasteMI, UndoMI, RedoMI});
   tbEstandar->addSeparator();
-  // Insert tools: the next click or drag on a band creates the object.
+  // Insert tools: the next click or drag on a band creates the object, or Enter on the canvas,
+  // which takes the focus when a tool is chosen.
   const std::pair<const char*, std::pair<QString, QString>> herramientas[] = {
       {"btnTexto", {QStringLiteral("Texto"), QStringLiteral("TfrxMemoView")}},
       {"btnLinea", {QStringLiteral("Línea"), QStringLiteral("TfrxLineView")}},
       {"btnFigura", {QStringLiteral("Figura"), QStringLiteral("TfrxShapeView")}},
       {"btnImagen", {QStringLiteral("Imagen"), QStringLiteral("TfrxPictureView")}},
       {"btnCodigoBarras", {QStringLiteral("Código de barras"), QStringLiteral("TfrxBarCodeView")}}};
+  // The chosen tool shows pressed until its object is placed or Escape puts it away; pressed
+  // again, it is put away.
+  auto* grupoHerramientas = new QActionGroup(this);
+  grupoHerramientas->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   for (const auto& [nombre, h] : herramientas) {
     QAction* a = tbEstandar->addAction(h.first);
     a->setObjectName(QLatin1String(nombre));
+    a->setCheckable(true);
+    grupoHerramientas->addAction(a);
     const QString clase = h.second;
-    connect(a, &QAction::triggered, this, [this, clase] { FLienzo->PonHerramienta(clase); });
+    connect(a, &QAction::triggered, this, [this, clase](bool elegida) {
+      FLienzo->PonHerramienta(elegida ? clase : QString());
+      if (elegida)
+        FLienzo->setFocus(Qt::OtherFocusReason);
+    });
   }
+  connect(FLienzo, &report::design::TLienzo::herramientaTerminada, grupoHerramientas, [grupoHerramientas] {
+    if (QAction* a = grupoHerramientas->checkedAction())
+      a->setChecked(false);
+  });
   mnuBandas = new QMenu(QStringLiteral("Banda"), this);
   mnuBandas->setObjectName(QStringLiteral("mnuBandas"));
   const std::pair<QString, QString> bandas[] = {
@@ -207,6 +223,14 @@ void TfrmDesigner::CreaBarras()
     connect(a, &QAction::triggered, this, [this, modo] { Alinea(modo); });
     ++modo;
   }
+
+  // The buttons of commands without a key of their own (the tools, styles, alignments, frame
+  // lines, the alignment palette) are stops of Tab, and Space presses them.
+  for (QToolBar* t : {tbEstandar, tbTexto, tbMarco, tbAlineacion})
+    for (QAction* a : t->actions())
+      if (!a->isSeparator() && a->shortcut().isEmpty())
+        if (QWidget* w = t->widgetForAction(a); w && !(w->focusPolicy() & Qt::TabFocus))
+          w->setFocusPolicy(Qt::TabFocus);
 
   auto conmutaDock = [](QAction* a, QDockWidget* d) {
     a->setCheckable(true);

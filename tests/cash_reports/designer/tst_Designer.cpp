@@ -27,6 +27,8 @@
 #include <QtTest>
 #include <QtWidgets>
 #include <QUndoStack>
+#include <cmath>
+#include <functional>
 
 using Designer::TfrmDesigner;
 using report::design::TNodo;
@@ -164,6 +166,45 @@ class tst_Designer : public QObject {
     tecla(f, Qt::Key_Right, Qt::ShiftModifier);
     const double paso = f->Lienzo()->PasoRejilla();
     QCOMPARE(memo->Rect(), QRectF(r.left() + 42, r.top() + 1, r.width() + paso, r.height()));
+  }
+
+  // Tab pressed from the focused control until the focus is on a control `es` accepts; that
+  // control, or null when Tab went round without finding it.
+  QWidget* tabulaHasta(const std::function<bool(QWidget*)>& es)
+  {
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (es(QApplication::focusWidget()))
+        return QApplication::focusWidget();
+    }
+    return nullptr;
+  }
+
+  // The node's top-left corner is on the visible part of the canvas.
+  static bool enVista(TfrmDesigner* f, const TNodo* n)
+  {
+    return f->Lienzo()->viewport()->rect().contains(f->Lienzo()->RectEnLienzo(n).topLeft().toPoint());
+  }
+
+  // An insert tool chosen as from the keyboard: Tab from the focused control to its button,
+  // then Space; true when the canvas then has the focus.
+  bool eligeHerramienta(TfrmDesigner* f, const char* herramienta)
+  {
+    QWidget* boton = f->tbEstandar->widgetForAction(f->tbEstandar->findChild<QAction*>(QLatin1String(herramienta)));
+    if (!boton || !tabulaHasta([boton](QWidget* w) { return w == boton; }))
+      return false;
+    QTest::keyClick(boton, Qt::Key_Space);
+    return QApplication::focusWidget() == f->Lienzo();
+  }
+
+  // The editor in the main window with a template opened and the focus on its canvas.
+  TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
+  {
+    TfrmDesigner* f = abreEnPrincipal();
+    if (!f || !f->AbreArchivo(reporte(plantilla)))
+      return nullptr;
+    f->Lienzo()->setFocus();
+    return QApplication::focusWidget() == f->Lienzo() ? f : nullptr;
   }
 
 private Q_SLOTS:
@@ -733,6 +774,412 @@ private Q_SLOTS:
       QCOMPARE(principal.TaskBar->GetFormCount(), 1);
     }
     Programa::Termina();
+  }
+
+  // The insert tools from the keyboard: Tab reaches each tool of the standard bar, Space
+  // chooses it (its button shows pressed) and hands the focus to the canvas, and Enter there places the object at the
+  // left of the band the selection is on (the page's first band when nothing is selected),
+  // below what the band holds, the band growing to hold it; the new object alone is selected,
+  // in view, so that the inspector shows it, and one undo takes it away with the band's growth.
+  void insertaConTeclado_data()
+  {
+    QTest::addColumn<QString>("herramienta");
+    QTest::addColumn<QString>("clase");
+    QTest::addColumn<QString>("elegido");   // object selected first; empty: nothing selected
+    QTest::addColumn<Qt::Key>("tecla");
+    QTest::newRow("texto, sin selección") << "btnTexto" << "TfrxMemoView" << QString() << Qt::Key_Return;
+    QTest::newRow("línea, banda del objeto elegido") << "btnLinea" << "TfrxLineView" << "memFirma" << Qt::Key_Enter;
+    QTest::newRow("figura") << "btnFigura" << "TfrxShapeView" << "memImporte" << Qt::Key_Return;
+    QTest::newRow("imagen") << "btnImagen" << "TfrxPictureView" << "linFirma" << Qt::Key_Return;
+    QTest::newRow("código de barras") << "btnCodigoBarras" << "TfrxBarCodeView" << "memCaja" << Qt::Key_Return;
+  }
+
+  void insertaConTeclado()
+  {
+    QFETCH(QString, herramienta);
+    QFETCH(QString, clase);
+    QFETCH(QString, elegido);
+    QFETCH(Qt::Key, tecla);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* banda = doc->Bandas(f->PaginaActual()).front();
+    if (!elegido.isEmpty()) {
+      TNodo* n = doc->BuscaPorNombre(elegido);
+      QVERIFY(n);
+      doc->Selecciona({n});
+      banda = n->Padre;
+    }
+    const auto antes = doc->Objetos(banda);
+    const QRectF bandaAntes = banda->Rect();
+    // Big enough for most of the page to be out of view: the new object is brought into it.
+    f->Lienzo()->PonZoom(4);
+
+    QAction* accion = f->tbEstandar->findChild<QAction*>(herramienta);
+    QVERIFY(accion);
+    QVERIFY2(eligeHerramienta(f, qPrintable(herramienta)), qPrintable(QStringLiteral("no keyboard way to ") + accion->text()));
+    QCOMPARE(f->Lienzo()->Herramienta(), clase);
+    // The chosen tool shows pressed while it waits, and only it.
+    for (QAction* a : f->tbEstandar->actions())
+      QCOMPARE(a->isChecked(), a == accion);
+    QTest::keyClick(f->Lienzo(), tecla);
+    QVERIFY(!accion->isChecked());
+
+    const auto despues = doc->Objetos(banda);
+    QCOMPARE(despues.size(), antes.size() + 1);
+    TNodo* nuevo = despues.back();
+    QCOMPARE(nuevo->Clase, clase);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{nuevo});
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), nuevo->Nombre());
+    QVERIFY(f->Lienzo()->Herramienta().isEmpty());
+    QVERIFY(enVista(f, nuevo));
+    const QRectF r = nuevo->Rect();
+    QCOMPARE(r.left(), 0.0);
+    QVERIFY(r.width() > 0);
+    QVERIFY2(r.bottom() <= banda->Rect().height(), qPrintable(QStringLiteral("outside its band")));
+    for (TNodo* o : antes)
+      QVERIFY2(r.top() >= o->Rect().bottom(), qPrintable(QStringLiteral("over ") + o->Nombre()));
+    QCOMPARE(f->Lienzo()->PasoRejilla() * std::ceil(r.top() / f->Lienzo()->PasoRejilla()), r.top());
+
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Objetos(banda), antes);
+    QCOMPARE(banda->Rect(), bandaAntes);
+  }
+
+  // The canvas's keys choose, move, resize and delete: Page Down chooses the next element of
+  // the page (each band, then its objects, in the report tree's order; after the last, the
+  // first again), Page Up the one before, each brought into view and shown by the inspector;
+  // the arrows move the chosen one by the grid step, with Shift they change its size, and
+  // Delete takes it away.
+  void eligeConTeclado()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    std::vector<TNodo*> orden;
+    for (TNodo* banda : doc->Bandas(f->PaginaActual())) {
+      orden.push_back(banda);
+      for (TNodo* o : doc->Objetos(banda))
+        orden.push_back(o);
+    }
+    QVERIFY(orden.size() > 10);
+    // Big enough for most of the page to be out of view.
+    f->Lienzo()->PonZoom(4);
+
+    QVERIFY(doc->Seleccion().empty());
+    std::vector<TNodo*> vistos;
+    for (size_t i = 0; i <= orden.size(); ++i) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+      QCOMPARE(doc->Seleccion().size(), size_t(1));
+      TNodo* n = doc->Seleccion().front();
+      vistos.push_back(n);
+      QVERIFY2(enVista(f, n), qPrintable(n->Nombre() + QStringLiteral(" out of view")));
+      QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), n->Nombre());
+    }
+    std::vector<TNodo*> esperados = orden;
+    esperados.push_back(orden.front());
+    QCOMPARE(vistos, esperados);
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageUp);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{orden.back()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageUp);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{orden[orden.size() - 2]});
+    QVERIFY(enVista(f, orden[orden.size() - 2]));
+
+    // The chosen object moved, resized and deleted.
+    TNodo* n = doc->Seleccion().front();
+    QVERIFY(n->EsObjeto());
+    const QRectF r = n->Rect();
+    const double paso = f->Lienzo()->PasoRejilla();
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(n->Rect(), QRectF(r.left() + paso, r.top(), r.width(), r.height() + paso));
+    const QString nombre = n->Nombre();
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(!doc->BuscaPorNombre(nombre));
+    QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+  }
+
+  // Every command of the designer's toolbars that has no key of its own (the style, alignment,
+  // frame and alignment-palette buttons) is a stop of Tab from the canvas, and Space presses
+  // it: bold on the chosen text, two texts aligned on the left.
+  void barrasConTabulador()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QList<QWidget*> paradas;
+    for (int i = 0; i < 300; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      if (QApplication::focusWidget() == f->Lienzo())
+        break;
+      paradas << QApplication::focusWidget();
+    }
+    QStringList fuera;
+    for (QToolBar* barra : {f->tbEstandar, f->tbTexto, f->tbMarco, f->tbAlineacion})
+      for (QAction* a : barra->actions())
+        if (!a->isSeparator() && a->shortcut().isEmpty() && !paradas.contains(barra->widgetForAction(a)))
+          fuera << a->text();
+    QVERIFY2(fuera.isEmpty(), qPrintable(QStringLiteral("Tab never reaches ") + fuera.join(u", ")));
+
+    auto* doc = f->Documento();
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
+    doc->Selecciona({firma});
+    const auto pulsa = [&](QToolBar* barra, const char* nombre) {
+      QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
+      f->Lienzo()->setFocus();
+      if (tabulaHasta([&](QWidget* w) { return w == boton; }))
+        QTest::keyClick(boton, Qt::Key_Space);
+    };
+    pulsa(f->tbTexto, "btnNegrita");
+    QCOMPARE(firma->Atributo(QStringLiteral("Font.Style")).toInt() & 1, 1);
+    doc->Selecciona({firma, linea});
+    pulsa(f->tbAlineacion, "btnAlinIzquierdas");
+    QCOMPARE(linea->Rect().left(), firma->Rect().left());
+  }
+
+  // A new report built from the keyboard alone: a band from the "Banda" button's menu (Tab
+  // reaches the button, Space opens the menu, the arrows and Enter choose), a text placed on
+  // it with its tool and Enter, its text typed in the editor Ctrl+E opens.
+  void reporteNuevoConTeclado()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* boton = f->tbEstandar->findChild<QToolButton*>(QStringLiteral("btnBandas"));
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == boton; }));
+    // The menu runs its own loop: it is answered from a timer.
+    QAction* elegida = nullptr;
+    QTimer::singleShot(0, f, [&] {
+      QMenu* menu = f->mnuBandas;
+      if (!QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }, 2000))
+        return;
+      // "Título del reporte" is the menu's first entry.
+      QTest::keyClick(menu, Qt::Key_Down);
+      if (menu->activeAction() != menu->actions().front())
+        QTest::keyClick(menu, Qt::Key_Up);
+      elegida = menu->activeAction();
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTimer::singleShot(5000, f->mnuBandas, &QMenu::close);
+    QTest::keyClick(boton, Qt::Key_Space);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(elegida, f->mnuBandas->actions().front());
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QCOMPARE(bandas.size(), size_t(1));
+    QCOMPARE(bandas.front()->Clase, QStringLiteral("TfrxReportTitle"));
+    // The test platform leaves no window active after a menu; the window system gives the
+    // main window back.
+    QApplication::setActiveWindow(entorno_->principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(boton));
+
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(doc->Objetos(bandas.front()).size(), size_t(1));
+    TNodo* memo = doc->Objetos(bandas.front()).front();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+
+    // The editor opens as every dialog of the editor does for the keyboard (a control focused,
+    // Tab reaching each, Escape closing it), and the focus comes back to the canvas.
+    QList<testenv::DialogoVisto> vistos;
+    testenv::ObservaDialogos(vistos, 1);
+    QTest::keyClick(f->Lienzo(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(vistos.size(), 1);
+    const QString falla = testenv::FallaDeTeclado(vistos);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QApplication::setActiveWindow(entorno_->principal.get());
+    QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
+    DialogTester::queueModal([](QDialog& d) {
+      fakes::Teclea(static_cast<DesignerDialogos::TdlgMemo&>(d).memTexto, QStringLiteral("Título"));
+      d.accept();
+    });
+    QTest::keyClick(f->Lienzo(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), QStringLiteral("Título"));
+  }
+
+  // The report tree's current item follows the object chosen on the canvas, also after an
+  // edit rebuilt the tree: Tab to the tree and Down choose the element after it, Shift+Down
+  // adds the next one to the selection.
+  void arbolSigueAlLienzo()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* caja = doc->BuscaPorNombre(QStringLiteral("memCaja"));
+    for (int i = 0; i < 30 && doc->Seleccion() != std::vector<TNodo*>{caja}; ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{caja});
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);   // an edit: the tree is filled again
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolReporte; }));
+    QCOMPARE(f->ArbolReporte->currentItem(), f->ArbolReporte->Elemento(caja));
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Down);
+    TNodo* fecha = doc->BuscaPorNombre(QStringLiteral("memFecha"));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{fecha});
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(doc->Seleccion().size(), size_t(2));
+  }
+
+  // An object the arrows move onto another band goes over to that band, as one dragged there
+  // does, keeping its place on the page, and the view follows it; moved back, it comes back
+  // to its band.
+  void mueveConTeclasAOtraBanda()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* letra = doc->BuscaPorNombre(QStringLiteral("memLetra"));
+    TNodo* datos = letra->Padre;
+    TNodo* resumen = doc->BuscaPorNombre(QStringLiteral("ReportSummary1"));
+    // Big enough for the object to leave the view: the view follows it.
+    f->Lienzo()->PonZoom(4);
+    for (int i = 0; i < 30 && doc->Seleccion() != std::vector<TNodo*>{letra}; ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
+    // Where a node is on the whole canvas, however far it is scrolled.
+    QScrollBar* barra = f->Lienzo()->verticalScrollBar();
+    const auto enLienzo = [&](const TNodo* n) { return f->Lienzo()->RectEnLienzo(n).translated(0, barra->value()); };
+    const int antes = barra->value();
+    const QRectF enPagina = enLienzo(letra);
+    const double paso = f->Lienzo()->PasoRejilla() * f->Lienzo()->Zoom();
+    int pasos = 0;
+    while (letra->Padre == datos && pasos < 100) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Down);
+      ++pasos;
+    }
+    QCOMPARE(letra->Padre, resumen);
+    QVERIFY(enLienzo(letra).top() < enLienzo(resumen).top() + paso);
+    QCOMPARE(enLienzo(letra), enPagina.translated(0, pasos * paso));
+    QVERIFY(barra->value() > antes);
+    QVERIFY(enVista(f, letra));
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{letra});
+    while (letra->Padre == resumen && pasos > 0) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Up);
+      --pasos;
+    }
+    QCOMPARE(letra->Padre, datos);
+  }
+
+  // A field of the data tree placed from the keyboard, as a drop places it: Enter on the field
+  // puts a text showing it at the left of the band the selection is on (the first band when
+  // nothing is selected), below what the band holds, selected and in view; the focus stays in
+  // the tree for the next field, and one undo takes the text away.
+  void campoConTeclado_data()
+  {
+    QTest::addColumn<QString>("elegido");
+    QTest::newRow("sin selección") << QString();
+    QTest::newRow("banda del objeto elegido") << QStringLiteral("memFirma");
+  }
+
+  void campoConTeclado()
+  {
+    QFETCH(QString, elegido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    f->Lienzo()->PonZoom(4);
+    TNodo* banda = doc->Bandas(f->PaginaActual()).front();
+    if (!elegido.isEmpty()) {
+      doc->Selecciona({doc->BuscaPorNombre(elegido)});
+      banda = doc->BuscaPorNombre(elegido)->Padre;
+    }
+    const auto antes = doc->Objetos(banda);
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolDatos; }));
+    for (int i = 0; i < 50 && (!f->ArbolDatos->currentItem() || f->ArbolDatos->currentItem()->parent() == nullptr ||
+                               f->ArbolDatos->currentItem()->parent()->parent() == nullptr); ++i)
+      QTest::keyClick(f->ArbolDatos, Qt::Key_Down);
+    QTreeWidgetItem* campo = f->ArbolDatos->currentItem();
+    QVERIFY(campo && campo->parent() && campo->parent()->parent());
+    const QString texto = QStringLiteral("[%1.\"%2\"]").arg(campo->parent()->text(0), campo->text(0));
+    QTest::keyClick(f->ArbolDatos, Qt::Key_Return);
+
+    const auto despues = doc->Objetos(banda);
+    QCOMPARE(despues.size(), antes.size() + 1);
+    TNodo* memo = despues.back();
+    QCOMPARE(memo->Clase, QStringLiteral("TfrxMemoView"));
+    QCOMPARE(memo->Atributo(QStringLiteral("Text")), texto);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{memo});
+    QCOMPARE(memo->Rect().left(), 0.0);
+    for (TNodo* o : antes)
+      QVERIFY2(memo->Rect().top() >= o->Rect().bottom(), qPrintable(QStringLiteral("over ") + o->Nombre()));
+    QVERIFY(memo->Rect().bottom() <= banda->Rect().height());
+    QVERIFY(enVista(f, memo));
+    QCOMPARE(QApplication::focusWidget(), f->ArbolDatos);
+    f->UndoMI->trigger();
+    QCOMPARE(doc->Objetos(banda), antes);
+  }
+
+  // On a new report, whose page has no bands, Enter with a tool says so and the tool waits for
+  // a band, its button pressed, until Escape puts it away.
+  void insertaSinBandas()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    QAction* texto = f->tbEstandar->findChild<QAction*>(QStringLiteral("btnTexto"));
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y "
+                                                      "vuelva a presionar Enter. No se agregó ningún objeto."));
+    QCOMPARE(f->Lienzo()->Herramienta(), QStringLiteral("TfrxMemoView"));
+    QVERIFY(texto->isChecked());
+    QVERIFY(f->Documento()->Seleccion().empty());
+    QVERIFY(!f->Documento()->Modificado());
+    // Escape puts the tool away.
+    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
+    QVERIFY(f->Lienzo()->Herramienta().isEmpty());
+    QVERIFY(!texto->isChecked());
+  }
+
+  // Showing another page lets go of what was chosen on the page left: the keys of the canvas
+  // (arrows, Delete) do not reach objects out of sight, and its band does not take what Enter
+  // places or Ctrl+V pastes (a new page without bands says so). An object chosen in the report
+  // tree brings its page back and stays chosen.
+  void otraPaginaSueltaLaSeleccion()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    TNodo* n = doc->Seleccion().front();
+    const QRectF r = n->Rect();
+    const auto antes = doc->Objetos(n->Padre);
+    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
+    f->NewPageMI->trigger();
+    QVERIFY(f->PaginaActual() != n->Pagina());
+    f->Lienzo()->setFocus();
+    QVERIFY(doc->Seleccion().empty());
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(doc->Contiene(n));
+    QCOMPARE(n->Rect(), r);
+
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QCOMPARE(doc->Objetos(n->Padre), antes);
+    QVERIFY(DialogTester::last().text.startsWith(QStringLiteral("La página no tiene bandas")));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Escape);
+    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->Objetos(n->Padre), antes);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" "
+                                                      "antes de pegar. No se pegó nada."));
+
+    // Chosen in the report tree, an object of the other page shows its page and is chosen.
+    QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->ArbolReporte; }));
+    QTest::keyClick(f->ArbolReporte, Qt::Key_Home);
+    for (int i = 0; i < 30 && f->ArbolReporte->currentItem() != f->ArbolReporte->Elemento(n); ++i)
+      QTest::keyClick(f->ArbolReporte, Qt::Key_Down);
+    QCOMPARE(f->PaginaActual(), n->Pagina());
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{n});
+    QCOMPARE(f->ArbolReporte->selectedItems(), QList<QTreeWidgetItem*>{f->ArbolReporte->Elemento(n)});
   }
 
   // The editor opens with the focus on its page canvas. Tab goes from there round every box

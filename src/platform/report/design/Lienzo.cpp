@@ -3,6 +3,7 @@
 #include "platform/report/ObjectItems.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Template.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +17,7 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace report::design {
 
@@ -26,6 +28,8 @@ constexpr double kBorde = 10;       // grey border around the paper, widget pixe
 constexpr double kTira = 16;        // band caption strip above the band, report units
 constexpr double kManija = 5;       // handle size, widget pixels
 constexpr double kMinimo = 4;       // a drag shorter than this (widget pixels) is a click
+const QSizeF kTamanoNuevo(100, 20); // an object placed without a drag, report units
+const QSizeF kTamanoCampo(120, 18); // the text a data field is placed as
 
 const QString kGuiasH = QStringLiteral("HGuides.Text");
 const QString kGuiasV = QStringLiteral("VGuides.Text");
@@ -170,6 +174,103 @@ void TLienzo::EliminaGuias() { guardaGuias({}, {}); }
 void TLienzo::PonHerramienta(const QString& clase) {
   herramienta_ = clase;
   viewport()->setCursor(clase.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
+}
+
+TNodo* TLienzo::insertaObjeto(TNodo* banda, QRectF r) {
+  const QString clase = herramienta_;
+  PonHerramienta({});
+  r = r.normalized();
+  if (clase == QLatin1String("TfrxLineView")) r.setHeight(0);
+  TNodo* nuevo = doc_->AgregaObjeto(banda, clase, r);
+  emit herramientaTerminada();
+  return nuevo;
+}
+
+void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino) {
+  if (sel.empty()) return;
+  if (sel.front()->EsBanda()) delta.setX(0);
+  if (delta.isNull()) return;
+  // Objects whose first lands on another band go over to that band.
+  TNodo* destino = nullptr;
+  if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
+    destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
+    if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
+  }
+  if (!destino) {
+    doc_->Mueve(sel, delta);
+    return;
+  }
+  const QPointF base = rectNodo(destino).topLeft();
+  const QPointF antes = rectNodo(sel.front()).topLeft() - base;
+  const QPointF despues = enDestino(antes);
+  doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+  for (TNodo* n : sel)
+    if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
+      doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
+  doc_->Pila()->endMacro();
+}
+
+TNodo* TLienzo::BandaDestino() const {
+  for (TNodo* n : doc_->Seleccion()) {
+    // What stays selected on a page no longer shown is out of sight.
+    if (!pagina_ || n->Pagina() != pagina_) continue;
+    if (n->EsBanda()) return n;
+    if (n->Padre && n->Padre->EsBanda()) return n->Padre;
+  }
+  if (!pagina_) return nullptr;
+  if (pagina_->EsDialogo()) return pagina_;
+  const auto bandas = doc_->Bandas(pagina_);
+  return bandas.empty() ? nullptr : bandas.front();
+}
+
+QRectF TLienzo::lugarLibre(TNodo* banda, QSizeF tamano) const {
+  // Below the lowest object, on the grid (the grid step even when the grid does not snap).
+  double top = 0;
+  for (TNodo* o : doc_->Objetos(banda)) top = std::max(top, o->Rect().normalized().bottom());
+  return QRectF(QPointF(0, std::ceil(top / paso_ - 1e-9) * paso_), tamano);
+}
+
+TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega) {
+  if (!banda->EsBanda() || r.bottom() <= banda->Rect().height()) return agrega();
+  doc_->Pila()->beginMacro(QStringLiteral("Agregar objeto"));
+  QRectF b = banda->Rect();
+  b.setHeight(r.bottom());
+  doc_->Redimensiona(banda, b);
+  TNodo* nuevo = agrega();
+  doc_->Pila()->endMacro();
+  return nuevo;
+}
+
+TNodo* TLienzo::InsertaEnBanda() {
+  TNodo* banda = BandaDestino();
+  if (herramienta_.isEmpty() || !banda) return nullptr;
+  const QRectF r = lugarLibre(banda, kTamanoNuevo);
+  return agregaEnLugar(banda, r, [&] { return insertaObjeto(banda, r); });
+}
+
+bool TLienzo::hayBanda() const {
+  if (BandaDestino()) return true;
+  ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" y vuelva a "
+                                "presionar Enter. No se agregó ningún objeto."),
+                 ui::mtInformation, ui::mbOK);
+  return false;
+}
+
+TNodo* TLienzo::InsertaCampo(const QString& campo) {
+  if (campo.isEmpty() || !hayBanda()) return nullptr;
+  TNodo* banda = BandaDestino();
+  const QRectF r = lugarLibre(banda, kTamanoCampo);
+  TNodo* memo = agregaEnLugar(banda, r, [&] { return agregaCampo(banda, r, campo); });
+  if (memo) muestraNodo(memo);
+  return memo;
+}
+
+TNodo* TLienzo::agregaCampo(TNodo* banda, const QRectF& r, const QString& campo) {
+  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
+  TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
+  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
+  doc_->Pila()->endMacro();
+  return memo;
 }
 
 // --- Geometry ----------------------------------------------------------------------------
@@ -570,30 +671,11 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
     case TArrastre::Mover: {
       const auto sel = doc_->Seleccion();
       if (corto || sel.empty()) break;
-      // The first selected node lands on the grid; the rest keep their distance to it.
+      // The first selected node lands on the grid; the rest keep their distance to it. On
+      // another band the grid counts from that band's corner.
       const QRectF ref = sel.front()->Rect();
-      QPointF delta(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top());
-      if (sel.front()->EsBanda()) delta.setX(0);
-      if (delta.isNull()) break;
-      // Objects whose first lands on another band go over to that band.
-      TNodo* destino = nullptr;
-      if (sel.front()->EsObjeto() && sel.front()->Padre && sel.front()->Padre->EsBanda()) {
-        destino = BandaEn(PuntoEnLienzo(rectNodo(sel.front()).topLeft() + delta));
-        if (destino == sel.front()->Padre || (destino && !destino->EsBanda())) destino = nullptr;
-      }
-      if (!destino) {
-        doc_->Mueve(sel, delta);
-        break;
-      }
-      // The grid counts from the new band's corner.
-      const QPointF base = rectNodo(destino).topLeft();
-      const QPointF antes = rectNodo(sel.front()).topLeft() - base;
-      const QPointF despues(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y()));
-      doc_->Pila()->beginMacro(QStringLiteral("Mover"));
-      for (TNodo* n : sel)
-        if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
-          doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
-      doc_->Pila()->endMacro();
+      mueve(sel, QPointF(ajusta(ref.left() + du.x()) - ref.left(), ajusta(ref.top() + du.y()) - ref.top()),
+            [&](QPointF antes) { return QPointF(ajusta(antes.x() + du.x()), ajusta(antes.y() + du.y())); });
       break;
     }
     case TArrastre::Redimensionar: {
@@ -620,19 +702,10 @@ void TLienzo::mouseReleaseEvent(QMouseEvent* e) {
       if (!banda || !doc_->Contiene(banda)) break;
       const QPointF base = banda->EsBanda() ? rectNodo(banda).topLeft() : rectCliente().topLeft();
       const QPointF a = PuntoEnPagina(inicio_) - base, b = PuntoEnPagina(actual_) - base;
-      QRectF r;
-      const bool linea = herramienta_ == QLatin1String("TfrxLineView");
-      if (corto) {
-        // A click: an object of the usual size at the grid point under it.
-        r = QRectF(ajusta(a.x()), ajusta(std::max(0.0, a.y())), linea ? 100 : 100, linea ? 0 : 20);
-      } else {
-        r = QRectF(QPointF(ajusta(a.x()), ajusta(a.y())), QPointF(ajusta(b.x()), ajusta(b.y()))).normalized();
-        if (linea) r.setHeight(0);
-      }
-      const QString clase = herramienta_;
-      PonHerramienta({});
-      doc_->AgregaObjeto(banda, clase, r);
-      emit herramientaTerminada();
+      // A click: an object of the usual size at the grid point under it.
+      const QRectF r = corto ? QRectF(QPointF(ajusta(a.x()), ajusta(std::max(0.0, a.y()))), kTamanoNuevo)
+                             : QRectF(QPointF(ajusta(a.x()), ajusta(a.y())), QPointF(ajusta(b.x()), ajusta(b.y())));
+      insertaObjeto(banda, r);
       break;
     }
     case TArrastre::GuiaH:
@@ -672,6 +745,17 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
     viewport()->update();
     return;
   }
+  if ((k == Qt::Key_Return || k == Qt::Key_Enter) && !herramienta_.isEmpty()) {
+    // Without a band the tool stays chosen for one to be added first.
+    if (hayBanda())
+      if (TNodo* nuevo = InsertaEnBanda()) muestraNodo(nuevo);
+    viewport()->update();
+    return;
+  }
+  if (k == Qt::Key_PageDown || k == Qt::Key_PageUp) {
+    eligeSiguiente(k == Qt::Key_PageDown ? 1 : -1);
+    return;
+  }
   if (k == Qt::Key_Delete) {
     if (!doc_->Seleccion().empty()) doc_->Elimina(doc_->Seleccion());
     return;
@@ -688,17 +772,62 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
   const QPointF d(k == Qt::Key_Left ? -paso : k == Qt::Key_Right ? paso : 0,
                   k == Qt::Key_Up ? -paso : k == Qt::Key_Down ? paso : 0);
   if (!shift) {
-    doc_->Mueve(sel, d);
-    return;
+    mueve(sel, d, [d](QPointF antes) { return antes + d; });
+  } else {
+    if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
+    for (TNodo* n : sel) {
+      QRectF r = n->Rect();
+      r.setWidth(std::max(0.0, r.width() + d.x()));
+      r.setHeight(std::max(0.0, r.height() + d.y()));
+      doc_->Redimensiona(n, r);
+    }
+    if (sel.size() > 1) doc_->Pila()->endMacro();
   }
-  if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
-  for (TNodo* n : sel) {
-    QRectF r = n->Rect();
-    r.setWidth(std::max(0.0, r.width() + d.x()));
-    r.setHeight(std::max(0.0, r.height() + d.y()));
-    doc_->Redimensiona(n, r);
+  // The view follows what the keys move.
+  if (doc_->Contiene(sel.front())) muestraNodo(sel.front());
+}
+
+void TLienzo::eligeSiguiente(int paso) {
+  if (!pagina_) return;
+  std::vector<TNodo*> orden;
+  if (!pagina_->EsDialogo())
+    for (TNodo* b : doc_->Bandas(pagina_)) {
+      orden.push_back(b);
+      for (TNodo* o : doc_->Objetos(b)) orden.push_back(o);
+    }
+  for (auto& h : pagina_->Hijos)
+    if (h->EsObjeto()) orden.push_back(h.get());
+  if (orden.empty()) return;
+  const int total = int(orden.size());
+  const auto& sel = doc_->Seleccion();
+  const auto actual = sel.empty() ? orden.end() : std::find(orden.begin(), orden.end(), sel.front());
+  int i = actual == orden.end() ? (paso > 0 ? -1 : total) : int(actual - orden.begin());
+  // The members of the chosen group are passed over together.
+  for (int vueltas = 0; vueltas < total; ++vueltas) {
+    i = ((i + paso) % total + total) % total;
+    if (!contiene(sel, orden[size_t(i)])) break;
   }
-  if (sel.size() > 1) doc_->Pila()->endMacro();
+  TNodo* n = orden[size_t(i)];
+  doc_->Selecciona(n->EsObjeto() ? doc_->Grupo(n) : std::vector<TNodo*>{n});
+  muestraNodo(n);
+}
+
+void TLienzo::muestraNodo(const TNodo* n) {
+  QRectF r = RectEnLienzo(n);
+  if (n->EsBanda()) r.setTop(r.top() - kTira * zoom_);
+  const double regla = reglas_ ? kRegla : 0;
+  // With room for the selection's handles.
+  const QRectF vista = QRectF(viewport()->rect()).adjusted(regla + kManija, regla + kManija, -kManija, -kManija);
+  // Its far edge comes into view unless that would hide its near edge.
+  auto desplaza = [](QScrollBar* barra, double cerca, double lejos, double inicio, double fin) {
+    double d = 0;
+    if (lejos > fin) d = std::ceil(lejos - fin);
+    if (cerca - d < inicio) d = std::floor(cerca - inicio);
+    barra->setValue(barra->value() + int(d));
+  };
+  desplaza(horizontalScrollBar(), r.left(), r.right(), vista.left(), vista.right());
+  desplaza(verticalScrollBar(), r.top(), r.bottom(), vista.top(), vista.bottom());
+  viewport()->update();
 }
 
 // --- Dropping a data field ---------------------------------------------------------------
@@ -718,11 +847,7 @@ void TLienzo::dropEvent(QDropEvent* e) {
   if (campo.isEmpty() || !banda) return e->ignore();
   const QPointF base = banda->EsBanda() ? rectNodo(banda).topLeft() : rectCliente().topLeft();
   const QPointF a = PuntoEnPagina(e->position()) - base;
-  const QRectF r(ajusta(a.x()), ajusta(std::max(0.0, a.y())), 120, 18);
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
-  TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
-  if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
-  doc_->Pila()->endMacro();
+  agregaCampo(banda, QRectF(QPointF(ajusta(a.x()), ajusta(std::max(0.0, a.y()))), kTamanoCampo), campo);
   e->acceptProposedAction();
 }
 

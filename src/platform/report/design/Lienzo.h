@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QAbstractScrollArea>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,16 @@ public:
   // empty class goes back to selecting.
   void PonHerramienta(const QString& clase);
   QString Herramienta() const { return herramienta_; }
+  // The band new and pasted objects go to: the selected band or the band of a selected
+  // object on the page shown, else the page's first band (a dialog page holds its objects
+  // itself).
+  TNodo* BandaDestino() const;
+  // Enter's way of placing the chosen tool's object: at the left of the target band, below
+  // what the band holds, the band growing to hold it. The new object, or null.
+  TNodo* InsertaEnBanda();
+  // A data field (Dataset."Campo") placed the same way as a text showing it, brought into
+  // view. The new text, or null when the page has no band (the user is told).
+  TNodo* InsertaCampo(const QString& campo);
 
   // Where a node (band or object) is on the viewport, and a point of the page in viewport
   // coordinates: for the window's status bar and for tests that click.
@@ -96,6 +107,27 @@ private:
   int manijaEn(QPointF p) const;
   TNodo* bordeBanda(QPointF p) const;   // band whose lower edge is under the point
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
+  // Page Down and Page Up: the element after (`paso` 1) or before (-1) the first selected one
+  // among the page's bands and objects, in the report tree's order, round from the last to
+  // the first; it alone (with its group) is selected and brought into view.
+  void eligeSiguiente(int paso);
+  // Scrolls the least that shows the node (a band with its caption strip).
+  void muestraNodo(const TNodo* n);
+  // The selection moved by `delta` (report units; bands only up and down). Objects whose first
+  // lands on another band of the page go over to it in one step: the first to
+  // `enDestino(where it was, relative to that band)`, the rest keeping their distance to it.
+  void mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino);
+  // Where Enter puts a new object of `tamano` on `banda`: at its left, below what it holds.
+  QRectF lugarLibre(TNodo* banda, QSizeF tamano) const;
+  // There is a band to place on; if not, the user is told nothing was placed.
+  bool hayBanda() const;
+  // `agrega` (which adds an object at `r`) with the growth of the band to hold `r`, in one
+  // undo step.
+  TNodo* agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega);
+  // A text showing a data field at `r` on `banda`, in one undo step.
+  TNodo* agregaCampo(TNodo* banda, const QRectF& r, const QString& campo);
+  // The chosen tool's object at `r` (relative to `banda`); insert mode ends.
+  TNodo* insertaObjeto(TNodo* banda, QRectF r);
   void guardaGuias(const std::vector<double>& h, const std::vector<double>& v);
   void actualizaTamano();
 
