@@ -9,6 +9,7 @@
 #include "platform/report/design/Lienzo.h"
 
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QUndoStack>
@@ -18,6 +19,34 @@ using report::design::TDocumento;
 using report::design::TNodo;
 
 namespace Designer {
+
+namespace {
+
+// The keys of the page's objects (delete, cut, copy, paste, select all) are the panel's own in
+// the object inspector and the data tree: a row there is a property or a field, not an object,
+// and those keys must not remove or copy the objects of the page. (The report tree lists the
+// objects themselves, and the menu's entries act wherever the focus is.)
+class TTeclasDelPanel : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override
+  {
+    if (e->type() != QEvent::ShortcutOverride)
+      return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    for (const QKeySequence::StandardKey s : {QKeySequence::Delete, QKeySequence::Cut, QKeySequence::Copy,
+                                             QKeySequence::Paste, QKeySequence::SelectAll})
+      if (k->matches(s)) {
+        e->accept();
+        return true;
+      }
+    return false;
+  }
+};
+
+} // namespace
 
 // --- Creation ----------------------------------------------------------------------------
 
@@ -68,6 +97,9 @@ void TfrmDesigner::CreaDisenador()
   dockInspector = dock("dockInspector", QStringLiteral("Inspector de objetos"), Inspector, Qt::LeftDockWidgetArea);
   dockArbolReporte = dock("dockArbolReporte", QStringLiteral("Árbol del reporte"), ArbolReporte, Qt::RightDockWidgetArea);
   dockArbolDatos = dock("dockArbolDatos", QStringLiteral("Árbol de datos"), ArbolDatos, Qt::RightDockWidgetArea);
+  auto* teclas = new TTeclasDelPanel(aDesigner);
+  dockInspector->installEventFilter(teclas);
+  dockArbolDatos->installEventFilter(teclas);
   connect(ArbolDatos, &DesignerArboles::TArbolDatos::campoElegido, FLienzo, &report::design::TLienzo::InsertaCampo);
   connect(ArbolReporte, &DesignerArboles::TArbolReporte::paginaElegida, this, [this](TNodo* p) {
     if (p != FPagina)

@@ -901,6 +901,44 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // Delete, cut, copy, paste and select all act on the page's objects from the canvas and the
+  // report tree, whose rows are those objects; in the object inspector and the data tree a row
+  // is a property or a field, and the keys leave the objects alone.
+  void teclasDeObjetosSoloDondeHayObjetos()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* objeto = nullptr;
+    while (!objeto) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+      QCOMPARE(doc->Seleccion().size(), size_t(1));
+      if (doc->Seleccion().front()->EsObjeto())
+        objeto = doc->Seleccion().front();
+    }
+    const QString nombre = objeto->Nombre();
+    const size_t objetos = doc->Objetos(objeto->Padre).size();
+    const int pasos = doc->Pila()->count();
+    for (QWidget* panel : {static_cast<QWidget*>(f->Inspector), static_cast<QWidget*>(f->ArbolDatos)}) {
+      panel->setFocus();
+      QCOMPARE(QApplication::focusWidget(), panel);
+      for (const QKeySequence::StandardKey tecla :
+           {QKeySequence::Delete, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll}) {
+        const QKeyCombination c = QKeySequence(tecla)[0];
+        QTest::keyClick(panel, c.key(), c.keyboardModifiers());
+        QVERIFY2(doc->BuscaPorNombre(nombre) == objeto, qPrintable(panel->objectName() + QKeySequence(tecla).toString()));
+        QCOMPARE(doc->Objetos(objeto->Padre).size(), objetos);
+        QCOMPARE(doc->Pila()->count(), pasos);
+        QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{objeto});
+      }
+    }
+    // The canvas keeps its keys.
+    f->Lienzo()->setFocus();
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(!doc->BuscaPorNombre(nombre));
+  }
+
   // Every command of the designer's toolbars that has no key of its own (the style, alignment,
   // frame and alignment-palette buttons) is a stop of Tab from the canvas, and Space presses
   // it: bold on the chosen text, two texts aligned on the left.
