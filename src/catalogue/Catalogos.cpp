@@ -251,7 +251,7 @@ bool TfrmCatalogos::ValidaCatalogo()
   return true;
 }
 
-void TfrmCatalogos::GuardaCatalogo()
+bool TfrmCatalogos::GuardaCatalogo()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
   db::TZQuery q(&dm::dmDatos->sqlBase);
@@ -266,7 +266,8 @@ void TfrmCatalogos::GuardaCatalogo()
   }
   q.ParamByName(QStringLiteral("nombre")).setAsString(txtNombre->text());
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
-  GuardaSiComoSeMostro(datos.Tabla, NombreMostrado, [&q] { q.ExecSQL(); });
+  return GuardaSiComoSeMostro(datos.Tabla, NombreMostrado, [&q] { q.ExecSQL(); },
+                              TNombreUnico{txtNombre->text(), datos.MsgDuplicado});
 }
 
 void TfrmCatalogos::Elimina()

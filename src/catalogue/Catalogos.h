@@ -128,7 +128,7 @@ protected:
   void Carga() override { CargaCatalogo(); }
   void MuestraFila() override { MuestraCatalogo(); }
   bool Valida() override { return ValidaCatalogo(); }
-  void Guarda() override { GuardaCatalogo(); }
+  bool Guarda() override { return GuardaCatalogo(); }
   void Elimina() override;
   void FilaEnfocada(int row) override;
   void Ejecuta(const std::function<void()>& comando) override;
@@ -137,7 +137,7 @@ private:
   void CargaCatalogo();
   void MuestraCatalogo();
   bool ValidaCatalogo();
-  void GuardaCatalogo();
+  bool GuardaCatalogo();
   const TCatalogoNodo* NodoEnfocado() const;
 
   TCatalogosModel* modelo_ = nullptr;

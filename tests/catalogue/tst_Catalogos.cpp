@@ -211,6 +211,46 @@ private Q_SLOTS:
     QCOMPARE(nombres(w).contains(queda), !queda.isEmpty());
   }
 
+  // Another workstation stores the same name while this window saves it: the save waits for
+  // the other one's commit, then refuses the name with the list's message, stores nothing and
+  // keeps it typed for editing.
+  void otraEstacionGuardaElMismoNombre_data()
+  {
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("tabla");
+    QTest::addColumn<bool>("renombra");  // here: the row VIEJO renamed NUEVO, or NUEVO inserted
+    QTest::addColumn<QString>("otra");   // there, on the row :otro (OTRO)
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("colores, insertan los dos")
+        << int(Catalogos::tcColores) << "colores" << false
+        << "INSERT INTO colores (nombre, estatus) SELECT 'NUEVO', 'A' FROM colores WHERE clave = :otro"
+        << "Error: El Color ya existe";
+    QTest::newRow("marcas, renombran los dos") << int(Catalogos::tcMarcas) << "marcas" << true
+                                               << "UPDATE marcas SET nombre = 'NUEVO' WHERE clave = :otro"
+                                               << "Error: La Marca ya existe";
+  }
+  void otraEstacionGuardaElMismoNombre()
+  {
+    QFETCH(int, tipo);
+    QFETCH(QString, tabla);
+    QFETCH(bool, renombra);
+    QFETCH(QString, otra);
+    QFETCH(QString, mensaje);
+    for (const char* nombre : {"VIEJO", "OTRO"})
+      exec(QStringLiteral("INSERT INTO %1 (nombre, estatus) VALUES ('%2', 'A')").arg(tabla, QLatin1String(nombre)));
+    const int viejo = clave(tabla, QStringLiteral("VIEJO"));
+    TfrmCatalogos& w = abre(tipo);
+    clicFila(w, QStringLiteral("VIEJO"));
+    QCOMPARE(testenv::guardaMientrasOtraEstacion(w, renombra, QStringLiteral("NUEVO"), *folder_, otra,
+                                                 clave(tabla, QStringLiteral("OTRO"))),
+             QStringList{mensaje});
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE nombre = 'NUEVO'").arg(tabla)), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM %1 WHERE clave = %2").arg(tabla).arg(viejo)), QStringLiteral("VIEJO"));
+    QCOMPARE(w.Modo(), renombra ? QStringLiteral("Modificar") : QStringLiteral("Insertar"));
+    QCOMPARE(w.txtNombre->text(), QStringLiteral("NUEVO"));
+    QCOMPARE(QApplication::focusWidget(), w.txtNombre);
+  }
+
   void renombrar()
   {
     exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('CHICA', 'A')"));

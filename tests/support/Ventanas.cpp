@@ -1,5 +1,6 @@
 #include "support/Ventanas.h"
 #include "fakes/Teclado.h"
+#include "support/OtraCaja.h"
 
 #include "catalogue/lists/ListaNombres.h"
 #include "core/dm.h"
@@ -53,6 +54,17 @@ QStringList actuaTrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool elimin
     clic(w.btnGuardar);
   }
   return textos().mid(elimina ? 1 : 0);
+}
+
+QStringList guardaMientrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool renombra, const QString& nombre,
+                                       const ProgramFolder& folder, const QString& sql, int otro)
+{
+  clic(renombra ? w.btnModificar : w.btnInsertar);
+  escribe(w.txtNombre, nombre);
+  OtraCaja otra(folder, sql, otro, 700);
+  clic(w.btnGuardar);
+  otra.Termina();
+  return textos();
 }
 
 QStringList columna(const QAbstractItemView* vista, int col)

@@ -37,6 +37,11 @@ void inserta(ListaNombres::TfrmListaNombres& w, const QString& nombre);
 // nombre, Guardar. Answers textos() of what the window said after the question.
 QStringList actuaTrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool elimina, const std::function<void()>& otra,
                                   const QString& nombre);
+// Modificar on the row in hand (renombra), else Insertar; the name typed; then Guardar while
+// another workstation, having taken the catalogue's lock and run sql (:otro bound), keeps its
+// transaction open 700 ms before committing. Answers textos() of what the window said.
+QStringList guardaMientrasOtraEstacion(ListaNombres::TfrmListaNombres& w, bool renombra, const QString& nombre,
+                                       const ProgramFolder& folder, const QString& sql, int otro);
 
 // The texts of column col of the view's rows.
 QStringList columna(const QAbstractItemView* vista, int col);

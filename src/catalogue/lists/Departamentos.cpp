@@ -189,14 +189,15 @@ bool TfrmDepartamentos::ValidaDepartamento()
   return valido;
 }
 
-bool TfrmDepartamentos::ExisteDepartamento()
+bool TfrmDepartamentos::ExisteDepartamento() { return ExisteNombre(kTabla, NombreAGuardar()); }
+
+QString TfrmDepartamentos::NombreAGuardar() const
 {
-  // Compared as it will be stored: a new name trimmed, a modified one as typed.
-  const QString nombre = sModo == kInsertar ? rezFunc::Recorta(txtNombre->text()) : txtNombre->text();
-  return ExisteNombre(kTabla, nombre);
+  // A new name is stored trimmed, a modified one as typed.
+  return sModo == kInsertar ? rezFunc::Recorta(txtNombre->text()) : txtNombre->text();
 }
 
-void TfrmDepartamentos::GuardaDepartamento()
+bool TfrmDepartamentos::GuardaDepartamento()
 {
   db::TZQuery q(&dm::dmDatos->sqlBase);
   if (sModo == kModificar) {
@@ -204,18 +205,20 @@ void TfrmDepartamentos::GuardaDepartamento()
     q.SQL.Add(QStringLiteral("fecha_umov = :fecha,"));
     q.SQL.Add(QStringLiteral("Guid = :guid"));
     q.SQL.Add(QStringLiteral("WHERE clave = :clave"));
-    q.ParamByName(QStringLiteral("nombre")).setAsString(txtNombre->text());
     q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
   } else {
     q.SQL.Add(QStringLiteral("INSERT INTO departamentos (nombre, fecha_umov, Guid) VALUES("));
     q.SQL.Add(QStringLiteral(":nombre, :fecha, :guid)"));
     q.SQL.Add(QStringLiteral("RETURNING clave"));
-    q.ParamByName(QStringLiteral("nombre")).setAsString(rezFunc::Recorta(txtNombre->text()));
   }
+  q.ParamByName(QStringLiteral("nombre")).setAsString(NombreAGuardar());
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
   q.ParamByName(QStringLiteral("guid")).setAsString(DepartamentoGuid);
-  GuardaSiComoSeMostro(kTabla, NombreMostrado, [&q] { q.ExecSQL(); });
+  if (!GuardaSiComoSeMostro(kTabla, NombreMostrado, [&q] { q.ExecSQL(); },
+                            TNombreUnico{NombreAGuardar(), QStringLiteral("El departamento ya existe")}))
+    return false;
   if (sModo == kInsertar) iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
+  return true;
 }
 
 void TfrmDepartamentos::Elimina()

@@ -66,7 +66,7 @@ protected:
   void Carga() override { CargaDepartamentos(); }
   void MuestraFila() override { MuestraDepartamento(); }
   bool Valida() override { return ValidaDepartamento(); }
-  void Guarda() override { GuardaDepartamento(); }
+  bool Guarda() override { return GuardaDepartamento(); }
   void Elimina() override;
   void AlInsertar() override;
   void AlModificar() override;
@@ -77,7 +77,9 @@ private:
   void MuestraDepartamento();
   bool ValidaDepartamento();
   bool ExisteDepartamento();
-  void GuardaDepartamento();
+  // The name as a save stores it.
+  QString NombreAGuardar() const;
+  bool GuardaDepartamento();
   DepartamentosTypes::TDepartamentoItem* ItemEnfocado() const;
 
   QString DepartamentoGuid;

@@ -275,7 +275,7 @@ bool TfrmImpuestos::ValidaNombre()
   return true;
 }
 
-void TfrmImpuestos::GuardaImpuesto()
+bool TfrmImpuestos::GuardaImpuesto()
 {
   const Currency porcentaje = ui::StrToCurrDef(txtPorcentaje->text(), Currency());
   const QString claveSat = cmbTipoImpuesto->currentText() == QStringLiteral("IVA") ? ImpuestosTypes::kClaveSatIva
@@ -301,7 +301,7 @@ void TfrmImpuestos::GuardaImpuesto()
   q.ParamByName(QStringLiteral("ValorTasaOCuota")).setAsString(TextoTasaOCuota(porcentaje));
   q.ParamByName(QStringLiteral("ClaveSat")).setAsString(claveSat);
   q.ParamByName(QStringLiteral("Guid")).setAsString(ImpuestoGuid);
-  GuardaSiComoSeMostro(
+  return GuardaSiComoSeMostro(
       kTabla, [this](db::TZQuery& guardada) { return ComoSeMostro(guardada, NombreMostrado, ImpuestoMostrado, FactorMostrado); },
       [&q] { q.ExecSQL(); });
 }

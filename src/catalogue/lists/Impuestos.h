@@ -71,7 +71,7 @@ protected:
   bool HayFilaEnfocada() const override { return ImpuestosManager.FocusedItem(); }
   void MuestraFila() override { MuestraImpuesto(); }
   bool Valida() override { return ValidaImpuesto(); }
-  void Guarda() override { GuardaImpuesto(); }
+  bool Guarda() override { return GuardaImpuesto(); }
   void Elimina() override;
   void LimpiaCampos() override;
   void AlCancelar() override;
@@ -85,7 +85,7 @@ private:
   void MuestraImpuesto();
   bool ValidaImpuesto();
   bool ValidaNombre();
-  void GuardaImpuesto();
+  bool GuardaImpuesto();
   void EnfocaFila(int row);
 
   ImpuestosTypes::TImpuestosManager ImpuestosManager;

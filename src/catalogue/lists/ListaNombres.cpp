@@ -1,6 +1,7 @@
 #include "catalogue/lists/ListaNombres.h"
 
 #include "catalogue/Catalogos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "core/rezFunc.h"
 #include "platform/db/Transaccion.h"
@@ -179,8 +180,7 @@ void TfrmListaNombres::btnGuardarClick()
 {
   if (sModo == kConsulta) return;
   Ejecuta([this] {
-    if (!Valida()) return;
-    Guarda();
+    if (!Valida() || !Guarda()) return;
     btnCancelarClick();
     LimpiaCampos();
     Carga();
@@ -228,35 +228,52 @@ void TfrmListaNombres::EliminaMoviendoADefault(int clave, const QString& nombre,
   });
 }
 
-void TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
-                                            const std::function<void()>& escribe)
+bool TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
+                                            const std::function<void()>& escribe,
+                                            const std::optional<TNombreUnico>& unico)
 {
-  if (sModo != kModificar) {
+  if (sModo != kModificar && !unico) {
     escribe();
-    return;
+    return true;
   }
+  bool duplicado = false;
   QString cambio;
   {
-    db::TTransaccion tr(dm::dmDatos->sqlBase);
-    cambio = Catalogos::CambioDeOtraEstacion(Tabla, iClave, igual, false);
-    if (cambio.isEmpty()) {
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    db::TTransaccion tr(conn);
+    if (unico) {
+      // A workstation saving a name meanwhile is waited for: the names read are those
+      // committed by now, and none can be stored before this save ends.
+      ReglasCatalogo::BloqueaCatalogo(conn);
+      duplicado = ExisteNombre(Tabla, unico->Nombre);
+    }
+    if (!duplicado && sModo == kModificar) cambio = Catalogos::CambioDeOtraEstacion(Tabla, iClave, igual, false);
+    if (!duplicado && cambio.isEmpty()) {
       escribe();
       tr.Commit();
     }
   }
-  // Told once the lock is let go; Guardar then lists the rows as stored.
+  // Told once the locks are let go.
+  if (duplicado) {
+    MuestraError(unico->MsgDuplicado);
+    txtNombre->setFocus();
+    return false;
+  }
+  // Guardar then lists the rows as stored.
   if (!cambio.isEmpty()) MuestraError(cambio);
+  return true;
 }
 
-void TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre,
-                                            const std::function<void()>& escribe)
+bool TfrmListaNombres::GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre,
+                                            const std::function<void()>& escribe,
+                                            const std::optional<TNombreUnico>& unico)
 {
-  GuardaSiComoSeMostro(
+  return GuardaSiComoSeMostro(
       Tabla,
       [&nombre](db::TZQuery& q) {
         return rezFunc::Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == rezFunc::Recorta(nombre);
       },
-      escribe);
+      escribe, unico);
 }
 
 void TfrmListaNombres::MuestraError(const QString& texto)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QFormLayout;
@@ -101,13 +102,23 @@ protected:
   // workstation deleted or renamed since is not deleted, and the window says so.
   void EliminaMoviendoADefault(int clave, const QString& nombre, const QString& pregunta, const QString& Tabla,
                                const QString& Columna, const QString& msgDefault);
-  // Runs escribe, the statement of Guarda. In "Modificar", first the row iClave of Tabla is
-  // re-read under its lock in the same transaction: when another workstation deleted it or
-  // changed it since the window showed it (igual says whether it is as shown; by name: its
-  // name as shown), nothing is written and the window says so.
-  void GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
-                            const std::function<void()>& escribe);
-  void GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre, const std::function<void()>& escribe);
+  // The name a save stores and the window's message when another row of the table has it.
+  struct TNombreUnico {
+    QString Nombre;
+    QString MsgDuplicado;
+  };
+  // Runs escribe, the statement of Guarda, in one transaction. With unico, the transaction
+  // first takes the catalogue's lock and checks the name against the rows committed by now:
+  // when another row has it (another workstation may have just stored it), nothing is written,
+  // the window says so and the name stays in its field for editing (false: Guardar stops
+  // there). In "Modificar", then the row iClave of Tabla is re-read under its lock: when
+  // another workstation deleted it or changed it since the window showed it (igual says
+  // whether it is as shown; by name: its name as shown), nothing is written and the window
+  // says so. Every message waits for the transaction's end.
+  bool GuardaSiComoSeMostro(const QString& Tabla, const std::function<bool(db::TZQuery&)>& igual,
+                            const std::function<void()>& escribe, const std::optional<TNombreUnico>& unico = {});
+  bool GuardaSiComoSeMostro(const QString& Tabla, const QString& nombre, const std::function<void()>& escribe,
+                            const std::optional<TNombreUnico>& unico = {});
   // An error box captioned "Error".
   static void MuestraError(const QString& texto);
   // The moment of a change as the lists keep it: local time to the second.
@@ -122,8 +133,9 @@ protected:
   virtual void MuestraFila() = 0;
   // Checks the fields before Guardar; shows what is wrong and says false.
   virtual bool Valida() = 0;
-  // Stores the fields: a new row in "Insertar", the row iClave in "Modificar".
-  virtual void Guarda() = 0;
+  // Stores the fields: a new row in "Insertar", the row iClave in "Modificar". False when it
+  // refused them and told why; the window then stays as it is, for editing.
+  virtual bool Guarda() = 0;
   // Eliminar on the row in hand, while browsing.
   virtual void Elimina() = 0;
   // Empties the fields for a new row and after Guardar; by default the name.

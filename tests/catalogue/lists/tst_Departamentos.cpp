@@ -337,6 +337,48 @@ private Q_SLOTS:
     QVERIFY(!nombres(w).contains(QStringLiteral("BEBIDAS")));
   }
 
+  // Another workstation stores the same name while this window saves it: the save waits for
+  // the other one's commit, then refuses the name, stores nothing and keeps it typed for editing.
+  void otraEstacionGuardaElMismoNombre_data()
+  {
+    QTest::addColumn<bool>("renombra");  // here: BEBIDAS renamed CARNES, or CARNES inserted
+    QTest::addColumn<QString>("otra");   // there, on the row :otro (LACTEOS)
+    QTest::newRow("insertan los dos") << false
+                                      << "INSERT INTO departamentos (nombre) SELECT 'CARNES' FROM departamentos "
+                                         "WHERE clave = :otro";
+    QTest::newRow("renombran los dos") << true << "UPDATE departamentos SET nombre = 'CARNES' WHERE clave = :otro";
+    QTest::newRow("aquí se renombra, allá se inserta")
+        << true << "INSERT INTO departamentos (nombre) SELECT 'CARNES' FROM departamentos WHERE clave = :otro";
+  }
+  void otraEstacionGuardaElMismoNombre()
+  {
+    QFETCH(bool, renombra);
+    QFETCH(QString, otra);
+    TfrmDepartamentos& w = abre();
+    const int bebidas = clave(QStringLiteral("BEBIDAS"));
+    const QString cuantos = scalar(QStringLiteral("SELECT COUNT(*) FROM departamentos"));
+    clicFila(w, QStringLiteral("BEBIDAS"));
+    QCOMPARE(testenv::guardaMientrasOtraEstacion(w, renombra, QStringLiteral("CARNES"), *folder_, otra,
+                                                 clave(QStringLiteral("LACTEOS"))),
+             QStringList{QStringLiteral("Error: El departamento ya existe")});
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM departamentos WHERE nombre = 'CARNES'")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM departamentos WHERE clave = %1").arg(bebidas)),
+             QStringLiteral("BEBIDAS"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM departamentos")),
+             otra.startsWith(QStringLiteral("INSERT")) ? QString::number(cuantos.toInt() + 1) : cuantos);
+    QCOMPARE(w.Modo(), renombra ? QStringLiteral("Modificar") : QStringLiteral("Insertar"));
+    QCOMPARE(w.txtNombre->text(), QStringLiteral("CARNES"));
+    QCOMPARE(QApplication::focusWidget(), w.txtNombre);
+
+    // Once corrected, the name is stored as usual.
+    DialogTester::clear();
+    escribe(w.txtNombre, QStringLiteral("CARNES FRIAS"));
+    clic(w.btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
+    QVERIFY(clave(QStringLiteral("CARNES FRIAS")) > 0);
+    QCOMPARE(w.Modo(), QStringLiteral("Consulta"));
+  }
+
   void eliminarCanceladoNoCambiaNada()
   {
     TfrmDepartamentos& w = abre();
