@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -44,6 +45,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -174,6 +176,25 @@ std::optional<TEquivalenciaGuardada> EquivalenciaBloqueada(int articulo, int uni
           .Escalar();
   if (precio.isValid()) e.Precio = precio.value<Currency>();
   return e;
+}
+
+// The units of the article that the grid listed as following the old default margin are the
+// ones the re-pricing found for it (unidades) and are stored as listed: same quantity, cost
+// and price. Read under lock, inside the re-pricing's transaction and before it writes.
+bool ListadasComoGuardadas(int articulo, const std::vector<std::unique_ptr<TArticuloEqItem>>& listadas, Currency anterior,
+                           std::vector<int> unidades) {
+  std::vector<int> seguian;
+  for (const auto& item : listadas) {
+    if (item->Use_Porc() != QLatin1String("1") || item->Porcentaje() != anterior) continue;
+    seguian.push_back(item->UnidadEqui());
+    const std::optional<TEquivalenciaGuardada> g = EquivalenciaBloqueada(articulo, item->UnidadEqui());
+    if (!g || g->Cantidad != item->CantidadBase() || g->Costo != item->Costo_Equi() ||
+        g->Precio.value_or(Currency()) != item->Precio())
+      return false;
+  }
+  std::sort(seguian.begin(), seguian.end());
+  std::sort(unidades.begin(), unidades.end());
+  return seguian == unidades;
 }
 
 } // namespace
@@ -1107,21 +1128,34 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
   txtPorcentaje->setText(Texto(nuevo));
   ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
 
+  // The units that follow the old default are read and locked inside the saving transaction,
+  // each priced from its cost as stored: another register may have changed, added or deleted
+  // one since the grid listed them, or be saving one right now (the run then waits for it and
+  // runs again over what it committed).
   struct TFila {
     int articulo;
     int unidad;
     Currency costo;
   };
-  std::vector<TFila> filas;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT articulo, unidad_equi, costo_equi FROM equivalencias"));
-  q.SQL.Add(QStringLiteral("WHERE porcentaje = :porcentaje AND use_porc = '1'"));
-  q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(anterior);
-  q.Open();
-  for (; !q.Eof(); q.Next())
-    filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
-  q.Close();
-  EnTransaccion([&] {
+  bool cambiadas = false;
+  db::TReintentos reintentos;
+  reintentos.AlFallar = [&] { cambiadas = false; };
+  db::ConReintentos(dm::dmDatos->sqlBase, reintentos, [&] {
+    std::vector<TFila> filas;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.Add(QStringLiteral("SELECT articulo, unidad_equi, costo_equi FROM equivalencias"));
+    q.SQL.Add(QStringLiteral("WHERE porcentaje = :porcentaje AND use_porc = '1' WITH LOCK"));
+    q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(anterior);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
+    q.Close();
+    if (tmAction != tmNone) {
+      std::vector<int> delArticulo;
+      for (const TFila& f : filas)
+        if (f.articulo == iClave) delArticulo.push_back(f.unidad);
+      cambiadas = !ListadasComoGuardadas(iClave, modeloEquivalencias_->Items(), anterior, std::move(delArticulo));
+    }
     for (const TFila& f : filas) {
       EjecutaUnidad(QStringLiteral("UPDATE equivalencias SET porcentaje = :porcentaje WHERE articulo = :articulo AND Unidad_Equi = :unidad"),
                     f.articulo, f.unidad, "porcentaje", nuevo);
@@ -1130,6 +1164,11 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
     }
   });
   if (tmAction != tmNone) CargaEquivalencias();
+  if (cambiadas)
+    ui::MessageDlg(QStringLiteral("Otra estación cambió equivalencias de este artículo después de mostrarse aquí. Los precios "
+                                  "se ajustaron al nuevo porcentaje sobre las equivalencias como están guardadas, que ahora se "
+                                  "muestran."),
+                   ui::mtWarning, {ui::mbOK});
 }
 
 } // namespace Equivalencias
