@@ -1124,10 +1124,6 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
   const Currency anterior = FPorcentajeEq;
   // The percentage as typed, exact (not through the double under the thread's rounding).
   const Currency nuevo = frm.Importe()->roundTo(4);
-  FPorcentajeEq = nuevo;
-  txtPorcentaje->setText(Texto(nuevo));
-  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
-
   // The units that follow the old default are read and locked inside the saving transaction,
   // each priced from its cost as stored: another register may have changed, added or deleted
   // one since the grid listed them, or be saving one right now (the run then waits for it and
@@ -1163,6 +1159,11 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
                     f.articulo, f.unidad, "precio", PrecioConPorcentaje(f.costo, nuevo));
     }
   });
+  // The new default is kept once the units that followed the old one carry it: a re-pricing
+  // that failed leaves the old default with them.
+  FPorcentajeEq = nuevo;
+  txtPorcentaje->setText(Texto(nuevo));
+  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
   if (tmAction != tmNone) CargaEquivalencias();
   if (cambiadas)
     ui::MessageDlg(QStringLiteral("Otra estación cambió equivalencias de este artículo después de mostrarse aquí. Los precios "

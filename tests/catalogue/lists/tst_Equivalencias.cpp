@@ -887,6 +887,34 @@ private Q_SLOTS:
     QCOMPARE(mostradas, guardadas);
   }
 
+  // A re-pricing that fails on the database leaves everything as it was: no unit re-priced, and
+  // the default margin, in the window and in config.ini, still the old one.
+  void porcentajeFallidoNoCambiaNada() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), true);     // 5 %: 126
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    conn_->ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
+    conn_->ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR precios BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    QVERIFY(dm::ConectaBaseDatos());   // a new attachment sees the trigger
+
+    DialogTester::queueModal([](QDialog& d) {
+      escribe(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("8"));
+      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+    });
+    DialogTester::queueAnswer(ui::IDYES);
+    w_->mnuConfigurarPorcentaje->trigger();
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(DialogTester::last().text));
+    DialogTester::clear();
+    QCOMPARE(fila(art, "CAJA").mid(1, 5), (QStringList{"12.0000", "1", "5.0000", "120.0000", "126.0000"}));
+    QCOMPARE(w_->PorcentajeEq(), Currency(5));
+    QCOMPARE(w_->txtPorcentaje->text(), QStringLiteral("5.00"));
+    QCOMPARE(ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadFloat(QStringLiteral("Config"), QStringLiteral("PorcentajeEq"), 5),
+             5.0);
+  }
+
   // --- Deleting ----------------------------------------------------------------------------
 
   void elimina() {
