@@ -62,6 +62,16 @@ void enfocaFila(QTreeView* lista, int col, const QString& texto) {
   lista->setCurrentIndex(lista->model()->index(fila, col));
 }
 
+// "Configurar porcentaje de equivalencias" with the margin typed and the question answered Yes.
+void aplicaPorcentaje(TfrmEquivalencias& w, const QString& porcentaje) {
+  DialogTester::queueModal([porcentaje](QDialog& d) {
+    escribe(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), porcentaje);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+  });
+  DialogTester::queueAnswer(ui::IDYES);
+  w.mnuConfigurarPorcentaje->trigger();
+}
+
 } // namespace
 
 class TestEquivalencias : public QObject {
@@ -839,12 +849,7 @@ private Q_SLOTS:
     } else {
       for (const QString& sql : otra) db::TSql(*conn_, sql).p(QStringLiteral("otro"), art).Ejecuta();
     }
-    DialogTester::queueModal([](QDialog& d) {
-      escribe(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("8"));
-      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
-    });
-    DialogTester::queueAnswer(ui::IDYES);
-    w_->mnuConfigurarPorcentaje->trigger();
+    aplicaPorcentaje(*w_, QStringLiteral("8"));
     if (enOtra) enOtra->Termina();
 
     // The prompt, the question and, when the units are no longer as listed, the notice.
@@ -900,12 +905,7 @@ private Q_SLOTS:
     conn_->ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR precios BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
     QVERIFY(dm::ConectaBaseDatos());   // a new attachment sees the trigger
 
-    DialogTester::queueModal([](QDialog& d) {
-      escribe(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("8"));
-      QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
-    });
-    DialogTester::queueAnswer(ui::IDYES);
-    w_->mnuConfigurarPorcentaje->trigger();
+    aplicaPorcentaje(*w_, QStringLiteral("8"));
     QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(DialogTester::last().text));
     DialogTester::clear();
     QCOMPARE(fila(art, "CAJA").mid(1, 5), (QStringList{"12.0000", "1", "5.0000", "120.0000", "126.0000"}));
