@@ -72,14 +72,6 @@ void Protege(F&& accion) {
   rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
 }
 
-// Runs the statements of one save as one transaction on the shared connection.
-template <class F>
-void EnTransaccion(F&& escrituras) {
-  db::TTransaccion tr(dm::dmDatos->sqlBase);
-  escrituras();
-  tr.Commit();
-}
-
 // The names of a list, trimmed, with nothing chosen.
 void LlenaNombres(QComboBox* combo, const QString& sql) {
   db::TZQuery q(&dm::dmDatos->sqlBase);
@@ -1074,7 +1066,9 @@ void TfrmEquivalencias::btnEliminarClick() {
   if (unidad < 0) return;
   iUnidadEq = unidad;
   bool existia = false;
-  EnTransaccion([&] {
+  // A unit another register is saving right now is deleted once that save is committed: the
+  // run waits for it and runs again over the unit as stored then.
+  db::ConReintentos(dm::dmDatos->sqlBase, {}, [&] {
     existia =
         EjecutaUnidad(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"),
                       iClave, unidad) > 0;

@@ -615,6 +615,26 @@ private Q_SLOTS:
     QVERIFY(!fila(art, "PAQUETE").isEmpty());
   }
 
+  // Another register is saving the unit (its transaction still open) when this window deletes
+  // it: the delete waits for that save and then deletes the unit with its price row, instead of
+  // failing with the engine's words.
+  void eliminaMientrasOtraCajaLaGuarda() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), true);
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE equivalencias SET cantidad_base = 24 WHERE articulo = :otro"), art);
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnEliminar);
+    otra.Termina();
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(fila(art, "CAJA").isEmpty());
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA"))), 0);
+    QVERIFY(w_->Equivalencias().empty());
+  }
+
   // Another register is saving the same code at the same moment (as an article's code, or as
   // a unit of another article) and holds the catalogue's lock: this save waits for it, finds
   // the code taken as committed and is refused in the window's words, nothing written.
