@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -44,6 +45,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -68,14 +70,6 @@ using rezFunc::NuevoGuid;
 template <class F>
 void Protege(F&& accion) {
   rezFunc::ProtegeAccion(std::forward<F>(accion), QStringLiteral("Error"));
-}
-
-// Runs the statements of one save as one transaction on the shared connection.
-template <class F>
-void EnTransaccion(F&& escrituras) {
-  db::TTransaccion tr(dm::dmDatos->sqlBase);
-  escrituras();
-  tr.Commit();
 }
 
 // The names of a list, trimmed, with nothing chosen.
@@ -174,6 +168,25 @@ std::optional<TEquivalenciaGuardada> EquivalenciaBloqueada(int articulo, int uni
           .Escalar();
   if (precio.isValid()) e.Precio = precio.value<Currency>();
   return e;
+}
+
+// The units of the article that the grid listed as following the old default margin are the
+// ones the re-pricing found for it (unidades) and are stored as listed: same quantity, cost
+// and price. Read under lock, inside the re-pricing's transaction and before it writes.
+bool ListadasComoGuardadas(int articulo, const std::vector<std::unique_ptr<TArticuloEqItem>>& listadas, Currency anterior,
+                           std::vector<int> unidades) {
+  std::vector<int> seguian;
+  for (const auto& item : listadas) {
+    if (item->Use_Porc() != QLatin1String("1") || item->Porcentaje() != anterior) continue;
+    seguian.push_back(item->UnidadEqui());
+    const std::optional<TEquivalenciaGuardada> g = EquivalenciaBloqueada(articulo, item->UnidadEqui());
+    if (!g || g->Cantidad != item->CantidadBase() || g->Costo != item->Costo_Equi() ||
+        g->Precio.value_or(Currency()) != item->Precio())
+      return false;
+  }
+  std::sort(seguian.begin(), seguian.end());
+  std::sort(unidades.begin(), unidades.end());
+  return seguian == unidades;
 }
 
 } // namespace
@@ -1053,7 +1066,9 @@ void TfrmEquivalencias::btnEliminarClick() {
   if (unidad < 0) return;
   iUnidadEq = unidad;
   bool existia = false;
-  EnTransaccion([&] {
+  // A unit another register is saving right now is deleted once that save is committed: the
+  // run waits for it and runs again over the unit as stored then.
+  db::ConReintentos(dm::dmDatos->sqlBase, {}, [&] {
     existia =
         EjecutaUnidad(QStringLiteral("DELETE FROM EQUIVALENCIAS where (ARTICULO = :articulo) and (UNIDAD_EQUI = :unidad)"),
                       iClave, unidad) > 0;
@@ -1103,25 +1118,34 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
   const Currency anterior = FPorcentajeEq;
   // The percentage as typed, exact (not through the double under the thread's rounding).
   const Currency nuevo = frm.Importe()->roundTo(4);
-  FPorcentajeEq = nuevo;
-  txtPorcentaje->setText(Texto(nuevo));
-  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
-
+  // The units that follow the old default are read and locked inside the saving transaction,
+  // each priced from its cost as stored: another register may have changed, added or deleted
+  // one since the grid listed them, or be saving one right now (the run then waits for it and
+  // runs again over what it committed).
   struct TFila {
     int articulo;
     int unidad;
     Currency costo;
   };
-  std::vector<TFila> filas;
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT articulo, unidad_equi, costo_equi FROM equivalencias"));
-  q.SQL.Add(QStringLiteral("WHERE porcentaje = :porcentaje AND use_porc = '1'"));
-  q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(anterior);
-  q.Open();
-  for (; !q.Eof(); q.Next())
-    filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
-  q.Close();
-  EnTransaccion([&] {
+  bool cambiadas = false;
+  db::TReintentos reintentos;
+  reintentos.AlFallar = [&] { cambiadas = false; };
+  db::ConReintentos(dm::dmDatos->sqlBase, reintentos, [&] {
+    std::vector<TFila> filas;
+    db::TZQuery q(&dm::dmDatos->sqlBase);
+    q.SQL.Add(QStringLiteral("SELECT articulo, unidad_equi, costo_equi FROM equivalencias"));
+    q.SQL.Add(QStringLiteral("WHERE porcentaje = :porcentaje AND use_porc = '1' WITH LOCK"));
+    q.ParamByName(QStringLiteral("porcentaje")).setAsCurrency(anterior);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+      filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsCurrency()});
+    q.Close();
+    if (tmAction != tmNone) {
+      std::vector<int> delArticulo;
+      for (const TFila& f : filas)
+        if (f.articulo == iClave) delArticulo.push_back(f.unidad);
+      cambiadas = !ListadasComoGuardadas(iClave, modeloEquivalencias_->Items(), anterior, std::move(delArticulo));
+    }
     for (const TFila& f : filas) {
       EjecutaUnidad(QStringLiteral("UPDATE equivalencias SET porcentaje = :porcentaje WHERE articulo = :articulo AND Unidad_Equi = :unidad"),
                     f.articulo, f.unidad, "porcentaje", nuevo);
@@ -1129,7 +1153,17 @@ void TfrmEquivalencias::mnuConfigurarPorcentajeClick() {
                     f.articulo, f.unidad, "precio", PrecioConPorcentaje(f.costo, nuevo));
     }
   });
+  // The new default is kept once the units that followed the old one carry it: a re-pricing
+  // that failed leaves the old default with them.
+  FPorcentajeEq = nuevo;
+  txtPorcentaje->setText(Texto(nuevo));
+  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteFloat(kConfig, QStringLiteral("PorcentajeEq"), nuevo.toDouble());
   if (tmAction != tmNone) CargaEquivalencias();
+  if (cambiadas)
+    ui::MessageDlg(QStringLiteral("Otra estación cambió equivalencias de este artículo después de mostrarse aquí. Los precios "
+                                  "se ajustaron al nuevo porcentaje sobre las equivalencias como están guardadas, que ahora se "
+                                  "muestran."),
+                   ui::mtWarning, {ui::mbOK});
 }
 
 } // namespace Equivalencias

@@ -64,7 +64,9 @@ public:
   void btnGuardarClick();
   void btnCancelarClick();
   void chkPorcentajeClick();
-  // "Configurar porcentaje de equivalencias".
+  // "Configurar porcentaje de equivalencias": re-prices the units that follow the old default
+  // from what is stored, read under lock; says so when the chosen article's units are no
+  // longer as the grid listed them.
   void mnuConfigurarPorcentajeClick();
   // Loads the equivalences of the chosen article into the grid.
   void CargaEquivalencias();

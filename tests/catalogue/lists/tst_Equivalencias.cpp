@@ -7,6 +7,7 @@
 
 #include "catalogue/lists/Equivalencias.h"
 #include "core/dm.h"
+#include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
@@ -59,6 +60,16 @@ void enfocaFila(QTreeView* lista, int col, const QString& texto) {
   QVERIFY2(fila >= 0, qPrintable(texto));
   lista->setFocus();
   lista->setCurrentIndex(lista->model()->index(fila, col));
+}
+
+// "Configurar porcentaje de equivalencias" with the margin typed and the question answered Yes.
+void aplicaPorcentaje(TfrmEquivalencias& w, const QString& porcentaje) {
+  DialogTester::queueModal([porcentaje](QDialog& d) {
+    escribe(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), porcentaje);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+  });
+  DialogTester::queueAnswer(ui::IDYES);
+  w.mnuConfigurarPorcentaje->trigger();
 }
 
 } // namespace
@@ -604,6 +615,26 @@ private Q_SLOTS:
     QVERIFY(!fila(art, "PAQUETE").isEmpty());
   }
 
+  // Another register is saving the unit (its transaction still open) when this window deletes
+  // it: the delete waits for that save and then deletes the unit with its price row, instead of
+  // failing with the engine's words.
+  void eliminaMientrasOtraCajaLaGuarda() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), true);
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE equivalencias SET cantidad_base = 24 WHERE articulo = :otro"), art);
+    enfocaFila(w_->lstArticulosEq, 0, QStringLiteral("ZZ-C12"));
+    clic(w_->btnEliminar);
+    otra.Termina();
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(fila(art, "CAJA").isEmpty());
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA"))), 0);
+    QVERIFY(w_->Equivalencias().empty());
+  }
+
   // Another register is saving the same code at the same moment (as an article's code, or as
   // a unit of another article) and holds the catalogue's lock: this save waits for it, finds
   // the code taken as committed and is refused in the window's words, nothing written.
@@ -775,6 +806,133 @@ private Q_SLOTS:
     w_->mnuConfigurarPorcentaje->trigger();
     QCOMPARE(DialogTester::records().size(), 1);   // the prompt only, no question
     QCOMPARE(w_->PorcentajeEq(), Currency(5));
+  }
+
+  // Another register changed the units while this window listed them, either before the new
+  // default margin is applied or during it (its save still open, holding the unit): the
+  // re-pricing works from the units as stored, re-read under lock, says so, and the grid
+  // shows them as stored.
+  void porcentajeConUnidadesCambiadasEnOtraCaja_data() {
+    QTest::addColumn<QStringList>("otra");   // the other register's statements, :otro the article
+    QTest::addColumn<bool>("enCurso");       // its save still open while this one re-prices
+    QTest::addColumn<QStringList>("caja");   // CAJA: cantidad_base, use_porc, porcentaje, costo, precio
+    QTest::addColumn<QStringList>("metro");  // METRO likewise; empty when the article has none
+    const QString caja = QStringLiteral("(SELECT clave FROM unidades WHERE nombre = 'CAJA')");
+    const QString deCaja = QStringLiteral(" WHERE articulo = :otro AND unidad_equi = ") + caja;
+    const QStringList repreciada{"12.0000", "1", "8.0000", "120.0000", "129.6000"};
+    QTest::newRow("sin cambios") << QStringList{} << false << repreciada << QStringList{};
+    QTest::newRow("precio allá") << QStringList{"UPDATE precios SET precio = 140 WHERE articulo = :otro AND unidad = " + caja}
+                                 << false << repreciada << QStringList{};
+    QTest::newRow("costo allá") << QStringList{"UPDATE equivalencias SET costo_equi = 130" + deCaja} << false
+                                << QStringList{"12.0000", "1", "8.0000", "130.0000", "140.4000"} << QStringList{};
+    QTest::newRow("cantidad allá") << QStringList{"UPDATE equivalencias SET cantidad_base = 24" + deCaja} << false
+                                   << QStringList{"24.0000", "1", "8.0000", "120.0000", "129.6000"} << QStringList{};
+    QTest::newRow("margen propio allá") << QStringList{"UPDATE equivalencias SET porcentaje = 7" + deCaja} << false
+                                        << QStringList{"12.0000", "1", "7.0000", "120.0000", "126.0000"} << QStringList{};
+    QTest::newRow("eliminada allá") << QStringList{"DELETE FROM equivalencias" + deCaja,
+                                                   "DELETE FROM precios WHERE articulo = :otro AND unidad = " + caja}
+                                    << false << QStringList{} << QStringList{};
+    QTest::newRow("nueva allá")
+        << QStringList{"INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, cantidad_base, codigo, use_porc, "
+                       "porcentaje, costo_equi) VALUES (:otro, (SELECT clave FROM unidades WHERE nombre = 'METRO'), 1, 3, "
+                       "'ZZ-M3', '1', 5, 30)",
+                       "INSERT INTO precios (articulo, unidad, precio) VALUES (:otro, "
+                       "(SELECT clave FROM unidades WHERE nombre = 'METRO'), 31.5)"}
+        << false << repreciada << QStringList{"3.0000", "1", "8.0000", "30.0000", "32.4000"};
+    QTest::newRow("costo en curso") << QStringList{"UPDATE equivalencias SET costo_equi = 130" + deCaja} << true
+                                    << QStringList{"12.0000", "1", "8.0000", "130.0000", "140.4000"} << QStringList{};
+    QTest::newRow("eliminada en curso") << QStringList{"DELETE FROM equivalencias" + deCaja} << true << QStringList{}
+                                        << QStringList{};
+    QTest::newRow("precio tecleado en curso") << QStringList{"UPDATE equivalencias SET use_porc = '0'" + deCaja} << true
+                                              << QStringList{"12.0000", "0", "5.0000", "120.0000", "126.0000"}
+                                              << QStringList{};
+  }
+  void porcentajeConUnidadesCambiadasEnOtraCaja() {
+    QFETCH(QStringList, otra);
+    QFETCH(bool, enCurso);
+    QFETCH(QStringList, caja);
+    QFETCH(QStringList, metro);
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), true);     // 5 %: 126
+    clic(w_->btnGuardar);
+    llenaNueva(QStringLiteral("ZZ-P6"), "PAQUETE", QStringLiteral("6"), true);    // 5 %: 63
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QCOMPARE(w_->Equivalencias().size(), size_t(2));
+
+    std::unique_ptr<testenv::OtraCaja> enOtra;
+    if (enCurso) {
+      QCOMPARE(otra.size(), 1);
+      enOtra = std::make_unique<testenv::OtraCaja>(*folder_, otra.first(), art);
+    } else {
+      for (const QString& sql : otra) db::TSql(*conn_, sql).p(QStringLiteral("otro"), art).Ejecuta();
+    }
+    aplicaPorcentaje(*w_, QStringLiteral("8"));
+    if (enOtra) enOtra->Termina();
+
+    // The prompt, the question and, when the units are no longer as listed, the notice.
+    QStringList textos;
+    for (const ui::DialogRecord& r : DialogTester::records()) textos << r.text;
+    QStringList esperados{QString(), QStringLiteral("Se ajustarán los precios de las equivalencias con el nuevo porcentaje")};
+    if (!otra.isEmpty())
+      esperados << QStringLiteral("Otra estación cambió equivalencias de este artículo después de mostrarse aquí. Los precios "
+                                  "se ajustaron al nuevo porcentaje sobre las equivalencias como están guardadas, que ahora se "
+                                  "muestran.");
+    textos[0].clear();   // the number prompt
+    QCOMPARE(textos, esperados);
+    DialogTester::clear();
+
+    QCOMPARE(fila(art, "CAJA").mid(1, 5), caja);
+    QCOMPARE(fila(art, "METRO").mid(1, 5), metro);
+    QCOMPARE(fila(art, "PAQUETE").mid(1, 5), (QStringList{"6.0000", "1", "8.0000", "60.0000", "64.8000"}));
+    // A unit gone is not priced again: its price row is as the other register left it.
+    if (caja.isEmpty())
+      QCOMPARE(importe(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1 AND unidad = %2").arg(art).arg(unidad("CAJA"))),
+               otra.size() > 1 ? QString() : QStringLiteral("126.0000"));
+    QCOMPARE(w_->PorcentajeEq(), Currency(8));
+    QCOMPARE(ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadFloat(QStringLiteral("Config"), QStringLiteral("PorcentajeEq"), 0),
+             8.0);
+    // The grid shows the units as stored.
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("SELECT e.codigo, e.cantidad_base, p.precio FROM equivalencias e JOIN precios p ON "
+                                 "(p.articulo = e.articulo AND p.unidad = e.unidad_equi) WHERE e.articulo = :a ORDER BY e.codigo"));
+    q.ParamByName(QStringLiteral("a")).setAsInteger(art);
+    q.Open();
+    QStringList guardadas;
+    for (; !q.Eof(); q.Next())
+      guardadas << q.Fields(0).AsString().trimmed() + QLatin1Char(' ') + ui::FormatCurr(QStringLiteral("#,##0.00"), q.Fields(1).AsCurrency()) +
+                       QLatin1Char(' ') + ui::FormatCurr(QStringLiteral("#,##0.00"), q.Fields(2).AsCurrency());
+    QStringList mostradas;
+    for (int i = 0; i < w_->lstArticulosEq->model()->rowCount(); ++i)
+      mostradas << columna(w_->lstArticulosEq, 0)[i] + QLatin1Char(' ') + columna(w_->lstArticulosEq, 3)[i] + QLatin1Char(' ') +
+                       columna(w_->lstArticulosEq, 5)[i];
+    mostradas.sort();
+    QCOMPARE(mostradas, guardadas);
+  }
+
+  // A re-pricing that fails on the database leaves everything as it was: no unit re-priced, and
+  // the default margin, in the window and in config.ini, still the old one.
+  void porcentajeFallidoNoCambiaNada() {
+    const int art = creaArticulo(QStringLiteral("ZZ001"), QStringLiteral("ZZ GALLETA DE AVENA"), "10", "12.50");
+    abreVentana();
+    eligeArticulo(QStringLiteral("ZZ001"));
+    llenaNueva(QStringLiteral("ZZ-C12"), "CAJA", QStringLiteral("12"), true);     // 5 %: 126
+    clic(w_->btnGuardar);
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    conn_->ExecuteDirect(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
+    conn_->ExecuteDirect(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR precios BEFORE UPDATE AS BEGIN EXCEPTION E_PRUEBA; END"));
+    QVERIFY(dm::ConectaBaseDatos());   // a new attachment sees the trigger
+
+    aplicaPorcentaje(*w_, QStringLiteral("8"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(DialogTester::last().text));
+    DialogTester::clear();
+    QCOMPARE(fila(art, "CAJA").mid(1, 5), (QStringList{"12.0000", "1", "5.0000", "120.0000", "126.0000"}));
+    QCOMPARE(w_->PorcentajeEq(), Currency(5));
+    QCOMPARE(w_->txtPorcentaje->text(), QStringLiteral("5.00"));
+    QCOMPARE(ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).ReadFloat(QStringLiteral("Config"), QStringLiteral("PorcentajeEq"), 5),
+             5.0);
   }
 
   // --- Deleting ----------------------------------------------------------------------------
