@@ -575,10 +575,11 @@ void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagos
 namespace {
 
 // The key of the first payment kind of mode NOTA DE CREDITO (as the cash cut takes it), which
-// a return credits to the debt of the sale returned; invalid when there is none.
-QVariant ClaveNotaCredito(db::TZConnection& conn) {
-  return TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'")).Escalar();
-}
+// a return credits to the debt of the sale returned.
+const char kSqlNotaCredito[] = "SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'";
+
+// That key; invalid when there is none.
+QVariant ClaveNotaCredito(db::TZConnection& conn) { return TSql(conn, QString::fromLatin1(kSqlNotaCredito)).Escalar(); }
 
 // The return cannot credit the sale's debt without that kind: nothing is stored.
 [[noreturn]] void SinNotaCredito() {
@@ -590,7 +591,7 @@ QVariant ClaveNotaCredito(db::TZConnection& conn) {
 } // namespace
 
 QString SqlAbonadoPorDevolucion(const QString& d) {
-  const QString nota = QStringLiteral("(SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO')");
+  const QString nota = QLatin1Char('(') + QString::fromLatin1(kSqlNotaCredito) + QLatin1Char(')');
   return QStringLiteral("(COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "
                         "JOIN xcobrar xc ON xc.clave = xcp.xcobrar WHERE xc.venta = %1.ventaref "
                         "AND xcp.FechaHora = %1.FechaHora AND xcp.caja = %1.caja AND xcp.tipopago = %2), 0) "
