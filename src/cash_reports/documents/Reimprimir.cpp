@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
@@ -41,7 +42,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -56,8 +56,6 @@ namespace {
 const QString kSeccion = QStringLiteral("Reimprimir");
 const QString kFormato = QStringLiteral("#,##0.00");
 using ui::kError;
-// How many times a renumbering runs again when a sale drew the same numbering meanwhile.
-constexpr int kIntentos = 5;
 
 using dm::Conexion;
 
@@ -739,6 +737,9 @@ void TfrmReimprimir::CargaComprobante() {
   txtRedondeo->setText(Importe(q.FieldByName(QStringLiteral("redondeo")).AsCurrency()));
   txtSubTotal->setText(Importe(rTotalCargado - (iva + ieps)));
   sClaveComp = campo("clavecomp");
+  sLetraCargada = letra;
+  iNumeroCargado = Entero(txtNumeroAnt);
+  iCajaCargada = q.FieldByName(QStringLiteral("caja")).AsInteger();
   dFechaCargada = q.FieldByName(QStringLiteral("fecha")).AsDate();
   txtFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dFechaCargada));
 }
@@ -752,6 +753,8 @@ void TfrmReimprimir::LimpiaDatos() {
   rTotalCargado = Currency();
   sClaveComp.clear();
   sVenta.clear();
+  sLetraCargada.clear();
+  iNumeroCargado = iCajaCargada = 0;
 }
 
 void TfrmReimprimir::cmbCompAntSelect() {
@@ -852,7 +855,8 @@ bool TfrmReimprimir::ValidaDatos() {
     return false;
   };
   if (Entero(txtNumeroAnt) == 0) return falla(QStringLiteral("Introduce el número de comprobante erroneo"), txtNumeroAnt);
-  if (rTotalCargado.isZero())
+  // Nothing loaded, or the fields were changed since and name another document.
+  if (rTotalCargado.isZero() || !CamposDelCargado())
     return falla(QStringLiteral("El número de comprobante especificado no existe"), txtNumeroAnt);
   if (Entero(txtNumeroNuevo) == 0)
     return falla(QStringLiteral("Introduce el número de comprobante nuevo"), txtNumeroNuevo);
@@ -897,26 +901,79 @@ bool TfrmReimprimir::VerificaPrivilegio() {
                                         QStringLiteral("(Comprobante: ") + nombre + QStringLiteral(")"));
 }
 
+namespace {
+
+// A Print the stored document refuses: the run is rolled back and the user is told.
+enum class TRechazo { NumeroOcupado, NoActivo };
+class ERechazo : public std::runtime_error {
+public:
+  explicit ERechazo(TRechazo r) : std::runtime_error("comprobante rechazado"), Rechazo(r) {}
+  TRechazo Rechazo;
+};
+
+// Other registers kept the document, its customer or its numbering for longer than the
+// reruns last: nothing was written.
+class EComprobanteOcupado : public std::runtime_error {
+public:
+  EComprobanteOcupado()
+      : std::runtime_error("No se pudo actualizar el comprobante: otras cajas están modificando al mismo tiempo "
+                           "el mismo comprobante, su cliente o su numeración. No se guardó ningún cambio.") {}
+};
+
+} // namespace
+
+bool TfrmReimprimir::CamposDelCargado() const {
+  return !sClaveComp.isEmpty() && ReimprimirTypes::LetraTipo(cmbCompAnt->currentText()) == sLetraCargada &&
+         Entero(txtNumeroAnt) == iNumeroCargado && Entero(txtCaja) == iCajaCargada;
+}
+
 bool TfrmReimprimir::ActualizaComprobante() {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.ActualizaComprobante"));
   db::TZConnection& conn = Conexion();
   const bool convertir = chkFactura->isChecked();
   const QString tipoAnt = cmbCompAnt->currentText();
-  const QString letra = convertir ? QStringLiteral("F") : ReimprimirTypes::LetraTipo(tipoAnt);
-  const int numeroAnt = Entero(txtNumeroAnt);
-  const int caja = Entero(txtCaja);
   const int comprobante = sClaveComp.toInt();
-  const int venta = sVenta.toInt();
   const QString nombre = Recorta(txtNombre->text());
   const QString rfc = Recorta(txtRFC->text());
 
-  enum class TResultado { Hecho, NumeroOcupado, NoActivo };
-  TResultado resultado = TResultado::Hecho;
-  int numero = Entero(txtNumeroNuevo);
-  for (int intento = 1;; ++intento) {
-    try {
-      db::TTransaccion tr(conn);
+  // A numbering another register drew meanwhile, or a row another register held (the
+  // document, its sale, the customer): the whole update runs again over what it committed.
+  db::TReintentos reintentos;
+  reintentos.EsReintentable = [](const std::exception& e) {
+    return dynamic_cast<const VentaGuardado::EConflictoFolio*>(&e) != nullptr;
+  };
+  reintentos.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("El comprobante se actualiza de nuevo: ") + QString::fromStdString(causa));
+  };
+  reintentos.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("El comprobante no se actualizó: ") + QString::fromStdString(causa));
+    throw EComprobanteOcupado();
+  };
+
+  QString letra;
+  int numeroAnt = 0, numero = 0, venta = 0;
+  try {
+    db::ConReintentos(conn, reintentos, [&] {
       const QDate hoy = QDate::currentDate();
+
+      // The document as stored, locked until the commit: it must still be the active document
+      // the window loaded (another register may have cancelled, renumbered or converted it),
+      // and the fields must still name it.
+      db::TSql doc(conn, QStringLiteral("SELECT tipo, numero, estatus, caja, venta, FechaHora FROM comprobantes\n"
+                                        "WHERE clave = :clave WITH LOCK"));
+      db::TZQuery& d = doc.p(QStringLiteral("clave"), comprobante).Abre();
+      if (d.Eof() || Recorta(d.FieldByName(QStringLiteral("estatus")).AsString()) != QLatin1String("A") ||
+          Recorta(d.FieldByName(QStringLiteral("tipo")).AsString()) != sLetraCargada ||
+          d.FieldByName(QStringLiteral("numero")).AsInteger() != iNumeroCargado ||
+          d.FieldByName(QStringLiteral("caja")).AsInteger() != iCajaCargada || !CamposDelCargado())
+        throw ERechazo(TRechazo::NoActivo);
+      numeroAnt = iNumeroCargado;
+      const int caja = iCajaCargada;
+      venta = d.FieldByName(QStringLiteral("venta")).AsInteger();
+      const QVariant fechaHora = d.FieldByName(QStringLiteral("FechaHora")).IsNull()
+                                     ? QVariant()
+                                     : QVariant(d.FieldByName(QStringLiteral("FechaHora")).AsDateTime());
+      letra = convertir ? QStringLiteral("F") : sLetraCargada;
 
       // 1-4. The customer: found by name (empresa) or R.F.C. and updated, or new.
       QVariant cliente;
@@ -977,10 +1034,7 @@ bool TfrmReimprimir::ActualizaComprobante() {
           if (Reportes::NumeracionPorCaja(q, tipoAnt)) cajaFolio = caja;
         }
         VentaGuardado::TomaFolio(conn, letra, cajaFolio, numero);
-        if (NumeroOcupado(conn, letra, numero)) {
-          resultado = TResultado::NumeroOcupado;
-          break;   // rolled back: nothing written
-        }
+        if (NumeroOcupado(conn, letra, numero)) throw ERechazo(TRechazo::NumeroOcupado);
         // TICKET and FACTURA numbers are the keys of their counter tables: the typed number is
         // taken there too, so no later sale draws it (a number above the counter moves it on).
         if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
@@ -988,10 +1042,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
           if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
                   .p(QStringLiteral("n"), numero)
                   .Escalar()
-                  .toInt() > 0) {
-            resultado = TResultado::NumeroOcupado;
-            break;
-          }
+                  .toInt() > 0)
+            throw ERechazo(TRechazo::NumeroOcupado);
           db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
               .p(QStringLiteral("n"), numero)
               .p(QStringLiteral("fecha"), hoy)
@@ -1002,20 +1054,11 @@ bool TfrmReimprimir::ActualizaComprobante() {
       }
 
       if (convertir || numero != numeroAnt) {
-        // 6. The old document is cancelled (only while still active) and the new one takes
-        // its date, time and cash box; the sale gets the customer.
-        const int cancelados =
-            db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE clave = :clave AND estatus = 'A'"))
-                .p(QStringLiteral("clave"), comprobante)
-                .Ejecuta();
-        if (cancelados == 0) {
-          resultado = TResultado::NoActivo;
-          break;
-        }
-        const QVariant fechaHora =
-            db::TSql(conn, QStringLiteral("SELECT FechaHora FROM comprobantes WHERE clave = :clave"))
-                .p(QStringLiteral("clave"), comprobante)
-                .Escalar();
+        // 6. The old document is cancelled and the new one takes its date, time and cash box;
+        // the sale gets the customer.
+        db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE clave = :clave"))
+            .p(QStringLiteral("clave"), comprobante)
+            .Ejecuta();
         db::TSql(conn, QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, "
                                       "FechaHora)\nVALUES(:venta, :tipo, :numero, :cliente, :fecha, 'A', :caja, "
                                       ":fechahora)"))
@@ -1038,27 +1081,19 @@ bool TfrmReimprimir::ActualizaComprobante() {
             .p(QStringLiteral("clave"), comprobante)
             .Ejecuta();
       }
-      tr.Commit();
-      break;
-    } catch (const VentaGuardado::EConflictoFolio& e) {
-      // A sale drew the same numbering meanwhile: everything was rolled back; run again.
-      if (intento >= kIntentos) throw;
-      synlog::Log(synlog::sllInfo, QStringLiteral("El comprobante se renumera de nuevo: ") + QString::fromUtf8(e.what()));
-      QThread::msleep(20 * intento);
+    });
+  } catch (const ERechazo& e) {
+    // Rolled back: nothing written.
+    if (e.Rechazo == TRechazo::NumeroOcupado) {
+      Error(QStringLiteral("El número de comprobante nuevo ya existe"));
+      txtNumeroNuevo->setFocus();
+    } else {
+      Error(QStringLiteral("El número de comprobante especificado no existe"));
+      LimpiaDatos();
     }
+    return false;
   }
 
-  switch (resultado) {
-  case TResultado::NumeroOcupado:
-    Error(QStringLiteral("El número de comprobante nuevo ya existe"));
-    txtNumeroNuevo->setFocus();
-    return false;
-  case TResultado::NoActivo:
-    Error(QStringLiteral("El número de comprobante especificado no existe"));
-    LimpiaDatos();
-    return false;
-  case TResultado::Hecho: break;
-  }
   txtNumeroNuevo->setText(QString::number(numero));
   synlog::Log(synlog::sllInfo, QStringLiteral("comprobante %1 (venta %2): %3 %4 -> %5 %6")
                                    .arg(comprobante)

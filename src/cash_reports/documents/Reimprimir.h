@@ -99,9 +99,12 @@ public:
   bool ValidaDatos();
   bool VerificaNumeroNuevo();
   bool VerificaPrivilegio();
-  // Rewrites the loaded document (customer, number, conversion) in one transaction; false
-  // when the new number was taken meanwhile or the document is no longer active (told to
-  // the user, nothing written). A database error propagates with nothing written.
+  // Rewrites the loaded document (customer, number, conversion) in one transaction, with the
+  // document's row re-read and locked first; false when the new number was taken meanwhile,
+  // or the document is no longer the active one loaded (cancelled, renumbered or converted at
+  // another register, or the fields changed since): told to the user, nothing written. A row
+  // another register holds is waited for and the whole update runs again; a database error
+  // propagates with nothing written.
   bool ActualizaComprobante();
   // The IVA and IEPS of the sale's lines and header from the articles' current rates, in one
   // transaction. Kit components carry no price: only the lines that are not components count.
@@ -207,8 +210,14 @@ private:
   bool TeclaNumero(QLineEdit* campo, int tecla);
 
   TDocumentosModel* modelo_ = nullptr;
+  // Whether cmbCompAnt, txtNumeroAnt and txtCaja still name the document loaded.
+  bool CamposDelCargado() const;
+
   money::Currency rTotalCargado;    // total of the document loaded (0: none)
   QDate dFechaCargada;              // its date
+  QString sLetraCargada;            // its letter, number and cash box as stored
+  int iNumeroCargado = 0;
+  int iCajaCargada = 0;
 };
 
 } // namespace Reimprimir

@@ -3,6 +3,7 @@
 // invoice and the renumbering (numbers unique, the sale and its documents consistent, the
 // numbering locked as the sale save locks it), a failure midway that leaves everything as it
 // was, the tax recompute of a sale with a kit, and the reprint privileges.
+#include "support/OtraCaja.h"
 #include "support/PlantillasPrueba.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -478,26 +479,96 @@ private Q_SLOTS:
     QCOMPARE(estado(), despues);
   }
 
+  // What the Print button is asked to do with the note loaded: "renumeración" (a new number),
+  // "conversión" (into an invoice) or "cliente" (the same number, another customer).
+  void cambiaNotaCargada(const QString& cambio) {
+    if (cambio == "conversión") {
+      w_->chkFactura->click();
+      datosFactura();
+    } else if (cambio == "renumeración") {
+      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
+    } else {
+      testenv::escribe(w_->txtNombre, QStringLiteral("CLIENTE NUEVO"));
+    }
+  }
+
   // The document loaded was cancelled or renumbered at another register meanwhile: it is not
-  // renumbered a second time (two active documents for one sale).
+  // renumbered a second time (two active documents for one sale), nor given a customer and
+  // printed as if it were still active.
   void documentoCambiadoEnOtraCaja_data() {
-    QTest::addColumn<bool>("convertir");
-    QTest::newRow("renumeración") << false;
-    QTest::newRow("conversión") << true;
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("renumeración") << "renumeración";
+    QTest::newRow("conversión") << "conversión";
+    QTest::newRow("mismo número, otro cliente") << "cliente";
   }
   void documentoCambiadoEnOtraCaja() {
-    QFETCH(bool, convertir);
+    QFETCH(QString, cambio);
     const int venta = documento(QStringLiteral("N"), 12, 1, "50");
     abre();
     carga(QStringLiteral("NOTA"), 12);
-    if (convertir) {
-      w_->chkFactura->click();
-      datosFactura();
-    } else {
-      testenv::escribe(w_->txtNumeroNuevo, QStringLiteral("30"));
-    }
+    cambiaNotaCargada(cambio);
     auto otra = folder_->connect();
     db::TSql(*otra, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v")).p(QStringLiteral("v"), venta).Ejecuta();
+    const QStringList antes = estado();
+    testenv::clic(w_->btnImprimir);
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
+    QCOMPARE(estado(), antes);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // Another register is cancelling the document at the moment Print is pressed: the window
+  // waits for it and then refuses, instead of failing with the engine's conflict message.
+  void documentoCanceladoMientrasSeGuarda_data() { documentoCambiadoEnOtraCaja_data(); }
+  void documentoCanceladoMientrasSeGuarda() {
+    QFETCH(QString, cambio);
+    const int venta = documento(QStringLiteral("N"), 12, 1, "50");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    cambiaNotaCargada(cambio);
+    const QStringList antes = estado();
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :otro"), venta, 700);
+    testenv::clic(w_->btnImprimir);
+    otra.Termina();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
+    QStringList esperado = antes;
+    esperado.replaceInStrings(QRegularExpression(QStringLiteral("^(\\d+ %1 N 12 \\S+ \\S+ )A( 1)$").arg(venta)),
+                              QStringLiteral("\\1C\\2"));
+    QCOMPARE(estado(), esperado);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // The "Comprobante anterior" fields changed after the document was loaded no longer name
+  // it: Print changes nothing (neither the loaded document nor the one the fields name) and
+  // prints nothing.
+  void camposDistintosDelCargado_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("nuevo");
+    QTest::newRow("número de otra nota") << "txtNumeroAnt" << "20" << "20";
+    QTest::newRow("otra caja, el mismo número") << "txtCaja" << "2" << "12";
+    QTest::newRow("otro tipo") << "cmbCompAnt" << "TICKET" << "500";
+  }
+  void camposDistintosDelCargado() {
+    QFETCH(QString, campo);
+    QFETCH(QString, valor);
+    QFETCH(QString, nuevo);
+    exec(QStringLiteral("UPDATE config SET notaglobal = 'N'"));
+    exec(QStringLiteral("INSERT INTO cajas (numero) VALUES (2)"));
+    cliente(901, QStringLiteral("LOPEZ"), QStringLiteral("XYZ"));
+    documento(QStringLiteral("N"), 12, 1, "50");
+    documento(QStringLiteral("N"), 20, 1, "70", 0, 901);
+    documento(QStringLiteral("N"), 12, 2, "80", 0, 901);
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    QCOMPARE(w_->txtCaja->text(), QStringLiteral("1"));
+    if (campo == "cmbCompAnt") {
+      w_->cmbCompAnt->setFocus();
+      while (w_->cmbCompAnt->currentText() != valor) QTest::keyClick(w_->cmbCompAnt, Qt::Key_Down);
+    } else {
+      testenv::escribe(w_->findChild<QLineEdit*>(campo), valor);
+    }
+    testenv::escribe(w_->txtNumeroNuevo, nuevo);
+    testenv::escribe(w_->txtNombre, QStringLiteral("CLIENTE NUEVO"));
     const QStringList antes = estado();
     testenv::clic(w_->btnImprimir);
     QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante especificado no existe")});
