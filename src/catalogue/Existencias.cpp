@@ -1,5 +1,6 @@
 #include "catalogue/Existencias.h"
 
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 
 namespace Existencias {
@@ -9,13 +10,7 @@ namespace {
 using db::TSql;
 using money::Currency;
 
-// The engine's codes for a duplicate in a unique key or index.
-constexpr long kUniqueKeyViolation = 335544665;  // violation of PRIMARY or UNIQUE KEY constraint
-constexpr long kNoDup = 335544349;               // attempt to store duplicate value
-
-bool EsDuplicado(const db::EZDatabaseError& e) {
-  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
-}
+using db::EsDuplicado;
 
 // UPDATE of the row: the stock it leaves, read back by the update itself; nothing without a row.
 std::optional<Currency> Actualiza(db::TZConnection& conn, bool suma, int almacen, int articulo, Currency valor) {

@@ -1044,12 +1044,19 @@ bool TfrmReimprimir::ActualizaComprobante() {
                   .Escalar()
                   .toInt() > 0)
             throw ERechazo(TRechazo::NumeroOcupado);
-          db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
-              .p(QStringLiteral("n"), numero)
-              .p(QStringLiteral("fecha"), hoy)
-              .p(QStringLiteral("hora"), QTime::currentTime())
-              .p(QStringLiteral("caja"), iCaja)
-              .Ejecuta();
+          // Another register taking the same number at this moment holds the counter row: the
+          // insert waits for it and, once it commits, finds the number taken.
+          try {
+            db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
+                .p(QStringLiteral("n"), numero)
+                .p(QStringLiteral("fecha"), hoy)
+                .p(QStringLiteral("hora"), QTime::currentTime())
+                .p(QStringLiteral("caja"), iCaja)
+                .Ejecuta();
+          } catch (const db::EZDatabaseError& e) {
+            if (db::EsDuplicado(e)) throw ERechazo(TRechazo::NumeroOcupado);
+            throw;
+          }
         }
       }
 

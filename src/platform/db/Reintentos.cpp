@@ -15,12 +15,18 @@ constexpr long kDeadlock = 335544336;        // deadlock / update conflicts with
 constexpr long kLockConflict = 335544345;    // lock conflict on no wait transaction
 constexpr long kUpdateConflict = 335544451;  // update conflicts with concurrent update
 constexpr long kLockTimeout = 335544510;     // lock time-out on wait transaction
+constexpr long kUniqueKeyViolation = 335544665;  // violation of PRIMARY or UNIQUE KEY constraint
+constexpr long kNoDup = 335544349;               // attempt to store duplicate value
 
 } // namespace
 
 bool EsConflicto(const EZDatabaseError& e) {
   return e.ErrorCode() == kDeadlock || e.ErrorCode() == kLockConflict || e.ErrorCode() == kUpdateConflict ||
          e.ErrorCode() == kLockTimeout || e.Message().contains(QLatin1String("update conflicts with concurrent update"));
+}
+
+bool EsDuplicado(const EZDatabaseError& e) {
+  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
 }
 
 void ConReintentos(TZConnection& conn, const TReintentos& R, const std::function<void()>& Corrida) {

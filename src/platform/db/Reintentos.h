@@ -26,6 +26,9 @@ namespace db {
 // The engine's answers for a row another transaction changed or holds: update conflict,
 // deadlock, lock conflict, lock time-out.
 bool EsConflicto(const EZDatabaseError& e);
+// The engine's answers for a value a unique key or index already holds (a row another
+// transaction committed, or committed while this statement waited for it).
+bool EsDuplicado(const EZDatabaseError& e);
 
 // One statement that takes a row lock, inside a transaction that goes on:
 //

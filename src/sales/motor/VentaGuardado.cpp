@@ -38,14 +38,8 @@ using VentasTypes::kDevolucion;
 const QString kPedido = QStringLiteral("PEDIDO");
 const QString kApartado = QStringLiteral("APARTADO");
 
-constexpr long kUniqueKeyViolation = 335544665;
-constexpr long kNoDup = 335544349;
-
 using db::EsConflicto;
-
-bool EsDuplicado(const db::EZDatabaseError& e) {
-  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
-}
+using db::EsDuplicado;
 
 // A key above 0, else NULL.
 QVariant Clave(int clave) { return clave >= 1 ? QVariant(clave) : QVariant(); }

@@ -638,6 +638,37 @@ private Q_SLOTS:
     QCOMPARE(siguiente(), dado + 51);
   }
 
+  // Another register takes the same ticket or invoice number at the moment Print is pressed
+  // (its counter row not yet committed): the window waits for it, then says the number is
+  // taken and changes nothing.
+  void numeroTomadoMientrasSeGuarda_data() { renumeraTicketOFactura_data(); }
+  void numeroTomadoMientrasSeGuarda() {
+    QFETCH(QString, letra);
+    QFETCH(QString, nombre);
+    QFETCH(QString, tabla);
+    const int venta = documento(letra, 12, 1, "50");
+    const int nuevo = valor(QStringLiteral("SELECT MAX(clave) FROM ") + tabla).toInt() + 100;
+    abre();
+    carga(nombre, 12);
+    testenv::escribe(w_->txtNumeroNuevo, QString::number(nuevo));
+    const QString documentos = QStringLiteral("SELECT clave, venta, tipo, numero, cliente, estatus, caja FROM comprobantes "
+                                              "ORDER BY clave");
+    const QStringList antes = filas(documentos);
+    const QStringList folios = filas(QStringLiteral("SELECT tipo, caja, numero FROM folios ORDER BY tipo, caja"));
+    testenv::OtraCaja otra(*folder_, QStringLiteral("INSERT INTO ") + tabla +
+                                         QStringLiteral(" (clave, fecha, hora, caja) VALUES (:otro, CURRENT_DATE, "
+                                                        "CURRENT_TIME, 2)"),
+                           nuevo, 700);
+    testenv::clic(w_->btnImprimir);
+    otra.Termina();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
+    QCOMPARE(filas(documentos), antes);
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, caja, numero FROM folios ORDER BY tipo, caja")), folios);
+    QCOMPARE(filas(QStringLiteral("SELECT numero, estatus FROM comprobantes WHERE venta = %1").arg(venta)),
+             QStringList{QStringLiteral("12 A")});
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
   // While a renumbering holds the numbering, a register drawing it is told at once (no-wait)
   // and draws above the renumbered document once it commits.
   void renumeracionBloqueaLaNumeracion() {
