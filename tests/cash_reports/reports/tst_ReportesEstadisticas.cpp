@@ -166,6 +166,41 @@ private slots:
     QVERIFY2(!texto.contains(QStringLiteral("$400.00")), qPrintable(texto));
   }
 
+  // Quantities count in the article's base unit: 2 boxes of 12 sold and one returned are 12
+  // pieces, more than the 5 pieces of the article that led; the amount is the box's.
+  void cajaDeDoce_data() {
+    QTest::addColumn<int>("registros");
+    QTest::addColumn<QList<int>>("enOrden");
+    QTest::newRow("first") << 1 << QList<int>{4};
+    QTest::newRow("first two") << 2 << QList<int>{4, 0};
+  }
+  void cajaDeDoce() {
+    QFETCH(int, registros);
+    QFETCH(QList<int>, enOrden);
+    testenv::RenglonFixture caja = renglon(4, 2, 1);
+    caja.precio = Currency(120);
+    const int v = venta(QDate(2025, 3, 12), QTime(13, 0), QStringLiteral("T"), QStringLiteral("A"), {caja});
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET cantidadequi = 12 WHERE venta = :v"))
+        .p(QStringLiteral("v"), v)
+        .Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(0)->click();
+    rango(w);
+    w.txtRegistros->selectAll();
+    QTest::keyClicks(w.txtRegistros, QString::number(registros));
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
+    QVERIFY2(texto.contains(art_[4].descripcion + QStringLiteral(" 12 $120.00")), qPrintable(texto));
+    qsizetype previo = -1;
+    for (int i : enOrden) {
+      const qsizetype p = texto.indexOf(art_[size_t(i)].descripcion);
+      QVERIFY2(p > previo, qPrintable(art_[size_t(i)].descripcion + QStringLiteral(" | ") + texto));
+      previo = p;
+    }
+    for (int i = 0; i < 5; ++i)
+      if (!enOrden.contains(i)) QVERIFY2(!texto.contains(art_[size_t(i)].descripcion), qPrintable(texto));
+  }
+
   // Every active article without a counted sale in the range, the sold ones left out.
   void noVendidos() {
     TfrmReportesEstadisticas w;
