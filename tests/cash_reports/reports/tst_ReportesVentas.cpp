@@ -208,6 +208,28 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("Totales: $184.99 $120.00 $64.99")), qPrintable(t));
   }
 
+  // What was returned of a line is no longer sold: 2 sold at 30 (cost 20) with 1 returned
+  // leave 1, 30.00 sold, 20.00 of cost and 10.00 of profit, as the line's stored profit
+  // says. A box of 12 counts 12 pieces, at the box's price and cost.
+  void utilidadDevolucionesYCajas() {
+    const int v1 = venta(QStringLiteral("T"), QDate(2021, 5, 10), "0", QStringLiteral("A"),
+                         {renglon(0, "2", "30"), renglon(1, "1", "120")});
+    costo(v1, 0, "20");
+    costo(v1, 1, "100");
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET devolucion = 1, utilidad = 10 WHERE venta = :v AND orden = 0"))
+        .p(QStringLiteral("v"), v1).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET cantidadequi = 12 WHERE venta = :v AND orden = 1"))
+        .p(QStringLiteral("v"), v1).Ejecuta();
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 1, dia(2021, 5, 10), dia(2021, 5, 10));
+    QVERIFY2(t.contains(codigos_.at(1) + QLatin1Char(' ') + descripcion(1) + QStringLiteral(" 12 $120.00 $100.00 $20.00 16.7")),
+             qPrintable(t));
+    QVERIFY2(t.contains(codigos_.at(0) + QLatin1Char(' ') + descripcion(0) + QStringLiteral(" 1 $30.00 $20.00 $10.00 33.3")),
+             qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: $150.00 $120.00 $30.00")), qPrintable(t));
+  }
+
   void articulosEliminados() {
     auto elimina = [&](QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
       db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
