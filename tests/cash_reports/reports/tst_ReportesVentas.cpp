@@ -230,6 +230,24 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("Totales: $150.00 $120.00 $30.00")), qPrintable(t));
   }
 
+  // The totals are the sums of the rows as printed: two articles sold for 31.6635 each (33.33
+  // less 5 %) print 31.66 and 11.66 of profit each, so the totals read 63.32 and 23.32.
+  void utilidadTotalesDeRenglones() {
+    const int v1 = venta(QStringLiteral("T"), QDate(2021, 5, 10), "0", QStringLiteral("A"),
+                         {renglon(0, "1", "33.33"), renglon(1, "1", "33.33")});
+    for (int i : {0, 1}) {
+      costo(v1, i, "20");
+      descuento(v1, i, "5");
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 1, dia(2021, 5, 10), dia(2021, 5, 10));
+    for (int i : {0, 1})
+      QVERIFY2(t.contains(codigos_.at(i) + QLatin1Char(' ') + descripcion(i) + QStringLiteral(" 1 $31.66 $20.00 $11.66")),
+               qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: $63.32 $40.00 $23.32")), qPrintable(t));
+  }
+
   void articulosEliminados() {
     auto elimina = [&](QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
       db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
