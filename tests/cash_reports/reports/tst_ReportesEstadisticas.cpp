@@ -201,6 +201,30 @@ private slots:
       if (!enOrden.contains(i)) QVERIFY2(!texto.contains(art_[size_t(i)].descripcion), qPrintable(texto));
   }
 
+  // The totals are the sums of the rows as printed: profits of 10.007, 40.007 and 5.007 print
+  // 10.01, 40.01 and 5.01, and their total 55.03 (not the 55.02 of 55.021).
+  void totalesDeRenglones_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("más vendidos") << 0;
+    QTest::newRow("mayor utilidad") << 1;
+    QTest::newRow("menos vendidos") << 2;
+  }
+  void totalesDeRenglones() {
+    QFETCH(int, orden);
+    for (int i : {0, 1, 2})
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET utilidad = utilidad + :mas WHERE articulo = :a"))
+          .c(QStringLiteral("mas"), *Currency::parse(i == 0 ? QStringLiteral("0.0035") : QStringLiteral("0.007")))
+          .p(QStringLiteral("a"), art_[size_t(i)].clave)
+          .Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
+    for (const char* u : {"$10.01", "$40.01", "$5.01"}) QVERIFY2(texto.contains(QLatin1String(u)), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("$55.03 Página")), qPrintable(texto));
+  }
+
   // Every active article without a counted sale in the range, the sold ones left out.
   void noVendidos() {
     TfrmReportesEstadisticas w;
