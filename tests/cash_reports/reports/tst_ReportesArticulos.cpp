@@ -350,6 +350,30 @@ private Q_SLOTS:
     }
   }
 
+  // The week's and the report's totals are the sums of the rows as printed: two articles sold
+  // for 31.6635 each (33.33 less 5 %) print 31.66 each and 63.32 together.
+  void ventaSemanalTotalesDeRenglones() {
+    for (const char* codigo : {"990001", "990002"}) {
+      testenv::VentaFixture v;
+      v.fecha = QDate(2026, 3, 17);
+      testenv::RenglonFixture r{QString::fromLatin1(codigo), money::Currency(1)};
+      r.precio = *money::Currency::parse(QStringLiteral("33.33"));
+      v.renglones = {r};
+      const int clave = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = 5 WHERE venta = :v"))
+          .p(QStringLiteral("v"), clave).Ejecuta();
+    }
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 7, false, QStringLiteral("PROVEEDOR D'ANGELO"), QString());
+    w.dtInicio->setDateTime(QDateTime(QDate(2026, 3, 16), QTime(0, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2026, 3, 22), QTime(0, 0)));
+    const QString t = imprime(w);
+    for (const char* e : {"990002 ARTICULO PRUEBA DOS 1 $31.66", "990001 ARTICULO PRUEBA UNO 1 $31.66",
+                          "Artículos: 2 2 $63.32", "Total de artículos: 2 2 $63.32"})
+      QVERIFY2(t.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + QStringLiteral("\n---\n") + t));
+  }
+
   // A supplier without articles: a message instead of an empty page.
   void sinInformacion() {
     TfrmReportesArticulos w;
