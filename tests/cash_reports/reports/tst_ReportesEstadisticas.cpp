@@ -184,12 +184,7 @@ private slots:
 
   // The totals are the sums of the rows as printed: profits of 10.007, 40.007 and 5.007 print
   // 10.01, 40.01 and 5.01, and their total 55.03 (not the 55.02 of 55.021).
-  void totalesDeRenglones_data() {
-    QTest::addColumn<int>("orden");
-    QTest::newRow("más vendidos") << 0;
-    QTest::newRow("mayor utilidad") << 1;
-    QTest::newRow("menos vendidos") << 2;
-  }
+  void totalesDeRenglones_data() { importeConDescuento_data(); }   // the three rankings
   void totalesDeRenglones() {
     QFETCH(int, orden);
     for (int i : {0, 1, 2})
