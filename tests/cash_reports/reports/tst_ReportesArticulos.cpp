@@ -306,6 +306,74 @@ private Q_SLOTS:
     QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join(QLatin1Char('\n'))));
   }
 
+  // The weekly sales count whole days of sales only: the pickers keep the time of day the
+  // window opened at, yet a sale early on the first day and late on the last one count; a
+  // quotation and a return are no sales; a box of 12 counts 12 pieces at the box's amount.
+  void ventaSemanalDiasYDocumentos() {
+    auto venta = [&](const QDate& fecha, const QTime& hora, const QString& tipo, const char* codigo, int cantidad,
+                     int precio, int factor = 1) {
+      testenv::VentaFixture v;
+      v.tipo = tipo;
+      v.fecha = fecha;
+      v.hora = hora;
+      testenv::RenglonFixture r{QString::fromLatin1(codigo), money::Currency(cantidad)};
+      r.precio = money::Currency(precio);
+      v.renglones = {r};
+      const int clave = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET cantidadequi = :f WHERE venta = :v"))
+          .p(QStringLiteral("f"), factor).p(QStringLiteral("v"), clave).Ejecuta();
+    };
+    venta(QDate(2026, 3, 1), QTime(8, 0), QStringLiteral("T"), "990002", 1, 30);
+    venta(QDate(2026, 3, 15), QTime(23, 59, 59), QStringLiteral("T"), "990002", 1, 30);
+    venta(QDate(2026, 3, 11), QTime(12, 0), QStringLiteral("T"), "990001", 1, 180, 12);
+    venta(QDate(2026, 3, 10), QTime(12, 0), QStringLiteral("C"), "990001", 50, 15);
+    venta(QDate(2026, 3, 10), QTime(12, 0), QStringLiteral("D"), "990001", 7, 15);
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 7, false, QStringLiteral("PROVEEDOR D'ANGELO"), QString());
+    w.dtInicio->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(13, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+    bool mostrado = false;
+    const QString t = imprime(w, &mostrado);
+    QVERIFY2(mostrado, qPrintable(mensajes_.join(QLatin1Char('\n'))));
+    const QStringList esperado{"Semana del 23/02/2026", "990002 ARTICULO PRUEBA DOS 1 $30.00", "Artículos: 1 1 $30.00",
+                               "Semana del 02/03/2026", "990002 ARTICULO PRUEBA DOS 1 $30.00",
+                               "990001 ARTICULO PRUEBA UNO 2 $30.00", "Artículos: 2 3 $60.00",
+                               "Semana del 09/03/2026", "990002 ARTICULO PRUEBA DOS 1 $30.00",
+                               "990001 ARTICULO PRUEBA UNO 15 $225.00", "Artículos: 2 16 $255.00",
+                               "Total de artículos: 5 20 $345.00"};
+    qsizetype hallado = 0;
+    for (const QString& e : esperado) {
+      const qsizetype i = t.indexOf(e, hallado);
+      QVERIFY2(i >= 0, qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+      hallado = i + e.size();
+    }
+  }
+
+  // The week's and the report's totals are the sums of the rows as printed: two articles sold
+  // for 31.6635 each (33.33 less 5 %) print 31.66 each and 63.32 together.
+  void ventaSemanalTotalesDeRenglones() {
+    for (const char* codigo : {"990001", "990002"}) {
+      testenv::VentaFixture v;
+      v.fecha = QDate(2026, 3, 17);
+      testenv::RenglonFixture r{QString::fromLatin1(codigo), money::Currency(1)};
+      r.precio = *money::Currency::parse(QStringLiteral("33.33"));
+      v.renglones = {r};
+      const int clave = testenv::EscribeVenta(conn(), v);
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = 5 WHERE venta = :v"))
+          .p(QStringLiteral("v"), clave).Ejecuta();
+    }
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 7, false, QStringLiteral("PROVEEDOR D'ANGELO"), QString());
+    w.dtInicio->setDateTime(QDateTime(QDate(2026, 3, 16), QTime(0, 0)));
+    w.dtFin->setDateTime(QDateTime(QDate(2026, 3, 22), QTime(0, 0)));
+    const QString t = imprime(w);
+    for (const char* e : {"990002 ARTICULO PRUEBA DOS 1 $31.66", "990001 ARTICULO PRUEBA UNO 1 $31.66",
+                          "Artículos: 2 2 $63.32", "Total de artículos: 2 2 $63.32"})
+      QVERIFY2(t.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + QStringLiteral("\n---\n") + t));
+  }
+
   // A supplier without articles: a message instead of an empty page.
   void sinInformacion() {
     TfrmReportesArticulos w;

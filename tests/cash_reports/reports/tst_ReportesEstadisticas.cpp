@@ -104,16 +104,23 @@ private slots:
     QTest::addColumn<QString>("titulo");
     QTest::addColumn<QList<int>>("enOrden");   // articles listed, in this order
     QTest::addColumn<QStringList>("totales");   // the count and the profit total
+    // A sale of 2 boxes of 12 of the fifth article with one returned: its 12 pieces lead the
+    // 5 of the first (quantities count in the article's base unit), at the box's amount.
+    QTest::addColumn<bool>("caja");
     QTest::newRow("más vendidos 2") << 0 << 2 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{0, 1}
-                                    << QStringList{"Registros: 2", "$50.00"};
+                                    << QStringList{"Registros: 2", "$50.00"} << false;
     QTest::newRow("más vendidos 25") << 0 << 25 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{0, 1, 2}
-                                     << QStringList{"Registros: 3", "$55.00"};
+                                     << QStringList{"Registros: 3", "$55.00"} << false;
     QTest::newRow("mayor utilidad 2") << 1 << 2 << "CON MAYOR UTILIDAD" << QList<int>{1, 0}
-                                      << QStringList{"Registros: 2", "$50.00"};
+                                      << QStringList{"Registros: 2", "$50.00"} << false;
     QTest::newRow("menos vendidos 2") << 2 << 2 << "LOS ARTÍCULOS MENOS VENDIDOS" << QList<int>{2, 1}
-                                      << QStringList{"Registros: 2", "$45.00"};
+                                      << QStringList{"Registros: 2", "$45.00"} << false;
     QTest::newRow("menos vendidos 1") << 2 << 1 << "LOS ARTÍCULOS MENOS VENDIDOS" << QList<int>{2}
-                                      << QStringList{"Registros: 1", "$5.00"};
+                                      << QStringList{"Registros: 1", "$5.00"} << false;
+    QTest::newRow("más vendidos 1, a box of 12") << 0 << 1 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{4}
+                                                << QStringList{"Registros: 1 12 $120.00"} << true;
+    QTest::newRow("más vendidos 2, a box of 12") << 0 << 2 << "LOS ARTÍCULOS MÁS VENDIDOS" << QList<int>{4, 0}
+                                                << QStringList{"Registros: 2 17 $310.00"} << true;
   }
   void rankings() {
     QFETCH(int, orden);
@@ -121,6 +128,15 @@ private slots:
     QFETCH(QString, titulo);
     QFETCH(QList<int>, enOrden);
     QFETCH(QStringList, totales);
+    QFETCH(bool, caja);
+    if (caja) {
+      testenv::RenglonFixture r = renglon(4, 2, 1);
+      r.precio = Currency(120);
+      const int v = venta(QDate(2025, 3, 12), QTime(13, 0), QStringLiteral("T"), QStringLiteral("A"), {r});
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET cantidadequi = 12 WHERE venta = :v"))
+          .p(QStringLiteral("v"), v)
+          .Ejecuta();
+    }
     TfrmReportesEstadisticas w;
     testenv::muestra(&w);
     w.grpOrden->button(orden)->click();
@@ -128,7 +144,7 @@ private slots:
     w.txtRegistros->selectAll();
     QTest::keyClicks(w.txtRegistros, QString::number(registros));
     QCOMPARE(w.txtRegistros->value(), registros);
-    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
     QVERIFY2(texto.contains(titulo), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("Del 01/03/2025 al 31/03/2025")), qPrintable(texto));
     qsizetype previo = -1;
@@ -164,6 +180,25 @@ private slots:
     QVERIFY2(texto.contains(art_[1].descripcion), qPrintable(texto));
     QVERIFY2(texto.contains(QStringLiteral("$360.00")), qPrintable(texto));
     QVERIFY2(!texto.contains(QStringLiteral("$400.00")), qPrintable(texto));
+  }
+
+  // The totals are the sums of the rows as printed: profits of 10.007, 40.007 and 5.007 print
+  // 10.01, 40.01 and 5.01, and their total 55.03 (not the 55.02 of 55.021).
+  void totalesDeRenglones_data() { importeConDescuento_data(); }   // the three rankings
+  void totalesDeRenglones() {
+    QFETCH(int, orden);
+    for (int i : {0, 1, 2})
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET utilidad = utilidad + :mas WHERE articulo = :a"))
+          .c(QStringLiteral("mas"), *Currency::parse(i == 0 ? QStringLiteral("0.0035") : QStringLiteral("0.007")))
+          .p(QStringLiteral("a"), art_[size_t(i)].clave)
+          .Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
+    for (const char* u : {"$10.01", "$40.01", "$5.01"}) QVERIFY2(texto.contains(QLatin1String(u)), qPrintable(texto));
+    QVERIFY2(texto.contains(QStringLiteral("$55.03 Página")), qPrintable(texto));
   }
 
   // Every active article without a counted sale in the range, the sold ones left out.

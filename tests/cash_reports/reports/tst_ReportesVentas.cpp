@@ -208,6 +208,48 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("Totales: $184.99 $120.00 $64.99")), qPrintable(t));
   }
 
+  // Each line: quantity, price, cost, discount %, quantity returned, base units per unit.
+  // What was returned of a line is no longer sold (2 sold at 30, cost 20, 1 returned leave
+  // 30.00 sold and 10.00 of profit, as the line's stored profit says); a box of 12 counts 12
+  // pieces at the box's price and cost; the totals are the sums of the rows as printed (two
+  // articles sold for 31.6635 each, 33.33 less 5 %, print 31.66 each and 63.32 together).
+  void utilidadRenglones_data() {
+    QTest::addColumn<QStringList>("lineas");
+    QTest::addColumn<QStringList>("renglones");   // per article: what follows its description
+    QTest::addColumn<QString>("totales");
+    QTest::newRow("returned, box") << QStringList{"2 30 20 0 1 1", "1 120 100 0 0 12"}
+                                   << QStringList{" 1 $30.00 $20.00 $10.00 33.3", " 12 $120.00 $100.00 $20.00 16.7"}
+                                   << "Totales: $150.00 $120.00 $30.00";
+    QTest::newRow("rows as printed") << QStringList{"1 33.33 20 5 0 1", "1 33.33 20 5 0 1"}
+                                     << QStringList{" 1 $31.66 $20.00 $11.66", " 1 $31.66 $20.00 $11.66"}
+                                     << "Totales: $63.32 $40.00 $23.32";
+  }
+  void utilidadRenglones() {
+    QFETCH(QStringList, lineas);
+    QFETCH(QStringList, renglones);
+    QFETCH(QString, totales);
+    std::vector<testenv::RenglonFixture> rs;
+    for (int i = 0; i < lineas.size(); ++i) {
+      const QStringList l = lineas.at(i).split(QLatin1Char(' '));
+      rs.push_back(renglon(i, qPrintable(l.at(0)), qPrintable(l.at(1))));
+    }
+    const int v = venta(QStringLiteral("T"), QDate(2021, 5, 10), "0", QStringLiteral("A"), rs);
+    for (int i = 0; i < lineas.size(); ++i) {
+      const QStringList l = lineas.at(i).split(QLatin1Char(' '));
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET costo = :costo, descuento = :descuento, devolucion = :dev, "
+                                      "cantidadequi = :factor WHERE venta = :v AND orden = :orden"))
+          .c(QStringLiteral("costo"), c(qPrintable(l.at(2)))).c(QStringLiteral("descuento"), c(qPrintable(l.at(3))))
+          .c(QStringLiteral("dev"), c(qPrintable(l.at(4)))).c(QStringLiteral("factor"), c(qPrintable(l.at(5))))
+          .p(QStringLiteral("v"), v).p(QStringLiteral("orden"), i).Ejecuta();
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 1, dia(2021, 5, 10), dia(2021, 5, 10));
+    for (int i = 0; i < renglones.size(); ++i)
+      QVERIFY2(t.contains(codigos_.at(i) + QLatin1Char(' ') + descripcion(i) + renglones.at(i)), qPrintable(t));
+    QVERIFY2(t.contains(totales), qPrintable(t));
+  }
+
   void articulosEliminados() {
     auto elimina = [&](QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
       db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
