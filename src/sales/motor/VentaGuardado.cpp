@@ -673,6 +673,33 @@ void AbonaDevolucion(db::TZConnection& conn, const TVenta& Venta, const TParamet
       .Ejecuta();
 }
 
+void CierraApartadoDevuelto(db::TZConnection& conn, const TVenta& Venta) {
+  if (Venta.Comprobante != kDevolucion) return;
+  bool hayRef = false;
+  const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);
+  if (!hayRef) return;
+  // The layaway's lock before its lines are read: another return of the same layaway waits
+  // for this commit (and then runs again over it), so the one that takes the last pieces back
+  // sees every other return's pieces.
+  const QVariant apartado =
+      TSql(conn, QStringLiteral("SELECT clave FROM apartados WHERE venta = :venta AND estatus = 'A' WITH LOCK"))
+          .p(QStringLiteral("venta"), ref)
+          .Escalar();
+  if (!apartado.isValid()) return;
+  if (TSql(conn, QStringLiteral("SELECT FIRST 1 1 FROM ventasdet WHERE venta = :venta AND juego = 0 "
+                                "AND cantidad - COALESCE(devolucion, 0) > 0"))
+          .p(QStringLiteral("venta"), ref)
+          .Escalar()
+          .isValid())
+    return;
+  TSql(conn, QStringLiteral("UPDATE apartadosdet SET estatus = 'C' WHERE apartado = :apartado AND estatus = 'A'"))
+      .p(QStringLiteral("apartado"), apartado)
+      .Ejecuta();
+  TSql(conn, QStringLiteral("UPDATE apartados SET estatus = 'C' WHERE clave = :apartado"))
+      .p(QStringLiteral("apartado"), apartado)
+      .Ejecuta();
+}
+
 void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                    const TParametros& P, const TGuardado& g, Currency Importe) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.AcumulaPuntos;"));
@@ -967,6 +994,8 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
                                HoraTexto(ahora.time()), FechaTexto(ahora.date()));
     // 7. Lines (their stock moved just above).
     VentaDetalle::GuardaDetalleVenta(conn, Venta, almacen, false);
+    // A return that takes back the last pieces of a layaway ends it.
+    CierraApartadoDevuelto(conn, Venta);
     paso(7);
     // The stock as this sale's movements left it, as the stock updates returned it.
     MonitorLog.UsaExistencias(&existencias.despues);

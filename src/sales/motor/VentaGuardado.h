@@ -224,6 +224,12 @@ void AbonaDevolucion(db::TZConnection& conn, const VentasTypes::TVenta& Venta, c
 // handed back its total less this in cash. The one formula of the cash cut, the withdrawal
 // watcher and the cancellation.
 QString SqlAbonadoPorDevolucion(const QString& d);
+// A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
+// sale's active layaway (every line of the sale wholly returned, as the lines step left them)
+// ends that layaway: it and its lines are cancelled ('C'), as a cancelled layaway's are, so it
+// is neither held, printed nor collectable as an active layaway; its payments and what the
+// returns credited to it stay. Locks the layaway before reading the lines.
+void CierraApartadoDevuelto(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // The order a sale delivers is marked used ('U'); saving the order itself changes nothing.
 void CambiarEstatusPedido(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // The customer's balance in favour loses what the sale took from it.

@@ -1246,6 +1246,121 @@ private Q_SLOTS:
     QCOMPARE(estados(apartados[0]), QStringLiteral("C:CC"));
   }
 
+  // A layaway of two lines (2 and 1 pencils at 50.00, 150.00) to the customer, with a cash
+  // payment made: its sale and layaway keys.
+  std::pair<int, int> apartadoDeDosRenglones(int cte, const QString& pagado) {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("APARTADO"), "50", "2");
+    testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kLapiz)), c("1"), 0, c("50"));
+    v.SubTotal();
+    v.Cliente = cte;
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c(pagado.toLatin1().constData()));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    return {v.Venta.toInt(), v.CveApartado};
+  }
+  // A return of that layaway's sale, the pieces given per line (0 leaves the line out).
+  static void devolucionDe(db::TZConnection& cn, TVenta& d, int venta, int cte, const QList<int>& piezas) {
+    d.Comprobante = QStringLiteral("DEVOLUCION");
+    d.TipoComprobante = QStringLiteral("D");
+    d.VentaRef = QString::number(venta);
+    d.Cliente = cte;
+    d.Ticket = 3;
+    const QString codigo = testenv::CodigoDe(cn, QString::fromUtf8(kLapiz));
+    for (int orden = 0; orden < piezas.size(); ++orden) {
+      testenv::AgregaLinea(cn, d, codigo, Currency(piezas[orden]), 0, c("50"));
+      d.Items(orden)->OrdenVentaRef = orden;
+    }
+    d.SubTotal();
+  }
+  // The layaway's state and its lines', as "A:AA".
+  QString estadoApartado(int apartado) {
+    return valor(QStringLiteral("SELECT a.estatus || ':' || LIST(d.estatus, '') FROM apartados a "
+                                "JOIN apartadosdet d ON d.apartado = a.clave WHERE a.clave = :p0 GROUP BY a.estatus"),
+                 {apartado})
+        .toString();
+  }
+
+  // That layaway returned in the returns given (pieces per line): while the customer still
+  // holds goods of it the layaway and its lines stay active; once every piece has come back,
+  // whether the layaway was paid in part or whole, in one return or over several, it is
+  // cancelled with its lines (its payments and what the returns credited stay as they are):
+  // nothing is held for the customer any more, nor owed. Another layaway of the customer stays
+  // active.
+  void apartadoDevueltoCompleto_data() {
+    QTest::addColumn<QString>("pagado");
+    QTest::addColumn<QList<QList<int>>>("devoluciones");
+    QTest::addColumn<QStringList>("estados");   // of the layaway and its lines after each return
+    QTest::addColumn<QString>("efectivo");      // handed back in cash by all the returns
+    QTest::newRow("pagado en parte, todo en una devolucion")
+        << "20" << QList<QList<int>>{{2, 1}} << QStringList{QStringLiteral("C:CC")} << "20";
+    QTest::newRow("pagado completo, todo en una devolucion")
+        << "150" << QList<QList<int>>{{2, 1}} << QStringList{QStringLiteral("C:CC")} << "150";
+    QTest::newRow("pagado en parte, un renglon y luego el otro")
+        << "100" << QList<QList<int>>{{2, 0}, {0, 1}} << QStringList{QStringLiteral("A:AA"), QStringLiteral("C:CC")}
+        << "100";
+    QTest::newRow("pagado en parte, por piezas")
+        << "60" << QList<QList<int>>{{1, 1}, {1, 0}}
+        << QStringList{QStringLiteral("A:AA"), QStringLiteral("C:CC")} << "60";
+    QTest::newRow("pagado en parte, queda una pieza")
+        << "60" << QList<QList<int>>{{2, 0}} << QStringList{QStringLiteral("A:AA")} << "10";
+  }
+  void apartadoDevueltoCompleto() {
+    QFETCH(QString, pagado);
+    QFETCH(QList<QList<int>>, devoluciones);
+    QFETCH(QStringList, estados);
+    QFETCH(QString, efectivo);
+    const int cte = cliente();
+    const auto [venta, apartado] = apartadoDeDosRenglones(cte, pagado);
+    const int otro = apartadoDeDosRenglones(cte, pagado).second;
+    Currency devuelto;
+    for (int i = 0; i < devoluciones.size(); ++i) {
+      TVenta d;
+      devolucionDe(conn(), d, venta, cte, devoluciones[i]);
+      TPagosManager sin;
+      devuelto += guarda(d, sin, parametrosDe(d, tienda_)).EfectivoDevolucion;
+      QCOMPARE(estadoApartado(apartado), estados[i]);
+    }
+    QCOMPARE(devuelto, c(efectivo.toLatin1().constData()));
+    QCOMPARE(estadoApartado(otro), QStringLiteral("A:AA"));
+  }
+
+  // Two registers return the last pieces of one layaway at once, one line each: the second
+  // waits for the first's commit and then sees its pieces back, so the layaway ends cancelled;
+  // the cash they hand back is what was paid.
+  void apartadoDevueltoEnDosCajas() {
+    const int cte = cliente();
+    const auto [venta, apartado] = apartadoDeDosRenglones(cte, QStringLiteral("20"));
+    auto otra = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*otra);
+    TVenta primera;
+    devolucionDe(*otra, primera, venta, cte, {2, 0});
+    TPagosManager sin;
+    const Currency enOtra =
+        VentaGuardado::GuardaDatos(*otra, primera, sin, factura_, config_, parametrosDe(primera, tienda_, 2))
+            .EfectivoDevolucion;
+    Currency enEsta(-1);
+    QString error;
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        TVenta segunda;
+        devolucionDe(*cn, segunda, venta, cte, {0, 1});
+        enEsta = VentaGuardado::GuardaDatos(*cn, segunda, sin, factura_, config_, parametrosDe(segunda, tienda_, 1))
+                     .EfectivoDevolucion;
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the second return is waiting for the first now
+    tr->Commit();
+    tr.reset();
+    caja.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(enOtra + enEsta, c("20"));
+    QCOMPARE(estadoApartado(apartado), QStringLiteral("C:CC"));
+  }
+
   // A layaway paid from a customer's balance in favour, its sale and document later given to
   // another customer (the sales query's change of customer, or a document reprinted under
   // another customer), then cancelled: the balance goes back to the customer whose balance

@@ -1362,6 +1362,12 @@ private slots:
         << "APARTADO" << "10" << ninguno << "" << 1 << false << "0";
     QTest::newRow("apartado con anticipo mayor: dos devoluciones")
         << "APARTADO" << "30" << ninguno << "" << 2 << true << "0";
+    QTest::newRow("apartado con anticipo menor: dos devoluciones, sin cancelar")
+        << "APARTADO" << "10" << ninguno << "" << 2 << false << "0";
+    QTest::newRow("apartado pagado: dos devoluciones, cada paso en su corte")
+        << "APARTADO" << "39" << cadaPaso << "" << 2 << true << "0";
+    QTest::newRow("apartado con anticipo mayor: dos devoluciones en otra caja")
+        << "APARTADO" << "30" << ninguno << "devolucion" << 2 << false << "0";
     QTest::newRow("contado: todo en un corte")
         << "EFECTIVO" << "39" << ninguno << "" << 1 << true << "0";
     QTest::newRow("contado: venta en otra caja")
@@ -1467,6 +1473,10 @@ private slots:
     }
     if (venta != QLatin1String("EFECTIVO"))
       QCOMPARE(dinero(debe, v), abonado > nuevo ? Currency() : nuevo - abonado);
+    // The layaway is held for the member while a tuna of it is; once both are back it is over.
+    if (apartado)
+      QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM apartados WHERE estatus = 'A' AND venta = :v"), v).toInt(),
+               devueltos < 2 ? 1 : 0);
     if (otraCaja == QLatin1String("devolucion"))
       caja(frm, 1);
     if (cortes.contains(QStringLiteral("devolucion")))
