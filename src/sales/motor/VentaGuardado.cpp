@@ -568,12 +568,15 @@ void GuardaSaldoAFavor(db::TZConnection& conn, const TVenta& Venta, const TPagos
 
 namespace {
 
-// The key of the first payment kind of mode NOTA DE CREDITO (as the cash cut takes it), which
-// a return credits to the debt of the sale returned.
-const char kSqlNotaCredito[] = "SELECT FIRST 1 clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'";
+// The payment kinds of mode NOTA DE CREDITO. A return credits the debt of the sale returned under
+// the lowest of their keys; what a return credited is read back under any of them, so that a
+// second kind of that mode, or the order the engine happens to list them in, changes nothing.
+const char kSqlNotasCredito[] = "SELECT clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'";
 
 // That key; invalid when there is none.
-QVariant ClaveNotaCredito(db::TZConnection& conn) { return TSql(conn, QString::fromLatin1(kSqlNotaCredito)).Escalar(); }
+QVariant ClaveNotaCredito(db::TZConnection& conn) {
+  return TSql(conn, QStringLiteral("SELECT MIN(clave) FROM tipopago WHERE modo = 'NOTA DE CREDITO'")).Escalar();
+}
 
 // The return cannot credit the sale's debt without that kind: nothing is stored.
 [[noreturn]] void SinNotaCredito() {
@@ -585,13 +588,13 @@ QVariant ClaveNotaCredito(db::TZConnection& conn) { return TSql(conn, QString::f
 } // namespace
 
 QString SqlAbonadoPorDevolucion(const QString& d) {
-  const QString nota = QLatin1Char('(') + QString::fromLatin1(kSqlNotaCredito) + QLatin1Char(')');
+  const QString nota = QLatin1Char('(') + QString::fromLatin1(kSqlNotasCredito) + QLatin1Char(')');
   return QStringLiteral("(COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "
                         "JOIN xcobrar xc ON xc.clave = xcp.xcobrar WHERE xc.venta = %1.ventaref "
-                        "AND xcp.FechaHora = %1.FechaHora AND xcp.caja = %1.caja AND xcp.tipopago = %2), 0) "
+                        "AND xcp.FechaHora = %1.FechaHora AND xcp.caja = %1.caja AND xcp.tipopago IN %2), 0) "
                         "+ COALESCE((SELECT SUM(aag.importe) FROM ApartadosAbonoGeneral aag "
                         "JOIN apartados a ON a.clave = aag.apartado WHERE a.venta = %1.ventaref "
-                        "AND aag.FechaHora = %1.FechaHora AND aag.caja = %1.caja AND aag.tipopago = %2), 0))")
+                        "AND aag.FechaHora = %1.FechaHora AND aag.caja = %1.caja AND aag.tipopago IN %2), 0))")
       .arg(d, nota);
 }
 
