@@ -280,14 +280,26 @@ void TfrmConfig::btnIzqClick()
   MuevePago(lstNoAceptados, lstAceptados);
 }
 
-void TfrmConfig::GuardaDescuentosPago()
+void TfrmConfig::GuardaDescuentosPago(const QStringList& antes)
 {
-  db::TSql(Base(), QStringLiteral("DELETE FROM descuentospago")).Ejecuta();
+  // Only the kinds this window moved: another register may have moved others since the
+  // window loaded the lists, and a kind is stored once however many registers accept it.
+  QStringList ahora;
   for (int i = 0; i < lstAceptados->count(); ++i)
-    db::TSql(Base(), QStringLiteral("INSERT INTO descuentospago (tipopago) SELECT clave FROM tipopago\n"
-                                    "WHERE nombre = :nombre"))
-        .p(QStringLiteral("nombre"), lstAceptados->item(i)->text())
-        .Ejecuta();
+    ahora << lstAceptados->item(i)->text();
+  for (const QString& nombre : antes)
+    if (!ahora.contains(nombre))
+      db::TSql(Base(), QStringLiteral("DELETE FROM descuentospago\n"
+                                      "WHERE tipopago IN (SELECT clave FROM tipopago WHERE nombre = :nombre)"))
+          .p(QStringLiteral("nombre"), nombre)
+          .Ejecuta();
+  for (const QString& nombre : ahora)
+    if (!antes.contains(nombre))
+      db::TSql(Base(), QStringLiteral("INSERT INTO descuentospago (tipopago) SELECT t.clave FROM tipopago t\n"
+                                      "WHERE t.nombre = :nombre\n"
+                                      "AND NOT EXISTS (SELECT 1 FROM descuentospago d WHERE d.tipopago = t.clave)"))
+          .p(QStringLiteral("nombre"), nombre)
+          .Ejecuta();
 }
 
 QHash<QString, QVariant> TfrmConfig::ValoresBaseDatos()
@@ -390,7 +402,7 @@ void TfrmConfig::GuardaBaseDatos()
           .Ejecuta();
 
   if (cambio(QStringLiteral("descuentospago")))
-    GuardaDescuentosPago();
+    GuardaDescuentosPago(SaveBase.value(QStringLiteral("descuentospago")).toStringList());
 
   if (ExisteSyncCatalogos()) {
     QStringList cols;

@@ -176,7 +176,8 @@ private Q_SLOTS:
   void fallaNoGuardaNada()
   {
     exec(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
-    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR DESCUENTOSPAGO BEFORE INSERT AS BEGIN EXCEPTION E_PRUEBA; END"));
+    // The kind moved below is written as its own row's insert or delete: either fails.
+    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR DESCUENTOSPAGO BEFORE INSERT OR DELETE AS BEGIN EXCEPTION E_PRUEBA; END"));
     dm::ConectaBaseDatos();
     const QStringList config = filas(QStringLiteral("SELECT * FROM config"));
     const QStringList sistema = filas(QStringLiteral("SELECT * FROM sistema ORDER BY clave"));
@@ -188,8 +189,7 @@ private Q_SLOTS:
     dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
     dlg.txtComisionUsuario->setValue(7);
     dlg.findChild<QCheckBox*>(QStringLiteral("chkArticulos"))->setChecked(true);
-    // A kind moved, so that the payment kinds that take discounts are written (and one
-    // inserted) too.
+    // A kind moved, so that the payment kinds that take discounts are written too.
     QListWidget* desde = dlg.lstNoAceptados->count() > 0 ? dlg.lstNoAceptados : dlg.lstAceptados;
     QVERIFY(desde == dlg.lstNoAceptados || dlg.lstAceptados->count() > 1);
     desde->setCurrentRow(0);
@@ -367,6 +367,52 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT * FROM synccatalogos")), sync);
     QCOMPARE(valor("SELECT valor FROM sistema WHERE clave = 'COMISIONUSUARIO'"), QStringLiteral("9"));
     QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
+  }
+
+  // The payment kinds that take discounts while another register changes them: this window
+  // writes only the kinds it moved, over what the other stored meanwhile, and never a kind
+  // twice.
+  void descuentosDeOtraCaja_data()
+  {
+    QTest::addColumn<QList<int>>("aceptadas");   // stored when the window opens
+    QTest::addColumn<QString>("otra");           // the other register's change meanwhile
+    QTest::addColumn<int>("mueve");              // the kind this window moves to the other list
+    QTest::addColumn<QList<int>>("esperadas");
+    QTest::newRow("la otra acepta una, esta otra") << QList<int>{} << "INSERT INTO descuentospago VALUES (91)" << 92
+                                                   << QList<int>{91, 92};
+    QTest::newRow("la otra quita una, esta otra")
+        << QList<int>{91, 92, 93} << "DELETE FROM descuentospago WHERE tipopago = 91" << 93 << QList<int>{92};
+    QTest::newRow("las dos aceptan la misma") << QList<int>{} << "INSERT INTO descuentospago VALUES (92)" << 92
+                                              << QList<int>{92};
+    QTest::newRow("las dos quitan la misma")
+        << QList<int>{91, 92} << "DELETE FROM descuentospago WHERE tipopago = 92" << 92 << QList<int>{91};
+  }
+  void descuentosDeOtraCaja()
+  {
+    QFETCH(QList<int>, aceptadas);
+    QFETCH(QString, otra);
+    QFETCH(int, mueve);
+    QFETCH(QList<int>, esperadas);
+    exec(QStringLiteral("DELETE FROM descuentospago"));
+    for (int clave : {91, 92, 93})
+      exec(QStringLiteral("INSERT INTO tipopago (clave, nombre, aplica) VALUES (%1, 'VALE %1', 'V')").arg(clave));
+    for (int clave : aceptadas)
+      exec(QStringLiteral("INSERT INTO descuentospago VALUES (%1)").arg(clave));
+    TfrmConfig dlg;
+    dlg.show();
+    exec(otra);
+    const QString nombre = QStringLiteral("VALE %1").arg(mueve);
+    const bool aceptada = aceptadas.contains(mueve);
+    QListWidget* desde = aceptada ? dlg.lstAceptados : dlg.lstNoAceptados;
+    desde->setCurrentRow(items(desde).indexOf(nombre));
+    QVERIFY(desde->currentItem() && desde->currentItem()->isSelected());
+    (aceptada ? dlg.btnDer : dlg.btnIzq)->click();
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QStringList esperado;
+    for (int clave : esperadas)
+      esperado << QString::number(clave);
+    QCOMPARE(filas(QStringLiteral("SELECT tipopago FROM descuentospago ORDER BY tipopago")), esperado);
   }
 
   // The numbering scope of each document type and the rest of the row are stored as shown.
