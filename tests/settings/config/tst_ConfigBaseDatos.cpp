@@ -6,6 +6,7 @@
 #include "platform/db/Transaccion.h"
 #include "sales/ConfigVentas.h"
 #include "sales/motor/VentaGuardado.h"
+#include "support/OtraCaja.h"
 #include "support/VentasFixture.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
@@ -413,6 +414,26 @@ private Q_SLOTS:
     for (int clave : esperadas)
       esperado << QString::number(clave);
     QCOMPARE(filas(QStringLiteral("SELECT tipopago FROM descuentospago ORDER BY tipopago")), esperado);
+  }
+
+  // Another register is saving at this very moment (its transaction holds the config row, as
+  // an article's save or this window's own save does): the save waits for it and then stores
+  // what this window changed, keeping what the other stored.
+  void guardaMientrasOtraCajaGuarda()
+  {
+    exec(QStringLiteral("UPDATE config SET precio = 1"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    const QString letra = dlg.chkCodigo->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    {
+      testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE config SET precio = :otro"), 3);
+      dlg.btnAceptar->click();
+      otra.Termina();
+    }
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(valor("SELECT letraencodigo || precio FROM config"), letra + QStringLiteral("3"));
   }
 
   // The numbering scope of each document type and the rest of the row are stored as shown.
