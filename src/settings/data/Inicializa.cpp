@@ -72,7 +72,17 @@ const std::vector<TGrupo>& Grupos() {
         // What only describes an article: its quantity tiers, exclusions, service commission and
         // label queue.
         "DELETE FROM multipreciosdet", "DELETE FROM multiprecios", "DELETE FROM articulosexcluidosde",
-        "DELETE FROM servicios", "DELETE FROM etiquetado"},
+        "DELETE FROM servicios", "DELETE FROM etiquetado",
+        // The lines of open tickets, counts, shrinkage and purchases of the articles gone:
+        // reopened, they would sell, count or buy an article the shop no longer has.
+        "DELETE FROM ventasareas v WHERE v.articulo IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = v.articulo)",
+        "DELETE FROM inventariobackup b WHERE b.articulo IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = b.articulo)",
+        "DELETE FROM mermasbackup m WHERE m.clave IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = m.clave)",
+        "DELETE FROM comprasbackupdet c WHERE c.clave IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = c.clave)"},
        QStringLiteral("ARTICULOS"), QStringLiteral("articulos"),
        Maximos({"ventasdet.articulo", "ventasdetimpuestos.articulo", "ventasareas.articulo", "apartadosdet.articulo",
                 "arteliminados.articulo", "numerosserie.articulo", "historialexistenciadet.articulo",
@@ -241,7 +251,8 @@ void TfrmInicializa::btnAceptarClick() {
     ui::MessageBox(kFechas, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked()) && VentanasAbiertas && VentanasAbiertas()) {
+  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked()) && VentanasAbiertas &&
+      VentanasAbiertas()) {
     ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }

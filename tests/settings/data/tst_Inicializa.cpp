@@ -298,6 +298,57 @@ private Q_SLOTS:
     for (const QString& clase : kClases) nuevaSinHerencia(clase);
   }
 
+  // A group leaves no row of another table that only made sense with the rows it deleted: the
+  // open tickets, counts, shrinkage and purchases of the articles gone, the articles' search
+  // copy. The rows are made first (`filas` counts them).
+  void sinHuerfanos_data() {
+    QTest::addColumn<QString>("casilla");
+    QTest::addColumn<QString>("prepara");
+    QTest::addColumn<QString>("filas");
+    QTest::addColumn<QString>("huerfanas");
+    const QString sinArticulo =
+        QStringLiteral(" WHERE %1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM articulos a WHERE a.clave = %1)");
+    QTest::newRow("tickets abiertos") << "chkArticulos"
+                                      << "INSERT INTO ventasareas (ticket, caja, usuario, orden, articulo, codigo, descrip, "
+                                         "cantidad, precio) SELECT FIRST 1 7, 1, 1, 1, clave, 'X', 'X', 1, 10 FROM articulos"
+                                      << "SELECT COUNT(*) FROM ventasareas WHERE articulo IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM ventasareas v" + sinArticulo.arg("v.articulo");
+    QTest::newRow("conteos abiertos") << "chkArticulos"
+                                      << "INSERT INTO inventariobackup (inventario, articulo, cantidad) SELECT FIRST 1 "
+                                         "(SELECT MAX(clave) FROM inventario), clave, 1 FROM articulos"
+                                      << "SELECT COUNT(*) FROM inventariobackup WHERE articulo IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM inventariobackup b" + sinArticulo.arg("b.articulo");
+    QTest::newRow("mermas abiertas") << "chkArticulos"
+                                     << "INSERT INTO mermasbackup (clave, articulo, cantidad) SELECT FIRST 1 clave, 'X', 1 "
+                                        "FROM articulos"
+                                     << "SELECT COUNT(*) FROM mermasbackup WHERE clave IS NOT NULL"
+                                     << "SELECT COUNT(*) FROM mermasbackup m" + sinArticulo.arg("m.clave");
+    QTest::newRow("compras abiertas") << "chkArticulos"
+                                      << "INSERT INTO comprasbackupdet (ticket, caja, usuario, clave, codigo, articulo, "
+                                         "cantidad) SELECT FIRST 1 3, 1, 1, clave, 'X', 'X', 1 FROM articulos"
+                                      << "SELECT COUNT(*) FROM comprasbackupdet WHERE clave IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM comprasbackupdet c" + sinArticulo.arg("c.clave");
+    QTest::newRow("copia de búsqueda") << "chkArticulos" << ""
+                                       << "SELECT COUNT(*) FROM descripciones_busqueda"
+                                       << "SELECT COUNT(*) FROM descripciones_busqueda d" + sinArticulo.arg("d.clave");
+  }
+  void sinHuerfanos() {
+    QFETCH(QString, casilla);
+    QFETCH(QString, prepara);
+    QFETCH(QString, filas);
+    QFETCH(QString, huerfanas);
+    gbakRapido();
+    if (!prepara.isEmpty()) ejecuta(prepara);
+    QVERIFY(entero(filas) > 0);
+    QCOMPARE(entero(huerfanas), 0);
+    abre();
+    w_->findChild<QCheckBox*>(casilla)->click();
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(huerfanas), 0);
+  }
+
   // The users' reset keeps the active administrators and their permissions: the shop can log
   // in afterwards. Without one it is refused and nothing changes.
   void usuariosConservaAdministrador_data() {
@@ -421,12 +472,14 @@ private Q_SLOTS:
     QVERIFY(respaldos().isEmpty());
   }
 
-  // A sales or purchase tab open: refused for pending sales and purchases only.
+  // A sales or purchase tab open: refused for the groups that delete open tickets' or
+  // purchases' lines (pending sales, purchases, articles) only.
   void ventanasAbiertas_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<bool>("rechazado");
     QTest::newRow("ventas pendientes") << "chkVentasPendientes" << true;
     QTest::newRow("compras") << "chkCompras" << true;
+    QTest::newRow("articulos") << "chkArticulos" << true;   // their open-ticket lines go with them
     QTest::newRow("clientes") << "chkClientes" << false;
   }
   void ventanasAbiertas() {
