@@ -113,7 +113,7 @@ const std::vector<TGrupo>& Grupos() {
       {&TfrmInicializa::chkComprobantes, "chkComprobantes", "&Comprobantes",
        {"DELETE FROM comprobantes", "DELETE FROM folios"}, QStringLiteral("COMPROBANTES"), QStringLiteral("comprobantes"),
        Maximos({"notascredito.comprobante"})},
-      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes"}, {}, {}, {}},
+      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes", "DELETE FROM corteusuarios"}, {}, {}, {}},
       {&TfrmInicializa::chkDescuentos, "chkDescuentos", "De&scuentos", {"DELETE FROM descuentos"},
        QStringLiteral("DESCUENTOS"), QStringLiteral("descuentos"), {}},
       {&TfrmInicializa::chkDepartamentos, "chkDepartamentos", "&Departamentos", {"DELETE FROM departamentos"},

@@ -19,9 +19,9 @@
 // "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
 // go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
 // default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the
-// receivables and payables their payments; "Inventarios fis." their lines. "&Usuarios" keeps
-// the active administrators (with their permissions), so the shop can still log in; without
-// one the reset is refused.
+// receivables and payables their payments; "Inventarios fis." their lines; "Cortes" the cash
+// counted at each cut. "&Usuarios" keeps the active administrators (with their permissions),
+// so the shop can still log in; without one the reset is refused.
 #include "settings/Respaldo.h"
 
 #include <QDialog>

@@ -300,7 +300,7 @@ private Q_SLOTS:
 
   // A group leaves no row of another table that only made sense with the rows it deleted: the
   // open tickets, counts, shrinkage and purchases of the articles gone, the articles' search
-  // copy. The rows are made first (`filas` counts them).
+  // copy, the counted cash of the cuts gone. The rows are made first (`filas` counts them).
   void sinHuerfanos_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QString>("prepara");
@@ -331,6 +331,16 @@ private Q_SLOTS:
     QTest::newRow("copia de búsqueda") << "chkArticulos" << ""
                                        << "SELECT COUNT(*) FROM descripciones_busqueda"
                                        << "SELECT COUNT(*) FROM descripciones_busqueda d" + sinArticulo.arg("d.clave");
+    QTest::newRow("conteo de caja de los cortes")
+        << "chkCortes"
+        << "EXECUTE BLOCK AS BEGIN "
+           "INSERT INTO cortes (fecha, hora, fechahorainicial, fechahorafinal, usuario, caja) VALUES "
+           "('2026-03-10', '21:00:00', '2026-03-10 08:00:00', '2026-03-10 21:00:00', 1, 1); "
+           "INSERT INTO corteusuarios (usuario, fecha, hora, fechainicial, fechafinal) VALUES "
+           "(1, '2026-03-10', '21:00:00', '2026-03-10 08:00:00', '2026-03-10 21:00:00'); END"
+        << "SELECT COUNT(*) FROM corteusuarios"
+        << "SELECT COUNT(*) FROM corteusuarios u WHERE NOT EXISTS (SELECT 1 FROM cortes c WHERE c.fechahorafinal "
+           "IS NOT DISTINCT FROM u.fechafinal)";
   }
   void sinHuerfanos() {
     QFETCH(QString, casilla);
