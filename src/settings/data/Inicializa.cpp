@@ -63,6 +63,9 @@ QStringList Maximos(std::initializer_list<const char*> columnas) {
 // The users a reset keeps: the active administrators, so the shop can always log in.
 const QString kAdministradores = QStringLiteral("COALESCE(tipousuario, 0) = 1 AND COALESCE(estatus, '') = 'A'");
 
+// The sales of the chosen dates, both ends included.
+const QString kVentasDelRango = QStringLiteral("(SELECT clave FROM ventas WHERE fecha >= :inicio AND fecha <= :final)");
+
 const std::vector<TGrupo>& Grupos() {
   static const std::vector<TGrupo> k = {
       {&TfrmInicializa::chkArtEliminados, "chkArtEliminados", "Articulos Eliminados", {"DELETE FROM arteliminados"}, {}, {}, {}},
@@ -141,7 +144,13 @@ const std::vector<TGrupo>& Grupos() {
        QStringLiteral("TIPOPAGO"), QStringLiteral("tipopago"),
        Maximos({"ventaspago.tipopago", "compraspago.tipopago", "xcobrarpagos.tipopago", "xpagarpagos.tipopago",
                 "saldosclientes.tipopago", "apartadosabonogeneral.tipopago", "taecelpagos.tipopago"})},
-      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas", {"DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"},
+      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas",
+       {// The sales' own rows first: their lines, line taxes, payments and dollars received.
+        "DELETE FROM ventasdet WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventasdetimpuestos WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventaspago WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM controldolares WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"},
        {}, {}, {}},
       {&TfrmInicializa::chkVentasPendientes, "chkVentasPendientes", "V&entas Pendientes", {"DELETE FROM ventasareas"}, {},
        {}, {}},

@@ -20,8 +20,9 @@
 // go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
 // default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the
 // receivables and payables their payments; "Inventarios fis." their lines; "Cortes" the cash
-// counted at each cut. "&Usuarios" keeps the active administrators (with their permissions),
-// so the shop can still log in; without one the reset is refused.
+// counted at each cut; "Ven&tas" the lines, line taxes, payments and dollars of the sales of
+// the dates. "&Usuarios" keeps the active administrators (with their permissions), so the
+// shop can still log in; without one the reset is refused.
 #include "settings/Respaldo.h"
 
 #include <QDialog>

@@ -300,7 +300,8 @@ private Q_SLOTS:
 
   // A group leaves no row of another table that only made sense with the rows it deleted: the
   // open tickets, counts, shrinkage and purchases of the articles gone, the articles' search
-  // copy, the counted cash of the cuts gone. The rows are made first (`filas` counts them).
+  // copy, the counted cash of the cuts gone, the lines and payments of the sales gone. The rows
+  // are made first (`filas` counts them).
   void sinHuerfanos_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QString>("prepara");
@@ -341,6 +342,21 @@ private Q_SLOTS:
         << "SELECT COUNT(*) FROM corteusuarios"
         << "SELECT COUNT(*) FROM corteusuarios u WHERE NOT EXISTS (SELECT 1 FROM cortes c WHERE c.fechahorafinal "
            "IS NOT DISTINCT FROM u.fechafinal)";
+    // The sales of the range go with their lines, line taxes, payments and dollars received.
+    QTest::newRow("renglones y pagos de las ventas")
+        << "chkVentas"
+        << "EXECUTE BLOCK AS DECLARE v INTEGER; BEGIN "
+           "INSERT INTO ventas (fecha, total) VALUES (CURRENT_DATE, 10) RETURNING clave INTO :v; "
+           "INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio) VALUES (:v, 1, 1, 1, 10); "
+           "INSERT INTO ventasdetimpuestos (venta, articulo, orden, importe) VALUES (:v, 1, 1, 1.38); "
+           "INSERT INTO ventaspago (venta, tipopago, importe) VALUES (:v, 1, 10); "
+           "INSERT INTO controldolares (venta, dolares, tipocambio) VALUES (:v, 1, 17); END"
+        << "SELECT COUNT(*) FROM ventas WHERE fecha = CURRENT_DATE"
+        << "SELECT (SELECT COUNT(*) FROM ventasdet d WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = d.venta)) + "
+           "(SELECT COUNT(*) FROM ventasdetimpuestos i WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = i.venta)) + "
+           "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
+           "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
+           "FROM rdb$database";
   }
   void sinHuerfanos() {
     QFETCH(QString, casilla);
