@@ -129,7 +129,12 @@ const std::vector<TGrupo>& Grupos() {
        {"DELETE FROM usuarios WHERE NOT (" + kAdministradores + ")",
         "DELETE FROM permisos p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
         "DELETE FROM privilegios p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
-        "DELETE FROM fingerusuario f WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = f.usuario)"},
+        "DELETE FROM fingerusuario f WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = f.usuario)",
+        // The open tickets and purchases of the users gone: no one can log in to reopen them.
+        "DELETE FROM ventasareas v WHERE v.usuario IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM usuarios u WHERE u.clave = v.usuario)",
+        "DELETE FROM comprasbackupdet c WHERE c.usuario IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM usuarios u WHERE u.clave = c.usuario)"},
        QStringLiteral("USUARIOS"), QStringLiteral("usuarios"),
        Maximos({"ventas.usuario", "compras.usuario", "retiros.usuario", "retirostarjeta.usuario",
                 "entradaefectivo.usuario", "cortes.usuario", "corteusuarios.usuario", "mermas.usuario",

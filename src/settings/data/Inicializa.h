@@ -22,7 +22,8 @@
 // receivables and payables their payments; "Inventarios fis." their lines; "Cortes" the cash
 // counted at each cut; "Ven&tas" the lines, line taxes, payments and dollars of the sales of
 // the dates. "&Usuarios" keeps the active administrators (with their permissions), so the
-// shop can still log in; without one the reset is refused.
+// shop can still log in, and takes the others' open tickets and purchases; without one the
+// reset is refused.
 #include "settings/Respaldo.h"
 
 #include <QDialog>

@@ -300,8 +300,8 @@ private Q_SLOTS:
 
   // A group leaves no row of another table that only made sense with the rows it deleted: the
   // open tickets, counts, shrinkage and purchases of the articles gone, the articles' search
-  // copy, the counted cash of the cuts gone, the lines and payments of the sales gone. The rows
-  // are made first (`filas` counts them).
+  // copy, the open tickets and purchases of the users gone, the counted cash of the cuts gone,
+  // the lines and payments of the sales gone. The rows are made first (`filas` counts them).
   void sinHuerfanos_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<QString>("prepara");
@@ -342,6 +342,21 @@ private Q_SLOTS:
         << "SELECT COUNT(*) FROM corteusuarios"
         << "SELECT COUNT(*) FROM corteusuarios u WHERE NOT EXISTS (SELECT 1 FROM cortes c WHERE c.fechahorafinal "
            "IS NOT DISTINCT FROM u.fechafinal)";
+    // The open tickets and purchases of the users gone: no one can log in to reopen them.
+    const QString sinUsuario =
+        QStringLiteral(" WHERE %1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = %1)");
+    QTest::newRow("tickets abiertos de los usuarios")
+        << "chkUsuarios"
+        << "INSERT INTO ventasareas (ticket, caja, usuario, orden, codigo, descrip, cantidad, precio) "
+           "SELECT FIRST 1 8, 1, clave, 1, 'X', 'X', 1, 10 FROM usuarios WHERE NOT (" + kAdmin + ")"
+        << "SELECT COUNT(*) FROM ventasareas WHERE usuario IS NOT NULL"
+        << "SELECT COUNT(*) FROM ventasareas v" + sinUsuario.arg("v.usuario");
+    QTest::newRow("compras abiertas de los usuarios")
+        << "chkUsuarios"
+        << "INSERT INTO comprasbackupdet (ticket, caja, usuario, codigo, articulo, cantidad) "
+           "SELECT FIRST 1 4, 1, clave, 'X', 'X', 1 FROM usuarios WHERE NOT (" + kAdmin + ")"
+        << "SELECT COUNT(*) FROM comprasbackupdet WHERE usuario IS NOT NULL"
+        << "SELECT COUNT(*) FROM comprasbackupdet c" + sinUsuario.arg("c.usuario");
     // The sales of the range go with their lines, line taxes, payments and dollars received.
     QTest::newRow("renglones y pagos de las ventas")
         << "chkVentas"
