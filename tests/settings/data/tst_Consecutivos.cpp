@@ -124,6 +124,11 @@ class tst_Consecutivos : public QObject {
     DialogTester::queueModal([&](QDialog&) { que(w); });
     ui::ExecModal(w);
   }
+  // The consecutivos rows as "letter/number/box", listed.
+  QString guardados() {
+    return testenv::scalar(conn(), QStringLiteral("SELECT COALESCE(LIST(comprobante || '/' || numero || '/' || caja), '') "
+                                                  "FROM consecutivos"));
+  }
   QStringList mensajes() {
     QStringList r;
     for (const ui::DialogRecord& d : DialogTester::records())
@@ -239,9 +244,7 @@ private Q_SLOTS:
     });
     QVERIFY(cerrada);
     QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
-    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT COALESCE(LIST(comprobante || '/' || numero || '/' || caja), '') "
-                                                    "FROM consecutivos")),
-             consecutivos);
+    QCOMPARE(guardados(), consecutivos);
     {
       db::TTransaccion tr(conn());
       QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), siguienteCaja2);
@@ -419,9 +422,7 @@ private Q_SLOTS:
       otra.Termina();
     });
     QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
-    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT COALESCE(LIST(comprobante || '/' || numero || '/' || caja), '') "
-                                                    "FROM consecutivos")),
-             consecutivos);
+    QCOMPARE(guardados(), consecutivos);
     db::TTransaccion tr(conn());
     QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), siguiente);
   }
