@@ -167,7 +167,8 @@ private:
   // The shop-wide values the window shows, keyed "table.column" (and "descuentospago"), as
   // the database half would store them; SaveBase holds them as loaded or last saved.
   QHash<QString, QVariant> ValoresBaseDatos();
-  void GuardaDescuentosPago();
+  // The payment kinds moved between the lists since `antes` (the accepted ones as loaded).
+  void GuardaDescuentosPago(const QStringList& antes);
   // A register number typed in cmbCaja that the shop lacks becomes a row of cajas.
   void AgregaCaja();
   void EfectosInmediatos(const QStringList& escritas);

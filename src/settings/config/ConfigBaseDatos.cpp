@@ -4,9 +4,10 @@
 // tables; what an installation lacks is neither shown as loaded nor saved.
 #include "settings/config/Config.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
+#include "platform/db/Reintentos.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/Formats.h"
 #include "platform/db/Campos.h"
@@ -280,14 +281,26 @@ void TfrmConfig::btnIzqClick()
   MuevePago(lstNoAceptados, lstAceptados);
 }
 
-void TfrmConfig::GuardaDescuentosPago()
+void TfrmConfig::GuardaDescuentosPago(const QStringList& antes)
 {
-  db::TSql(Base(), QStringLiteral("DELETE FROM descuentospago")).Ejecuta();
+  // Only the kinds this window moved: another register may have moved others since the
+  // window loaded the lists, and a kind is stored once however many registers accept it.
+  QStringList ahora;
   for (int i = 0; i < lstAceptados->count(); ++i)
-    db::TSql(Base(), QStringLiteral("INSERT INTO descuentospago (tipopago) SELECT clave FROM tipopago\n"
-                                    "WHERE nombre = :nombre"))
-        .p(QStringLiteral("nombre"), lstAceptados->item(i)->text())
-        .Ejecuta();
+    ahora << lstAceptados->item(i)->text();
+  for (const QString& nombre : antes)
+    if (!ahora.contains(nombre))
+      db::TSql(Base(), QStringLiteral("DELETE FROM descuentospago\n"
+                                      "WHERE tipopago IN (SELECT clave FROM tipopago WHERE nombre = :nombre)"))
+          .p(QStringLiteral("nombre"), nombre)
+          .Ejecuta();
+  for (const QString& nombre : ahora)
+    if (!antes.contains(nombre))
+      db::TSql(Base(), QStringLiteral("INSERT INTO descuentospago (tipopago) SELECT t.clave FROM tipopago t\n"
+                                      "WHERE t.nombre = :nombre\n"
+                                      "AND NOT EXISTS (SELECT 1 FROM descuentospago d WHERE d.tipopago = t.clave)"))
+          .p(QStringLiteral("nombre"), nombre)
+          .Ejecuta();
 }
 
 QHash<QString, QVariant> TfrmConfig::ValoresBaseDatos()
@@ -337,76 +350,80 @@ QHash<QString, QVariant> TfrmConfig::ValoresBaseDatos()
 void TfrmConfig::GuardaBaseDatos()
 {
   // Only what this window changed is written: another register may have changed the rest
-  // meanwhile. One transaction: a failing statement leaves every table as it was.
+  // meanwhile.
   const QHash<QString, QVariant> ahora = ValoresBaseDatos();
   auto cambio = [this, &ahora](const QString& clave) {
     return ahora.contains(clave) && (!SaveBase.contains(clave) || SaveBase.value(clave) != ahora.value(clave));
   };
-  db::TTransaccion transaccion(Base());
+  // One run in one transaction: a failing statement leaves every table as it was. It starts
+  // with the config row's lock, which every shop-wide save takes (an article's save too): a
+  // save of another workstation in progress is waited for, and a conflict with one committed
+  // meanwhile runs this one again over what that one stored.
+  db::ConReintentos(Base(), db::TReintentos(), [&] {
+    ReglasCatalogo::BloqueaCatalogo(Base());
 
-  QStringList sets;
-  QHash<QString, QVariant> valores;
-  auto pon = [&](const QString& columna, const QString& parametro, const QVariant& valor) {
-    if (!cambio(QStringLiteral("config.") + columna))
-      return;
-    sets << columna + QStringLiteral(" = :") + parametro;
-    valores.insert(parametro, valor);
-  };
-  auto valor = [&ahora](const QString& columna) { return ahora.value(QStringLiteral("config.") + columna); };
-  pon(QStringLiteral("LOGGING"), QStringLiteral("logging"), valor(QStringLiteral("LOGGING")));
-  pon(QStringLiteral("ENABLEPRODUCTIMAGES"), QStringLiteral("imagenes"), valor(QStringLiteral("ENABLEPRODUCTIMAGES")));
-  pon(QStringLiteral("letraencodigo"), QStringLiteral("letra"), valor(QStringLiteral("letraencodigo")));
-  pon(QStringLiteral("cantidadnegativa"), QStringLiteral("negativa"), valor(QStringLiteral("cantidadnegativa")));
-  pon(QStringLiteral("limitecred"), QStringLiteral("limite"), valor(QStringLiteral("limitecred")));
-  pon(QStringLiteral("TipoAnticipo"), QStringLiteral("tipoanticipo"), valor(QStringLiteral("TipoAnticipo")));
-  const bool anticipo = cambio(QStringLiteral("config.Anticipo"));
-  if (anticipo)
-    sets << QStringLiteral("Anticipo = :anticipo");
-  pon(QStringLiteral("DiasApartado"), QStringLiteral("dias"), valor(QStringLiteral("DiasApartado")));
-  pon(QStringLiteral("precio"), QStringLiteral("precio"), valor(QStringLiteral("precio")));
-  if (cambio(QStringLiteral("config.pagodef")))
-    pon(QStringLiteral("pagodef"), QStringLiteral("pagodef"), ClaveTipoPago(cmbTipoPago->currentText()).toInt());
-  if (cambio(QStringLiteral("config.pagocompras")))
-    pon(QStringLiteral("pagocompras"), QStringLiteral("pagocompras"),
-        ClaveTipoPago(cmbPagoCompras->currentText()).toInt());
-  pon(QStringLiteral("comprobantedef"), QStringLiteral("comprobante"), valor(QStringLiteral("comprobantedef")));
-  pon(QStringLiteral("comprobantecompras"), QStringLiteral("compcompras"), valor(QStringLiteral("comprobantecompras")));
-  for (auto [col, combo] : Globales())
-    pon(QLatin1String(col), QLatin1String(col), valor(QLatin1String(col)));
-  if (!sets.isEmpty()) {
-    db::TSql config(Base(), QStringLiteral("UPDATE config SET\n") + sets.join(QStringLiteral(",\n")));
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-      config.p(it.key(), it.value());
+    QStringList sets;
+    QHash<QString, QVariant> valores;
+    auto pon = [&](const QString& columna, const QString& parametro, const QVariant& valor) {
+      if (!cambio(QStringLiteral("config.") + columna))
+        return;
+      sets << columna + QStringLiteral(" = :") + parametro;
+      valores.insert(parametro, valor);
+    };
+    auto valor = [&ahora](const QString& columna) { return ahora.value(QStringLiteral("config.") + columna); };
+    pon(QStringLiteral("LOGGING"), QStringLiteral("logging"), valor(QStringLiteral("LOGGING")));
+    pon(QStringLiteral("ENABLEPRODUCTIMAGES"), QStringLiteral("imagenes"), valor(QStringLiteral("ENABLEPRODUCTIMAGES")));
+    pon(QStringLiteral("letraencodigo"), QStringLiteral("letra"), valor(QStringLiteral("letraencodigo")));
+    pon(QStringLiteral("cantidadnegativa"), QStringLiteral("negativa"), valor(QStringLiteral("cantidadnegativa")));
+    pon(QStringLiteral("limitecred"), QStringLiteral("limite"), valor(QStringLiteral("limitecred")));
+    pon(QStringLiteral("TipoAnticipo"), QStringLiteral("tipoanticipo"), valor(QStringLiteral("TipoAnticipo")));
+    const bool anticipo = cambio(QStringLiteral("config.Anticipo"));
     if (anticipo)
-      config.c(QStringLiteral("anticipo"), money::Currency::fromDouble(txtAnticipoForzoso->value()));
-    config.Ejecuta();
-  }
+      sets << QStringLiteral("Anticipo = :anticipo");
+    pon(QStringLiteral("DiasApartado"), QStringLiteral("dias"), valor(QStringLiteral("DiasApartado")));
+    pon(QStringLiteral("precio"), QStringLiteral("precio"), valor(QStringLiteral("precio")));
+    if (cambio(QStringLiteral("config.pagodef")))
+      pon(QStringLiteral("pagodef"), QStringLiteral("pagodef"), ClaveTipoPago(cmbTipoPago->currentText()).toInt());
+    if (cambio(QStringLiteral("config.pagocompras")))
+      pon(QStringLiteral("pagocompras"), QStringLiteral("pagocompras"),
+          ClaveTipoPago(cmbPagoCompras->currentText()).toInt());
+    pon(QStringLiteral("comprobantedef"), QStringLiteral("comprobante"), valor(QStringLiteral("comprobantedef")));
+    pon(QStringLiteral("comprobantecompras"), QStringLiteral("compcompras"), valor(QStringLiteral("comprobantecompras")));
+    for (auto [col, combo] : Globales())
+      pon(QLatin1String(col), QLatin1String(col), valor(QLatin1String(col)));
+    if (!sets.isEmpty()) {
+      db::TSql config(Base(), QStringLiteral("UPDATE config SET\n") + sets.join(QStringLiteral(",\n")));
+      for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        config.p(it.key(), it.value());
+      if (anticipo)
+        config.c(QStringLiteral("anticipo"), money::Currency::fromDouble(txtAnticipoForzoso->value()));
+      config.Ejecuta();
+    }
 
-  for (const char* clave : {"COMISIONUSUARIO", "COMISIONVENTAS"})
-    if (cambio(QStringLiteral("Sistema.") + QLatin1String(clave)))
-      db::TSql(Base(), QStringLiteral("UPDATE Sistema SET valor = :valor\nWHERE Clave = :clave"))
-          .p(QStringLiteral("valor"), ahora.value(QStringLiteral("Sistema.") + QLatin1String(clave)))
-          .p(QStringLiteral("clave"), QLatin1String(clave))
+    for (const char* clave : {"COMISIONUSUARIO", "COMISIONVENTAS"})
+      if (cambio(QStringLiteral("Sistema.") + QLatin1String(clave)))
+        db::TSql(Base(), QStringLiteral("UPDATE Sistema SET valor = :valor\nWHERE Clave = :clave"))
+            .p(QStringLiteral("valor"), ahora.value(QStringLiteral("Sistema.") + QLatin1String(clave)))
+            .p(QStringLiteral("clave"), QLatin1String(clave))
+            .Ejecuta();
+
+    if (cambio(QStringLiteral("descuentospago")))
+      GuardaDescuentosPago(SaveBase.value(QStringLiteral("descuentospago")).toStringList());
+
+    if (ExisteSyncCatalogos()) {
+      QStringList cols;
+      for (auto [col, chk] : Sincronizacion())
+        if (cambio(QStringLiteral("SyncCatalogos.") + QLatin1String(col)))
+          cols << QLatin1String(col) + QStringLiteral(" = '") + SN(W<QCheckBox>(chk)->isChecked()) + QLatin1Char('\'');
+      if (!cols.isEmpty())
+        db::TSql(Base(), QStringLiteral("UPDATE SyncCatalogos SET\n") + cols.join(QStringLiteral(",\n"))).Ejecuta();
+    }
+
+    if (cmbXmlFile->currentText() != xmlFile)
+      db::TSql(Base(), QStringLiteral("UPDATE sistema SET valor = :valor\nWHERE clave = 'XMLFILE'"))
+          .p(QStringLiteral("valor"), cmbXmlFile->currentText())
           .Ejecuta();
-
-  if (cambio(QStringLiteral("descuentospago")))
-    GuardaDescuentosPago();
-
-  if (ExisteSyncCatalogos()) {
-    QStringList cols;
-    for (auto [col, chk] : Sincronizacion())
-      if (cambio(QStringLiteral("SyncCatalogos.") + QLatin1String(col)))
-        cols << QLatin1String(col) + QStringLiteral(" = '") + SN(W<QCheckBox>(chk)->isChecked()) + QLatin1Char('\'');
-    if (!cols.isEmpty())
-      db::TSql(Base(), QStringLiteral("UPDATE SyncCatalogos SET\n") + cols.join(QStringLiteral(",\n"))).Ejecuta();
-  }
-
-  if (cmbXmlFile->currentText() != xmlFile)
-    db::TSql(Base(), QStringLiteral("UPDATE sistema SET valor = :valor\nWHERE clave = 'XMLFILE'"))
-        .p(QStringLiteral("valor"), cmbXmlFile->currentText())
-        .Ejecuta();
-
-  transaccion.Commit();
+  });
   // The stored values are the new baseline of the next "Aplicar" or "Aceptar".
   SaveBase = ahora;
   xmlFile = cmbXmlFile->currentText();

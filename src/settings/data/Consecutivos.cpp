@@ -6,7 +6,7 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
+#include "platform/db/Reintentos.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/motor/VentaGuardado.h"
@@ -89,17 +89,14 @@ int Actual(db::TZConnection& conn, const TNumeracion& n) {
   return std::max(documentos, Entero(folio.Escalar()));
 }
 
-TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
-  // The change is recorded against a register: none chosen, nothing is stored.
-  if (!n.Caja) return TResultado::SinCaja;
-  const std::optional<int> caja = n.Contador ? n.Caja : n.CajaFolio();
-  if (!caja) return TResultado::SinCaja;
-  if (Nuevo > kMaximo) return TResultado::Mayor;
-  db::TTransaccion tr(conn);
+namespace {
+
+// One run of Guarda in the caller's transaction, with the numbering's box for FOLIOS.
+TResultado GuardaUnaVez(db::TZConnection& conn, const TNumeracion& n, int caja, int Nuevo) {
   if (!n.Contador) {
     // Locks the numbering as a save does before reading it: a save of another register
     // waits for this commit, and one committed meanwhile makes this a conflict.
-    VentaGuardado::TomaFolio(conn, n.Letra, *caja, 0);
+    VentaGuardado::TomaFolio(conn, n.Letra, caja, 0);
   }
   const int actual = Actual(conn, n);
   if (Nuevo < actual) return TResultado::Menor;
@@ -113,15 +110,33 @@ TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
         .p(QStringLiteral("caja"), n.Caja ? QVariant(*n.Caja) : QVariant())
         .Ejecuta();
   } else {
-    VentaGuardado::TomaFolio(conn, n.Letra, *caja, Nuevo);
+    VentaGuardado::TomaFolio(conn, n.Letra, caja, Nuevo);
   }
   TSql(conn, QStringLiteral("INSERT INTO consecutivos (comprobante, numero, caja) VALUES (:letra, :numero, :caja)"))
       .p(QStringLiteral("letra"), n.Letra)
       .p(QStringLiteral("numero"), Nuevo)
       .p(QStringLiteral("caja"), *n.Caja)
       .Ejecuta();
-  tr.Commit();
   return TResultado::Guardado;
+}
+
+} // namespace
+
+TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
+  // The change is recorded against a register: none chosen, nothing is stored.
+  if (!n.Caja) return TResultado::SinCaja;
+  const std::optional<int> caja = n.Contador ? n.Caja : n.CajaFolio();
+  if (!caja) return TResultado::SinCaja;
+  if (Nuevo > kMaximo) return TResultado::Mayor;
+  // A register saving a document of the numbering at this moment holds it: this waits for
+  // that save and runs again over the number it took, which the new number is checked against.
+  db::TReintentos reintentos;
+  reintentos.EsReintentable = [](const std::exception& e) {
+    return dynamic_cast<const VentaGuardado::EConflictoFolio*>(&e) != nullptr;
+  };
+  TResultado resultado = TResultado::Igual;
+  db::ConReintentos(conn, reintentos, [&] { resultado = GuardaUnaVez(conn, n, *caja, Nuevo); });
+  return resultado;
 }
 
 // --- The window -------------------------------------------------------------------------

@@ -59,7 +59,9 @@ int Actual(db::TZConnection& conn, const TNumeracion& n);
 
 enum class TResultado { Guardado, Igual, Menor, Mayor, SinCaja };
 // Records Nuevo as where the numbering goes on, in one transaction (see above).
-// VentaGuardado::EConflictoFolio when a register drew the same numbering meanwhile.
+// A register saving a document of the numbering at the same moment is waited for, and the
+// number checked against what it took; VentaGuardado::EConflictoFolio only when registers
+// kept drawing the numbering for longer than the retries last.
 TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo);
 
 class TfrmConsecutivos : public QDialog {

@@ -63,6 +63,9 @@ QStringList Maximos(std::initializer_list<const char*> columnas) {
 // The users a reset keeps: the active administrators, so the shop can always log in.
 const QString kAdministradores = QStringLiteral("COALESCE(tipousuario, 0) = 1 AND COALESCE(estatus, '') = 'A'");
 
+// The sales of the chosen dates, both ends included.
+const QString kVentasDelRango = QStringLiteral("(SELECT clave FROM ventas WHERE fecha >= :inicio AND fecha <= :final)");
+
 const std::vector<TGrupo>& Grupos() {
   static const std::vector<TGrupo> k = {
       {&TfrmInicializa::chkArtEliminados, "chkArtEliminados", "Articulos Eliminados", {"DELETE FROM arteliminados"}, {}, {}, {}},
@@ -72,7 +75,17 @@ const std::vector<TGrupo>& Grupos() {
         // What only describes an article: its quantity tiers, exclusions, service commission and
         // label queue.
         "DELETE FROM multipreciosdet", "DELETE FROM multiprecios", "DELETE FROM articulosexcluidosde",
-        "DELETE FROM servicios", "DELETE FROM etiquetado"},
+        "DELETE FROM servicios", "DELETE FROM etiquetado",
+        // The lines of open tickets, counts, shrinkage and purchases of the articles gone:
+        // reopened, they would sell, count or buy an article the shop no longer has.
+        "DELETE FROM ventasareas v WHERE v.articulo IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = v.articulo)",
+        "DELETE FROM inventariobackup b WHERE b.articulo IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = b.articulo)",
+        "DELETE FROM mermasbackup m WHERE m.clave IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = m.clave)",
+        "DELETE FROM comprasbackupdet c WHERE c.clave IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM articulos a WHERE a.clave = c.clave)"},
        QStringLiteral("ARTICULOS"), QStringLiteral("articulos"),
        Maximos({"ventasdet.articulo", "ventasdetimpuestos.articulo", "ventasareas.articulo", "apartadosdet.articulo",
                 "arteliminados.articulo", "numerosserie.articulo", "historialexistenciadet.articulo",
@@ -103,7 +116,7 @@ const std::vector<TGrupo>& Grupos() {
       {&TfrmInicializa::chkComprobantes, "chkComprobantes", "&Comprobantes",
        {"DELETE FROM comprobantes", "DELETE FROM folios"}, QStringLiteral("COMPROBANTES"), QStringLiteral("comprobantes"),
        Maximos({"notascredito.comprobante"})},
-      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes"}, {}, {}, {}},
+      {&TfrmInicializa::chkCortes, "chkCortes", "Cortes", {"DELETE FROM cortes", "DELETE FROM corteusuarios"}, {}, {}, {}},
       {&TfrmInicializa::chkDescuentos, "chkDescuentos", "De&scuentos", {"DELETE FROM descuentos"},
        QStringLiteral("DESCUENTOS"), QStringLiteral("descuentos"), {}},
       {&TfrmInicializa::chkDepartamentos, "chkDepartamentos", "&Departamentos", {"DELETE FROM departamentos"},
@@ -116,7 +129,12 @@ const std::vector<TGrupo>& Grupos() {
        {"DELETE FROM usuarios WHERE NOT (" + kAdministradores + ")",
         "DELETE FROM permisos p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
         "DELETE FROM privilegios p WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = p.usuario)",
-        "DELETE FROM fingerusuario f WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = f.usuario)"},
+        "DELETE FROM fingerusuario f WHERE NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = f.usuario)",
+        // The open tickets and purchases of the users gone: no one can log in to reopen them.
+        "DELETE FROM ventasareas v WHERE v.usuario IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM usuarios u WHERE u.clave = v.usuario)",
+        "DELETE FROM comprasbackupdet c WHERE c.usuario IS NOT NULL AND NOT EXISTS "
+        "(SELECT 1 FROM usuarios u WHERE u.clave = c.usuario)"},
        QStringLiteral("USUARIOS"), QStringLiteral("usuarios"),
        Maximos({"ventas.usuario", "compras.usuario", "retiros.usuario", "retirostarjeta.usuario",
                 "entradaefectivo.usuario", "cortes.usuario", "corteusuarios.usuario", "mermas.usuario",
@@ -131,7 +149,13 @@ const std::vector<TGrupo>& Grupos() {
        QStringLiteral("TIPOPAGO"), QStringLiteral("tipopago"),
        Maximos({"ventaspago.tipopago", "compraspago.tipopago", "xcobrarpagos.tipopago", "xpagarpagos.tipopago",
                 "saldosclientes.tipopago", "apartadosabonogeneral.tipopago", "taecelpagos.tipopago"})},
-      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas", {"DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"},
+      {&TfrmInicializa::chkVentas, "chkVentas", "Ven&tas",
+       {// The sales' own rows first: their lines, line taxes, payments and dollars received.
+        "DELETE FROM ventasdet WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventasdetimpuestos WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventaspago WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM controldolares WHERE venta IN " + kVentasDelRango,
+        "DELETE FROM ventas WHERE fecha >= :inicio AND fecha <= :final"},
        {}, {}, {}},
       {&TfrmInicializa::chkVentasPendientes, "chkVentasPendientes", "V&entas Pendientes", {"DELETE FROM ventasareas"}, {},
        {}, {}},
@@ -241,7 +265,8 @@ void TfrmInicializa::btnAceptarClick() {
     ui::MessageBox(kFechas, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked()) && VentanasAbiertas && VentanasAbiertas()) {
+  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked()) && VentanasAbiertas &&
+      VentanasAbiertas()) {
     ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }

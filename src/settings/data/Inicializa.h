@@ -13,14 +13,17 @@
 //
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
-// exclusions, service commissions and label queue; "E&xistencias" also the stock per
+// exclusions, service commissions and label queue, and the lines of open tickets, counts,
+// shrinkage and purchases that name an article gone; "E&xistencias" also the stock per
 // warehouse (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
 // "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
 // go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
 // default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the
-// receivables and payables their payments; "Inventarios fis." their lines. "&Usuarios" keeps
-// the active administrators (with their permissions), so the shop can still log in; without
-// one the reset is refused.
+// receivables and payables their payments; "Inventarios fis." their lines; "Cortes" the cash
+// counted at each cut; "Ven&tas" the lines, line taxes, payments and dollars of the sales of
+// the dates. "&Usuarios" keeps the active administrators (with their permissions), so the
+// shop can still log in, and takes the others' open tickets and purchases; without one the
+// reset is refused.
 #include "settings/Respaldo.h"
 
 #include <QDialog>
@@ -63,7 +66,8 @@ public:
   QPushButton* btnAceptar = nullptr;
   QPushButton* btnCancelar = nullptr;
 
-  // True while this register has a sales or purchase tab open (set by the menu command).
+  // True while this register has a sales or purchase tab open (set by the menu command): the
+  // groups that delete open tickets' or purchases' lines are refused meanwhile.
   std::function<bool()> VentanasAbiertas;
   // Called inside the transaction after each group deleted, with its table order (tests make
   // a group fail with it).

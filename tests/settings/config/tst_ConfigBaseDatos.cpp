@@ -6,6 +6,7 @@
 #include "platform/db/Transaccion.h"
 #include "sales/ConfigVentas.h"
 #include "sales/motor/VentaGuardado.h"
+#include "support/OtraCaja.h"
 #include "support/VentasFixture.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
@@ -176,7 +177,8 @@ private Q_SLOTS:
   void fallaNoGuardaNada()
   {
     exec(QStringLiteral("CREATE EXCEPTION E_PRUEBA 'falla de prueba'"));
-    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR DESCUENTOSPAGO BEFORE INSERT AS BEGIN EXCEPTION E_PRUEBA; END"));
+    // The kind moved below is written as its own row's insert or delete: either fails.
+    exec(QStringLiteral("CREATE TRIGGER T_PRUEBA FOR DESCUENTOSPAGO BEFORE INSERT OR DELETE AS BEGIN EXCEPTION E_PRUEBA; END"));
     dm::ConectaBaseDatos();
     const QStringList config = filas(QStringLiteral("SELECT * FROM config"));
     const QStringList sistema = filas(QStringLiteral("SELECT * FROM sistema ORDER BY clave"));
@@ -188,8 +190,7 @@ private Q_SLOTS:
     dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
     dlg.txtComisionUsuario->setValue(7);
     dlg.findChild<QCheckBox*>(QStringLiteral("chkArticulos"))->setChecked(true);
-    // A kind moved, so that the payment kinds that take discounts are written (and one
-    // inserted) too.
+    // A kind moved, so that the payment kinds that take discounts are written too.
     QListWidget* desde = dlg.lstNoAceptados->count() > 0 ? dlg.lstNoAceptados : dlg.lstAceptados;
     QVERIFY(desde == dlg.lstNoAceptados || dlg.lstAceptados->count() > 1);
     desde->setCurrentRow(0);
@@ -367,6 +368,72 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT * FROM synccatalogos")), sync);
     QCOMPARE(valor("SELECT valor FROM sistema WHERE clave = 'COMISIONUSUARIO'"), QStringLiteral("9"));
     QCOMPARE(valor("SELECT COUNT(*) FROM descuentospago"), QStringLiteral("0"));
+  }
+
+  // The payment kinds that take discounts while another register changes them: this window
+  // writes only the kinds it moved, over what the other stored meanwhile, and never a kind
+  // twice.
+  void descuentosDeOtraCaja_data()
+  {
+    QTest::addColumn<QList<int>>("aceptadas");   // stored when the window opens
+    QTest::addColumn<QString>("otra");           // the other register's change meanwhile
+    QTest::addColumn<int>("mueve");              // the kind this window moves to the other list
+    QTest::addColumn<QList<int>>("esperadas");
+    QTest::newRow("la otra acepta una, esta otra") << QList<int>{} << "INSERT INTO descuentospago VALUES (91)" << 92
+                                                   << QList<int>{91, 92};
+    QTest::newRow("la otra quita una, esta otra")
+        << QList<int>{91, 92, 93} << "DELETE FROM descuentospago WHERE tipopago = 91" << 93 << QList<int>{92};
+    QTest::newRow("las dos aceptan la misma") << QList<int>{} << "INSERT INTO descuentospago VALUES (92)" << 92
+                                              << QList<int>{92};
+    QTest::newRow("las dos quitan la misma")
+        << QList<int>{91, 92} << "DELETE FROM descuentospago WHERE tipopago = 92" << 92 << QList<int>{91};
+  }
+  void descuentosDeOtraCaja()
+  {
+    QFETCH(QList<int>, aceptadas);
+    QFETCH(QString, otra);
+    QFETCH(int, mueve);
+    QFETCH(QList<int>, esperadas);
+    exec(QStringLiteral("DELETE FROM descuentospago"));
+    for (int clave : {91, 92, 93})
+      exec(QStringLiteral("INSERT INTO tipopago (clave, nombre, aplica) VALUES (%1, 'VALE %1', 'V')").arg(clave));
+    for (int clave : aceptadas)
+      exec(QStringLiteral("INSERT INTO descuentospago VALUES (%1)").arg(clave));
+    TfrmConfig dlg;
+    dlg.show();
+    exec(otra);
+    const QString nombre = QStringLiteral("VALE %1").arg(mueve);
+    const bool aceptada = aceptadas.contains(mueve);
+    QListWidget* desde = aceptada ? dlg.lstAceptados : dlg.lstNoAceptados;
+    desde->setCurrentRow(items(desde).indexOf(nombre));
+    QVERIFY(desde->currentItem() && desde->currentItem()->isSelected());
+    (aceptada ? dlg.btnDer : dlg.btnIzq)->click();
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QStringList esperado;
+    for (int clave : esperadas)
+      esperado << QString::number(clave);
+    QCOMPARE(filas(QStringLiteral("SELECT tipopago FROM descuentospago ORDER BY tipopago")), esperado);
+  }
+
+  // Another register is saving at this very moment (its transaction holds the config row, as
+  // an article's save or this window's own save does): the save waits for it and then stores
+  // what this window changed, keeping what the other stored.
+  void guardaMientrasOtraCajaGuarda()
+  {
+    exec(QStringLiteral("UPDATE config SET precio = 1"));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.chkCodigo->setChecked(!dlg.chkCodigo->isChecked());
+    const QString letra = dlg.chkCodigo->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    {
+      testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE config SET precio = :otro"), 3);
+      dlg.btnAceptar->click();
+      otra.Termina();
+    }
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(valor("SELECT letraencodigo || precio FROM config"), letra + QStringLiteral("3"));
   }
 
   // The numbering scope of each document type and the rest of the row are stored as shown.

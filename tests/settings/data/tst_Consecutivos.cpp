@@ -7,6 +7,7 @@
 //
 // The same executable is that register: started with "--notas PORT DATABASE PASSWORD FOLDER"
 // it saves notes of box 2 until FOLDER/alto exists, then writes how many it saved.
+#include "support/OtraCaja.h"
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
@@ -123,6 +124,11 @@ class tst_Consecutivos : public QObject {
     DialogTester::queueModal([&](QDialog&) { que(w); });
     ui::ExecModal(w);
   }
+  // The consecutivos rows as "letter/number/box", listed.
+  QString guardados() {
+    return testenv::scalar(conn(), QStringLiteral("SELECT COALESCE(LIST(comprobante || '/' || numero || '/' || caja), '') "
+                                                  "FROM consecutivos"));
+  }
   QStringList mensajes() {
     QStringList r;
     for (const ui::DialogRecord& d : DialogTester::records())
@@ -238,9 +244,7 @@ private Q_SLOTS:
     });
     QVERIFY(cerrada);
     QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
-    QCOMPARE(testenv::scalar(conn(), QStringLiteral("SELECT COALESCE(LIST(comprobante || '/' || numero || '/' || caja), '') "
-                                                    "FROM consecutivos")),
-             consecutivos);
+    QCOMPARE(guardados(), consecutivos);
     {
       db::TTransaccion tr(conn());
       QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), siguienteCaja2);
@@ -389,6 +393,38 @@ private Q_SLOTS:
       QCOMPARE(DialogTester::last().objectName, supervisor ? QStringLiteral("frmAutoriza") : QString());
     }
     GanchosVenta::Consecutivos() = nullptr;
+  }
+
+  // Another register is saving a note of box 2 at this very moment (its transaction holds the
+  // numbering): the new number waits for that save and is then checked against the number it
+  // took, instead of failing with the engine's words.
+  void mientrasOtraCajaGuarda_data() {
+    QTest::addColumn<QString>("nuevo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("consecutivos");
+    QTest::addColumn<int>("siguiente");   // the next note of box 2
+    QTest::newRow("arriba del que tomó") << "50" << "" << "N/50/2" << 51;
+    QTest::newRow("debajo del que tomó") << "9" << Consecutivos::kNumeroMenor << "" << 11;
+  }
+  void mientrasOtraCajaGuarda() {
+    QFETCH(QString, nuevo);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, consecutivos);
+    QFETCH(int, siguiente);
+    ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', 2, 7)"));
+    abre(3, QStringLiteral("2"), [&](TfrmConsecutivos& w) {
+      QCOMPARE(w.txtConsecActual->text(), QStringLiteral("7"));
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, nuevo);
+      testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE folios SET numero = :otro WHERE tipo = 'N' AND caja = 2"),
+                             10);
+      w.btnAceptar->click();
+      otra.Termina();
+    });
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(guardados(), consecutivos);
+    db::TTransaccion tr(conn());
+    QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), siguiente);
   }
 
   // Another register saves notes of box 2 while the number is set: no number twice, and every

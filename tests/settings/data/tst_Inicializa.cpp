@@ -298,6 +298,98 @@ private Q_SLOTS:
     for (const QString& clase : kClases) nuevaSinHerencia(clase);
   }
 
+  // A group leaves no row of another table that only made sense with the rows it deleted: the
+  // open tickets, counts, shrinkage and purchases of the articles gone, the articles' search
+  // copy, the open tickets and purchases of the users gone, the counted cash of the cuts gone,
+  // the lines and payments of the sales gone. The rows are made first (`filas` counts them).
+  void sinHuerfanos_data() {
+    QTest::addColumn<QString>("casilla");
+    QTest::addColumn<QString>("prepara");
+    QTest::addColumn<QString>("filas");
+    QTest::addColumn<QString>("huerfanas");
+    const QString sinArticulo =
+        QStringLiteral(" WHERE %1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM articulos a WHERE a.clave = %1)");
+    QTest::newRow("tickets abiertos") << "chkArticulos"
+                                      << "INSERT INTO ventasareas (ticket, caja, usuario, orden, articulo, codigo, descrip, "
+                                         "cantidad, precio) SELECT FIRST 1 7, 1, 1, 1, clave, 'X', 'X', 1, 10 FROM articulos"
+                                      << "SELECT COUNT(*) FROM ventasareas WHERE articulo IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM ventasareas v" + sinArticulo.arg("v.articulo");
+    QTest::newRow("conteos abiertos") << "chkArticulos"
+                                      << "INSERT INTO inventariobackup (inventario, articulo, cantidad) SELECT FIRST 1 "
+                                         "(SELECT MAX(clave) FROM inventario), clave, 1 FROM articulos"
+                                      << "SELECT COUNT(*) FROM inventariobackup WHERE articulo IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM inventariobackup b" + sinArticulo.arg("b.articulo");
+    QTest::newRow("mermas abiertas") << "chkArticulos"
+                                     << "INSERT INTO mermasbackup (clave, articulo, cantidad) SELECT FIRST 1 clave, 'X', 1 "
+                                        "FROM articulos"
+                                     << "SELECT COUNT(*) FROM mermasbackup WHERE clave IS NOT NULL"
+                                     << "SELECT COUNT(*) FROM mermasbackup m" + sinArticulo.arg("m.clave");
+    QTest::newRow("compras abiertas") << "chkArticulos"
+                                      << "INSERT INTO comprasbackupdet (ticket, caja, usuario, clave, codigo, articulo, "
+                                         "cantidad) SELECT FIRST 1 3, 1, 1, clave, 'X', 'X', 1 FROM articulos"
+                                      << "SELECT COUNT(*) FROM comprasbackupdet WHERE clave IS NOT NULL"
+                                      << "SELECT COUNT(*) FROM comprasbackupdet c" + sinArticulo.arg("c.clave");
+    QTest::newRow("copia de búsqueda") << "chkArticulos" << ""
+                                       << "SELECT COUNT(*) FROM descripciones_busqueda"
+                                       << "SELECT COUNT(*) FROM descripciones_busqueda d" + sinArticulo.arg("d.clave");
+    QTest::newRow("conteo de caja de los cortes")
+        << "chkCortes"
+        << "EXECUTE BLOCK AS BEGIN "
+           "INSERT INTO cortes (fecha, hora, fechahorainicial, fechahorafinal, usuario, caja) VALUES "
+           "('2026-03-10', '21:00:00', '2026-03-10 08:00:00', '2026-03-10 21:00:00', 1, 1); "
+           "INSERT INTO corteusuarios (usuario, fecha, hora, fechainicial, fechafinal) VALUES "
+           "(1, '2026-03-10', '21:00:00', '2026-03-10 08:00:00', '2026-03-10 21:00:00'); END"
+        << "SELECT COUNT(*) FROM corteusuarios"
+        << "SELECT COUNT(*) FROM corteusuarios u WHERE NOT EXISTS (SELECT 1 FROM cortes c WHERE c.fechahorafinal "
+           "IS NOT DISTINCT FROM u.fechafinal)";
+    // The open tickets and purchases of the users gone: no one can log in to reopen them.
+    const QString sinUsuario =
+        QStringLiteral(" WHERE %1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM usuarios u WHERE u.clave = %1)");
+    QTest::newRow("tickets abiertos de los usuarios")
+        << "chkUsuarios"
+        << "INSERT INTO ventasareas (ticket, caja, usuario, orden, codigo, descrip, cantidad, precio) "
+           "SELECT FIRST 1 8, 1, clave, 1, 'X', 'X', 1, 10 FROM usuarios WHERE NOT (" + kAdmin + ")"
+        << "SELECT COUNT(*) FROM ventasareas WHERE usuario IS NOT NULL"
+        << "SELECT COUNT(*) FROM ventasareas v" + sinUsuario.arg("v.usuario");
+    QTest::newRow("compras abiertas de los usuarios")
+        << "chkUsuarios"
+        << "INSERT INTO comprasbackupdet (ticket, caja, usuario, codigo, articulo, cantidad) "
+           "SELECT FIRST 1 4, 1, clave, 'X', 'X', 1 FROM usuarios WHERE NOT (" + kAdmin + ")"
+        << "SELECT COUNT(*) FROM comprasbackupdet WHERE usuario IS NOT NULL"
+        << "SELECT COUNT(*) FROM comprasbackupdet c" + sinUsuario.arg("c.usuario");
+    // The sales of the range go with their lines, line taxes, payments and dollars received.
+    QTest::newRow("renglones y pagos de las ventas")
+        << "chkVentas"
+        << "EXECUTE BLOCK AS DECLARE v INTEGER; BEGIN "
+           "INSERT INTO ventas (fecha, total) VALUES (CURRENT_DATE, 10) RETURNING clave INTO :v; "
+           "INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio) VALUES (:v, 1, 1, 1, 10); "
+           "INSERT INTO ventasdetimpuestos (venta, articulo, orden, importe) VALUES (:v, 1, 1, 1.38); "
+           "INSERT INTO ventaspago (venta, tipopago, importe) VALUES (:v, 1, 10); "
+           "INSERT INTO controldolares (venta, dolares, tipocambio) VALUES (:v, 1, 17); END"
+        << "SELECT COUNT(*) FROM ventas WHERE fecha = CURRENT_DATE"
+        << "SELECT (SELECT COUNT(*) FROM ventasdet d WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = d.venta)) + "
+           "(SELECT COUNT(*) FROM ventasdetimpuestos i WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = i.venta)) + "
+           "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
+           "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
+           "FROM rdb$database";
+  }
+  void sinHuerfanos() {
+    QFETCH(QString, casilla);
+    QFETCH(QString, prepara);
+    QFETCH(QString, filas);
+    QFETCH(QString, huerfanas);
+    gbakRapido();
+    if (!prepara.isEmpty()) ejecuta(prepara);
+    QVERIFY(entero(filas) > 0);
+    QCOMPARE(entero(huerfanas), 0);
+    abre();
+    w_->findChild<QCheckBox*>(casilla)->click();
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(huerfanas), 0);
+  }
+
   // The users' reset keeps the active administrators and their permissions: the shop can log
   // in afterwards. Without one it is refused and nothing changes.
   void usuariosConservaAdministrador_data() {
@@ -421,12 +513,14 @@ private Q_SLOTS:
     QVERIFY(respaldos().isEmpty());
   }
 
-  // A sales or purchase tab open: refused for pending sales and purchases only.
+  // A sales or purchase tab open: refused for the groups that delete open tickets' or
+  // purchases' lines (pending sales, purchases, articles) only.
   void ventanasAbiertas_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<bool>("rechazado");
     QTest::newRow("ventas pendientes") << "chkVentasPendientes" << true;
     QTest::newRow("compras") << "chkCompras" << true;
+    QTest::newRow("articulos") << "chkArticulos" << true;   // their open-ticket lines go with them
     QTest::newRow("clientes") << "chkClientes" << false;
   }
   void ventanasAbiertas() {
