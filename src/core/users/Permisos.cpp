@@ -55,6 +55,11 @@ void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiter
 // login-related windows.
 using Acceso::MuestraExcepcion;
 
+// A user the list still named was deleted at another workstation.
+void AvisaEliminado(const QString& login) {
+  MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
+}
+
 money::Currency Numero(const QLineEdit* edit) { return ui::StrToCurrDef(edit->text(), money::Currency()); }
 
 // Writes the permisos and privilegios rows of one user. Part of a caller's transaction.
@@ -599,7 +604,14 @@ void TfrmPermisos::LimpiaCampos() {
 
 void TfrmPermisos::lstUsuariosClick() {
   if (sModo == kModificar) return;
-  CargaUsuario();
+  const QString login = LoginSeleccionado();
+  if (!CargaUsuario() && !login.isEmpty()) {
+    // The list was read before another workstation deleted him: the list as stored now.
+    AvisaEliminado(login);
+    if (sModo == kConsulta) btnCancelarClick();
+    else CargaUsuarios();
+    return;
+  }
   AplicaModo();
 }
 
@@ -607,7 +619,6 @@ bool TfrmPermisos::CargaUsuario() {
   const QString login = LoginSeleccionado();
   if (login.isEmpty()) return false;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
-  CargaPrivilegios();
   db::TZQuery q(&dm::dmDatos->sqlBase);
   // The user as stored, taken before the fields are read: a change made elsewhere after this
   // point makes the save refuse rather than write over it.
@@ -622,8 +633,11 @@ bool TfrmPermisos::CargaUsuario() {
   q.Open();
   if (q.Eof()) {
     q.Close();
+    // No command may act on the user shown before under this login.
+    iClave = 0;
     return false;
   }
+  CargaPrivilegios();
   auto campo = [&q](const char* nombre) { return q.FieldByName(QLatin1String(nombre)).AsString().trimmed(); };
   iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
   txtUsuario->setText(campo("login"));
@@ -807,7 +821,7 @@ void TfrmPermisos::btnModificarClick() {
     return;
   }
   if (!existe) {
-    MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
+    AvisaEliminado(login);
     btnCancelarClick();
     return;
   }

@@ -890,6 +890,42 @@ private Q_SLOTS:
     QCOMPARE(permisos(1).size(), 6);
   }
 
+  // The list still names a user another workstation deleted: choosing him (by mouse or by
+  // keyboard) says so and shows the list as stored, never the user shown before under his
+  // name, so "Eliminar" then cannot delete that other user (ADMIN, shown first, here).
+  void aUserDeletedElsewhereIsNotTakenForTheOneShownBefore_data() {
+    QTest::addColumn<bool>("teclado");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+  }
+  void aUserDeletedElsewhereIsNotTakenForTheOneShownBefore() {
+    QFETCH(bool, teclado);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    QCOMPARE(dlg->ClaveUsuario(), 1);
+    ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
+    DialogTester::clear();
+    if (teclado) {
+      dlg->lstUsuarios->setFocus();
+      QTest::keyClick(dlg->lstUsuarios, Qt::Key_Down);
+    } else {
+      selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario ANA."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
+    // What is shown is the user selected.
+    QVERIFY(dlg->lstUsuarios->currentItem());
+    QCOMPARE(dlg->txtUsuario->text(), dlg->lstUsuarios->currentItem()->text());
+    QCOMPARE(dlg->ClaveUsuario(), claveDe(dlg->txtUsuario->text()));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(claveDe(QStringLiteral("ADMIN")), 1);
+    QCOMPARE(permisos(1).size(), 6);
+  }
+
   // --- Fingerprints -------------------------------------------------------------------------
 
   void newUserGetsNoFingerprintsBeforeItsFirstSave() {
