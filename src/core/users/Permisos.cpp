@@ -123,6 +123,16 @@ QString EstadoGuardado(db::TZQuery& q, int clave, bool bloquea) {
   return partes.join(QLatin1Char('\n'));
 }
 
+// The stored password of a user, as it is in the column.
+QString ContraGuardada(db::TZQuery& q, int clave) {
+  q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
+  q.Open();
+  const QString contra = q.Eof() ? QString() : q.Fields(0).AsString();
+  q.Close();
+  return contra;
+}
+
 // One save of users at a time: every user row locked to the caller's transaction (a
 // workstation saving a user holds them: this one waits for it). A login has no row of its own
 // before it is saved, so the rows of all users stand for it; then the logins read are the
@@ -161,7 +171,9 @@ int GuardaUsuario(db::TZConnection& conn, const TUsuario& u) {
     if (guardado.isEmpty())
       throw EUsuarioCambiado(
           QStringLiteral("Otra estación eliminó al usuario %1: no se guardaron los cambios.").arg(u.Login).toStdString());
-    if (guardado != u.EstadoCargado)
+    // A password typed on this screen replaces the one it loaded, never one its owner or
+    // another workstation set meanwhile; a kept one is not written, so its change stands.
+    if (guardado != u.EstadoCargado || (!conservaContra && ContraGuardada(q, u.Clave) != u.ContraCargada))
       throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se editaba: no se guardaron "
                                             "los cambios. Se muestra como está guardado ahora.")
                                  .arg(u.Login)
@@ -643,6 +655,7 @@ bool TfrmPermisos::CargaUsuario() {
   txtUsuario->setText(campo("login"));
   // The stored password is a one-way hash: the boxes stay empty, and left empty when the
   // user is changed they keep it.
+  FContraCargada = q.FieldByName(QStringLiteral("contra")).AsString();
   txtContra->clear();
   txtRepiteContra->clear();
   txtNombre->setText(campo("nombre"));
@@ -884,6 +897,7 @@ void TfrmPermisos::btnGuardarClick() {
   u.SueldoDiario = Numero(txtSueldoDiario);
   u.Estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
   u.EstadoCargado = FEstadoCargado;
+  u.ContraCargada = FContraCargada;
   // The rights as the window shows them.
   for (int n = 0; n < chkGrupos.size(); ++n) {
     MenuPermisos::TPermisoMenu p;

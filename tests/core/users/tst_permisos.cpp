@@ -469,6 +469,44 @@ private Q_SLOTS:
     QCOMPARE(Credenciales::EsFormaAntigua(almacenada), guardada == QLatin1String("viejo1"));
   }
 
+  // The user changed her own password at her till while this window edited her: a password
+  // typed here on the screen loaded before does not undo hers; left empty, the rest is saved.
+  void aPasswordChangedElsewhereIsNotUndone_data() {
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::newRow("a new one typed here")
+        << "admin1"
+        << "Otra estación modificó al usuario ANA mientras se editaba: no se guardaron los cambios. Se muestra como está "
+           "guardado ahora.";
+    QTest::newRow("both boxes empty") << "" << "";
+  }
+  void aPasswordChangedElsewhereIsNotUndone() {
+    QFETCH(QString, contra);
+    QFETCH(QString, mensaje);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    escribe(dlg->txtNombre, QStringLiteral("ANA MARIA"));
+    escribe(dlg->txtContra, contra);
+    escribe(dlg->txtRepiteContra, contra);
+    Credenciales::GuardaContrasenia(*conn_, ana, QStringLiteral("suya12"));
+    DialogTester::clear();
+    click(dlg->btnGuardar);
+    const QString almacenada = valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana));
+    QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, QStringLiteral("suya12")));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    if (mensaje.isEmpty()) {
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA MARIA"));
+    } else {
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(DialogTester::last().text, mensaje);
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LOPEZ"));
+    }
+  }
+
   void saveFailingMidwayKeepsFormerRights() {
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
     const QList<FilaPermiso> antes{{0, 6, 63}, {1, 8, 255}, {2, 2, 3}, {3, 5, 31}, {4, 1, 1}, {5, 5, 31}};
