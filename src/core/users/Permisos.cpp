@@ -617,7 +617,14 @@ void TfrmPermisos::LimpiaCampos() {
 void TfrmPermisos::lstUsuariosClick() {
   if (sModo == kModificar) return;
   const QString login = LoginSeleccionado();
-  if (!CargaUsuario() && !login.isEmpty()) {
+  bool existe = false;
+  try {
+    existe = CargaUsuario();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return;
+  }
+  if (!existe && !login.isEmpty()) {
     // The list was read before another workstation deleted him: the list as stored now.
     AvisaEliminado(login);
     if (sModo == kConsulta) btnCancelarClick();
@@ -783,8 +790,13 @@ void TfrmPermisos::btnCancelarClick() {
   tabPermisos->setEnabled(false);
   txtDescuento->setEnabled(false);
   lstUsuarios->setEnabled(true);
-  CargaUsuarios();
-  CargaUsuario();
+  // A failed reading is told; the window stays in "Consulta" with what it could read.
+  try {
+    CargaUsuarios();
+    CargaUsuario();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+  }
   AplicaModo();
   lstUsuarios->setFocus();
 }

@@ -1112,6 +1112,39 @@ private Q_SLOTS:
     QCOMPARE(dlg->lstPrivTotal->item(0)->text(), QStringLiteral("A01-Eliminar artículos (Articulos)"));
   }
 
+  // The database fails while the window reads users (here the connection is gone; a lock or
+  // a network fault alike): the window says so in its error box and stays usable, the error
+  // never escaping the command.
+  void aFailedReadingIsToldByTheWindow_data() {
+    QTest::addColumn<QString>("orden");
+    QTest::newRow("choosing a user") << QStringLiteral("lista");
+    QTest::newRow("Cancelar") << QStringLiteral("cancelar");
+  }
+  void aFailedReadingIsToldByTheWindow() {
+    QFETCH(QString, orden);
+    creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    if (orden == QLatin1String("cancelar")) click(dlg->btnModificar);
+    dm::dmDatos->sqlBase.Disconnect();
+    DialogTester::clear();
+    try {
+      if (orden == QLatin1String("lista"))
+        selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+      else
+        click(dlg->btnCancelar);
+    } catch (const std::exception& e) {
+      QFAIL(qPrintable(QStringLiteral("escaped: ") + QString::fromUtf8(e.what())));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("No hay conexión con la base de datos")),
+             qPrintable(DialogTester::last().text));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QVERIFY(dlg->isVisible());
+  }
+
   void modifyWithoutAUserSelected() {
     ejecuta(QStringLiteral("DELETE FROM usuarios"));
     QVERIFY(dm::ConectaBaseDatos());
