@@ -1016,6 +1016,32 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
   }
 
+  // The user is deleted at another workstation while his fingers are enrolled here: the save
+  // says so and stores no finger of a user who no longer exists (such a finger would be found
+  // first and stop the search for the same person enrolled again as a new user).
+  void fingersOfAUserDeletedMeanwhileAreNotStored() {
+    auto lector = std::make_shared<fingerprint::TLectorSimulado>();
+    fingerprint::EstableceLector(lector);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    click(dlg->btnModificar);
+    DialogTester::queueModal([&](QDialog& ventana) {
+      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
+      QVERIFY(enrolamiento);
+      QVERIFY(lector->RegistraDedo(2, QStringLiteral("ANA-indice")));
+      ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
+      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
+      QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario: no se guardaron las huellas."));
+      QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+      ventana.reject();
+    });
+    click(dlg->btnAsignarHuellas);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
   // Removing fingerprints the engine refuses (a trigger here, a lock or a lost connection
   // alike) is told in the window's error box and the fingerprints stay.
   void refusedFingerprintRemovalIsTold() {
