@@ -55,11 +55,6 @@ void MuestraError(const QString& mensaje) { ui::MessageBox(mensaje, QStringLiter
 // login-related windows.
 using Acceso::MuestraExcepcion;
 
-// A user the list still named was deleted at another workstation.
-void AvisaEliminado(const QString& login) {
-  MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
-}
-
 money::Currency Numero(const QLineEdit* edit) { return ui::StrToCurrDef(edit->text(), money::Currency()); }
 
 // Writes the permisos and privilegios rows of one user. Part of a caller's transaction.
@@ -616,22 +611,25 @@ void TfrmPermisos::LimpiaCampos() {
 
 void TfrmPermisos::lstUsuariosClick() {
   if (sModo == kModificar) return;
+  if (CargaSeleccionado()) AplicaModo();
+}
+
+bool TfrmPermisos::CargaSeleccionado() {
   const QString login = LoginSeleccionado();
   bool existe = false;
   try {
     existe = CargaUsuario();
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
-    return;
+    return false;
   }
-  if (!existe && !login.isEmpty()) {
-    // The list was read before another workstation deleted him: the list as stored now.
-    AvisaEliminado(login);
-    if (sModo == kConsulta) btnCancelarClick();
-    else CargaUsuarios();
-    return;
-  }
-  AplicaModo();
+  if (existe || login.isEmpty()) return true;
+  // The list was read before another workstation deleted him: the list as stored now (what
+  // is being entered for a new user stays).
+  MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
+  if (sModo == kInsertar) CargaUsuarios();
+  else btnCancelarClick();
+  return false;
 }
 
 bool TfrmPermisos::CargaUsuario() {
@@ -837,19 +835,7 @@ void TfrmPermisos::btnModificarClick() {
   }
   // The user is changed as stored now, not as the list showed him when selected: another
   // workstation may have changed him since.
-  const QString login = LoginSeleccionado();
-  bool existe = false;
-  try {
-    existe = CargaUsuario();
-  } catch (const std::exception& e) {
-    MuestraExcepcion(e);
-    return;
-  }
-  if (!existe) {
-    AvisaEliminado(login);
-    btnCancelarClick();
-    return;
-  }
+  if (!CargaSeleccionado()) return;
   sModo = kModificar;
   setWindowTitle(QStringLiteral("Permisos - Modificar"));
   grpEntrada->setEnabled(true);

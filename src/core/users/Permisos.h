@@ -175,6 +175,9 @@ private:
   void CargaUsuarios();
   // Loads the selected user; false when he is not stored (any more).
   bool CargaUsuario();
+  // Loads the selected user as stored now; false after telling a failure or that another
+  // workstation deleted him (the list then read again).
+  bool CargaSeleccionado();
   void LimpiaCampos();
   void AplicaModo();
   void HabilitaEdicion(bool editable);

@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using Permisos::TfrmPermisos;
@@ -181,6 +182,28 @@ class TestPermisos : public QObject {
     QStringList out;
     for (int i = 0; i < dlg.lstPrivOtor->count(); ++i) out << dlg.lstPrivOtor->item(i)->text().left(3);
     return out;
+  }
+  // The window on the user with this login, in "Modificar".
+  std::unique_ptr<TfrmPermisos> modifica(const QString& login) {
+    if (!dm::ConectaBaseDatos()) qFatal("no database");
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, login);
+    click(dlg->btnModificar);
+    return dlg;
+  }
+  // "Asignar Huellas" (ADMIN holds U01: no supervisor is asked): finger 2 enrolled as dedo,
+  // then antesDeGuardar, then the save button; the enrolment window closes if it stays.
+  void enrolaDedo(TfrmPermisos& dlg, fingerprint::TLectorSimulado& lector, const QString& dedo,
+                  const std::function<void()>& antesDeGuardar = {}) {
+    DialogTester::queueModal([&](QDialog& ventana) {
+      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
+      QVERIFY(enrolamiento);
+      QVERIFY(lector.RegistraDedo(2, dedo));
+      if (antesDeGuardar) antesDeGuardar();
+      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
+      if (ventana.isVisible()) ventana.reject();
+    });
+    click(dlg.btnAsignarHuellas);
   }
   void llenaNuevo(TfrmPermisos& dlg, const QString& login, const QString& nombre, const QString& contra) {
     click(dlg.btnInsertar);
@@ -484,10 +507,7 @@ private Q_SLOTS:
     QFETCH(QString, contra);
     QFETCH(QString, mensaje);
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
-    QVERIFY(dm::ConectaBaseDatos());
-    auto dlg = abre();
-    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
-    click(dlg->btnModificar);
+    auto dlg = modifica(QStringLiteral("ANA"));
     escribe(dlg->txtNombre, QStringLiteral("ANA MARIA"));
     escribe(dlg->txtContra, contra);
     escribe(dlg->txtRepiteContra, contra);
@@ -990,18 +1010,8 @@ private Q_SLOTS:
     auto lector = std::make_shared<fingerprint::TLectorSimulado>();
     fingerprint::EstableceLector(lector);
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
-    QVERIFY(dm::ConectaBaseDatos());
-    auto dlg = abre();
-    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
-    click(dlg->btnModificar);
-    // ADMIN holds U01: no supervisor is asked, the enrolment window opens for ANA.
-    DialogTester::queueModal([&](QDialog& ventana) {
-      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
-      QVERIFY(enrolamiento);
-      QVERIFY(lector->RegistraDedo(2, QStringLiteral("ANA-indice")));
-      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
-    });
-    click(dlg->btnAsignarHuellas);
+    auto dlg = modifica(QStringLiteral("ANA"));
+    enrolaDedo(*dlg, *lector, QStringLiteral("ANA-indice"));
     QCOMPARE(valor(QStringLiteral("SELECT Id FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
     const QString plantilla = valor(QStringLiteral("SELECT Template FROM FingerUsuario WHERE Usuario = %1").arg(ana));
     QCOMPARE(Huellas::DescifraPlantilla(plantilla), fingerprint::TLectorSimulado::Plantilla(QStringLiteral("ANA-indice")));
@@ -1023,21 +1033,11 @@ private Q_SLOTS:
     auto lector = std::make_shared<fingerprint::TLectorSimulado>();
     fingerprint::EstableceLector(lector);
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
-    QVERIFY(dm::ConectaBaseDatos());
-    auto dlg = abre();
-    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
-    click(dlg->btnModificar);
-    DialogTester::queueModal([&](QDialog& ventana) {
-      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
-      QVERIFY(enrolamiento);
-      QVERIFY(lector->RegistraDedo(2, QStringLiteral("ANA-indice")));
-      ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
-      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
-      QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario: no se guardaron las huellas."));
-      QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
-      ventana.reject();
-    });
-    click(dlg->btnAsignarHuellas);
+    auto dlg = modifica(QStringLiteral("ANA"));
+    enrolaDedo(*dlg, *lector, QStringLiteral("ANA-indice"),
+               [&] { ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana)); });
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario: no se guardaron las huellas."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
     QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
