@@ -176,9 +176,9 @@ void TfrmAcceso::btnAceptarClick() {
     sUserLogin = cmbUserName->currentText().toUpper();
     db::TZQuery q(&dm::dmDatos->sqlBase);
     Credenciales::TUsuario usuario;
-    bool formaAntigua = false;
+    QString guardada;
     const Credenciales::TResultado resultado =
-        Credenciales::VerificaCredenciales(q, sUserLogin, txtPassword->text(), usuario, &formaAntigua);
+        Credenciales::VerificaCredenciales(q, sUserLogin, txtPassword->text(), usuario, &guardada);
     if (resultado == Credenciales::crUsuarioNoRegistrado) {
       Error(QStringLiteral("Usuario no registrado"));
       cmbUserName->setFocus();
@@ -195,10 +195,12 @@ void TfrmAcceso::btnAceptarClick() {
     iUserCve = usuario.Clave;
     sUserName = usuario.Nombre;
     bAcceso = true;
-    // A password still stored enciphered becomes a hash now that it is known to be right.
-    if (formaAntigua) {
+    // A password still stored enciphered becomes a hash now that it is known to be right
+    // (unless it was changed meanwhile: then the new one stays as it is).
+    if (Credenciales::EsFormaAntigua(guardada)) {
       try {
-        Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, usuario.Clave, txtPassword->text());
+        Credenciales::GuardaContraseniaVigente(dm::dmDatos->sqlBase, usuario.Clave, guardada, txtPassword->text(),
+                                               txtPassword->text());
       } catch (const std::exception& e) {
         // The user is who he says; the rewrite is tried again at the next log-in.
         synlog::Log(synlog::sllWarning,

@@ -113,13 +113,15 @@ void TfrmContrasenia::btnAceptarClick() {
 
   bool correcta = false;
   int32_t clave = 0;
+  QString guardada;
   try {
     db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
     q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
     q.Open();
     if (!q.Eof()) {
-      correcta = Credenciales::ContraseniaCorrecta(q.FieldByName(QStringLiteral("contra")).AsString(), txtContra->text());
+      guardada = q.FieldByName(QStringLiteral("contra")).AsString();
+      correcta = Credenciales::ContraseniaCorrecta(guardada, txtContra->text());
       clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
     }
     q.Close();
@@ -137,14 +139,18 @@ void TfrmContrasenia::btnAceptarClick() {
       Falla(QStringLiteral("Las contraseñas no coinciden"), txtContraNueva))
     return;
 
-  // Stored as a salted hash, whatever kind the old one was. A refused change is told and the
-  // window stays, with what was typed, for another try.
+  // Stored as a salted hash, whatever kind the old one was, and only while the current
+  // password is still the one typed: changed meanwhile at another till, it is no longer
+  // correct. A refused change is told and the window stays, with what was typed.
+  bool vigente = false;
   try {
-    Credenciales::GuardaContrasenia(dm::dmDatos->sqlBase, clave, txtContraNueva->text());
+    vigente = Credenciales::GuardaContraseniaVigente(dm::dmDatos->sqlBase, clave, guardada, txtContra->text(),
+                                                     txtContraNueva->text());
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return;
   }
+  if (!vigente && Falla(QStringLiteral("La contraseña no es correcta"), txtContra)) return;
   ui::MessageBox(QStringLiteral("La contraseña se ha cambiado con éxito"), QStringLiteral("Aviso"),
                  ui::MB_OK | ui::MB_ICONINFORMATION);
   accept();

@@ -2,10 +2,14 @@
 
 #include "core/rezFunc.h"
 #include "platform/crypto/Pbkdf2.h"
+#include "platform/db/Reintentos.h"
+#include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <optional>
 
 namespace Credenciales {
 
@@ -88,8 +92,27 @@ void GuardaContrasenia(db::TZConnection& cn, int32_t iClave, const QString& sCon
   m.ExecSQL();
 }
 
+bool GuardaContraseniaVigente(db::TZConnection& cn, int32_t iClave, const QString& sVerificada, const QString& sActual,
+                              const QString& sNueva) {
+  db::TTransaccion tr(cn);
+  const std::optional<QString> guardada = db::ConEspera([&]() -> std::optional<QString> {
+    db::TZQuery q(&cn);
+    q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave WITH LOCK"));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    return q.Fields(0).AsString().trimmed();
+  });
+  if (!guardada) return false;
+  // Changed since it was checked: the typed password must open the value stored now.
+  if (*guardada != sVerificada.trimmed() && !ContraseniaCorrecta(*guardada, sActual)) return false;
+  GuardaContrasenia(cn, iClave, sNueva);
+  tr.Commit();
+  return true;
+}
+
 TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario,
-                                bool* bFormaAntigua) {
+                                QString* sGuardada) {
   q.SQL.Clear();
   // The typed login is cast to a wide text so a login longer than the column reads as
   // "not registered" instead of a truncation error.
@@ -104,7 +127,7 @@ TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QSt
   const QString guardada = q.FieldByName(QStringLiteral("contra")).AsString().trimmed();
   LeeUsuario(q, usuario);
   q.Close();
-  if (bFormaAntigua) *bFormaAntigua = EsFormaAntigua(guardada);
+  if (sGuardada) *sGuardada = guardada;
   return ContraseniaCorrecta(guardada, sContra) ? crValidas : crContraseniaIncorrecta;
 }
 

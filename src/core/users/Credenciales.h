@@ -37,6 +37,14 @@ bool EsFormaAntigua(const QString& sGuardada);
 // statement, committing on its own unless the caller has a transaction open).
 void GuardaContrasenia(db::TZConnection& cn, int32_t iClave, const QString& sContra);
 
+// Stores the hash of sNueva as the password of user iClave only while sActual (as typed) is
+// still his password, all in one transaction: the stored value is read again under the row's
+// lock, so a password set elsewhere after sVerificada (the stored value sActual was checked
+// against) was read is never overwritten. False, nothing written, when sActual is no longer
+// the password or the user is gone. Raises db::EZDatabaseError on a database failure.
+bool GuardaContraseniaVigente(db::TZConnection& cn, int32_t iClave, const QString& sVerificada, const QString& sActual,
+                              const QString& sNueva);
+
 enum TResultado {
   crValidas,               // the user is active and the password is the stored one
   crUsuarioNoRegistrado,   // no active user has that login
@@ -54,11 +62,11 @@ struct TUsuario {
 
 // Looks up the active user whose login is sLogin (compared as given: callers pass it in
 // capitals) with the query q, which it leaves closed, and compares sContra with the stored
-// password. A password that does not decipher is logged as a warning. When bFormaAntigua
-// is given it tells whether the stored value was of the earlier kind. Raises
+// password. A password that does not decipher is logged as a warning. When sGuardada is
+// given it takes the stored value the password was compared with. Raises
 // db::EZDatabaseError on a database failure.
 TResultado VerificaCredenciales(db::TZQuery& q, const QString& sLogin, const QString& sContra, TUsuario& usuario,
-                                bool* bFormaAntigua = nullptr);
+                                QString* sGuardada = nullptr);
 
 // The active user with key iClave (the one a finger names), read with the query q, which it
 // leaves closed; false, usuario untouched, when no active user has that key.

@@ -3,7 +3,8 @@
 namespace EnrollProveedoresUnit {
 
 TEnrollProveedores::TEnrollProveedores(QWidget* owner)
-    : Huellas::TEnrollHuellas(owner, QStringLiteral("FingerProveedor"), QStringLiteral("Proveedor")) {
+    : Huellas::TEnrollHuellas(owner, QStringLiteral("FingerProveedor"), QStringLiteral("Proveedor"),
+                               QStringLiteral("proveedores"), QStringLiteral("proveedor")) {
   setObjectName(QStringLiteral("EnrollProveedores"));
   setWindowTitle(QStringLiteral("Enroll"));
 }

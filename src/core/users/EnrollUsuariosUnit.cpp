@@ -3,7 +3,8 @@
 namespace EnrollUsuariosUnit {
 
 TEnrollUsuarios::TEnrollUsuarios(QWidget* owner)
-    : Huellas::TEnrollHuellas(owner, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario")) {
+    : Huellas::TEnrollHuellas(owner, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"),
+                               QStringLiteral("usuarios"), QStringLiteral("usuario")) {
   setObjectName(QStringLiteral("EnrollUsuarios"));
   setWindowTitle(QStringLiteral("Registro de Huellas"));
 }

@@ -5,11 +5,13 @@
 #include "core/rezConsts.h"
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Sha256.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QStyle>
 #include <QToolBar>
@@ -116,8 +118,9 @@ const QString kSeccionEnroll = QStringLiteral("EnrollUsuarios");
 
 } // namespace
 
-TEnrollHuellas::TEnrollHuellas(QWidget* owner, const QString& tabla, const QString& columna)
-    : QDialog(owner), FTabla(tabla), FColumna(columna) {
+TEnrollHuellas::TEnrollHuellas(QWidget* owner, const QString& tabla, const QString& columna,
+                               const QString& tablaDuenio, const QString& nombreDuenio)
+    : QDialog(owner), FTabla(tabla), FColumna(columna), FTablaDuenio(tablaDuenio), FNombreDuenio(nombreDuenio) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   auto* barra = new QToolBar(this);
@@ -152,21 +155,38 @@ void TEnrollHuellas::DPFPEnrollmentControl1Enroll(int dedo, const QByteArray& pl
 }
 
 void TEnrollHuellas::ToolButton1Click() {
+  bool guardadas = false;
   try {
-    GuardaHuellas();
+    guardadas = GuardaHuellas();
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
+    return;
+  }
+  if (!guardadas) {
+    ui::MessageBox(QStringLiteral("Otra estación eliminó al %1: no se guardaron las huellas.").arg(FNombreDuenio),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
   accept();
 }
 
 // One transaction: the fingers of one sitting are saved together or not at all.
-void TEnrollHuellas::GuardaHuellas() {
+bool TEnrollHuellas::GuardaHuellas() {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TEnrollHuellas.GuardaHuellas"));
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TZQuery q(&conn);
   db::TTransaccion tr(conn);
+  // The owner, read again under lock: a finger of someone deleted meanwhile would be found
+  // first by every later search and end it; two sittings for one owner go one after the other.
+  const bool existe = db::ConEspera([&] {
+    q.SQL.setText(QStringLiteral("SELECT clave FROM %1 WHERE clave = :clave WITH LOCK").arg(FTablaDuenio));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(FClave);
+    q.Open();
+    const bool hay = !q.Eof();
+    q.Close();
+    return hay;
+  });
+  if (!existe) return false;
   for (size_t i = 0; i < regTemplate.size(); ++i) {
     if (regTemplate[i].isEmpty()) continue;
     const QString texto = CifraPlantilla(regTemplate[i]);
@@ -192,6 +212,7 @@ void TEnrollHuellas::GuardaHuellas() {
     q.ExecSQL();
   }
   tr.Commit();
+  return true;
 }
 
 void TEnrollHuellas::done(int result) {

@@ -52,12 +52,15 @@ std::optional<int> BuscaHuella(db::TZQuery& q, const QString& tabla, const QStri
 // The enrolment window of users and of suppliers: the reader's hands, a save and a close
 // button. Each finger enrolled while it is open takes its slot (the finger number - 1);
 // saving writes every filled slot, a new row or the finger's row replaced, all in one
-// transaction, and closes. Closing without saving writes nothing.
+// transaction, and closes; an owner deleted meanwhile gets no finger, and the window says
+// so. Closing without saving writes nothing.
 class TEnrollHuellas : public QDialog {
   Q_OBJECT
 public:
-  // tabla "FingerUsuario" / "FingerProveedor", columna "Usuario" / "Proveedor".
-  TEnrollHuellas(QWidget* owner, const QString& tabla, const QString& columna);
+  // tabla "FingerUsuario" / "FingerProveedor", columna "Usuario" / "Proveedor"; the owners'
+  // table "usuarios" / "proveedores" (key column clave), named "usuario" / "proveedor".
+  TEnrollHuellas(QWidget* owner, const QString& tabla, const QString& columna, const QString& tablaDuenio,
+                 const QString& nombreDuenio);
 
   // The enrolled templates, by finger index 0..9 (slot 10 is never filled by the reader);
   // empty slots are not saved.
@@ -75,10 +78,13 @@ protected:
 private:
   void DPFPEnrollmentControl1Enroll(int dedo, const QByteArray& plantilla);
   void ToolButton1Click();
-  void GuardaHuellas();
+  // False, nothing written, when the owner no longer exists.
+  bool GuardaHuellas();
 
   QString FTabla;
   QString FColumna;
+  QString FTablaDuenio;
+  QString FNombreDuenio;
 };
 
 } // namespace Huellas

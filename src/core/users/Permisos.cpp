@@ -118,6 +118,16 @@ QString EstadoGuardado(db::TZQuery& q, int clave, bool bloquea) {
   return partes.join(QLatin1Char('\n'));
 }
 
+// The stored password of a user, as it is in the column.
+QString ContraGuardada(db::TZQuery& q, int clave) {
+  q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave"));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(clave);
+  q.Open();
+  const QString contra = q.Eof() ? QString() : q.Fields(0).AsString();
+  q.Close();
+  return contra;
+}
+
 // One save of users at a time: every user row locked to the caller's transaction (a
 // workstation saving a user holds them: this one waits for it). A login has no row of its own
 // before it is saved, so the rows of all users stand for it; then the logins read are the
@@ -156,7 +166,9 @@ int GuardaUsuario(db::TZConnection& conn, const TUsuario& u) {
     if (guardado.isEmpty())
       throw EUsuarioCambiado(
           QStringLiteral("Otra estación eliminó al usuario %1: no se guardaron los cambios.").arg(u.Login).toStdString());
-    if (guardado != u.EstadoCargado)
+    // A password typed on this screen replaces the one it loaded, never one its owner or
+    // another workstation set meanwhile; a kept one is not written, so its change stands.
+    if (guardado != u.EstadoCargado || (!conservaContra && ContraGuardada(q, u.Clave) != u.ContraCargada))
       throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se editaba: no se guardaron "
                                             "los cambios. Se muestra como está guardado ahora.")
                                  .arg(u.Login)
@@ -599,15 +611,31 @@ void TfrmPermisos::LimpiaCampos() {
 
 void TfrmPermisos::lstUsuariosClick() {
   if (sModo == kModificar) return;
-  CargaUsuario();
-  AplicaModo();
+  if (CargaSeleccionado()) AplicaModo();
+}
+
+bool TfrmPermisos::CargaSeleccionado() {
+  const QString login = LoginSeleccionado();
+  bool existe = false;
+  try {
+    existe = CargaUsuario();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+    return false;
+  }
+  if (existe || login.isEmpty()) return true;
+  // The list was read before another workstation deleted him: the list as stored now (what
+  // is being entered for a new user stays).
+  MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
+  if (sModo == kInsertar) CargaUsuarios();
+  else btnCancelarClick();
+  return false;
 }
 
 bool TfrmPermisos::CargaUsuario() {
   const QString login = LoginSeleccionado();
   if (login.isEmpty()) return false;
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmPermisos.CargaUsuario"));
-  CargaPrivilegios();
   db::TZQuery q(&dm::dmDatos->sqlBase);
   // The user as stored, taken before the fields are read: a change made elsewhere after this
   // point makes the save refuse rather than write over it.
@@ -622,13 +650,17 @@ bool TfrmPermisos::CargaUsuario() {
   q.Open();
   if (q.Eof()) {
     q.Close();
+    // No command may act on the user shown before under this login.
+    iClave = 0;
     return false;
   }
+  CargaPrivilegios();
   auto campo = [&q](const char* nombre) { return q.FieldByName(QLatin1String(nombre)).AsString().trimmed(); };
   iClave = q.FieldByName(QStringLiteral("clave")).AsInteger();
   txtUsuario->setText(campo("login"));
   // The stored password is a one-way hash: the boxes stay empty, and left empty when the
   // user is changed they keep it.
+  FContraCargada = q.FieldByName(QStringLiteral("contra")).AsString();
   txtContra->clear();
   txtRepiteContra->clear();
   txtNombre->setText(campo("nombre"));
@@ -756,8 +788,13 @@ void TfrmPermisos::btnCancelarClick() {
   tabPermisos->setEnabled(false);
   txtDescuento->setEnabled(false);
   lstUsuarios->setEnabled(true);
-  CargaUsuarios();
-  CargaUsuario();
+  // A failed reading is told; the window stays in "Consulta" with what it could read.
+  try {
+    CargaUsuarios();
+    CargaUsuario();
+  } catch (const std::exception& e) {
+    MuestraExcepcion(e);
+  }
   AplicaModo();
   lstUsuarios->setFocus();
 }
@@ -798,19 +835,7 @@ void TfrmPermisos::btnModificarClick() {
   }
   // The user is changed as stored now, not as the list showed him when selected: another
   // workstation may have changed him since.
-  const QString login = LoginSeleccionado();
-  bool existe = false;
-  try {
-    existe = CargaUsuario();
-  } catch (const std::exception& e) {
-    MuestraExcepcion(e);
-    return;
-  }
-  if (!existe) {
-    MuestraError(QStringLiteral("Otra estación eliminó al usuario ") + login + QStringLiteral("."));
-    btnCancelarClick();
-    return;
-  }
+  if (!CargaSeleccionado()) return;
   sModo = kModificar;
   setWindowTitle(QStringLiteral("Permisos - Modificar"));
   grpEntrada->setEnabled(true);
@@ -870,6 +895,7 @@ void TfrmPermisos::btnGuardarClick() {
   u.SueldoDiario = Numero(txtSueldoDiario);
   u.Estatus = cmbEstatus->currentText() == QLatin1String("INACTIVO") ? QStringLiteral("I") : QStringLiteral("A");
   u.EstadoCargado = FEstadoCargado;
+  u.ContraCargada = FContraCargada;
   // The rights as the window shows them.
   for (int n = 0; n < chkGrupos.size(); ++n) {
     MenuPermisos::TPermisoMenu p;

@@ -58,6 +58,8 @@ struct TUsuario {
   // On a change: the user as he was loaded (row and rights), compared under lock with what
   // is stored at the save.
   QString EstadoCargado;
+  // On a change with a new password: usuarios.contra as loaded, compared the same way.
+  QString ContraCargada;
 };
 
 // A save refused because another user has the login.
@@ -173,6 +175,9 @@ private:
   void CargaUsuarios();
   // Loads the selected user; false when he is not stored (any more).
   bool CargaUsuario();
+  // Loads the selected user as stored now; false after telling a failure or that another
+  // workstation deleted him (the list then read again).
+  bool CargaSeleccionado();
   void LimpiaCampos();
   void AplicaModo();
   void HabilitaEdicion(bool editable);
@@ -196,6 +201,7 @@ private:
   // The user shown as stored when loaded (row and rights); a save of changes compares it,
   // under lock, with what is stored then.
   QString FEstadoCargado;
+  QString FContraCargada;
 };
 
 // The menu command's work: the window, modal, owned by owner, freed on return.

@@ -13,6 +13,10 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using Contrasenia::TfrmContrasenia;
 using ui::DialogTester;
@@ -223,6 +227,45 @@ private Q_SLOTS:
     const QString despues = contraDe(QStringLiteral("ANA"));
     QVERIFY(despues != antes);
     QVERIFY(Credenciales::ContraseniaCorrecta(despues, QStringLiteral("Hash123")));
+  }
+
+  // The password is changed at another till (the administrator's window, the user's other
+  // session) while this window checks the current one: the change stored here is never made
+  // over it. The other change lands while the check runs (a stored hash of many iterations
+  // makes it long enough); when it comes too late, it waits for this one and is refused.
+  void aChangeMadeElsewhereMeanwhileIsNotUndone() {
+    const int ana = testenv::scalar(*conn_, QStringLiteral("SELECT clave FROM usuarios WHERE login = 'ANA'")).toInt();
+    conn_->ExecuteDirect(QStringLiteral("UPDATE usuarios SET contra = '%1' WHERE clave = %2")
+                             .arg(Credenciales::CifraContrasenia(QStringLiteral("Actual1"), 2000000))
+                             .arg(ana));
+    auto dlg = abre(QStringLiteral("ANA"));
+    fakes::Teclea(dlg->txtContra, QStringLiteral("Actual1"));
+    fakes::Teclea(dlg->txtContraNueva, QStringLiteral("nueva12"));
+    fakes::Teclea(dlg->txtContraRepite, QStringLiteral("nueva12"));
+
+    std::atomic<bool> guardada = false;
+    std::thread otra([&] {
+      try {
+        auto c = folder_->connect();
+        QThread::msleep(300);
+        Credenciales::GuardaContrasenia(*c, ana, QStringLiteral("otra123"));
+        guardada = true;
+      } catch (const std::exception&) {
+        // Refused while this window held the row.
+      }
+    });
+    QTest::mouseClick(dlg->btnAceptar, Qt::LeftButton);
+    otra.join();
+
+    const QString almacenada = contraDe(QStringLiteral("ANA"));
+    if (guardada) {
+      QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, QStringLiteral("otra123")));
+      QCOMPARE(DialogTester::last().text, QStringLiteral("La contraseña no es correcta"));
+      QVERIFY(dlg->isVisible());
+    } else {
+      QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, QStringLiteral("nueva12")));
+    }
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 };
 

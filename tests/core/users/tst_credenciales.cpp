@@ -139,6 +139,41 @@ private Q_SLOTS:
     QCOMPARE(usuario.Clave, activo ? clave : 0);
     QVERIFY(!q.Active());
   }
+
+  // A password checked against one stored value is stored only while the typed one still
+  // opens what is stored now: the login's rewrite of an enciphered password and the
+  // password change never write over a password set elsewhere after they read it.
+  void guardaVigente_data() {
+    QTest::addColumn<QString>("otra");     // set elsewhere after the check; empty: none
+    QTest::addColumn<bool>("borrado");     // the user deleted elsewhere
+    QTest::addColumn<bool>("guardada");
+    QTest::newRow("sin cambios") << "" << false << true;
+    QTest::newRow("otra contraseña") << "otra99" << false << false;
+    QTest::newRow("la misma, guardada de nuevo") << "ana1" << false << true;
+    QTest::newRow("usuario eliminado") << "" << true << false;
+  }
+  void guardaVigente() {
+    QFETCH(QString, otra);
+    QFETCH(bool, borrado);
+    QFETCH(bool, guardada);
+    db::TZConnection& cn = dm::dmDatos->sqlBase;
+    Credenciales::TUsuario usuario;
+    QString verificada;
+    QCOMPARE(Credenciales::VerificaCredenciales(dm::dmDatos->qryConsulta, QStringLiteral("ANA"), QStringLiteral("ana1"),
+                                                usuario, &verificada),
+             Credenciales::crValidas);
+    if (!otra.isEmpty()) Credenciales::GuardaContrasenia(cn, 2, otra);
+    if (borrado) cn.ExecuteDirect(QStringLiteral("DELETE FROM usuarios WHERE clave = 2"));
+    const QString antes = testenv::scalar(cn, QStringLiteral("SELECT contra FROM usuarios WHERE clave = 2"));
+    QCOMPARE(Credenciales::GuardaContraseniaVigente(cn, 2, verificada, QStringLiteral("ana1"), QStringLiteral("nueva1")),
+             guardada);
+    QVERIFY(!cn.InTransaction());
+    const QString despues = testenv::scalar(cn, QStringLiteral("SELECT contra FROM usuarios WHERE clave = 2"));
+    if (guardada)
+      QVERIFY(Credenciales::ContraseniaCorrecta(despues, QStringLiteral("nueva1")));
+    else
+      QCOMPARE(despues, antes);
+  }
 };
 
 TOLVAR_TEST_MAIN(TestCredenciales)

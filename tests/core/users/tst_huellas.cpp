@@ -201,15 +201,17 @@ private Q_SLOTS:
   }
 
   void supplierWindow() {
+    const int proveedor = scalar(QStringLiteral("SELECT MIN(clave) FROM proveedores")).toInt();
+    QVERIFY(proveedor > 0);
     EnrollProveedoresUnit::TEnrollProveedores dlg;
-    dlg.SetProveedor(12);
+    dlg.SetProveedor(proveedor);
     DialogTester::queueModal([&](QDialog& d) {
       QCOMPARE(d.windowTitle(), QStringLiteral("Enroll"));
       QVERIFY(lector_->RegistraDedo(10, QStringLiteral("PROV")));
       dlg.ToolButton1->click();
     });
     ui::ExecModal(dlg);
-    QCOMPARE(huellasDe(QStringLiteral("FingerProveedor"), QStringLiteral("Proveedor"), 12),
+    QCOMPARE(huellasDe(QStringLiteral("FingerProveedor"), QStringLiteral("Proveedor"), proveedor),
              (QMap<int, QString>{{9, QStringLiteral("PROV")}}));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario")), QStringLiteral("0"));
   }

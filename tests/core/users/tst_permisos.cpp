@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using Permisos::TfrmPermisos;
@@ -181,6 +182,28 @@ class TestPermisos : public QObject {
     QStringList out;
     for (int i = 0; i < dlg.lstPrivOtor->count(); ++i) out << dlg.lstPrivOtor->item(i)->text().left(3);
     return out;
+  }
+  // The window on the user with this login, in "Modificar".
+  std::unique_ptr<TfrmPermisos> modifica(const QString& login) {
+    if (!dm::ConectaBaseDatos()) qFatal("no database");
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, login);
+    click(dlg->btnModificar);
+    return dlg;
+  }
+  // "Asignar Huellas" (ADMIN holds U01: no supervisor is asked): finger 2 enrolled as dedo,
+  // then antesDeGuardar, then the save button; the enrolment window closes if it stays.
+  void enrolaDedo(TfrmPermisos& dlg, fingerprint::TLectorSimulado& lector, const QString& dedo,
+                  const std::function<void()>& antesDeGuardar = {}) {
+    DialogTester::queueModal([&](QDialog& ventana) {
+      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
+      QVERIFY(enrolamiento);
+      QVERIFY(lector.RegistraDedo(2, dedo));
+      if (antesDeGuardar) antesDeGuardar();
+      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
+      if (ventana.isVisible()) ventana.reject();
+    });
+    click(dlg.btnAsignarHuellas);
   }
   void llenaNuevo(TfrmPermisos& dlg, const QString& login, const QString& nombre, const QString& contra) {
     click(dlg.btnInsertar);
@@ -467,6 +490,41 @@ private Q_SLOTS:
     QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, guardada));
     // A password typed here is stored as a hash; a kept one is left as it was.
     QCOMPARE(Credenciales::EsFormaAntigua(almacenada), guardada == QLatin1String("viejo1"));
+  }
+
+  // The user changed her own password at her till while this window edited her: a password
+  // typed here on the screen loaded before does not undo hers; left empty, the rest is saved.
+  void aPasswordChangedElsewhereIsNotUndone_data() {
+    QTest::addColumn<QString>("contra");
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::newRow("a new one typed here")
+        << "admin1"
+        << "Otra estación modificó al usuario ANA mientras se editaba: no se guardaron los cambios. Se muestra como está "
+           "guardado ahora.";
+    QTest::newRow("both boxes empty") << "" << "";
+  }
+  void aPasswordChangedElsewhereIsNotUndone() {
+    QFETCH(QString, contra);
+    QFETCH(QString, mensaje);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("viejo1"));
+    auto dlg = modifica(QStringLiteral("ANA"));
+    escribe(dlg->txtNombre, QStringLiteral("ANA MARIA"));
+    escribe(dlg->txtContra, contra);
+    escribe(dlg->txtRepiteContra, contra);
+    Credenciales::GuardaContrasenia(*conn_, ana, QStringLiteral("suya12"));
+    DialogTester::clear();
+    click(dlg->btnGuardar);
+    const QString almacenada = valor(QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana));
+    QVERIFY(Credenciales::ContraseniaCorrecta(almacenada, QStringLiteral("suya12")));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    if (mensaje.isEmpty()) {
+      QVERIFY2(DialogTester::records().isEmpty(), qPrintable(DialogTester::last().text));
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA MARIA"));
+    } else {
+      QCOMPARE(DialogTester::records().size(), 1);
+      QCOMPARE(DialogTester::last().text, mensaje);
+      QCOMPARE(valor(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = %1").arg(ana)), QStringLiteral("ANA LOPEZ"));
+    }
   }
 
   void saveFailingMidwayKeepsFormerRights() {
@@ -890,6 +948,42 @@ private Q_SLOTS:
     QCOMPARE(permisos(1).size(), 6);
   }
 
+  // The list still names a user another workstation deleted: choosing him (by mouse or by
+  // keyboard) says so and shows the list as stored, never the user shown before under his
+  // name, so "Eliminar" then cannot delete that other user (ADMIN, shown first, here).
+  void aUserDeletedElsewhereIsNotTakenForTheOneShownBefore_data() {
+    QTest::addColumn<bool>("teclado");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+  }
+  void aUserDeletedElsewhereIsNotTakenForTheOneShownBefore() {
+    QFETCH(bool, teclado);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    QCOMPARE(dlg->ClaveUsuario(), 1);
+    ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana));
+    DialogTester::clear();
+    if (teclado) {
+      dlg->lstUsuarios->setFocus();
+      QTest::keyClick(dlg->lstUsuarios, Qt::Key_Down);
+    } else {
+      selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario ANA."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY(dlg->lstUsuarios->findItems(QStringLiteral("ANA"), Qt::MatchExactly).isEmpty());
+    // What is shown is the user selected.
+    QVERIFY(dlg->lstUsuarios->currentItem());
+    QCOMPARE(dlg->txtUsuario->text(), dlg->lstUsuarios->currentItem()->text());
+    QCOMPARE(dlg->ClaveUsuario(), claveDe(dlg->txtUsuario->text()));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QCOMPARE(claveDe(QStringLiteral("ADMIN")), 1);
+    QCOMPARE(permisos(1).size(), 6);
+  }
+
   // --- Fingerprints -------------------------------------------------------------------------
 
   void newUserGetsNoFingerprintsBeforeItsFirstSave() {
@@ -916,18 +1010,8 @@ private Q_SLOTS:
     auto lector = std::make_shared<fingerprint::TLectorSimulado>();
     fingerprint::EstableceLector(lector);
     const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
-    QVERIFY(dm::ConectaBaseDatos());
-    auto dlg = abre();
-    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
-    click(dlg->btnModificar);
-    // ADMIN holds U01: no supervisor is asked, the enrolment window opens for ANA.
-    DialogTester::queueModal([&](QDialog& ventana) {
-      auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&ventana);
-      QVERIFY(enrolamiento);
-      QVERIFY(lector->RegistraDedo(2, QStringLiteral("ANA-indice")));
-      QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
-    });
-    click(dlg->btnAsignarHuellas);
+    auto dlg = modifica(QStringLiteral("ANA"));
+    enrolaDedo(*dlg, *lector, QStringLiteral("ANA-indice"));
     QCOMPARE(valor(QStringLiteral("SELECT Id FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
     const QString plantilla = valor(QStringLiteral("SELECT Template FROM FingerUsuario WHERE Usuario = %1").arg(ana));
     QCOMPARE(Huellas::DescifraPlantilla(plantilla), fingerprint::TLectorSimulado::Plantilla(QStringLiteral("ANA-indice")));
@@ -940,6 +1024,22 @@ private Q_SLOTS:
     DialogTester::queueAnswer(ui::IDOK);
     click(dlg->btnEliminarHuellas);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+  }
+
+  // The user is deleted at another workstation while his fingers are enrolled here: the save
+  // says so and stores no finger of a user who no longer exists (such a finger would be found
+  // first and stop the search for the same person enrolled again as a new user).
+  void fingersOfAUserDeletedMeanwhileAreNotStored() {
+    auto lector = std::make_shared<fingerprint::TLectorSimulado>();
+    fingerprint::EstableceLector(lector);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    auto dlg = modifica(QStringLiteral("ANA"));
+    enrolaDedo(*dlg, *lector, QStringLiteral("ANA-indice"),
+               [&] { ejecuta(QStringLiteral("DELETE FROM usuarios WHERE clave = %1").arg(ana)); });
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación eliminó al usuario: no se guardaron las huellas."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("0"));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 
   // Removing fingerprints the engine refuses (a trigger here, a lock or a lost connection
@@ -1036,6 +1136,39 @@ private Q_SLOTS:
     click(dlg->btnizqtodos);
     QCOMPARE(dlg->lstPrivTotal->count(), 74);
     QCOMPARE(dlg->lstPrivTotal->item(0)->text(), QStringLiteral("A01-Eliminar artículos (Articulos)"));
+  }
+
+  // The database fails while the window reads users (here the connection is gone; a lock or
+  // a network fault alike): the window says so in its error box and stays usable, the error
+  // never escaping the command.
+  void aFailedReadingIsToldByTheWindow_data() {
+    QTest::addColumn<QString>("orden");
+    QTest::newRow("choosing a user") << QStringLiteral("lista");
+    QTest::newRow("Cancelar") << QStringLiteral("cancelar");
+  }
+  void aFailedReadingIsToldByTheWindow() {
+    QFETCH(QString, orden);
+    creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA LOPEZ"), QStringLiteral("x"));
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ADMIN"));
+    if (orden == QLatin1String("cancelar")) click(dlg->btnModificar);
+    dm::dmDatos->sqlBase.Disconnect();
+    DialogTester::clear();
+    try {
+      if (orden == QLatin1String("lista"))
+        selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+      else
+        click(dlg->btnCancelar);
+    } catch (const std::exception& e) {
+      QFAIL(qPrintable(QStringLiteral("escaped: ") + QString::fromUtf8(e.what())));
+    }
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QVERIFY2(DialogTester::last().text.contains(QStringLiteral("No hay conexión con la base de datos")),
+             qPrintable(DialogTester::last().text));
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QVERIFY(dlg->isVisible());
   }
 
   void modifyWithoutAUserSelected() {
