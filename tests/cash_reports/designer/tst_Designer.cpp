@@ -847,6 +847,65 @@ private Q_SLOTS:
     QCOMPARE(banda->Rect(), bandaAntes);
   }
 
+  // A band grown by Enter to hold a new object pushes the bands below it down by as much, so
+  // that no band comes over another and each keeps its distance to the one above; one undo
+  // takes back the object, the growth and the push, and redo gives them again.
+  void insertaEmpujaBandas_data()
+  {
+    QTest::addColumn<QString>("elegido");   // object whose band grows; empty: the first band
+    QTest::newRow("primera banda") << QString();
+    QTest::newRow("banda de en medio") << QStringLiteral("memImporte");
+  }
+
+  void insertaEmpujaBandas()
+  {
+    QFETCH(QString, elegido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    if (!elegido.isEmpty())
+      doc->Selecciona({doc->BuscaPorNombre(elegido)});
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QVERIFY(bandas.size() > 2);
+    const auto rects = [&] {
+      std::vector<QRectF> r;
+      for (TNodo* b : bandas)
+        r.push_back(b->Rect());
+      return r;
+    };
+    const auto distancias = [&] {
+      std::vector<double> d;
+      for (size_t i = 1; i < bandas.size(); ++i)
+        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
+      return d;
+    };
+    const std::vector<double> distanciasAntes = distancias();
+    for (double d : distanciasAntes)
+      QVERIFY(d > 0);
+    TNodo* banda = elegido.isEmpty() ? bandas.front() : doc->BuscaPorNombre(elegido)->Padre;
+    const double altoAntes = banda->Rect().height();
+
+    std::vector<QRectF> antes, despues;
+    // Enough objects for the band to grow past the room below it.
+    for (int i = 0; i < 4; ++i) {
+      antes = rects();
+      QVERIFY(eligeHerramienta(f, "btnTexto"));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+      QCOMPARE(doc->Seleccion().front()->Padre, banda);
+      QCOMPARE(distancias(), distanciasAntes);
+    }
+    QVERIFY(banda->Rect().height() > altoAntes);
+    TNodo* ultimo = doc->Seleccion().front();
+    despues = rects();
+    f->UndoMI->trigger();
+    QVERIFY(!doc->Contiene(ultimo));
+    QCOMPARE(rects(), antes);
+    f->RedoMI->trigger();
+    QVERIFY(doc->Contiene(ultimo));
+    QCOMPARE(rects(), despues);
+  }
+
   // The canvas's keys choose, move, resize and delete: Page Down chooses the next element of
   // the page (each band, then its objects, in the report tree's order; after the last, the
   // first again), Page Up the one before, each brought into view and shown by the inspector;

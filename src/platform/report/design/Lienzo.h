@@ -121,8 +121,8 @@ private:
   QRectF lugarLibre(TNodo* banda, QSizeF tamano) const;
   // There is a band to place on; if not, the user is told nothing was placed.
   bool hayBanda() const;
-  // `agrega` (which adds an object at `r`) with the growth of the band to hold `r`, in one
-  // undo step.
+  // `agrega` (which adds an object at `r`) with the growth of the band to hold `r` and the
+  // bands below it pushed down by as much, in one undo step.
   TNodo* agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega);
   // A text showing a data field at `r` on `banda`, in one undo step.
   TNodo* agregaCampo(TNodo* banda, const QRectF& r, const QString& campo);
