@@ -906,6 +906,34 @@ private Q_SLOTS:
     QCOMPARE(rects(), despues);
   }
 
+  // On a dialog page Enter places each new object below the others, the dialog growing to hold
+  // it so that it stays in sight; one undo takes back the object and the growth.
+  void insertaEnDialogo()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    f->NewDialogMI->trigger();
+    TNodo* dialogo = f->PaginaActual();
+    QVERIFY(dialogo && dialogo->EsDialogo());
+    f->Lienzo()->setFocus();
+    double alto = dialogo->Rect().height();
+    for (int i = 0; i < 14; ++i) {
+      alto = dialogo->Rect().height();
+      QVERIFY(eligeHerramienta(f, "btnTexto"));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+      QCOMPARE(doc->Objetos(dialogo).size(), size_t(i + 1));
+      TNodo* nuevo = doc->Objetos(dialogo).back();
+      QVERIFY2(nuevo->Rect().bottom() <= dialogo->Rect().height(), qPrintable(QStringLiteral("below the dialog")));
+      QVERIFY(enVista(f, nuevo));
+    }
+    QVERIFY(dialogo->Rect().height() > alto);
+    f->UndoMI->trigger();
+    QCOMPARE(doc->Objetos(dialogo).size(), size_t(13));
+    QCOMPARE(dialogo->Rect().height(), alto);
+  }
+
   // The canvas's keys choose, move, resize and delete: Page Down chooses the next element of
   // the page (each band, then its objects, in the report tree's order; after the last, the
   // first again), Page Up the one before, each brought into view and shown by the inspector;

@@ -52,8 +52,8 @@ public:
   // object on the page shown, else the page's first band (a dialog page holds its objects
   // itself).
   TNodo* BandaDestino() const;
-  // Enter's way of placing the chosen tool's object: at the left of the target band, below
-  // what the band holds, the band growing to hold it. The new object, or null.
+  // Enter's way of placing the chosen tool's object: at the left of the target band (or dialog
+  // page), below what it holds, growing to hold it. The new object, or null.
   TNodo* InsertaEnBanda();
   // A data field (Dataset."Campo") placed the same way as a text showing it, brought into
   // view. The new text, or null when the page has no band (the user is told).
@@ -121,8 +121,9 @@ private:
   QRectF lugarLibre(TNodo* banda, QSizeF tamano) const;
   // There is a band to place on; if not, the user is told nothing was placed.
   bool hayBanda() const;
-  // `agrega` (which adds an object at `r`) with the growth of the band to hold `r` and the
-  // bands below it pushed down by as much, in one undo step.
+  // `agrega` (which adds an object at `r`) with the growth of the band, or of the dialog page,
+  // to hold `r` (so that it stays in sight) and the bands below it pushed down by as much, in
+  // one undo step.
   TNodo* agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega);
   // A text showing a data field at `r` on `banda`, in one undo step.
   TNodo* agregaCampo(TNodo* banda, const QRectF& r, const QString& campo);
