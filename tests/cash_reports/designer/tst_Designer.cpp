@@ -988,6 +988,41 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // After Delete, Page Down chooses the element that followed the one deleted (past the objects
+  // of a deleted band; after the last, the first) and Page Up the one before it.
+  void eligeTrasEliminar_data()
+  {
+    QTest::addColumn<QString>("eliminado");
+    QTest::addColumn<Qt::Key>("tecla");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("objeto, Av Pág") << "memCaja" << Qt::Key_PageDown << "memFecha";
+    QTest::newRow("objeto, Re Pág") << "memCaja" << Qt::Key_PageUp << "linTitulo";
+    QTest::newRow("banda, Av Pág") << "MasterData1" << Qt::Key_PageDown << "ReportSummary1";
+    QTest::newRow("banda, Re Pág") << "MasterData1" << Qt::Key_PageUp << "memFecha";
+    QTest::newRow("último, Av Pág") << "memFirma" << Qt::Key_PageDown << "ReportTitle1";
+  }
+
+  void eligeTrasEliminar()
+  {
+    QFETCH(QString, eliminado);
+    QFETCH(Qt::Key, tecla);
+    QFETCH(QString, esperado);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    for (int i = 0; i < 40 && (doc->Seleccion().empty() || doc->Seleccion().front()->Nombre() != eliminado); ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    QCOMPARE(doc->Seleccion().front()->Nombre(), eliminado);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(!doc->BuscaPorNombre(eliminado));
+    QVERIFY(doc->Seleccion().empty());
+    QTest::keyClick(f->Lienzo(), tecla);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    QCOMPARE(doc->Seleccion().front()->Nombre(), esperado);
+  }
+
   // Delete, cut, copy, paste and select all act on the page's objects from the canvas and the
   // report tree, whose rows are those objects; in the object inspector and the data tree a row
   // is a property or a field, and the keys leave the objects alone.

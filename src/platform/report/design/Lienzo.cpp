@@ -104,6 +104,7 @@ TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
       const auto paginas = doc_->Paginas();
       pagina_ = paginas.empty() ? nullptr : paginas.front();
     }
+    recuerdaElegido();
     sucio_ = true;
     actualizaTamano();
     viewport()->update();
@@ -113,6 +114,7 @@ TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
     MuestraPagina(paginas.empty() ? nullptr : paginas.front());
   });
   connect(doc_, &TDocumento::seleccionCambiada, this, [this] {
+    recuerdaElegido();
     viewport()->update();
     emit seleccionCambiada();
   });
@@ -125,6 +127,8 @@ TLienzo::~TLienzo() = default;
 
 void TLienzo::MuestraPagina(TNodo* pagina) {
   pagina_ = pagina && doc_->Contiene(pagina) ? pagina : nullptr;
+  elegido_ = nullptr;
+  ordenElegido_.clear();
   arrastre_ = TArrastre::Ninguno;
   sucio_ = true;
   actualizaTamano();
@@ -796,9 +800,9 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
   if (doc_->Contiene(sel.front())) muestraNodo(sel.front());
 }
 
-void TLienzo::eligeSiguiente(int paso) {
-  if (!pagina_) return;
+std::vector<TNodo*> TLienzo::ordenPagina() const {
   std::vector<TNodo*> orden;
+  if (!pagina_) return orden;
   if (!pagina_->EsDialogo())
     for (TNodo* b : doc_->Bandas(pagina_)) {
       orden.push_back(b);
@@ -806,9 +810,44 @@ void TLienzo::eligeSiguiente(int paso) {
     }
   for (auto& h : pagina_->Hijos)
     if (h->EsObjeto()) orden.push_back(h.get());
-  if (orden.empty()) return;
-  const int total = int(orden.size());
+  return orden;
+}
+
+void TLienzo::recuerdaElegido() {
   const auto& sel = doc_->Seleccion();
+  TNodo* n = sel.empty() ? nullptr : sel.front();
+  // Only pointers are compared here: a node an edit took away may be gone for good.
+  std::vector<TNodo*> orden = ordenPagina();
+  if (n && contiene(orden, n)) elegido_ = n;
+  if (elegido_ && contiene(orden, elegido_)) ordenElegido_ = std::move(orden);
+}
+
+TNodo* TLienzo::vecinoDelEliminado(int paso) const {
+  const std::vector<TNodo*> orden = ordenPagina();
+  if (!elegido_ || contiene(orden, elegido_)) return nullptr;
+  const auto it = std::find(ordenElegido_.begin(), ordenElegido_.end(), elegido_);
+  if (it == ordenElegido_.end()) return nullptr;
+  const int total = int(ordenElegido_.size());
+  int i = int(it - ordenElegido_.begin());
+  for (int vueltas = 1; vueltas < total; ++vueltas) {
+    i = ((i + paso) % total + total) % total;
+    if (contiene(orden, ordenElegido_[size_t(i)])) return ordenElegido_[size_t(i)];
+  }
+  return nullptr;
+}
+
+void TLienzo::eligeSiguiente(int paso) {
+  const std::vector<TNodo*> orden = ordenPagina();
+  if (orden.empty()) return;
+  const auto& sel = doc_->Seleccion();
+  // With the chosen element deleted, the keys go on from where it was.
+  if (sel.empty())
+    if (TNodo* n = vecinoDelEliminado(paso)) {
+      doc_->Selecciona(n->EsObjeto() ? doc_->Grupo(n) : std::vector<TNodo*>{n});
+      muestraNodo(n);
+      return;
+    }
+  const int total = int(orden.size());
   const auto actual = sel.empty() ? orden.end() : std::find(orden.begin(), orden.end(), sel.front());
   int i = actual == orden.end() ? (paso > 0 ? -1 : total) : int(actual - orden.begin());
   // The members of the chosen group are passed over together.

@@ -109,8 +109,17 @@ private:
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
   // Page Down and Page Up: the element after (`paso` 1) or before (-1) the first selected one
   // among the page's bands and objects, in the report tree's order, round from the last to
-  // the first; it alone (with its group) is selected and brought into view.
+  // the first; it alone (with its group) is selected and brought into view. After the chosen
+  // element was deleted, the one after or before the place it had.
   void eligeSiguiente(int paso);
+  // The page's bands and objects in the report tree's order.
+  std::vector<TNodo*> ordenPagina() const;
+  // Keeps the first selected element and the page's order while it is on the page, so that
+  // the keys know where it was once it is deleted.
+  void recuerdaElegido();
+  // The first element still on the page after (`paso` 1) or before (-1) the place of the
+  // chosen element, when that one is gone; null otherwise.
+  TNodo* vecinoDelEliminado(int paso) const;
   // Scrolls the least that shows the node (a band with its caption strip).
   void muestraNodo(const TNodo* n);
   // The selection moved by `delta` (report units; bands only up and down). Objects whose first
@@ -154,6 +163,8 @@ private:
   int manija_ = -1;
   TNodo* bandaInsercion_ = nullptr;
   std::vector<TNodo*> antesRubber_;  // selection kept by a Shift rubber band
+  TNodo* elegido_ = nullptr;         // last chosen element, compared only, never followed
+  std::vector<TNodo*> ordenElegido_; // the page's order while it was there
 };
 
 } // namespace report::design
