@@ -3,6 +3,7 @@
 // frame and alignment bars that set the font, style, frame and colours of the selection.
 #include "cash_reports/designer/Designer.h"
 #include "cash_reports/designer/DesignerArboles.h"
+#include "platform/report/design/Comandos.h"
 #include "platform/report/design/Documento.h"
 #include "platform/report/design/Lienzo.h"
 #include "platform/ui/Colores.h"
@@ -260,14 +261,13 @@ void TfrmDesigner::PonFuente(const std::function<void(TNodo*, QString&, QString&
   const auto sel = Seleccion();
   if (sel.empty())
     return;
-  FDocumento->Pila()->beginMacro(QStringLiteral("Fuente"));
+  report::design::TMacro paso(FDocumento->Pila(), QStringLiteral("Fuente"));
   for (TNodo* n : sel) {
     QString atributo, valor;
     cambia(n, atributo, valor);
     if (!atributo.isEmpty() && n->Atributo(atributo) != valor)
       FDocumento->PonPropiedad(n, atributo, valor);
   }
-  FDocumento->Pila()->endMacro();
 }
 
 void TfrmDesigner::CambiaBits(const QString& atributo, const QStringList& nombres, int bit, bool activo)

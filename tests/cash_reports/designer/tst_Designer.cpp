@@ -197,6 +197,18 @@ class tst_Designer : public QObject {
     return QApplication::focusWidget() == f->Lienzo();
   }
 
+  // A toolbar button pressed from the keyboard: Tab from the canvas to it, then Space; false
+  // when Tab does not reach it.
+  bool pulsa(TfrmDesigner* f, QToolBar* barra, const char* nombre)
+  {
+    QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
+    f->Lienzo()->setFocus();
+    if (!boton || !tabulaHasta([&](QWidget* w) { return w == boton; }))
+      return false;
+    QTest::keyClick(boton, Qt::Key_Space);
+    return true;
+  }
+
   // The editor in the main window with a template opened and the focus on its canvas.
   TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
   {
@@ -1087,17 +1099,64 @@ private Q_SLOTS:
     TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
     TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
     doc->Selecciona({firma});
-    const auto pulsa = [&](QToolBar* barra, const char* nombre) {
-      QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
-      f->Lienzo()->setFocus();
-      if (tabulaHasta([&](QWidget* w) { return w == boton; }))
-        QTest::keyClick(boton, Qt::Key_Space);
-    };
-    pulsa(f->tbTexto, "btnNegrita");
+    QVERIFY(pulsa(f, f->tbTexto, "btnNegrita"));
     QCOMPARE(firma->Atributo(QStringLiteral("Font.Style")).toInt() & 1, 1);
     doc->Selecciona({firma, linea});
-    pulsa(f->tbAlineacion, "btnAlinIzquierdas");
+    QVERIFY(pulsa(f, f->tbAlineacion, "btnAlinIzquierdas"));
     QCOMPARE(linea->Rect().left(), firma->Rect().left());
+  }
+
+  // A command that finds nothing to change (two texts aligned that already are, the size they
+  // already have, two lines made lower than nothing) leaves no undo step: Ctrl+Z then takes
+  // back the edit before it.
+  void sinCambioSinPaso_data()
+  {
+    QTest::addColumn<QString>("primero");
+    QTest::addColumn<QString>("segundo");
+    QTest::addColumn<QString>("orden");
+    // Both texts are at the left, as wide, in 9 points (Font.Height -12); the lines have no height.
+    QTest::newRow("alinear a la izquierda") << "memCaja" << "memFecha" << "btnAlinIzquierdas";
+    QTest::newRow("mismo ancho") << "memCaja" << "memFecha" << "btnMismoAncho";
+    QTest::newRow("tamaño de letra") << "memCaja" << "memFecha" << "cbTamano";
+    QTest::newRow("menos alto") << "linTitulo" << "linFirma" << "Mayús+Arriba";
+  }
+
+  void sinCambioSinPaso()
+  {
+    QFETCH(QString, primero);
+    QFETCH(QString, segundo);
+    QFETCH(QString, orden);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* uno = doc->BuscaPorNombre(primero);
+    TNodo* otro = doc->BuscaPorNombre(segundo);
+    QVERIFY(uno && otro);
+    const QRectF unoAntes = uno->Rect(), otroAntes = otro->Rect();
+    doc->Selecciona({uno, otro});
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(uno->Rect(), unoAntes.translated(0, 1));
+    const int pasos = doc->Pila()->count();
+    const QByteArray movido = doc->Bytes();
+
+    if (orden == QLatin1String("cbTamano")) {
+      f->Lienzo()->setFocus();
+      QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->cbTamano; }));
+      QTest::keyClick(f->cbTamano, Qt::Key_A, Qt::ControlModifier);
+      fakes::Teclea(f->cbTamano, QStringLiteral("9"));
+      QTest::keyClick(f->cbTamano, Qt::Key_Return);
+    } else if (orden == QStringLiteral("Mayús+Arriba")) {
+      tecla(f, Qt::Key_Up, Qt::ShiftModifier);
+    } else {
+      QVERIFY(pulsa(f, f->tbAlineacion, qPrintable(orden)));
+    }
+    QCOMPARE(doc->Bytes(), movido);
+    QCOMPARE(doc->Pila()->count(), pasos);
+
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(uno->Rect(), unoAntes);
+    QCOMPARE(otro->Rect(), otroAntes);
   }
 
   // A new report built from the keyboard alone: a band from the "Banda" button's menu (Tab

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <typeinfo>
 
 namespace report::design {
 
@@ -516,29 +515,6 @@ TNodo* inserta(QUndoStack* pila, const QString& texto, TNodo* padre, size_t indi
 void quita(QUndoStack* pila, const QString& texto, TNodo* nodo) {
   if (nodo && nodo->Padre) pila->push(new TCmdQuita(texto, nodo));
 }
-
-// Undo steps made of several commands. One that ends up with none (nothing to remove,
-// nothing to paste) leaves no step behind.
-class TMacro {
-public:
-  TMacro(QUndoStack* pila, const QString& texto) : pila_(pila) {
-    ++nivel_;
-    pila_->beginMacro(texto);
-  }
-  ~TMacro() {
-    pila_->endMacro();
-    if (--nivel_ > 0 || pila_->index() == 0 || pila_->index() != pila_->count()) return;
-    auto* ultimo = const_cast<QUndoCommand*>(pila_->command(pila_->index() - 1));
-    if (typeid(*ultimo) == typeid(QUndoCommand) && ultimo->childCount() == 0) {
-      ultimo->setObsolete(true);   // undoing it takes it off the stack
-      pila_->undo();
-    }
-  }
-
-private:
-  QUndoStack* pila_;
-  static inline int nivel_ = 0;
-};
 
 std::unique_ptr<TNodo> nuevoNodo(const QString& clase, std::initializer_list<std::pair<QString, QString>> attrs) {
   auto n = std::make_unique<TNodo>(clase);

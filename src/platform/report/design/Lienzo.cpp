@@ -1,6 +1,7 @@
 #include "platform/report/design/Lienzo.h"
 
 #include "platform/report/ObjectItems.h"
+#include "platform/report/design/Comandos.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
@@ -167,10 +168,9 @@ void TLienzo::guardaGuias(const std::vector<double>& h, const std::vector<double
   const QString th = escribeGuias(h), tv = escribeGuias(v);
   const bool cambiaH = th != pagina_->Atributo(kGuiasH), cambiaV = tv != pagina_->Atributo(kGuiasV);
   if (!cambiaH && !cambiaV) return;
-  doc_->Pila()->beginMacro(QStringLiteral("Guías"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Guías"));
   if (cambiaH) doc_->PonPropiedad(pagina_, kGuiasH, th);
   if (cambiaV) doc_->PonPropiedad(pagina_, kGuiasV, tv);
-  doc_->Pila()->endMacro();
 }
 
 void TLienzo::EliminaGuias() { guardaGuias({}, {}); }
@@ -207,11 +207,10 @@ void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::fu
   const QPointF base = rectNodo(destino).topLeft();
   const QPointF antes = rectNodo(sel.front()).topLeft() - base;
   const QPointF despues = enDestino(antes);
-  doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Mover"));
   for (TNodo* n : sel)
     if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
       doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
-  doc_->Pila()->endMacro();
 }
 
 TNodo* TLienzo::BandaDestino() const {
@@ -238,7 +237,7 @@ TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function
   // A band, or a dialog page, whose height its objects count from.
   const QRectF antes = banda->Rect();
   if (r.bottom() <= antes.height()) return agrega();
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar objeto"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Agregar objeto"));
   // The bands below go down by as much as it grows, keeping their distance to it, so that
   // the growth does not bring it over them.
   std::vector<TNodo*> debajo;
@@ -249,9 +248,7 @@ TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function
   QRectF b = antes;
   b.setHeight(r.bottom());
   doc_->Redimensiona(banda, b);
-  TNodo* nuevo = agrega();
-  doc_->Pila()->endMacro();
-  return nuevo;
+  return agrega();
 }
 
 TNodo* TLienzo::InsertaEnBanda() {
@@ -279,10 +276,9 @@ TNodo* TLienzo::InsertaCampo(const QString& campo) {
 }
 
 TNodo* TLienzo::agregaCampo(TNodo* banda, const QRectF& r, const QString& campo) {
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Agregar campo"));
   TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
   if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
-  doc_->Pila()->endMacro();
   return memo;
 }
 
@@ -787,14 +783,13 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
   if (!shift) {
     mueve(sel, d, [d](QPointF antes) { return antes + d; });
   } else {
-    if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
+    TMacro paso(doc_->Pila(), QStringLiteral("Cambiar tamaño"));
     for (TNodo* n : sel) {
       QRectF r = n->Rect();
       r.setWidth(std::max(0.0, r.width() + d.x()));
       r.setHeight(std::max(0.0, r.height() + d.y()));
       doc_->Redimensiona(n, r);
     }
-    if (sel.size() > 1) doc_->Pila()->endMacro();
   }
   // The view follows what the keys move.
   if (doc_->Contiene(sel.front())) muestraNodo(sel.front());
