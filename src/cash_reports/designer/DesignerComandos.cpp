@@ -250,6 +250,7 @@ void TfrmDesigner::ActualizaEstado()
   EditMI->setEnabled(sel.size() == 1);
   DeletePageMI->setEnabled(FPagina && FDocumento->Paginas().size() > 1);
   FindNextMI->setEnabled(!FTextoBuscado.isEmpty());
+  MarcaBotonesBits();
 }
 
 // --- File commands -----------------------------------------------------------------------

@@ -1106,6 +1106,50 @@ private Q_SLOTS:
     QCOMPARE(linea->Rect().left(), firma->Rect().left());
   }
 
+  // The style and frame-line buttons show pressed what the chosen object has, and Space on one
+  // turns that on or off for the object: a bold text loses its bold, a text without a bottom
+  // line gets one, whatever the button did to the object chosen before.
+  void estilosSiguenAlElegido_data()
+  {
+    QTest::addColumn<QString>("barra");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("atributo");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QStringList>("objetos");   // chosen in turn, the button pressed on each
+    QTest::newRow("negrita") << "tbTexto" << "btnNegrita" << "Font.Style" << 1
+                             << QStringList{"memFirma", "memCaja", "memTitulo", "memFirma"};
+    QTest::newRow("línea inferior") << "tbMarco" << "btnMarcoInferior" << "Frame.Typ" << 8
+                                    << QStringList{"memFirma", "memCaja", "memFirma"};
+  }
+
+  void estilosSiguenAlElegido()
+  {
+    QFETCH(QString, barra);
+    QFETCH(QString, boton);
+    QFETCH(QString, atributo);
+    QFETCH(int, bit);
+    QFETCH(QStringList, objetos);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* tb = f->findChild<QToolBar*>(barra);
+    QAction* accion = tb->findChild<QAction*>(boton);
+    QVERIFY(accion);
+    for (const QString& nombre : objetos) {
+      TNodo* n = doc->BuscaPorNombre(nombre);
+      doc->Selecciona({n});
+      const bool tenia = n->Atributo(atributo).toInt() & bit;
+      QVERIFY2(accion->isChecked() == tenia, qPrintable(nombre));
+      QVERIFY(pulsa(f, tb, qPrintable(boton)));
+      QVERIFY2(bool(n->Atributo(atributo).toInt() & bit) != tenia, qPrintable(nombre));
+      QCOMPARE(accion->isChecked(), !tenia);
+    }
+    // Undone, the button follows the object again.
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(accion->isChecked(), bool(doc->Seleccion().front()->Atributo(atributo).toInt() & bit));
+  }
+
   // A command that finds nothing to change (two texts aligned that already are, the size they
   // already have, two lines made lower than nothing) leaves no undo step: Ctrl+Z then takes
   // back the edit before it.
