@@ -201,11 +201,7 @@ void TfrmDesigner::AgregaBanda(const QString& clase)
 {
   if (!FPagina || !FPagina->EsPaginaReporte())
     return;
-  // A new band goes below the last one.
-  double top = 0;
-  for (TNodo* b : FDocumento->Bandas(FPagina))
-    top = std::max(top, b->Rect().bottom() + 20);
-  if (TNodo* banda = FDocumento->AgregaBanda(FPagina, clase, top))
+  if (TNodo* banda = FDocumento->AgregaBanda(FPagina, clase, FDocumento->TopBandaNueva(FPagina)))
     FDocumento->Selecciona({banda});
 }
 

@@ -1035,6 +1035,31 @@ private Q_SLOTS:
     QCOMPARE(doc->Seleccion().front()->Nombre(), esperado);
   }
 
+  // A band copied and pasted with the keys goes below the last band of the page, with its
+  // objects, instead of over the band it was copied from; one undo takes it away.
+  void pegaBanda()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{bandas.front()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
+    const auto despues = doc->Bandas(f->PaginaActual());
+    QCOMPARE(despues.size(), bandas.size() + 1);
+    TNodo* pegada = despues.back();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{pegada});
+    QCOMPARE(pegada->Rect().height(), bandas.front()->Rect().height());
+    QCOMPARE(doc->Objetos(pegada).size(), doc->Objetos(bandas.front()).size());
+    for (TNodo* b : bandas)
+      QVERIFY2(pegada->Rect().top() > b->Rect().bottom(), qPrintable(QStringLiteral("over ") + b->Nombre()));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Bandas(f->PaginaActual()), bandas);
+  }
+
   // Delete, cut, copy, paste and select all act on the page's objects from the canvas and the
   // report tree, whose rows are those objects; in the object inspector and the data tree a row
   // is a property or a field, and the keys leave the objects alone.

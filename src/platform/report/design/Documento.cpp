@@ -543,6 +543,12 @@ double anchoUtil(const TNodo* pagina) {
 
 } // namespace
 
+double TDocumento::TopBandaNueva(TNodo* pagina) const {
+  double top = 0;
+  for (TNodo* b : Bandas(pagina)) top = std::max(top, b->Rect().bottom() + 20);
+  return top;
+}
+
 TNodo* TDocumento::AgregaBanda(TNodo* pagina, const QString& clase, double top) {
   if (!Contiene(pagina) || !pagina->EsPaginaReporte()) return nullptr;
   auto b = nuevoNodo(clase, {{QStringLiteral("Name"), NombreUnico(baseNombre(clase))},
@@ -745,6 +751,12 @@ std::vector<TNodo*> TDocumento::Pega(TNodo* destino, const QByteArray& fragmento
     const bool esBanda = clasesBanda().contains(n->Clase);
     TNodo* padre = esBanda && pagina->EsPaginaReporte() ? pagina : banda;
     if (!padre) continue;
+    // A band where it was copied from would lie over that band.
+    if (esBanda && pagina->EsPaginaReporte()) {
+      QRectF r = n->Rect();
+      r.moveTop(TopBandaNueva(pagina));
+      n->PonRect(r);
+    }
     pegados.push_back(inserta(pila_, QStringLiteral("Pegar"), padre, padre->Hijos.size(), std::move(n)));
   }
   Selecciona(pegados);
