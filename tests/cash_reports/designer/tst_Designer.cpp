@@ -1175,6 +1175,59 @@ private Q_SLOTS:
     QCOMPARE(accion->isChecked(), bool(doc->Seleccion().front()->Atributo(atributo).toInt() & bit));
   }
 
+  // A text of several lines, as the report library writes it (lines ended by CR LF), shows its
+  // lines in the text editor (Ctrl+E); accepted unchanged it leaves the template as it was,
+  // and a line typed at its end keeps the file's line ends.
+  void textoDeVariasLineas_data()
+  {
+    QTest::addColumn<QString>("linea");      // typed on a new line at the end; empty: nothing typed
+    QTest::addColumn<QString>("esperado");   // the Text attribute afterwards
+    QTest::newRow("sin cambio") << QString() << QStringLiteral("Firma\r\ndel cajero");
+    QTest::newRow("una línea más") << QStringLiteral("Caja 1") << QStringLiteral("Firma\r\ndel cajero\r\nCaja 1");
+  }
+
+  void textoDeVariasLineas()
+  {
+    QFETCH(QString, linea);
+    QFETCH(QString, esperado);
+    ui::DialogTestScope dialogos;
+    QFile archivo(reporte(QStringLiteral("Retiro.fr3")));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QByteArray xml = archivo.readAll();
+    archivo.close();
+    QVERIFY(xml.contains("Text=\"Firma\""));
+    xml.replace("Text=\"Firma\"", "Text=\"Firma&#13;&#10;del cajero\"");
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archivo.write(xml);
+    archivo.close();
+
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    doc->Selecciona({firma});
+    const QByteArray antes = doc->Bytes();
+    const int pasos = doc->Pila()->count();
+    QString mostrado;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      mostrado = dlg.memTexto->toPlainText();
+      if (!linea.isEmpty()) {
+        dlg.memTexto->moveCursor(QTextCursor::End);
+        QTest::keyClick(dlg.memTexto, Qt::Key_Return);
+        fakes::Teclea(dlg.memTexto, linea);
+      }
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    tecla(f, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(mostrado, QStringLiteral("Firma\ndel cajero"));
+    QCOMPARE(firma->Atributo(QStringLiteral("Text")), esperado);
+    if (linea.isEmpty()) {
+      QCOMPARE(doc->Pila()->count(), pasos);
+      QCOMPARE(doc->Bytes(), antes);
+    }
+  }
+
   // A command that finds nothing to change (two texts aligned that already are, the size they
   // already have, two lines made lower than nothing) leaves no undo step: Ctrl+Z then takes
   // back the edit before it.
