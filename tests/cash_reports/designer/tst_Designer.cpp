@@ -202,6 +202,10 @@ class tst_Designer : public QObject {
   bool pulsa(TfrmDesigner* f, QToolBar* barra, const char* nombre)
   {
     QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
+    // A dialog just closed may have taken the focus with it.
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f))
+      return false;
     f->Lienzo()->setFocus();
     if (!boton || !tabulaHasta([&](QWidget* w) { return w == boton; }))
       return false;
@@ -1226,6 +1230,55 @@ private Q_SLOTS:
       QCOMPARE(doc->Pila()->count(), pasos);
       QCOMPARE(doc->Bytes(), antes);
     }
+  }
+
+  // A template edited from the keyboard (objects placed with Enter on a band and on a new
+  // dialog page, moved and resized, a text with quotes, marks and several lines made bold)
+  // saved with Ctrl+S and opened again is the same template, byte for byte.
+  void guardaYAbreIgual()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    TNodo* memo = doc->Seleccion().front();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("Año \"<uno>\" & 'dos' cañón"));
+      QTest::keyClick(dlg.memTexto, Qt::Key_Return);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("  segunda línea  "));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    tecla(f, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(memo->Texto().contains(QLatin1Char('\n')));
+    QVERIFY(pulsa(f, f->tbTexto, "btnNegrita"));
+    QVERIFY(eligeHerramienta(f, "btnLinea"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ShiftModifier);
+    f->NewDialogMI->trigger();
+    f->Lienzo()->setFocus();
+    for (const char* herramienta : {"btnTexto", "btnFigura"}) {
+      QVERIFY(eligeHerramienta(f, herramienta));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    }
+    tecla(f, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!doc->Modificado());
+    const QByteArray guardado = doc->Bytes();
+    QFile archivo(doc->Archivo());
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QCOMPARE(archivo.readAll(), guardado);
+    archivo.close();
+
+    const QString nombre = memo->Nombre();
+    QVERIFY(f->AbreArchivo(doc->Archivo()));
+    QCOMPARE(doc->Bytes(), guardado);
+    QCOMPARE(doc->Paginas().size(), size_t(2));
+    TNodo* abierto = doc->BuscaPorNombre(nombre);
+    QVERIFY(abierto);
+    QCOMPARE(abierto->Texto(), QStringLiteral("Año \"<uno>\" & 'dos' cañón\n  segunda línea  "));
   }
 
   // A command that finds nothing to change (two texts aligned that already are, the size they
