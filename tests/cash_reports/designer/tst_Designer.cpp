@@ -1458,6 +1458,50 @@ private Q_SLOTS:
     QCOMPARE(letra->Padre, datos);
   }
 
+  // With the objects of several bands chosen (Ctrl+A), the arrows that take the first one over
+  // to the next band take along only the objects of its band: the objects of the other bands
+  // stay on their own bands, moved as far; one undo puts everything back.
+  void mueveVariasBandas()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    struct TLugar {
+      TNodo* Objeto;
+      TNodo* Banda;
+      QRectF Rect;
+    };
+    std::vector<TLugar> lugares;
+    for (TNodo* b : doc->Bandas(f->PaginaActual()))
+      for (TNodo* o : doc->Objetos(b))
+        lugares.push_back({o, b, o->Rect()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(doc->Seleccion().size(), lugares.size());
+    TNodo* primero = doc->Seleccion().front();
+    TNodo* suBanda = primero->Padre;
+    int pasos = 0;
+    while (primero->Padre == suBanda && pasos < 100) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Down);
+      ++pasos;
+    }
+    QVERIFY(primero->Padre != suBanda);
+    const double paso = f->Lienzo()->PasoRejilla();
+    for (const TLugar& l : lugares) {
+      if (l.Banda == suBanda) {
+        QCOMPARE(l.Objeto->Padre, primero->Padre);
+        continue;
+      }
+      QVERIFY2(l.Objeto->Padre == l.Banda, qPrintable(l.Objeto->Nombre() + QStringLiteral(" left its band")));
+      QCOMPARE(l.Objeto->Rect(), l.Rect.translated(0, pasos * paso));
+    }
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    for (const TLugar& l : lugares) {
+      QCOMPARE(l.Objeto->Padre, l.Banda);
+      QCOMPARE(l.Objeto->Rect(), l.Rect.translated(0, (pasos - 1) * paso));
+    }
+  }
+
   // A field of the data tree placed from the keyboard, as a drop places it: Enter on the field
   // puts a text showing it at the left of the band the selection is on (the first band when
   // nothing is selected), below what the band holds, selected and in view; the focus stays in

@@ -207,10 +207,21 @@ void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::fu
   const QPointF base = rectNodo(destino).topLeft();
   const QPointF antes = rectNodo(sel.front()).topLeft() - base;
   const QPointF despues = enDestino(antes);
-  TMacro paso(doc_->Pila(), QStringLiteral("Mover"));
+  // The objects of its band (with their groups) go along with it; the selection's objects of
+  // other bands move as far on their own bands.
+  const TNodo* origen = sel.front()->Padre;
+  std::vector<TNodo*> viajan, otros;
   for (TNodo* n : sel)
+    if (n->Padre == origen)
+      for (TNodo* g : doc_->Grupo(n))
+        if (!contiene(viajan, g)) viajan.push_back(g);
+  for (TNodo* n : sel)
+    if (!contiene(viajan, n)) otros.push_back(n);
+  TMacro paso(doc_->Pila(), QStringLiteral("Mover"));
+  for (TNodo* n : viajan)
     if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
       doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
+  if (!otros.empty()) doc_->Mueve(otros, delta);
 }
 
 TNodo* TLienzo::BandaDestino() const {

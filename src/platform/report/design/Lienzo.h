@@ -122,9 +122,10 @@ private:
   TNodo* vecinoDelEliminado(int paso) const;
   // Scrolls the least that shows the node (a band with its caption strip).
   void muestraNodo(const TNodo* n);
-  // The selection moved by `delta` (report units; bands only up and down). Objects whose first
-  // lands on another band of the page go over to it in one step: the first to
-  // `enDestino(where it was, relative to that band)`, the rest keeping their distance to it.
+  // The selection moved by `delta` (report units; bands only up and down), in one step. When
+  // the first object lands on another band of the page, it goes over to it with the objects of
+  // its band: the first to `enDestino(where it was, relative to that band)`, those keeping
+  // their distance to it; objects of other bands stay on theirs.
   void mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino);
   // Where Enter puts a new object of `tamano` on `banda`: at its left, below what it holds.
   QRectF lugarLibre(TNodo* banda, QSizeF tamano) const;
