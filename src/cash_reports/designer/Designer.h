@@ -154,9 +154,11 @@ private:
   QString PideArchivo(bool guardar);
   void AgregaBanda(const QString& clase);
   void PonFuente(const std::function<void(report::design::TNodo*, QString&, QString&)>& cambia);
-  void CambiaBits(const QString& atributo, const QStringList& nombres, int bit, bool activo);
-  void CambiaEstilo(int bit, bool activo);
-  void CambiaMarco(int bits, bool activo);
+  // A bit of a set property (Font.Style, Frame.Typ) turned on or off on the selection.
+  void CambiaBits(const QString& atributo, int bit, bool activo);
+  // The style and frame-line buttons show pressed the bits the first chosen object has, so
+  // that pressing one turns its bit off where it is on.
+  void MarcaBotonesBits();
   void PonPropiedadSeleccion(const QString& atributo, const QString& valor);
   void Alinea(int modo);
   void BuscaEn(int desde);
@@ -221,6 +223,12 @@ private:
   bool FMostrarRejilla = true, FAjustarRejilla = true;
   double FPasoRejilla = 4;
   bool FActualizando = false;
+  struct TBotonBits {
+    QAction* Accion;
+    QString Atributo;
+    int Bit;
+  };
+  std::vector<TBotonBits> FBotonesBits;
 };
 
 // Puts the editor behind the main menu's "Editor de reportes" (mnuCodigos).

@@ -250,6 +250,7 @@ void TfrmDesigner::ActualizaEstado()
   EditMI->setEnabled(sel.size() == 1);
   DeletePageMI->setEnabled(FPagina && FDocumento->Paginas().size() > 1);
   FindNextMI->setEnabled(!FTextoBuscado.isEmpty());
+  MarcaBotonesBits();
 }
 
 // --- File commands -----------------------------------------------------------------------
@@ -470,9 +471,11 @@ void TfrmDesigner::EditCmd()
     return;
   TNodo* n = sel.front();
   if (EsMemo(n)) {
+    // The editor's lines end in "\n"; the file's text is compared and written with its own
+    // line ends, so that an unchanged text leaves the template as it was.
     DesignerDialogos::TdlgMemo dlg(*FDocumento, n, this);
-    if (ui::ExecModal(dlg) == QDialog::Accepted && FDocumento->Contiene(n) && dlg.Texto() != n->Atributo(QStringLiteral("Text")))
-      FDocumento->PonPropiedad(n, QStringLiteral("Text"), dlg.Texto());
+    if (ui::ExecModal(dlg) == QDialog::Accepted && FDocumento->Contiene(n) && dlg.Texto() != n->Texto())
+      FDocumento->PonTexto(n, dlg.Texto());
     return;
   }
   // Other objects are edited in the inspector.

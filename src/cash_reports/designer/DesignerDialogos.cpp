@@ -421,7 +421,7 @@ TdlgMemo::TdlgMemo(TDocumento& doc, TNodo* memo, QWidget* parent) : QDialog(pare
   resize(720, 440);
   auto* layout = new QVBoxLayout(this);
   auto* partes = new QSplitter(this);
-  memTexto = Memo(partes, "memTexto", memo->Atributo(QStringLiteral("Text")));
+  memTexto = Memo(partes, "memTexto", memo->Texto());
   arbExpresiones = new QTreeWidget(partes);
   arbExpresiones->setObjectName(QStringLiteral("arbExpresiones"));
   arbExpresiones->setHeaderHidden(true);

@@ -5,6 +5,7 @@
 #include "cash_reports/designer/Designer.h"
 #include "cash_reports/designer/DesignerArboles.h"
 #include "cash_reports/designer/DesignerInspector.h"
+#include "platform/report/design/Comandos.h"
 #include "platform/report/design/Documento.h"
 #include "platform/report/design/Lienzo.h"
 
@@ -174,7 +175,7 @@ void TfrmDesigner::Alinea(int modo)
   if (sel.size() < 2)
     return;
   const QRectF ref = sel.front()->Rect();
-  FDocumento->Pila()->beginMacro(QStringLiteral("Alinear"));
+  report::design::TMacro paso(FDocumento->Pila(), QStringLiteral("Alinear"));
   for (size_t i = 1; i < sel.size(); ++i) {
     const QRectF r = sel[i]->Rect();
     QPointF delta;
@@ -194,18 +195,13 @@ void TfrmDesigner::Alinea(int modo)
     else if (nuevo != r)
       FDocumento->Redimensiona(sel[i], nuevo);
   }
-  FDocumento->Pila()->endMacro();
 }
 
 void TfrmDesigner::AgregaBanda(const QString& clase)
 {
   if (!FPagina || !FPagina->EsPaginaReporte())
     return;
-  // A new band goes below the last one.
-  double top = 0;
-  for (TNodo* b : FDocumento->Bandas(FPagina))
-    top = std::max(top, b->Rect().bottom() + 20);
-  if (TNodo* banda = FDocumento->AgregaBanda(FPagina, clase, top))
+  if (TNodo* banda = FDocumento->AgregaBanda(FPagina, clase, FDocumento->TopBandaNueva(FPagina)))
     FDocumento->Selecciona({banda});
 }
 

@@ -3,6 +3,7 @@
 // frame and alignment bars that set the font, style, frame and colours of the selection.
 #include "cash_reports/designer/Designer.h"
 #include "cash_reports/designer/DesignerArboles.h"
+#include "platform/report/design/Comandos.h"
 #include "platform/report/design/Documento.h"
 #include "platform/report/design/Lienzo.h"
 #include "platform/ui/Colores.h"
@@ -23,6 +24,34 @@ using report::design::TDocumento;
 using report::design::TNodo;
 
 namespace Designer {
+
+namespace {
+
+const QString kEstilo = QStringLiteral("Font.Style");
+const QString kMarco = QStringLiteral("Frame.Typ");
+
+// The bits of a set property. The file keeps a set either as a number or as the names of its
+// members, in bit order.
+int Bits(const TNodo* n, const QString& atributo)
+{
+  static const QStringList estilos = {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"),
+                                      QStringLiteral("fsStrikeOut")};
+  static const QStringList lineas = {QStringLiteral("ftLeft"), QStringLiteral("ftRight"), QStringLiteral("ftTop"),
+                                     QStringLiteral("ftBottom")};
+  const QStringList& nombres = atributo == kEstilo ? estilos : lineas;
+  const QString s = n->Atributo(atributo, QStringLiteral("0"));
+  bool ok = false;
+  int bits = s.toInt(&ok);
+  if (!ok) {
+    bits = 0;
+    for (int i = 0; i < nombres.size(); ++i)
+      if (s.contains(nombres[i], Qt::CaseInsensitive))
+        bits |= 1 << i;
+  }
+  return bits;
+}
+
+} // namespace
 
 // --- Toolbars ----------------------------------------------------------------------------
 
@@ -137,7 +166,8 @@ void TfrmDesigner::CreaBarras()
     a->setObjectName(QLatin1String(nombre));
     a->setCheckable(true);
     const int bit = e.second;
-    connect(a, &QAction::triggered, this, [this, bit](bool activo) { CambiaEstilo(bit, activo); });
+    connect(a, &QAction::triggered, this, [this, bit](bool activo) { CambiaBits(kEstilo, bit, activo); });
+    FBotonesBits.push_back({a, kEstilo, bit});
   }
   tbTexto->addSeparator();
   const std::pair<const char*, std::pair<QString, std::pair<QString, QString>>> alineaciones[] = {
@@ -180,8 +210,9 @@ void TfrmDesigner::CreaBarras()
     QAction* a = tbMarco->addAction(l.first);
     a->setObjectName(QLatin1String(nombre));
     a->setCheckable(true);
-    const int bits = l.second;
-    connect(a, &QAction::triggered, this, [this, bits](bool activo) { CambiaMarco(bits, activo); });
+    const int bit = l.second;
+    connect(a, &QAction::triggered, this, [this, bit](bool activo) { CambiaBits(kMarco, bit, activo); });
+    FBotonesBits.push_back({a, kMarco, bit});
   }
   QAction* todas = tbMarco->addAction(QStringLiteral("Todas las líneas"));
   todas->setObjectName(QStringLiteral("btnMarcoTodo"));
@@ -260,47 +291,29 @@ void TfrmDesigner::PonFuente(const std::function<void(TNodo*, QString&, QString&
   const auto sel = Seleccion();
   if (sel.empty())
     return;
-  FDocumento->Pila()->beginMacro(QStringLiteral("Fuente"));
+  report::design::TMacro paso(FDocumento->Pila(), QStringLiteral("Fuente"));
   for (TNodo* n : sel) {
     QString atributo, valor;
     cambia(n, atributo, valor);
     if (!atributo.isEmpty() && n->Atributo(atributo) != valor)
       FDocumento->PonPropiedad(n, atributo, valor);
   }
-  FDocumento->Pila()->endMacro();
 }
 
-void TfrmDesigner::CambiaBits(const QString& atributo, const QStringList& nombres, int bit, bool activo)
+void TfrmDesigner::CambiaBits(const QString& atributo, int bit, bool activo)
 {
   PonFuente([&](TNodo* n, QString& cual, QString& valor) {
-    // The file keeps a set either as a number or as the names of its members.
-    const QString s = n->Atributo(atributo, QStringLiteral("0"));
-    bool ok = false;
-    int bits = s.toInt(&ok);
-    if (!ok) {
-      bits = 0;
-      for (int i = 0; i < nombres.size(); ++i)
-        if (s.contains(nombres[i], Qt::CaseInsensitive))
-          bits |= 1 << i;
-    }
-    bits = activo ? (bits | bit) : (bits & ~bit);
+    const int bits = Bits(n, atributo);
     cual = atributo;
-    valor = QString::number(bits);
+    valor = QString::number(activo ? (bits | bit) : (bits & ~bit));
   });
 }
 
-void TfrmDesigner::CambiaEstilo(int bit, bool activo)
+void TfrmDesigner::MarcaBotonesBits()
 {
-  CambiaBits(QStringLiteral("Font.Style"),
-             {QStringLiteral("fsBold"), QStringLiteral("fsItalic"), QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")},
-             bit, activo);
-}
-
-void TfrmDesigner::CambiaMarco(int bits, bool activo)
-{
-  CambiaBits(QStringLiteral("Frame.Typ"),
-             {QStringLiteral("ftLeft"), QStringLiteral("ftRight"), QStringLiteral("ftTop"), QStringLiteral("ftBottom")}, bits,
-             activo);
+  const auto sel = Seleccion();
+  for (const TBotonBits& b : FBotonesBits)
+    b.Accion->setChecked(!sel.empty() && (Bits(sel.front(), b.Atributo) & b.Bit) == b.Bit);
 }
 
 } // namespace Designer

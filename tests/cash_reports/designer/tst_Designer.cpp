@@ -197,6 +197,22 @@ class tst_Designer : public QObject {
     return QApplication::focusWidget() == f->Lienzo();
   }
 
+  // A toolbar button pressed from the keyboard: Tab from the canvas to it, then Space; false
+  // when Tab does not reach it.
+  bool pulsa(TfrmDesigner* f, QToolBar* barra, const char* nombre)
+  {
+    QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
+    // A dialog just closed may have taken the focus with it.
+    f->activateWindow();
+    if (!QTest::qWaitForWindowActive(f))
+      return false;
+    f->Lienzo()->setFocus();
+    if (!boton || !tabulaHasta([&](QWidget* w) { return w == boton; }))
+      return false;
+    QTest::keyClick(boton, Qt::Key_Space);
+    return true;
+  }
+
   // The editor in the main window with a template opened and the focus on its canvas.
   TfrmDesigner* abreEnPrincipalCon(const QString& plantilla)
   {
@@ -847,6 +863,93 @@ private Q_SLOTS:
     QCOMPARE(banda->Rect(), bandaAntes);
   }
 
+  // A band grown by Enter to hold a new object pushes the bands below it down by as much, so
+  // that no band comes over another and each keeps its distance to the one above; one undo
+  // takes back the object, the growth and the push, and redo gives them again.
+  void insertaEmpujaBandas_data()
+  {
+    QTest::addColumn<QString>("elegido");   // object whose band grows; empty: the first band
+    QTest::newRow("primera banda") << QString();
+    QTest::newRow("banda de en medio") << QStringLiteral("memImporte");
+  }
+
+  void insertaEmpujaBandas()
+  {
+    QFETCH(QString, elegido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    if (!elegido.isEmpty())
+      doc->Selecciona({doc->BuscaPorNombre(elegido)});
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QVERIFY(bandas.size() > 2);
+    const auto rects = [&] {
+      std::vector<QRectF> r;
+      for (TNodo* b : bandas)
+        r.push_back(b->Rect());
+      return r;
+    };
+    const auto distancias = [&] {
+      std::vector<double> d;
+      for (size_t i = 1; i < bandas.size(); ++i)
+        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
+      return d;
+    };
+    const std::vector<double> distanciasAntes = distancias();
+    for (double d : distanciasAntes)
+      QVERIFY(d > 0);
+    TNodo* banda = elegido.isEmpty() ? bandas.front() : doc->BuscaPorNombre(elegido)->Padre;
+    const double altoAntes = banda->Rect().height();
+
+    std::vector<QRectF> antes, despues;
+    // Enough objects for the band to grow past the room below it.
+    for (int i = 0; i < 4; ++i) {
+      antes = rects();
+      QVERIFY(eligeHerramienta(f, "btnTexto"));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+      QCOMPARE(doc->Seleccion().front()->Padre, banda);
+      QCOMPARE(distancias(), distanciasAntes);
+    }
+    QVERIFY(banda->Rect().height() > altoAntes);
+    TNodo* ultimo = doc->Seleccion().front();
+    despues = rects();
+    f->UndoMI->trigger();
+    QVERIFY(!doc->Contiene(ultimo));
+    QCOMPARE(rects(), antes);
+    f->RedoMI->trigger();
+    QVERIFY(doc->Contiene(ultimo));
+    QCOMPARE(rects(), despues);
+  }
+
+  // On a dialog page Enter places each new object below the others, the dialog growing to hold
+  // it so that it stays in sight; one undo takes back the object and the growth.
+  void insertaEnDialogo()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipal();
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    f->NewDialogMI->trigger();
+    TNodo* dialogo = f->PaginaActual();
+    QVERIFY(dialogo && dialogo->EsDialogo());
+    f->Lienzo()->setFocus();
+    double alto = dialogo->Rect().height();
+    for (int i = 0; i < 14; ++i) {
+      alto = dialogo->Rect().height();
+      QVERIFY(eligeHerramienta(f, "btnTexto"));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+      QCOMPARE(doc->Objetos(dialogo).size(), size_t(i + 1));
+      TNodo* nuevo = doc->Objetos(dialogo).back();
+      QVERIFY2(nuevo->Rect().bottom() <= dialogo->Rect().height(), qPrintable(QStringLiteral("below the dialog")));
+      QVERIFY(enVista(f, nuevo));
+    }
+    QVERIFY(dialogo->Rect().height() > alto);
+    f->UndoMI->trigger();
+    QCOMPARE(doc->Objetos(dialogo).size(), size_t(13));
+    QCOMPARE(dialogo->Rect().height(), alto);
+  }
+
   // The canvas's keys choose, move, resize and delete: Page Down chooses the next element of
   // the page (each band, then its objects, in the report tree's order; after the last, the
   // first again), Page Up the one before, each brought into view and shown by the inspector;
@@ -899,6 +1002,66 @@ private Q_SLOTS:
     QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
     QVERIFY(!doc->BuscaPorNombre(nombre));
     QCOMPARE(QApplication::focusWidget(), f->Lienzo());
+  }
+
+  // After Delete, Page Down chooses the element that followed the one deleted (past the objects
+  // of a deleted band; after the last, the first) and Page Up the one before it.
+  void eligeTrasEliminar_data()
+  {
+    QTest::addColumn<QString>("eliminado");
+    QTest::addColumn<Qt::Key>("tecla");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("objeto, Av Pág") << "memCaja" << Qt::Key_PageDown << "memFecha";
+    QTest::newRow("objeto, Re Pág") << "memCaja" << Qt::Key_PageUp << "linTitulo";
+    QTest::newRow("banda, Av Pág") << "MasterData1" << Qt::Key_PageDown << "ReportSummary1";
+    QTest::newRow("banda, Re Pág") << "MasterData1" << Qt::Key_PageUp << "memFecha";
+    QTest::newRow("último, Av Pág") << "memFirma" << Qt::Key_PageDown << "ReportTitle1";
+  }
+
+  void eligeTrasEliminar()
+  {
+    QFETCH(QString, eliminado);
+    QFETCH(Qt::Key, tecla);
+    QFETCH(QString, esperado);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    for (int i = 0; i < 40 && (doc->Seleccion().empty() || doc->Seleccion().front()->Nombre() != eliminado); ++i)
+      QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    QCOMPARE(doc->Seleccion().front()->Nombre(), eliminado);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Delete);
+    QVERIFY(!doc->BuscaPorNombre(eliminado));
+    QVERIFY(doc->Seleccion().empty());
+    QTest::keyClick(f->Lienzo(), tecla);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    QCOMPARE(doc->Seleccion().front()->Nombre(), esperado);
+  }
+
+  // A band copied and pasted with the keys goes below the last band of the page, with its
+  // objects, instead of over the band it was copied from; one undo takes it away.
+  void pegaBanda()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    QTest::keyClick(f->Lienzo(), Qt::Key_PageDown);
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{bandas.front()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(f->Lienzo(), Qt::Key_V, Qt::ControlModifier);
+    const auto despues = doc->Bandas(f->PaginaActual());
+    QCOMPARE(despues.size(), bandas.size() + 1);
+    TNodo* pegada = despues.back();
+    QCOMPARE(doc->Seleccion(), std::vector<TNodo*>{pegada});
+    QCOMPARE(pegada->Rect().height(), bandas.front()->Rect().height());
+    QCOMPARE(doc->Objetos(pegada).size(), doc->Objetos(bandas.front()).size());
+    for (TNodo* b : bandas)
+      QVERIFY2(pegada->Rect().top() > b->Rect().bottom(), qPrintable(QStringLiteral("over ") + b->Nombre()));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc->Bandas(f->PaginaActual()), bandas);
   }
 
   // Delete, cut, copy, paste and select all act on the page's objects from the canvas and the
@@ -965,17 +1128,210 @@ private Q_SLOTS:
     TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
     TNodo* linea = doc->BuscaPorNombre(QStringLiteral("linFirma"));
     doc->Selecciona({firma});
-    const auto pulsa = [&](QToolBar* barra, const char* nombre) {
-      QWidget* boton = barra->widgetForAction(barra->findChild<QAction*>(QLatin1String(nombre)));
-      f->Lienzo()->setFocus();
-      if (tabulaHasta([&](QWidget* w) { return w == boton; }))
-        QTest::keyClick(boton, Qt::Key_Space);
-    };
-    pulsa(f->tbTexto, "btnNegrita");
+    QVERIFY(pulsa(f, f->tbTexto, "btnNegrita"));
     QCOMPARE(firma->Atributo(QStringLiteral("Font.Style")).toInt() & 1, 1);
     doc->Selecciona({firma, linea});
-    pulsa(f->tbAlineacion, "btnAlinIzquierdas");
+    QVERIFY(pulsa(f, f->tbAlineacion, "btnAlinIzquierdas"));
     QCOMPARE(linea->Rect().left(), firma->Rect().left());
+  }
+
+  // The style and frame-line buttons show pressed what the chosen object has, and Space on one
+  // turns that on or off for the object: a bold text loses its bold, a text without a bottom
+  // line gets one, whatever the button did to the object chosen before.
+  void estilosSiguenAlElegido_data()
+  {
+    QTest::addColumn<QString>("barra");
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<QString>("atributo");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<QStringList>("objetos");   // chosen in turn, the button pressed on each
+    QTest::newRow("negrita") << "tbTexto" << "btnNegrita" << "Font.Style" << 1
+                             << QStringList{"memFirma", "memCaja", "memTitulo", "memFirma"};
+    QTest::newRow("línea inferior") << "tbMarco" << "btnMarcoInferior" << "Frame.Typ" << 8
+                                    << QStringList{"memFirma", "memCaja", "memFirma"};
+  }
+
+  void estilosSiguenAlElegido()
+  {
+    QFETCH(QString, barra);
+    QFETCH(QString, boton);
+    QFETCH(QString, atributo);
+    QFETCH(int, bit);
+    QFETCH(QStringList, objetos);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* tb = f->findChild<QToolBar*>(barra);
+    QAction* accion = tb->findChild<QAction*>(boton);
+    QVERIFY(accion);
+    for (const QString& nombre : objetos) {
+      TNodo* n = doc->BuscaPorNombre(nombre);
+      doc->Selecciona({n});
+      const bool tenia = n->Atributo(atributo).toInt() & bit;
+      QVERIFY2(accion->isChecked() == tenia, qPrintable(nombre));
+      QVERIFY(pulsa(f, tb, qPrintable(boton)));
+      QVERIFY2(bool(n->Atributo(atributo).toInt() & bit) != tenia, qPrintable(nombre));
+      QCOMPARE(accion->isChecked(), !tenia);
+    }
+    // Undone, the button follows the object again.
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(accion->isChecked(), bool(doc->Seleccion().front()->Atributo(atributo).toInt() & bit));
+  }
+
+  // A text of several lines, as the report library writes it (lines ended by CR LF), shows its
+  // lines in the text editor (Ctrl+E); accepted unchanged it leaves the template as it was,
+  // and a line typed at its end keeps the file's line ends.
+  void textoDeVariasLineas_data()
+  {
+    QTest::addColumn<QString>("linea");      // typed on a new line at the end; empty: nothing typed
+    QTest::addColumn<QString>("esperado");   // the Text attribute afterwards
+    QTest::newRow("sin cambio") << QString() << QStringLiteral("Firma\r\ndel cajero");
+    QTest::newRow("una línea más") << QStringLiteral("Caja 1") << QStringLiteral("Firma\r\ndel cajero\r\nCaja 1");
+  }
+
+  void textoDeVariasLineas()
+  {
+    QFETCH(QString, linea);
+    QFETCH(QString, esperado);
+    ui::DialogTestScope dialogos;
+    QFile archivo(reporte(QStringLiteral("Retiro.fr3")));
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QByteArray xml = archivo.readAll();
+    archivo.close();
+    QVERIFY(xml.contains("Text=\"Firma\""));
+    xml.replace("Text=\"Firma\"", "Text=\"Firma&#13;&#10;del cajero\"");
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archivo.write(xml);
+    archivo.close();
+
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* firma = doc->BuscaPorNombre(QStringLiteral("memFirma"));
+    doc->Selecciona({firma});
+    const QByteArray antes = doc->Bytes();
+    const int pasos = doc->Pila()->count();
+    QString mostrado;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      mostrado = dlg.memTexto->toPlainText();
+      if (!linea.isEmpty()) {
+        dlg.memTexto->moveCursor(QTextCursor::End);
+        QTest::keyClick(dlg.memTexto, Qt::Key_Return);
+        fakes::Teclea(dlg.memTexto, linea);
+      }
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    tecla(f, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(mostrado, QStringLiteral("Firma\ndel cajero"));
+    QCOMPARE(firma->Atributo(QStringLiteral("Text")), esperado);
+    if (linea.isEmpty()) {
+      QCOMPARE(doc->Pila()->count(), pasos);
+      QCOMPARE(doc->Bytes(), antes);
+    }
+  }
+
+  // A template edited from the keyboard (objects placed with Enter on a band and on a new
+  // dialog page, moved and resized, a text with quotes, marks and several lines made bold)
+  // saved with Ctrl+S and opened again is the same template, byte for byte.
+  void guardaYAbreIgual()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    QVERIFY(eligeHerramienta(f, "btnTexto"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    TNodo* memo = doc->Seleccion().front();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgMemo&>(d);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("Año \"<uno>\" & 'dos' cañón"));
+      QTest::keyClick(dlg.memTexto, Qt::Key_Return);
+      fakes::Teclea(dlg.memTexto, QStringLiteral("  segunda línea  "));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    tecla(f, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(memo->Texto().contains(QLatin1Char('\n')));
+    QVERIFY(pulsa(f, f->tbTexto, "btnNegrita"));
+    QVERIFY(eligeHerramienta(f, "btnLinea"));
+    QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Right, Qt::ControlModifier);
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ShiftModifier);
+    f->NewDialogMI->trigger();
+    f->Lienzo()->setFocus();
+    for (const char* herramienta : {"btnTexto", "btnFigura"}) {
+      QVERIFY(eligeHerramienta(f, herramienta));
+      QTest::keyClick(f->Lienzo(), Qt::Key_Return);
+    }
+    tecla(f, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!doc->Modificado());
+    const QByteArray guardado = doc->Bytes();
+    QFile archivo(doc->Archivo());
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    QCOMPARE(archivo.readAll(), guardado);
+    archivo.close();
+
+    const QString nombre = memo->Nombre();
+    QVERIFY(f->AbreArchivo(doc->Archivo()));
+    QCOMPARE(doc->Bytes(), guardado);
+    QCOMPARE(doc->Paginas().size(), size_t(2));
+    TNodo* abierto = doc->BuscaPorNombre(nombre);
+    QVERIFY(abierto);
+    QCOMPARE(abierto->Texto(), QStringLiteral("Año \"<uno>\" & 'dos' cañón\n  segunda línea  "));
+  }
+
+  // A command that finds nothing to change (two texts aligned that already are, the size they
+  // already have, two lines made lower than nothing) leaves no undo step: Ctrl+Z then takes
+  // back the edit before it.
+  void sinCambioSinPaso_data()
+  {
+    QTest::addColumn<QString>("primero");
+    QTest::addColumn<QString>("segundo");
+    QTest::addColumn<QString>("orden");
+    // Both texts are at the left, as wide, in 9 points (Font.Height -12); the lines have no height.
+    QTest::newRow("alinear a la izquierda") << "memCaja" << "memFecha" << "btnAlinIzquierdas";
+    QTest::newRow("mismo ancho") << "memCaja" << "memFecha" << "btnMismoAncho";
+    QTest::newRow("tamaño de letra") << "memCaja" << "memFecha" << "cbTamano";
+    QTest::newRow("menos alto") << "linTitulo" << "linFirma" << "Mayús+Arriba";
+  }
+
+  void sinCambioSinPaso()
+  {
+    QFETCH(QString, primero);
+    QFETCH(QString, segundo);
+    QFETCH(QString, orden);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    TNodo* uno = doc->BuscaPorNombre(primero);
+    TNodo* otro = doc->BuscaPorNombre(segundo);
+    QVERIFY(uno && otro);
+    const QRectF unoAntes = uno->Rect(), otroAntes = otro->Rect();
+    doc->Selecciona({uno, otro});
+    QTest::keyClick(f->Lienzo(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(uno->Rect(), unoAntes.translated(0, 1));
+    const int pasos = doc->Pila()->count();
+    const QByteArray movido = doc->Bytes();
+
+    if (orden == QLatin1String("cbTamano")) {
+      f->Lienzo()->setFocus();
+      QVERIFY(tabulaHasta([&](QWidget* w) { return w == f->cbTamano; }));
+      QTest::keyClick(f->cbTamano, Qt::Key_A, Qt::ControlModifier);
+      fakes::Teclea(f->cbTamano, QStringLiteral("9"));
+      QTest::keyClick(f->cbTamano, Qt::Key_Return);
+    } else if (orden == QStringLiteral("Mayús+Arriba")) {
+      tecla(f, Qt::Key_Up, Qt::ShiftModifier);
+    } else {
+      QVERIFY(pulsa(f, f->tbAlineacion, qPrintable(orden)));
+    }
+    QCOMPARE(doc->Bytes(), movido);
+    QCOMPARE(doc->Pila()->count(), pasos);
+
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(uno->Rect(), unoAntes);
+    QCOMPARE(otro->Rect(), otroAntes);
   }
 
   // A new report built from the keyboard alone: a band from the "Banda" button's menu (Tab
@@ -1100,6 +1456,50 @@ private Q_SLOTS:
       --pasos;
     }
     QCOMPARE(letra->Padre, datos);
+  }
+
+  // With the objects of several bands chosen (Ctrl+A), the arrows that take the first one over
+  // to the next band take along only the objects of its band: the objects of the other bands
+  // stay on their own bands, moved as far; one undo puts everything back.
+  void mueveVariasBandas()
+  {
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    struct TLugar {
+      TNodo* Objeto;
+      TNodo* Banda;
+      QRectF Rect;
+    };
+    std::vector<TLugar> lugares;
+    for (TNodo* b : doc->Bandas(f->PaginaActual()))
+      for (TNodo* o : doc->Objetos(b))
+        lugares.push_back({o, b, o->Rect()});
+    QTest::keyClick(f->Lienzo(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(doc->Seleccion().size(), lugares.size());
+    TNodo* primero = doc->Seleccion().front();
+    TNodo* suBanda = primero->Padre;
+    int pasos = 0;
+    while (primero->Padre == suBanda && pasos < 100) {
+      QTest::keyClick(f->Lienzo(), Qt::Key_Down);
+      ++pasos;
+    }
+    QVERIFY(primero->Padre != suBanda);
+    const double paso = f->Lienzo()->PasoRejilla();
+    for (const TLugar& l : lugares) {
+      if (l.Banda == suBanda) {
+        QCOMPARE(l.Objeto->Padre, primero->Padre);
+        continue;
+      }
+      QVERIFY2(l.Objeto->Padre == l.Banda, qPrintable(l.Objeto->Nombre() + QStringLiteral(" left its band")));
+      QCOMPARE(l.Objeto->Rect(), l.Rect.translated(0, pasos * paso));
+    }
+    QTest::keyClick(f->Lienzo(), Qt::Key_Z, Qt::ControlModifier);
+    for (const TLugar& l : lugares) {
+      QCOMPARE(l.Objeto->Padre, l.Banda);
+      QCOMPARE(l.Objeto->Rect(), l.Rect.translated(0, (pasos - 1) * paso));
+    }
   }
 
   // A field of the data tree placed from the keyboard, as a drop places it: Enter on the field

@@ -1,6 +1,7 @@
 #include "platform/report/design/Comandos.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace report::design {
 
@@ -24,6 +25,21 @@ void mete(TNodo* padre, size_t indice, std::unique_ptr<TNodo> nodo) {
 }
 
 } // namespace
+
+TMacro::TMacro(QUndoStack* pila, const QString& texto) : pila_(pila) {
+  ++nivel_;
+  pila_->beginMacro(texto);
+}
+
+TMacro::~TMacro() {
+  pila_->endMacro();
+  if (--nivel_ > 0 || pila_->index() == 0 || pila_->index() != pila_->count()) return;
+  auto* ultimo = const_cast<QUndoCommand*>(pila_->command(pila_->index() - 1));
+  if (typeid(*ultimo) == typeid(QUndoCommand) && ultimo->childCount() == 0) {
+    ultimo->setObsolete(true);   // undoing it takes it off the stack
+    pila_->undo();
+  }
+}
 
 TCmdAtributos::TCmdAtributos(const QString& texto, const std::vector<TNodo*>& nodos,
                              const std::function<void()>& cambio)

@@ -4,11 +4,28 @@
 #include "platform/report/design/Documento.h"
 
 #include <QUndoCommand>
+#include <QUndoStack>
 #include <functional>
 
 namespace report::design {
 
 using TAtributos = std::vector<std::pair<QString, QString>>;
+
+// One undo step made of the commands pushed while it lives (steps opened inside it become
+// part of it). One that ends up with none (nothing to remove, to paste, to align) leaves no
+// step behind, so that undo never takes back a step that changed nothing in place of the
+// edit before it.
+class TMacro {
+public:
+  TMacro(QUndoStack* pila, const QString& texto);
+  ~TMacro();
+  TMacro(const TMacro&) = delete;
+  TMacro& operator=(const TMacro&) = delete;
+
+private:
+  QUndoStack* pila_;
+  static inline int nivel_ = 0;
+};
 
 // Attribute changes of some nodes: the lists before and after, whole.
 class TCmdAtributos : public QUndoCommand {

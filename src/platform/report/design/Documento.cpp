@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <typeinfo>
 
 namespace report::design {
 
@@ -517,29 +516,6 @@ void quita(QUndoStack* pila, const QString& texto, TNodo* nodo) {
   if (nodo && nodo->Padre) pila->push(new TCmdQuita(texto, nodo));
 }
 
-// Undo steps made of several commands. One that ends up with none (nothing to remove,
-// nothing to paste) leaves no step behind.
-class TMacro {
-public:
-  TMacro(QUndoStack* pila, const QString& texto) : pila_(pila) {
-    ++nivel_;
-    pila_->beginMacro(texto);
-  }
-  ~TMacro() {
-    pila_->endMacro();
-    if (--nivel_ > 0 || pila_->index() == 0 || pila_->index() != pila_->count()) return;
-    auto* ultimo = const_cast<QUndoCommand*>(pila_->command(pila_->index() - 1));
-    if (typeid(*ultimo) == typeid(QUndoCommand) && ultimo->childCount() == 0) {
-      ultimo->setObsolete(true);   // undoing it takes it off the stack
-      pila_->undo();
-    }
-  }
-
-private:
-  QUndoStack* pila_;
-  static inline int nivel_ = 0;
-};
-
 std::unique_ptr<TNodo> nuevoNodo(const QString& clase, std::initializer_list<std::pair<QString, QString>> attrs) {
   auto n = std::make_unique<TNodo>(clase);
   for (const auto& a : attrs) n->Atributos.push_back(a);
@@ -566,6 +542,12 @@ double anchoUtil(const TNodo* pagina) {
 }
 
 } // namespace
+
+double TDocumento::TopBandaNueva(TNodo* pagina) const {
+  double top = 0;
+  for (TNodo* b : Bandas(pagina)) top = std::max(top, b->Rect().bottom() + 20);
+  return top;
+}
 
 TNodo* TDocumento::AgregaBanda(TNodo* pagina, const QString& clase, double top) {
   if (!Contiene(pagina) || !pagina->EsPaginaReporte()) return nullptr;
@@ -769,6 +751,12 @@ std::vector<TNodo*> TDocumento::Pega(TNodo* destino, const QByteArray& fragmento
     const bool esBanda = clasesBanda().contains(n->Clase);
     TNodo* padre = esBanda && pagina->EsPaginaReporte() ? pagina : banda;
     if (!padre) continue;
+    // A band where it was copied from would lie over that band.
+    if (esBanda && pagina->EsPaginaReporte()) {
+      QRectF r = n->Rect();
+      r.moveTop(TopBandaNueva(pagina));
+      n->PonRect(r);
+    }
     pegados.push_back(inserta(pila_, QStringLiteral("Pegar"), padre, padre->Hijos.size(), std::move(n)));
   }
   Selecciona(pegados);

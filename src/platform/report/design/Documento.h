@@ -145,6 +145,9 @@ public:
 
   QUndoStack* Pila() const { return pila_; }
 
+  // Where a band added to the page goes: below the last one, with room for its caption.
+  double TopBandaNueva(TNodo* pagina) const;
+
   // Edit commands; each one is one undo step.
   TNodo* AgregaBanda(TNodo* pagina, const QString& clase, double top);
   TNodo* AgregaObjeto(TNodo* banda, const QString& clase, QRectF rect);
@@ -160,6 +163,8 @@ public:
   void Elimina(std::vector<TNodo*> nodos);
   QByteArray Copia(std::vector<TNodo*> nodos) const;
   QByteArray Corta(std::vector<TNodo*> nodos);
+  // Objects go to the band given (or to the page's first band, or to the dialog page); bands
+  // go below the last band of the page.
   std::vector<TNodo*> Pega(TNodo* banda, const QByteArray& fragmento);
   void Agrupa(std::vector<TNodo*> nodos);
   void Desagrupa(std::vector<TNodo*> nodos);

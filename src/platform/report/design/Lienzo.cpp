@@ -1,6 +1,7 @@
 #include "platform/report/design/Lienzo.h"
 
 #include "platform/report/ObjectItems.h"
+#include "platform/report/design/Comandos.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
@@ -104,6 +105,7 @@ TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
       const auto paginas = doc_->Paginas();
       pagina_ = paginas.empty() ? nullptr : paginas.front();
     }
+    recuerdaElegido();
     sucio_ = true;
     actualizaTamano();
     viewport()->update();
@@ -113,6 +115,7 @@ TLienzo::TLienzo(TDocumento* documento, QWidget* parent)
     MuestraPagina(paginas.empty() ? nullptr : paginas.front());
   });
   connect(doc_, &TDocumento::seleccionCambiada, this, [this] {
+    recuerdaElegido();
     viewport()->update();
     emit seleccionCambiada();
   });
@@ -125,6 +128,8 @@ TLienzo::~TLienzo() = default;
 
 void TLienzo::MuestraPagina(TNodo* pagina) {
   pagina_ = pagina && doc_->Contiene(pagina) ? pagina : nullptr;
+  elegido_ = nullptr;
+  ordenElegido_.clear();
   arrastre_ = TArrastre::Ninguno;
   sucio_ = true;
   actualizaTamano();
@@ -163,10 +168,9 @@ void TLienzo::guardaGuias(const std::vector<double>& h, const std::vector<double
   const QString th = escribeGuias(h), tv = escribeGuias(v);
   const bool cambiaH = th != pagina_->Atributo(kGuiasH), cambiaV = tv != pagina_->Atributo(kGuiasV);
   if (!cambiaH && !cambiaV) return;
-  doc_->Pila()->beginMacro(QStringLiteral("Guías"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Guías"));
   if (cambiaH) doc_->PonPropiedad(pagina_, kGuiasH, th);
   if (cambiaV) doc_->PonPropiedad(pagina_, kGuiasV, tv);
-  doc_->Pila()->endMacro();
 }
 
 void TLienzo::EliminaGuias() { guardaGuias({}, {}); }
@@ -203,11 +207,21 @@ void TLienzo::mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::fu
   const QPointF base = rectNodo(destino).topLeft();
   const QPointF antes = rectNodo(sel.front()).topLeft() - base;
   const QPointF despues = enDestino(antes);
-  doc_->Pila()->beginMacro(QStringLiteral("Mover"));
+  // The objects of its band (with their groups) go along with it; the selection's objects of
+  // other bands move as far on their own bands.
+  const TNodo* origen = sel.front()->Padre;
+  std::vector<TNodo*> viajan, otros;
   for (TNodo* n : sel)
+    if (n->Padre == origen)
+      for (TNodo* g : doc_->Grupo(n))
+        if (!contiene(viajan, g)) viajan.push_back(g);
+  for (TNodo* n : sel)
+    if (!contiene(viajan, n)) otros.push_back(n);
+  TMacro paso(doc_->Pila(), QStringLiteral("Mover"));
+  for (TNodo* n : viajan)
     if (n->EsObjeto() && n->Padre && n->Padre->EsBanda())
       doc_->PasaABanda(n, destino, rectNodo(n).topLeft() - base + (despues - antes));
-  doc_->Pila()->endMacro();
+  if (!otros.empty()) doc_->Mueve(otros, delta);
 }
 
 TNodo* TLienzo::BandaDestino() const {
@@ -231,14 +245,21 @@ QRectF TLienzo::lugarLibre(TNodo* banda, QSizeF tamano) const {
 }
 
 TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega) {
-  if (!banda->EsBanda() || r.bottom() <= banda->Rect().height()) return agrega();
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar objeto"));
-  QRectF b = banda->Rect();
+  // A band, or a dialog page, whose height its objects count from.
+  const QRectF antes = banda->Rect();
+  if (r.bottom() <= antes.height()) return agrega();
+  TMacro paso(doc_->Pila(), QStringLiteral("Agregar objeto"));
+  // The bands below go down by as much as it grows, keeping their distance to it, so that
+  // the growth does not bring it over them.
+  std::vector<TNodo*> debajo;
+  if (banda->EsBanda())
+    for (TNodo* b : doc_->Bandas(banda->Padre))
+      if (b != banda && b->Rect().top() >= antes.bottom()) debajo.push_back(b);
+  if (!debajo.empty()) doc_->Mueve(debajo, QPointF(0, r.bottom() - antes.height()));
+  QRectF b = antes;
   b.setHeight(r.bottom());
   doc_->Redimensiona(banda, b);
-  TNodo* nuevo = agrega();
-  doc_->Pila()->endMacro();
-  return nuevo;
+  return agrega();
 }
 
 TNodo* TLienzo::InsertaEnBanda() {
@@ -266,10 +287,9 @@ TNodo* TLienzo::InsertaCampo(const QString& campo) {
 }
 
 TNodo* TLienzo::agregaCampo(TNodo* banda, const QRectF& r, const QString& campo) {
-  doc_->Pila()->beginMacro(QStringLiteral("Agregar campo"));
+  TMacro paso(doc_->Pila(), QStringLiteral("Agregar campo"));
   TNodo* memo = doc_->AgregaObjeto(banda, QStringLiteral("TfrxMemoView"), r);
   if (memo) doc_->PonTexto(memo, QLatin1Char('[') + campo + QLatin1Char(']'));
-  doc_->Pila()->endMacro();
   return memo;
 }
 
@@ -774,22 +794,21 @@ void TLienzo::keyPressEvent(QKeyEvent* e) {
   if (!shift) {
     mueve(sel, d, [d](QPointF antes) { return antes + d; });
   } else {
-    if (sel.size() > 1) doc_->Pila()->beginMacro(QStringLiteral("Cambiar tamaño"));
+    TMacro paso(doc_->Pila(), QStringLiteral("Cambiar tamaño"));
     for (TNodo* n : sel) {
       QRectF r = n->Rect();
       r.setWidth(std::max(0.0, r.width() + d.x()));
       r.setHeight(std::max(0.0, r.height() + d.y()));
       doc_->Redimensiona(n, r);
     }
-    if (sel.size() > 1) doc_->Pila()->endMacro();
   }
   // The view follows what the keys move.
   if (doc_->Contiene(sel.front())) muestraNodo(sel.front());
 }
 
-void TLienzo::eligeSiguiente(int paso) {
-  if (!pagina_) return;
+std::vector<TNodo*> TLienzo::ordenPagina() const {
   std::vector<TNodo*> orden;
+  if (!pagina_) return orden;
   if (!pagina_->EsDialogo())
     for (TNodo* b : doc_->Bandas(pagina_)) {
       orden.push_back(b);
@@ -797,9 +816,44 @@ void TLienzo::eligeSiguiente(int paso) {
     }
   for (auto& h : pagina_->Hijos)
     if (h->EsObjeto()) orden.push_back(h.get());
-  if (orden.empty()) return;
-  const int total = int(orden.size());
+  return orden;
+}
+
+void TLienzo::recuerdaElegido() {
   const auto& sel = doc_->Seleccion();
+  TNodo* n = sel.empty() ? nullptr : sel.front();
+  // Only pointers are compared here: a node an edit took away may be gone for good.
+  std::vector<TNodo*> orden = ordenPagina();
+  if (n && contiene(orden, n)) elegido_ = n;
+  if (elegido_ && contiene(orden, elegido_)) ordenElegido_ = std::move(orden);
+}
+
+TNodo* TLienzo::vecinoDelEliminado(int paso) const {
+  const std::vector<TNodo*> orden = ordenPagina();
+  if (!elegido_ || contiene(orden, elegido_)) return nullptr;
+  const auto it = std::find(ordenElegido_.begin(), ordenElegido_.end(), elegido_);
+  if (it == ordenElegido_.end()) return nullptr;
+  const int total = int(ordenElegido_.size());
+  int i = int(it - ordenElegido_.begin());
+  for (int vueltas = 1; vueltas < total; ++vueltas) {
+    i = ((i + paso) % total + total) % total;
+    if (contiene(orden, ordenElegido_[size_t(i)])) return ordenElegido_[size_t(i)];
+  }
+  return nullptr;
+}
+
+void TLienzo::eligeSiguiente(int paso) {
+  const std::vector<TNodo*> orden = ordenPagina();
+  if (orden.empty()) return;
+  const auto& sel = doc_->Seleccion();
+  // With the chosen element deleted, the keys go on from where it was.
+  if (sel.empty())
+    if (TNodo* n = vecinoDelEliminado(paso)) {
+      doc_->Selecciona(n->EsObjeto() ? doc_->Grupo(n) : std::vector<TNodo*>{n});
+      muestraNodo(n);
+      return;
+    }
+  const int total = int(orden.size());
   const auto actual = sel.empty() ? orden.end() : std::find(orden.begin(), orden.end(), sel.front());
   int i = actual == orden.end() ? (paso > 0 ? -1 : total) : int(actual - orden.begin());
   // The members of the chosen group are passed over together.

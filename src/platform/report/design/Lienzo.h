@@ -52,8 +52,8 @@ public:
   // object on the page shown, else the page's first band (a dialog page holds its objects
   // itself).
   TNodo* BandaDestino() const;
-  // Enter's way of placing the chosen tool's object: at the left of the target band, below
-  // what the band holds, the band growing to hold it. The new object, or null.
+  // Enter's way of placing the chosen tool's object: at the left of the target band (or dialog
+  // page), below what it holds, growing to hold it. The new object, or null.
   TNodo* InsertaEnBanda();
   // A data field (Dataset."Campo") placed the same way as a text showing it, brought into
   // view. The new text, or null when the page has no band (the user is told).
@@ -109,20 +109,31 @@ private:
   QRectF redimensionado(const QRectF& r, int manija, QPointF delta) const;
   // Page Down and Page Up: the element after (`paso` 1) or before (-1) the first selected one
   // among the page's bands and objects, in the report tree's order, round from the last to
-  // the first; it alone (with its group) is selected and brought into view.
+  // the first; it alone (with its group) is selected and brought into view. After the chosen
+  // element was deleted, the one after or before the place it had.
   void eligeSiguiente(int paso);
+  // The page's bands and objects in the report tree's order.
+  std::vector<TNodo*> ordenPagina() const;
+  // Keeps the first selected element and the page's order while it is on the page, so that
+  // the keys know where it was once it is deleted.
+  void recuerdaElegido();
+  // The first element still on the page after (`paso` 1) or before (-1) the place of the
+  // chosen element, when that one is gone; null otherwise.
+  TNodo* vecinoDelEliminado(int paso) const;
   // Scrolls the least that shows the node (a band with its caption strip).
   void muestraNodo(const TNodo* n);
-  // The selection moved by `delta` (report units; bands only up and down). Objects whose first
-  // lands on another band of the page go over to it in one step: the first to
-  // `enDestino(where it was, relative to that band)`, the rest keeping their distance to it.
+  // The selection moved by `delta` (report units; bands only up and down), in one step. When
+  // the first object lands on another band of the page, it goes over to it with the objects of
+  // its band: the first to `enDestino(where it was, relative to that band)`, those keeping
+  // their distance to it; objects of other bands stay on theirs.
   void mueve(const std::vector<TNodo*>& sel, QPointF delta, const std::function<QPointF(QPointF)>& enDestino);
   // Where Enter puts a new object of `tamano` on `banda`: at its left, below what it holds.
   QRectF lugarLibre(TNodo* banda, QSizeF tamano) const;
   // There is a band to place on; if not, the user is told nothing was placed.
   bool hayBanda() const;
-  // `agrega` (which adds an object at `r`) with the growth of the band to hold `r`, in one
-  // undo step.
+  // `agrega` (which adds an object at `r`) with the growth of the band, or of the dialog page,
+  // to hold `r` (so that it stays in sight) and the bands below it pushed down by as much, in
+  // one undo step.
   TNodo* agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega);
   // A text showing a data field at `r` on `banda`, in one undo step.
   TNodo* agregaCampo(TNodo* banda, const QRectF& r, const QString& campo);
@@ -153,6 +164,8 @@ private:
   int manija_ = -1;
   TNodo* bandaInsercion_ = nullptr;
   std::vector<TNodo*> antesRubber_;  // selection kept by a Shift rubber band
+  TNodo* elegido_ = nullptr;         // last chosen element, compared only, never followed
+  std::vector<TNodo*> ordenElegido_; // the page's order while it was there
 };
 
 } // namespace report::design
