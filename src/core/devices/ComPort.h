@@ -120,6 +120,9 @@ public:
 
 private:
   void DoReceive(quint32 CharsReceived);
+  // rmTERM: hands the first complete line in RxBuf to ReceiveCallBack; every complete line
+  // behind it follows, each on its own turn of the main thread.
+  void EntregaLinea();
   void DoLineEvent(quint32 EventWord, quint32 ModemStatus);
 
   std::shared_ptr<TCommThread> ComThread;
