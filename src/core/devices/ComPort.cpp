@@ -552,7 +552,14 @@ void TjnkComport::DoReceive(quint32 CharsReceived)
     break;
   }
   case rmTERM:
+    // Bytes that waited that long for their terminator belong to a line broken off (a frame
+    // cut short, a device opened mid-line): they are not glued to the line that starts now.
+    if (FUltimoDato.isValid() && FUltimoDato.hasExpired(kVigenciaLinea)) {
+      const qsizetype fin = RxBuf.lastIndexOf(FTerminator);
+      RxBuf.truncate(fin < 0 || FTerminator.isEmpty() ? 0 : fin + FTerminator.size());
+    }
     RxBuf += data;
+    FUltimoDato.start();
     EntregaLinea();
     break;
   default:

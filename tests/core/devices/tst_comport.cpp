@@ -207,6 +207,22 @@ private Q_SLOTS:
     QCOMPARE(got, lines);
   }
 
+  // A line broken off (a frame cut short, a device opened mid-line) is not glued to the
+  // next one: bytes without their terminator that have waited a second are dropped when new
+  // bytes come. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250.
+  void aLineBrokenOffIsNotJoinedToTheNext()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(QStringLiteral("#13"));
+    QVERIFY(p->Open());
+    peer->write("  1");
+    QTest::qWait(1500);
+    peer->write("  1.250 kg\r");
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got.front(), QByteArray("  1.250 kg\r"));
+  }
+
   void sendWritesTheBytesAsTheyAre()
   {
     auto p = port(nullptr);
