@@ -534,8 +534,12 @@ void AbreCajonDinero() {
                                  "\x01\x1B\x70\x00\x3C\x78\r\n";
     EscribePuertoCajon(ruta, QByteArray(kPulso, sizeof(kPulso) - 1));
   } else if (rezConsts::iIndexPrinterConection == 1) {
+    if (rezConsts::sPrinterTicketName.isEmpty())
+      return;
     // ESC @, then ESC p with drawer pin 0, on-time 100 and off-time 250.
-    EnviaComandoImpresora(rezConsts::sPrinterTicketName, QStringLiteral("\\x1B@\\027\\112\\000\\100\\250"));
+    if (!EnviaComandoImpresora(rezConsts::sPrinterTicketName, QStringLiteral("\\x1B@\\027\\112\\000\\100\\250")))
+      throw EInOutError(QStringLiteral("No se pudo abrir el cajón de dinero: la impresora %1 no recibió el pulso.")
+                            .arg(rezConsts::sPrinterTicketName));
   }
 }
 

@@ -138,7 +138,8 @@ bool EnviaComandoImpresora(const QString& impresora, const QString& texto);
 // drawer is in use; IndexPrinterConection 0: the ESC/POS pulse lines written
 // to the port file PuertoCajon (nothing when empty; "LPTn", "PRN" and "COMn"
 // name the machine's ports, a relative path is taken from the program folder);
-// 1: the raw pulse to the ticket printer. A port that cannot be written raises
+// 1: the raw pulse to the ticket printer (nothing when none is named). A port
+// that cannot be written, or a ticket printer that refuses the pulse, raises
 // EInOutError.
 void AbreCajonDinero();
 

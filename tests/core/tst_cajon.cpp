@@ -128,6 +128,26 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(EInOutError, AbreCajonDinero());
   }
 
+  // The pulse through the ticket printer that the printer refuses (off, gone, its queue
+  // stopped) is reported as the port's failure is, so the cashier knows the drawer stayed shut.
+  void refusedPulseAtThePrinterRaises()
+  {
+    impresora_.setAccepting(false);
+    rezConsts::bUseCajonSerial = false;
+    rezConsts::iIndexPrinterConection = 1;
+    try {
+      AbreCajonDinero();
+      QFAIL("the refused pulse was not reported");
+    } catch (const EInOutError& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("No se pudo abrir el cajón de dinero: la impresora EPSON-TM-T20 no recibió el pulso."));
+    }
+    // No ticket printer named: nothing is sent and nothing is reported, as with no port.
+    rezConsts::sPrinterTicketName.clear();
+    AbreCajonDinero();
+    QVERIFY(impresora_.jobs().isEmpty());
+  }
+
   // A drawer port that takes nothing (a device nobody reads, or one whose buffer is full
   // because the drawer's printer is off) is given up after a few seconds and reported; the
   // till never hangs on it.

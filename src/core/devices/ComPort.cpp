@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include <condition_variable>
@@ -544,30 +545,48 @@ void TjnkComport::DoReceive(quint32 CharsReceived)
   const QByteArray data = ComThread->Read(CharsReceived);
   if (!FOpen || !ReceiveCallBack || data.isEmpty())
     return;
-  auto callBack = ReceiveCallBack;
   switch (ReceiveMode) {
-  case rmRAW:
+  case rmRAW: {
+    auto callBack = ReceiveCallBack;
     callBack(data);
     break;
-  case rmTERM: {
-    RxBuf += data;
-    if (FTerminator.isEmpty())
-      break;
-    // One line per batch read; a further complete line waits for the next batch.
-    const qsizetype at = RxBuf.indexOf(FTerminator);
-    if (at >= 0) {
-      const QByteArray line = RxBuf.left(at + FTerminator.size());
-      RxBuf.remove(0, line.size());
-      callBack(line);
-    } else if (RxBuf.size() > kMaximoEspera) {
-      // A device that never sends the terminator: only its latest bytes wait for one.
-      RxBuf.remove(0, RxBuf.size() - kMaximoEspera);
-    }
-    break;
   }
+  case rmTERM:
+    // Bytes that waited that long for their terminator belong to a line broken off (a frame
+    // cut short, a device opened mid-line): they are not glued to the line that starts now.
+    if (FUltimoDato.isValid() && FUltimoDato.hasExpired(kVigenciaLinea)) {
+      const qsizetype fin = RxBuf.lastIndexOf(FTerminator);
+      RxBuf.truncate(fin < 0 || FTerminator.isEmpty() ? 0 : fin + FTerminator.size());
+    }
+    RxBuf += data;
+    FUltimoDato.start();
+    EntregaLinea();
+    break;
   default:
     break;
   }
+}
+
+void TjnkComport::EntregaLinea()
+{
+  if (!FOpen || ReceiveMode != rmTERM || !ReceiveCallBack || FTerminator.isEmpty())
+    return;
+  const qsizetype at = RxBuf.indexOf(FTerminator);
+  if (at < 0) {
+    // A device that never sends the terminator: only its latest bytes wait for one.
+    if (RxBuf.size() > kMaximoEspera)
+      RxBuf.remove(0, RxBuf.size() - kMaximoEspera);
+    return;
+  }
+  const QByteArray line = RxBuf.left(at + FTerminator.size());
+  RxBuf.remove(0, line.size());
+  QPointer<TjnkComport> self(this);
+  auto callBack = ReceiveCallBack;
+  callBack(line);
+  // A further complete line gets its own turn at once, queued behind what this one set off (the
+  // keys a code reader typed), instead of waiting for bytes that may never come.
+  if (self && FOpen && RxBuf.contains(FTerminator))
+    QMetaObject::invokeMethod(this, [this] { EntregaLinea(); }, Qt::QueuedConnection);
 }
 
 void TjnkComport::DoLineEvent(quint32 EventWord, quint32 ModemStatus)

@@ -7,6 +7,7 @@
 // Port names are device paths ("/dev/ttyUSB0"); a bare name ("ttyS0") is
 // looked up under /dev/.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -120,6 +121,9 @@ public:
 
 private:
   void DoReceive(quint32 CharsReceived);
+  // rmTERM: hands the first complete line in RxBuf to ReceiveCallBack; every complete line
+  // behind it follows, each on its own turn of the main thread.
+  void EntregaLinea();
   void DoLineEvent(quint32 EventWord, quint32 ModemStatus);
 
   std::shared_ptr<TCommThread> ComThread;
@@ -128,6 +132,10 @@ private:
   // them when no terminator has come: a line of a scale or a code reader is far shorter.
   QByteArray RxBuf;
   static constexpr qsizetype kMaximoEspera = 1024;
+  // When bytes last came; what waits longer than kVigenciaLinea ms for its terminator is
+  // dropped when the next bytes come (a scale or a reader sends a line in one burst).
+  QElapsedTimer FUltimoDato;
+  static constexpr qint64 kVigenciaLinea = 1000;
   QByteArray FTerminator = QByteArrayLiteral("\r\n");
 };
 

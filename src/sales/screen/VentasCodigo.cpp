@@ -673,13 +673,8 @@ TArticuloItem* TfrmVentas::AgregaArticulo(const QString& Codigo, TArticuloItem* 
     if (r->Tipo == 0 && rezConsts::bBascula && !etiqueta) {
       if (const std::optional<bool> usa = UsaBascula(*this, r->ClaveUnidad))
         r->UseBascula = *usa;
-      if (r->UseBascula && rezConsts::oBascula) {
+      if (r->UseBascula && rezConsts::oBascula)
         VentasRejilla::PesoPedidoPara(*this, *r);
-        if (rezConsts::oBascula->TipoEscaneo() != 0)
-          RS232ReceiveCallBack(QString::fromLatin1(rezConsts::oBascula->Weight()));
-        else
-          rezConsts::oBascula->Send(QStringLiteral("P"));
-      }
     }
 
     SystemStates.Exclude(stCodigoEtiquetadora);

@@ -36,6 +36,9 @@ using VentasTypes::TVenta;
 // The line a weight was asked for travels with the screen as a property: the scale answers
 // later, and the answer must reach that line only while it is still in the shown ticket.
 const char* const kRenglonPeso = "RenglonPesoId";
+// Set once a reading that is no weight was refused for the request open: a scale that keeps
+// sending such readings (read continuously, or polled) does not bring the message back.
+const char* const kRechazoAvisado = "PesoRechazoAvisado";
 
 const QStringList& CaptionsPorOmision()
 {
@@ -546,6 +549,16 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
 {
   Ventas.RQPeso = true;
   Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
+  Ventas.setProperty(kRechazoAvisado, QVariant());
+  BasculaUnit::TBascula* b = rezConsts::oBascula;
+  if (!b)
+    return;
+  if (b->TipoEscaneo() != 0)
+    // A reading refused here is told, and what asked for the weight (a code being entered)
+    // still completes; the request stays open for the next reading.
+    rezFunc::ProtegeAccion([&] { Ventas.RS232ReceiveCallBack(QString::fromLatin1(b->GetWeight())); });
+  else
+    b->Send(QStringLiteral("P"));
 }
 
 bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
@@ -827,8 +840,12 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
   // Only a number of 0 or more is a weight (the scale writes it with a point whatever the
   // regional settings say); anything else is refused and the request stays open.
   const std::optional<Currency> leido = BasculaUnit::PesoLeido(Texto);
-  if (!leido)
+  if (!leido) {
+    if (property(VentasRejilla::kRechazoAvisado).toBool())
+      return;
+    setProperty(VentasRejilla::kRechazoAvisado, true);
     throw std::runtime_error(BasculaUnit::PesoNoValido(Texto).toStdString());
+  }
   RQPeso = false;
   const QVariant pedido = property(VentasRejilla::kRenglonPeso);
   setProperty(VentasRejilla::kRenglonPeso, QVariant());
@@ -874,13 +891,6 @@ void TfrmVentas::SolicitarPeso1Click()
   if (!r || !rezConsts::bBascula || r->Tipo != 0 || !r->UseBascula)
     return;
   VentasRejilla::PesoPedidoPara(*this, *r);
-  BasculaUnit::TBascula* b = rezConsts::oBascula;
-  if (!b)
-    return;
-  if (b->TipoEscaneo() != 0)
-    RS232ReceiveCallBack(QString::fromLatin1(b->GetWeight()));
-  else
-    b->Send(QStringLiteral("P"));
 }
 
 } // namespace Ventas

@@ -76,9 +76,11 @@ QString TextoCelda(const VentasTypes::TArticuloItem& Renglon, int Columna);
 bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
                     const VentasTypes::TEquivalenciasManager* Unidades);
 
-// Asks the scale's next weight for the line (RQPeso): the answer goes to that line while it is
+// Asks the scale's next weight for the line (RQPeso): "P" to a scale read on request; the last
+// reading, at once, from a scale read continuously. The answer goes to that line while it is
 // still in the screen's shown ticket, whichever line the cashier is on by then, and to no
-// line once it has left the ticket. Every request for a line's weight goes through here.
+// line once it has left the ticket. A reading that is no weight is told once per request and
+// the request stays open. Every request for a line's weight goes through here.
 void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const VentasTypes::TArticuloItem& Renglon);
 
 // The width given to a column of a grid (TRejillaRenglones::AnchoDado; for any other view,

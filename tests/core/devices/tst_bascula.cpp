@@ -179,6 +179,22 @@ private Q_SLOTS:
     QTRY_COMPARE(b.Weight(), QByteArray("  2.000 kg\r"));
   }
 
+  // Frames the scale sent while the program was busy reach the port together: each is passed
+  // on in order, and the weight kept is the latest, not one left waiting behind the others.
+  void framesArrivingTogetherLeaveTheLatestWeight()
+  {
+    writeRez({{"TipoEscaneo", "1"}, {"SpeedScan", "100"}});
+    scale->setFrame(QByteArray());   // only what the test writes
+    TBascula b;
+    QList<QByteArray> got;
+    b.RegisterReceiveCallBack(QStringLiteral("Ventas"), [&](const QByteArray& d) { got << d; });
+    b.LoadConfigValues();
+    QVERIFY(b.Open());
+    scale->write("  1.000 kg\r  2.000 kg\r  3.000 kg\r");
+    QTRY_COMPARE(b.Weight(), QByteArray("  3.000 kg\r"));
+    QCOMPARE(got, (QList<QByteArray>{"  1.000 kg\r", "  2.000 kg\r", "  3.000 kg\r"}));
+  }
+
   void scanTypeOtherThanOneStillPollsEveryFiveSeconds()
   {
     writeRez({{"TipoEscaneo", "2"}, {"SpeedScan", "100"}});

@@ -173,10 +173,14 @@ private Q_SLOTS:
 
     QTest::newRow("line split over two batches")
         << "#13" << QList<QByteArray>{"12.5", "0\r"} << QList<QByteArray>{"12.50\r"};
-    QTest::newRow("two lines in one batch: the second waits for the next batch")
+    QTest::newRow("two lines in one batch, then part of a third")
         << "#13" << QList<QByteArray>{"1.0\r2.0\r", "3"} << QList<QByteArray>{"1.0\r", "2.0\r"};
+    // Every complete line is delivered, each on its own, without waiting for more bytes: a
+    // code reader that sends two codes at once, or a scale read late, is never left behind.
     QTest::newRow("two lines in the only batch") << "#13" << QList<QByteArray>{"1.0\r2.0\r"}
-                                                 << QList<QByteArray>{"1.0\r"};
+                                                 << QList<QByteArray>{"1.0\r", "2.0\r"};
+    QTest::newRow("three lines and a rest, then the rest's end")
+        << "#13" << QList<QByteArray>{"1\r2\r3\r4", "5\r"} << QList<QByteArray>{"1\r", "2\r", "3\r", "45\r"};
     QTest::newRow("two-byte terminator split between batches")
         << "#13#10" << QList<QByteArray>{"A\r", "\nB"} << QList<QByteArray>{"A\r\n"};
     QTest::newRow("no terminator yet") << "#13" << QList<QByteArray>{"0.750"} << QList<QByteArray>{};
@@ -201,6 +205,22 @@ private Q_SLOTS:
       QTest::qWait(200);   // each write reaches the port as its own batch
     }
     QCOMPARE(got, lines);
+  }
+
+  // A line broken off (a frame cut short, a device opened mid-line) is not glued to the
+  // next one: bytes without their terminator that have waited a second are dropped when new
+  // bytes come. A scale's " 1" and then "  1.250 kg" would otherwise read 11.250.
+  void aLineBrokenOffIsNotJoinedToTheNext()
+  {
+    QList<QByteArray> got;
+    auto p = port(&got);
+    p->SetTerminator(QStringLiteral("#13"));
+    QVERIFY(p->Open());
+    peer->write("  1");
+    QTest::qWait(1500);
+    peer->write("  1.250 kg\r");
+    QTRY_COMPARE(got.size(), 1);
+    QCOMPARE(got.front(), QByteArray("  1.250 kg\r"));
   }
 
   void sendWritesTheBytesAsTheyAre()
@@ -299,6 +319,30 @@ private Q_SLOTS:
     QTest::qWait(200);
     QCOMPARE(calls, 1);
     QVERIFY(p->Open());   // the device was released
+  }
+
+  // Lines still waiting when a callback closes the port are dropped with the port: nothing of
+  // them reaches the callback then, nor after the port is opened again.
+  void closingFromTheCallbackDropsTheLinesWaiting()
+  {
+    QList<QByteArray> got;
+    auto p = port(nullptr);
+    p->SetTerminator(QStringLiteral("#13"));
+    p->ReceiveCallBack = [&](const QByteArray& d) {
+      got.append(d);
+      if (d == "1\r")
+        p->Close();
+    };
+    QVERIFY(p->Open());
+    peer->write("1\r2\r3\r");
+    QTRY_COMPARE(got, QList<QByteArray>{"1\r"});
+    QTest::qWait(200);
+    QCOMPARE(got, QList<QByteArray>{"1\r"});
+    QVERIFY(p->Open());
+    peer->write("4\r");
+    QTRY_COMPARE(got, (QList<QByteArray>{"1\r", "4\r"}));
+    QTest::qWait(200);
+    QCOMPARE(got, (QList<QByteArray>{"1\r", "4\r"}));
   }
 
   void closeAfterTheCableIsPulled()

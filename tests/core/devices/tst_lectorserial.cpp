@@ -126,6 +126,49 @@ private Q_SLOTS:
     QCOMPARE(v.codigo->text(), QStringLiteral("7501234567890"));
   }
 
+  // Codes that reach the port together are each typed once, in order, as they came: none
+  // waits for a later scan.
+  void codesArrivingTogether_data()
+  {
+    QTest::addColumn<QList<QByteArray>>("batches");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enters");
+    QTest::newRow("two codes at once") << QList<QByteArray>{"111\r222\r"} << "111222" << 2;
+    QTest::newRow("a code and the start of the next")
+        << QList<QByteArray>{"111\r22", "2\r"} << "111222" << 2;
+    QTest::newRow("three codes at once") << QList<QByteArray>{"1\r2\r3\r"} << "123" << 3;
+  }
+  void codesArrivingTogether()
+  {
+    QFETCH(QList<QByteArray>, batches);
+    QFETCH(QString, typed);
+    QFETCH(int, enters);
+    QTemporaryDir folder;
+    os::setProgramFolder(folder.path());
+    fakes::SerialLink link;
+    QVERIFY(link.isReady());
+    fakes::FakeScale reader(link.deviceEnd());
+    QVERIFY(reader.isOpen());
+    ini::TIniFile ini(os::programPath(QStringLiteral("config.ini")));
+    ini.WriteString(QStringLiteral("REZ"), QStringLiteral("PortLS"), link.programEnd());
+
+    Ventana v;
+    QVERIFY(v.ready());
+    QSignalSpy enter(v.codigo, &QLineEdit::returnPressed);
+    TLectorSerial lector;
+    QVERIFY(AbreLectorSerial(lector));
+    for (const QByteArray& batch : batches) {
+      reader.write(batch);
+      QTest::qWait(200);
+    }
+    QTRY_COMPARE(enter.count(), enters);
+    QCOMPARE(v.codigo->text(), typed);
+    QTest::qWait(200);
+    QCOMPARE(enter.count(), enters);
+    QCOMPARE(v.codigo->text(), typed);
+    QCOMPARE(v.otro->text(), QString());
+  }
+
   void unusableSettingsLeaveTheReaderOff_data()
   {
     QTest::addColumn<QString>("port");

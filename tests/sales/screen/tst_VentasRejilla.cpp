@@ -826,6 +826,63 @@ private slots:
     QVERIFY(!frm->RQPeso);
   }
 
+  // A scale read continuously that keeps sending a reading that is no weight: the refusal is
+  // told once for the request, not again with every reading, and whatever asked for the weight
+  // (Ctrl+P, or a weighed article entered by its code) is complete: the line is in the ticket
+  // and stored, the code box is empty. The request stays open and the first weight is taken.
+  void pesoContinuoQueNoEsPeso_data()
+  {
+    QTest::addColumn<bool>("porCodigo");
+    QTest::newRow("Ctrl+P") << false;
+    QTest::newRow("articulo pesado por su codigo") << true;
+  }
+  void pesoContinuoQueNoEsPeso()
+  {
+    QFETCH(bool, porCodigo);
+    const QByteArray negativa("ST,GS, -0.500 kg\r");
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(negativa, {{QStringLiteral("ShowBascula"), QStringLiteral("1")},
+                                                    {QStringLiteral("TipoEscaneo"), QStringLiteral("1")},
+                                                    {QStringLiteral("SpeedScan"), QStringLiteral("100")}});
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%"));
+    DialogTester::clear();
+    TArticuloItem* r = nullptr;
+    if (porCodigo) {
+      testenv::Escanea(*frm, codigo);
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+      r = frm->CurrentTicket->Items(0);
+    } else {
+      r = testenv::AgregaRenglon(*frm, codigo);
+      frm->txtCodigo->setFocus();
+      QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    }
+    QTest::qWait(1000);   // some ten readings more
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records().front().text, QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido"));
+    QVERIFY(frm->RQPeso);
+    QCOMPARE(r->Cantidad, Currency(1));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.0);
+    QCOMPARE(frm->txtCodigo->text(), QString());
+
+    bascula_->Equipo().setFrame(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+    QCOMPARE(DialogTester::records().size(), 1);
+
+    // A new request is told again.
+    bascula_->Equipo().setFrame(negativa);
+    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QTest::qWait(500);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(r->Cantidad, c("0.75"));
+  }
+
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
