@@ -15,6 +15,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Atajos.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
@@ -280,6 +281,11 @@ void TfrmMermas::CodigoFoco()
 
 bool TfrmMermas::eventFilter(QObject* watched, QEvent* e)
 {
+  // The window's keys act from the code box, where the focus stays (Del removes the selected
+  // line from an empty box).
+  if (watched == txtCodigo && e->type() == QEvent::ShortcutOverride &&
+      ui::AtajoDeLaVentana(*this, *txtCodigo, *static_cast<QKeyEvent*>(e)))
+    return true;
   if (watched == txtCodigo && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
