@@ -14,6 +14,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "purchasing_stock/expenses/Gastos.h"
 
 #include <QAbstractButton>
@@ -274,6 +275,57 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo) FROM codigos WHERE articulo = %1").arg(clave)),
              QStringLiteral("8003P"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE desc_larga = 'TELEFONO'")), QStringLiteral("1"));
+  }
+
+  // Another workstation changed the item while this window showed it for a change of its long
+  // description: what was left as shown keeps what the other one stored (a purchase's new cost,
+  // a rate), what was changed here is written; an item deleted or deactivated there is not made
+  // again: nothing is stored, the window says so and goes back to the search.
+  void cambiadoEnOtraEstacion_data() {
+    QTest::addColumn<QString>("otra");     // committed there; %1 the item's key
+    QTest::addColumn<QString>("costo");    // typed here; empty: left as shown
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::addColumn<QString>("queda");    // desc_larga|ult_costo|iva|estatus afterwards
+    QTest::newRow("costo de una compra") << "UPDATE articulos SET ult_costo = 12.5 WHERE clave = %1" << ""
+                                         << "" << "TELEFONO FIJO|12.5000|16.0000|A";
+    QTest::newRow("iva") << "UPDATE articulos SET iva = 8 WHERE clave = %1" << "" << ""
+                         << "TELEFONO FIJO|10.0000|8.0000|A";
+    QTest::newRow("costo en las dos") << "UPDATE articulos SET ult_costo = 12.5 WHERE clave = %1" << "20" << ""
+                                      << "TELEFONO FIJO|20.0000|16.0000|A";
+    QTest::newRow("desactivado") << "UPDATE articulos SET estatus = 'I' WHERE clave = %1" << ""
+                                 << ReglasCatalogo::ArticuloEliminado() << "TELEFONO|10.0000|16.0000|I";
+    QTest::newRow("eliminado") << "DELETE FROM articulos WHERE clave = %1" << "" << ReglasCatalogo::ArticuloEliminado()
+                               << "";
+  }
+  void cambiadoEnOtraEstacion() {
+    QFETCH(QString, otra);
+    QFETCH(QString, costo);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, queda);
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    ejecuta(QStringLiteral("UPDATE articulos SET iva = 16 WHERE clave = %1").arg(clave));
+    abre();
+    elige(QStringLiteral("8001"));
+    clic(w_->btnModificar);
+    escribe(w_->txtDescripLarga, QStringLiteral("TELEFONO FIJO"));
+    if (!costo.isEmpty()) w_->txtUltimoCos->setValue(costo.toDouble());
+    ejecuta(otra.arg(clave));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(valor(QStringLiteral("SELECT desc_larga || '|' || ult_costo || '|' || iva || '|' || estatus FROM articulos "
+                                  "WHERE clave = %1").arg(clave)),
+             queda);
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    if (!mensaje.isEmpty()) {
+      QCOMPARE(w_->pgeGastos->currentWidget(), w_->tabBusqueda);
+      QCOMPARE(columna(w_->lstGastos, 0), QStringList());
+      return;
+    }
+    // The saved item stays shown as stored.
+    QCOMPARE(QStringList({w_->txtDescripLarga->text(), QString::number(w_->txtUltimoCos->value(), 'f', 4),
+                          QString::number(w_->txtIva->value(), 'f', 4), w_->cmbEstatus->currentText().left(1)})
+                 .join(QLatin1Char('|')),
+             queda);
   }
 
   // A deactivated item is listed by no search.
