@@ -2,6 +2,7 @@
 
 #include "cash_reports/ImpresionComun.h"
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -378,10 +379,11 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   item->Recalcula();
 
   // The list is one for the shop: the new row goes after the last stored one, whatever this
-  // screen shows. The last row is locked first, so two registers adding at once take one
-  // position each.
+  // screen shows. The shop-wide lock of shared lists is taken first (an empty list has no row
+  // to lock), then the last row, so two registers adding at once take one position each.
   int fila = 0;
   db::ConReintentos(Base(), {}, [&] {
+    ReglasCatalogo::BloqueaCatalogo(Base());
     const QVariant ultima = db::ConEspera([&] {
       return db::TSql(Base(), QStringLiteral("SELECT FIRST 1 orden FROM ArtFaltantes ORDER BY orden DESC "
                                              "FOR UPDATE WITH LOCK"))
