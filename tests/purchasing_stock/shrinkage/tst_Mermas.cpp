@@ -222,6 +222,22 @@ private Q_SLOTS:
     QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
   }
 
+  // The grid only shows the lines: when it takes the focus (Tab from the warehouse box), the
+  // focus goes back to the code box, so a code scanned next is added.
+  void rejillaDevuelveElFoco()
+  {
+    auto frm = abre();
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    captura(*frm, QStringLiteral("M001"));
+    frm->cmbAlmacen->setFocus();
+    QTest::keyClick(frm->cmbAlmacen, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    fakes::Teclea(QApplication::focusWidget(), QStringLiteral("M002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(pendientes(), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
+  }
+
   // A save: one mermas row per line, the stock lowered by quantity x factor, one history
   // header of event 5 with three rows per line whose on-change rows carry the factor; the
   // lines and their backup rows gone, also after a restart.
