@@ -328,6 +328,24 @@ private Q_SLOTS:
              queda);
   }
 
+  // A purchase of the item is being saved at another register while this window saves a change
+  // of its long description: the save waits for the purchase and then keeps its new cost.
+  void compraMientrasSeGuarda() {
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    abre();
+    elige(QStringLiteral("8001"));
+    clic(w_->btnModificar);
+    escribe(w_->txtDescripLarga, QStringLiteral("TELEFONO FIJO"));
+    testenv::OtraCaja compra(*folder_, QStringLiteral("UPDATE articulos SET ult_costo = 12.5 WHERE clave = :otro"), clave,
+                             700, false);
+    clic(w_->btnGuardar);
+    compra.Termina();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT desc_larga || '|' || ult_costo FROM articulos WHERE clave = %1").arg(clave)),
+             QStringLiteral("TELEFONO FIJO|12.5000"));
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+  }
+
   // A deactivated item is listed by no search.
   void eliminar() {
     const int prov = proveedor(QStringLiteral("TELMEX"));
