@@ -330,8 +330,10 @@ void TfrmGastos::EstableceModo() {
 }
 
 void TfrmGastos::LimpiaCampos() {
-  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap}) e->clear();
+  // Nothing of the item shown before is left for the next one: no supplier, no last purchase.
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap, txtFechComp, txtProv}) e->clear();
   for (QDoubleSpinBox* s : {txtUltimoCos, txtIva, txtIeps}) s->setValue(0);
+  cmbProveedor->setCurrentIndex(-1);
 }
 
 // --- Search --------------------------------------------------------------------------------
@@ -437,7 +439,8 @@ void TfrmGastos::CargaGasto() {
                                                              "WHERE ap.articulo = :clave"))
                                  .p(QStringLiteral("clave"), iClave)
                                  .Escalar();
-  if (proveedor.isValid()) cmbProveedor->setCurrentIndex(cmbProveedor->findText(Recorta(proveedor.toString())));
+  // An item without a supplier shows none, never the one of the item shown before.
+  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(Recorta(proveedor.toString())) : -1);
   Mostrado = Pantalla();
 }
 

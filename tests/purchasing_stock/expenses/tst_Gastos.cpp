@@ -346,6 +346,44 @@ private Q_SLOTS:
     QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
   }
 
+  // What the data page showed of one item is not carried to the next: shown after an item with
+  // a supplier and a last purchase, an item without them, or a new one, shows neither, and its
+  // save stores no supplier.
+  void noHeredaDelGastoAnterior_data() {
+    QTest::addColumn<bool>("inserta");   // a new item, or the item 8002 modified
+    QTest::newRow("otro gasto") << false;
+    QTest::newRow("nuevo gasto") << true;
+  }
+  void noHeredaDelGastoAnterior() {
+    QFETCH(bool, inserta);
+    const int prov = proveedor(QStringLiteral("TELMEX"));
+    const int conProveedor = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"), QStringLiteral("A"), prov);
+    ejecuta(QStringLiteral("INSERT INTO compras (clave, fecha, proveedor) VALUES (9001, '2026-03-04', %1)").arg(prov));
+    ejecuta(QStringLiteral("UPDATE articulos SET ultcompra = 9001 WHERE clave = %1").arg(conProveedor));
+    const int sinProveedor = gasto(QStringLiteral("8002"), QStringLiteral("RENTA"));
+    abre();
+    elige(QStringLiteral("8001"));
+    QCOMPARE(w_->cmbProveedor->currentText(), QStringLiteral("TELMEX"));
+    QCOMPARE(w_->txtProv->text(), QStringLiteral("TELMEX"));
+    if (inserta) {
+      clic(w_->btnInsertar);
+      captura(QStringLiteral("8003"), QStringLiteral("AGUA"));
+    } else {
+      elige(QStringLiteral("8002"));
+    }
+    QCOMPARE(w_->cmbProveedor->currentIndex(), -1);
+    QCOMPARE(w_->txtFechComp->text(), QString());
+    QCOMPARE(w_->txtProv->text(), QString());
+    if (!inserta) clic(w_->btnModificar);
+    w_->txtUltimoCos->setValue(7);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    const int clave = inserta ? w_->Clave() : sinProveedor;
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || ':' || COALESCE(MAX(proveedor), -1) FROM articulo_proveedores "
+                                  "WHERE articulo = %1").arg(clave)),
+             QStringLiteral("1:-1"));
+  }
+
   // A deactivated item is listed by no search.
   void eliminar() {
     const int prov = proveedor(QStringLiteral("TELMEX"));
