@@ -6,6 +6,7 @@
 #include "core/controls/rkAeroTabs.h"
 #include "core/devices/BasculaUnit.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Atajos.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -285,17 +286,11 @@ bool TPantallaDocumento::eventFilter(QObject* watched, QEvent* e)
       FMenu->popup(box->mapToGlobal(QPoint(0, box->height())));
       return true;
     }
-    if (tipo == QEvent::ShortcutOverride) {
-      // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
-      // Del edits a box that has text and deletes the selected line from an empty one.
-      auto* k = static_cast<QKeyEvent*>(e);
-      const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
-      const QKeySequence secuencia(k->keyCombination());
-      if (!borraTexto)
-        for (QAction* a : actions())
-          if (a->isEnabled() && !a->shortcut().isEmpty() && a->shortcut() == secuencia)
-            return true;
-    }
+    // The screen's command keys win over the entry boxes' own (Ctrl+C, Ctrl+A, Ctrl+Z, ...);
+    // Del edits a box that has text and deletes the selected line from an empty one.
+    if (tipo == QEvent::ShortcutOverride &&
+        ui::AtajoDeLaVentana(*this, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(e)))
+      return true;
     if (watched == txtCodigo && tipo == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       bool consumida = false;

@@ -34,6 +34,8 @@ public:
   bool Cierra();
 
   db::TZConnection& conn();
+  // The demo folder of the test (another register connects to its database).
+  const ProgramFolder& folder() const { return *folder_; }
   fakes::RecordingPrinterSink& sink() { return sink_->sink(); }
   // A product code of the demo shop, for the lines of the documents the tests write.
   const QString& codigo() const { return codigo_; }

@@ -10,17 +10,18 @@
 
 namespace testenv {
 
-OtraCaja::OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, int msAbierta) {
+OtraCaja::OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, int msAbierta, bool catalogo) {
   std::promise<void> listo;
   std::future<void> escrito = listo.get_future();
   // A connection belongs to the thread that opened it: all of the other register's work is
   // done on its own thread.
-  hilo_ = std::thread([&folder, sql, otro, msAbierta, this, listo = std::move(listo)]() mutable {
+  hilo_ = std::thread([&folder, sql, otro, msAbierta, catalogo, this, listo = std::move(listo)]() mutable {
     bool avisado = false;
     try {
       auto cn = folder.connect();
       db::TTransaccion tr(*cn);
-      ReglasCatalogo::BloqueaCatalogo(*cn);
+      if (catalogo)
+        ReglasCatalogo::BloqueaCatalogo(*cn);
       db::TSql(*cn, sql).p(QStringLiteral("otro"), otro).Ejecuta();
       listo.set_value();
       avisado = true;

@@ -17,7 +17,9 @@ namespace testenv {
 
 class OtraCaja {
 public:
-  OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, int msAbierta = 500);
+  // Without catalogo the catalogue's lock is not taken: a purchase or a sale, which lock only
+  // the rows they write.
+  OtraCaja(const ProgramFolder& folder, const QString& sql, int otro, int msAbierta = 500, bool catalogo = true);
   ~OtraCaja();
   OtraCaja(const OtraCaja&) = delete;
   OtraCaja& operator=(const OtraCaja&) = delete;

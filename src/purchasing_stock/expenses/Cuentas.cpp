@@ -1,5 +1,6 @@
 #include "purchasing_stock/expenses/Cuentas.h"
 
+#include "catalogue/ReglasCatalogo.h"
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Modulos.h"
@@ -237,6 +238,13 @@ void TfrmCuentas::CuentaEliminada() {
   Error(kCuentaEliminada);
 }
 
+bool TfrmCuentas::NombreTomado(const QString& nombre) const {
+  const QVariant otra = db::TSql(Base(), QStringLiteral("SELECT clave FROM cuentas WHERE nombre = :n"))
+                            .p(QStringLiteral("n"), nombre)
+                            .Escalar();
+  return otra.isValid() && (sModo == kInsertar || otra.toInt() != iClave);
+}
+
 QVariant TfrmCuentas::ClaveDefault() const {
   return db::TSql(Base(), QStringLiteral("SELECT clave FROM cuentas WHERE nombre = 'DEFAULT'")).Escalar();
 }
@@ -273,10 +281,7 @@ void TfrmCuentas::btnGuardarClick() {
     Error(kNombreVacio, txtNombre);
     return;
   }
-  const QVariant otra = db::TSql(Base(), QStringLiteral("SELECT clave FROM cuentas WHERE nombre = :n"))
-                            .p(QStringLiteral("n"), nombre)
-                            .Escalar();
-  if (otra.isValid() && (sModo == kInsertar || otra.toInt() != iClave)) {
+  if (NombreTomado(nombre)) {
     Error(kCuentaExiste, txtNombre);
     return;
   }
@@ -288,16 +293,28 @@ void TfrmCuentas::btnGuardarClick() {
     }
   }
   bool existe = true;
+  bool tomado = false;
   {
     db::TTransaccion tr(Base());
-    if (sModo == kInsertar)
-      db::TSql(Base(), QStringLiteral("INSERT INTO cuentas (nombre, Saldo) VALUES (:n, 0)")).p(QStringLiteral("n"), nombre).Ejecuta();
-    else
-      existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
-                   .p(QStringLiteral("n"), nombre)
-                   .p(QStringLiteral("clave"), iClave)
-                   .Ejecuta() > 0;
-    if (existe) tr.Commit();
+    // A workstation storing a name meanwhile is waited for: the names read now are those
+    // committed, and none can be stored before this save ends.
+    ReglasCatalogo::BloqueaCatalogo(Base());
+    tomado = NombreTomado(nombre);
+    if (!tomado) {
+      if (sModo == kInsertar)
+        db::TSql(Base(), QStringLiteral("INSERT INTO cuentas (nombre, Saldo) VALUES (:n, 0)")).p(QStringLiteral("n"), nombre).Ejecuta();
+      else
+        existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
+                     .p(QStringLiteral("n"), nombre)
+                     .p(QStringLiteral("clave"), iClave)
+                     .Ejecuta() > 0;
+      if (existe) tr.Commit();
+    }
+  }
+  // Told once the lock is let go; the name stays typed for editing.
+  if (tomado) {
+    Error(kCuentaExiste, txtNombre);
+    return;
   }
   // Deleted meanwhile at another workstation: nothing to rename.
   if (!existe) {

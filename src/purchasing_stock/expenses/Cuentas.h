@@ -9,7 +9,9 @@
 //   dlg.iUsuario = rezConsts::iUsuarioActual;   // whose privilege A05 a deposit checks
 //   ui::ExecModal(dlg);
 //
-// A deposit (balance and movement row), a deletion and a save each run in one transaction.
+// A deposit (balance and movement row), a deletion and a save each run in one transaction; a
+// save checks the name again under the catalogue's lock, so two workstations never store one
+// name twice.
 #include "platform/money/Currency.h"
 
 #include <QDialog>
@@ -108,6 +110,8 @@ private:
   void EstableceModo();
   // The focused account, or null (its message shown when avisa).
   const CuentasTypes::TCuentasItem* Actual(bool avisa) const;
+  // Another account than the one being modified has the name.
+  bool NombreTomado(const QString& nombre) const;
   QVariant ClaveDefault() const;
   void Error(const QString& texto, QWidget* foco = nullptr);
   // The account of the command is gone: says so and shows the accounts as they are.

@@ -330,8 +330,10 @@ void TfrmGastos::EstableceModo() {
 }
 
 void TfrmGastos::LimpiaCampos() {
-  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap}) e->clear();
+  // Nothing of the item shown before is left for the next one: no supplier, no last purchase.
+  for (QLineEdit* e : {txtCodigo, txtDescripCorta, txtDescripLarga, txtFechaCap, txtFechComp, txtProv}) e->clear();
   for (QDoubleSpinBox* s : {txtUltimoCos, txtIva, txtIeps}) s->setValue(0);
+  cmbProveedor->setCurrentIndex(-1);
 }
 
 // --- Search --------------------------------------------------------------------------------
@@ -437,7 +439,14 @@ void TfrmGastos::CargaGasto() {
                                                              "WHERE ap.articulo = :clave"))
                                  .p(QStringLiteral("clave"), iClave)
                                  .Escalar();
-  if (proveedor.isValid()) cmbProveedor->setCurrentIndex(cmbProveedor->findText(Recorta(proveedor.toString())));
+  // An item without a supplier shows none, never the one of the item shown before.
+  cmbProveedor->setCurrentIndex(proveedor.isValid() ? cmbProveedor->findText(Recorta(proveedor.toString())) : -1);
+  Mostrado = Pantalla();
+}
+
+TfrmGastos::TDatos TfrmGastos::Pantalla() const {
+  return {txtDescripCorta->text().trimmed(), txtDescripLarga->text().trimmed(), cmbCategorias->currentText(),
+          Importe(txtUltimoCos), Importe(txtIva), Importe(txtIeps), cmbEstatus->currentIndex() != 1};
 }
 
 void TfrmGastos::CargaMovimientos() {
@@ -501,6 +510,10 @@ void TfrmGastos::btnEliminarClick() {
   pgeGastos->setCurrentWidget(tabDatos);
   if (ui::MessageBox(kEliminar, QStringLiteral("Eliminar"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) return;
   EjecutaSolo(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"), QStringLiteral("clave"), iClave);
+  VuelveABusqueda();
+}
+
+void TfrmGastos::VuelveABusqueda() {
   LimpiaCampos();
   sModo = kConsulta;
   EstableceModo();
@@ -512,11 +525,7 @@ void TfrmGastos::btnEliminarClick() {
 
 void TfrmGastos::Reactiva(int clave) {
   EjecutaSolo(QStringLiteral("UPDATE articulos SET estatus = 'A' WHERE clave = :clave"), QStringLiteral("clave"), clave);
-  LimpiaCampos();
-  sModo = kConsulta;
-  EstableceModo();
-  btnBuscarClick();
-  pgeGastos->setCurrentWidget(tabBusqueda);
+  VuelveABusqueda();
 }
 
 bool TfrmGastos::VerificaCodigo() {
@@ -590,6 +599,8 @@ void TfrmGastos::btnGuardarClick() {
   }
   if (!VerificaDescripcion()) return;
   if (!Guarda()) return;
+  // Shown as stored: the fields left as shown may hold another workstation's values.
+  CargaGasto();
   sModo = kConsulta;
   EstableceModo();
   btnBuscarClick();
@@ -614,6 +625,7 @@ bool TfrmGastos::Guarda() {
   // the transaction is gone, so that no other workstation waits on this box.
   const QString* rechazo = nullptr;
   QWidget* foco = nullptr;
+  bool eliminado = false;
   {
     db::TTransaccion tr(Base());
     ReglasCatalogo::BloqueaCatalogo(Base());
@@ -626,9 +638,18 @@ bool TfrmGastos::Guarda() {
       foco = txtDescripLarga;
     } else {
       const int clave = Escribe(codigo, categoria, proveedor, ahora);
-      tr.Commit();
-      iClave = clave;
+      eliminado = clave == 0;
+      if (!eliminado) {
+        tr.Commit();
+        iClave = clave;
+      }
     }
+  }
+  if (eliminado) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("El gasto %1 ya no está activo: no se guardó").arg(iClave));
+    Error(ReglasCatalogo::ArticuloEliminado());
+    VuelveABusqueda();
+    return false;
   }
   if (!rechazo)
     return true;
@@ -637,15 +658,40 @@ bool TfrmGastos::Guarda() {
 }
 
 int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const QVariant& proveedor, const QDateTime& ahora) {
-  const money::Currency costo = Importe(txtUltimoCos);
-  const QString estatus = cmbEstatus->currentIndex() == 1 ? QStringLiteral("I") : QStringLiteral("A");
+  const TDatos d = Pantalla();
+  money::Currency costo = d.Costo;
+  money::Currency iva = d.Iva;
+  money::Currency ieps = d.Ieps;
+  QString corta = d.Corta;
+  QString larga = d.Larga;
+  QVariant cveCategoria = categoria;
+  QString estatus = d.Activo ? QStringLiteral("A") : QStringLiteral("I");
+  if (sModo == kModificar) {
+    // The item as stored now, locked until the commit: what was left as shown keeps it.
+    db::TSql s(Base(), QStringLiteral("SELECT desc_corta, desc_larga, ult_costo, categoria, iva, ieps, estatus "
+                                      "FROM articulos WHERE clave = :clave WITH LOCK"));
+    db::TZQuery& q = s.p(QStringLiteral("clave"), iClave).Abre();
+    const QString guardado = q.Eof() ? QString() : Recorta(q.FieldByName(QStringLiteral("estatus")).AsString());
+    // Deleted, or deactivated while shown active and kept active here: saving would bring it back.
+    if (q.Eof() || (guardado == QLatin1String("I") && Mostrado.Activo && d.Activo)) return 0;
+    if (d.Corta == Mostrado.Corta) corta = Recorta(q.FieldByName(QStringLiteral("desc_corta")).AsString());
+    if (d.Larga == Mostrado.Larga) larga = Recorta(q.FieldByName(QStringLiteral("desc_larga")).AsString());
+    if (d.Costo == Mostrado.Costo) costo = q.FieldByName(QStringLiteral("ult_costo")).AsCurrency();
+    if (d.Iva == Mostrado.Iva) iva = q.FieldByName(QStringLiteral("iva")).AsCurrency();
+    if (d.Ieps == Mostrado.Ieps) ieps = q.FieldByName(QStringLiteral("ieps")).AsCurrency();
+    if (d.Categoria == Mostrado.Categoria) {
+      const db::TZField& c = q.FieldByName(QStringLiteral("categoria"));
+      cveCategoria = c.IsNull() ? QVariant() : QVariant(c.AsInteger());
+    }
+    if (d.Activo == Mostrado.Activo) estatus = guardado;
+  }
   auto datos = [&](db::TSql& s) {
-    s.p(QStringLiteral("corta"), txtDescripCorta->text().trimmed())
-        .p(QStringLiteral("larga"), txtDescripLarga->text().trimmed())
+    s.p(QStringLiteral("corta"), corta)
+        .p(QStringLiteral("larga"), larga)
         .c(QStringLiteral("costo"), costo)
-        .p(QStringLiteral("categoria"), categoria)
-        .c(QStringLiteral("iva"), Importe(txtIva))
-        .c(QStringLiteral("ieps"), Importe(txtIeps))
+        .p(QStringLiteral("categoria"), cveCategoria)
+        .c(QStringLiteral("iva"), iva)
+        .c(QStringLiteral("ieps"), ieps)
         .p(QStringLiteral("estatus"), estatus);
   };
   int clave = iClave;
@@ -665,8 +711,7 @@ int TfrmGastos::Escribe(const QString& codigo, const QVariant& categoria, const 
                                         "fecha_umov = :ahora WHERE clave = :clave"));
     datos(upd);
     upd.p(QStringLiteral("ahora"), ahora).p(QStringLiteral("clave"), clave);
-    if (upd.Ejecuta() != 1)
-      throw std::runtime_error(QStringLiteral("No se encontró el gasto %1").arg(clave).toStdString());
+    upd.Ejecuta();
     db::TSql(Base(), QStringLiteral("DELETE FROM codigos WHERE articulo = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
   }
   db::TSql(Base(), QStringLiteral("DELETE FROM articulo_proveedores WHERE articulo = :clave"))

@@ -11,7 +11,10 @@
 //
 // Every save runs in one transaction; what the user typed reaches the engine as parameters.
 // An item keeps one primary code ('P'); the save replaces all of its codes by the typed one.
+// A modification re-reads the item under lock and writes only the fields changed in the window:
+// the others keep what another workstation or a purchase stored meanwhile.
 #include "core/VentanaAlojada.h"
+#include "platform/money/Currency.h"
 
 #include <QDateTime>
 #include <QString>
@@ -165,12 +168,28 @@ private:
   // Yes to a reactivation question: the owner is active again, the window back in
   // "Consulta" on a new search.
   void Reactiva(int clave);
+  // Fields emptied, "Consulta", a new search on the search tab.
+  void VuelveABusqueda();
   // Writes the item in one transaction, under the catalogue's lock: a code or long description
   // another workstation stored since the checks is refused with the checks' words and nothing
-  // is written; false then.
+  // is written; false then. A modified item another workstation deleted or deactivated since
+  // it was shown is not made again: nothing is written, the window says so and goes back to the
+  // search.
   bool Guarda();
-  // The statements of the save, in the caller's transaction; the item's key.
+  // The statements of the save, in the caller's transaction; the item's key, 0 when the item
+  // to modify is gone or was deactivated meanwhile (nothing written then).
   int Escribe(const QString& codigo, const QVariant& categoria, const QVariant& proveedor, const QDateTime& ahora);
+
+  // The fields of the item as the data page shows them.
+  struct TDatos {
+    QString Corta, Larga, Categoria;
+    money::Currency Costo, Iva, Ieps;
+    bool Activo = true;
+  };
+  TDatos Pantalla() const;
+  // The item as CargaGasto showed it: a modification writes the fields changed since and keeps
+  // in the others what is stored now (another workstation's change, a purchase's cost).
+  TDatos Mostrado;
 
   QString sModo;
   int iClave = 0;

@@ -2,6 +2,7 @@
 
 #include "cash_reports/ImpresionComun.h"
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Modulos.h"
 #include "core/dm.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Atajos.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
@@ -225,17 +227,11 @@ void TfrmArticulosFaltantes::CreaControles() {
 void TfrmArticulosFaltantes::CodigoFoco() { txtCodigo->setFocus(); }
 
 bool TfrmArticulosFaltantes::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion)) {
-    // The window's command keys (Ctrl+X "Eliminar Todos") win over the boxes' own editing
-    // keys; Del edits a box that has text.
-    auto* k = static_cast<QKeyEvent*>(event);
-    const bool borraTexto = k->key() == Qt::Key_Delete && !static_cast<QLineEdit*>(watched)->text().isEmpty();
-    const QKeySequence secuencia(k->keyCombination());
-    if (!borraTexto)
-      for (QAction* a : actions())
-        if (a->isEnabled() && a->shortcut() == secuencia)
-          return true;
-  }
+  // The window's command keys (Ctrl+X "Eliminar Todos") win over the boxes' own editing keys;
+  // Del edits a box that has text.
+  if (event->type() == QEvent::ShortcutOverride && (watched == txtCodigo || watched == txtDescripcion) &&
+      ui::AtajoDeLaVentana(*this, *static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event)))
+    return true;
   if (event->type() == QEvent::FocusIn && watched == lstArticulos) {
     // The grid only shows the list: the typing goes on in the code box.
     QMetaObject::invokeMethod(this, [this] { txtCodigo->setFocus(); }, Qt::QueuedConnection);
@@ -383,10 +379,11 @@ void TfrmArticulosFaltantes::BuscaArticulo() {
   item->Recalcula();
 
   // The list is one for the shop: the new row goes after the last stored one, whatever this
-  // screen shows. The last row is locked first, so two registers adding at once take one
-  // position each.
+  // screen shows. The shop-wide lock of shared lists is taken first (an empty list has no row
+  // to lock), then the last row, so two registers adding at once take one position each.
   int fila = 0;
   db::ConReintentos(Base(), {}, [&] {
+    ReglasCatalogo::BloqueaCatalogo(Base());
     const QVariant ultima = db::ConEspera([&] {
       return db::TSql(Base(), QStringLiteral("SELECT FIRST 1 orden FROM ArtFaltantes ORDER BY orden DESC "
                                              "FOR UPDATE WITH LOCK"))

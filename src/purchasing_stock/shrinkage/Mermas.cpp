@@ -15,6 +15,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/ui/Atajos.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mayusculas.h"
@@ -158,6 +159,7 @@ void TfrmMermas::CreaControles()
   lstArticulos->setSelectionBehavior(QAbstractItemView::SelectRows);
   lstArticulos->setSelectionMode(QAbstractItemView::SingleSelection);
   lstArticulos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lstArticulos->installEventFilter(this);
   Modelo = new TModeloMermas(this);
   lstArticulos->setModel(Modelo);
   for (auto [c, w] : {std::pair{0, 10}, {1, 10}, {2, 400}, {3, 100}, {4, 90}, {5, 150}, {6, 150}})
@@ -280,6 +282,14 @@ void TfrmMermas::CodigoFoco()
 
 bool TfrmMermas::eventFilter(QObject* watched, QEvent* e)
 {
+  // The window's keys act from the code box, where the focus stays (Del removes the selected
+  // line from an empty box).
+  if (watched == txtCodigo && e->type() == QEvent::ShortcutOverride &&
+      ui::AtajoDeLaVentana(*this, *txtCodigo, *static_cast<QKeyEvent*>(e)))
+    return true;
+  // The grid only shows the lines: the typing goes on in the code box.
+  if (watched == lstArticulos && e->type() == QEvent::FocusIn)
+    QMetaObject::invokeMethod(this, [this] { CodigoFoco(); }, Qt::QueuedConnection);
   if (watched == txtCodigo && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

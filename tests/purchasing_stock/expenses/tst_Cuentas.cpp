@@ -4,6 +4,7 @@
 // balance and movement), and the menu entries of this batch: each opens its window, follows
 // the user's stored masks, and the user administration lists it.
 #include "support/ComandosVentas.h"
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "app/MainForm.h"
@@ -17,6 +18,7 @@
 #include "purchasing_stock/queries/ArticulosFaltantes.h"
 #include "purchasing_stock/expenses/Cuentas.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMenuBar>
@@ -132,6 +134,40 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
     QCOMPARE(valor(QStringLiteral("SELECT LIST(TRIM(nombre), ',') FROM (SELECT nombre FROM cuentas ORDER BY nombre)")), nombres);
     QCOMPARE(w_->Modo(), mensaje.isEmpty() ? QStringLiteral("Consulta") : (modo == QLatin1String("I") ? QStringLiteral("Insertar") : QStringLiteral("Modificar")));
+  }
+
+  // Another workstation stores the same name while this dialog saves it: the save waits for
+  // the other one's commit, then refuses the name, stores nothing and keeps it typed for editing.
+  void otraEstacionGuardaElMismoNombre_data() {
+    QTest::addColumn<bool>("renombra");   // here: AGUA renamed LUZ, or LUZ inserted
+    QTest::addColumn<QString>("otra");    // there, on the account :otro (GAS)
+    QTest::newRow("insertan los dos") << false
+                                      << "INSERT INTO cuentas (nombre, Saldo) SELECT 'LUZ', 0 FROM cuentas WHERE clave = :otro";
+    QTest::newRow("renombran los dos") << true << "UPDATE cuentas SET nombre = 'LUZ' WHERE clave = :otro";
+    QTest::newRow("aquí se renombra, allá se inserta")
+        << true << "INSERT INTO cuentas (nombre, Saldo) SELECT 'LUZ', 0 FROM cuentas WHERE clave = :otro";
+  }
+  void otraEstacionGuardaElMismoNombre() {
+    QFETCH(bool, renombra);
+    QFETCH(QString, otra);
+    const int agua = cuenta(QStringLiteral("AGUA"));
+    const int gas = cuenta(QStringLiteral("GAS"));
+    const QString cuantas = valor(QStringLiteral("SELECT COUNT(*) FROM cuentas"));
+    abre();
+    QVERIFY(w_->SeleccionaCuenta(renombra ? QStringLiteral("AGUA") : QStringLiteral("DEFAULT")));
+    (renombra ? w_->btnModificar : w_->btnInsertar)->click();
+    escribeNombre(QStringLiteral("LUZ"));
+    testenv::OtraCaja otraEstacion(*folder_, otra, gas, 700);
+    w_->btnGuardar->click();
+    otraEstacion.Termina();
+    QCOMPARE(mensajes(), QStringList{Cuentas::kCuentaExiste});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM cuentas WHERE nombre = 'LUZ'")), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT TRIM(nombre) FROM cuentas WHERE clave = %1").arg(agua)), QStringLiteral("AGUA"));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM cuentas")),
+             otra.startsWith(QLatin1String("INSERT")) ? QString::number(cuantas.toInt() + 1) : cuantas);
+    QCOMPARE(w_->Modo(), renombra ? QStringLiteral("Modificar") : QStringLiteral("Insertar"));
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("LUZ"));
+    QCOMPARE(QApplication::focusWidget(), w_->txtNombre);
   }
 
   // --- Deleting ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "purchasing_stock/expenses/Gastos.h"
 
 #include <QAbstractButton>
@@ -274,6 +275,113 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT LIST(codigo || tipo) FROM codigos WHERE articulo = %1").arg(clave)),
              QStringLiteral("8003P"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE desc_larga = 'TELEFONO'")), QStringLiteral("1"));
+  }
+
+  // Another workstation changed the item while this window showed it for a change of its long
+  // description: what was left as shown keeps what the other one stored (a purchase's new cost,
+  // a rate), what was changed here is written; an item deleted or deactivated there is not made
+  // again: nothing is stored, the window says so and goes back to the search.
+  void cambiadoEnOtraEstacion_data() {
+    QTest::addColumn<QString>("otra");     // committed there; %1 the item's key
+    QTest::addColumn<QString>("costo");    // typed here; empty: left as shown
+    QTest::addColumn<QString>("mensaje");  // empty: saved
+    QTest::addColumn<QString>("queda");    // desc_larga|ult_costo|iva|estatus afterwards
+    QTest::newRow("costo de una compra") << "UPDATE articulos SET ult_costo = 12.5 WHERE clave = %1" << ""
+                                         << "" << "TELEFONO FIJO|12.5000|16.0000|A";
+    QTest::newRow("iva") << "UPDATE articulos SET iva = 8 WHERE clave = %1" << "" << ""
+                         << "TELEFONO FIJO|10.0000|8.0000|A";
+    QTest::newRow("costo en las dos") << "UPDATE articulos SET ult_costo = 12.5 WHERE clave = %1" << "20" << ""
+                                      << "TELEFONO FIJO|20.0000|16.0000|A";
+    QTest::newRow("desactivado") << "UPDATE articulos SET estatus = 'I' WHERE clave = %1" << ""
+                                 << ReglasCatalogo::ArticuloEliminado() << "TELEFONO|10.0000|16.0000|I";
+    QTest::newRow("eliminado") << "DELETE FROM articulos WHERE clave = %1" << "" << ReglasCatalogo::ArticuloEliminado()
+                               << "";
+  }
+  void cambiadoEnOtraEstacion() {
+    QFETCH(QString, otra);
+    QFETCH(QString, costo);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, queda);
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    ejecuta(QStringLiteral("UPDATE articulos SET iva = 16 WHERE clave = %1").arg(clave));
+    abre();
+    elige(QStringLiteral("8001"));
+    clic(w_->btnModificar);
+    escribe(w_->txtDescripLarga, QStringLiteral("TELEFONO FIJO"));
+    if (!costo.isEmpty()) w_->txtUltimoCos->setValue(costo.toDouble());
+    ejecuta(otra.arg(clave));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(valor(QStringLiteral("SELECT desc_larga || '|' || ult_costo || '|' || iva || '|' || estatus FROM articulos "
+                                  "WHERE clave = %1").arg(clave)),
+             queda);
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    if (!mensaje.isEmpty()) {
+      QCOMPARE(w_->pgeGastos->currentWidget(), w_->tabBusqueda);
+      QCOMPARE(columna(w_->lstGastos, 0), QStringList());
+      return;
+    }
+    // The saved item stays shown as stored.
+    QCOMPARE(QStringList({w_->txtDescripLarga->text(), QString::number(w_->txtUltimoCos->value(), 'f', 4),
+                          QString::number(w_->txtIva->value(), 'f', 4), w_->cmbEstatus->currentText().left(1)})
+                 .join(QLatin1Char('|')),
+             queda);
+  }
+
+  // A purchase of the item is being saved at another register while this window saves a change
+  // of its long description: the save waits for the purchase and then keeps its new cost.
+  void compraMientrasSeGuarda() {
+    const int clave = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"));
+    abre();
+    elige(QStringLiteral("8001"));
+    clic(w_->btnModificar);
+    escribe(w_->txtDescripLarga, QStringLiteral("TELEFONO FIJO"));
+    testenv::OtraCaja compra(*folder_, QStringLiteral("UPDATE articulos SET ult_costo = 12.5 WHERE clave = :otro"), clave,
+                             700, false);
+    clic(w_->btnGuardar);
+    compra.Termina();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT desc_larga || '|' || ult_costo FROM articulos WHERE clave = %1").arg(clave)),
+             QStringLiteral("TELEFONO FIJO|12.5000"));
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+  }
+
+  // What the data page showed of one item is not carried to the next: shown after an item with
+  // a supplier and a last purchase, an item without them, or a new one, shows neither, and its
+  // save stores no supplier.
+  void noHeredaDelGastoAnterior_data() {
+    QTest::addColumn<bool>("inserta");   // a new item, or the item 8002 modified
+    QTest::newRow("otro gasto") << false;
+    QTest::newRow("nuevo gasto") << true;
+  }
+  void noHeredaDelGastoAnterior() {
+    QFETCH(bool, inserta);
+    const int prov = proveedor(QStringLiteral("TELMEX"));
+    const int conProveedor = gasto(QStringLiteral("8001"), QStringLiteral("TELEFONO"), QStringLiteral("A"), prov);
+    ejecuta(QStringLiteral("INSERT INTO compras (clave, fecha, proveedor) VALUES (9001, '2026-03-04', %1)").arg(prov));
+    ejecuta(QStringLiteral("UPDATE articulos SET ultcompra = 9001 WHERE clave = %1").arg(conProveedor));
+    const int sinProveedor = gasto(QStringLiteral("8002"), QStringLiteral("RENTA"));
+    abre();
+    elige(QStringLiteral("8001"));
+    QCOMPARE(w_->cmbProveedor->currentText(), QStringLiteral("TELMEX"));
+    QCOMPARE(w_->txtProv->text(), QStringLiteral("TELMEX"));
+    if (inserta) {
+      clic(w_->btnInsertar);
+      captura(QStringLiteral("8003"), QStringLiteral("AGUA"));
+    } else {
+      elige(QStringLiteral("8002"));
+    }
+    QCOMPARE(w_->cmbProveedor->currentIndex(), -1);
+    QCOMPARE(w_->txtFechComp->text(), QString());
+    QCOMPARE(w_->txtProv->text(), QString());
+    if (!inserta) clic(w_->btnModificar);
+    w_->txtUltimoCos->setValue(7);
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    const int clave = inserta ? w_->Clave() : sinProveedor;
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) || ':' || COALESCE(MAX(proveedor), -1) FROM articulo_proveedores "
+                                  "WHERE articulo = %1").arg(clave)),
+             QStringLiteral("1:-1"));
   }
 
   // A deactivated item is listed by no search.

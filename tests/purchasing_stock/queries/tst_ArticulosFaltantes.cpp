@@ -3,6 +3,7 @@
 // all, the list coming back after a restart, and the ticket it prints through the shipped
 // template on the recording printer sink.
 #include "support/BancoImpresion.h"
+#include "support/OtraCaja.h"
 #include "support/PantallaCompras.h"
 #include "support/PlantillasPrueba.h"
 
@@ -191,6 +192,29 @@ private Q_SLOTS:
     QCOMPARE(filas(), filasPantalla);
     if (accion != QLatin1String("agregar"))
       QVERIFY(mensajes().contains(QStringLiteral("Información: ") + ArticulosFaltantes::kListaCambiada));
+  }
+
+  // Two registers add to the empty list at the same moment: each row takes a position of its
+  // own, so both rows can then be changed and removed one by one.
+  void dosCajasAgreganALaListaVacia() {
+    const QString granel = valor(QStringLiteral("SELECT articulo FROM codigos WHERE codigo = 'AF-GRANEL'"));
+    abre();
+    testenv::OtraCaja otra(banco_.folder(),
+                           QStringLiteral("INSERT INTO ArtFaltantes (orden, articulo, codigo, descrip, cantidad, precio, "
+                                          "comentario, unidad) VALUES (0, :otro, 'AF-GRANEL', 'FRIJOL A GRANEL', 2, 15, '', "
+                                          "'PIEZA')"),
+                           granel.toInt(), 700);
+    teclea(QStringLiteral("AF-PIEZA"));
+    otra.Termina();
+    QCOMPARE(guardada(), QStringLiteral("0:AF-GRANEL:2.0000:15.0000:PIEZA|1:AF-PIEZA:1.0000:15.0000:PIEZA"));
+    QCOMPARE(filas(), (QStringList{"AF-GRANEL:2", "AF-PIEZA:1"}));
+    QCOMPARE(mensajes(), QStringList());
+    w_->lstArticulos->setCurrentIndex(w_->lstArticulos->model()->index(0, 2));
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->mnuDelete->trigger();
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Eliminar: ") + ArticulosFaltantes::kPreguntaEliminar});
+    QCOMPARE(guardada(), QStringLiteral("0:AF-PIEZA:1.0000:15.0000:PIEZA"));
+    QCOMPARE(filas(), QStringList{"AF-PIEZA:1"});
   }
 
   // The quantity and removal commands on an empty list say so and write nothing.

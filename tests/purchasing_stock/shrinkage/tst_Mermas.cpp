@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/shrinkage/Mermas.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,57 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Items(0)->CostoTotal.toSqlText(), QStringLiteral("31.5000"));
     QCOMPARE(frm->txtTotal->text(), QStringLiteral("$31.50"));
     QCOMPARE(frm->lstArticulos->model()->index(0, 6).data().toString(), QStringLiteral("31.50"));
+  }
+
+  // The window's keys reach it from the code box, where the clerk types: F10, and Del with an
+  // empty box, remove the selected line; Del in a half-typed code edits the code; F2 saves.
+  void teclas_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("caja");       // typed before the key, the cursor at its start
+    QTest::addColumn<QString>("quedan");     // the pending lines afterwards
+    QTest::addColumn<QString>("cajaDespues");
+    QTest::newRow("F10") << int(Qt::Key_F10) << "" << "MERMA A 1.0000" << "";
+    QTest::newRow("Supr, caja vacía") << int(Qt::Key_Delete) << "" << "MERMA A 1.0000" << "";
+    QTest::newRow("Supr, código a medias") << int(Qt::Key_Delete) << "12" << "MERMA A 1.0000,MERMA B 1.0000" << "2";
+    QTest::newRow("F2") << int(Qt::Key_F2) << "" << "" << "";
+  }
+  void teclas()
+  {
+    QFETCH(int, tecla);
+    QFETCH(QString, caja);
+    QFETCH(QString, quedan);
+    QFETCH(QString, cajaDespues);
+    auto frm = abre();
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    captura(*frm, QStringLiteral("M001"));
+    captura(*frm, QStringLiteral("M002"));
+    QCOMPARE(frm->ArticulosManager.FocusedItem, frm->ArticulosManager.Items(1));
+    fakes::Teclea(frm->txtCodigo, caja);
+    frm->txtCodigo->setCursorPosition(0);
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    QTest::keyClick(frm->txtCodigo, Qt::Key(tecla));
+    QCOMPARE(pendientes(), quedan);
+    QCOMPARE(enPantalla(*frm), quedan);
+    QCOMPARE(frm->txtCodigo->text(), cajaDespues);
+    QCOMPARE(QApplication::focusWidget(), frm->txtCodigo);
+  }
+
+  // The grid only shows the lines: when it takes the focus (Tab from the warehouse box), the
+  // focus goes back to the code box, so a code scanned next is added.
+  void rejillaDevuelveElFoco()
+  {
+    auto frm = abre();
+    frm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+    captura(*frm, QStringLiteral("M001"));
+    frm->cmbAlmacen->setFocus();
+    QTest::keyClick(frm->cmbAlmacen, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), frm->txtCodigo);
+    fakes::Teclea(QApplication::focusWidget(), QStringLiteral("M002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(pendientes(), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
   }
 
   // A save: one mermas row per line, the stock lowered by quantity x factor, one history
