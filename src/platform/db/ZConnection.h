@@ -33,6 +33,10 @@ public:
   QString Password;
   // Seconds a statement waits for a row another transaction holds before failing.
   int LockTimeout = 10;
+  // Seconds a server has to answer a new connection before Connect fails: a server that
+  // takes the connection and never answers (hung, stopped) otherwise holds the caller for
+  // the client library's three minutes.
+  int ConnectTimeout = 15;
 
   // Throws EZDatabaseError with the engine's message when the attach fails.
   void Connect();
