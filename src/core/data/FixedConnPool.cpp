@@ -236,7 +236,17 @@ TConnectionRef TFixedConnectionPool::GetConnection() {
     }
     if (slot->GetRefCount() == 1) {
       TConnectionRef result = slot;
-      result->Connection()->ReleaseThread();
+      lk.unlock();
+      // The engine may have cut an idle connection meanwhile (the server restarted, the
+      // attachment was ended): it is made again before it is lent, never handed out dead.
+      // Outside the lock, so a slow server holds up this borrower alone; the connection is
+      // already this borrower's, and a failed connect gives it back with the database error.
+      auto* modulo = static_cast<TConnectionModule*>(result.get());
+      if (!modulo->sqlBase.Responde()) {
+        modulo->sqlBase.Disconnect();
+        modulo->Conecta();
+      }
+      modulo->sqlBase.ReleaseThread();
       return result;
     }
   }

@@ -212,6 +212,13 @@ void TZConnection::DropDatabase() {
   owner_ = std::thread::id{};
 }
 
+bool TZConnection::Responde() {
+  if (!attachment_) return false;
+  fb::Status st;
+  attachment_->ping(st.get());
+  return !st.failed();
+}
+
 void TZConnection::ReleaseThread() { owner_ = std::thread::id{}; }
 
 void TZConnection::CheckThread() const {

@@ -44,6 +44,9 @@ public:
   // Deletes the connected database file and disconnects (a throw-away copy).
   void DropDatabase();
   bool Connected() const { return attachment_ != nullptr; }
+  // Whether the engine still serves the attachment (one round trip to a server): false once
+  // it was cut (the server restarted, the attachment was ended) or when not connected.
+  bool Responde();
   // The string handed to the engine: [host[/port]:]path.
   QString ConnectionString() const;
 

@@ -4,10 +4,12 @@
 
 #include "core/data/FixedConnPool.h"
 #include "platform/db/ZQuery.h"
+#include "platform/os/Paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -142,6 +144,48 @@ private Q_SLOTS:
     TConnectionRef again = pool.GetConnection();
     QCOMPARE(again->Connection(), first);
     QCOMPARE(attachmentId(*again->Connection()), id);
+    QCOMPARE(pool.Ocupados(), 1);
+  }
+
+  // An idle connection the engine cut meanwhile (the server restarted, an administrator
+  // ended the attachment) is never lent again: the next borrower gets a new one that works.
+  // Should the database be out of reach just then, the borrower gets the database's error and
+  // the pool is no smaller for it.
+  void aBrokenIdleConnectionIsMadeAgain_data() {
+    QTest::addColumn<bool>("baseAusente");
+    QTest::newRow("la base a la mano") << false;
+    QTest::newRow("la base fuera un momento") << true;
+  }
+  void aBrokenIdleConnectionIsMadeAgain() {
+    QFETCH(bool, baseAusente);
+    TFixedConnectionPool pool(1, 300, 5);
+    TConnectionRef c = pool.GetConnection();
+    const qlonglong id = attachmentId(*c->Connection());
+    c.reset();
+    {
+      db::TZConnection admin;
+      admin.Database = folder_->ventas();
+      admin.Connect();
+      admin.ExecuteDirect(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+    }
+    if (baseAusente) {
+      // The engine still knows the file it had open under its name: the program is moved to
+      // a folder without one instead.
+      QTemporaryDir vacia;
+      os::setProgramFolder(vacia.path());
+      QVERIFY_THROWS_EXCEPTION(db::EZDatabaseError, pool.GetConnection());
+      os::setProgramFolder(folder_->path());
+    }
+    TConnectionRef again = pool.GetConnection();
+    qlonglong otro = 0;
+    QString error;
+    try {
+      otro = attachmentId(*again->Connection());
+    } catch (const db::EZDatabaseError& e) {
+      error = e.Message();
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(otro > 0 && otro != id);
     QCOMPARE(pool.Ocupados(), 1);
   }
 
