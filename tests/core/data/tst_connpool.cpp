@@ -1,9 +1,13 @@
 // The pool of worker connections against the real database of a program folder: the wait
 // for a free connection, reuse, the idle clean-up, failed connects and stopping the pool.
+#include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
+
+#include "core/dm.h"
 
 #include "core/data/FixedConnPool.h"
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 
 #include <QElapsedTimer>
@@ -58,6 +62,13 @@ private Q_SLOTS:
   void init() { folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo")); }
   void cleanup() {
     QCOMPARE(TCleanupThread::Vivos(), 0);
+    if (dm::dmDatos) {
+      // Back to the program folder's own database, for the worker connections of the tests after.
+      ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+          .WriteString(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
+      dm::ConectaBaseDatos();
+      delete dm::dmDatos;
+    }
     folder_.reset();
   }
 
@@ -187,6 +198,40 @@ private Q_SLOTS:
     QCOMPARE(error, QString());
     QVERIFY(otro > 0 && otro != id);
     QCOMPARE(pool.Ocupados(), 1);
+  }
+
+  // A worker whose new connection waits on a server that does not answer holds up only
+  // itself: the other threads give back and take their connections meanwhile.
+  void aSlowConnectHoldsUpNoOneElse() {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-pool"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    QVERIFY(servidor.PonBase(folder_->ventas()));
+    servidor.EscribeConexion(folder_->file(QStringLiteral("config.ini")), servidor.Base());
+    QVERIFY(dm::ConectaBaseDatos());
+    TFixedConnectionPool pool(2, 1000, 5);
+    TConnectionRef c = pool.GetConnection();
+    QVERIFY(attachmentId(*c->Connection()) > 0);
+
+    servidor.Suspende();
+    std::atomic<bool> terminado{false};
+    std::thread trabajador([&] {
+      try {
+        pool.GetConnection();
+      } catch (...) {
+      }
+      terminado = true;
+    });
+    QTest::qWait(1000);   // the worker is connecting by now
+    QElapsedTimer reloj;
+    reloj.start();
+    c.reset();
+    const qint64 ms = reloj.elapsed();
+    const bool seguia = !terminado;
+    servidor.Reanuda();
+    trabajador.join();
+    QVERIFY(seguia);
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
   }
 
   void idleConnectionsAreDropped_data() {
