@@ -13,12 +13,14 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 
 using BaseDato::TfrmBaseDatos;
 using BaseDato_Log::TfrmBaseDatosLog;
@@ -154,6 +156,27 @@ private Q_SLOTS:
     trabajador.Disconnect();
     dm::dmDatos->DesconectaInter();
     // Back to local for the tests after this one.
+    write(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
+  }
+
+  // A server that takes the network connection but never answers (hung, or stopped): the
+  // start-up says it cannot connect after a short wait instead of standing still for minutes
+  // with no window the user could close.
+  void conectaBaseDatosRemotaSinRespuesta() {
+    QTcpServer mudo;   // the system completes the connection; nobody ever answers on it
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Remota"));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1/%1").arg(mudo.serverPort()));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Base"), QStringLiteral("/srv/tienda/ventas.fdb"));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+    write(QStringLiteral("BaseDato"), QStringLiteral("Contra"), cifra(QStringLiteral("clave")));
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!dm::ConectaBaseDatos());
+    const qint64 ms = reloj.elapsed();
+    QVERIFY2(ms < 30000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::records()[0].text, QStringLiteral("No se puede conectar con la base de datos"));
     write(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
   }
 

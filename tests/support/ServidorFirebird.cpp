@@ -16,7 +16,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
 #include <dlfcn.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,6 +318,14 @@ void ServidorFirebird::Detiene() {
     servidor_.kill();
     servidor_.waitForFinished(5000);
   }
+}
+
+void ServidorFirebird::Suspende() {
+  if (servidor_.state() != QProcess::NotRunning) ::kill(pid_t(servidor_.processId()), SIGSTOP);
+}
+
+void ServidorFirebird::Reanuda() {
+  if (servidor_.state() != QProcess::NotRunning) ::kill(pid_t(servidor_.processId()), SIGCONT);
 }
 
 QString ServidorFirebird::Conexion(const QString& base) const {

@@ -58,6 +58,10 @@ public:
   QString Diagnostico() const;
   // SIGTERM to the server's pid (SIGKILL when it does not end).
   void Detiene();
+  // SIGSTOP and SIGCONT to the server's pid: it stands still as a hung server does (the
+  // system still takes new connections on its port), then goes on.
+  void Suspende();
+  void Reanuda();
 
   QString Raiz() const { return dir_.path(); }
   // Where the server keeps the shop's database: Raiz()/ventas.fdb.

@@ -216,29 +216,34 @@ TConnectionRef TFixedConnectionPool::GetConnection() {
     // switched databases) is dropped and made again for the current one.
     if (slot && slot->GetRefCount() == 1 && !slot->Vigente())
       slot.reset();
-    if (!slot) {
-      auto* modulo = new TConnectionModule(CriticalSection, Semaphore);
-      slot = TConnectionRef(modulo);
-      try {
+    if (!slot)
+      slot = TConnectionRef(new TConnectionModule(CriticalSection, Semaphore));
+    else if (slot->GetRefCount() != 1)
+      continue;
+    // Lent to this borrower from here on, so nobody else takes it; it is connected outside
+    // the lock, and a slow or silent server holds up this borrower alone.
+    TConnectionRef result = slot;
+    lk.unlock();
+    auto* modulo = static_cast<TConnectionModule*>(result.get());
+    try {
+      // A new one, or an idle one the engine cut meanwhile (the server restarted, the
+      // attachment was ended): never handed out dead.
+      if (!modulo->sqlBase.Responde()) {
+        modulo->sqlBase.Disconnect();
         modulo->Conecta();
-      } catch (...) {
-        // A connection that never came up must not stay in the slot or keep the permit:
-        // otherwise every failed connect would shrink the pool for good.
-        slot.reset();
-        lk.unlock();
-        Semaphore->Release(1);
-        throw;
       }
-      TConnectionRef result = slot;
-      // Whoever uses it first claims it: borrowers often take it on one thread and work on another.
-      modulo->sqlBase.ReleaseThread();
-      return result;
+    } catch (...) {
+      // A connection that did not come up gives back its permit (the borrower's reference)
+      // and its slot: otherwise every failed connect would shrink the pool for good.
+      result.reset();
+      std::lock_guard relock(*CriticalSection);
+      if (slot.get() == modulo && modulo->GetRefCount() == 1)
+        slot.reset();
+      throw;
     }
-    if (slot->GetRefCount() == 1) {
-      TConnectionRef result = slot;
-      result->Connection()->ReleaseThread();
-      return result;
-    }
+    // Whoever uses it first claims it: borrowers often take it on one thread and work on another.
+    modulo->sqlBase.ReleaseThread();
+    return result;
   }
   // Cannot happen while the semaphore counts the free slots; never keep the permit nor lend
   // a connection someone else holds.

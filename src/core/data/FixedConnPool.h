@@ -196,8 +196,8 @@ public:
   TFixedConnectionPool& operator=(const TFixedConnectionPool&) = delete;
 
   // A connected connection for the calling thread, or EConnPoolException after the timeout.
-  // A failed connect gives back its slot and its place, and the database error goes to the
-  // caller.
+  // An idle connection the engine no longer serves is connected again first. A failed connect
+  // gives back its slot and its place, and the database error goes to the caller.
   TConnectionRef GetConnection();
 
   // One clean-up pass: drops idle connections whose whole minutes idle up to `ahora` are

@@ -168,6 +168,8 @@ void TZConnection::Connect() {
   dpb.str(isc_dpb_user_name, local8(User.isEmpty() ? QStringLiteral("SYSDBA") : User));
   if (!Password.isEmpty()) dpb.str(isc_dpb_password, local8(Password));
   dpb.str(isc_dpb_lc_ctype, "UTF8");
+  // Only a server connection uses it; the engine in this process answers at once.
+  if (ConnectTimeout > 0) dpb.num(isc_dpb_connect_timeout, ConnectTimeout);
   // The engine in this process cleans old record versions as it meets them, in the statement that
   // meets them, instead of in a background thread of its own: with forced writes that thread
   // writes each page it cleans synchronously, while a sale is being saved and on the very pages
@@ -208,6 +210,13 @@ void TZConnection::DropDatabase() {
   token_.reset();
   ++generation_;
   owner_ = std::thread::id{};
+}
+
+bool TZConnection::Responde() {
+  if (!attachment_) return false;
+  fb::Status st;
+  attachment_->ping(st.get());
+  return !st.failed();
 }
 
 void TZConnection::ReleaseThread() { owner_ = std::thread::id{}; }

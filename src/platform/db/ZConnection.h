@@ -33,6 +33,10 @@ public:
   QString Password;
   // Seconds a statement waits for a row another transaction holds before failing.
   int LockTimeout = 10;
+  // Seconds a server has to answer a new connection before Connect fails: a server that
+  // takes the connection and never answers (hung, stopped) otherwise holds the caller for
+  // the client library's three minutes.
+  int ConnectTimeout = 15;
 
   // Throws EZDatabaseError with the engine's message when the attach fails.
   void Connect();
@@ -40,6 +44,9 @@ public:
   // Deletes the connected database file and disconnects (a throw-away copy).
   void DropDatabase();
   bool Connected() const { return attachment_ != nullptr; }
+  // Whether the engine still serves the attachment (one round trip to a server): false once
+  // it was cut (the server restarted, the attachment was ended) or when not connected.
+  bool Responde();
   // The string handed to the engine: [host[/port]:]path.
   QString ConnectionString() const;
 

@@ -1,13 +1,19 @@
 // The pool of worker connections against the real database of a program folder: the wait
 // for a free connection, reuse, the idle clean-up, failed connects and stopping the pool.
+#include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
+
+#include "core/dm.h"
 
 #include "core/data/FixedConnPool.h"
 #include "platform/db/ZQuery.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/os/Paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +62,13 @@ private Q_SLOTS:
   void init() { folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo")); }
   void cleanup() {
     QCOMPARE(TCleanupThread::Vivos(), 0);
+    if (dm::dmDatos) {
+      // Back to the program folder's own database, for the worker connections of the tests after.
+      ini::TIniFile(folder_->file(QStringLiteral("config.ini")))
+          .WriteString(QStringLiteral("BaseDato"), QStringLiteral("Conexion"), QStringLiteral("Local"));
+      dm::ConectaBaseDatos();
+      delete dm::dmDatos;
+    }
     folder_.reset();
   }
 
@@ -143,6 +156,82 @@ private Q_SLOTS:
     QCOMPARE(again->Connection(), first);
     QCOMPARE(attachmentId(*again->Connection()), id);
     QCOMPARE(pool.Ocupados(), 1);
+  }
+
+  // An idle connection the engine cut meanwhile (the server restarted, an administrator
+  // ended the attachment) is never lent again: the next borrower gets a new one that works.
+  // Should the database be out of reach just then, the borrower gets the database's error and
+  // the pool is no smaller for it.
+  void aBrokenIdleConnectionIsMadeAgain_data() {
+    QTest::addColumn<bool>("baseAusente");
+    QTest::newRow("la base a la mano") << false;
+    QTest::newRow("la base fuera un momento") << true;
+  }
+  void aBrokenIdleConnectionIsMadeAgain() {
+    QFETCH(bool, baseAusente);
+    TFixedConnectionPool pool(1, 300, 5);
+    TConnectionRef c = pool.GetConnection();
+    const qlonglong id = attachmentId(*c->Connection());
+    c.reset();
+    {
+      db::TZConnection admin;
+      admin.Database = folder_->ventas();
+      admin.Connect();
+      admin.ExecuteDirect(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+    }
+    if (baseAusente) {
+      // The engine still knows the file it had open under its name: the program is moved to
+      // a folder without one instead.
+      QTemporaryDir vacia;
+      os::setProgramFolder(vacia.path());
+      QVERIFY_THROWS_EXCEPTION(db::EZDatabaseError, pool.GetConnection());
+      os::setProgramFolder(folder_->path());
+    }
+    TConnectionRef again = pool.GetConnection();
+    qlonglong otro = 0;
+    QString error;
+    try {
+      otro = attachmentId(*again->Connection());
+    } catch (const db::EZDatabaseError& e) {
+      error = e.Message();
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(otro > 0 && otro != id);
+    QCOMPARE(pool.Ocupados(), 1);
+  }
+
+  // A worker whose new connection waits on a server that does not answer holds up only
+  // itself: the other threads give back and take their connections meanwhile.
+  void aSlowConnectHoldsUpNoOneElse() {
+    testenv::ServidorFirebird servidor(QStringLiteral("clave-pool"));
+    QString error;
+    QVERIFY2(servidor.Inicia(&error), qPrintable(error));
+    QVERIFY(servidor.PonBase(folder_->ventas()));
+    servidor.EscribeConexion(folder_->file(QStringLiteral("config.ini")), servidor.Base());
+    QVERIFY(dm::ConectaBaseDatos());
+    TFixedConnectionPool pool(2, 1000, 5);
+    TConnectionRef c = pool.GetConnection();
+    QVERIFY(attachmentId(*c->Connection()) > 0);
+
+    servidor.Suspende();
+    std::atomic<bool> terminado{false};
+    std::thread trabajador([&] {
+      try {
+        pool.GetConnection();
+      } catch (...) {
+      }
+      terminado = true;
+    });
+    QTest::qWait(1000);   // the worker is connecting by now
+    QElapsedTimer reloj;
+    reloj.start();
+    c.reset();
+    const qint64 ms = reloj.elapsed();
+    const bool seguia = !terminado;
+    servidor.Reanuda();
+    trabajador.join();
+    QVERIFY(seguia);
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
   }
 
   void idleConnectionsAreDropped_data() {
