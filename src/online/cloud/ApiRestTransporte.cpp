@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
@@ -191,6 +192,14 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   d.anunciado = anunciado();
   return d;
+}
+
+QString TextoUtf8(const QByteArray& cuerpo) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString texto = utf8(cuerpo);
+  if (utf8.hasError())
+    throw EConversion(QStringLiteral("La respuesta del servicio no está en UTF-8"));
+  return texto;
 }
 
 int EsperaSinProgreso() { return gEspera.load(); }

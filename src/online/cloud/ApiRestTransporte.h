@@ -49,11 +49,15 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token =
 // One call: the request as JSON to url, its reply read into respuesta. An empty body or
 // JSON null leaves respuesta empty (no reply: the call failed); a failure throws (ERed, or
 // EConversion for a body that is no JSON object) and leaves respuesta as it was.
+// The reply body as text; EConversion when it is not UTF-8 (a text in another encoding would
+// be read with its accented letters replaced).
+QString TextoUtf8(const QByteArray& cuerpo);
+
 template <class R>
 void Llama(const TMensaje& peticion, const QString& url, const QString* token, std::unique_ptr<R>& respuesta) {
   const QByteArray cuerpo = Envia(url, peticion.ToJsonString(), token);
   try {
-    respuesta = R::FromJsonString(QString::fromUtf8(cuerpo));
+    respuesta = R::FromJsonString(TextoUtf8(cuerpo));
   } catch (const EConversion& e) {
     throw EConversion(url + QStringLiteral(": ") + QString::fromStdString(e.what()));
   }

@@ -113,6 +113,10 @@ private Q_SLOTS:
     QTest::newRow("malformed JSON") << 200 << QByteArray(R"({"response":{"status":200,)") << json << 0 << false << 0 << "excepcion"
                                     << 0.0 << "";
     QTest::newRow("an array") << 200 << QByteArray("[]") << json << 0 << false << 0 << "excepcion" << 0.0 << "";
+    QTest::newRow("found, in Latin-1") << 200 << QByteArray("{\"response\":{\"result\":{\"codigo\":\"750\",\"desc_corta\":\"CAF\xC9\"},\"status\":200}}")
+                                       << QByteArray("application/json; charset=iso-8859-1") << 0 << false << 0 << "excepcion" << 0.0 << "";
+    QTest::newRow("found, a number for a text") << 200 << QByteArray(R"({"response":{"result":{"codigo":"750","desc_corta":750},"status":200}})")
+                                                << json << 0 << false << 0 << "excepcion" << 0.0 << "";
     QTest::newRow("delay past the wait") << 200 << kEncontrado << json << 3000 << false << 0 << "excepcion" << 0.0 << "";
     QTest::newRow("connection dropped mid-reply") << 200 << kEncontrado << json << 0 << true << 0 << "excepcion" << 0.0 << "";
   }
