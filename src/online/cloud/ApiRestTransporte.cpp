@@ -154,12 +154,13 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token) 
 }
 
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
-                   const std::function<void(qint64, qint64)>& avance) {
+                   const std::function<void(qint64, qint64)>& avance, qint64 maximo) {
   QNetworkAccessManager red;
   QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(json.isNull() ? red.get(peticion) : red.post(peticion, json.toUtf8()));
   TDescarga d;
   bool escrito = true;
+  bool fueraDeMedida = false;
   const auto anunciado = [&r = *respuesta] {
     const QVariant v = r.header(QNetworkRequest::ContentLengthHeader);
     return v.isValid() ? v.toLongLong() : qint64(-1);
@@ -168,8 +169,15 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
     if (!respuesta->isOpen())
       return;
     const QByteArray trozo = respuesta->readAll();
-    if (trozo.isEmpty() || !escrito)
+    if (trozo.isEmpty() || !escrito || fueraDeMedida)
       return;
+    // A body that cannot be the expected file is not written at all.
+    const qint64 largo = anunciado();
+    if (maximo >= 0 && (largo < 0 || largo > maximo || d.recibidos + trozo.size() > maximo)) {
+      fueraDeMedida = true;
+      respuesta->abort();
+      return;
+    }
     if (destino.write(trozo) != trozo.size()) {
       escrito = false;
       respuesta->abort();
@@ -186,6 +194,8 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
     vacia();
   if (!escrito)
     throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
+  if (fueraDeMedida)
+    throw ERed(QStringLiteral("%1: el servicio no envió un archivo de hasta %2 bytes con su tamaño").arg(url).arg(maximo));
   RevisaPlazos(*respuesta, url, aTiempo, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));

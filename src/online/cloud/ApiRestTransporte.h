@@ -75,8 +75,10 @@ struct TDescarga {
 // avance (when given) gets the bytes so far and the announced length (-1: none) after each
 // piece, on the calling thread. A null json sends a GET instead of the POST. Throws ERed on
 // a failed exchange (also one that broke off or stalled) and when destino refuses a write.
+// With maximo >= 0 the reply must announce its length, at most maximo bytes: one that does
+// not is broken off at its first bytes (ERed), before they reach destino.
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
-                   const std::function<void(qint64 recibidos, qint64 anunciado)>& avance = {});
+                   const std::function<void(qint64 recibidos, qint64 anunciado)>& avance = {}, qint64 maximo = -1);
 
 // The wait without progress of each call, in ms (15000 unless changed).
 int EsperaSinProgreso();

@@ -41,6 +41,9 @@ public:
   void HTTPOnWork(qint64 recibidos, qint64 anunciado);
   std::function<void(int Percent)> OnProgressEvent;
   const Transporte::TDescarga& Descargado() const { return FDescargado; }
+  // The most bytes GetUpdateFile takes (-1: no limit); a reply without its length or with a
+  // larger one is broken off at its first bytes.
+  qint64 MaximoBytes = -1;
   // Registers the workstation HardwareID at the base address followed by the stored
   // registration path; the reply (message, status) replaces ResponseRegisterEquipo.
   void RegisterEquipo(const QString& HardwareID);

@@ -207,10 +207,12 @@ void TdmUpdate::DescargaInstalador(const QString& Token) {
       modulo->BarraEstado.UpdateProgress(Percent);
   };
   auto sha = std::make_shared<QString>();
+  const qint64 maximo = InstaladorActualizacion::TamanoMaximo(FSizeAnunciado);
   Paso(
-      [web, avance, Token, sha](TManager& m) {
+      [web, avance, Token, sha, maximo](TManager& m) {
         m.WebFileName() = web;
         m.OnProgressEvent = avance;
+        m.MaximoBytes = maximo;
         m.GetUpdateFile(Token);   // FileName is set before anything is sent, also when this throws
         *sha = InstaladorActualizacion::Sha256Archivo(m.FileName());
       },

@@ -520,6 +520,37 @@ private Q_SLOTS:
     QCOMPARE(terminos_, 1);
   }
 
+  // An installer body that cannot be the announced file (no length, or a length beyond the
+  // announced size) is broken off at its first bytes instead of filling the disk until the
+  // overall limit: the chain fails at once, says so and leaves no file.
+  void cuerpoSinMedida_data() {
+    QTest::addColumn<bool>("sinLargo");
+    QTest::newRow("no length, 4 MB over 8 s") << true;
+    QTest::newRow("4 MB announced against 1024, over 8 s") << false;
+  }
+  void cuerpoSinMedida() {
+    QFETCH(bool, sinLargo);
+    GuionNube g = archivo();
+    g.cuerpo = QByteArray(4 * 1024 * 1024, 'x');
+    g.sinLargo = sinLargo;
+    g.pasoMs = 500;
+    g.piezas = 16;
+    sirveArchivo(g);
+    const QStringList antes = carpetasTemporales();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_VERIFY(modulo_->CadenaActiva());
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_->EsperaFin();
+    QVERIFY2(reloj.elapsed() < 4000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(ui::DialogTester::last().text, kSinArchivo);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    QCOMPARE(carpetasTemporales(), antes);
+    barraLimpia();
+  }
+
   // 512 of an announced 1024 is 50; without a length nothing is reported.
   void avance_data() {
     QTest::addColumn<QList<qint64>>("recibidos");
