@@ -85,32 +85,48 @@ QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, 
   return peticion;
 }
 
-// Waits for the end of the exchange, at most limiteMs in all; false when the limit ended it.
-// A look-up holds the window while it waits: painted, but nothing the user does is taken.
-bool Espera(QNetworkReply& respuesta, int limiteMs) {
+enum class TFin { Terminada, Vencida, Cancelada };
+
+// Waits for the end of the exchange, at most limiteMs in all, and no longer than cancela
+// stays false. A look-up holds the window while it waits: painted, but nothing the user does
+// is taken.
+TFin Espera(QNetworkReply& respuesta, int limiteMs, const std::atomic<bool>* cancela) {
   if (respuesta.isFinished())
-    return true;
-  bool vencido = false;
+    return TFin::Terminada;
+  TFin fin = TFin::Terminada;
   QEventLoop espera;
   QObject::connect(&respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
   QTimer plazo;
   plazo.setSingleShot(true);
   QObject::connect(&plazo, &QTimer::timeout, &respuesta, [&] {
-    vencido = true;
+    fin = TFin::Vencida;
     respuesta.abort();
   });
   plazo.start(limiteMs);
+  QTimer vigia;
+  if (cancela) {
+    QObject::connect(&vigia, &QTimer::timeout, &respuesta, [&] {
+      if (cancela->load() && fin == TFin::Terminada) {
+        fin = TFin::Cancelada;
+        respuesta.abort();
+      }
+    });
+    vigia.start(100);
+  }
   if (!respuesta.isFinished())
     espera.exec(QEventLoop::ExcludeUserInputEvents);
-  return !vencido;
+  return fin;
 }
 
 int Segundos(int ms) { return (ms + 999) / 1000; }
 
-// An exchange that ran out of time, whether its overall limit or the wait without progress
-// (which the network stack reports as a cancelled or timed-out transfer) ended it.
-void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, bool aTiempo, int limiteMs) {
-  if (!aTiempo)
+// An exchange that was called off, or ran out of time, whether its overall limit or the wait
+// without progress (which the network stack reports as a cancelled or timed-out transfer)
+// ended it.
+void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, TFin fin, int limiteMs) {
+  if (fin == TFin::Cancelada)
+    throw ECancelada(QStringLiteral("%1: la llamada al servicio se canceló").arg(url));
+  if (fin == TFin::Vencida)
     throw EVencido(QStringLiteral("%1: el servicio no terminó de responder en %2 segundos").arg(url).arg(Segundos(limiteMs)));
   if (respuesta.error() == QNetworkReply::OperationCanceledError || respuesta.error() == QNetworkReply::TimeoutError)
     throw EVencido(QStringLiteral("%1: el servicio no envió nada en %2 segundos").arg(url).arg(Segundos(gEspera.load())));
@@ -118,7 +134,7 @@ void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, bool aTiem
 
 } // namespace
 
-QByteArray Envia(const QString& url, const QString& json, const QString* token) {
+QByteArray Envia(const QString& url, const QString& json, const QString* token, const std::atomic<bool>* cancela) {
   QNetworkAccessManager red;
   const QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(red.post(peticion, json.toUtf8()));
@@ -140,21 +156,21 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token) 
   QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
   const int limite = gLimiteConsulta.load();
-  const bool aTiempo = Espera(*respuesta, limite);
-  if (aTiempo)
+  const TFin fin = Espera(*respuesta, limite, cancela);
+  if (fin == TFin::Terminada)
     toma();
   if (excedido)
     throw ERed(QStringLiteral("%1: la respuesta del servicio supera el tamaño máximo de %2 MB")
                    .arg(url)
                    .arg(kMaximoRespuesta / (1024 * 1024)));
-  RevisaPlazos(*respuesta, url, aTiempo, limite);
+  RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
   return cuerpo;
 }
 
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
-                   const std::function<void(qint64, qint64)>& avance, qint64 maximo) {
+                   const std::function<void(qint64, qint64)>& avance, qint64 maximo, const std::atomic<bool>* cancela) {
   QNetworkAccessManager red;
   QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(json.isNull() ? red.get(peticion) : red.post(peticion, json.toUtf8()));
@@ -189,14 +205,14 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
   };
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), vacia);
   const int limite = gLimiteDescarga.load();
-  const bool aTiempo = Espera(*respuesta, limite);
-  if (aTiempo)
+  const TFin fin = Espera(*respuesta, limite, cancela);
+  if (fin == TFin::Terminada)
     vacia();
   if (!escrito)
     throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
   if (fueraDeMedida)
     throw ERed(QStringLiteral("%1: el servicio no envió un archivo de hasta %2 bytes con su tamaño").arg(url).arg(maximo));
-  RevisaPlazos(*respuesta, url, aTiempo, limite);
+  RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
     throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -51,6 +51,8 @@ TdmUpdate::TdmUpdate(QObject* AOwner) : QObject(AOwner) {
 }
 
 TdmUpdate::~TdmUpdate() {
+  // The program is ending: a download or a call of the chain is not waited for.
+  FCancelada.store(true);
   EsperaFin();
   if (dmUpdate == this)
     dmUpdate = nullptr;
@@ -157,6 +159,7 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
   QThread* hilo = QThread::create([this, llamada = std::move(llamada), continuacion = std::move(continuacion)] {
     {
       TManager manager;
+      manager.Cancela = &FCancelada;
       TFalla falla;
       try {
         llamada(manager);
@@ -166,7 +169,19 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
         falla = QString();
       }
       QMetaObject::invokeMethod(
-          this, [&] { continuacion(manager, falla); }, Qt::BlockingQueuedConnection);
+          this,
+          [&] {
+            // A chain called off asks, shows and starts nothing more and leaves no file.
+            if (FCancelada.load()) {
+              InstaladorActualizacion::QuitaDescarga(manager.FileName());
+              InstaladorActualizacion::QuitaDescarga(sRutaInstalador);
+              sRutaInstalador.clear();
+              FCadena.store(false);
+              return;
+            }
+            continuacion(manager, falla);
+          },
+          Qt::BlockingQueuedConnection);
     }
     --FPasos;
   });

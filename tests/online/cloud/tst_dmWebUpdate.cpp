@@ -437,6 +437,31 @@ private Q_SLOTS:
     QCOMPARE(terminos_, 1);
   }
 
+  // The program ending while the installer still comes (the module goes last at the end):
+  // the download is broken off at once, nothing more is asked or started, no message, no file.
+  void terminaDuranteDescarga() {
+    GuionNube g = archivo();
+    g.pasoMs = 500;
+    g.piezas = 40;   // 20 s in all
+    sirveArchivo(g);
+    const QStringList antes = carpetasTemporales();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreArchivo()).size(), 1);
+    QTRY_VERIFY(!avances_.isEmpty() && avances_.last() > 0);
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_.reset();
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!dmWebUpdate::dmUpdate);
+    QCOMPARE(Textos(), QStringList{QString()});   // the update dialog only
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombrePassword()).size(), 0);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    QCOMPARE(carpetasTemporales(), antes);
+    QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
+  }
+
   // Within its overall limit the download waits on progress: a slow link that keeps moving
   // arrives whole, one that stalls fails and says why.
   void enlaceLento_data() {
