@@ -44,6 +44,7 @@ TdmUpdate::TdmUpdate(QObject* AOwner) : QObject(AOwner) {
   frmProgressUpdate = std::make_unique<ProgressUpdate::TfrmProgressUpdate>();
   HayConexion = [] { return rezFunc::HayConexionInternet(); };
   TerminaAplicacion = [] { QCoreApplication::quit(); };
+  mxWebUpdate->Cancela = &FCancelada;
   mxWebUpdate->TerminaAplicacion = [this] {
     if (TerminaAplicacion)
       TerminaAplicacion();
@@ -110,7 +111,8 @@ void TdmUpdate::LimpiaBarra() {
 
 void TdmUpdate::mxWebUpdateUpdateAvailable(mxWebUpdate::TmxWebUpdate* Sender, const QString&, const QString&,
                                            bool& CanUpdate) {
-  if (ui::ExecModal(*frmUpdates) != QDialog::Accepted) {
+  // Nothing is offered on the way out.
+  if (FCancelada.load() || ui::ExecModal(*frmUpdates) != QDialog::Accepted) {
     CanUpdate = false;
     return;
   }
@@ -130,12 +132,12 @@ void TdmUpdate::mxWebUpdateUpdateAvailable(mxWebUpdate::TmxWebUpdate* Sender, co
 }
 
 void TdmUpdate::mxWebUpdateNoUpdateFound(mxWebUpdate::TmxWebUpdate*) {
-  if (!rezConsts::bActualizacionAutomatica)
+  if (!rezConsts::bActualizacionAutomatica && !FCancelada.load())
     ui::MessageDlg(QStringLiteral("No hay actualizaciones disponibles!"), ui::mtError, ui::mbOK);
 }
 
 void TdmUpdate::mxWebUpdateDownloadError(mxWebUpdate::TmxWebUpdate*) {
-  if (!rezConsts::bActualizacionAutomatica)
+  if (!rezConsts::bActualizacionAutomatica && !FCancelada.load())
     ui::MessageDlg(kSinArchivo, ui::mtError, ui::mbOK);
 }
 

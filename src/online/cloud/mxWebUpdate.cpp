@@ -169,7 +169,7 @@ void TmxWebUpdate::ReadUpdateInfo() {
 
 void TmxWebUpdate::GetUpdateInfo() {
   FRequest->name() = ApiRest::Constantes::NombreInfo();
-  ApiRest::Transporte::Llama(*FRequest, ProductInfo.URL(), nullptr, FResponse);
+  ApiRest::Transporte::Llama(*FRequest, ProductInfo.URL(), nullptr, FResponse, Cancela);
 }
 
 void TmxWebUpdate::AssignResponse() {

@@ -462,6 +462,32 @@ private Q_SLOTS:
     QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
   }
 
+  // The program ending while the update information is still awaited: the check is broken
+  // off and neither the update dialog nor any message comes up on the way out.
+  void terminaDuranteConsulta_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("a newer release") << "4.2";
+    QTest::newRow("nothing newer") << "4.1";
+  }
+  void terminaDuranteConsulta() {
+    QFETCH(QString, version);
+    GuionNube g = Info(version, QStringLiteral("1024"), sha(cuerpo_));
+    g.demoraMs = 5000;
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), g);
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_.reset();
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(Textos(), QStringList());
+    QCOMPARE(nube_->peticiones(CatalogoNubeFake::nombres().Token).size(), 0);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    ui::DialogTester::clear();
+  }
+
   // Within its overall limit the download waits on progress: a slow link that keeps moving
   // arrives whole, one that stalls fails and says why.
   void enlaceLento_data() {
