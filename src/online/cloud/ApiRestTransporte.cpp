@@ -46,6 +46,40 @@ bool FallaDeRed(const QNetworkReply& r) {
          (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
 }
 
+// What went wrong in an exchange, in a sentence for the user; the network layer's own text
+// (in English) follows in parentheses for whoever reads the log.
+QString MotivoDeRed(const QNetworkReply& r) {
+  QString motivo;
+  switch (r.error()) {
+  case QNetworkReply::ConnectionRefusedError:
+    motivo = QStringLiteral("el servicio rechazó la conexión");
+    break;
+  case QNetworkReply::RemoteHostClosedError:
+    motivo = QStringLiteral("el servicio cerró la conexión antes de terminar");
+    break;
+  case QNetworkReply::HostNotFoundError:
+    motivo = QStringLiteral("no se encontró el servidor del servicio");
+    break;
+  case QNetworkReply::SslHandshakeFailedError:
+    motivo = QStringLiteral("no se pudo establecer la conexión segura con el servicio");
+    break;
+  case QNetworkReply::TooManyRedirectsError:
+    motivo = QStringLiteral("el servicio redirigió demasiadas veces");
+    break;
+  case QNetworkReply::InsecureRedirectError:
+    motivo = QStringLiteral("el servicio redirigió a otra dirección, que no se siguió");
+    break;
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+    motivo = QStringLiteral("la red no está disponible");
+    break;
+  default:
+    motivo = QStringLiteral("no se pudo comunicar con el servicio");
+    break;
+  }
+  return QStringLiteral("%1 (%2)").arg(motivo, r.errorString());
+}
+
 } // namespace
 
 QString UrlBase() {
@@ -165,7 +199,7 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token, 
                    .arg(kMaximoRespuesta / (1024 * 1024)));
   RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
-    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+    throw ERed(QStringLiteral("%1: %2").arg(url, MotivoDeRed(*respuesta)));
   return cuerpo;
 }
 
@@ -214,7 +248,7 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
     throw ERed(QStringLiteral("%1: el servicio no envió un archivo de hasta %2 bytes con su tamaño").arg(url).arg(maximo));
   RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
-    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+    throw ERed(QStringLiteral("%1: %2").arg(url, MotivoDeRed(*respuesta)));
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   d.anunciado = anunciado();
   return d;
