@@ -673,6 +673,28 @@ private Q_SLOTS:
     QVERIFY(!nombres.contains(QString()));
   }
 
+  // The texts of the update information are shown as the service sent them: markup in them
+  // is text, never formatting, images or links.
+  void textosComoLlegan() {
+    GuionNube g = Info(QStringLiteral("4.2"), QStringLiteral("1024"), sha(cuerpo_));
+    g.cuerpo.replace("Tolvar PDV", "<b>Tolvar</b> <img src=\\\"x.png\\\">");
+    g.cuerpo.replace("soporte@tolvar.invalid", "<a href=\\\"https://otro.invalid\\\">soporte</a>");
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), g);
+    QStringList vistos;
+    ui::DialogTester::queueModalResult([&](QDialog& d) {
+      for (const char* nombre : {"lbl_ProductName", "lbl_Email"}) {
+        auto* l = d.findChild<QLabel*>(QLatin1String(nombre));
+        l->setSelection(0, int(l->text().size()));
+        vistos << l->selectedText();
+      }
+      return int(QDialog::Rejected);
+    });
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QCOMPARE(vistos, (QStringList{QStringLiteral("<b>Tolvar</b> <img src=\"x.png\">"),
+                                  QStringLiteral("<a href=\"https://otro.invalid\">soporte</a>")}));
+  }
+
   void notasDelDialogo() {
     UpdateInformation::TfrmUpdateInformation d;
     d.SetInformation(QStringLiteral("a\rb\r"));
