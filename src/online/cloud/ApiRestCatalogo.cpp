@@ -4,12 +4,22 @@
 #include "online/cloud/ApiRestClienteToken.h"
 #include "online/cloud/ApiRestTransporte.h"
 
+#include <QRegularExpression>
+
 namespace ApiRest::Catalogo {
 
 namespace {
 
 // What the window is told when the service answered nothing at all.
 const QString kSinRespuesta = QStringLiteral("El servicio no envió respuesta");
+
+// A code or description from the catalogue as one line: each run of control characters
+// (line breaks, tabs, escapes) becomes one space, so nothing of the kind reaches an article.
+QString UnaLinea(const QString& texto) {
+  static const QRegularExpression kControl(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}-\\x{9F}]+"));
+  QString r = texto;
+  return r.replace(kControl, QStringLiteral(" "));
+}
 
 template <class F>
 void Protege(F llamada) {
@@ -50,9 +60,9 @@ ArticulosNube::TProductoNube TClienteApiRest::GetProduct(const QString& Token, c
   }
   auto* r = respuesta->response();
   p.status = r->status();
-  p.codigo = r->result()->codigo();
-  p.desc_corta = r->result()->desc_corta();
-  p.desc_larga = r->result()->desc_larga();
+  p.codigo = UnaLinea(r->result()->codigo());
+  p.desc_corta = UnaLinea(r->result()->desc_corta());
+  p.desc_larga = UnaLinea(r->result()->desc_larga());
   p.message = r->result()->message();
   return p;
 }

@@ -3,6 +3,8 @@
 // operation that needs one makes a TManagerToken, asks, uses the answer and frees it.
 #include "online/cloud/ApiRestJson.h"
 
+#include <atomic>
+
 namespace ApiRest::Cliente::Token {
 
 class TParamTokenClass : public TMensajeDe<TParamTokenClass> {
@@ -49,6 +51,8 @@ public:
   // Asks the base address for a token with the stored workstation id; the reply replaces
   // ResponseGenerateToken (status 200: result is the token). Throws on a failed call.
   void GenerateToken();
+  // When set, the call is broken off as soon as it turns true.
+  const std::atomic<bool>* Cancela = nullptr;
 
 private:
   std::unique_ptr<TRequestGenerateTokenClass> FRequestGenerateToken = std::make_unique<TRequestGenerateTokenClass>();

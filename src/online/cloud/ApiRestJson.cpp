@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+#include <limits>
+
 namespace ApiRest {
 
 QString ClaveJson(const QString& campo) {
@@ -58,21 +61,42 @@ void TMensaje::LeeJson(const QJsonObject& objeto) {
     if (!objeto.contains(clave))
       return;
     const QJsonValue v = objeto.value(clave);
+    // null is the service's way of leaving a value out.
+    if (v.isNull())
+      return;
+    // A value of another kind is no reply of this call: refused whole, never read as empty or 0.
+    const auto exige = [&](bool es, const char* tipo) {
+      if (!es)
+        throw EConversion(
+            QStringLiteral("La respuesta del servicio no es válida: \"%1\" no es %2").arg(clave, QString::fromUtf8(tipo)));
+    };
     std::visit(
         [&](auto* p) {
           using P = std::decay_t<decltype(*p)>;
-          if constexpr (std::is_same_v<P, TMensaje>)
+          if constexpr (std::is_same_v<P, TMensaje>) {
+            exige(v.isObject(), "un objeto");
             p->LeeJson(v.toObject());
-          else if constexpr (std::is_same_v<P, QStringList>) {
-            p->clear();
-            for (const QJsonValue& e : v.toArray())
-              p->append(e.toString());
-          } else if constexpr (std::is_same_v<P, QString>)
+          } else if constexpr (std::is_same_v<P, QStringList>) {
+            exige(v.isArray(), "una lista de textos");
+            QStringList textos;
+            for (const QJsonValue& e : v.toArray()) {
+              exige(e.isString(), "una lista de textos");
+              textos.append(e.toString());
+            }
+            *p = textos;
+          } else if constexpr (std::is_same_v<P, QString>) {
+            exige(v.isString(), "un texto");
             *p = v.toString();
-          else if constexpr (std::is_same_v<P, qint32>)
-            *p = v.toInt();
-          else
+          } else if constexpr (std::is_same_v<P, qint32>) {
+            const double d = v.toDouble();
+            exige(v.isDouble() && d == std::trunc(d) && d >= std::numeric_limits<qint32>::min() &&
+                      d <= std::numeric_limits<qint32>::max(),
+                  "un número entero");
+            *p = qint32(d);
+          } else {
+            exige(v.isDouble(), "un número");
             *p = v.toDouble();
+          }
         },
         valor);
   });

@@ -34,7 +34,8 @@ public:
 
   // The object as JSON text, keys in the order the fields are declared.
   QString ToJsonString() const;
-  // Fills the fields from the keys of objeto; a key that is missing leaves its field as it is.
+  // Fills the fields from the keys of objeto; a key that is missing or null leaves its field as
+  // it is. A value of another kind than its field throws EConversion naming the key.
   void LeeJson(const QJsonObject& objeto);
 
   using TCampo = std::variant<QString*, double*, qint32*, QStringList*, TMensaje*>;

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
@@ -43,6 +44,40 @@ bool FallaDeRed(const QNetworkReply& r) {
     return true;
   return e < QNetworkReply::ContentAccessDenied ||
          (e >= QNetworkReply::ProtocolUnknownError && e <= QNetworkReply::ProtocolFailure);
+}
+
+// What went wrong in an exchange, in a sentence for the user; the network layer's own text
+// (in English) follows in parentheses for whoever reads the log.
+QString MotivoDeRed(const QNetworkReply& r) {
+  QString motivo;
+  switch (r.error()) {
+  case QNetworkReply::ConnectionRefusedError:
+    motivo = QStringLiteral("el servicio rechazó la conexión");
+    break;
+  case QNetworkReply::RemoteHostClosedError:
+    motivo = QStringLiteral("el servicio cerró la conexión antes de terminar");
+    break;
+  case QNetworkReply::HostNotFoundError:
+    motivo = QStringLiteral("no se encontró el servidor del servicio");
+    break;
+  case QNetworkReply::SslHandshakeFailedError:
+    motivo = QStringLiteral("no se pudo establecer la conexión segura con el servicio");
+    break;
+  case QNetworkReply::TooManyRedirectsError:
+    motivo = QStringLiteral("el servicio redirigió demasiadas veces");
+    break;
+  case QNetworkReply::InsecureRedirectError:
+    motivo = QStringLiteral("el servicio redirigió a otra dirección, que no se siguió");
+    break;
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+    motivo = QStringLiteral("la red no está disponible");
+    break;
+  default:
+    motivo = QStringLiteral("no se pudo comunicar con el servicio");
+    break;
+  }
+  return QStringLiteral("%1 (%2)").arg(motivo, r.errorString());
 }
 
 } // namespace
@@ -84,32 +119,48 @@ QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, 
   return peticion;
 }
 
-// Waits for the end of the exchange, at most limiteMs in all; false when the limit ended it.
-// A look-up holds the window while it waits: painted, but nothing the user does is taken.
-bool Espera(QNetworkReply& respuesta, int limiteMs) {
+enum class TFin { Terminada, Vencida, Cancelada };
+
+// Waits for the end of the exchange, at most limiteMs in all, and no longer than cancela
+// stays false. A look-up holds the window while it waits: painted, but nothing the user does
+// is taken.
+TFin Espera(QNetworkReply& respuesta, int limiteMs, const std::atomic<bool>* cancela) {
   if (respuesta.isFinished())
-    return true;
-  bool vencido = false;
+    return TFin::Terminada;
+  TFin fin = TFin::Terminada;
   QEventLoop espera;
   QObject::connect(&respuesta, &QNetworkReply::finished, &espera, &QEventLoop::quit);
   QTimer plazo;
   plazo.setSingleShot(true);
   QObject::connect(&plazo, &QTimer::timeout, &respuesta, [&] {
-    vencido = true;
+    fin = TFin::Vencida;
     respuesta.abort();
   });
   plazo.start(limiteMs);
+  QTimer vigia;
+  if (cancela) {
+    QObject::connect(&vigia, &QTimer::timeout, &respuesta, [&] {
+      if (cancela->load() && fin == TFin::Terminada) {
+        fin = TFin::Cancelada;
+        respuesta.abort();
+      }
+    });
+    vigia.start(100);
+  }
   if (!respuesta.isFinished())
     espera.exec(QEventLoop::ExcludeUserInputEvents);
-  return !vencido;
+  return fin;
 }
 
 int Segundos(int ms) { return (ms + 999) / 1000; }
 
-// An exchange that ran out of time, whether its overall limit or the wait without progress
-// (which the network stack reports as a cancelled or timed-out transfer) ended it.
-void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, bool aTiempo, int limiteMs) {
-  if (!aTiempo)
+// An exchange that was called off, or ran out of time, whether its overall limit or the wait
+// without progress (which the network stack reports as a cancelled or timed-out transfer)
+// ended it.
+void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, TFin fin, int limiteMs) {
+  if (fin == TFin::Cancelada)
+    throw ECancelada(QStringLiteral("%1: la llamada al servicio se canceló").arg(url));
+  if (fin == TFin::Vencida)
     throw EVencido(QStringLiteral("%1: el servicio no terminó de responder en %2 segundos").arg(url).arg(Segundos(limiteMs)));
   if (respuesta.error() == QNetworkReply::OperationCanceledError || respuesta.error() == QNetworkReply::TimeoutError)
     throw EVencido(QStringLiteral("%1: el servicio no envió nada en %2 segundos").arg(url).arg(Segundos(gEspera.load())));
@@ -117,7 +168,7 @@ void RevisaPlazos(const QNetworkReply& respuesta, const QString& url, bool aTiem
 
 } // namespace
 
-QByteArray Envia(const QString& url, const QString& json, const QString* token) {
+QByteArray Envia(const QString& url, const QString& json, const QString* token, const std::atomic<bool>* cancela) {
   QNetworkAccessManager red;
   const QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(red.post(peticion, json.toUtf8()));
@@ -139,26 +190,27 @@ QByteArray Envia(const QString& url, const QString& json, const QString* token) 
   QObject::connect(respuesta.get(), &QNetworkReply::metaDataChanged, respuesta.get(), toma);
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), toma);
   const int limite = gLimiteConsulta.load();
-  const bool aTiempo = Espera(*respuesta, limite);
-  if (aTiempo)
+  const TFin fin = Espera(*respuesta, limite, cancela);
+  if (fin == TFin::Terminada)
     toma();
   if (excedido)
     throw ERed(QStringLiteral("%1: la respuesta del servicio supera el tamaño máximo de %2 MB")
                    .arg(url)
                    .arg(kMaximoRespuesta / (1024 * 1024)));
-  RevisaPlazos(*respuesta, url, aTiempo, limite);
+  RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
-    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+    throw ERed(QStringLiteral("%1: %2").arg(url, MotivoDeRed(*respuesta)));
   return cuerpo;
 }
 
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
-                   const std::function<void(qint64, qint64)>& avance) {
+                   const std::function<void(qint64, qint64)>& avance, qint64 maximo, const std::atomic<bool>* cancela) {
   QNetworkAccessManager red;
   QNetworkRequest peticion = PreparaPeticion(red, url, token);
   std::unique_ptr<QNetworkReply> respuesta(json.isNull() ? red.get(peticion) : red.post(peticion, json.toUtf8()));
   TDescarga d;
   bool escrito = true;
+  bool fueraDeMedida = false;
   const auto anunciado = [&r = *respuesta] {
     const QVariant v = r.header(QNetworkRequest::ContentLengthHeader);
     return v.isValid() ? v.toLongLong() : qint64(-1);
@@ -167,8 +219,15 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
     if (!respuesta->isOpen())
       return;
     const QByteArray trozo = respuesta->readAll();
-    if (trozo.isEmpty() || !escrito)
+    if (trozo.isEmpty() || !escrito || fueraDeMedida)
       return;
+    // A body that cannot be the expected file is not written at all.
+    const qint64 largo = anunciado();
+    if (maximo >= 0 && (largo < 0 || largo > maximo || d.recibidos + trozo.size() > maximo)) {
+      fueraDeMedida = true;
+      respuesta->abort();
+      return;
+    }
     if (destino.write(trozo) != trozo.size()) {
       escrito = false;
       respuesta->abort();
@@ -180,17 +239,27 @@ TDescarga Descarga(const QString& url, const QString& json, const QString* token
   };
   QObject::connect(respuesta.get(), &QNetworkReply::readyRead, respuesta.get(), vacia);
   const int limite = gLimiteDescarga.load();
-  const bool aTiempo = Espera(*respuesta, limite);
-  if (aTiempo)
+  const TFin fin = Espera(*respuesta, limite, cancela);
+  if (fin == TFin::Terminada)
     vacia();
   if (!escrito)
     throw ERed(QStringLiteral("%1: no se pudo escribir el archivo (%2)").arg(url, destino.errorString()));
-  RevisaPlazos(*respuesta, url, aTiempo, limite);
+  if (fueraDeMedida)
+    throw ERed(QStringLiteral("%1: el servicio no envió un archivo de hasta %2 bytes con su tamaño").arg(url).arg(maximo));
+  RevisaPlazos(*respuesta, url, fin, limite);
   if (FallaDeRed(*respuesta))
-    throw ERed(QStringLiteral("%1: %2").arg(url, respuesta->errorString()));
+    throw ERed(QStringLiteral("%1: %2").arg(url, MotivoDeRed(*respuesta)));
   d.http = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   d.anunciado = anunciado();
   return d;
+}
+
+QString TextoUtf8(const QByteArray& cuerpo) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString texto = utf8(cuerpo);
+  if (utf8.hasError())
+    throw EConversion(QStringLiteral("La respuesta del servicio no está en UTF-8"));
+  return texto;
 }
 
 int EsperaSinProgreso() { return gEspera.load(); }

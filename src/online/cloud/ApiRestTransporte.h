@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -35,6 +36,12 @@ public:
   using ERed::ERed;
 };
 
+// A call broken off because its caller asked to stop (the program is ending).
+class ECancelada : public ERed {
+public:
+  using ERed::ERed;
+};
+
 // The service's base address: config.ini [Servicios] UrlNube when present, else the one
 // built into the program (rezFunc::ObtieneUrlServicio).
 QString UrlBase();
@@ -43,17 +50,25 @@ QString UrlBase();
 inline constexpr qint64 kMaximoRespuesta = 4 * 1024 * 1024;
 
 // POSTs json (UTF-8, "application/json", "Authorization: Bearer <token>" when token is
-// given) to url and answers the reply body, whatever the HTTP status. Throws ERed.
-QByteArray Envia(const QString& url, const QString& json, const QString* token = nullptr);
+// given) to url and answers the reply body, whatever the HTTP status. Throws ERed. When
+// cancela (watched from any thread) turns true the exchange is broken off within 0.1 s
+// (ECancelada); the same holds for Llama and Descarga.
+QByteArray Envia(const QString& url, const QString& json, const QString* token = nullptr,
+                 const std::atomic<bool>* cancela = nullptr);
 
 // One call: the request as JSON to url, its reply read into respuesta. An empty body or
 // JSON null leaves respuesta empty (no reply: the call failed); a failure throws (ERed, or
 // EConversion for a body that is no JSON object) and leaves respuesta as it was.
+// The reply body as text; EConversion when it is not UTF-8 (a text in another encoding would
+// be read with its accented letters replaced).
+QString TextoUtf8(const QByteArray& cuerpo);
+
 template <class R>
-void Llama(const TMensaje& peticion, const QString& url, const QString* token, std::unique_ptr<R>& respuesta) {
-  const QByteArray cuerpo = Envia(url, peticion.ToJsonString(), token);
+void Llama(const TMensaje& peticion, const QString& url, const QString* token, std::unique_ptr<R>& respuesta,
+           const std::atomic<bool>* cancela = nullptr) {
+  const QByteArray cuerpo = Envia(url, peticion.ToJsonString(), token, cancela);
   try {
-    respuesta = R::FromJsonString(QString::fromUtf8(cuerpo));
+    respuesta = R::FromJsonString(TextoUtf8(cuerpo));
   } catch (const EConversion& e) {
     throw EConversion(url + QStringLiteral(": ") + QString::fromStdString(e.what()));
   }
@@ -71,8 +86,11 @@ struct TDescarga {
 // avance (when given) gets the bytes so far and the announced length (-1: none) after each
 // piece, on the calling thread. A null json sends a GET instead of the POST. Throws ERed on
 // a failed exchange (also one that broke off or stalled) and when destino refuses a write.
+// With maximo >= 0 the reply must announce its length, at most maximo bytes: one that does
+// not is broken off at its first bytes (ERed), before they reach destino.
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,
-                   const std::function<void(qint64 recibidos, qint64 anunciado)>& avance = {});
+                   const std::function<void(qint64 recibidos, qint64 anunciado)>& avance = {}, qint64 maximo = -1,
+                   const std::atomic<bool>* cancela = nullptr);
 
 // The wait without progress of each call, in ms (15000 unless changed).
 int EsperaSinProgreso();

@@ -26,7 +26,10 @@ public:
   QString& WebFileName() { return FWebFileName; }
   QString& Token() { return FToken; }
 
-  void GenerateToken() { FManagerToken.GenerateToken(); }
+  void GenerateToken() {
+    FManagerToken.Cancela = Cancela;
+    FManagerToken.GenerateToken();
+  }
   // Downloads WebFileName with Token (kept in Token()) from the base address into a new file
   // in a new temporary folder (FileName, set before anything is sent); the body streams into
   // the file, within the transport's wait without progress and its download limit. What arrived
@@ -41,6 +44,11 @@ public:
   void HTTPOnWork(qint64 recibidos, qint64 anunciado);
   std::function<void(int Percent)> OnProgressEvent;
   const Transporte::TDescarga& Descargado() const { return FDescargado; }
+  // The most bytes GetUpdateFile takes (-1: no limit); a reply without its length or with a
+  // larger one is broken off at its first bytes.
+  qint64 MaximoBytes = -1;
+  // When set, the token, download and password calls are broken off as soon as it turns true.
+  const std::atomic<bool>* Cancela = nullptr;
   // Registers the workstation HardwareID at the base address followed by the stored
   // registration path; the reply (message, status) replaces ResponseRegisterEquipo.
   void RegisterEquipo(const QString& HardwareID);

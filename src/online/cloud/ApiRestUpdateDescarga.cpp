@@ -22,7 +22,8 @@ void TManagerUpdate::GetUpdateFile(const QString& Token) {
   FRequestGenerateToken->name() = Constantes::NombreArchivo();
   FRequestGenerateToken->param()->filename() = FWebFileName;
   FDescargado = Transporte::Descarga(Transporte::UrlBase(), FRequestGenerateToken->ToJsonString(), &FToken, archivo,
-                                     [this](qint64 recibidos, qint64 anunciado) { HTTPOnWork(recibidos, anunciado); });
+                                     [this](qint64 recibidos, qint64 anunciado) { HTTPOnWork(recibidos, anunciado); },
+                                     MaximoBytes, Cancela);
   archivo.close();
   if (archivo.error() != QFileDevice::NoError)
     throw Transporte::ERed(QStringLiteral("%1: %2").arg(FFileName, archivo.errorString()));
@@ -30,7 +31,7 @@ void TManagerUpdate::GetUpdateFile(const QString& Token) {
 
 void TManagerUpdate::GetPassword(const QString& Token) {
   FRequestUpdatePass->name() = Constantes::NombrePassword();
-  Transporte::Llama(*FRequestUpdatePass, Transporte::UrlBase(), &Token, FResponseUpdatePass);
+  Transporte::Llama(*FRequestUpdatePass, Transporte::UrlBase(), &Token, FResponseUpdatePass, Cancela);
 }
 
 void TManagerUpdate::HTTPOnWork(qint64 recibidos, qint64 anunciado) {

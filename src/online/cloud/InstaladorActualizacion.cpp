@@ -38,6 +38,12 @@ bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta
   return true;
 }
 
+qint64 TamanoMaximo(const QString& sizeAnunciado) {
+  bool entero = false;
+  const qint64 size = sizeAnunciado.trimmed().toLongLong(&entero);
+  return entero && size >= 0 ? size : kMaximoInstalador;
+}
+
 void QuitaDescarga(const QString& ruta) {
   if (ruta.isEmpty())
     return;

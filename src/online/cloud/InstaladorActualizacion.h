@@ -21,6 +21,11 @@ QString Sha256Archivo(const QString& ruta);
 bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta, const QString& sizeAnunciado,
                     const QString& sha256Anunciado, const QString& sha256Archivo);
 
+// The most bytes a release download may bring: the announced size when it is a whole
+// number, else kMaximoInstalador.
+inline constexpr qint64 kMaximoInstalador = qint64(1024) * 1024 * 1024;
+qint64 TamanoMaximo(const QString& sizeAnunciado);
+
 // Removes a downloaded file and, when it is one of the program's GUID folders under the
 // system temporary folder, that folder too.
 void QuitaDescarga(const QString& ruta);

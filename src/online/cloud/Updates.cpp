@@ -30,6 +30,8 @@ TfrmUpdates::TfrmUpdates(QWidget* parent) : QDialog(parent) {
     auto* l = new QLabel(this);
     l->setObjectName(QLatin1String(nombre));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The values come from the update service: shown as text, whatever markup they hold.
+    l->setTextFormat(Qt::PlainText);
     return l;
   };
   lbl_ProductName = valor("lbl_ProductName");

@@ -44,6 +44,7 @@ TdmUpdate::TdmUpdate(QObject* AOwner) : QObject(AOwner) {
   frmProgressUpdate = std::make_unique<ProgressUpdate::TfrmProgressUpdate>();
   HayConexion = [] { return rezFunc::HayConexionInternet(); };
   TerminaAplicacion = [] { QCoreApplication::quit(); };
+  mxWebUpdate->Cancela = &FCancelada;
   mxWebUpdate->TerminaAplicacion = [this] {
     if (TerminaAplicacion)
       TerminaAplicacion();
@@ -51,6 +52,8 @@ TdmUpdate::TdmUpdate(QObject* AOwner) : QObject(AOwner) {
 }
 
 TdmUpdate::~TdmUpdate() {
+  // The program is ending: a download or a call of the chain is not waited for.
+  FCancelada.store(true);
   EsperaFin();
   if (dmUpdate == this)
     dmUpdate = nullptr;
@@ -108,7 +111,8 @@ void TdmUpdate::LimpiaBarra() {
 
 void TdmUpdate::mxWebUpdateUpdateAvailable(mxWebUpdate::TmxWebUpdate* Sender, const QString&, const QString&,
                                            bool& CanUpdate) {
-  if (ui::ExecModal(*frmUpdates) != QDialog::Accepted) {
+  // Nothing is offered on the way out.
+  if (FCancelada.load() || ui::ExecModal(*frmUpdates) != QDialog::Accepted) {
     CanUpdate = false;
     return;
   }
@@ -128,12 +132,12 @@ void TdmUpdate::mxWebUpdateUpdateAvailable(mxWebUpdate::TmxWebUpdate* Sender, co
 }
 
 void TdmUpdate::mxWebUpdateNoUpdateFound(mxWebUpdate::TmxWebUpdate*) {
-  if (!rezConsts::bActualizacionAutomatica)
+  if (!rezConsts::bActualizacionAutomatica && !FCancelada.load())
     ui::MessageDlg(QStringLiteral("No hay actualizaciones disponibles!"), ui::mtError, ui::mbOK);
 }
 
 void TdmUpdate::mxWebUpdateDownloadError(mxWebUpdate::TmxWebUpdate*) {
-  if (!rezConsts::bActualizacionAutomatica)
+  if (!rezConsts::bActualizacionAutomatica && !FCancelada.load())
     ui::MessageDlg(kSinArchivo, ui::mtError, ui::mbOK);
 }
 
@@ -157,6 +161,7 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
   QThread* hilo = QThread::create([this, llamada = std::move(llamada), continuacion = std::move(continuacion)] {
     {
       TManager manager;
+      manager.Cancela = &FCancelada;
       TFalla falla;
       try {
         llamada(manager);
@@ -166,7 +171,19 @@ void TdmUpdate::Paso(std::function<void(TManager&)> llamada, std::function<void(
         falla = QString();
       }
       QMetaObject::invokeMethod(
-          this, [&] { continuacion(manager, falla); }, Qt::BlockingQueuedConnection);
+          this,
+          [&] {
+            // A chain called off asks, shows and starts nothing more and leaves no file.
+            if (FCancelada.load()) {
+              InstaladorActualizacion::QuitaDescarga(manager.FileName());
+              InstaladorActualizacion::QuitaDescarga(sRutaInstalador);
+              sRutaInstalador.clear();
+              FCadena.store(false);
+              return;
+            }
+            continuacion(manager, falla);
+          },
+          Qt::BlockingQueuedConnection);
     }
     --FPasos;
   });
@@ -207,10 +224,12 @@ void TdmUpdate::DescargaInstalador(const QString& Token) {
       modulo->BarraEstado.UpdateProgress(Percent);
   };
   auto sha = std::make_shared<QString>();
+  const qint64 maximo = InstaladorActualizacion::TamanoMaximo(FSizeAnunciado);
   Paso(
-      [web, avance, Token, sha](TManager& m) {
+      [web, avance, Token, sha, maximo](TManager& m) {
         m.WebFileName() = web;
         m.OnProgressEvent = avance;
+        m.MaximoBytes = maximo;
         m.GetUpdateFile(Token);   // FileName is set before anything is sent, also when this throws
         *sha = InstaladorActualizacion::Sha256Archivo(m.FileName());
       },

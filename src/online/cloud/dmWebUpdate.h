@@ -93,6 +93,8 @@ private:
   void LimpiaBarra();
 
   std::atomic<bool> FCadena{false};
+  // Set when the module goes: the running step's call is broken off and the chain ends there.
+  std::atomic<bool> FCancelada{false};
   std::atomic<int> FPasos{0};
   QString FSizeAnunciado, FSha256Anunciado, FSha256Archivo;
 };

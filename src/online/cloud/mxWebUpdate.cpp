@@ -169,7 +169,7 @@ void TmxWebUpdate::ReadUpdateInfo() {
 
 void TmxWebUpdate::GetUpdateInfo() {
   FRequest->name() = ApiRest::Constantes::NombreInfo();
-  ApiRest::Transporte::Llama(*FRequest, ProductInfo.URL(), nullptr, FResponse);
+  ApiRest::Transporte::Llama(*FRequest, ProductInfo.URL(), nullptr, FResponse, Cancela);
 }
 
 void TmxWebUpdate::AssignResponse() {
@@ -372,7 +372,8 @@ void TmxWebUpdate::DownloadFile(const QString& AURL, const QString&, const QStri
           FDownloadedSize = quint32(recibidos);
           FFileSize = qint32(anunciado);
           DoDownloadProgress();
-        });
+        },
+        InstaladorActualizacion::TamanoMaximo(FUpdateSize));
     archivo.close();
     FDownloadResult = !FAborting.load() && archivo.error() == QFileDevice::NoError &&
                       InstaladorActualizacion::DescargaValida(d, parcial, FUpdateSize, FUpdateSha256,

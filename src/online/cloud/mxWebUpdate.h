@@ -113,6 +113,9 @@ public:
       OnUpdateAvailable;
   // How the program ends after the installer started (tests record it).
   std::function<void()> TerminaAplicacion;
+  // When set, the update-information call is broken off as soon as it turns true (its owner
+  // is going); the check then ends as after a failed exchange.
+  const std::atomic<bool>* Cancela = nullptr;
 
   // Starts a check on the thread pool and returns at once; nothing while one runs.
   void CheckForAnUpdateAsync();

@@ -239,6 +239,29 @@ private Q_SLOTS:
     }
     QVERIFY(p.contains(QLatin1String("usuario")));
   }
+
+  // Descriptions from the shared catalogue reach the article as one line of text: control
+  // characters the service sends (line breaks, tabs, escapes) become a space, and what does
+  // not fit its column is cut to it.
+  void descripcionesDeFuera() {
+    const QString codigo = QStringLiteral("7501234500011");
+    nube_->agregaProducto(codigo, QStringLiteral("JABON\r\nROSA\t150\x1b[2J G"), QString(120, QLatin1Char('L')) + QStringLiteral("\n"));
+    ArticulosNube::ConfiguraServicio(nube_->servicio());
+    TfrmArticulos frm(nullptr);
+    frm.show();
+    frm.btnInsertar->click();
+    escribe(frm.txtCodigo, codigo);
+    QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
+    QCOMPARE(frm.txtDescripCorta->text(), QStringLiteral("JABON ROSA 150 [2J G"));
+    QCOMPARE(frm.txtDescripLarga->text(), QString(100, QLatin1Char('L')));
+    frm.pgeOpciones->setCurrentWidget(frm.tabPrecios);
+    escribe(frm.txtPrecioPublico, QStringLiteral("25"));
+    frm.btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT a.desc_corta FROM articulos a JOIN codigos c ON c.articulo = a.clave "
+                                  "WHERE c.tipo = 'P' AND c.codigo = '%1'").arg(codigo)).trimmed(),
+             QStringLiteral("JABON ROSA 150 [2J G"));
+  }
 };
 
 TOLVAR_TEST_MAIN(TestApiRestArticulos)

@@ -141,8 +141,8 @@ private Q_SLOTS:
                                                  << true << 404.0 << "" << "No existe";
     QTest::newRow("missing status reads 0") << R"({"response":{"result":{"message":"x"}}})" << true << 0.0 << "" << "x";
     QTest::newRow("missing response") << "{}" << true << 0.0 << "" << "";
-    QTest::newRow("result a text where an object goes") << R"({"response":{"result":"Token inválido","status":401}})"
-                                                         << true << 401.0 << "" << "";
+    QTest::newRow("null where a text goes reads as absent") << R"({"response":{"status":200,"result":{"desc_corta":null}}})"
+                                                             << true << 200.0 << "" << "";
     QTest::newRow("status as a fraction") << R"({"response":{"status":200.5}})" << true << 200.5 << "" << "";
     QTest::newRow("unknown keys ignored") << R"({"otro":1,"response":{"status":200,"extra":[1]}})" << true << 200.0 << "" << "";
     QTest::newRow("empty text") << "" << false << 0.0 << "" << "";
@@ -175,6 +175,42 @@ private Q_SLOTS:
   void noEsObjeto() {
     QFETCH(QString, texto);
     QVERIFY_THROWS_EXCEPTION(EConversion, Cliente::Token::TResponseGenerateTokenClass::FromJsonString(texto));
+  }
+
+  // A reply whose values are not of their fields' kinds is refused whole, whatever its status.
+  void tipoEquivocado_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("clave");   // the key the message names
+    QTest::newRow("result a text where an object goes") << R"({"response":{"result":"Token inválido","status":401}})" << "result";
+    QTest::newRow("a number where a text goes") << R"({"response":{"status":200,"result":{"codigo":"750","desc_corta":750}}})"
+                                                << "desc_corta";
+    QTest::newRow("an object where a text goes") << R"({"response":{"status":200,"result":{"desc_larga":{"a":1}}}})" << "desc_larga";
+    QTest::newRow("status as a text") << R"({"response":{"status":"200","result":{}}})" << "status";
+    QTest::newRow("status true") << R"({"response":{"status":true}})" << "status";
+    QTest::newRow("response an array") << R"({"response":[{"status":200}]})" << "response";
+  }
+  void tipoEquivocado() {
+    QFETCH(QString, texto);
+    QFETCH(QString, clave);
+    try {
+      ArticulosSync::Get::TResponseGetArticuloSyncClass::FromJsonString(texto);
+      QFAIL("read");
+    } catch (const EConversion& e) {
+      QVERIFY2(QString::fromStdString(e.what()).contains(QLatin1Char('"') + clave + QLatin1Char('"')), e.what());
+    }
+  }
+
+  void tipoEquivocadoInfo_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("items not an array") << R"({"response":{"status":200,"result":{"updateinfo":{"whatsNew":{"items":"Uno"}}}}})";
+    QTest::newRow("an item a number") << R"({"response":{"status":200,"result":{"updateinfo":{"whatsNew":{"items":["Uno",2]}}}}})";
+    QTest::newRow("count a fraction") << R"({"response":{"status":200,"result":{"updateinfo":{"whatsNew":{"count":1.5}}}}})";
+    QTest::newRow("count beyond 32 bits") << R"({"response":{"status":200,"result":{"updateinfo":{"whatsNew":{"count":5000000000}}}}})";
+    QTest::newRow("version a number") << R"({"response":{"status":200,"result":{"updateinfo":{"product":{"version":4.2}}}}})";
+  }
+  void tipoEquivocadoInfo() {
+    QFETCH(QString, texto);
+    QVERIFY_THROWS_EXCEPTION(EConversion, Info::Response::TResponseInfoClass::FromJsonString(texto));
   }
 
   // Nested objects, an array and a 32-bit count read back, FURL under "uRL".

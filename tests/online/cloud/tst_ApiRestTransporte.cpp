@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QSslCertificate>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace ApiRest;
@@ -113,6 +114,10 @@ private Q_SLOTS:
     QTest::newRow("malformed JSON") << 200 << QByteArray(R"({"response":{"status":200,)") << json << 0 << false << 0 << "excepcion"
                                     << 0.0 << "";
     QTest::newRow("an array") << 200 << QByteArray("[]") << json << 0 << false << 0 << "excepcion" << 0.0 << "";
+    QTest::newRow("found, in Latin-1") << 200 << QByteArray("{\"response\":{\"result\":{\"codigo\":\"750\",\"desc_corta\":\"CAF\xC9\"},\"status\":200}}")
+                                       << QByteArray("application/json; charset=iso-8859-1") << 0 << false << 0 << "excepcion" << 0.0 << "";
+    QTest::newRow("found, a number for a text") << 200 << QByteArray(R"({"response":{"result":{"codigo":"750","desc_corta":750},"status":200}})")
+                                                << json << 0 << false << 0 << "excepcion" << 0.0 << "";
     QTest::newRow("delay past the wait") << 200 << kEncontrado << json << 3000 << false << 0 << "excepcion" << 0.0 << "";
     QTest::newRow("connection dropped mid-reply") << 200 << kEncontrado << json << 0 << true << 0 << "excepcion" << 0.0 << "";
   }
@@ -275,6 +280,46 @@ private Q_SLOTS:
     apuntaA(plano);
     QVERIFY_THROWS_EXCEPTION(Transporte::ERed, token.GenerateToken());
     QVERIFY(nube_->peticiones().isEmpty());
+  }
+
+  // A failed exchange is told in Spanish: what went wrong in a sentence of its own, the
+  // network layer's detail only after it.
+  void fallaDeRedEnEspanol_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("connection refused") << "cerrado" << "el servicio rechazó la conexión";
+    QTest::newRow("certificate nobody trusts") << "certificado" << "no se pudo establecer la conexión segura con el servicio";
+    QTest::newRow("redirected in a loop") << "bucle" << "el servicio redirigió demasiadas veces";
+  }
+  void fallaDeRedEnEspanol() {
+    QFETCH(QString, caso);
+    QFETCH(QString, mensaje);
+    std::unique_ptr<CatalogoNubeFake> ajena;
+    QString url = nube_->url();
+    if (caso == QLatin1String("cerrado")) {
+      QTcpServer cerrado;
+      QVERIFY(cerrado.listen(QHostAddress::LocalHost, 0));
+      url = QStringLiteral("https://127.0.0.1:%1/api/").arg(cerrado.serverPort());
+      cerrado.close();
+    } else if (caso == QLatin1String("certificado")) {
+      ajena = std::make_unique<CatalogoNubeFake>(CatalogoNubeFake::NoConfiable);
+      url = ajena->url();
+    } else {
+      GuionNube g;
+      g.http = 302;
+      g.ubicacion = url.toUtf8();
+      nube_->setGuion(QString(), g);
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+      Transporte::Envia(url, QStringLiteral("{}"));
+      QFAIL("answered");
+    } catch (const Transporte::ERed& e) {
+      const QString texto = QString::fromStdString(e.what());
+      QVERIFY2(texto.startsWith(url + QStringLiteral(": ") + mensaje), qPrintable(texto));
+    }
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
   }
 
   // The token goes to the service's own origin only: a redirect to another host name is not

@@ -437,6 +437,57 @@ private Q_SLOTS:
     QCOMPARE(terminos_, 1);
   }
 
+  // The program ending while the installer still comes (the module goes last at the end):
+  // the download is broken off at once, nothing more is asked or started, no message, no file.
+  void terminaDuranteDescarga() {
+    GuionNube g = archivo();
+    g.pasoMs = 500;
+    g.piezas = 40;   // 20 s in all
+    sirveArchivo(g);
+    const QStringList antes = carpetasTemporales();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreArchivo()).size(), 1);
+    QTRY_VERIFY(!avances_.isEmpty() && avances_.last() > 0);
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_.reset();
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(!dmWebUpdate::dmUpdate);
+    QCOMPARE(Textos(), QStringList{QString()});   // the update dialog only
+    QCOMPARE(nube_->peticiones(ApiRest::Constantes::NombrePassword()).size(), 0);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    QCOMPARE(carpetasTemporales(), antes);
+    QVERIFY(dmWebUpdate::sRutaInstalador.isEmpty());
+  }
+
+  // The program ending while the update information is still awaited: the check is broken
+  // off and neither the update dialog nor any message comes up on the way out.
+  void terminaDuranteConsulta_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("a newer release") << "4.2";
+    QTest::newRow("nothing newer") << "4.1";
+  }
+  void terminaDuranteConsulta() {
+    QFETCH(QString, version);
+    GuionNube g = Info(version, QStringLiteral("1024"), sha(cuerpo_));
+    g.demoraMs = 5000;
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), g);
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_COMPARE(nube_->peticiones(ApiRest::Constantes::NombreInfo()).size(), 1);
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_.reset();
+    QVERIFY2(reloj.elapsed() < 3000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(Textos(), QStringList());
+    QCOMPARE(nube_->peticiones(CatalogoNubeFake::nombres().Token).size(), 0);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    ui::DialogTester::clear();
+  }
+
   // Within its overall limit the download waits on progress: a slow link that keeps moving
   // arrives whole, one that stalls fails and says why.
   void enlaceLento_data() {
@@ -520,6 +571,37 @@ private Q_SLOTS:
     QCOMPARE(terminos_, 1);
   }
 
+  // An installer body that cannot be the announced file (no length, or a length beyond the
+  // announced size) is broken off at its first bytes instead of filling the disk until the
+  // overall limit: the chain fails at once, says so and leaves no file.
+  void cuerpoSinMedida_data() {
+    QTest::addColumn<bool>("sinLargo");
+    QTest::newRow("no length, 4 MB over 8 s") << true;
+    QTest::newRow("4 MB announced against 1024, over 8 s") << false;
+  }
+  void cuerpoSinMedida() {
+    QFETCH(bool, sinLargo);
+    GuionNube g = archivo();
+    g.cuerpo = QByteArray(4 * 1024 * 1024, 'x');
+    g.sinLargo = sinLargo;
+    g.pasoMs = 500;
+    g.piezas = 16;
+    sirveArchivo(g);
+    const QStringList antes = carpetasTemporales();
+    ui::DialogTester::queueModalResult(int(QDialog::Accepted));
+    dmWebUpdate::ComprobarActualizaciones();
+    QTRY_VERIFY(modulo_->CadenaActiva());
+    QElapsedTimer reloj;
+    reloj.start();
+    modulo_->EsperaFin();
+    QVERIFY2(reloj.elapsed() < 4000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(ui::DialogTester::last().text, kSinArchivo);
+    QCOMPARE(lanzador_.Iniciados.size(), 0);
+    QCOMPARE(terminos_, 0);
+    QCOMPARE(carpetasTemporales(), antes);
+    barraLimpia();
+  }
+
   // 512 of an announced 1024 is 50; without a length nothing is reported.
   void avance_data() {
     QTest::addColumn<QList<qint64>>("recibidos");
@@ -589,6 +671,28 @@ private Q_SLOTS:
     const QStringList nombres{NombreInfo(), NombreArchivo(), NombrePassword(), CatalogoNubeFake::nombres().Token};
     QCOMPARE(QSet<QString>(nombres.begin(), nombres.end()).size(), 4);
     QVERIFY(!nombres.contains(QString()));
+  }
+
+  // The texts of the update information are shown as the service sent them: markup in them
+  // is text, never formatting, images or links.
+  void textosComoLlegan() {
+    GuionNube g = Info(QStringLiteral("4.2"), QStringLiteral("1024"), sha(cuerpo_));
+    g.cuerpo.replace("Tolvar PDV", "<b>Tolvar</b> <img src=\\\"x.png\\\">");
+    g.cuerpo.replace("soporte@tolvar.invalid", "<a href=\\\"https://otro.invalid\\\">soporte</a>");
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), g);
+    QStringList vistos;
+    ui::DialogTester::queueModalResult([&](QDialog& d) {
+      for (const char* nombre : {"lbl_ProductName", "lbl_Email"}) {
+        auto* l = d.findChild<QLabel*>(QLatin1String(nombre));
+        l->setSelection(0, int(l->text().size()));
+        vistos << l->selectedText();
+      }
+      return int(QDialog::Rejected);
+    });
+    dmWebUpdate::ComprobarActualizaciones();
+    modulo_->EsperaFin();
+    QCOMPARE(vistos, (QStringList{QStringLiteral("<b>Tolvar</b> <img src=\"x.png\">"),
+                                  QStringLiteral("<a href=\"https://otro.invalid\">soporte</a>")}));
   }
 
   void notasDelDialogo() {

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -260,6 +261,45 @@ private Q_SLOTS:
     QCOMPARE(terminos, bien ? 1 : 0);
     QCOMPARE(QDir(dentro).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), quedan);
     QCOMPARE(QDir(raiz.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("dentro")});
+  }
+
+  // A body that cannot be the announced file (no length, or a length beyond the announced
+  // size) is broken off at its first bytes: an error event at once, no file.
+  void rutaSincronaSinMedida_data() {
+    QTest::addColumn<bool>("sinLargo");
+    QTest::newRow("no length, 4 MB over 8 s") << true;
+    QTest::newRow("4 MB announced against 2000, over 8 s") << false;
+  }
+  void rutaSincronaSinMedida() {
+    QFETCH(bool, sinLargo);
+    ui::DialogTestScope dialogos;
+    CatalogoNubeFake nube;
+    nube.setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"),
+                                                          QStringLiteral("setup.deb"), QStringLiteral("2000"), QString()));
+    GuionNube archivo;
+    archivo.cuerpo = QByteArray(4 * 1024 * 1024, 'x');
+    archivo.sinLargo = sinLargo;
+    archivo.pasoMs = 500;
+    archivo.piezas = 16;
+    nube.setGuion(QString(), archivo);
+    os::RecordingLanzador lanzador;
+    os::LanzadorOverride usa(&lanzador);
+    QTemporaryDir destino;
+    TmxWebUpdate c;
+    c.ProductInfo.SetProtocolo(pHTTPS);
+    c.ProductInfo.SetURL(nube.url());
+    c.ProductInfo.Version = QStringLiteral("4.1");
+    c.TargetFolder = destino.path();
+    int errores = 0;
+    c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
+    c.OnBeforeShowInfo = [](TmxWebUpdate*, bool& mostrar, bool&) { mostrar = false; };
+    QElapsedTimer reloj;
+    reloj.start();
+    QVERIFY(!c.CheckForAnUpdate());
+    QVERIFY2(reloj.elapsed() < 4000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(errores, 1);
+    QCOMPARE(lanzador.Iniciados.size(), 0);
+    QCOMPARE(QDir(destino.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
   }
 
   // A file of that name already in the target folder (the release fetched last time) may be
