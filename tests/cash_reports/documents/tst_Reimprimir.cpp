@@ -177,6 +177,13 @@ class TestReimprimir : public QObject {
     testenv::escribe(w_->txtEstado, QStringLiteral("TLAXCALA"));
     testenv::escribe(w_->txtCP, QStringLiteral("90000"));
   }
+  // The document chosen in the search list, where its pop-up menu is offered.
+  void eligeEnLaLista(const QString& tipo, int numero) {
+    abre();
+    buscaTodo();
+    selecciona(tipo, numero);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+  }
   QStringList errores() {
     QStringList r;
     for (const auto& d : DialogTester::records())
@@ -809,10 +816,7 @@ private Q_SLOTS:
     fila(otra, a, 1, "002", "0.160000", "1.3793");
     const QStringList otraAntes = filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra));
 
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 55);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 55);
     w_->mnuUpdateVenta->trigger();
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(QStringLiteral("SELECT orden, juego, CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)) "
@@ -852,10 +856,7 @@ private Q_SLOTS:
                                     "ieps) VALUES (:v, 1, 0, :a, 1, 85, :d, 0, 0)"))
         .p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a).c(QStringLiteral("d"), c(descuento.toLatin1().constData()))
         .Ejecuta();
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 56);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 56);
     w_->mnuUpdateVenta->trigger();
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
@@ -905,10 +906,7 @@ private Q_SLOTS:
     db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = :i, ieps = :e WHERE clave = :a"))
         .c(QStringLiteral("i"), c(tasaIva.toLatin1().constData())).c(QStringLiteral("e"), c(tasaIeps.toLatin1().constData()))
         .p(QStringLiteral("a"), a).Ejecuta();
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 57);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 57);
     w_->mnuUpdateVenta->trigger();
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(QStringLiteral("SELECT CAST(subtotal AS VARCHAR(20)), CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)), "
@@ -940,10 +938,7 @@ private Q_SLOTS:
     v.renglones = {{codigos_[0], c("2")}};
     v.renglones[0].precio = c("116");
     const int venta = testenv::EscribeVenta(conn(), v);
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 58);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 58);
     testenv::OtraCaja otra(*folder_, sql, venta, 700, false);
     w_->mnuUpdateVenta->trigger();
     otra.Termina();
