@@ -1185,59 +1185,77 @@ void ReescribeImpuestosLinea(db::TZConnection& conn, int Venta, int Orden, int A
 void TfrmReimprimir::RecalculaImpuestos(int Venta) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmReimprimir.RecalculaImpuestos"));
   db::TZConnection& conn = Conexion();
-  db::TTransaccion tr(conn);
   struct TLinea {
     int orden;
     int articulo;
     Currency tasaIva, tasaIeps;
     ReimprimirTypes::TImpuestosLinea imp;
   };
-  std::vector<TLinea> lineas;
-  {
-    // A kit's price and taxes are on its own line; its components (juego > 0) share the
-    // kit's orden with no price and are left out.
-    db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.descuento, vd.orden, vd.cantidad, a.iva, a.ieps\n"
-                                      "FROM ventasdet vd\n"
-                                      "LEFT JOIN articulos a ON(vd.articulo = a.clave)\n"
-                                      "WHERE vd.venta = :venta AND COALESCE(vd.juego, 0) = 0"));
-    for (db::TZQuery& q = sel.p(QStringLiteral("venta"), Venta).Abre(); !q.Eof(); q.Next()) {
-      auto tasa = [&q](const char* n) {
-        const auto& f = q.FieldByName(QLatin1String(n));
-        return f.IsNull() ? Currency() : f.AsCurrency();
-      };
-      lineas.push_back({q.FieldByName(QStringLiteral("orden")).AsInteger(),
-                        q.FieldByName(QStringLiteral("articulo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("articulo")).AsInteger(),
-                        tasa("iva"), tasa("ieps"),
-                        // The taxes are on what was charged: the price net of the line's discount,
-                        // as the sale computed it.
-                        ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
-                                                                   q.FieldByName(QStringLiteral("precio")).AsCurrency(),
-                                                                   tasa("descuento"), money::threadRoundingMode()),
-                                                               q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
-                                                               tasa("iva"), tasa("ieps"))});
+  // A return or a cancellation another register saves on this sale holds its lines or its
+  // header: the recompute waits for it and runs again over what it committed.
+  db::TReintentos r;
+  r.AlReintentar = [](const std::string& causa) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("Los impuestos de la venta se calculan de nuevo: ") + QString::fromStdString(causa));
+  };
+  r.Agotado = [](const std::string& causa) {
+    synlog::Log(synlog::sllError, QStringLiteral("Los impuestos de la venta no se actualizaron: ") + QString::fromStdString(causa));
+    throw std::runtime_error(QStringLiteral("Otra caja sigue guardando una devolución o una cancelación de esta venta. "
+                                            "Los impuestos no se actualizaron; intente de nuevo.")
+                                 .toStdString());
+  };
+  db::ConReintentos(conn, r, [&] {
+    std::vector<TLinea> lineas;
+    {
+      // A kit's price and taxes are on its own line; its components (juego > 0) share the
+      // kit's orden with no price and are left out.
+      db::TSql sel(conn, QStringLiteral("SELECT vd.articulo, vd.precio, vd.descuento, vd.orden, vd.cantidad, a.iva, a.ieps\n"
+                                        "FROM ventasdet vd\n"
+                                        "LEFT JOIN articulos a ON(vd.articulo = a.clave)\n"
+                                        "WHERE vd.venta = :venta AND COALESCE(vd.juego, 0) = 0"));
+      for (db::TZQuery& q = sel.p(QStringLiteral("venta"), Venta).Abre(); !q.Eof(); q.Next()) {
+        auto tasa = [&q](const char* n) {
+          const auto& f = q.FieldByName(QLatin1String(n));
+          return f.IsNull() ? Currency() : f.AsCurrency();
+        };
+        lineas.push_back({q.FieldByName(QStringLiteral("orden")).AsInteger(),
+                          q.FieldByName(QStringLiteral("articulo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("articulo")).AsInteger(),
+                          tasa("iva"), tasa("ieps"),
+                          // The taxes are on what was charged: the price net of the line's discount,
+                          // as the sale computed it.
+                          ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
+                                                                     q.FieldByName(QStringLiteral("precio")).AsCurrency(),
+                                                                     tasa("descuento"), money::threadRoundingMode()),
+                                                                 q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
+                                                                 tasa("iva"), tasa("ieps"))});
+      }
     }
-  }
-  if (lineas.empty()) return;
-  Currency iva, ieps;
-  for (const TLinea& l : lineas) {
-    iva += l.imp.Iva;
-    ieps += l.imp.Ieps;
-    db::TSql(conn, QStringLiteral("UPDATE VentasDet SET\niva = :iva,\nieps = :ieps\nWHERE venta = :venta\n"
-                                  "AND Orden = :orden AND COALESCE(juego, 0) = 0"))
-        .c(QStringLiteral("iva"), l.imp.Iva)
-        .c(QStringLiteral("ieps"), l.imp.Ieps)
+    if (lineas.empty()) return;
+    // The subtotal follows the new taxes by the sale's own formula (the sum of the lines'
+    // prices without taxes), so subtotal + IVA + IEPS still gives the total the customer
+    // paid, which stays as it was.
+    Currency subtotal, iva, ieps;
+    for (const TLinea& l : lineas) {
+      subtotal += l.imp.Subtotal;
+      iva += l.imp.Iva;
+      ieps += l.imp.Ieps;
+      db::TSql(conn, QStringLiteral("UPDATE VentasDet SET\niva = :iva,\nieps = :ieps,\nPrecioBase = :base\nWHERE venta = :venta\n"
+                                    "AND Orden = :orden AND COALESCE(juego, 0) = 0"))
+          .c(QStringLiteral("iva"), l.imp.Iva)
+          .c(QStringLiteral("ieps"), l.imp.Ieps)
+          .c(QStringLiteral("base"), l.imp.Base)
+          .p(QStringLiteral("venta"), Venta)
+          .p(QStringLiteral("orden"), l.orden)
+          .Ejecuta();
+      ReescribeImpuestosLinea(conn, Venta, l.orden, l.articulo, {{ImpuestosTypes::kClaveSatIva, l.tasaIva, l.imp.Iva},
+                                                                 {ImpuestosTypes::kClaveSatIeps, l.tasaIeps, l.imp.Ieps}});
+    }
+    db::TSql(conn, QStringLiteral("UPDATE Ventas SET\niva = :iva,\nieps = :ieps,\nSubTotal = :subtotal\nWHERE clave = :venta"))
+        .c(QStringLiteral("iva"), iva)
+        .c(QStringLiteral("ieps"), ieps)
+        .c(QStringLiteral("subtotal"), subtotal)
         .p(QStringLiteral("venta"), Venta)
-        .p(QStringLiteral("orden"), l.orden)
         .Ejecuta();
-    ReescribeImpuestosLinea(conn, Venta, l.orden, l.articulo, {{ImpuestosTypes::kClaveSatIva, l.tasaIva, l.imp.Iva},
-                                                               {ImpuestosTypes::kClaveSatIeps, l.tasaIeps, l.imp.Ieps}});
-  }
-  db::TSql(conn, QStringLiteral("UPDATE Ventas SET\niva = :iva,\nieps = :ieps\nWHERE clave = :venta"))
-      .c(QStringLiteral("iva"), iva)
-      .c(QStringLiteral("ieps"), ieps)
-      .p(QStringLiteral("venta"), Venta)
-      .Ejecuta();
-  tr.Commit();
+  });
 }
 
 void TfrmReimprimir::mnuUpdateVentaClick() {

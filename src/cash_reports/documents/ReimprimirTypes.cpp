@@ -1,5 +1,6 @@
 #include "cash_reports/documents/ReimprimirTypes.h"
 
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <array>
@@ -57,17 +58,16 @@ QString PrivilegioTipo(const QString& Nombre) {
 
 TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Currency TasaIva, Currency TasaIeps) {
   const money::RoundingMode modo = money::threadRoundingMode();
-  constexpr __int128 kCien = 100 * Currency::kScale;   // 100 % in ten-thousandths
   TImpuestosLinea r;
-  const __int128 divisor = kCien + TasaIva.raw() + TasaIeps.raw();
-  r.Base = divisor == 0 ? Precio : Currency::mulDiv(Precio.raw(), kCien, divisor, modo);
   // The amounts as the sale computed them: from the exact base of the whole line (the net
   // price times the quantity over 1 + the rates), not from the rounded base of one unit.
   VentasTypes::TArticuloItem linea;
   linea.Cantidad = Cantidad;
   linea.SetPrecioBase(Precio, TasaIva + TasaIeps);
+  r.Base = VentaDetalle::PrecioBaseGuardado(linea);
   r.Iva = linea.ImporteBase(TasaIva, modo);
   r.Ieps = linea.ImporteBase(TasaIeps, modo);
+  r.Subtotal = linea.ImporteBase(Currency(100), modo);
   return r;
 }
 

@@ -67,9 +67,10 @@ inline const QString kPrivilegioConvertir = QStringLiteral("R02");
 // = cantidad × precio × rate / (100 + iva + ieps), as the sale line computes it; each value
 // rounded once to four decimals by the thread's rounding mode.
 struct TImpuestosLinea {
-  money::Currency Base;
+  money::Currency Base;       // the unit price without taxes, as a stored line keeps it
   money::Currency Iva;
   money::Currency Ieps;
+  money::Currency Subtotal;   // cantidad × the exact base: the line's share of the sale's subtotal
 };
 TImpuestosLinea CalculaImpuestosLinea(money::Currency Precio, money::Currency Cantidad, money::Currency TasaIva,
                                       money::Currency TasaIeps);

@@ -119,6 +119,10 @@ std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& 
   return componentes;
 }
 
+Currency PrecioBaseGuardado(const TArticuloItem& Linea) {
+  return Currency::fromDouble(Linea.PrecioBase(), money::threadRoundingMode());
+}
+
 QString TasaoCuota(Currency tasa) {
   const int64_t r = tasa.raw();
   const int64_t a = r < 0 ? -r : r;
@@ -188,7 +192,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
         .p(QStringLiteral("comentario"), comentario)
         .p(QStringLiteral("fecha"), l.Fecha.isValid() ? QVariant(l.Fecha.date()) : QVariant())
         .p(QStringLiteral("cnt"), l.ControlInventario ? QStringLiteral("S") : QStringLiteral("N"))
-        .c(QStringLiteral("preciobase"), Currency::fromDouble(l.PrecioBase(), modo));
+        .c(QStringLiteral("preciobase"), PrecioBaseGuardado(l));
     ins.Ejecuta();
 
     if (apartado)

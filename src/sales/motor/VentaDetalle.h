@@ -65,6 +65,10 @@ void GuardaImpuestos(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 // without stock), then its lines and their tax rows are deleted.
 void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido, int cveAlmacen);
 
+// The price without taxes a stored line keeps (ventasdet.PrecioBase): the line's base price cut
+// to four decimals by the thread's rounding mode.
+money::Currency PrecioBaseGuardado(const VentasTypes::TArticuloItem& Linea);
+
 // The rate of a tax (percent) as the fraction VentasDetImpuestos.TasaoCuota stores: 16 % is
 // "0.160000". The rate is held in ten-thousandths of a percent, millionths of the fraction.
 QString TasaoCuota(money::Currency Tasa);

@@ -177,6 +177,13 @@ class TestReimprimir : public QObject {
     testenv::escribe(w_->txtEstado, QStringLiteral("TLAXCALA"));
     testenv::escribe(w_->txtCP, QStringLiteral("90000"));
   }
+  // The document chosen in the search list, where its pop-up menu is offered.
+  void eligeEnLaLista(const QString& tipo, int numero) {
+    abre();
+    buscaTodo();
+    selecciona(tipo, numero);
+    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+  }
   QStringList errores() {
     QStringList r;
     for (const auto& d : DialogTester::records())
@@ -809,10 +816,7 @@ private Q_SLOTS:
     fila(otra, a, 1, "002", "0.160000", "1.3793");
     const QStringList otraAntes = filas(QStringLiteral("SELECT orden, iva, ieps FROM ventasdet WHERE venta = %1").arg(otra));
 
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 55);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 55);
     w_->mnuUpdateVenta->trigger();
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(QStringLiteral("SELECT orden, juego, CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)) "
@@ -852,10 +856,7 @@ private Q_SLOTS:
                                     "ieps) VALUES (:v, 1, 0, :a, 1, 85, :d, 0, 0)"))
         .p(QStringLiteral("v"), venta).p(QStringLiteral("a"), a).c(QStringLiteral("d"), c(descuento.toLatin1().constData()))
         .Ejecuta();
-    abre();
-    buscaTodo();
-    selecciona(QStringLiteral("TICKET"), 56);
-    w_->pgeGeneral->setCurrentWidget(w_->tabBusqueda);
+    eligeEnLaLista(QStringLiteral("TICKET"), 56);
     w_->mnuUpdateVenta->trigger();
     QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
     QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
@@ -865,6 +866,88 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT CAST(importe AS VARCHAR(20)) FROM VentasDetImpuestos WHERE venta = %1 "
                                   "AND ClaveSat = '002'").arg(venta)),
              QStringList{iva});
+  }
+
+  // A sale of 2 pieces at 116.00 saved with IVA 16 %; the article's rates change and the
+  // taxes are recomputed: the subtotal the ticket prints and each line's price without taxes
+  // follow the new rates by the sale's formula, so subtotal + IVA + IEPS is still the total,
+  // which does not change.
+  void impuestosRecalculaSubtotal_data() {
+    QTest::addColumn<QString>("tasaIva");
+    QTest::addColumn<QString>("tasaIeps");
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("precioBase");
+    QTest::addColumn<QString>("figuras");   // subtotal iva ieps total of the header
+    QTest::newRow("IVA de 16 a 8") << "8" << "0" << "0" << "232" << "107.4074" << "214.8148 17.1852 0.0000 232.0000";
+    QTest::newRow("IVA 16 e IEPS 8") << "16" << "8" << "0" << "232" << "93.5484" << "187.0968 29.9355 14.9677 232.0000";
+    QTest::newRow("sin impuestos") << "0" << "0" << "0" << "232" << "116.0000" << "232.0000 0.0000 0.0000 232.0000";
+    QTest::newRow("10 % de descuento, IVA 8") << "8" << "0" << "10" << "208.80" << "96.6667"
+                                              << "193.3333 15.4667 0.0000 208.8000";
+  }
+  void impuestosRecalculaSubtotal() {
+    QFETCH(QString, tasaIva);
+    QFETCH(QString, tasaIeps);
+    QFETCH(QString, descuento);
+    QFETCH(QString, total);
+    QFETCH(QString, precioBase);
+    QFETCH(QString, figuras);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    testenv::VentaFixture v;
+    v.tipo = QStringLiteral("T");
+    v.numero = 57;
+    v.total = c(total.toLatin1().constData());
+    v.renglones = {{codigos_[0], c("2")}};
+    v.renglones[0].precio = c("116");
+    const int venta = testenv::EscribeVenta(conn(), v);
+    // As the sale stored it with IVA 16 %.
+    db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = :d, iva = 0, ieps = 0 WHERE venta = :v"))
+        .c(QStringLiteral("d"), c(descuento.toLatin1().constData())).p(QStringLiteral("v"), venta).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = :i, ieps = :e WHERE clave = :a"))
+        .c(QStringLiteral("i"), c(tasaIva.toLatin1().constData())).c(QStringLiteral("e"), c(tasaIeps.toLatin1().constData()))
+        .p(QStringLiteral("a"), a).Ejecuta();
+    eligeEnLaLista(QStringLiteral("TICKET"), 57);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(subtotal AS VARCHAR(20)), CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)), "
+                                  "CAST(total AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta)),
+             QStringList{figuras});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(PrecioBase AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
+             QStringList{precioBase});
+    // What the ticket prints adds up to the cent.
+    const QStringList f = figuras.split(QLatin1Char(' '));
+    QCOMPARE((c(f[0].toLatin1().constData()) + c(f[1].toLatin1().constData()) + c(f[2].toLatin1().constData())).roundTo(2),
+             c(f[3].toLatin1().constData()));
+  }
+
+  // Another register saves a return of the sale or cancels it while its taxes are recomputed:
+  // the recompute waits for it and runs again over what it committed, instead of failing with
+  // the engine's conflict message.
+  void impuestosMientrasOtraCajaGuarda_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("devolución") << "UPDATE ventasdet SET devolucion = devolucion + 1 WHERE venta = :otro";
+    QTest::newRow("cancelación") << "UPDATE ventas SET estatus = 'C' WHERE clave = :otro";
+  }
+  void impuestosMientrasOtraCajaGuarda() {
+    QFETCH(QString, sql);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = :a")).p(QStringLiteral("a"), a).Ejecuta();
+    testenv::VentaFixture v;
+    v.tipo = QStringLiteral("T");
+    v.numero = 58;
+    v.renglones = {{codigos_[0], c("2")}};
+    v.renglones[0].precio = c("116");
+    const int venta = testenv::EscribeVenta(conn(), v);
+    eligeEnLaLista(QStringLiteral("TICKET"), 58);
+    testenv::OtraCaja otra(*folder_, sql, venta, 700, false);
+    w_->mnuUpdateVenta->trigger();
+    otra.Termina();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(subtotal AS VARCHAR(20)), CAST(iva AS VARCHAR(20)) FROM ventas "
+                                  "WHERE clave = %1").arg(venta)),
+             QStringList{QStringLiteral("200.0000 32.0000")});
+    QCOMPARE(filas(QStringLiteral("SELECT CAST(iva AS VARCHAR(20)) FROM ventasdet WHERE venta = %1").arg(venta)),
+             QStringList{QStringLiteral("32.0000")});
   }
 
   void impuestosFallaNoCambiaNada() {
