@@ -1,5 +1,6 @@
 #include "purchasing_stock/expenses/Cuentas.h"
 
+#include "catalogue/Catalogos.h"
 #include "catalogue/ReglasCatalogo.h"
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Cantidad.h"
@@ -261,6 +262,7 @@ void TfrmCuentas::btnModificarClick() {
   if (!item) return;
   sModo = kModificar;
   iClave = item->Clave();
+  sNombreMostrado = item->Nombre();
   txtNombre->setText(item->Nombre());
   EstableceModo();
   txtNombre->setFocus();
@@ -294,21 +296,34 @@ void TfrmCuentas::btnGuardarClick() {
   }
   bool existe = true;
   bool tomado = false;
+  QString cambio;
   {
     db::TTransaccion tr(Base());
     // A workstation storing a name meanwhile is waited for: the names read now are those
     // committed, and none can be stored before this save ends.
     ReglasCatalogo::BloqueaCatalogo(Base());
     tomado = NombreTomado(nombre);
-    if (!tomado) {
+    if (!tomado && sModo == kModificar) {
+      // The account as stored now, under its lock: renamed at another workstation since the
+      // list was read, it keeps that name; deleted, there is nothing to rename.
+      existe = false;
+      cambio = Catalogos::CambioDeOtraEstacion(
+          QStringLiteral("cuentas"), iClave,
+          [&](db::TZQuery& q) {
+            existe = true;
+            return Recorta(q.FieldByName(QStringLiteral("nombre")).AsString()) == sNombreMostrado;
+          },
+          false);
+    }
+    if (!tomado && existe && cambio.isEmpty()) {
       if (sModo == kInsertar)
         db::TSql(Base(), QStringLiteral("INSERT INTO cuentas (nombre, Saldo) VALUES (:n, 0)")).p(QStringLiteral("n"), nombre).Ejecuta();
       else
-        existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
-                     .p(QStringLiteral("n"), nombre)
-                     .p(QStringLiteral("clave"), iClave)
-                     .Ejecuta() > 0;
-      if (existe) tr.Commit();
+        db::TSql(Base(), QStringLiteral("UPDATE cuentas SET nombre = :n WHERE clave = :clave"))
+            .p(QStringLiteral("n"), nombre)
+            .p(QStringLiteral("clave"), iClave)
+            .Ejecuta();
+      tr.Commit();
     }
   }
   // Told once the lock is let go; the name stays typed for editing.
@@ -324,6 +339,10 @@ void TfrmCuentas::btnGuardarClick() {
   btnCancelarClick();
   CargaLista();
   EstableceModo();
+  if (!cambio.isEmpty()) {
+    synlog::Log(synlog::sllWarning, cambio);
+    Error(cambio);
+  }
 }
 
 void TfrmCuentas::btnEliminarClick() {

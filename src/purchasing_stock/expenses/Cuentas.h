@@ -119,6 +119,8 @@ private:
 
   QString sModo;
   int iClave = 0;
+  // The name of the account being modified as the list showed it.
+  QString sNombreMostrado;
   bool FCerrado = false;
   TModeloCuentas* modelo_ = nullptr;
 };

@@ -249,16 +249,47 @@ QString LetraComprobante(const QString& Comprobante) {
   return {};
 }
 
-bool BloqueaCaja(db::TZConnection& conn, int caja) {
+namespace {
+
+// Locks the box's cajas row (every box's for 0); how many rows it locked.
+int BloqueaFilasCaja(db::TZConnection& conn, int caja) {
+  return db::ConEspera([&] {
+    TSql s(conn, caja != 0 ? QStringLiteral("SELECT numero FROM cajas WHERE numero = :caja WITH LOCK")
+                           : QStringLiteral("SELECT numero FROM cajas WITH LOCK"));
+    if (caja != 0) s.p(QStringLiteral("caja"), caja);
+    int filas = 0;
+    for (TZQuery& q = s.Abre(); !q.Eof(); q.Next()) ++filas;
+    return filas;
+  });
+}
+
+// Gives back, in the caller's transaction, the cajas row of a box the data reset removed, as
+// the settings window creates a box (its number alone). A workstation creating the same box at
+// the same moment is waited for; once it commits, its row is the one both lock.
+void CreaFilaCaja(db::TZConnection& conn, int caja) {
   try {
     db::ConEspera([&] {
-      TSql s(conn, caja != 0 ? QStringLiteral("SELECT numero FROM cajas WHERE numero = :caja WITH LOCK")
-                             : QStringLiteral("SELECT numero FROM cajas WITH LOCK"));
-      if (caja != 0) s.p(QStringLiteral("caja"), caja);
-      for (TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-      }
+      TSql(conn, QStringLiteral("UPDATE OR INSERT INTO cajas (numero) VALUES (:caja) MATCHING (numero)"))
+          .p(QStringLiteral("caja"), caja)
+          .Ejecuta();
       return 0;
     });
+  } catch (const db::EZDatabaseError& e) {
+    // The other workstation's row committed while this insert waited for it.
+    if (!db::EsDuplicado(e)) throw;
+  }
+}
+
+} // namespace
+
+bool BloqueaCaja(db::TZConnection& conn, int caja) {
+  try {
+    if (BloqueaFilasCaja(conn, caja) == 0 && caja > 0) {
+      synlog::Log(synlog::sllWarning, QStringLiteral("La caja %1 no tenía registro; se crea de nuevo").arg(caja));
+      CreaFilaCaja(conn, caja);
+      if (BloqueaFilasCaja(conn, caja) == 0)
+        throw std::runtime_error(QStringLiteral("No se pudo crear el registro de la caja %1.").arg(caja).toStdString());
+    }
     return true;
   } catch (const db::EZDatabaseError& e) {
     if (!EsConflicto(e)) throw;

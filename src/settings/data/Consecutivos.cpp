@@ -243,7 +243,14 @@ bool TfrmConsecutivos::ValidaConsecutivo() {
     ui::MessageBox(kIntroduceNumero, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
-  return bModifica;
+  if (!bModifica) return false;
+  // The right may have been taken away since the window opened.
+  Autoriza::TfrmAutoriza aut(this);
+  if (!aut.VerificaAutoriza(iUsuario, QStringLiteral("V12"))) {
+    ui::MessageBox(kSinV12, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 void TfrmConsecutivos::GuardaConsecutivo() {

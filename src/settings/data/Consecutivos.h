@@ -39,6 +39,9 @@ inline const QString kNumeroMayor =
                    "El mayor permitido es 2147483646.");
 // The largest number a numbering can go on from: the next document still gets a number.
 inline constexpr int kMaximo = 2147483646;
+// V12 taken away after the window opened: the number is not recorded.
+inline const QString kSinV12 =
+    QStringLiteral("Ya no tiene el privilegio Modificar Consecutivos: el número consecutivo nuevo no se guardó.");
 inline const QString kSeleccionaCaja = QStringLiteral("Seleccione la caja del consecutivo");
 
 // The numbering a document letter follows at a box (nullopt: none chosen).

@@ -1097,17 +1097,24 @@ private Q_SLOTS:
   // for: it was stamped before the cut's end and has not committed yet. The cut waits for it,
   // so its cash is in exactly one of this cut and the next one, never in neither. On the
   // machine's clock, as a shop runs; the document stays open until the cut is stored, or 3 s at
-  // most.
+  // most. After the data reset emptied the boxes, the box's first document and its cut still
+  // wait for each other.
   void documentoGuardandoseDuranteElCorte_data() {
     QTest::addColumn<bool>("turno");
     QTest::addColumn<QString>("documento");
-    QTest::newRow("venta, corte del dia") << false << "venta";
-    QTest::newRow("compra, corte del dia") << false << "compra";
-    QTest::newRow("gasto, corte de turno") << true << "gasto";
+    QTest::addColumn<bool>("cajasBorradas");
+    QTest::newRow("venta, corte del dia") << false << "venta" << false;
+    QTest::newRow("compra, corte del dia") << false << "compra" << false;
+    QTest::newRow("gasto, corte de turno") << true << "gasto" << false;
+    QTest::newRow("venta tras borrar las cajas, corte del dia") << false << "venta" << true;
+    QTest::newRow("compra tras borrar las cajas, corte de turno") << true << "compra" << true;
   }
   void documentoGuardandoseDuranteElCorte() {
     QFETCH(bool, turno);
     QFETCH(QString, documento);
+    QFETCH(bool, cajasBorradas);
+    if (cajasBorradas)
+      db::TSql(conn(), QStringLiteral("DELETE FROM cajas")).Ejecuta();
     CorteLote::Ahora = [] { return QDateTime::currentDateTime(); };
     const QDateTime antes = CorteLote::AlSegundo(QDateTime::currentDateTime()).addSecs(-5);
     CorteRegistros::GuardarCorteZ(conn(), antes.addSecs(-60), antes, QStringLiteral("1"), QStringLiteral("1"));

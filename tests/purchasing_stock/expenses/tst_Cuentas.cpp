@@ -303,6 +303,39 @@ private Q_SLOTS:
     QCOMPARE(int(w_->Lista().size()), 1);
   }
 
+  // The account being renamed here was renamed at another workstation after the list was read:
+  // the rename is refused, nothing is written and the accounts are listed as stored. A deposit
+  // there meanwhile changes only the balance and does not stand in the way.
+  void cuentaCambiadaEnOtraEstacion_data() {
+    QTest::addColumn<QString>("otra");      // there, on the account :agua
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("nombres");   // the accounts afterwards
+    QTest::newRow("renombrada") << "UPDATE cuentas SET nombre = 'AGUA FRIA' WHERE clave = %1"
+                                << "Otra estación cambió el registro mientras se editaba aquí. No se guardó nada."
+                                << "AGUA FRIA,DEFAULT";
+    QTest::newRow("con un depósito") << "UPDATE cuentas SET Saldo = Saldo + 5 WHERE clave = %1" << ""
+                                     << "DEFAULT,GAS";
+  }
+  void cuentaCambiadaEnOtraEstacion() {
+    QFETCH(QString, otra);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, nombres);
+    const int agua = cuenta(QStringLiteral("AGUA"), QStringLiteral("10"));
+    abre();
+    QVERIFY(w_->SeleccionaCuenta(QStringLiteral("AGUA")));
+    w_->btnModificar->click();
+    escribeNombre(QStringLiteral("GAS"));
+    ejecuta(otra.arg(agua));
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(TRIM(nombre), ',') FROM (SELECT nombre FROM cuentas ORDER BY nombre)")),
+             nombres);
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+    QStringList listados;
+    for (const auto& item : w_->Lista()) listados << item->Nombre();
+    QCOMPARE(listados.join(QLatin1Char(',')), nombres);
+  }
+
   // Without a focused row (or with no account at all) a deposit says so and writes nothing.
   void sinFila_data() {
     QTest::addColumn<bool>("vacia");

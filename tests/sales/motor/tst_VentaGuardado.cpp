@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 #include <QTest>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <thread>
@@ -1590,6 +1591,44 @@ private Q_SLOTS:
     corte.reset();
     QCOMPARE(guarda(v, pagos, p).sNumComp, QStringLiteral("1"));
     QCOMPARE(conteos()["ventas"], antes.at("ventas") + 1);
+  }
+
+  // After the data reset emptied the boxes, two workstations take the lock of the same box at
+  // once: the second waits for the first's commit or rollback, and the box has its one row
+  // back either way.
+  void cajaBorradaSeBloqueaUnaVez_data() {
+    QTest::addColumn<bool>("confirma");
+    QTest::newRow("la primera se guarda") << true;
+    QTest::newRow("la primera se deshace") << false;
+  }
+  void cajaBorradaSeBloqueaUnaVez() {
+    QFETCH(bool, confirma);
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cajas"));
+    auto primera = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*primera);
+    QVERIFY(VentaGuardado::BloqueaCaja(*primera, 3));
+    std::atomic<bool> bloqueada{false};
+    QString error;
+    std::thread segunda([&] {
+      try {
+        auto cn = folder_->connect();
+        db::TTransaccion t(*cn);
+        bloqueada = VentaGuardado::BloqueaCaja(*cn, 3);
+        t.Commit();
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(700);
+    const bool esperaba = !bloqueada && error.isEmpty();
+    if (confirma)
+      tr->Commit();
+    tr.reset();
+    segunda.join();
+    QVERIFY(esperaba);
+    QCOMPARE(error, QString());
+    QVERIFY(bloqueada.load());
+    QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM cajas WHERE numero = 3")), 1);
   }
 
   // A numbering conflict met once makes the save run again: one sale, one document.

@@ -252,6 +252,23 @@ private Q_SLOTS:
     }
   }
 
+  // V12 taken away while the window is open: the number typed is not recorded, the window
+  // says so and closes, and the numbering goes on as before.
+  void v12QuitadoAntesDeAceptar() {
+    abre(3, QStringLiteral("2"), [&](TfrmConsecutivos& w) {
+      QVERIFY(w.txtConsecNuevo->isVisible());
+      privilegio(QStringLiteral("V12"), false);
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, QStringLiteral("500"));
+      w.btnAceptar->click();
+      QVERIFY(!w.isVisible());
+    });
+    QCOMPARE(mensajes(), QStringList{Consecutivos::kSinV12});
+    QCOMPARE(guardados(), QString());
+    db::TTransaccion tr(conn());
+    QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), 8);
+  }
+
   // Alt+C takes the keyboard to the register list; a register chosen there by the arrows is
   // the one the new number is recorded for.
   void cajaPorTeclado() {
