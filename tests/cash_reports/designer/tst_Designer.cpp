@@ -1704,6 +1704,113 @@ private Q_SLOTS:
     QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // The object inspector refuses a name the report cannot have: empty, not an identifier,
+  // another element's, or one name for several elements; the old names stay, and a good name
+  // is taken.
+  void nombreEnInspector_data()
+  {
+    QTest::addColumn<QStringList>("elegidos");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("mensaje");   // empty: the name is taken
+    QTest::newRow("vacío") << QStringList{"memTitulo"} << QString()
+                           << QStringLiteral("El nombre no puede quedar vacío. Se conservó el nombre \"memTitulo\".");
+    QTest::newRow("con espacio") << QStringList{"memTitulo"} << QStringLiteral("mem Titulo")
+                                 << QStringLiteral("\"mem Titulo\" no sirve como nombre: debe empezar con una letra o un "
+                                                   "guion bajo y llevar solo letras, números y guiones bajos. Se "
+                                                   "conservó el nombre \"memTitulo\".");
+    QTest::newRow("empieza con número") << QStringList{"memTitulo"} << QStringLiteral("1memTitulo")
+                                        << QStringLiteral("\"1memTitulo\" no sirve como nombre: debe empezar con una "
+                                                          "letra o un guion bajo y llevar solo letras, números y "
+                                                          "guiones bajos. Se conservó el nombre \"memTitulo\".");
+    QTest::newRow("de otro objeto") << QStringList{"memTitulo"} << QStringLiteral("MEMCAJA")
+                                    << QStringLiteral("Ya hay otro elemento con el nombre \"memCaja\". Se conservó el "
+                                                      "nombre \"memTitulo\".");
+    QTest::newRow("de una banda") << QStringList{"memTitulo"} << QStringLiteral("MasterData1")
+                                  << QStringLiteral("Ya hay otro elemento con el nombre \"MasterData1\". Se conservó "
+                                                    "el nombre \"memTitulo\".");
+    QTest::newRow("varios objetos") << QStringList{"memTitulo", "memCaja"} << QStringLiteral("memNuevo")
+                                    << QStringLiteral("Un nombre es de un solo elemento: elija solo uno para cambiarle "
+                                                      "el nombre. No se cambió ningún nombre.");
+    QTest::newRow("nombre nuevo") << QStringList{"memTitulo"} << QStringLiteral("memTitulo_2") << QString();
+  }
+
+  void nombreEnInspector()
+  {
+    QFETCH(QStringList, elegidos);
+    QFETCH(QString, nombre);
+    QFETCH(QString, mensaje);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    std::vector<TNodo*> nodos;
+    for (const QString& e : elegidos)
+      nodos.push_back(doc->BuscaPorNombre(e));
+    doc->Selecciona(nodos);
+    QCOMPARE(doc->Seleccion(), nodos);
+    const QByteArray antes = doc->Bytes();
+    const auto vistos = DialogTester::records().size();   // the file dialog that opened it
+    f->Inspector->PonValor(QStringLiteral("Name"), nombre);
+    if (mensaje.isEmpty()) {
+      QTRY_COMPARE(nodos.front()->Nombre(), nombre);
+      QCOMPARE(DialogTester::records().size(), vistos);
+      return;
+    }
+    QTRY_COMPARE(DialogTester::records().size(), vistos + 1);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(doc->Bytes(), antes);
+    QCOMPARE(doc->Pila()->count(), 0);
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), elegidos.front());
+  }
+
+  // The data dialog refuses a query name another query has (the engine finds datasets by name)
+  // or an empty one; the query keeps its name, and its new SQL is kept.
+  void nombreDeConsulta_data()
+  {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("de otra consulta") << QStringLiteral("qryRetiro")
+                                      << QStringLiteral("Ya hay otra consulta con el nombre \"qryRetiro\": el reporte "
+                                                        "no puede tener dos datos con el mismo nombre. La consulta "
+                                                        "conserva el nombre \"qryEmpresa\".");
+    QTest::newRow("otras mayúsculas") << QStringLiteral("QRYRETIRO")
+                                      << QStringLiteral("Ya hay otra consulta con el nombre \"qryRetiro\": el reporte "
+                                                        "no puede tener dos datos con el mismo nombre. La consulta "
+                                                        "conserva el nombre \"qryEmpresa\".");
+    QTest::newRow("vacío") << QString()
+                           << QStringLiteral("La consulta necesita un nombre. La consulta conserva el nombre "
+                                             "\"qryEmpresa\".");
+  }
+
+  void nombreDeConsulta()
+  {
+    QFETCH(QString, nombre);
+    QFETCH(QString, mensaje);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QString mostrado;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgDatos&>(d);
+      dlg.lstConsultas->setCurrentRow(0);
+      QCOMPARE(dlg.edtNombre->text(), QStringLiteral("qryEmpresa"));
+      dlg.edtNombre->setText(nombre);
+      dlg.memSQL->setPlainText(QStringLiteral("SELECT nombre, rfc FROM empresa"));
+      // Choosing the other query keeps the changes of this one.
+      dlg.lstConsultas->setCurrentRow(1);
+      QCOMPARE(dlg.lstConsultas->item(0)->text(), QStringLiteral("qryEmpresa"));
+      mostrado = DialogTester::last().text;
+      d.findChild<QPushButton*>(QStringLiteral("btnCerrar"))->click();
+    });
+    f->DataMI->trigger();
+    QCOMPARE(mostrado, mensaje);
+    const auto consultas = f->Documento()->Consultas();
+    QCOMPARE(consultas.size(), size_t(2));
+    QCOMPARE(consultas[0].Nombre, QStringLiteral("qryEmpresa"));
+    QCOMPARE(consultas[0].SQL, QStringLiteral("SELECT nombre, rfc FROM empresa"));
+    QCOMPARE(consultas[1].Nombre, QStringLiteral("qryRetiro"));
+  }
+
   // The help and about entries speak of this program's report editor.
   void ayuda()
   {

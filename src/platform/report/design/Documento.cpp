@@ -392,6 +392,51 @@ QString TDocumento::NombreUnico(const QString& base) const {
   }
 }
 
+QString TDocumento::ProblemaNombre(const std::vector<TNodo*>& nodos, const QString& nombre) const {
+  if (nodos.size() > 1)
+    return QStringLiteral("Un nombre es de un solo elemento: elija solo uno para cambiarle el nombre. "
+                          "No se cambió ningún nombre.");
+  if (nodos.empty()) return {};
+  const TNodo* nodo = nodos.front();
+  const QString conserva = QStringLiteral(" Se conservó el nombre \"%1\".").arg(nodo->Nombre());
+  if (nombre.trimmed().isEmpty()) return QStringLiteral("El nombre no puede quedar vacío.") + conserva;
+  const bool estilo = nodo->Clase == QLatin1String("item");
+  static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (!estilo && !identificador.match(nombre).hasMatch())
+    return QStringLiteral("\"%1\" no sirve como nombre: debe empezar con una letra o un guion bajo y llevar solo "
+                          "letras, números y guiones bajos.")
+               .arg(nombre) +
+           conserva;
+  const TNodo* otro = nullptr;
+  if (estilo) {
+    if (nodo->Padre)
+      for (const auto& h : nodo->Padre->Hijos)
+        if (h.get() != nodo && h->Nombre().compare(nombre, Qt::CaseInsensitive) == 0) otro = h.get();
+  } else {
+    recorre(raiz_.get(), [&](TNodo* n) {
+      if (n != nodo && n->Padre && n->Clase != QLatin1String("item") &&
+          n->Nombre().compare(nombre, Qt::CaseInsensitive) == 0)
+        otro = n;
+    });
+  }
+  if (otro) return QStringLiteral("Ya hay otro elemento con el nombre \"%1\".").arg(otro->Nombre()) + conserva;
+  return {};
+}
+
+QString TDocumento::ProblemaNombreConsulta(const TNodo* consulta, const QString& nombre) const {
+  if (!consulta) return {};
+  const QString conserva = QStringLiteral(" La consulta conserva el nombre \"%1\".")
+                               .arg(consulta->Atributo(QStringLiteral("UserName"), consulta->Nombre()));
+  if (nombre.trimmed().isEmpty()) return QStringLiteral("La consulta necesita un nombre.") + conserva;
+  for (const TConsulta& c : Consultas())
+    if (c.Nodo != consulta && c.Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+      return QStringLiteral("Ya hay otra consulta con el nombre \"%1\": el reporte no puede tener dos datos con el "
+                            "mismo nombre.")
+                 .arg(c.Nombre) +
+             conserva;
+  return {};
+}
+
 // --- Selection -------------------------------------------------------------------------
 
 void TDocumento::Selecciona(std::vector<TNodo*> nodos) {

@@ -137,6 +137,14 @@ public:
   std::vector<TNodo*> Objetos(TNodo* banda) const;
   TNodo* BuscaPorNombre(const QString& nombre) const;
   QString NombreUnico(const QString& base) const;   // base followed by the first free number
+  // Why `nombre` cannot become the name of `nodos`, or empty when it can: a name is one
+  // element's, not empty, and no other element's; an object's, band's or page's is also an
+  // identifier the report's script can use (a style's may be any text, but no other style's).
+  // The text says the old name stays.
+  QString ProblemaNombre(const std::vector<TNodo*>& nodos, const QString& nombre) const;
+  // The same for the name a query's dataset is known by: not empty and no other query's, since
+  // the engine finds datasets by name.
+  QString ProblemaNombreConsulta(const TNodo* consulta, const QString& nombre) const;
 
   // Selection.
   const std::vector<TNodo*>& Seleccion() const { return seleccion_; }
