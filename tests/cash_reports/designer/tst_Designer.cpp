@@ -1704,6 +1704,66 @@ private Q_SLOTS:
     QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
   }
 
+  // An object pasted on a band keeps its place there; a band too low for it grows to hold it
+  // and pushes the bands below down by as much, as for an object placed with Enter; one undo
+  // takes back the paste, the growth and the push.
+  void pegaCreceLaBanda_data()
+  {
+    QTest::addColumn<QString>("copiado");
+    QTest::addColumn<QString>("destino");   // an object of the band pasted on
+    QTest::newRow("banda de en medio, más baja") << QStringLiteral("memFecha") << QStringLiteral("memImporte");
+    QTest::newRow("última banda, más baja") << QStringLiteral("memFecha") << QStringLiteral("memFirma");
+    QTest::newRow("banda que alcanza") << QStringLiteral("memImporte") << QStringLiteral("memTitulo");
+  }
+
+  void pegaCreceLaBanda()
+  {
+    QFETCH(QString, copiado);
+    QFETCH(QString, destino);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    const auto rects = [&] {
+      std::vector<QRectF> r;
+      for (TNodo* b : bandas)
+        r.push_back(b->Rect());
+      return r;
+    };
+    const auto distancias = [&] {
+      std::vector<double> d;
+      for (size_t i = 1; i < bandas.size(); ++i)
+        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
+      return d;
+    };
+    TNodo* original = doc->BuscaPorNombre(copiado);
+    TNodo* banda = doc->BuscaPorNombre(destino)->Padre;
+    const QRectF lugar = original->Rect();
+    const double altoAntes = banda->Rect().height();
+    doc->Selecciona({original});
+    tecla(f, Qt::Key_C, Qt::ControlModifier);
+    doc->Selecciona({doc->BuscaPorNombre(destino)});
+    const std::vector<QRectF> antes = rects();
+    const std::vector<double> distanciasAntes = distancias();
+    const int pasos = doc->Pila()->count();
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    TNodo* pegado = doc->Seleccion().front();
+    QVERIFY(pegado != original);
+    QCOMPARE(pegado->Padre, banda);
+    QCOMPARE(pegado->Rect(), lugar);
+    QCOMPARE(banda->Rect().height(), std::max(altoAntes, lugar.bottom()));
+    QCOMPARE(distancias(), distanciasAntes);
+    QCOMPARE(doc->Pila()->count(), pasos + 1);
+    const std::vector<QRectF> despues = rects();
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!doc->Contiene(pegado));
+    QCOMPARE(rects(), antes);
+    f->RedoMI->trigger();
+    QCOMPARE(rects(), despues);
+  }
+
   // The object inspector refuses a name the report cannot have: empty, not an identifier,
   // another element's, or one name for several elements; the old names stay, and a good name
   // is taken.

@@ -664,6 +664,22 @@ void TDocumento::Redimensiona(TNodo* nodo, QRectF nuevo) {
   });
 }
 
+void TDocumento::CreceHasta(TNodo* banda, double alto) {
+  if (!Contiene(banda) || !(banda->EsBanda() || banda->EsDialogo())) return;
+  const QRectF antes = banda->Rect();
+  if (alto <= antes.height()) return;
+  TMacro m(pila_, QStringLiteral("Cambiar tamaño"));
+  // The bands below keep their distance to it.
+  std::vector<TNodo*> debajo;
+  if (banda->EsBanda())
+    for (TNodo* b : Bandas(banda->Padre))
+      if (b != banda && b->Rect().top() >= antes.bottom()) debajo.push_back(b);
+  if (!debajo.empty()) Mueve(debajo, QPointF(0, alto - antes.height()));
+  QRectF b = antes;
+  b.setHeight(alto);
+  Redimensiona(banda, b);
+}
+
 void TDocumento::PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion) {
   if (!Contiene(objeto) || !Contiene(banda) || !objeto->EsObjeto() || !banda->EsBanda()) return;
   TMacro m(pila_, QStringLiteral("Mover"));
@@ -804,6 +820,12 @@ std::vector<TNodo*> TDocumento::Pega(TNodo* destino, const QByteArray& fragmento
     }
     pegados.push_back(inserta(pila_, QStringLiteral("Pegar"), padre, padre->Hijos.size(), std::move(n)));
   }
+  // Objects keep their place on the band they go to, which grows to hold them as it does for
+  // an object placed there.
+  double alto = 0;
+  for (TNodo* p : pegados)
+    if (p->EsObjeto() && p->Padre == banda) alto = std::max(alto, p->Rect().normalized().bottom());
+  if (banda) CreceHasta(banda, alto);
   Selecciona(pegados);
   return pegados;
 }

@@ -161,6 +161,10 @@ public:
   TNodo* AgregaObjeto(TNodo* banda, const QString& clase, QRectF rect);
   void Mueve(const std::vector<TNodo*>& nodos, QPointF delta);
   void Redimensiona(TNodo* nodo, QRectF nuevo);
+  // A band, or a dialog page, whose objects reach down to `alto` (from its top) grown to hold
+  // them, the bands below it pushed down by as much so that it does not come over them;
+  // nothing when it already holds them. Part of the caller's undo step.
+  void CreceHasta(TNodo* banda, double alto);
   // Objects dragged onto another band of the page: they go to it at the given place
   // (relative to that band), in one step.
   void PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion);
