@@ -1764,6 +1764,39 @@ private Q_SLOTS:
     QCOMPARE(rects(), despues);
   }
 
+  // Ctrl+V with no report objects on the clipboard says so and changes nothing.
+  void pegaSinObjetos_data()
+  {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::newRow("texto") << QStringLiteral("text/plain") << QByteArray("memTitulo");
+    QTest::newRow("vacío") << QString() << QByteArray();
+    QTest::newRow("fragmento sin objetos") << QString::fromLatin1(report::design::kMimeObjetos)
+                                           << QByteArray("no es un fragmento");
+  }
+
+  void pegaSinObjetos()
+  {
+    QFETCH(QString, tipo);
+    QFETCH(QByteArray, contenido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* m = new QMimeData;
+    if (!tipo.isEmpty())
+      m->setData(tipo, contenido);
+    QApplication::clipboard()->setMimeData(m);
+    const auto objetos = doc->Objetos(doc->Bandas(f->PaginaActual()).front());
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("El portapapeles no tiene objetos del reporte: copie o corte objetos del reporte antes de "
+                            "pegar. No se pegó nada."));
+    QCOMPARE(doc->Objetos(doc->Bandas(f->PaginaActual()).front()), objetos);
+    QCOMPARE(doc->Pila()->count(), 0);
+  }
+
   // The object inspector refuses a name the report cannot have: empty, not an identifier,
   // another element's, or one name for several elements; the old names stay, and a good name
   // is taken.
