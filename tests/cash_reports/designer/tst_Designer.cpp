@@ -180,6 +180,22 @@ class tst_Designer : public QObject {
     return nullptr;
   }
 
+  // Where the bands are, and the room between each band and the next one.
+  static std::vector<QRectF> rectangulos(const std::vector<TNodo*>& bandas)
+  {
+    std::vector<QRectF> r;
+    for (TNodo* b : bandas)
+      r.push_back(b->Rect());
+    return r;
+  }
+  static std::vector<double> distanciasEntre(const std::vector<TNodo*>& bandas)
+  {
+    std::vector<double> d;
+    for (size_t i = 1; i < bandas.size(); ++i)
+      d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
+    return d;
+  }
+
   // The node's top-left corner is on the visible part of the canvas.
   static bool enVista(TfrmDesigner* f, const TNodo* n)
   {
@@ -884,18 +900,8 @@ private Q_SLOTS:
       doc->Selecciona({doc->BuscaPorNombre(elegido)});
     const auto bandas = doc->Bandas(f->PaginaActual());
     QVERIFY(bandas.size() > 2);
-    const auto rects = [&] {
-      std::vector<QRectF> r;
-      for (TNodo* b : bandas)
-        r.push_back(b->Rect());
-      return r;
-    };
-    const auto distancias = [&] {
-      std::vector<double> d;
-      for (size_t i = 1; i < bandas.size(); ++i)
-        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
-      return d;
-    };
+    const auto rects = [&] { return rectangulos(bandas); };
+    const auto distancias = [&] { return distanciasEntre(bandas); };
     const std::vector<double> distanciasAntes = distancias();
     for (double d : distanciasAntes)
       QVERIFY(d > 0);
@@ -1725,18 +1731,8 @@ private Q_SLOTS:
     QVERIFY(f);
     auto* doc = f->Documento();
     const auto bandas = doc->Bandas(f->PaginaActual());
-    const auto rects = [&] {
-      std::vector<QRectF> r;
-      for (TNodo* b : bandas)
-        r.push_back(b->Rect());
-      return r;
-    };
-    const auto distancias = [&] {
-      std::vector<double> d;
-      for (size_t i = 1; i < bandas.size(); ++i)
-        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
-      return d;
-    };
+    const auto rects = [&] { return rectangulos(bandas); };
+    const auto distancias = [&] { return distanciasEntre(bandas); };
     TNodo* original = doc->BuscaPorNombre(copiado);
     TNodo* banda = doc->BuscaPorNombre(destino)->Padre;
     const QRectF lugar = original->Rect();
