@@ -431,8 +431,12 @@ void TfrmDesigner::PasteCmd()
 {
   const QMimeData* m = QApplication::clipboard()->mimeData();
   const QString tipo = QString::fromLatin1(report::design::kMimeObjetos);
-  if (!m || !m->hasFormat(tipo))
+  const QString sinObjetos = QStringLiteral("El portapapeles no tiene objetos del reporte: copie o corte objetos del "
+                                            "reporte antes de pegar. No se pegó nada.");
+  if (!m || !m->hasFormat(tipo)) {
+    ui::MessageDlg(sinObjetos, ui::mtInformation, ui::mbOK);
     return;
+  }
   TNodo* banda = BandaDestino();
   if (!banda) {
     ui::MessageDlg(QStringLiteral("La página no tiene bandas: agregue una con el botón \"Banda\" antes de pegar. "
@@ -441,7 +445,9 @@ void TfrmDesigner::PasteCmd()
     return;
   }
   const auto pegados = FDocumento->Pega(banda, m->data(tipo));
-  if (!pegados.empty())
+  if (pegados.empty())
+    ui::MessageDlg(sinObjetos, ui::mtInformation, ui::mbOK);
+  else
     FDocumento->Selecciona(pegados);
 }
 

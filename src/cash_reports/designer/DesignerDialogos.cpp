@@ -270,9 +270,17 @@ void TdlgDatos::Guarda()
             c.Parametros[i].Expresion == parametros[i].Expresion;
   if (igual)
     return;
-  doc_.PonConsulta(c.Nodo, edtNombre->text(), memSQL->toPlainText(), parametros);
+  // A name the report cannot take is refused; the rest of the query's changes are kept.
+  QString nombre = edtNombre->text();
+  if (nombre != c.Nombre)
+    if (const QString problema = doc_.ProblemaNombreConsulta(c.Nodo, nombre); !problema.isEmpty()) {
+      ui::MessageDlg(problema, ui::mtWarning, ui::mbOK);
+      nombre = c.Nombre;
+      edtNombre->setText(nombre);
+    }
+  doc_.PonConsulta(c.Nodo, nombre, memSQL->toPlainText(), parametros);
   if (QListWidgetItem* it = lstConsultas->item(actual_))
-    it->setText(edtNombre->text());
+    it->setText(nombre);
 }
 
 // --- Variables ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/report/design/Documento.h"
 #include "platform/ui/Colores.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QFontComboBox>
@@ -165,6 +166,15 @@ void TInspector::Cambio(QTableWidgetItem* it)
     return;
   // The edit refreshes the rows; let the item's own signal finish first.
   const std::vector<TNodo*> nodos = nodos_;
+  // A name the report cannot have is refused; the row shows the old one again.
+  if (atributo.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+    if (const QString problema = doc_->ProblemaNombre(nodos, valor); !problema.isEmpty()) {
+      QMetaObject::invokeMethod(this, [this, problema] {
+        ui::MessageDlg(problema, ui::mtWarning, ui::mbOK);
+        Refresca();
+      }, Qt::QueuedConnection);
+      return;
+    }
   QMetaObject::invokeMethod(this, [this, nodos, atributo, valor] {
     std::vector<TNodo*> vivos;
     for (TNodo* n : nodos)

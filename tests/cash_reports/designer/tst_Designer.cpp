@@ -180,6 +180,22 @@ class tst_Designer : public QObject {
     return nullptr;
   }
 
+  // Where the bands are, and the room between each band and the next one.
+  static std::vector<QRectF> rectangulos(const std::vector<TNodo*>& bandas)
+  {
+    std::vector<QRectF> r;
+    for (TNodo* b : bandas)
+      r.push_back(b->Rect());
+    return r;
+  }
+  static std::vector<double> distanciasEntre(const std::vector<TNodo*>& bandas)
+  {
+    std::vector<double> d;
+    for (size_t i = 1; i < bandas.size(); ++i)
+      d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
+    return d;
+  }
+
   // The node's top-left corner is on the visible part of the canvas.
   static bool enVista(TfrmDesigner* f, const TNodo* n)
   {
@@ -884,18 +900,8 @@ private Q_SLOTS:
       doc->Selecciona({doc->BuscaPorNombre(elegido)});
     const auto bandas = doc->Bandas(f->PaginaActual());
     QVERIFY(bandas.size() > 2);
-    const auto rects = [&] {
-      std::vector<QRectF> r;
-      for (TNodo* b : bandas)
-        r.push_back(b->Rect());
-      return r;
-    };
-    const auto distancias = [&] {
-      std::vector<double> d;
-      for (size_t i = 1; i < bandas.size(); ++i)
-        d.push_back(bandas[i]->Rect().top() - bandas[i - 1]->Rect().bottom());
-      return d;
-    };
+    const auto rects = [&] { return rectangulos(bandas); };
+    const auto distancias = [&] { return distanciasEntre(bandas); };
     const std::vector<double> distanciasAntes = distancias();
     for (double d : distanciasAntes)
       QVERIFY(d > 0);
@@ -1702,6 +1708,196 @@ private Q_SLOTS:
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
     QApplication::setActiveWindow(entorno_->principal.get());
     QTRY_COMPARE(QApplication::focusWidget(), f->Lienzo());
+  }
+
+  // An object pasted on a band keeps its place there; a band too low for it grows to hold it
+  // and pushes the bands below down by as much, as for an object placed with Enter; one undo
+  // takes back the paste, the growth and the push.
+  void pegaCreceLaBanda_data()
+  {
+    QTest::addColumn<QString>("copiado");
+    QTest::addColumn<QString>("destino");   // an object of the band pasted on
+    QTest::newRow("banda de en medio, más baja") << QStringLiteral("memFecha") << QStringLiteral("memImporte");
+    QTest::newRow("última banda, más baja") << QStringLiteral("memFecha") << QStringLiteral("memFirma");
+    QTest::newRow("banda que alcanza") << QStringLiteral("memImporte") << QStringLiteral("memTitulo");
+  }
+
+  void pegaCreceLaBanda()
+  {
+    QFETCH(QString, copiado);
+    QFETCH(QString, destino);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    const auto bandas = doc->Bandas(f->PaginaActual());
+    const auto rects = [&] { return rectangulos(bandas); };
+    const auto distancias = [&] { return distanciasEntre(bandas); };
+    TNodo* original = doc->BuscaPorNombre(copiado);
+    TNodo* banda = doc->BuscaPorNombre(destino)->Padre;
+    const QRectF lugar = original->Rect();
+    const double altoAntes = banda->Rect().height();
+    doc->Selecciona({original});
+    tecla(f, Qt::Key_C, Qt::ControlModifier);
+    doc->Selecciona({doc->BuscaPorNombre(destino)});
+    const std::vector<QRectF> antes = rects();
+    const std::vector<double> distanciasAntes = distancias();
+    const int pasos = doc->Pila()->count();
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(doc->Seleccion().size(), size_t(1));
+    TNodo* pegado = doc->Seleccion().front();
+    QVERIFY(pegado != original);
+    QCOMPARE(pegado->Padre, banda);
+    QCOMPARE(pegado->Rect(), lugar);
+    QCOMPARE(banda->Rect().height(), std::max(altoAntes, lugar.bottom()));
+    QCOMPARE(distancias(), distanciasAntes);
+    QCOMPARE(doc->Pila()->count(), pasos + 1);
+    const std::vector<QRectF> despues = rects();
+    tecla(f, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!doc->Contiene(pegado));
+    QCOMPARE(rects(), antes);
+    f->RedoMI->trigger();
+    QCOMPARE(rects(), despues);
+  }
+
+  // Ctrl+V with no report objects on the clipboard says so and changes nothing.
+  void pegaSinObjetos_data()
+  {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::newRow("texto") << QStringLiteral("text/plain") << QByteArray("memTitulo");
+    QTest::newRow("vacío") << QString() << QByteArray();
+    QTest::newRow("fragmento sin objetos") << QString::fromLatin1(report::design::kMimeObjetos)
+                                           << QByteArray("no es un fragmento");
+  }
+
+  void pegaSinObjetos()
+  {
+    QFETCH(QString, tipo);
+    QFETCH(QByteArray, contenido);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abreEnPrincipalCon(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    auto* m = new QMimeData;
+    if (!tipo.isEmpty())
+      m->setData(tipo, contenido);
+    QApplication::clipboard()->setMimeData(m);
+    const auto objetos = doc->Objetos(doc->Bandas(f->PaginaActual()).front());
+    tecla(f, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("El portapapeles no tiene objetos del reporte: copie o corte objetos del reporte antes de "
+                            "pegar. No se pegó nada."));
+    QCOMPARE(doc->Objetos(doc->Bandas(f->PaginaActual()).front()), objetos);
+    QCOMPARE(doc->Pila()->count(), 0);
+  }
+
+  // The object inspector refuses a name the report cannot have: empty, not an identifier,
+  // another element's, or one name for several elements; the old names stay, and a good name
+  // is taken.
+  void nombreEnInspector_data()
+  {
+    QTest::addColumn<QStringList>("elegidos");
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("mensaje");   // empty: the name is taken
+    QTest::newRow("vacío") << QStringList{"memTitulo"} << QString()
+                           << QStringLiteral("El nombre no puede quedar vacío. Se conservó el nombre \"memTitulo\".");
+    QTest::newRow("con espacio") << QStringList{"memTitulo"} << QStringLiteral("mem Titulo")
+                                 << QStringLiteral("\"mem Titulo\" no sirve como nombre: debe empezar con una letra o un "
+                                                   "guion bajo y llevar solo letras, números y guiones bajos. Se "
+                                                   "conservó el nombre \"memTitulo\".");
+    QTest::newRow("empieza con número") << QStringList{"memTitulo"} << QStringLiteral("1memTitulo")
+                                        << QStringLiteral("\"1memTitulo\" no sirve como nombre: debe empezar con una "
+                                                          "letra o un guion bajo y llevar solo letras, números y "
+                                                          "guiones bajos. Se conservó el nombre \"memTitulo\".");
+    QTest::newRow("de otro objeto") << QStringList{"memTitulo"} << QStringLiteral("MEMCAJA")
+                                    << QStringLiteral("Ya hay otro elemento con el nombre \"memCaja\". Se conservó el "
+                                                      "nombre \"memTitulo\".");
+    QTest::newRow("de una banda") << QStringList{"memTitulo"} << QStringLiteral("MasterData1")
+                                  << QStringLiteral("Ya hay otro elemento con el nombre \"MasterData1\". Se conservó "
+                                                    "el nombre \"memTitulo\".");
+    QTest::newRow("varios objetos") << QStringList{"memTitulo", "memCaja"} << QStringLiteral("memNuevo")
+                                    << QStringLiteral("Un nombre es de un solo elemento: elija solo uno para cambiarle "
+                                                      "el nombre. No se cambió ningún nombre.");
+    QTest::newRow("nombre nuevo") << QStringList{"memTitulo"} << QStringLiteral("memTitulo_2") << QString();
+  }
+
+  void nombreEnInspector()
+  {
+    QFETCH(QStringList, elegidos);
+    QFETCH(QString, nombre);
+    QFETCH(QString, mensaje);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    auto* doc = f->Documento();
+    std::vector<TNodo*> nodos;
+    for (const QString& e : elegidos)
+      nodos.push_back(doc->BuscaPorNombre(e));
+    doc->Selecciona(nodos);
+    QCOMPARE(doc->Seleccion(), nodos);
+    const QByteArray antes = doc->Bytes();
+    const auto vistos = DialogTester::records().size();   // the file dialog that opened it
+    f->Inspector->PonValor(QStringLiteral("Name"), nombre);
+    if (mensaje.isEmpty()) {
+      QTRY_COMPARE(nodos.front()->Nombre(), nombre);
+      QCOMPARE(DialogTester::records().size(), vistos);
+      return;
+    }
+    QTRY_COMPARE(DialogTester::records().size(), vistos + 1);
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(doc->Bytes(), antes);
+    QCOMPARE(doc->Pila()->count(), 0);
+    QCOMPARE(f->Inspector->item(f->Inspector->Fila(QStringLiteral("Name")), 1)->text(), elegidos.front());
+  }
+
+  // The data dialog refuses a query name another query has (the engine finds datasets by name)
+  // or an empty one; the query keeps its name, and its new SQL is kept.
+  void nombreDeConsulta_data()
+  {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("de otra consulta") << QStringLiteral("qryRetiro")
+                                      << QStringLiteral("Ya hay otra consulta con el nombre \"qryRetiro\": el reporte "
+                                                        "no puede tener dos datos con el mismo nombre. La consulta "
+                                                        "conserva el nombre \"qryEmpresa\".");
+    QTest::newRow("otras mayúsculas") << QStringLiteral("QRYRETIRO")
+                                      << QStringLiteral("Ya hay otra consulta con el nombre \"qryRetiro\": el reporte "
+                                                        "no puede tener dos datos con el mismo nombre. La consulta "
+                                                        "conserva el nombre \"qryEmpresa\".");
+    QTest::newRow("vacío") << QString()
+                           << QStringLiteral("La consulta necesita un nombre. La consulta conserva el nombre "
+                                             "\"qryEmpresa\".");
+  }
+
+  void nombreDeConsulta()
+  {
+    QFETCH(QString, nombre);
+    QFETCH(QString, mensaje);
+    ui::DialogTestScope dialogos;
+    TfrmDesigner* f = abre(QStringLiteral("Retiro.fr3"));
+    QVERIFY(f);
+    QString mostrado;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& dlg = static_cast<DesignerDialogos::TdlgDatos&>(d);
+      dlg.lstConsultas->setCurrentRow(0);
+      QCOMPARE(dlg.edtNombre->text(), QStringLiteral("qryEmpresa"));
+      dlg.edtNombre->setText(nombre);
+      dlg.memSQL->setPlainText(QStringLiteral("SELECT nombre, rfc FROM empresa"));
+      // Choosing the other query keeps the changes of this one.
+      dlg.lstConsultas->setCurrentRow(1);
+      QCOMPARE(dlg.lstConsultas->item(0)->text(), QStringLiteral("qryEmpresa"));
+      mostrado = DialogTester::last().text;
+      d.findChild<QPushButton*>(QStringLiteral("btnCerrar"))->click();
+    });
+    f->DataMI->trigger();
+    QCOMPARE(mostrado, mensaje);
+    const auto consultas = f->Documento()->Consultas();
+    QCOMPARE(consultas.size(), size_t(2));
+    QCOMPARE(consultas[0].Nombre, QStringLiteral("qryEmpresa"));
+    QCOMPARE(consultas[0].SQL, QStringLiteral("SELECT nombre, rfc FROM empresa"));
+    QCOMPARE(consultas[1].Nombre, QStringLiteral("qryRetiro"));
   }
 
   // The help and about entries speak of this program's report editor.

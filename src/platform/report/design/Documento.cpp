@@ -392,6 +392,51 @@ QString TDocumento::NombreUnico(const QString& base) const {
   }
 }
 
+QString TDocumento::ProblemaNombre(const std::vector<TNodo*>& nodos, const QString& nombre) const {
+  if (nodos.size() > 1)
+    return QStringLiteral("Un nombre es de un solo elemento: elija solo uno para cambiarle el nombre. "
+                          "No se cambió ningún nombre.");
+  if (nodos.empty()) return {};
+  const TNodo* nodo = nodos.front();
+  const QString conserva = QStringLiteral(" Se conservó el nombre \"%1\".").arg(nodo->Nombre());
+  if (nombre.trimmed().isEmpty()) return QStringLiteral("El nombre no puede quedar vacío.") + conserva;
+  const bool estilo = nodo->Clase == QLatin1String("item");
+  static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  if (!estilo && !identificador.match(nombre).hasMatch())
+    return QStringLiteral("\"%1\" no sirve como nombre: debe empezar con una letra o un guion bajo y llevar solo "
+                          "letras, números y guiones bajos.")
+               .arg(nombre) +
+           conserva;
+  const TNodo* otro = nullptr;
+  if (estilo) {
+    if (nodo->Padre)
+      for (const auto& h : nodo->Padre->Hijos)
+        if (h.get() != nodo && h->Nombre().compare(nombre, Qt::CaseInsensitive) == 0) otro = h.get();
+  } else {
+    recorre(raiz_.get(), [&](TNodo* n) {
+      if (n != nodo && n->Padre && n->Clase != QLatin1String("item") &&
+          n->Nombre().compare(nombre, Qt::CaseInsensitive) == 0)
+        otro = n;
+    });
+  }
+  if (otro) return QStringLiteral("Ya hay otro elemento con el nombre \"%1\".").arg(otro->Nombre()) + conserva;
+  return {};
+}
+
+QString TDocumento::ProblemaNombreConsulta(const TNodo* consulta, const QString& nombre) const {
+  if (!consulta) return {};
+  const QString conserva = QStringLiteral(" La consulta conserva el nombre \"%1\".")
+                               .arg(consulta->Atributo(QStringLiteral("UserName"), consulta->Nombre()));
+  if (nombre.trimmed().isEmpty()) return QStringLiteral("La consulta necesita un nombre.") + conserva;
+  for (const TConsulta& c : Consultas())
+    if (c.Nodo != consulta && c.Nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+      return QStringLiteral("Ya hay otra consulta con el nombre \"%1\": el reporte no puede tener dos datos con el "
+                            "mismo nombre.")
+                 .arg(c.Nombre) +
+             conserva;
+  return {};
+}
+
 // --- Selection -------------------------------------------------------------------------
 
 void TDocumento::Selecciona(std::vector<TNodo*> nodos) {
@@ -619,6 +664,22 @@ void TDocumento::Redimensiona(TNodo* nodo, QRectF nuevo) {
   });
 }
 
+void TDocumento::CreceHasta(TNodo* banda, double alto) {
+  if (!Contiene(banda) || !(banda->EsBanda() || banda->EsDialogo())) return;
+  const QRectF antes = banda->Rect();
+  if (alto <= antes.height()) return;
+  TMacro m(pila_, QStringLiteral("Cambiar tamaño"));
+  // The bands below keep their distance to it.
+  std::vector<TNodo*> debajo;
+  if (banda->EsBanda())
+    for (TNodo* b : Bandas(banda->Padre))
+      if (b != banda && b->Rect().top() >= antes.bottom()) debajo.push_back(b);
+  if (!debajo.empty()) Mueve(debajo, QPointF(0, alto - antes.height()));
+  QRectF b = antes;
+  b.setHeight(alto);
+  Redimensiona(banda, b);
+}
+
 void TDocumento::PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion) {
   if (!Contiene(objeto) || !Contiene(banda) || !objeto->EsObjeto() || !banda->EsBanda()) return;
   TMacro m(pila_, QStringLiteral("Mover"));
@@ -759,6 +820,12 @@ std::vector<TNodo*> TDocumento::Pega(TNodo* destino, const QByteArray& fragmento
     }
     pegados.push_back(inserta(pila_, QStringLiteral("Pegar"), padre, padre->Hijos.size(), std::move(n)));
   }
+  // Objects keep their place on the band they go to, which grows to hold them as it does for
+  // an object placed there.
+  double alto = 0;
+  for (TNodo* p : pegados)
+    if (p->EsObjeto() && p->Padre == banda) alto = std::max(alto, p->Rect().normalized().bottom());
+  if (banda) CreceHasta(banda, alto);
   Selecciona(pegados);
   return pegados;
 }

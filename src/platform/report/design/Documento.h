@@ -137,6 +137,14 @@ public:
   std::vector<TNodo*> Objetos(TNodo* banda) const;
   TNodo* BuscaPorNombre(const QString& nombre) const;
   QString NombreUnico(const QString& base) const;   // base followed by the first free number
+  // Why `nombre` cannot become the name of `nodos`, or empty when it can: a name is one
+  // element's, not empty, and no other element's; an object's, band's or page's is also an
+  // identifier the report's script can use (a style's may be any text, but no other style's).
+  // The text says the old name stays.
+  QString ProblemaNombre(const std::vector<TNodo*>& nodos, const QString& nombre) const;
+  // The same for the name a query's dataset is known by: not empty and no other query's, since
+  // the engine finds datasets by name.
+  QString ProblemaNombreConsulta(const TNodo* consulta, const QString& nombre) const;
 
   // Selection.
   const std::vector<TNodo*>& Seleccion() const { return seleccion_; }
@@ -153,6 +161,10 @@ public:
   TNodo* AgregaObjeto(TNodo* banda, const QString& clase, QRectF rect);
   void Mueve(const std::vector<TNodo*>& nodos, QPointF delta);
   void Redimensiona(TNodo* nodo, QRectF nuevo);
+  // A band, or a dialog page, whose objects reach down to `alto` (from its top) grown to hold
+  // them, the bands below it pushed down by as much so that it does not come over them;
+  // nothing when it already holds them. Part of the caller's undo step.
+  void CreceHasta(TNodo* banda, double alto);
   // Objects dragged onto another band of the page: they go to it at the given place
   // (relative to that band), in one step.
   void PasaABanda(TNodo* objeto, TNodo* banda, QPointF posicion);

@@ -246,19 +246,9 @@ QRectF TLienzo::lugarLibre(TNodo* banda, QSizeF tamano) const {
 
 TNodo* TLienzo::agregaEnLugar(TNodo* banda, const QRectF& r, const std::function<TNodo*()>& agrega) {
   // A band, or a dialog page, whose height its objects count from.
-  const QRectF antes = banda->Rect();
-  if (r.bottom() <= antes.height()) return agrega();
+  if (r.bottom() <= banda->Rect().height()) return agrega();
   TMacro paso(doc_->Pila(), QStringLiteral("Agregar objeto"));
-  // The bands below go down by as much as it grows, keeping their distance to it, so that
-  // the growth does not bring it over them.
-  std::vector<TNodo*> debajo;
-  if (banda->EsBanda())
-    for (TNodo* b : doc_->Bandas(banda->Padre))
-      if (b != banda && b->Rect().top() >= antes.bottom()) debajo.push_back(b);
-  if (!debajo.empty()) doc_->Mueve(debajo, QPointF(0, r.bottom() - antes.height()));
-  QRectF b = antes;
-  b.setHeight(r.bottom());
-  doc_->Redimensiona(banda, b);
+  doc_->CreceHasta(banda, r.bottom());
   return agrega();
 }
 
