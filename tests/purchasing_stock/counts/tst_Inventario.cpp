@@ -455,10 +455,8 @@ private Q_SLOTS:
     QFETCH(bool, conCtrlP);
     const QByteArray negativa("ST,GS, -0.500 kg\r");
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
-    const QString falla = bascula_->Abre(negativa, {{QStringLiteral("TipoEscaneo"), QStringLiteral("1")},
-                                                    {QStringLiteral("SpeedScan"), QStringLiteral("100")}});
+    const QString falla = bascula_->AbreContinua(negativa);
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
     auto frm = testenv::AbreConteos();
     const int inv = abre(*frm);
@@ -466,8 +464,7 @@ private Q_SLOTS:
       bascula_->Equipo().setFrame(QByteArray("2.000kg\r"));
       testenv::Captura(*frm, QStringLiteral("TGRANEL"));
       QTRY_VERIFY(!frm->RQPeso);
-      bascula_->Equipo().setFrame(negativa);
-      QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+      QVERIFY(bascula_->Envia(negativa));
       testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
     } else {
       testenv::Captura(*frm, QStringLiteral("TGRANEL"));
@@ -485,8 +482,7 @@ private Q_SLOTS:
     QVERIFY(!frm->RQPeso);
     QCOMPARE(testenv::textos().size(), 1);
 
-    bascula_->Equipo().setFrame(negativa);
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+    QVERIFY(bascula_->Envia(negativa));
     testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
     QTest::qWait(500);
     QCOMPARE(testenv::textos().size(), 2);

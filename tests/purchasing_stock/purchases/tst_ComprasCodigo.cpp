@@ -584,18 +584,15 @@ private slots:
     QFETCH(bool, conCtrlB);
     const QByteArray negativa("ST,GS, -0.500 kg\r");
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
-    const QString falla = bascula_->Abre(negativa, {{QStringLiteral("TipoEscaneo"), QStringLiteral("1")},
-                                                    {QStringLiteral("SpeedScan"), QStringLiteral("100")}});
+    const QString falla = bascula_->AbreContinua(negativa);
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("ARTICULO A GRANEL"), 0, QStringLiteral("20"));
     auto frm = testenv::AbreCompras();
     if (conCtrlB) {
       bascula_->Equipo().setFrame(QByteArray("  2.000 kg\r"));
       testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
       QTRY_VERIFY(!frm->RQPeso);
-      bascula_->Equipo().setFrame(negativa);
-      QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+      QVERIFY(bascula_->Envia(negativa));
       testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
     } else {
       testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
@@ -615,8 +612,7 @@ private slots:
     QVERIFY(!frm->RQPeso);
     QCOMPARE(DialogTester::records().size(), 1);
 
-    bascula_->Equipo().setFrame(negativa);
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+    QVERIFY(bascula_->Envia(negativa));
     testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
     QTest::qWait(500);
     QCOMPARE(DialogTester::records().size(), 2);

@@ -606,18 +606,15 @@ private Q_SLOTS:
     QFETCH(bool, conCtrlP);
     const QByteArray negativa("ST,GS, -0.500 kg\r");
     bascula_ = std::make_unique<testenv::BasculaPrueba>();
-    const QString falla = bascula_->Abre(negativa, {{QStringLiteral("TipoEscaneo"), QStringLiteral("1")},
-                                                    {QStringLiteral("SpeedScan"), QStringLiteral("100")}});
+    const QString falla = bascula_->AbreContinua(negativa);
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
     const int granel = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
     auto frm = abre();
     if (conCtrlP) {
       bascula_->Equipo().setFrame(QByteArray("  2.000 kg\r"));
       captura(*frm, QStringLiteral("M003"));
       QTRY_VERIFY(!frm->RQPeso);
-      bascula_->Equipo().setFrame(negativa);
-      QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+      QVERIFY(bascula_->Envia(negativa));
       QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
     } else {
       captura(*frm, QStringLiteral("M003"));
@@ -636,8 +633,7 @@ private Q_SLOTS:
     QVERIFY(!frm->RQPeso);
     QCOMPARE(DialogTester::records().size(), 1);
 
-    bascula_->Equipo().setFrame(negativa);
-    QTRY_COMPARE(rezConsts::oBascula->Weight(), negativa);
+    QVERIFY(bascula_->Envia(negativa));
     QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
     QTest::qWait(500);
     QCOMPARE(DialogTester::records().size(), 2);
