@@ -76,6 +76,8 @@ public:
   // --- State -------------------------------------------------------------------------------
   int ActiveTabIndex = -1;
   bool RQPeso = false;
+  // A reading that is no weight was already refused for the open request (BasculaUnit::PesoDelPedido).
+  bool PesoRechazoAvisado = false;
   int iUsuario = 0;
   int iCaja = 0;
   QString sUsuario;

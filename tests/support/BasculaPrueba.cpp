@@ -3,6 +3,8 @@
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
 
+#include <QTest>
+
 namespace testenv {
 
 BasculaPrueba::~BasculaPrueba()
@@ -39,6 +41,21 @@ QString BasculaPrueba::Abre(const QByteArray& Trama, const QList<QPair<QString, 
   rezConsts::oBascula = bascula_.get();
   rezConsts::bBascula = true;
   return QString();
+}
+
+QString BasculaPrueba::AbreContinua(const QByteArray& Trama)
+{
+  const QString falla = Abre(Trama, {{QStringLiteral("TipoEscaneo"), QStringLiteral("1")},
+                                     {QStringLiteral("SpeedScan"), QStringLiteral("100")}});
+  if (!falla.isEmpty())
+    return falla;
+  return Envia(Trama) ? QString() : QStringLiteral("the scale read no frame");
+}
+
+bool BasculaPrueba::Envia(const QByteArray& Trama)
+{
+  scale_->setFrame(Trama);
+  return QTest::qWaitFor([&] { return bascula_->Weight() == Trama; }, 5000);
 }
 
 } // namespace testenv

@@ -32,6 +32,12 @@ public:
   // go into the program folder's config.ini before the scale reads its settings. Empty when
   // the scale is open and installed, else what failed.
   QString Abre(const QByteArray& Trama, const QList<QPair<QString, QString>>& Ajustes = {});
+  // Abre for a scale read continuously (TipoEscaneo 1, every 100 ms); empty once the program
+  // has read Trama, else what failed.
+  QString AbreContinua(const QByteArray& Trama);
+  // The fake scale answers with Trama from now on; whether the program, reading continuously,
+  // has its Weight within five seconds.
+  bool Envia(const QByteArray& Trama);
 
   // The device end: what the program sent, and the frames written back.
   fakes::FakeScale& Equipo() { return *scale_; }

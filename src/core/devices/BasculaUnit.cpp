@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QTimer>
+#include <stdexcept>
 
 namespace BasculaUnit {
 
@@ -224,6 +225,17 @@ QString PesoNoValido(const QString& Trama)
     if (c >= QLatin1Char(' '))
       texto += c;
   return QStringLiteral("'%1' no es un valor numérico válido").arg(texto.trimmed());
+}
+
+std::optional<money::Currency> PesoDelPedido(const QString& Trama, bool& Avisado)
+{
+  std::optional<money::Currency> peso = PesoLeido(Trama);
+  if (!peso && !Avisado) {
+    // Marked before the message: readings that arrive while it is shown are already told.
+    Avisado = true;
+    throw std::runtime_error(PesoNoValido(Trama).toStdString());
+  }
+  return peso;
 }
 
 } // namespace BasculaUnit

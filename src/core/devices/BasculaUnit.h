@@ -106,5 +106,11 @@ std::optional<money::Currency> PesoLeido(const QString& Trama);
 // The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
 // numérico válido" (the frame without its blanks and control characters).
 QString PesoNoValido(const QString& Trama);
+// The weight a reading gives for the weight request open in a weighing window (PesoLeido). A
+// reading that is no weight leaves the request open and is refused once per request: the first
+// raises the refusal (PesoNoValido) and sets Avisado; the next ones give nothing, in silence, so
+// a scale that keeps sending such readings (read continuously, or polled) does not bring the
+// message back with each one. Whoever opens a request clears Avisado.
+std::optional<money::Currency> PesoDelPedido(const QString& Trama, bool& Avisado);
 
 } // namespace BasculaUnit

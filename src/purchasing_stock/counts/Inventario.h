@@ -157,6 +157,7 @@ public:
   bool CRxt = false;
   bool LFxt = false;
   bool RQPeso = false;
+  bool PesoRechazoAvisado = false;   // see BasculaUnit::PesoDelPedido
   QString PesoBascula;
   // The count whose lines are in memory (sClave may name another selected header).
   int ClaveAbierta = 0;

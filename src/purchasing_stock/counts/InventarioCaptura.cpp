@@ -335,6 +335,7 @@ void TfrmInventario::AgregaArticulo()
   // 7. A bulk article asks the scale for its weight.
   if (linea->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
     RQPeso = true;
+    PesoRechazoAvisado = false;
     rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
   }
 }
@@ -437,6 +438,7 @@ void TfrmInventario::PesoBscula1Click()
   if (bCargando || !l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
   RQPeso = true;
+  PesoRechazoAvisado = false;
   QByteArray pedido("P");
   if (CRxt)
     pedido += '\r';
@@ -453,10 +455,11 @@ void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
   // A frame without a digit is no reading: the request stays open for the next one.
   if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
     return;
-  // A reading that is no weight (negative, garbled) is refused; the request stays open.
-  const std::optional<Currency> valor = BasculaUnit::PesoLeido(Data);
+  // A reading that is no weight (negative, garbled) is refused once per request; the request
+  // stays open.
+  const std::optional<Currency> valor = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);
   if (!valor)
-    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
+    return;
   RQPeso = false;
   PesoBascula = peso;
   TArticuloItem* l = ArticulosManager.FocusedItem;

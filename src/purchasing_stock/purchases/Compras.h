@@ -124,6 +124,8 @@ public:
   // Ctrl+F3: the selected line's selling price (privilege A07), the catalogue's too.
   void mnuCambiarPrecioClick();
   void SolicitarPeso1Click();
+  // Opens a weight request for the line: the scale's next weight becomes its quantity.
+  void PidePeso(const TArticuloItem& Linea);
   void mnuCalculadoraClick();
   void mnuMultiSelectClick();
   // The warehouse picker for every selected line.

@@ -426,11 +426,8 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
     MuestraLineas();
 
   // 14. A bulk article asks the scale for its weight.
-  if (linea->Tipo == 0 && Config.EnableBascula && rezConsts::oBascula) {
-    RQPeso = true;
-    RenglonPeso = linea->Id;
-    rezConsts::oBascula->Send(QStringLiteral("P"));
-  }
+  if (linea->Tipo == 0 && Config.EnableBascula && rezConsts::oBascula)
+    PidePeso(*linea);
 
   // 17. The prompts that follow a new line.
   if (!bImportFromTransferencia) {
@@ -588,11 +585,11 @@ void TfrmCompras::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
-  // Only a number of 0 or more is a weight; anything else is refused with the till's message
-  // and the request stays open for the next reading.
-  const std::optional<Currency> peso = BasculaUnit::PesoLeido(Data);
+  // Only a number of 0 or more is a weight; anything else is refused with the till's message,
+  // once per request, and the request stays open for the next reading.
+  const std::optional<Currency> peso = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);
   if (!peso)
-    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
+    return;
   PesoBascula = BasculaUnit::SoloPeso(Data);
   RQPeso = false;
   const quint64 pedido = RenglonPeso;

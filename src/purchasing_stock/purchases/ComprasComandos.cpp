@@ -405,12 +405,17 @@ void TfrmCompras::mnuCambiarPrecioClick()
 void TfrmCompras::SolicitarPeso1Click()
 {
   TArticuloItem* r = Seleccionado(CurrentCompra);
-  if (r && Config.EnableBascula && r->Tipo == 0 && rezConsts::oBascula) {
-    RQPeso = true;
-    RenglonPeso = r->Id;
-    rezConsts::oBascula->Send(QStringLiteral("P"));
-  }
+  if (r && Config.EnableBascula && r->Tipo == 0 && rezConsts::oBascula)
+    PidePeso(*r);
   CodigoFoco();
+}
+
+void TfrmCompras::PidePeso(const TArticuloItem& Linea)
+{
+  RQPeso = true;
+  RenglonPeso = Linea.Id;
+  PesoRechazoAvisado = false;
+  rezConsts::oBascula->Send(QStringLiteral("P"));
 }
 
 // --- Unit and warehouse of lines --------------------------------------------------------------

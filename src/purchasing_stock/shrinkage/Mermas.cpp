@@ -388,10 +388,8 @@ void TfrmMermas::AgregaArticulo()
   nueva.Renglon = ins.q.FieldByName(QStringLiteral("Renglon")).AsInteger();
   TArticuloItem* l = ArticulosManager.Add();
   l->Assign(nueva);
-  if (l->Tipo == 0 && EnableBascula && rezConsts::oBascula) {
-    RQPeso = true;
-    rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
-  }
+  if (l->Tipo == 0 && EnableBascula && rezConsts::oBascula)
+    PidePeso();
   Reconstruye();
   Selecciona(l->Orden);
   MuestraTotal();
@@ -514,7 +512,13 @@ void TfrmMermas::SolicitarPeso1Click()
   TArticuloItem* l = ArticulosManager.FocusedItem;
   if (!l || l->Tipo != 0 || !EnableBascula || !rezConsts::oBascula)
     return;
+  PidePeso();
+}
+
+void TfrmMermas::PidePeso()
+{
   RQPeso = true;
+  PesoRechazoAvisado = false;
   rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
 }
 
@@ -527,10 +531,11 @@ void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
   // stays open for the next frame.
   if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))
     return;
-  // A reading that is no weight (negative, garbled) is refused; the request stays open.
-  const std::optional<Currency> valor = BasculaUnit::PesoLeido(Data);
+  // A reading that is no weight (negative, garbled) is refused once per request; the request
+  // stays open.
+  const std::optional<Currency> valor = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);
   if (!valor)
-    throw std::runtime_error(BasculaUnit::PesoNoValido(Data).toStdString());
+    return;
   RQPeso = false;
   PesoBascula = peso;
   TArticuloItem* l = ArticulosManager.FocusedItem;

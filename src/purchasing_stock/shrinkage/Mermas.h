@@ -52,6 +52,8 @@ public:
   void mnuEliminarClick();
   void mnuPagarClick();
   void SolicitarPeso1Click();
+  // Opens a weight request for the focused line: "P" to the scale's port.
+  void PidePeso();
   void RS232ReceiveCallBack(const QString& Data);
   void cmbAlmacenChange();
   void MuestraTotal();
@@ -68,6 +70,7 @@ public:
   bool PesoManual = false;
   bool EnableBascula = false;
   bool RQPeso = false;
+  bool PesoRechazoAvisado = false;   // see BasculaUnit::PesoDelPedido
   QString PesoBascula;
   Currency rTotal;
   int iUsuario = 0;

@@ -36,9 +36,6 @@ using VentasTypes::TVenta;
 // The line a weight was asked for travels with the screen as a property: the scale answers
 // later, and the answer must reach that line only while it is still in the shown ticket.
 const char* const kRenglonPeso = "RenglonPesoId";
-// Set once a reading that is no weight was refused for the request open: a scale that keeps
-// sending such readings (read continuously, or polled) does not bring the message back.
-const char* const kRechazoAvisado = "PesoRechazoAvisado";
 
 const QStringList& CaptionsPorOmision()
 {
@@ -549,7 +546,7 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
 {
   Ventas.RQPeso = true;
   Ventas.setProperty(kRenglonPeso, QVariant::fromValue(Renglon.Id));
-  Ventas.setProperty(kRechazoAvisado, QVariant());
+  Ventas.PesoRechazoAvisado = false;
   BasculaUnit::TBascula* b = rezConsts::oBascula;
   if (!b)
     return;
@@ -838,14 +835,10 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
   if (!RQPeso)
     return;
   // Only a number of 0 or more is a weight (the scale writes it with a point whatever the
-  // regional settings say); anything else is refused and the request stays open.
-  const std::optional<Currency> leido = BasculaUnit::PesoLeido(Texto);
-  if (!leido) {
-    if (property(VentasRejilla::kRechazoAvisado).toBool())
-      return;
-    setProperty(VentasRejilla::kRechazoAvisado, true);
-    throw std::runtime_error(BasculaUnit::PesoNoValido(Texto).toStdString());
-  }
+  // regional settings say); anything else is refused once and the request stays open.
+  const std::optional<Currency> leido = BasculaUnit::PesoDelPedido(Texto, PesoRechazoAvisado);
+  if (!leido)
+    return;
   RQPeso = false;
   const QVariant pedido = property(VentasRejilla::kRenglonPeso);
   setProperty(VentasRejilla::kRenglonPeso, QVariant());

@@ -440,6 +440,55 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
   }
 
+  // A scale read continuously that keeps sending a reading that is no weight: the refusal is
+  // told once for the request (the bulk line captured, or Ctrl+P), not again with every
+  // reading; the request stays open and the first weight becomes the counted quantity, on
+  // screen and stored. A new request is told again.
+  void basculaContinuaQueNoEsPeso_data()
+  {
+    QTest::addColumn<bool>("conCtrlP");
+    QTest::newRow("linea capturada") << false;
+    QTest::newRow("Ctrl+P") << true;
+  }
+  void basculaContinuaQueNoEsPeso()
+  {
+    QFETCH(bool, conCtrlP);
+    const QByteArray negativa("ST,GS, -0.500 kg\r");
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(negativa);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    if (conCtrlP) {
+      bascula_->Equipo().setFrame(QByteArray("2.000kg\r"));
+      testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+      QTRY_VERIFY(!frm->RQPeso);
+      QVERIFY(bascula_->Envia(negativa));
+      testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    } else {
+      testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    }
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    QTest::qWait(1000);   // some ten readings more
+    QCOMPARE(testenv::textos().size(), 1);
+    QVERIFY2(testenv::textos().front().endsWith(QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido")),
+             qPrintable(testenv::textos().front()));
+    QVERIFY(frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("1.250kg\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+    QCOMPARE(testenv::FilasConteo(inv).value(0).section(QLatin1Char(' '), 3), QStringLiteral("1.2500 1.2500"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::textos().size(), 1);
+
+    QVERIFY(bascula_->Envia(negativa));
+    testenv::PulsaConteo(*frm, Qt::Key_P, Qt::ControlModifier);
+    QTest::qWait(500);
+    QCOMPARE(testenv::textos().size(), 2);
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("1.25")));
+  }
+
   // "Menores ó igual a 0" over another warehouse loads exactly its articles at 0 and -3; a
   // category loaded twice adds nothing the second time; the dialog comes back as it was left.
   void cargas()

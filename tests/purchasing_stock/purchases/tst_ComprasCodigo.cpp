@@ -568,6 +568,56 @@ private slots:
     QCOMPARE(vistos, textos);
     QCOMPARE(frm->RQPeso, esperada != QStringLiteral("0 1.2500 20.0000 20.0000 25.0000"));
   }
+
+  // A scale read continuously that keeps sending a reading that is no weight: the refusal is
+  // told once for the request (the bulk line captured, or Ctrl+B), not again with every
+  // reading; the request stays open and the first weight becomes the line's quantity, cost
+  // and stored row. A new request is told again.
+  void pesoContinuoQueNoEsPeso_data()
+  {
+    QTest::addColumn<bool>("conCtrlB");
+    QTest::newRow("linea capturada") << false;
+    QTest::newRow("Ctrl+B") << true;
+  }
+  void pesoContinuoQueNoEsPeso()
+  {
+    QFETCH(bool, conCtrlB);
+    const QByteArray negativa("ST,GS, -0.500 kg\r");
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(negativa);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("ARTICULO A GRANEL"), 0, QStringLiteral("20"));
+    auto frm = testenv::AbreCompras();
+    if (conCtrlB) {
+      bascula_->Equipo().setFrame(QByteArray("  2.000 kg\r"));
+      testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+      QTRY_VERIFY(!frm->RQPeso);
+      QVERIFY(bascula_->Envia(negativa));
+      testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
+    } else {
+      testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+    }
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    QTest::qWait(1000);   // some ten readings more
+    QStringList vistos;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      vistos << d.text;
+    QCOMPARE(vistos, QStringList{QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido")});
+    QVERIFY(frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("  1.250 kg\r"));
+    const QString pesada = QStringLiteral("0 1.2500 20.0000 20.0000 25.0000");
+    QTRY_COMPARE(lineas(*frm), QStringList{pesada});
+    QCOMPARE(filas(*frm), QStringList{pesada});
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(DialogTester::records().size(), 1);
+
+    QVERIFY(bascula_->Envia(negativa));
+    testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
+    QTest::qWait(500);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(lineas(*frm), QStringList{pesada});
+  }
 };
 
 TOLVAR_TEST_MAIN(TestComprasCodigo)

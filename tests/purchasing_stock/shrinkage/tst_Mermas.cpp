@@ -591,6 +591,55 @@ private Q_SLOTS:
     QCOMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), cantidad);
   }
 
+  // A scale read continuously that keeps sending a reading that is no weight: the refusal is
+  // told once for the request (the bulk line captured, or Ctrl+P), not again with every
+  // reading; the request stays open and the first weight becomes the line's quantity and its
+  // stored row. A new request is told again.
+  void pesoContinuoQueNoEsPeso_data()
+  {
+    QTest::addColumn<bool>("conCtrlP");
+    QTest::newRow("linea capturada") << false;
+    QTest::newRow("Ctrl+P") << true;
+  }
+  void pesoContinuoQueNoEsPeso()
+  {
+    QFETCH(bool, conCtrlP);
+    const QByteArray negativa("ST,GS, -0.500 kg\r");
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->AbreContinua(negativa);
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    const int granel = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    if (conCtrlP) {
+      bascula_->Equipo().setFrame(QByteArray("  2.000 kg\r"));
+      captura(*frm, QStringLiteral("M003"));
+      QTRY_VERIFY(!frm->RQPeso);
+      QVERIFY(bascula_->Envia(negativa));
+      QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    } else {
+      captura(*frm, QStringLiteral("M003"));
+    }
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    QTest::qWait(1000);   // some ten readings more
+    QStringList vistos;
+    for (const ui::DialogRecord& d : DialogTester::records())
+      vistos << d.text;
+    QCOMPARE(vistos, QStringList{QStringLiteral("'ST,GS, -0.500 kg' no es un valor numérico válido")});
+    QVERIFY(frm->RQPeso);
+
+    bascula_->Equipo().setFrame(QByteArray("  3.500 kg\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("3.5000"));
+    QCOMPARE(lineas(*frm), QStringLiteral("0 %1 3.5000 | 0 %1 3.5000").arg(granel));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(DialogTester::records().size(), 1);
+
+    QVERIFY(bascula_->Envia(negativa));
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QTest::qWait(500);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("3.5000"));
+  }
+
   // A clerk without M20 saves only when a supervisor authorizes at the dialog; a refusal, a
   // wrong password or Cancel save nothing and keep the lines.
   void supervisorM20_data()
