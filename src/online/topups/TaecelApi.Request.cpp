@@ -129,11 +129,6 @@ std::unique_ptr<RequestTXN::TResponseTXNClass> LeeAceptacionTolerante(const QJso
   return r;
 }
 
-// The engine's answers for a key already stored (violation of PRIMARY or UNIQUE KEY
-// constraint; attempt to store duplicate value).
-constexpr long kLlaveRepetida = 335544665;
-constexpr long kValorRepetido = 335544349;
-
 const QString kEnviando = QString::fromLatin1(kStatusEnviando);
 const QString kPendiente = QString::fromLatin1(kStatusPendiente);
 
@@ -329,7 +324,7 @@ std::optional<TRecargaAbierta> TTaecelRequestManager::GuardaEnviando(db::TZConne
   // finds it written and runs again.
   r.EsReintentable = [](const std::exception& e) {
     const auto* bd = dynamic_cast<const db::EZDatabaseError*>(&e);
-    return bd && (bd->ErrorCode() == kLlaveRepetida || bd->ErrorCode() == kValorRepetido) &&
+    return bd && db::EsDuplicado(*bd) &&
            bd->Message().contains(QLatin1String("PK_TAECELENVIOS"), Qt::CaseInsensitive);
   };
   r.AlFallar = [&] {

@@ -7,6 +7,7 @@
 #include "core/controls/VentanaCatalogo.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZDbError.h"
@@ -56,12 +57,6 @@ QString SinComillas(QString texto) {
   texto.replace(QLatin1Char('\''), QLatin1Char('`'));
   texto.replace(QLatin1Char('"'), QLatin1Char('`'));
   return texto;
-}
-
-bool EsClaveDuplicada(const db::EZDatabaseError& e) {
-  constexpr long kUniqueKeyViolation = 335544665;  // violation of PRIMARY or UNIQUE KEY constraint
-  constexpr long kNoDup = 335544349;               // attempt to store duplicate value
-  return e.ErrorCode() == kUniqueKeyViolation || e.ErrorCode() == kNoDup || e.SqlCode() == -803;
 }
 
 // Keeps a box in lower case as it is edited by hand.
@@ -763,7 +758,7 @@ bool TfrmProveedores::GuardaProveedor() {
       tr.Commit();
     } catch (const db::EZDatabaseError& e) {
       // Another register stored a supplier under this key since the check.
-      if (!EsClaveDuplicada(e)) throw;
+      if (!db::EsDuplicado(e)) throw;
       Error(kClaveExiste, txtClave);
       return false;
     }
