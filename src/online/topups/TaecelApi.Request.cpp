@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace TaecelApi::Request {
@@ -549,16 +550,31 @@ void TRequestThread::run() {
 
 namespace {
 
+// One reconciliation at a time: two would ask the service twice for one row and could
+// tell one refusal twice. A call while one runs makes it go round once more, over the rows
+// then pending, instead of starting another.
+std::mutex gMutexConcilia;
+bool gConciliaOtraVez = false;
+
 class TConciliaThread : public QThread {
 public:
-  TConciliaThread() {
-    ++gConciliando;
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-  }
-  ~TConciliaThread() override { --gConciliando; }
+  TConciliaThread() { connect(this, &QThread::finished, this, &QObject::deleteLater); }
 
 protected:
   void run() override {
+    for (;;) {
+      Concilia();
+      std::lock_guard<std::mutex> l(gMutexConcilia);
+      if (!gConciliaOtraVez) {
+        --gConciliando;
+        return;
+      }
+      gConciliaOtraVez = false;
+    }
+  }
+
+private:
+  void Concilia() {
     try {
       if (!rezConsts::PoolConexiones) return;
       FixedConnPool::TConnectionRef ref = rezConsts::PoolConexiones->GetConnection();
@@ -622,6 +638,8 @@ protected:
       }
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+      synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: error desconocido"));
     }
   }
 
@@ -662,7 +680,17 @@ private:
 
 } // namespace
 
-void ConciliaPendientes() { (new TConciliaThread)->start(); }
+void ConciliaPendientes() {
+  {
+    std::lock_guard<std::mutex> l(gMutexConcilia);
+    if (gConciliando.load() > 0) {
+      gConciliaOtraVez = true;
+      return;
+    }
+    ++gConciliando;
+  }
+  (new TConciliaThread)->start();
+}
 
 bool EsperaConciliacion(int ms) {
   QElapsedTimer reloj;

@@ -890,6 +890,7 @@ private Q_SLOTS:
              QStringLiteral("La recarga quedó pendiente de confirmar (TransID TX-30). No la repita."));
     QVERIFY(!w.isVisible());
     QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-30'"), QStringLiteral("PENDIENTE"));
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));   // the one its payment started
     // Pending and unpaid (a register that stopped before its payment), and pending then made.
     sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
         "VALUES ('TX-31', 'PENDIENTE', '5511111111', 'TEL050', '50', 1, CURRENT_TIMESTAMP)");
@@ -923,6 +924,27 @@ private Q_SLOTS:
     TaecelApi::Request::ConciliaPendientes();
     QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
     QCOMPARE(testenv::mensajes(), QStringList());
+  }
+
+  // Asked for twice at once (the window opening while a payment's check runs): the service is
+  // asked once per row and a refusal is told once; the second call goes round again after the
+  // first and finds the row no longer pending.
+  void conciliacionesALaVez() {
+    sql("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+        "VALUES ('TX-40', 'PENDIENTE', '5533333333', 'TEL050', '50', 1, CURRENT_TIMESTAMP)");
+    sql("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) "
+        "SELECT Clave, 1, 55, 0 FROM TAECELRECARGAS WHERE TransID = 'TX-40'");
+    const auto rechazo = RespuestaTaecel{200, TaecelFake::status(false, "TX-40", "Fracasada", "Número no válido", 12)};
+    fake_->guion(TaecelFake::kStatus, {rechazo, rechazo, rechazo});
+    const qsizetype antes = fake_->peticiones(TaecelFake::kStatus).size();
+    DialogTester::clear();
+    TaecelApi::Request::ConciliaPendientes();
+    TaecelApi::Request::ConciliaPendientes();
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
+    QCOMPARE(fake_->peticiones(TaecelFake::kStatus).size() - antes, 1);
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-40'"), QStringLiteral("Fracasada"));
   }
 
   // A top-up left pending whose refusal another register's check writes while the cashier is
