@@ -515,24 +515,28 @@ private Q_SLOTS:
     QCOMPARE(r->data->SaldoFinal, texto);
   }
 
-  // The exchange has a total deadline, however slowly the bytes come, and a size limit.
+  // The exchange has a total deadline, however slowly the bytes come, and a size limit. The
+  // oversized reply gets a deadline it cannot reach on a loaded machine, so that only its size
+  // can end it.
   void limitesDelIntercambio_data() {
     QTest::addColumn<RespuestaTaecel>("respuesta");
+    QTest::addColumn<int>("plazo");
     QTest::addColumn<QString>("error");
     QTest::newRow("trickled one byte each 40 ms") << RespuestaTaecel{200, TaecelFake::exitoRequest("TX-50"), false, 0, 40}
-                                                  << "El servicio no respondió en 2 segundos.";
+                                                  << 2000 << "El servicio no respondió en 2 segundos.";
     QTest::newRow("a reply of 5 MB")
-        << RespuestaTaecel{200, "{\"success\":true,\"x\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"}
+        << RespuestaTaecel{200, "{\"success\":true,\"x\":\"" + QByteArray(5 * 1024 * 1024, 'x') + "\"}"} << 60000
         << "La respuesta del servicio supera el tamaño máximo de 4 MB.";
   }
   void limitesDelIntercambio() {
     QFETCH(RespuestaTaecel, respuesta);
+    QFETCH(int, plazo);
     QFETCH(QString, error);
     fake_->guion(TaecelFake::kRequest, {respuesta});
     QElapsedTimer reloj;
     reloj.start();
-    const TaecelApi::DM::TRespuesta r = TaecelApi::DM::Intercambia(TaecelFake::kRequest, {{"key", "k"}}, 2000);
-    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    const TaecelApi::DM::TRespuesta r = TaecelApi::DM::Intercambia(TaecelFake::kRequest, {{"key", "k"}}, plazo);
+    QVERIFY2(reloj.elapsed() < plazo + 3000, qPrintable(QString::number(reloj.elapsed())));
     QCOMPARE(r.Status, 0);
     QVERIFY(r.Cuerpo.isEmpty());
     QCOMPARE(r.ErrorMensaje, error);
