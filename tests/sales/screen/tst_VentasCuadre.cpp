@@ -1342,7 +1342,7 @@ private slots:
   // withdrawal watcher's drawer.
   void devolucionDeVentaNoPagada_data()
   {
-    QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or EFECTIVO (paid whole in cash)
+    QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or paid whole: EFECTIVO, TARJETA, SALDO A FAVOR
     QTest::addColumn<QString>("pagado");       // on the account, the layaway's down payment, or the cash
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
     QTest::addColumn<QString>("otraCaja");     // what box 2 takes: the sale and its payments, or the return
@@ -1397,6 +1397,17 @@ private slots:
         << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true << "0";
     QTest::newRow("contado: venta en otra caja, cancelacion en otro corte")
         << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true << "0";
+    // Goods paid by card or from the balance in favour come back in cash, out of the drawer.
+    QTest::newRow("tarjeta: dos devoluciones, cada paso en su corte")
+        << "TARJETA" << "39" << cadaPaso << "" << 2 << false << "0";
+    QTest::newRow("tarjeta: venta en otra caja")
+        << "TARJETA" << "39" << ninguno << "venta" << 1 << false << "0";
+    QTest::newRow("tarjeta: devolucion en otra caja")
+        << "TARJETA" << "39" << ninguno << "devolucion" << 1 << false << "0";
+    QTest::newRow("saldo a favor: dos devoluciones, cada paso en su corte")
+        << "SALDO A FAVOR" << "39" << cadaPaso << "" << 2 << false << "0";
+    QTest::newRow("saldo a favor: devolucion en otra caja")
+        << "SALDO A FAVOR" << "39" << ninguno << "devolucion" << 1 << false << "0";
     QTest::newRow("credito sin abonos: abono tras la devolucion")
         << "CREDITO" << "0" << ninguno << "" << 1 << true << "19.50";
     QTest::newRow("credito con abono menor: abono tras la devolucion, cada paso en su corte")
@@ -1436,9 +1447,18 @@ private slots:
     }
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     QCOMPARE(frm->rTotal, c("39"));
+    // Paid by card or from the balance in favour: no cash comes in.
+    const bool sinEfectivo = venta == QLatin1String("TARJETA") || venta == QLatin1String("SALDO A FAVOR");
     if (credito)
       cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
-    else
+    else if (venta == QLatin1String("TARJETA"))
+      cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("4321")}});
+    else if (venta == QLatin1String("SALDO A FAVOR")) {
+      Ejecuta(QStringLiteral("UPDATE clientes SET saldoafavor = 100 WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}});
+      cobra(*frm, {{QStringLiteral("SALDO A FAVOR"), {}, {}}});
+      QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}),
+               c("61"));
+    } else
       QCOMPARE(cobra(*frm, {{QStringLiteral("EFECTIVO"), pagado, {}}}), Currency());
     const int clave = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
     const QVariantMap v{{QStringLiteral("v"), clave}};
@@ -1458,7 +1478,7 @@ private slots:
     QCOMPARE(dinero(debe, v), c("39") - abonado);
     if (ventaEnOtra)
       caja(frm, 1);
-    else
+    else if (!sinEfectivo)
       cajon.pesos += abonado;
     if (cortes.contains(QStringLiteral("venta")))
       cajon.cortaYAbre(QStringLiteral("la venta"));
@@ -1482,6 +1502,10 @@ private slots:
     }
     if (venta != QLatin1String("EFECTIVO"))
       QCOMPARE(dinero(debe, v), abonado > nuevo ? Currency() : nuevo - abonado);
+    // The balance in favour stays as the sale left it: the return paid in cash.
+    if (venta == QLatin1String("SALDO A FAVOR"))
+      QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}),
+               c("61"));
     // The layaway is held for the member while a tuna of it is; once both are back it is over.
     if (apartado)
       QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM apartados WHERE estatus = 'A' AND venta = :v"), v).toInt(),
