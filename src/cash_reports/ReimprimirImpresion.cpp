@@ -225,10 +225,7 @@ TResultado TImpresionesReimprimir::ImprimeDevolucion(const QString& sComprobante
     if (porCaja) return Reportes::BuscaDevolucion(q, sNumero, sCaja) > 0;
     return BuscaDocumento(q, QStringLiteral("D"), sNumero, sCaja, false).Encontrado;
   };
-  p.t.Variables = [sCaja, sNumero](TVariables& v) {
-    v.Texto(QStringLiteral("Numero"), sNumero);
-    v.Texto(QStringLiteral("Caja"), sCaja);
-  };
+  p.t.Variables = [&q, sCaja, sNumero](TVariables& v) { Reportes::VariablesDevolucion(v, q, sCaja, sNumero); };
   return p.t.Ejecuta();
 }
 

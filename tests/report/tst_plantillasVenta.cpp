@@ -179,8 +179,9 @@ private Q_SLOTS:
                                 << QStringList{"COTIZACIÓN", "Cotización:", "TOTAL:", "¡Gracias por su preferencia!"}
                                 << QStringList{"Cambio", "EFECTIVO", "Forma de pago"};
     QTest::newRow("devolución") << "DEVOLUCION" << "Devolucion" << false << true
-                                << QStringList{"DEVOLUCIÓN", "Devolución:", "IMPORTE DEVUELTO:", "Documento original: Ticket"}
-                                << QStringList{"Cambio", "EFECTIVO"};
+                                << QStringList{"DEVOLUCIÓN", "Devolución:", "TOTAL:", "IMPORTE DEVUELTO: $49.00",
+                                               "Documento original: Ticket"}
+                                << QStringList{"Cambio", "EFECTIVO", "Abonado"};
   }
   void documentosDeVenta() {
     QFETCH(QString, comprobante);
@@ -217,6 +218,11 @@ private Q_SLOTS:
         v[QStringLiteral("CveCard")] = 0;
         db::TZQuery q(&conn());
         v[QStringLiteral("Articulos")] = Reportes::ArticulosVenta(q, g.Venta.toInt());
+      }
+      if (llave == QLatin1String("Devolucion")) {
+        db::TZQuery q(&conn());
+        ImpresionComun::TVariables variables(v);
+        Reportes::VariablesDevolucion(variables, q, QStringLiteral("1"), g.sNumComp);
       }
       if (conLetra) v[QStringLiteral("NumLetra")] = report::QuotedStr(palabras(total));
     }, &paginas);

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QCoreApplication>
@@ -112,13 +113,10 @@ void PreparaCotizacion(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, 
   PreparaNotaCotizacion(t, q, letra, Caja, Numero, false, Letra_);
 }
 
-void PreparaDevolucion(TTrabajo& t, const QString& Caja, const QString& Numero) {
+void PreparaDevolucion(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QString& Numero) {
   t.LlavePlantilla = QStringLiteral("Devolucion");
   t.Copias = 1;
-  t.Variables = [Caja, Numero](TVariables& v) {
-    v.Texto(QStringLiteral("Numero"), Numero);
-    v.Texto(QStringLiteral("Caja"), Caja);
-  };
+  t.Variables = [&q, Caja, Numero](TVariables& v) { VariablesDevolucion(v, q, Caja, Numero); };
 }
 
 void PreparaApartado(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QString& Numero) {
@@ -181,6 +179,17 @@ int BuscaDevolucion(db::TZQuery& q, const QString& Numero, const QString& Caja) 
   const int venta = q.Eof() ? 0 : q.Fields(0).AsInteger();
   q.Close();
   return venta;
+}
+
+void VariablesDevolucion(TVariables& v, db::TZQuery& q, const QString& Caja, const QString& Numero) {
+  v.Texto(QStringLiteral("Numero"), Numero);
+  v.Texto(QStringLiteral("Caja"), Caja);
+  const int devolucion = BuscaDevolucion(q, Numero, Caja);
+  const VentaGuardado::TDevuelto d =
+      devolucion > 0 && q.Connection ? VentaGuardado::DevueltoPorDevolucion(*q.Connection, devolucion)
+                                     : VentaGuardado::TDevuelto{};
+  v.Dinero(QStringLiteral("EfectivoDevuelto"), d.Efectivo);
+  v.Dinero(QStringLiteral("AbonadoACuenta"), d.Abonado);
 }
 
 TImporte ImporteDocumento(db::TZQuery& q, const QString& Letra, const QString& Numero, const QString& Caja) {
@@ -331,7 +340,7 @@ TResultado ImprimeCotizacionDirecto(const QString& Comprobante, const QString& C
 
 TResultado ImprimeDevolucionDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero) {
   TPrincipal p;
-  PreparaDevolucion(p.t, Caja, Numero);
+  PreparaDevolucion(p.t, p.q, Caja, Numero);
   p.t.Mensaje = ImpresionComun::kSinDevolucion;
   db::TZQuery& q = p.q;
   p.t.Busca = [&q, Caja, Numero] { return BuscaDevolucion(q, Numero, Caja) > 0; };
@@ -545,7 +554,7 @@ void TCotizacionThread::Execute() {
 
 void TDevolucionThread::Execute() {
   TTrabajo t = Trabajo();
-  PreparaDevolucion(t, FCaja, FNumero);
+  PreparaDevolucion(t, *qryConsulta, FCaja, FNumero);
   Termina(t);
 }
 

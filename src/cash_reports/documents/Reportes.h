@@ -46,6 +46,12 @@ int BuscaTicket(db::TZQuery& q, const QString& Numero, const QString& Caja, bool
 // The sale key of an active return of the cash box, 0 when there is none.
 int BuscaDevolucion(db::TZQuery& q, const QString& Numero, const QString& Caja);
 
+// The variables of a return's printout: Numero and Caja as texts, and what the active return
+// of that number and cash box (the one its template prints) handed back in cash
+// (EfectivoDevuelto) and credited to what the customer owed on the sale returned
+// (AbonadoACuenta), as money; both 0 when there is none.
+void VariablesDevolucion(ImpresionComun::TVariables& v, db::TZQuery& q, const QString& Caja, const QString& Numero);
+
 // The amount of a sale document: total − redondeo.
 struct TImporte {
   bool Encontrado = false;

@@ -629,6 +629,18 @@ QString SqlAbonadoPorDevolucion(const QString& d) {
       .arg(d, nota);
 }
 
+TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion) {
+  TSql s(conn, QStringLiteral("SELECT d.total, ") + SqlAbonadoPorDevolucion(QStringLiteral("d")) +
+                   QStringLiteral(" FROM ventas d WHERE d.clave = :devolucion"));
+  TZQuery& q = s.p(QStringLiteral("devolucion"), Devolucion).Abre();
+  TDevuelto r;
+  if (q.Eof()) return r;
+  const Currency total = q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
+  r.Abonado = q.Fields(1).IsNull() ? Currency() : q.Fields(1).AsCurrency();
+  r.Efectivo = total - r.Abonado;
+  return r;
+}
+
 void AbonaDevolucion(db::TZConnection& conn, const TVenta& Venta, const TParametros& P, TGuardado& g) {
   if (Venta.Comprobante != kDevolucion) return;
   g.EfectivoDevolucion = P.rTotal;

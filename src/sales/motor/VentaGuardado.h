@@ -224,6 +224,14 @@ void AbonaDevolucion(db::TZConnection& conn, const VentasTypes::TVenta& Venta, c
 // handed back its total less this in cash. The one formula of the cash cut, the withdrawal
 // watcher and the cancellation.
 QString SqlAbonadoPorDevolucion(const QString& d);
+// What a stored return (its ventas key) did with its total: the part credited to the debt of
+// the sale returned (SqlAbonadoPorDevolucion) and the rest, handed back in cash, as the
+// change dialog showed it and the cash cut counts it. Both 0 for a key that is no sale.
+struct TDevuelto {
+  Currency Abonado;
+  Currency Efectivo;
+};
+TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion);
 // A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
 // sale's active layaway (every line of the sale wholly returned, as the lines step left them)
 // ends that layaway: it and its lines are cancelled ('C'), as a cancelled layaway's are, so it

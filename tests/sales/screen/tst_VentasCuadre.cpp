@@ -13,17 +13,23 @@
 #include "support/Ventanas.h"
 #include "support/VentasGuardadas.h"
 
+#include "cash_reports/Functions.h"
+#include "cash_reports/ReimprimirImpresion.h"
 #include "cash_reports/cut/CorteCaja.h"
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "cash_reports/cut/CorteLote.h"
 #include "cash_reports/CteThreadUnit.h"
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "cash_reports/documents/Reportes.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dialogs/EntradaEfectivo.h"
 #include "core/data/FixedConnPool.h"
 #include "core/rezConsts.h"
+#include "fakes/PdfTools.h"
+#include "fakes/RecordingPrinterSink.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/Formats.h"
 #include "platform/ui/EditImporte.h"
 #include "sales/screen/dialogs/CambiarMultiprecio.h"
 #include "sales/screen/dialogs/Cambio.h"
@@ -159,6 +165,23 @@ void cancelaTicket(TfrmVentas& frm, int numero, int venta, const QString& tipo =
   testenv::Pulsa(frm, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(Valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}).toString(),
            QStringLiteral("C"));
+}
+
+// A payment on the account of sale venta in cash at a box (the sale's one instalment), as the
+// receivables program records it.
+void abonaACuenta(int venta, Currency importe, int enCaja)
+{
+  const QDateTime ahora = QDateTime::currentDateTime();
+  Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
+                         "SELECT clave, :importe, 1, :caja, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
+          {{QStringLiteral("importe"), importe.toDouble()},
+           {QStringLiteral("caja"), enCaja},
+           {QStringLiteral("f"), ahora.date()},
+           {QStringLiteral("h"), ahora.time()},
+           {QStringLiteral("fh"), ahora},
+           {QStringLiteral("v"), venta}});
+  Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + :importe WHERE venta = :v"),
+          {{QStringLiteral("importe"), importe.toDouble()}, {QStringLiteral("v"), venta}});
 }
 
 // Box 1 with a cut stored a moment ago, ending at inicio, and the pool the cut's items take
@@ -1319,7 +1342,7 @@ private slots:
   // withdrawal watcher's drawer.
   void devolucionDeVentaNoPagada_data()
   {
-    QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or EFECTIVO (paid whole in cash)
+    QTest::addColumn<QString>("venta");        // CREDITO, APARTADO, or paid whole: EFECTIVO, TARJETA, SALDO A FAVOR
     QTest::addColumn<QString>("pagado");       // on the account, the layaway's down payment, or the cash
     QTest::addColumn<QStringList>("cortes");   // the steps after which a cut is taken
     QTest::addColumn<QString>("otraCaja");     // what box 2 takes: the sale and its payments, or the return
@@ -1374,6 +1397,17 @@ private slots:
         << "EFECTIVO" << "39" << ninguno << "venta" << 1 << true << "0";
     QTest::newRow("contado: venta en otra caja, cancelacion en otro corte")
         << "EFECTIVO" << "39" << devolucion << "venta" << 1 << true << "0";
+    // Goods paid by card or from the balance in favour come back in cash, out of the drawer.
+    QTest::newRow("tarjeta: dos devoluciones, cada paso en su corte")
+        << "TARJETA" << "39" << cadaPaso << "" << 2 << false << "0";
+    QTest::newRow("tarjeta: venta en otra caja")
+        << "TARJETA" << "39" << ninguno << "venta" << 1 << false << "0";
+    QTest::newRow("tarjeta: devolucion en otra caja")
+        << "TARJETA" << "39" << ninguno << "devolucion" << 1 << false << "0";
+    QTest::newRow("saldo a favor: dos devoluciones, cada paso en su corte")
+        << "SALDO A FAVOR" << "39" << cadaPaso << "" << 2 << false << "0";
+    QTest::newRow("saldo a favor: devolucion en otra caja")
+        << "SALDO A FAVOR" << "39" << ninguno << "devolucion" << 1 << false << "0";
     QTest::newRow("credito sin abonos: abono tras la devolucion")
         << "CREDITO" << "0" << ninguno << "" << 1 << true << "19.50";
     QTest::newRow("credito con abono menor: abono tras la devolucion, cada paso en su corte")
@@ -1413,9 +1447,18 @@ private slots:
     }
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     QCOMPARE(frm->rTotal, c("39"));
+    // Paid by card or from the balance in favour: no cash comes in.
+    const bool sinEfectivo = venta == QLatin1String("TARJETA") || venta == QLatin1String("SALDO A FAVOR");
     if (credito)
       cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
-    else
+    else if (venta == QLatin1String("TARJETA"))
+      cobra(*frm, {{QStringLiteral("TARJETA"), {}, QStringLiteral("4321")}});
+    else if (venta == QLatin1String("SALDO A FAVOR")) {
+      Ejecuta(QStringLiteral("UPDATE clientes SET saldoafavor = 100 WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}});
+      cobra(*frm, {{QStringLiteral("SALDO A FAVOR"), {}, {}}});
+      QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}),
+               c("61"));
+    } else
       QCOMPARE(cobra(*frm, {{QStringLiteral("EFECTIVO"), pagado, {}}}), Currency());
     const int clave = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
     const QVariantMap v{{QStringLiteral("v"), clave}};
@@ -1429,27 +1472,13 @@ private slots:
                                     "WHERE a.estatus = 'A' AND a.venta = :v")
                    : QStringLiteral("SELECT MAX(v.total) - SUM(vp.importe) FROM ventas v JOIN ventaspago vp "
                                     "ON vp.venta = v.clave WHERE v.estatus = 'A' AND v.clave = :v");
-    // A payment on the account in cash at a box (the sale's one instalment), as the receivables
-    // program records it.
-    auto abona = [clave](Currency importe, int enCaja) {
-      const QDateTime ahora = QDateTime::currentDateTime();
-      Ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
-                             "SELECT clave, :importe, 1, :caja, :f, :h, :fh FROM xcobrar WHERE venta = :v"),
-              {{QStringLiteral("importe"), importe.toDouble()},
-               {QStringLiteral("caja"), enCaja},
-               {QStringLiteral("f"), ahora.date()},
-               {QStringLiteral("h"), ahora.time()},
-               {QStringLiteral("fh"), ahora},
-               {QStringLiteral("v"), clave}});
-      Ejecuta(QStringLiteral("UPDATE xcobrar SET pagado = pagado + :importe WHERE venta = :v"),
-              {{QStringLiteral("importe"), importe.toDouble()}, {QStringLiteral("v"), clave}});
-    };
+    auto abona = [clave](Currency importe, int enCaja) { abonaACuenta(clave, importe, enCaja); };
     if (credito && abonado > Currency())
       abona(abonado, ventaEnOtra ? 2 : 1);
     QCOMPARE(dinero(debe, v), c("39") - abonado);
     if (ventaEnOtra)
       caja(frm, 1);
-    else
+    else if (!sinEfectivo)
       cajon.pesos += abonado;
     if (cortes.contains(QStringLiteral("venta")))
       cajon.cortaYAbre(QStringLiteral("la venta"));
@@ -1473,6 +1502,10 @@ private slots:
     }
     if (venta != QLatin1String("EFECTIVO"))
       QCOMPARE(dinero(debe, v), abonado > nuevo ? Currency() : nuevo - abonado);
+    // The balance in favour stays as the sale left it: the return paid in cash.
+    if (venta == QLatin1String("SALDO A FAVOR"))
+      QCOMPARE(dinero(QStringLiteral("SELECT saldoafavor FROM clientes WHERE nombre = :n"), {{QStringLiteral("n"), kSocio}}),
+               c("61"));
     // The layaway is held for the member while a tuna of it is; once both are back it is over.
     if (apartado)
       QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM apartados WHERE estatus = 'A' AND venta = :v"), v).toInt(),
@@ -1501,6 +1534,99 @@ private slots:
     }
     frm.reset();
     cajon.corte(cancela ? QStringLiteral("la cancelación") : QStringLiteral("la devolución"));
+  }
+
+  // The printed return says what left the drawer. A return against a sale on credit lowers
+  // what the member owes and hands back in cash only what was paid beyond the sale's new worth:
+  // printed at once, from a print thread or again later, it shows the cash the change dialog
+  // told the cashier and the part credited to the account; the watcher and the cut, counted
+  // as the drawer, agree.
+  void devolucionImpresa_data()
+  {
+    QTest::addColumn<QString>("venta");      // CREDITO, or EFECTIVO (paid whole in cash)
+    QTest::addColumn<QString>("pagado");     // paid on the account before the return, or the cash
+    QTest::addColumn<int>("modo");           // [Config] PrintMode of the return; 2: printed again afterwards
+    QTest::addColumn<QString>("efectivo");   // handed back in cash
+    QTest::addColumn<QString>("aCuenta");    // credited to what the member owes
+    QTest::newRow("credito sin abonos") << "CREDITO" << "0" << 0 << "0" << "19.50";
+    QTest::newRow("credito sin abonos, desde un hilo") << "CREDITO" << "0" << 1 << "0" << "19.50";
+    QTest::newRow("credito sin abonos, reimpresa") << "CREDITO" << "0" << 2 << "0" << "19.50";
+    QTest::newRow("credito con abono mayor") << "CREDITO" << "30" << 0 << "10.50" << "9";
+    QTest::newRow("credito con abono mayor, desde un hilo") << "CREDITO" << "30" << 1 << "10.50" << "9";
+    QTest::newRow("contado") << "EFECTIVO" << "39" << 0 << "19.50" << "0";
+    QTest::newRow("contado, reimpresa") << "EFECTIVO" << "39" << 2 << "19.50" << "0";
+  }
+
+  void devolucionImpresa()
+  {
+    QFETCH(QString, venta);
+    QFETCH(QString, pagado);
+    QFETCH(int, modo);
+    QFETCH(QString, efectivo);
+    QFETCH(QString, aCuenta);
+    const Currency abonado = *Currency::parse(pagado), devuelto = *Currency::parse(efectivo),
+                   abonadoPorDevolucion = *Currency::parse(aCuenta);
+    // The ticket printer records what it prints, with the functions the templates call; the
+    // return prints as it is saved (PrintMode 0 or 1), or only when printed again (2).
+    struct TFunciones {
+      TFunciones() { Functions::Inicializa(); }
+      ~TFunciones() { Functions::Finaliza(); }
+    } funciones;
+    fakes::PrinterSinkScope impresora;
+    ini(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnWindows"));
+    ini(QStringLiteral("Config"), QStringLiteral("PrintMode"), QString::number(modo == 1 ? 1 : 0));
+    ini(QStringLiteral("Extra"), QStringLiteral("ExVShowDlgPrintTicket"), QStringLiteral("0"));
+    ini(QStringLiteral("Ventas"), QStringLiteral("EnablePrint"), modo == 2 ? QStringLiteral("N") : QStringLiteral("S"));
+    const TCajaCortada cortada;
+    TCajon cajon(cortada);
+
+    // 39.00 of tuna (two at 19.50) for the member.
+    auto frm = testenv::AbreVentas();
+    eligeSocio(*frm, 1, 0);
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal, c("39"));
+    if (venta == QLatin1String("CREDITO"))
+      cobra(*frm, {{QStringLiteral("CREDITO"), {}, {}}});
+    else
+      QCOMPARE(cobra(*frm, {{QStringLiteral("EFECTIVO"), pagado, {}}}), Currency());
+    const int clave = Valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    if (venta == QLatin1String("CREDITO") && abonado > Currency())
+      abonaACuenta(clave, abonado, 1);
+    cajon.pesos += abonado;
+    QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    impresora.sink().clear();   // the sale's own ticket
+
+    // One tuna comes back.
+    Currency mostrado(-1);
+    const int devolucion = testenv::Devuelve(*frm, clave, {Currency(1)}, &mostrado);
+    QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    QCOMPARE(mostrado, devuelto);
+    cajon.pesos -= devuelto;
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :d"), {{QStringLiteral("d"), devolucion}}),
+             c("19.50"));
+    if (modo == 2) {
+      QVERIFY(impresora.sink().jobs().isEmpty());
+      const QString numero =
+          Valor(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :d"), {{QStringLiteral("d"), devolucion}})
+              .toString();
+      QCOMPARE(ReimprimirImpresion::TImpresionesReimprimir().ImprimeComprobante(QStringLiteral("DEVOLUCION"),
+                                                                               QStringLiteral("1"), numero, 0),
+               ImpresionComun::TResultado::Hecho);
+    }
+    const auto trabajos = impresora.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    const QString texto = fakes::PdfText(trabajos.first().pdf).simplified();
+    auto importe = [](Currency v) { return QStringLiteral("$") + ui::FormatCurr(QStringLiteral("#,##0.00"), v); };
+    QVERIFY2(texto.contains(QStringLiteral("IMPORTE DEVUELTO: ") + importe(devuelto)), qPrintable(texto));
+    if (abonadoPorDevolucion > Currency())
+      QVERIFY2(texto.contains(QStringLiteral("Abonado a su cuenta: ") + importe(abonadoPorDevolucion)), qPrintable(texto));
+    else
+      QVERIFY2(!texto.contains(QStringLiteral("Abonado")), qPrintable(texto));
+
+    // Printing off again for the cut, which would print too.
+    ini(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnNone"));
+    frm.reset();
+    cajon.corte(QStringLiteral("la devolución"));
   }
 };
 
