@@ -156,12 +156,49 @@ private Q_SLOTS:
     const QString t = imprime(w, 0, dia(2021, 3, 1, 18), dia(2021, 3, 2, 8));
     QVERIFY2(t.contains(QStringLiteral("VENTAS POR FECHA")), qPrintable(t));
     QVERIFY2(t.contains(QStringLiteral("Del 01/03/2021 al 02/03/2021")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("01/03/2021 2 $150.50 $0.00 $150.50 $0.00 $150.50")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $20.00 $0.00 $20.00 $7.25 $12.75")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("Totales: 3 $170.50 $0.00 $170.50 $7.25 $163.25")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("01/03/2021 2 $150.50 $0.00 $0.00 $150.50 $0.00 $150.50")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $20.00 $0.00 $0.00 $20.00 $7.25 $12.75")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: 3 $170.50 $0.00 $0.00 $170.50 $7.25 $163.25")), qPrintable(t));
     QVERIFY(!t.contains(QStringLiteral("999")) && !t.contains(QStringLiteral("888")) && !t.contains(QStringLiteral("777")));
     const QString empresa = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 nombre FROM empresa")).Escalar().toString().trimmed();
     QVERIFY2(t.contains(empresa), qPrintable(empresa));
+  }
+
+  // Each sale: day of March 2021, document letter, subtotal, IVA, IEPS, rounding and total as
+  // the sale save stores them. A day's row and the totals add up as printed: subtotal, taxes
+  // and the rounding of the totals make the total (a ticket of 99.80 rounded to 100.00 shows
+  // 86.03 + 13.77 + 0.20); the total less the returns is the net; a column's total is the sum
+  // of its rows as printed (two days of 10.005 print 10.01 each and 20.02 together).
+  void ventasPorFechaCuadra_data() {
+    QTest::addColumn<QStringList>("ventas");
+    QTest::addColumn<QStringList>("renglones");
+    QTest::addColumn<QString>("totales");
+    QTest::newRow("rounded total") << QStringList{"1 T 86.0344 13.7655 0 0.2001 100"}
+                                   << QStringList{"01/03/2021 1 $86.03 $13.77 $0.20 $100.00 $0.00 $100.00"}
+                                   << "Totales: 1 $86.03 $13.77 $0.20 $100.00 $0.00 $100.00";
+    QTest::newRow("rows as printed")
+        << QStringList{"1 T 8.625 1.38 0 0 10.005", "2 N 8.625 1.0005 0.3795 0 10.005", "2 D 1.7284 0.2766 0 0 2.005"}
+        << QStringList{"01/03/2021 1 $8.63 $1.38 $0.00 $10.01 $0.00 $10.01", "02/03/2021 1 $8.63 $1.38 $0.00 $10.01 $2.01 $8.00"}
+        << "Totales: 2 $17.26 $2.76 $0.00 $20.02 $2.01 $18.01";
+  }
+  void ventasPorFechaCuadra() {
+    QFETCH(QStringList, ventas);
+    QFETCH(QStringList, renglones);
+    QFETCH(QString, totales);
+    for (const QString& texto : ventas) {
+      const QStringList v = texto.split(QLatin1Char(' '));
+      const int clave = venta(v.at(1), QDate(2021, 3, v.at(0).toInt()), qPrintable(v.at(6)));
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET subtotal = :s, iva = :i, ieps = :e, redondeo = :r WHERE clave = :v"))
+          .c(QStringLiteral("s"), c(qPrintable(v.at(2)))).c(QStringLiteral("i"), c(qPrintable(v.at(3))))
+          .c(QStringLiteral("e"), c(qPrintable(v.at(4)))).c(QStringLiteral("r"), c(qPrintable(v.at(5))))
+          .p(QStringLiteral("v"), clave).Ejecuta();
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 0, dia(2021, 3, 1), dia(2021, 3, 2));
+    QVERIFY2(t.contains(QStringLiteral("Fecha Ventas Subtotal Impuestos Redondeo Total Devoluciones Neto")), qPrintable(t));
+    for (const QString& r : renglones) QVERIFY2(t.contains(r), qPrintable(r + QStringLiteral(" | ") + t));
+    QVERIFY2(t.contains(totales), qPrintable(t));
   }
 
   // Profit per article: quantity x (price − cost) of the sale lines, largest first.
