@@ -99,6 +99,24 @@ class TestReportesVentas : public QObject {
         .p(QStringLiteral("k"), codigos_.at(i)).Escalar().toString().trimmed();
   }
 
+  // A line of the article of codigo i taken off a ticket before it was paid.
+  void elimina(QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
+                                    "unidad, usuario) SELECT k.articulo, k.codigo, :d, :c, :p, :f, :h, 1, "
+                                    "(SELECT MIN(clave) FROM usuarios) FROM codigos k WHERE k.codigo = :k"))
+        .p(QStringLiteral("d"), descripcion(i)).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(precio))
+        .p(QStringLiteral("f"), fecha).p(QStringLiteral("h"), QTime::fromString(QLatin1String(hora), QStringLiteral("hh:mm")))
+        .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
+  }
+  // Shrinkage of the article of codigo i at that cost.
+  void merma(QDate fecha, int i, const char* cantidad, const char* costo) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO mermas (clave, fecha, hora, usuario, cantidad, unidad, costo) "
+                                    "SELECT k.articulo, :f, '08:00:00', (SELECT MIN(clave) FROM usuarios), :c, "
+                                    "(SELECT MIN(clave) FROM unidades), :p FROM codigos k WHERE k.codigo = :k"))
+        .p(QStringLiteral("f"), fecha).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(costo))
+        .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
+  }
+
   // Chooses the report, sets the range and clicks Imprimir; the text of the preview's PDF, or
   // "" when no preview was shown.
   QString imprime(TfrmReportesVentas& w, int orden, const QDateTime& de, const QDateTime& a) {
@@ -288,14 +306,6 @@ private Q_SLOTS:
   }
 
   void articulosEliminados() {
-    auto elimina = [&](QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
-      db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
-                                      "unidad, usuario) SELECT k.articulo, k.codigo, :d, :c, :p, :f, :h, 1, "
-                                      "(SELECT MIN(clave) FROM usuarios) FROM codigos k WHERE k.codigo = :k"))
-          .p(QStringLiteral("d"), descripcion(i)).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(precio))
-          .p(QStringLiteral("f"), fecha).p(QStringLiteral("h"), QTime::fromString(QLatin1String(hora), QStringLiteral("hh:mm")))
-          .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
-    };
     elimina(QDate(2021, 6, 1), "09:15", 0, "2", "12.5");
     elimina(QDate(2021, 6, 2), "17:40", 1, "1", "80");
     elimina(QDate(2021, 6, 5), "10:00", 2, "1", "5");
@@ -314,13 +324,6 @@ private Q_SLOTS:
   }
 
   void mermas() {
-    auto merma = [&](QDate fecha, int i, const char* cantidad, const char* costo) {
-      db::TSql(conn(), QStringLiteral("INSERT INTO mermas (clave, fecha, hora, usuario, cantidad, unidad, costo) "
-                                      "SELECT k.articulo, :f, '08:00:00', (SELECT MIN(clave) FROM usuarios), :c, "
-                                      "(SELECT MIN(clave) FROM unidades), :p FROM codigos k WHERE k.codigo = :k"))
-          .p(QStringLiteral("f"), fecha).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(costo))
-          .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
-    };
     merma(QDate(2021, 7, 1), 0, "3", "10");
     merma(QDate(2021, 7, 31), 1, "0.5", "40");
     merma(QDate(2021, 8, 1), 2, "1", "1000");
@@ -333,6 +336,30 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("$40.00 $20.00")), qPrintable(t));
     QVERIFY2(t.contains(QStringLiteral("Total de mermas: $50.00")), qPrintable(t));
     QVERIFY(!t.contains(codigos_.at(2)));
+  }
+
+  // The totals are the sums of the rows as printed: half a piece at 33.33, removed from a
+  // ticket or lost, prints 16.67 (16.665) twice, and 33.34 together.
+  void totalesComoSeImprimen_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("articulos eliminados") << 2 << "Artículos eliminados: 2 Total: 1 $33.34";
+    QTest::newRow("mermas") << 3 << "Total de mermas: $33.34";
+  }
+  void totalesComoSeImprimen() {
+    QFETCH(int, orden);
+    QFETCH(QString, total);
+    for (int i : {0, 1}) {
+      if (orden == 2)
+        elimina(QDate(2021, 6, 1), "09:15", i, "0.5", "33.33");
+      else
+        merma(QDate(2021, 6, 1), i, "0.5", "33.33");
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, orden, dia(2021, 6, 1), dia(2021, 6, 1));
+    QCOMPARE(t.count(QStringLiteral("$16.67")), 2);
+    QVERIFY2(t.contains(total), qPrintable(t));
   }
 
   // A range with nothing in it says so and shows no preview.
