@@ -219,6 +219,27 @@ private Q_SLOTS:
     QVERIFY2(t.contains(totales), qPrintable(t));
   }
 
+  // A sale cancelled after a return does not count, nor does its return: the return of 30.00
+  // and the cancellation together gave the customer back the whole sale, which was never
+  // counted, so the day of the return is not 30.00 short.
+  void ventasPorFechaDevolucionDeCancelada() {
+    const int cancelada = venta(QStringLiteral("T"), QDate(2021, 3, 1), "100", QStringLiteral("C"));
+    testenv::VentaFixture d;
+    d.tipo = QStringLiteral("D");
+    d.fecha = QDate(2021, 3, 2);
+    d.total = c("30");
+    d.ventaRef = cancelada;
+    d.renglones = {{codigos_.at(0)}};
+    testenv::EscribeVenta(conn(), d);
+    venta(QStringLiteral("T"), QDate(2021, 3, 2), "50");
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 0, dia(2021, 3, 1), dia(2021, 3, 2));
+    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $50.00 $0.00 $0.00 $50.00 $0.00 $50.00")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: 1 $50.00 $0.00 $0.00 $50.00 $0.00 $50.00")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Neto 02/03/2021")), qPrintable(t));
+  }
+
   // Profit per article: quantity x (price − cost) of the sale lines, largest first.
   void utilidad() {
     const int v1 = venta(QStringLiteral("T"), QDate(2021, 5, 10), "0", QStringLiteral("A"),
