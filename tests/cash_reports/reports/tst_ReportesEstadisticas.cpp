@@ -266,6 +266,21 @@ private slots:
     QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
   }
 
+  // An expense item is no article for sale: the unsold list leaves it out.
+  void noVendidosSinGastos() {
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET tipo = 4 WHERE clave = :a")).p(QStringLiteral("a"), art_[4].clave).Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(3)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    QVERIFY2(texto.contains(art_[3].descripcion), qPrintable(texto));
+    QVERIFY2(!texto.contains(art_[4].descripcion), qPrintable(texto));
+    const int activos = db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM articulos WHERE estatus = 'A' AND tipo <> 4"))
+                            .Escalar().toInt();
+    QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
+  }
+
   // A range without sales gives the message, not an empty page.
   void sinVentas() {
     TfrmReportesEstadisticas w;
