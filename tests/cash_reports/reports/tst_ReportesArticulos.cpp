@@ -374,6 +374,24 @@ private Q_SLOTS:
       QVERIFY2(t.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + QStringLiteral("\n---\n") + t));
   }
 
+  // The department's and the report's totals are the sums of the values as printed: at a cost
+  // of 1.0025, 7 and 2 pieces are worth 7.0175 and 2.005, printed 7.02 and 2.01, and with the
+  // -10.00 of TRES -0.97 together.
+  void departamentoTotalesDeRenglones() {
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET ult_costo = 1.0025 WHERE clave IN (:uno, :dos)"))
+        .p(QStringLiteral("uno"), fx_.uno).p(QStringLiteral("dos"), fx_.dos).Ejecuta();
+    db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = 2 WHERE cvearticulo = :dos AND cvealmacen = :t"))
+        .p(QStringLiteral("dos"), fx_.dos).p(QStringLiteral("t"), fx_.tienda).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, 2, true, QStringLiteral("PRUEBAS"), QStringLiteral("PRUEBAS"));
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    const QString t = imprime(w);
+    for (const char* e : {"990002 ARTICULO PRUEBA DOS 2 $1.00 $2.01", "990001 ARTICULO PRUEBA UNO 7 $1.00 $7.02",
+                          "Artículos: 3 7 -$0.97", "Total de artículos: 3 7 -$0.97"})
+      QVERIFY2(t.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + QStringLiteral("\n---\n") + t));
+  }
+
   // A supplier without articles: a message instead of an empty page.
   void sinInformacion() {
     TfrmReportesArticulos w;

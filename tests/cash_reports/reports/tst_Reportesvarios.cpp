@@ -194,6 +194,40 @@ private Q_SLOTS:
     QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join(QLatin1Char('\n'))));
   }
 
+  // The totals are the sums of the rows as printed. At a cost of 1.0025 the count values
+  // 6.015 and 2.005 print 6.02 and 2.01, and their total 8.03; the differences -1.0025 and
+  // 2.005 print -1.00 and 2.01, and 1.01. At 1.0015, 7 and 3 in the second warehouse are worth
+  // 7.0105 and 3.0045, printed 7.01 and 3.00, and with the 20.00 of TRES 30.01 together.
+  void totalesComoSeImprimen_data() {
+    QTest::addColumn<QString>("procedimiento");
+    QTest::addColumn<QString>("costo");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("count value") << "valor" << "1.0025"
+                                 << QStringList{"990001 ARTICULO PRUEBA UNO 6 $1.00 $6.02 -$1.00",
+                                                "990002 ARTICULO PRUEBA DOS 2 $1.00 $2.01 $2.01",
+                                                "Total de artículos: 2 8 $8.03 $1.01"};
+    QTest::newRow("warehouse total") << "total" << "1.0015"
+                                     << QStringList{"990002 ARTICULO PRUEBA DOS 3 $1.00 $3.00",
+                                                    "990003 ARTICULO PRUEBA TRES 4 $5.00 $20.00",
+                                                    "990001 ARTICULO PRUEBA UNO 7 $1.00 $7.01", "Artículos: 3 Valor total: $30.01"};
+  }
+  void totalesComoSeImprimen() {
+    QFETCH(QString, procedimiento);
+    QFETCH(QString, costo);
+    QFETCH(QStringList, esperado);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET ult_costo = :c WHERE clave IN (:uno, :dos)"))
+        .c(QStringLiteral("c"), *money::Currency::parse(costo)).p(QStringLiteral("uno"), fx_.uno)
+        .p(QStringLiteral("dos"), fx_.dos).Ejecuta();
+    for (const auto& [articulo, existencia] : {std::pair{fx_.uno, 7}, std::pair{fx_.dos, 3}})
+      db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (:n, :a, :e)"))
+          .p(QStringLiteral("n"), fx_.norte).p(QStringLiteral("a"), articulo).p(QStringLiteral("e"), existencia).Ejecuta();
+    const QString t = imprime([&](TfrmReportesVarios& frm) {
+      if (procedimiento == QLatin1String("valor")) frm.ImprimeValorInvent(QString::number(abierto_), QStringLiteral("desc_larga"), QString());
+      else frm.ImprimeValorInventarioTotal(QStringLiteral("desc_larga"), fx_.norte);
+    });
+    for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+  }
+
   // Field names without a template (matched exactly) end at the missing-template message.
   void sinLlave_data() {
     QTest::addColumn<QString>("procedimiento");
