@@ -360,26 +360,33 @@ private Q_SLOTS:
   }
 
   // The totals are the sums of the rows as printed: half a piece at 33.33, removed from a
-  // ticket or lost, prints 16.67 (16.665) twice, and 33.34 together.
+  // ticket or lost, prints 16.67 (16.665) twice, and 33.34 together; 1.2345 kg removed twice
+  // print whole, and 2.469 together.
   void totalesComoSeImprimen_data() {
     QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("renglon");   // printed on each of the two rows
     QTest::addColumn<QString>("total");
-    QTest::newRow("articulos eliminados") << 2 << "Artículos eliminados: 2 Total: 1 $33.34";
-    QTest::newRow("mermas") << 3 << "Total de mermas: $33.34";
+    QTest::newRow("articulos eliminados") << 2 << "0.5" << " 0.5 $16.67" << "Artículos eliminados: 2 Total: 1 $33.34";
+    QTest::newRow("articulos eliminados, weighed") << 2 << "1.2345" << " 1.2345 $41.15"
+                                                  << "Artículos eliminados: 2 Total: 2.469 $82.30";
+    QTest::newRow("mermas") << 3 << "0.5" << " $33.33 $16.67" << "Total de mermas: $33.34";
   }
   void totalesComoSeImprimen() {
     QFETCH(int, orden);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, renglon);
     QFETCH(QString, total);
     for (int i : {0, 1}) {
       if (orden == 2)
-        elimina(QDate(2021, 6, 1), "09:15", i, "0.5", "33.33");
+        elimina(QDate(2021, 6, 1), "09:15", i, qPrintable(cantidad), "33.33");
       else
-        merma(QDate(2021, 6, 1), i, "0.5", "33.33");
+        merma(QDate(2021, 6, 1), i, qPrintable(cantidad), "33.33");
     }
     TfrmReportesVentas w;
     testenv::muestra(&w);
     const QString t = imprime(w, orden, dia(2021, 6, 1), dia(2021, 6, 1));
-    QCOMPARE(t.count(QStringLiteral("$16.67")), 2);
+    QCOMPARE(t.count(renglon), 2);
     QVERIFY2(t.contains(total), qPrintable(t));
   }
 
