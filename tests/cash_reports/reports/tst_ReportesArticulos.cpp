@@ -389,6 +389,38 @@ private Q_SLOTS:
     for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t));
   }
 
+  // Stock is shown to the four decimals it is stored with, so the totals are the sums of the
+  // rows as printed: 1.2345 kg of UNO and of DOS print whole, and 2.469 together (0.469 with
+  // the -2 of TRES in the same warehouse).
+  void existenciasComoSeImprimen_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("category") << 0 << "PRUEBA CAT A" << "PRUEBA CAT B" << "Total de artículos: 2 2.469";
+    QTest::newRow("code") << 1 << "990001" << "990002" << "Total de artículos: 2 2.469";
+    QTest::newRow("department") << 2 << "PRUEBAS" << "PRUEBAS" << "Total de artículos: 3 0.469 $27.04";
+    QTest::newRow("description") << 3 << "ARTICULO PRUEBA D" << "ARTICULO PRUEBA U" << "Total de artículos: 2 3.2345";
+    QTest::newRow("location") << 5 << "BODEGA PRUEBA" << "" << "Total de artículos: 3 0.469";
+  }
+  void existenciasComoSeImprimen() {
+    QFETCH(int, orden);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, total);
+    db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = 1.2345 WHERE cvearticulo IN (:uno, :dos) "
+                                    "AND cvealmacen = :t"))
+        .p(QStringLiteral("uno"), fx_.uno).p(QStringLiteral("dos"), fx_.dos).p(QStringLiteral("t"), fx_.tienda).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, orden != 5, desde, hasta);
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    const QString t = imprime(w);
+    QVERIFY2(t.count(QStringLiteral(" 1.2345")) >= (orden == 3 ? 1 : 2), qPrintable(t));
+    QVERIFY2(!t.contains(QStringLiteral("1.235")), qPrintable(t));
+    QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral("\n---\n") + t));
+  }
+
   // A supplier without articles: a message instead of an empty page.
   void sinInformacion() {
     TfrmReportesArticulos w;
