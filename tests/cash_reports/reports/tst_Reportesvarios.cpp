@@ -228,6 +228,37 @@ private Q_SLOTS:
     for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
   }
 
+  // Quantities are shown to the four decimals they are stored with, so their totals are the
+  // sums of the rows as printed: UNO counted 4 + 2.2345 against 7, DOS 1.2345 against 0.5005.
+  void cantidadesComoSeImprimen_data() {
+    QTest::addColumn<QString>("procedimiento");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QStringList>("esperado");
+    const QStringList conteo{"990001 ARTICULO PRUEBA UNO 7 6.2345 -0.7655", "990002 ARTICULO PRUEBA DOS 0.5005 1.2345 0.734",
+                             "Total de artículos: 2 7.5005 7.469 -0.0315"};
+    QTest::newRow("count by code") << "conteo" << "codigo" << conteo;
+    QTest::newRow("count by description") << "conteo" << "desc_larga" << conteo;
+    QTest::newRow("counting sheet") << "conteo" << "Existencias"
+                                    << QStringList{"990002 ARTICULO PRUEBA DOS 0.5005 ________________", "Total de artículos: 2 7.5005"};
+    const QStringList valor{"990001 ARTICULO PRUEBA UNO 6.2345 $10.00 $62.35 -$7.66",
+                            "990002 ARTICULO PRUEBA DOS 1.2345 $20.00 $24.69 $14.68", "Total de artículos: 2 7.469 $87.04 $7.02"};
+    QTest::newRow("count value by code") << "valor" << "codigo" << valor;
+    QTest::newRow("count value by description") << "valor" << "desc_larga" << valor;
+  }
+  void cantidadesComoSeImprimen() {
+    QFETCH(QString, procedimiento);
+    QFETCH(QString, campo);
+    QFETCH(QStringList, esperado);
+    db::TSql(conn(), QStringLiteral("UPDATE inventariobackup SET cantidad = IIF(orden = 2, 1.2345, 2.2345), "
+                                    "existencia = IIF(orden = 2, 0.5005, existencia) WHERE inventario = :i AND orden IN (2, 3)"))
+        .p(QStringLiteral("i"), abierto_).Ejecuta();
+    const QString t = imprime([&](TfrmReportesVarios& frm) {
+      if (procedimiento == QLatin1String("conteo")) frm.ImprimeConteo(QString::number(abierto_), campo, QStringLiteral("ORDER BY 1"));
+      else frm.ImprimeValorInvent(QString::number(abierto_), campo, QString());
+    });
+    for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+  }
+
   // Field names without a template (matched exactly) end at the missing-template message.
   void sinLlave_data() {
     QTest::addColumn<QString>("procedimiento");
