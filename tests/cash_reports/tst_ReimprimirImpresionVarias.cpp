@@ -463,7 +463,8 @@ private Q_SLOTS:
   }
 
   // The total inventory value is saved as prepared pages in Inventarios/, nothing printed;
-  // read back, the pages show the total of every warehouse.
+  // read back, the pages show the total of every warehouse: the sum of each article's value
+  // rounded to the cent, as its row prints it.
   void inventarioTotal() {
     TImpresionesReimprimir imp;
     QCOMPARE(imp.SaveInventarioTotal(), TResultado::Hecho);
@@ -479,7 +480,7 @@ private Q_SLOTS:
     QVERIFY(report::ExportToPdf(paginas, pdf));
     const QString texto = testenv::TextoPdf(pdf);
     const Currency total = *Currency::parse(
-        valor(QStringLiteral("SELECT SUM(valor) FROM (SELECT CAST(SUM(e.existencia) * a.ult_costo AS NUMERIC(18,4)) AS valor "
+        valor(QStringLiteral("SELECT SUM(valor) FROM (SELECT CAST(SUM(e.existencia) * a.ult_costo AS NUMERIC(18,2)) AS valor "
                              "FROM articulos a JOIN almacen_existencia e ON (e.cvearticulo = a.clave) "
                              "WHERE a.estatus = 'A' GROUP BY a.clave, a.ult_costo)"))
             .toString());

@@ -351,17 +351,34 @@ private Q_SLOTS:
   }
 
   // The week's and the report's totals are the sums of the rows as printed: two articles sold
-  // for 31.6635 each (33.33 less 5 %) print 31.66 each and 63.32 together.
+  // for 31.6635 each (33.33 less 5 %) print 31.66 each and 63.32 together; 1.2345 kg of each
+  // at 10.00 print the quantity whole, and 2.469 together.
+  void ventaSemanalTotalesDeRenglones_data() {
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("discount") << "1" << "33.33" << "5"
+                              << QStringList{"990002 ARTICULO PRUEBA DOS 1 $31.66", "990001 ARTICULO PRUEBA UNO 1 $31.66",
+                                             "Artículos: 2 2 $63.32", "Total de artículos: 2 2 $63.32"};
+    QTest::newRow("weighed") << "1.2345" << "10" << "0"
+                             << QStringList{"990002 ARTICULO PRUEBA DOS 1.2345 $12.35", "990001 ARTICULO PRUEBA UNO 1.2345 $12.35",
+                                            "Artículos: 2 2.469 $24.70", "Total de artículos: 2 2.469 $24.70"};
+  }
   void ventaSemanalTotalesDeRenglones() {
+    QFETCH(QString, cantidad);
+    QFETCH(QString, precio);
+    QFETCH(QString, descuento);
+    QFETCH(QStringList, esperado);
     for (const char* codigo : {"990001", "990002"}) {
       testenv::VentaFixture v;
       v.fecha = QDate(2026, 3, 17);
-      testenv::RenglonFixture r{QString::fromLatin1(codigo), money::Currency(1)};
-      r.precio = *money::Currency::parse(QStringLiteral("33.33"));
+      testenv::RenglonFixture r{QString::fromLatin1(codigo), *money::Currency::parse(cantidad)};
+      r.precio = *money::Currency::parse(precio);
       v.renglones = {r};
       const int clave = testenv::EscribeVenta(conn(), v);
-      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = 5 WHERE venta = :v"))
-          .p(QStringLiteral("v"), clave).Ejecuta();
+      db::TSql(conn(), QStringLiteral("UPDATE ventasdet SET descuento = :d WHERE venta = :v"))
+          .c(QStringLiteral("d"), *money::Currency::parse(descuento)).p(QStringLiteral("v"), clave).Ejecuta();
     }
     TfrmReportesArticulos w;
     testenv::muestra(&w);
@@ -369,9 +386,39 @@ private Q_SLOTS:
     w.dtInicio->setDateTime(QDateTime(QDate(2026, 3, 16), QTime(0, 0)));
     w.dtFin->setDateTime(QDateTime(QDate(2026, 3, 22), QTime(0, 0)));
     const QString t = imprime(w);
-    for (const char* e : {"990002 ARTICULO PRUEBA DOS 1 $31.66", "990001 ARTICULO PRUEBA UNO 1 $31.66",
-                          "Artículos: 2 2 $63.32", "Total de artículos: 2 2 $63.32"})
-      QVERIFY2(t.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + QStringLiteral("\n---\n") + t));
+    for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t));
+  }
+
+  // Stock is shown to the four decimals it is stored with, so the totals are the sums of the
+  // rows as printed: 1.2345 kg of UNO and of DOS print whole, and 2.469 together (0.469 with
+  // the -2 of TRES in the same warehouse).
+  void existenciasComoSeImprimen_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("desde");
+    QTest::addColumn<QString>("hasta");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("category") << 0 << "PRUEBA CAT A" << "PRUEBA CAT B" << "Total de artículos: 2 2.469";
+    QTest::newRow("code") << 1 << "990001" << "990002" << "Total de artículos: 2 2.469";
+    QTest::newRow("department") << 2 << "PRUEBAS" << "PRUEBAS" << "Total de artículos: 3 0.469 $27.04";
+    QTest::newRow("description") << 3 << "ARTICULO PRUEBA D" << "ARTICULO PRUEBA U" << "Total de artículos: 2 3.2345";
+    QTest::newRow("location") << 5 << "BODEGA PRUEBA" << "" << "Total de artículos: 3 0.469";
+  }
+  void existenciasComoSeImprimen() {
+    QFETCH(int, orden);
+    QFETCH(QString, desde);
+    QFETCH(QString, hasta);
+    QFETCH(QString, total);
+    db::TSql(conn(), QStringLiteral("UPDATE almacen_existencia SET existencia = 1.2345 WHERE cvearticulo IN (:uno, :dos) "
+                                    "AND cvealmacen = :t"))
+        .p(QStringLiteral("uno"), fx_.uno).p(QStringLiteral("dos"), fx_.dos).p(QStringLiteral("t"), fx_.tienda).Ejecuta();
+    TfrmReportesArticulos w;
+    testenv::muestra(&w);
+    ajusta(w, orden, orden != 5, desde, hasta);
+    w.cmbAlmacenes->setEditText(QStringLiteral("TIENDA"));
+    const QString t = imprime(w);
+    QVERIFY2(t.count(QStringLiteral(" 1.2345")) >= (orden == 3 ? 1 : 2), qPrintable(t));
+    QVERIFY2(!t.contains(QStringLiteral("1.235")), qPrintable(t));
+    QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral("\n---\n") + t));
   }
 
   // A supplier without articles: a message instead of an empty page.

@@ -136,6 +136,27 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("Total general: $24.00 $0.00 $404.00")), qPrintable(t));
   }
 
+  // The totals are the sums of the rows as printed: two purchases of 10.005 with 1.385 of IVA
+  // print 10.01 and 1.39 each, and 20.02 and 2.78 together.
+  void totalesComoSeImprimen_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QStringList>("totales");
+    QTest::newRow("documento") << 0 << QStringList{"Documentos: 2 Totales: $2.78 $0.00 $20.02"};
+    QTest::newRow("proveedor") << 1 << QStringList{"(2 documentos): $2.78 $0.00 $20.02", "Total general: $2.78 $0.00 $20.02"};
+  }
+  void totalesComoSeImprimen() {
+    QFETCH(int, orden);
+    QFETCH(QStringList, totales);
+    const int p = proveedor(QStringLiteral("ABARROTES DEL NORTE"));
+    for (const char* documento : {"A-1", "A-2"})
+      compra(p, QLatin1String(documento), QDate(2021, 9, 1), "10.005", "1.385");
+    TfrmReportesCompras w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, orden, dia(2021, 9, 1), dia(2021, 9, 1));
+    QCOMPARE(t.count(QStringLiteral("$1.39 $0.00 $10.01")), 2);
+    for (const QString& total : totales) QVERIFY2(t.contains(total), qPrintable(total + QStringLiteral(" | ") + t));
+  }
+
   // What the templates receive: the range as date-times and the quoted bounds.
   void variables_data() {
     QTest::addColumn<int>("orden");

@@ -2,6 +2,7 @@
 // n articles of the range (cancelled sales, quotations and other months left out, returns
 // deducted), the unsold list the rest; the window comes back where it was closed.
 #include "support/PlantillasPrueba.h"
+#include "support/TicketFixture.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
 #include "support/VistaReporte.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaDetalle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -201,6 +203,53 @@ private slots:
     QVERIFY2(texto.contains(QStringLiteral("$55.03 Página")), qPrintable(texto));
   }
 
+  // A kit is sold as one article: the rankings count the kit line (1 kit, at its amount and
+  // profit) and not the component rows the save writes after it to move their stock; an
+  // article sold only inside kits was not sold by itself, so the unsold list names it.
+  void kits_data() {
+    QTest::addColumn<int>("orden");
+    QTest::newRow("más vendidos") << 0;
+    QTest::newRow("mayor utilidad") << 1;
+    QTest::newRow("menos vendidos") << 2;
+    QTest::newRow("no vendidos") << 3;
+  }
+  void kits() {
+    QFETCH(int, orden);
+    const QString kit = testenv::CodigoDe(conn(), QStringLiteral("KIT ESCOLAR BASICO"));
+    QVERIFY(!kit.isEmpty());
+    testenv::VentaFixture cabecera;
+    cabecera.fecha = QDate(2025, 3, 20);
+    const int clave = testenv::EscribeVenta(conn(), cabecera);
+    VentasTypes::TVenta v;
+    v.Comprobante = QStringLiteral("TICKET");
+    v.Venta = QString::number(clave);
+    testenv::AgregaLinea(conn(), v, kit, Currency(1));
+    v.SubTotal();
+    VentaDetalle::GuardaDetalleVenta(
+        conn(), v, db::TSql(conn(), QStringLiteral("SELECT MIN(clave) FROM almacenes")).Escalar().toInt());
+    QStringList componentes;
+    db::TSql s(conn(), QStringLiteral("SELECT (SELECT FIRST 1 c.codigo FROM codigos c WHERE c.articulo = d.articulo "
+                                      "AND c.tipo = 'P' ORDER BY c.codigo) FROM ventasdet d WHERE d.venta = :v "
+                                      "AND d.juego > 0"));
+    for (db::TZQuery& q = s.p(QStringLiteral("v"), clave).Abre(); !q.Eof(); q.Next())
+      componentes << q.Fields(0).AsString().trimmed();
+    QCOMPARE(componentes.size(), 6);
+    for (const Articulo& a : art_) QVERIFY(!componentes.contains(a.codigo.trimmed()));
+
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(orden)->click();
+    rango(w);
+    w.txtRegistros->selectAll();
+    QTest::keyClicks(w.txtRegistros, QStringLiteral("25"));
+    const QString texto = testenv::TextoReporte(w.btnImprimir).simplified();
+    const bool vendido = orden != 3;
+    QVERIFY2(texto.contains(QStringLiteral("KIT ESCOLAR BASICO")) == vendido, qPrintable(texto));
+    for (const QString& c : componentes) QVERIFY2(texto.contains(c) != vendido, qPrintable(c + QStringLiteral(" | ") + texto));
+    // The three articles of the month and the kit: 5 + 4 + 1 + 1 pieces.
+    if (vendido) QVERIFY2(texto.contains(QStringLiteral("Registros: 4 11 $")), qPrintable(texto));
+  }
+
   // Every active article without a counted sale in the range, the sold ones left out.
   void noVendidos() {
     TfrmReportesEstadisticas w;
@@ -213,6 +262,21 @@ private slots:
     QVERIFY2(texto.contains(art_[3].descripcion), qPrintable(texto));
     QVERIFY2(texto.contains(art_[4].descripcion), qPrintable(texto));
     const int activos = db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM articulos WHERE estatus = 'A'"))
+                            .Escalar().toInt();
+    QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
+  }
+
+  // An expense item is no article for sale: the unsold list leaves it out.
+  void noVendidosSinGastos() {
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET tipo = 4 WHERE clave = :a")).p(QStringLiteral("a"), art_[4].clave).Ejecuta();
+    TfrmReportesEstadisticas w;
+    testenv::muestra(&w);
+    w.grpOrden->button(3)->click();
+    rango(w);
+    const QString texto = testenv::TextoReporte(w.btnImprimir);
+    QVERIFY2(texto.contains(art_[3].descripcion), qPrintable(texto));
+    QVERIFY2(!texto.contains(art_[4].descripcion), qPrintable(texto));
+    const int activos = db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM articulos WHERE estatus = 'A' AND tipo <> 4"))
                             .Escalar().toInt();
     QVERIFY2(texto.contains(QStringLiteral("Registros: %1").arg(activos - 3)), qPrintable(texto));
   }

@@ -99,6 +99,24 @@ class TestReportesVentas : public QObject {
         .p(QStringLiteral("k"), codigos_.at(i)).Escalar().toString().trimmed();
   }
 
+  // A line of the article of codigo i taken off a ticket before it was paid.
+  void elimina(QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
+                                    "unidad, usuario) SELECT k.articulo, k.codigo, :d, :c, :p, :f, :h, 1, "
+                                    "(SELECT MIN(clave) FROM usuarios) FROM codigos k WHERE k.codigo = :k"))
+        .p(QStringLiteral("d"), descripcion(i)).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(precio))
+        .p(QStringLiteral("f"), fecha).p(QStringLiteral("h"), QTime::fromString(QLatin1String(hora), QStringLiteral("hh:mm")))
+        .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
+  }
+  // Shrinkage of the article of codigo i at that cost.
+  void merma(QDate fecha, int i, const char* cantidad, const char* costo) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO mermas (clave, fecha, hora, usuario, cantidad, unidad, costo) "
+                                    "SELECT k.articulo, :f, '08:00:00', (SELECT MIN(clave) FROM usuarios), :c, "
+                                    "(SELECT MIN(clave) FROM unidades), :p FROM codigos k WHERE k.codigo = :k"))
+        .p(QStringLiteral("f"), fecha).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(costo))
+        .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
+  }
+
   // Chooses the report, sets the range and clicks Imprimir; the text of the preview's PDF, or
   // "" when no preview was shown.
   QString imprime(TfrmReportesVentas& w, int orden, const QDateTime& de, const QDateTime& a) {
@@ -156,12 +174,70 @@ private Q_SLOTS:
     const QString t = imprime(w, 0, dia(2021, 3, 1, 18), dia(2021, 3, 2, 8));
     QVERIFY2(t.contains(QStringLiteral("VENTAS POR FECHA")), qPrintable(t));
     QVERIFY2(t.contains(QStringLiteral("Del 01/03/2021 al 02/03/2021")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("01/03/2021 2 $150.50 $0.00 $150.50 $0.00 $150.50")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $20.00 $0.00 $20.00 $7.25 $12.75")), qPrintable(t));
-    QVERIFY2(t.contains(QStringLiteral("Totales: 3 $170.50 $0.00 $170.50 $7.25 $163.25")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("01/03/2021 2 $150.50 $0.00 $0.00 $150.50 $0.00 $150.50")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $20.00 $0.00 $0.00 $20.00 $7.25 $12.75")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: 3 $170.50 $0.00 $0.00 $170.50 $7.25 $163.25")), qPrintable(t));
     QVERIFY(!t.contains(QStringLiteral("999")) && !t.contains(QStringLiteral("888")) && !t.contains(QStringLiteral("777")));
     const QString empresa = db::TSql(conn(), QStringLiteral("SELECT FIRST 1 nombre FROM empresa")).Escalar().toString().trimmed();
     QVERIFY2(t.contains(empresa), qPrintable(empresa));
+  }
+
+  // Each sale: day of March 2021, document letter, subtotal, IVA, IEPS, rounding and total as
+  // the sale save stores them. A day's row and the totals add up as printed: subtotal, taxes
+  // and the rounding of the totals make the total (a ticket of 99.80 rounded to 100.00 shows
+  // 86.03 + 13.77 + 0.20); the total less the returns is the net; a column's total is the sum
+  // of its rows as printed (two days of 10.005 print 10.01 each and 20.02 together).
+  void ventasPorFechaCuadra_data() {
+    QTest::addColumn<QStringList>("ventas");
+    QTest::addColumn<QStringList>("renglones");
+    QTest::addColumn<QString>("totales");
+    QTest::newRow("rounded total") << QStringList{"1 T 86.0344 13.7655 0 0.2001 100"}
+                                   << QStringList{"01/03/2021 1 $86.03 $13.77 $0.20 $100.00 $0.00 $100.00"}
+                                   << "Totales: 1 $86.03 $13.77 $0.20 $100.00 $0.00 $100.00";
+    QTest::newRow("rows as printed")
+        << QStringList{"1 T 8.625 1.38 0 0 10.005", "2 N 8.625 1.0005 0.3795 0 10.005", "2 D 1.7284 0.2766 0 0 2.005"}
+        << QStringList{"01/03/2021 1 $8.63 $1.38 $0.00 $10.01 $0.00 $10.01", "02/03/2021 1 $8.63 $1.38 $0.00 $10.01 $2.01 $8.00"}
+        << "Totales: 2 $17.26 $2.76 $0.00 $20.02 $2.01 $18.01";
+  }
+  void ventasPorFechaCuadra() {
+    QFETCH(QStringList, ventas);
+    QFETCH(QStringList, renglones);
+    QFETCH(QString, totales);
+    for (const QString& texto : ventas) {
+      const QStringList v = texto.split(QLatin1Char(' '));
+      const int clave = venta(v.at(1), QDate(2021, 3, v.at(0).toInt()), qPrintable(v.at(6)));
+      db::TSql(conn(), QStringLiteral("UPDATE ventas SET subtotal = :s, iva = :i, ieps = :e, redondeo = :r WHERE clave = :v"))
+          .c(QStringLiteral("s"), c(qPrintable(v.at(2)))).c(QStringLiteral("i"), c(qPrintable(v.at(3))))
+          .c(QStringLiteral("e"), c(qPrintable(v.at(4)))).c(QStringLiteral("r"), c(qPrintable(v.at(5))))
+          .p(QStringLiteral("v"), clave).Ejecuta();
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 0, dia(2021, 3, 1), dia(2021, 3, 2));
+    QVERIFY2(t.contains(QStringLiteral("Fecha Ventas Subtotal Impuestos Redondeo Total Devoluciones Neto")), qPrintable(t));
+    for (const QString& r : renglones) QVERIFY2(t.contains(r), qPrintable(r + QStringLiteral(" | ") + t));
+    QVERIFY2(t.contains(totales), qPrintable(t));
+  }
+
+  // A sale cancelled after a return does not count, nor does its return: the return of 30.00
+  // and the cancellation together gave the customer back the whole sale, which was never
+  // counted, so the day of the return is not 30.00 short.
+  void ventasPorFechaDevolucionDeCancelada() {
+    const int cancelada = venta(QStringLiteral("T"), QDate(2021, 3, 1), "100", QStringLiteral("C"));
+    testenv::VentaFixture d;
+    d.tipo = QStringLiteral("D");
+    d.fecha = QDate(2021, 3, 2);
+    d.total = c("30");
+    d.ventaRef = cancelada;
+    d.renglones = {{codigos_.at(0)}};
+    testenv::EscribeVenta(conn(), d);
+    venta(QStringLiteral("T"), QDate(2021, 3, 2), "50");
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, 0, dia(2021, 3, 1), dia(2021, 3, 2));
+    QVERIFY2(t.contains(QStringLiteral("02/03/2021 1 $50.00 $0.00 $0.00 $50.00 $0.00 $50.00")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Totales: 1 $50.00 $0.00 $0.00 $50.00 $0.00 $50.00")), qPrintable(t));
+    QVERIFY2(t.contains(QStringLiteral("Neto 02/03/2021")), qPrintable(t));
   }
 
   // Profit per article: quantity x (price − cost) of the sale lines, largest first.
@@ -251,14 +327,6 @@ private Q_SLOTS:
   }
 
   void articulosEliminados() {
-    auto elimina = [&](QDate fecha, const char* hora, int i, const char* cantidad, const char* precio) {
-      db::TSql(conn(), QStringLiteral("INSERT INTO arteliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
-                                      "unidad, usuario) SELECT k.articulo, k.codigo, :d, :c, :p, :f, :h, 1, "
-                                      "(SELECT MIN(clave) FROM usuarios) FROM codigos k WHERE k.codigo = :k"))
-          .p(QStringLiteral("d"), descripcion(i)).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(precio))
-          .p(QStringLiteral("f"), fecha).p(QStringLiteral("h"), QTime::fromString(QLatin1String(hora), QStringLiteral("hh:mm")))
-          .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
-    };
     elimina(QDate(2021, 6, 1), "09:15", 0, "2", "12.5");
     elimina(QDate(2021, 6, 2), "17:40", 1, "1", "80");
     elimina(QDate(2021, 6, 5), "10:00", 2, "1", "5");
@@ -277,13 +345,6 @@ private Q_SLOTS:
   }
 
   void mermas() {
-    auto merma = [&](QDate fecha, int i, const char* cantidad, const char* costo) {
-      db::TSql(conn(), QStringLiteral("INSERT INTO mermas (clave, fecha, hora, usuario, cantidad, unidad, costo) "
-                                      "SELECT k.articulo, :f, '08:00:00', (SELECT MIN(clave) FROM usuarios), :c, "
-                                      "(SELECT MIN(clave) FROM unidades), :p FROM codigos k WHERE k.codigo = :k"))
-          .p(QStringLiteral("f"), fecha).c(QStringLiteral("c"), c(cantidad)).c(QStringLiteral("p"), c(costo))
-          .p(QStringLiteral("k"), codigos_.at(i)).Ejecuta();
-    };
     merma(QDate(2021, 7, 1), 0, "3", "10");
     merma(QDate(2021, 7, 31), 1, "0.5", "40");
     merma(QDate(2021, 8, 1), 2, "1", "1000");
@@ -296,6 +357,37 @@ private Q_SLOTS:
     QVERIFY2(t.contains(QStringLiteral("$40.00 $20.00")), qPrintable(t));
     QVERIFY2(t.contains(QStringLiteral("Total de mermas: $50.00")), qPrintable(t));
     QVERIFY(!t.contains(codigos_.at(2)));
+  }
+
+  // The totals are the sums of the rows as printed: half a piece at 33.33, removed from a
+  // ticket or lost, prints 16.67 (16.665) twice, and 33.34 together; 1.2345 kg removed twice
+  // print whole, and 2.469 together.
+  void totalesComoSeImprimen_data() {
+    QTest::addColumn<int>("orden");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("renglon");   // printed on each of the two rows
+    QTest::addColumn<QString>("total");
+    QTest::newRow("articulos eliminados") << 2 << "0.5" << " 0.5 $16.67" << "Artículos eliminados: 2 Total: 1 $33.34";
+    QTest::newRow("articulos eliminados, weighed") << 2 << "1.2345" << " 1.2345 $41.15"
+                                                  << "Artículos eliminados: 2 Total: 2.469 $82.30";
+    QTest::newRow("mermas") << 3 << "0.5" << " $33.33 $16.67" << "Total de mermas: $33.34";
+  }
+  void totalesComoSeImprimen() {
+    QFETCH(int, orden);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, renglon);
+    QFETCH(QString, total);
+    for (int i : {0, 1}) {
+      if (orden == 2)
+        elimina(QDate(2021, 6, 1), "09:15", i, qPrintable(cantidad), "33.33");
+      else
+        merma(QDate(2021, 6, 1), i, qPrintable(cantidad), "33.33");
+    }
+    TfrmReportesVentas w;
+    testenv::muestra(&w);
+    const QString t = imprime(w, orden, dia(2021, 6, 1), dia(2021, 6, 1));
+    QCOMPARE(t.count(renglon), 2);
+    QVERIFY2(t.contains(total), qPrintable(t));
   }
 
   // A range with nothing in it says so and shows no preview.

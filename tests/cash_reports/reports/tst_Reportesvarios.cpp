@@ -194,6 +194,71 @@ private Q_SLOTS:
     QVERIFY2(mensajes_.isEmpty(), qPrintable(mensajes_.join(QLatin1Char('\n'))));
   }
 
+  // The totals are the sums of the rows as printed. At a cost of 1.0025 the count values
+  // 6.015 and 2.005 print 6.02 and 2.01, and their total 8.03; the differences -1.0025 and
+  // 2.005 print -1.00 and 2.01, and 1.01. At 1.0015, 7 and 3 in the second warehouse are worth
+  // 7.0105 and 3.0045, printed 7.01 and 3.00, and with the 20.00 of TRES 30.01 together.
+  void totalesComoSeImprimen_data() {
+    QTest::addColumn<QString>("procedimiento");
+    QTest::addColumn<QString>("costo");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("count value") << "valor" << "1.0025"
+                                 << QStringList{"990001 ARTICULO PRUEBA UNO 6 $1.00 $6.02 -$1.00",
+                                                "990002 ARTICULO PRUEBA DOS 2 $1.00 $2.01 $2.01",
+                                                "Total de artículos: 2 8 $8.03 $1.01"};
+    QTest::newRow("warehouse total") << "total" << "1.0015"
+                                     << QStringList{"990002 ARTICULO PRUEBA DOS 3 $1.00 $3.00",
+                                                    "990003 ARTICULO PRUEBA TRES 4 $5.00 $20.00",
+                                                    "990001 ARTICULO PRUEBA UNO 7 $1.00 $7.01", "Artículos: 3 Valor total: $30.01"};
+  }
+  void totalesComoSeImprimen() {
+    QFETCH(QString, procedimiento);
+    QFETCH(QString, costo);
+    QFETCH(QStringList, esperado);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET ult_costo = :c WHERE clave IN (:uno, :dos)"))
+        .c(QStringLiteral("c"), *money::Currency::parse(costo)).p(QStringLiteral("uno"), fx_.uno)
+        .p(QStringLiteral("dos"), fx_.dos).Ejecuta();
+    for (const auto& [articulo, existencia] : {std::pair{fx_.uno, 7}, std::pair{fx_.dos, 3}})
+      db::TSql(conn(), QStringLiteral("INSERT INTO almacen_existencia (cvealmacen, cvearticulo, existencia) VALUES (:n, :a, :e)"))
+          .p(QStringLiteral("n"), fx_.norte).p(QStringLiteral("a"), articulo).p(QStringLiteral("e"), existencia).Ejecuta();
+    const QString t = imprime([&](TfrmReportesVarios& frm) {
+      if (procedimiento == QLatin1String("valor")) frm.ImprimeValorInvent(QString::number(abierto_), QStringLiteral("desc_larga"), QString());
+      else frm.ImprimeValorInventarioTotal(QStringLiteral("desc_larga"), fx_.norte);
+    });
+    for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+  }
+
+  // Quantities are shown to the four decimals they are stored with, so their totals are the
+  // sums of the rows as printed: UNO counted 4 + 2.2345 against 7, DOS 1.2345 against 0.5005.
+  void cantidadesComoSeImprimen_data() {
+    QTest::addColumn<QString>("procedimiento");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QStringList>("esperado");
+    const QStringList conteo{"990001 ARTICULO PRUEBA UNO 7 6.2345 -0.7655", "990002 ARTICULO PRUEBA DOS 0.5005 1.2345 0.734",
+                             "Total de artículos: 2 7.5005 7.469 -0.0315"};
+    QTest::newRow("count by code") << "conteo" << "codigo" << conteo;
+    QTest::newRow("count by description") << "conteo" << "desc_larga" << conteo;
+    QTest::newRow("counting sheet") << "conteo" << "Existencias"
+                                    << QStringList{"990002 ARTICULO PRUEBA DOS 0.5005 ________________", "Total de artículos: 2 7.5005"};
+    const QStringList valor{"990001 ARTICULO PRUEBA UNO 6.2345 $10.00 $62.35 -$7.66",
+                            "990002 ARTICULO PRUEBA DOS 1.2345 $20.00 $24.69 $14.68", "Total de artículos: 2 7.469 $87.04 $7.02"};
+    QTest::newRow("count value by code") << "valor" << "codigo" << valor;
+    QTest::newRow("count value by description") << "valor" << "desc_larga" << valor;
+  }
+  void cantidadesComoSeImprimen() {
+    QFETCH(QString, procedimiento);
+    QFETCH(QString, campo);
+    QFETCH(QStringList, esperado);
+    db::TSql(conn(), QStringLiteral("UPDATE inventariobackup SET cantidad = IIF(orden = 2, 1.2345, 2.2345), "
+                                    "existencia = IIF(orden = 2, 0.5005, existencia) WHERE inventario = :i AND orden IN (2, 3)"))
+        .p(QStringLiteral("i"), abierto_).Ejecuta();
+    const QString t = imprime([&](TfrmReportesVarios& frm) {
+      if (procedimiento == QLatin1String("conteo")) frm.ImprimeConteo(QString::number(abierto_), campo, QStringLiteral("ORDER BY 1"));
+      else frm.ImprimeValorInvent(QString::number(abierto_), campo, QString());
+    });
+    for (const QString& e : esperado) QVERIFY2(t.contains(e), qPrintable(e + QStringLiteral("\n---\n") + t.left(2500)));
+  }
+
   // Field names without a template (matched exactly) end at the missing-template message.
   void sinLlave_data() {
     QTest::addColumn<QString>("procedimiento");
