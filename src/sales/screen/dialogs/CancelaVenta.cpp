@@ -200,11 +200,13 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroClient
         .Ejecuta();
 }
 
-// The card's electronic money or points come back.
+// The card's electronic money or points come back, once: to the card's row the till takes for
+// its number (the first), even where the number was stored twice.
 void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
 {
   for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE idcard = :credencial"))
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE clave = "
+                              "(SELECT FIRST 1 clave FROM puntos WHERE idcard = :credencial ORDER BY clave)"))
         .c(QStringLiteral("importe"), p.importe)
         .p(QStringLiteral("credencial"), p.credencial)
         .Ejecuta();
