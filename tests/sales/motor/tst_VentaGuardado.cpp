@@ -158,6 +158,13 @@ class TestVentaGuardado : public QObject {
     return VentaGuardado::GuardaDatos(cn, v, lista, factura_, config_, parametrosDe(v, tienda_, caja));
   }
 
+  // The two schemes of a loyalty card ([Extra] Choice) as the rows of a data table.
+  static void esquemasDeTarjeta() {
+    QTest::addColumn<int>("esquema");
+    QTest::newRow("puntos") << 0;
+    QTest::newRow("dinero electrónico") << 1;
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -487,9 +494,7 @@ private Q_SLOTS:
   // gives its points or electronic money back once, to the card's row the till takes (the
   // first), never to every row of the number.
   void cancelarDevuelvePuntosUnaVez_data() {
-    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
-    QTest::newRow("puntos") << 0;
-    QTest::newRow("dinero electrónico") << 1;
+    esquemasDeTarjeta();
   }
   void cancelarDevuelvePuntosUnaVez() {
     QFETCH(int, esquema);
@@ -513,9 +518,7 @@ private Q_SLOTS:
   // sale spent them before this one was saved. The sale paying with more than the card holds
   // now is refused whole, and the card never goes below zero.
   void monederoGastadoEnOtraCaja_data() {
-    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
-    QTest::newRow("puntos") << 0;
-    QTest::newRow("dinero electrónico") << 1;
+    esquemasDeTarjeta();
   }
   void monederoGastadoEnOtraCaja() {
     QFETCH(int, esquema);

@@ -145,6 +145,15 @@ class TestVentasCodigo : public QObject {
     ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(seccion, clave, valor);
   }
 
+  // Loyalty cards on: the numbers 99100 to 99199 are cards.
+  void tarjetas99()
+  {
+    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
+    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
+    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
+    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+  }
+
   // The screen with one open ticket shown.
   std::unique_ptr<TfrmVentas> abre()
   {
@@ -455,10 +464,7 @@ private slots:
 
   void tarjetaDeLealtad()
   {
-    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
-    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
-    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
-    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    tarjetas99();
     // The card is also a customer's credential.
     ejecuta(QStringLiteral("UPDATE clientes SET credencial = '99150', vencimcreden = CURRENT_DATE + 30 "
                            "WHERE nombre = 'JOSE LUIS HERNANDEZ ROBLES'"));
@@ -504,10 +510,7 @@ private slots:
   // A card without a customer is still kept by the stored rows.
   void tarjetaSinCliente()
   {
-    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
-    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
-    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
-    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    tarjetas99();
     auto frm = abre();
     testenv::Escanea(*frm, codigoDe(kAtun));
     testenv::Escanea(*frm, QStringLiteral("99101"));
@@ -523,10 +526,7 @@ private slots:
   // other's and takes the row it created, so the card's points never split over two rows.
   void tarjetaNuevaEnDosCajas()
   {
-    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
-    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
-    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
-    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    tarjetas99();
     auto frm = abre();
     std::atomic<bool> listo{false};
     QString error;
