@@ -224,6 +224,10 @@ void AbonaDevolucion(db::TZConnection& conn, const VentasTypes::TVenta& Venta, c
 // handed back its total less this in cash. The one formula of the cash cut, the withdrawal
 // watcher and the cancellation.
 QString SqlAbonadoPorDevolucion(const QString& d);
+// The loyalty card's row of a card number as the till, "Cambio de puntos" and a cancellation all
+// take it: the first (lowest key) where the number is stored more than once. SQL with the
+// parameter :idcard, giving clave, puntos, uventa and fechauventa.
+QString SqlTarjeta();
 // A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
 // sale's active layaway (every line of the sale wholly returned, as the lines step left them)
 // ends that layaway: it and its lines are cancelled ('C'), as a cancelled layaway's are, so it

@@ -23,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/VentasAreas.h"
 #include "sales/screen/VentasRejilla.h"
 
@@ -368,8 +369,7 @@ bool LeeTarjeta(TfrmVentas& f, TVenta& venta, const QString& tarjeta)
   f.lblPuntos->show();
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TTransaccion tr(conn);
-  db::TSql sel(conn, QStringLiteral("SELECT clave, puntos, uventa, fechauventa FROM puntos p WHERE idcard = :idcard "
-                                    "ORDER BY clave ROWS 1"));
+  db::TSql sel(conn, VentaGuardado::SqlTarjeta());
   sel.p(QStringLiteral("idcard"), tarjeta);
   db::TZQuery* q = &sel.Abre();
   if (q->IsEmpty()) {
