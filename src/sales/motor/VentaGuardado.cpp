@@ -618,6 +618,11 @@ QVariant ClaveNotaCredito(db::TZConnection& conn) {
 
 } // namespace
 
+QString SqlTarjeta() {
+  return QStringLiteral("SELECT clave, puntos, uventa, fechauventa FROM puntos WHERE idcard = :idcard "
+                        "ORDER BY clave ROWS 1");
+}
+
 QString SqlAbonadoPorDevolucion(const QString& d) {
   const QString nota = QLatin1Char('(') + QString::fromLatin1(kSqlNotasCredito) + QLatin1Char(')');
   return QStringLiteral("(COALESCE((SELECT SUM(xcp.importe) FROM xcobrarpagos xcp "

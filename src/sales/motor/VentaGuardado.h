@@ -232,6 +232,10 @@ struct TDevuelto {
   Currency Efectivo;
 };
 TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion);
+// The loyalty card's row of a card number as the till, "Cambio de puntos" and a cancellation all
+// take it: the first (lowest key) where the number is stored more than once. SQL with the
+// parameter :idcard, giving clave, puntos, uventa and fechauventa.
+QString SqlTarjeta();
 // A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
 // sale's active layaway (every line of the sale wholly returned, as the lines step left them)
 // ends that layaway: it and its lines are cancelled ('C'), as a cancelled layaway's are, so it

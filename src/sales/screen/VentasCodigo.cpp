@@ -7,6 +7,7 @@
 #include "sales/screen/Ventas.h"
 
 #include "catalogue/articles/Articulos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/users/Autoriza.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dialogs/Cantidad.h"
@@ -15,12 +16,14 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/VentasAreas.h"
 #include "sales/screen/VentasRejilla.h"
 
@@ -365,10 +368,19 @@ bool LeeTarjeta(TfrmVentas& f, TVenta& venta, const QString& tarjeta)
   f.lblPuntos->setText(f.Config.sMsgPuntos + QStringLiteral("0"));
   f.lblPuntos->show();
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  db::TSql sel(conn, QStringLiteral("SELECT clave, puntos, uventa, fechauventa FROM puntos p WHERE idcard = :idcard"));
-  db::TZQuery& q = sel.p(QStringLiteral("idcard"), tarjeta).Abre();
+  db::TTransaccion tr(conn);
+  db::TSql sel(conn, VentaGuardado::SqlTarjeta());
+  sel.p(QStringLiteral("idcard"), tarjeta);
+  db::TZQuery* q = &sel.Abre();
+  if (q->IsEmpty()) {
+    // A new card is created under the catalogue's lock (card numbers are codes of this box, as
+    // article codes are), looked up again as committed: a register creating the same card
+    // meanwhile is waited for and its row taken, so the card's points stay on one row.
+    ReglasCatalogo::BloqueaCatalogo(conn);
+    q = &sel.Abre();
+  }
   bool compro = false;
-  if (q.IsEmpty()) {
+  if (q->IsEmpty()) {
     db::TSql ins(conn, QStringLiteral("INSERT INTO puntos (puntos, uventa, idCard, fechauventa) "
                                       "VALUES (0, null, :idcard, null) RETURNING clave"));
     ins.p(QStringLiteral("idcard"), tarjeta).Ejecuta();
@@ -376,12 +388,13 @@ bool LeeTarjeta(TfrmVentas& f, TVenta& venta, const QString& tarjeta)
     venta.MonederoElectronico = Currency();
     venta.FechaUVenta = QDateTime();
   } else {
-    venta.CveIDCard = q.FieldByName(QStringLiteral("clave")).AsInteger();
-    venta.MonederoElectronico = q.FieldByName(QStringLiteral("puntos")).AsCurrency();
-    const db::TZField& fecha = q.FieldByName(QStringLiteral("fechauventa"));
+    venta.CveIDCard = q->FieldByName(QStringLiteral("clave")).AsInteger();
+    venta.MonederoElectronico = q->FieldByName(QStringLiteral("puntos")).AsCurrency();
+    const db::TZField& fecha = q->FieldByName(QStringLiteral("fechauventa"));
     venta.FechaUVenta = fecha.IsNull() ? QDateTime() : fecha.AsDateTime();
     compro = !fecha.IsNull();
   }
+  tr.Commit();
   f.lblPuntos->setText(f.Config.sMsgPuntos + ui::FormatCurr(QStringLiteral("$#,##0.00"), venta.MonederoElectronico));
   return compro;
 }

@@ -226,13 +226,17 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   venta->Vendedor = entero("vendedor");
   venta->CveIDCard = entero("cvecard");
   venta->IDCard.clear();
+  venta->MonederoElectronico = Currency();
   venta->NombreVendedor.clear();
   if (venta->CveIDCard != 0) {
-    db::TSql q(conn, QStringLiteral("SELECT IDCard FROM Puntos WHERE clave = :clave"));
+    // The card's balance as it stands now: the header shows it with the card.
+    db::TSql q(conn, QStringLiteral("SELECT IDCard, puntos FROM Puntos WHERE clave = :clave"));
     q.p(QStringLiteral("clave"), venta->CveIDCard);
     auto& r = AbreConLog(q);
-    if (!r.Eof())
+    if (!r.Eof()) {
       venta->IDCard = r.Fields(0).AsString().trimmed();
+      venta->MonederoElectronico = r.Fields(1).IsNull() ? Currency() : r.Fields(1).AsCurrency();
+    }
   }
   if (venta->Vendedor != 0) {
     db::TSql q(conn, QStringLiteral("SELECT Nombre FROM Vendedores WHERE clave = :clave"));

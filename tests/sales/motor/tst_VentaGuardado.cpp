@@ -158,6 +158,13 @@ class TestVentaGuardado : public QObject {
     return VentaGuardado::GuardaDatos(cn, v, lista, factura_, config_, parametrosDe(v, tienda_, caja));
   }
 
+  // The two schemes of a loyalty card ([Extra] Choice) as the rows of a data table.
+  static void esquemasDeTarjeta() {
+    QTest::addColumn<int>("esquema");
+    QTest::newRow("puntos") << 0;
+    QTest::newRow("dinero electrónico") << 1;
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -483,13 +490,35 @@ private Q_SLOTS:
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = 'C-500'")), c("500"));
   }
 
+  // A card number stored twice (a second, empty puntos row): cancelling a sale the card paid
+  // gives its points or electronic money back once, to the card's row the till takes (the
+  // first), never to every row of the number.
+  void cancelarDevuelvePuntosUnaVez_data() {
+    esquemasDeTarjeta();
+  }
+  void cancelarDevuelvePuntosUnaVez() {
+    QFETCH(int, esquema);
+    int tarjeta = 0;
+    clienteConSaldo(esquema, tarjeta);
+    db::TSql otra(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('C-500', 0) RETURNING clave"));
+    otra.Ejecuta();
+    const int segunda = otra.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "25", "2");
+    v.CveIDCard = tarjeta;
+    TPagosManager pagos;
+    pago(pagos, 7, PagoTypes::kModoMonedero, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {tarjeta}), c("500"));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {segunda}), Currency());
+  }
+
   // The card's points or electronic money were read by the payment dialog; another register's
   // sale spent them before this one was saved. The sale paying with more than the card holds
   // now is refused whole, and the card never goes below zero.
   void monederoGastadoEnOtraCaja_data() {
-    QTest::addColumn<int>("esquema");   // [Extra] Choice of the card
-    QTest::newRow("puntos") << 0;
-    QTest::newRow("dinero electrónico") << 1;
+    esquemasDeTarjeta();
   }
   void monederoGastadoEnOtraCaja() {
     QFETCH(int, esquema);

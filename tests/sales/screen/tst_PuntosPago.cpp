@@ -172,6 +172,25 @@ private Q_SLOTS:
     QCOMPARE(Mensajes(), QStringList{});
   }
 
+  // A card number stored twice: the search takes the card's first row, the one the till reads
+  // the card with and a cancellation gives points back to, whatever order the rows are stored in.
+  void tarjetaRepetida()
+  {
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (9000, 'TARJ0003', 100)"));
+    dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (8000, 'TARJ0003', 5)"));
+    TfrmPuntosPago d;
+    QString vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0003"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      vistos = d.txtPuntosAcum->text();
+      QTest::keyClick(d.txtPuntos, Qt::Key_Escape);
+    });
+    ui::ExecModal(d);
+    QCOMPARE(d.CveIDCard, 8000);
+    QCOMPARE(vistos, QStringLiteral("5.00"));
+  }
+
   // The card showed 120.00 points; another register exchanged some of them before this one
   // accepted. What the card no longer holds is refused, with nothing taken, the dialog open
   // and the points the card holds now shown; what it still holds is taken. The card never

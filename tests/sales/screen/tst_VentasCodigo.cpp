@@ -7,10 +7,12 @@
 #include "support/Ventanas.h"
 
 #include "catalogue/articles/Articulos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Sound.h"
 #include "platform/ui/Dialogs.h"
@@ -23,6 +25,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using money::Currency;
 using ui::DialogTester;
@@ -137,6 +143,15 @@ class TestVentasCodigo : public QObject {
   void ini(const QString& seccion, const QString& clave, const QString& valor)
   {
     ini::TIniFile(folder_->file(QStringLiteral("config.ini"))).WriteString(seccion, clave, valor);
+  }
+
+  // Loyalty cards on: the numbers 99100 to 99199 are cards.
+  void tarjetas99()
+  {
+    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
+    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
+    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
+    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
   }
 
   // The screen with one open ticket shown.
@@ -449,10 +464,7 @@ private slots:
 
   void tarjetaDeLealtad()
   {
-    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
-    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
-    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
-    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    tarjetas99();
     // The card is also a customer's credential.
     ejecuta(QStringLiteral("UPDATE clientes SET credencial = '99150', vencimcreden = CURRENT_DATE + 30 "
                            "WHERE nombre = 'JOSE LUIS HERNANDEZ ROBLES'"));
@@ -498,10 +510,7 @@ private slots:
   // A card without a customer is still kept by the stored rows.
   void tarjetaSinCliente()
   {
-    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
-    ini(QStringLiteral("Extra"), QStringLiteral("IDCard"), QStringLiteral("99"));
-    ini(QStringLiteral("Extra"), QStringLiteral("From1"), QStringLiteral("100"));
-    ini(QStringLiteral("Extra"), QStringLiteral("To1"), QStringLiteral("199"));
+    tarjetas99();
     auto frm = abre();
     testenv::Escanea(*frm, codigoDe(kAtun));
     testenv::Escanea(*frm, QStringLiteral("99101"));
@@ -511,6 +520,40 @@ private slots:
                    QString::number(frm->CurrentTicket->Ticket))
                  .toInt(),
              frm->CurrentTicket->CveIDCard);
+  }
+
+  // A new card read at two registers at once gets one puntos row: this register waits for the
+  // other's and takes the row it created, so the card's points never split over two rows.
+  void tarjetaNuevaEnDosCajas()
+  {
+    tarjetas99();
+    auto frm = abre();
+    std::atomic<bool> listo{false};
+    QString error;
+    int suya = 0;
+    std::thread otra([&] {
+      try {
+        auto cn = folder_->connect();
+        db::TTransaccion tr(*cn);
+        ReglasCatalogo::BloqueaCatalogo(*cn);
+        db::TSql ins(*cn, QStringLiteral("INSERT INTO puntos (puntos, idcard) VALUES (0, '99177') RETURNING clave"));
+        ins.Ejecuta();
+        suya = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+        listo = true;
+        QThread::msleep(700);   // this register reads the card meanwhile
+        tr.Commit();
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        listo = true;
+      }
+    });
+    QTRY_VERIFY(listo.load());
+    testenv::Escanea(*frm, QStringLiteral("99177"));
+    otra.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM puntos WHERE idcard = '99177'")).toInt(), 1);
+    QCOMPARE(frm->CurrentTicket->CveIDCard, suya);
+    QCOMPARE(testenv::mensajes(), QStringList{});
   }
 
   // --- Units sold by their own code ----------------------------------------------------------

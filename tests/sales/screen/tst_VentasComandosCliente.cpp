@@ -368,6 +368,28 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
   }
 
+  // A ticket reopened after a restart with its loyalty card shows the card and the balance the
+  // card holds then (another register's sale may have changed it meanwhile), not zero.
+  void saldoTarjetaTrasReinicio()
+  {
+    ini(QStringLiteral("Extra"), QStringLiteral("PuntosPromocion"), QStringLiteral("1"));
+    ini(QStringLiteral("Extra"), QStringLiteral("Choice"), QStringLiteral("0"));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('TARJETA-88', 150)"));
+    {
+      auto frm = abre();
+      testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+      frm->AsignaTarjeta(QStringLiteral("TARJETA-88"));
+      QCOMPARE(frm->lblPuntos->text(), QStringLiteral("Puntos Acumulados: $150.00"));
+    }
+    testenv::Ejecuta(QStringLiteral("UPDATE puntos SET puntos = 175.5 WHERE idcard = 'TARJETA-88'"));
+    auto frm = testenv::AbreVentas(true);
+    QVERIFY(frm->CurrentTicket->CveIDCard > 0);
+    QCOMPARE(frm->CurrentTicket->MonederoElectronico, Currency::fromDouble(175.5));
+    QCOMPARE(frm->txtCardID->text(), QStringLiteral("TARJETA-88"));
+    QVERIFY(frm->lblPuntos->isVisible());
+    QCOMPARE(frm->lblPuntos->text(), QStringLiteral("Puntos Acumulados: $175.50"));
+  }
+
   // The customer came with its loyalty card (its credential scanned, or its search with the
   // card scheme on): the card is the customer's and goes with it, however the customer leaves
   // the ticket (the "X", another customer chosen with F6 or F5). The next sale of the ticket

@@ -200,14 +200,18 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroClient
         .Ejecuta();
 }
 
-// The card's electronic money or points come back.
+// The card's electronic money or points come back, once: to the card's row the till takes for
+// its number (the first), even where the number was stored twice.
 void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
 {
-  for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE idcard = :credencial"))
-        .c(QStringLiteral("importe"), p.importe)
-        .p(QStringLiteral("credencial"), p.credencial)
-        .Ejecuta();
+  for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta) {
+    const QVariant tarjeta = TSql(conn, VentaGuardado::SqlTarjeta()).p(QStringLiteral("idcard"), p.credencial).Escalar();
+    if (tarjeta.isValid())
+      TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE clave = :clave"))
+          .c(QStringLiteral("importe"), p.importe)
+          .p(QStringLiteral("clave"), tarjeta)
+          .Ejecuta();
+  }
 }
 
 } // namespace

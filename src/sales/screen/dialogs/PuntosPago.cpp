@@ -6,6 +6,7 @@
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
+#include "sales/motor/VentaGuardado.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -90,8 +91,7 @@ void TfrmPuntosPago::BuscaTarjeta()
 {
   CveIDCard = -1;
   try {
-    db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT clave, puntos, uventa, fechauventa FROM puntos p "
-                                                    "WHERE idcard = :idcard"));
+    db::TSql s(dm::dmDatos->sqlBase, VentaGuardado::SqlTarjeta());
     db::TZQuery& q = s.p(QStringLiteral("idcard"), txtCardID->text()).Abre();
     if (q.Eof()) return;
     CveIDCard = q.FieldByName(QStringLiteral("clave")).AsInteger();
