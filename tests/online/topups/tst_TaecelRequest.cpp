@@ -391,6 +391,7 @@ private Q_SLOTS:
     QPointer<TRequestThread> hilos[] = {primera, segunda};
     auto suelta = qScopeGuard([&] {
       sigue = true;
+      fake_->suelta();
       QElapsedTimer espera;
       espera.start();
       for (QPointer<TRequestThread>& h : hilos) {
@@ -403,8 +404,14 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
     segunda->start();
     QTRY_VERIFY_WITH_TIMEOUT(segundaTermino || esperaCandado(), 30000);
+    // The first register's top-up gets no answer from the service until the second has ended:
+    // the second looks again only after a random pause, and a first one completed meanwhile
+    // would be closed, when selling the same number again is allowed.
+    fake_->retiene();
     sigue = true;
-    QTRY_VERIFY_WITH_TIMEOUT(fin1.fin && fin2.fin, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(fin2.fin, 60000);
+    fake_->suelta();
+    QTRY_VERIFY_WITH_TIMEOUT(fin1.fin, 60000);
     QTRY_COMPARE(TRequestThread::Vivos(), 0);
     for (const auto& a : fin2.salida.Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
     TTaecelRequestManager::TrasRevisarAbierta = {};
