@@ -24,6 +24,7 @@
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "online/cloud/dmWebUpdate.h"
+#include "online/topups/TaecelApi.Request.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -555,6 +556,11 @@ void TfrmMainForm::FormShow()
       rezConsts::bImagenesProductos = false;
     }
   }
+
+  // Top-ups an earlier run left pending are asked about again, in the background: a paid one
+  // the service refused is told to the cashier now, not only once a top-up window opens.
+  if (rezConsts::bIsRecargasEnabled)
+    TaecelApi::Request::ConciliaPendientes();
 
   Mensajes::PostMessageAplicacion(Mensajes::WM_VERIFICAACTUALIZACION);
 }

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QSslServer>
 #include <QSslSocket>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace fakes {
 
@@ -140,8 +142,14 @@ TaecelFake::TaecelFake(bool confiable) : confiable_(confiable) {
                 s->write(respuesta);
                 s->disconnectFromHost();
               };
-              if (demora > 0) QTimer::singleShot(demora, s, envia);
-              else envia();
+              // A held answer whose client has gone meanwhile is dropped.
+              auto responde = [vivo = QPointer<QTcpSocket>(s), demora, envia] {
+                if (!vivo) return;
+                if (demora > 0) QTimer::singleShot(demora, vivo.data(), envia);
+                else envia();
+              };
+              if (retenido_) retenidas_.append(responde);
+              else responde();
             });
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
           }
@@ -158,6 +166,20 @@ TaecelFake::~TaecelFake() {
   hilo_->quit();
   hilo_->wait();
   delete hilo_;
+}
+
+void TaecelFake::retiene() {
+  QMetaObject::invokeMethod(servidor_, [this] { retenido_ = true; }, Qt::BlockingQueuedConnection);
+}
+
+void TaecelFake::suelta() {
+  QMetaObject::invokeMethod(
+      servidor_,
+      [this] {
+        retenido_ = false;
+        for (const auto& responde : std::exchange(retenidas_, {})) responde();
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 QString TaecelFake::url() const { return QStringLiteral("https://127.0.0.1:%1").arg(puerto_); }

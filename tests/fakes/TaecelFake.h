@@ -14,6 +14,7 @@
 #include <QSslKey>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <mutex>
 
 class QThread;
@@ -59,6 +60,10 @@ public:
   // The certificate as a PEM file, for a child process to trust.
   QString archivoCertificado() const { return dir_.filePath(QStringLiteral("cert.pem")); }
   QList<PeticionTaecel> peticiones(const QString& ruta = QString()) const;
+  // While held, requests are taken and recorded but their answers wait; letting go sends
+  // the ones that waited, each after its own delay, and answers the next ones at once.
+  void retiene();
+  void suelta();
 
   // Bodies the service sends.
   static QByteArray exitoRequest(const QString& transID);
@@ -84,6 +89,9 @@ private:
   QMap<QString, QList<RespuestaTaecel>> guiones_;
   QMap<QString, int> usados_;
   QList<PeticionTaecel> peticiones_;
+  // Only on the server's thread.
+  bool retenido_ = false;
+  QList<std::function<void()>> retenidas_;
 };
 
 } // namespace fakes

@@ -130,6 +130,12 @@ std::unique_ptr<RequestTXN::TResponseTXNClass> LeeAceptacionTolerante(const QJso
   return r;
 }
 
+// The TransID a status reply names (its "data" object's), trimmed; empty when it names none.
+QString TransIDDeRespuesta(const QJsonObject& o) {
+  const QJsonValue data = Json::Valor(o, QStringLiteral("data"));
+  return data.isObject() ? TextoDe(Json::Valor(data.toObject(), QStringLiteral("TransID"))).trimmed() : QString();
+}
+
 const QString kEnviando = QString::fromLatin1(kStatusEnviando);
 const QString kPendiente = QString::fromLatin1(kStatusPendiente);
 
@@ -393,7 +399,15 @@ bool TTaecelRequestManager::sendStatusTXN(db::TZConnection& conexion, int Intent
     r = DM::Intercambia(kRutaStatus, campos, DM::kTimeoutStatusMs);
     success.reset();
     if (r.Objeto(objeto)) success = DM::LeeSuccess(objeto);
-    if (success) break;
+    if (success) {
+      // A reply about another transaction says nothing of this one: recording it would store
+      // that one's outcome (made or refused) as this one's.
+      const QString otra = TransIDDeRespuesta(objeto);
+      if (otra.isEmpty() || otra == transID.trimmed()) break;
+      synlog::Log(synlog::sllWarning, QStringLiteral("StatusTXN %1: la respuesta es de la transacción %2; se pregunta de nuevo")
+                                          .arg(transID, otra));
+      success.reset();
+    }
     // Every attempt without a final answer waits before the next one.
     if (intento < Intentos) QThread::msleep(kPausaMs);
   }

@@ -202,6 +202,15 @@ private Q_SLOTS:
                                     << "La recarga quedó pendiente de confirmar (TransID TX-100). No la repita."
                                     << "Error al procesar la petición: Error al contactar al servidor. Código de Error: 500"
                                     << true;
+    // A reply about another transaction says nothing of this one: made or refused, the row
+    // stays pending and is asked again.
+    for (const bool exitoOtra : {true, false})
+      QTest::newRow(exitoOtra ? "status of another TransID, made" : "status of another TransID, refused")
+          << acepta
+          << QList<RespuestaTaecel>{{200, TaecelFake::status(exitoOtra, QStringLiteral("TX-999"),
+                                                             exitoOtra ? "Exitosa" : "Fallida", "Otra", 33)}}
+          << false << "PENDIENTE" << 15 << "La recarga quedó pendiente de confirmar (TransID TX-100). No la repita."
+          << QString() << true;
     QTest::newRow("status unrecognised success") << acepta << QList<RespuestaTaecel>{{200, R"({"success":"yes"})"}}
                                                  << false << "PENDIENTE" << 15
                                                  << "La recarga quedó pendiente de confirmar (TransID TX-100). No la repita."
@@ -264,7 +273,8 @@ private Q_SLOTS:
     QCOMPARE(q.FieldByName("Telefono").AsString(), QStringLiteral("5512345678"));
     // The amount asked for until the service's answer names its own.
     QCOMPARE(q.FieldByName("Monto").AsString(),
-             status.isEmpty() || !status.last().cuerpo.contains("Monto") ? QStringLiteral("50") : QStringLiteral("50.00"));
+             pendiente || status.isEmpty() || !status.last().cuerpo.contains("Monto") ? QStringLiteral("50")
+                                                                                     : QStringLiteral("50.00"));
     QCOMPARE(q.FieldByName("Usuario").AsInteger(), 7);
     QCOMPARE(q.FieldByName("BolsaId").AsInteger(), 1);
     QCOMPARE(q.FieldByName("Codigo").AsString(), QStringLiteral("TEL050"));
@@ -381,6 +391,7 @@ private Q_SLOTS:
     QPointer<TRequestThread> hilos[] = {primera, segunda};
     auto suelta = qScopeGuard([&] {
       sigue = true;
+      fake_->suelta();
       QElapsedTimer espera;
       espera.start();
       for (QPointer<TRequestThread>& h : hilos) {
@@ -393,8 +404,14 @@ private Q_SLOTS:
     QTRY_VERIFY_WITH_TIMEOUT(revisada, 30000);
     segunda->start();
     QTRY_VERIFY_WITH_TIMEOUT(segundaTermino || esperaCandado(), 30000);
+    // The first register's top-up gets no answer from the service until the second has ended:
+    // the second looks again only after a random pause, and a first one completed meanwhile
+    // would be closed, when selling the same number again is allowed.
+    fake_->retiene();
     sigue = true;
-    QTRY_VERIFY_WITH_TIMEOUT(fin1.fin && fin2.fin, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(fin2.fin, 60000);
+    fake_->suelta();
+    QTRY_VERIFY_WITH_TIMEOUT(fin1.fin, 60000);
     QTRY_COMPARE(TRequestThread::Vivos(), 0);
     for (const auto& a : fin2.salida.Avisos) avisos2 << a.Caption + QStringLiteral(": ") + a.Texto;
     TTaecelRequestManager::TrasRevisarAbierta = {};
@@ -461,16 +478,43 @@ private Q_SLOTS:
     QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS"), QStringLiteral("Exitosa"));
   }
 
-  // Pending rows are asked for again on a worker thread; a final answer completes them.
+  // Pending rows are asked for again on a worker thread; a final answer completes them. A
+  // reply about another transaction is no answer: the row stays pending, and a paid one is
+  // not told as refused.
+  void conciliacion_data() {
+    QTest::addColumn<QString>("transIDRespuesta");
+    QTest::addColumn<bool>("exito");
+    QTest::addColumn<bool>("pagada");
+    QTest::addColumn<QString>("estatus");
+    QTest::addColumn<int>("avisos");
+    QTest::newRow("refused") << "TX-9" << false << false << "Fallida" << 0;
+    QTest::newRow("refused, paid") << "TX-9" << false << true << "Fallida" << 1;
+    QTest::newRow("another made") << "TX-8" << true << false << "PENDIENTE" << 0;
+    QTest::newRow("another refused") << "TX-8" << false << false << "PENDIENTE" << 0;
+    QTest::newRow("another refused, paid") << "TX-8" << false << true << "PENDIENTE" << 0;
+  }
   void conciliacion() {
+    QFETCH(QString, transIDRespuesta);
+    QFETCH(bool, exito);
+    QFETCH(bool, pagada);
+    QFETCH(QString, estatus);
+    QFETCH(int, avisos);
     fake_->guion(TaecelFake::kRequest, {{200, TaecelFake::exitoRequest("TX-9")}});
     fake_->guion(TaecelFake::kStatus, {{200, {}, true}});
-    QVERIFY(recarga().r.Pendiente);
-    fake_->guion(TaecelFake::kStatus, {{200, TaecelFake::status(false, "TX-9", "Fallida", "Sin saldo", 4)}});
+    const TSalida s = recarga();
+    QVERIFY(s.r.Pendiente);
+    if (pagada)
+      db::TSql(conn(), "INSERT INTO TaecelPagos (venta, tipopago, importe, orden) VALUES (:v, 1, 50, 0)")
+          .p("v", s.r.ClaveRecarga)
+          .Ejecuta();
+    fake_->guion(TaecelFake::kStatus,
+                 {{200, TaecelFake::status(exito, transIDRespuesta, exito ? "Exitosa" : "Fallida", "Sin saldo", 4)}});
+    ui::DialogTester::clear();
     TaecelApi::Request::ConciliaPendientes();
     QVERIFY(TaecelApi::Request::EsperaConciliacion(30000));
     QCOMPARE(filas(), 1);
-    QCOMPARE(testenv::scalar(conn(), "SELECT Status FROM TAECELRECARGAS"), QStringLiteral("Fallida"));
+    QCOMPARE(testenv::scalar(conn(), "SELECT TransID || '=' || Status FROM TAECELRECARGAS"), "TX-9=" + estatus);
+    QCOMPARE(testenv::mensajes().size(), avisos);
   }
 
   // Reconciliation settles row by row: one row that cannot be stored leaves the next one to

@@ -3,6 +3,9 @@
 // it. A program process runs that check on the test's folder and is killed with SIGKILL while
 // the notice is on screen, before anyone acknowledged it. The next start's check must tell
 // the same top-up and what was taken, once; after it was acknowledged, nothing is told again.
+// That check runs on its own when the program starts with top-ups on: the main window's first
+// showing after the login starts it in the background, whether or not anyone opens a top-up
+// window; with top-ups off nothing is asked.
 //
 // The same executable is the program: started with "--programa FOLDER STAGE" it runs the
 // check on that folder ("escribe": killed with the notice on screen; "lee": the notices told
@@ -10,13 +13,16 @@
 // certificate the program trusts through RECARGAS_CERTIFICADO. The embedded database takes
 // one process at a time, so the test process opens it only while no child runs.
 #include "core/data/FixedConnPool.h"
+#include "core/dm.h"
 #include "core/rezConsts.h"
 #include "fakes/TaecelFake.h"
 #include "online/topups/TaecelApi.DM.h"
 #include "online/topups/TaecelApi.Request.h"
 #include "platform/db/Sql.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "support/PrincipalPrueba.h"
 #include "support/Reinicio.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -26,9 +32,30 @@
 #include <QtTest>
 #include <QtWidgets>
 
+using fakes::RespuestaTaecel;
 using fakes::TaecelFake;
 
 namespace {
+
+// The one top-up of the database, with the service's credentials: TX-80, left pending and
+// paid, so the customer's money is in the drawer.
+void PendientePagada(db::TZConnection& cn)
+{
+  auto sql = [&cn](const QString& s) { db::TSql(cn, s).Ejecuta(); };
+  sql(QStringLiteral("DELETE FROM TAECELRECARGAS"));
+  sql(QStringLiteral("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')"));
+  sql(QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
+                     "VALUES ('TX-80', 'PENDIENTE', '5512345678', 'TEL050', '50.00', 1, "
+                     "TIMESTAMP '2026-03-04 10:11:12')"));
+  sql(QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) "
+                     "SELECT Clave, 1, 55, 0 FROM TAECELRECARGAS WHERE TransID = 'TX-80'"));
+}
+
+// The service's refusal of TX-80, and what the cashier is told of it.
+const RespuestaTaecel kRechazo{200, TaecelFake::status(false, "TX-80", "Fracasada", "Número no válido", 12)};
+const QString kAviso = QStringLiteral("Recargas: El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo "
+                                      "cobrado:\rTransID TX-80, número 5512345678, monto 50.00, cobrado 55.00, caja 1, "
+                                      "04/03/2026 10:11");
 
 int EjecutaPrograma(const QString& carpeta, const QString& etapa)
 {
@@ -76,35 +103,21 @@ private Q_SLOTS:
   {
     testenv::ProgramFolder carpeta;
     QString fecha;
-    {
-      auto cn = carpeta.connect();
-      auto sql = [&cn](const QString& s) { db::TSql(*cn, s).Ejecuta(); };
-      sql(QStringLiteral("DELETE FROM TAECELRECARGAS"));
-      sql(QStringLiteral("INSERT INTO TAECELDATOSREGISTRO (TKey, TNip) VALUES ('LLAVE', 'NIP')"));
-      // Pending and paid: the customer's money is in the drawer.
-      sql(QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Codigo, Monto, Caja, FechaLocal) "
-                         "VALUES ('TX-80', 'PENDIENTE', '5512345678', 'TEL050', '50.00', 1, "
-                         "TIMESTAMP '2026-03-04 10:11:12')"));
-      sql(QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) "
-                         "SELECT Clave, 1, 55, 0 FROM TAECELRECARGAS WHERE TransID = 'TX-80'"));
-    }
+    PendientePagada(*carpeta.connect());
     TaecelFake fake;
     QVERIFY(fake.listo());
     fake.apunta(carpeta.file(QStringLiteral("config.ini")));
-    fake.guion(TaecelFake::kStatus, {{200, TaecelFake::status(false, "TX-80", "Fracasada", "Número no válido", 12)}});
+    fake.guion(TaecelFake::kStatus, {kRechazo});
     qputenv("RECARGAS_CERTIFICADO", QFile::encodeName(fake.archivoCertificado()));
-    const QString aviso = QStringLiteral("Recargas: El servicio rechazó recargas que ya se cobraron; devuelva al cliente lo "
-                                         "cobrado:\rTransID TX-80, número 5512345678, monto 50.00, cobrado 55.00, caja 1, "
-                                         "04/03/2026 10:11");
 
     QString falla = testenv::EscribeYMata(carpeta.path());
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("antes.txt"))), aviso);
+    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("antes.txt"))), kAviso);
 
     // The next start tells it again: nobody acknowledged it.
     falla = testenv::LeeTrasReinicio(carpeta.path());
     QVERIFY2(falla.isEmpty(), qPrintable(falla));
-    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))), aviso);
+    QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))), kAviso);
     QCOMPARE(testenv::scalar(*carpeta.connect(), QStringLiteral("SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-80'")),
              QStringLiteral("Fracasada"));
 
@@ -114,6 +127,48 @@ private Q_SLOTS:
     QCOMPARE(testenv::LeeTexto(carpeta.file(QStringLiteral("despues.txt"))), QString());
     QCOMPARE(fake.peticiones(TaecelFake::kStatus).size(), 2);
     qunsetenv("RECARGAS_CERTIFICADO");
+  }
+
+  // The program starts with a paid top-up left pending that the service now refuses. With
+  // top-ups on, the main window's first showing asks about it in the background: the showing
+  // is over while the service still holds its answer, and the cashier is told once the answer
+  // comes, without opening any top-up window. With top-ups off nothing is asked and nothing
+  // is told.
+  void arranqueAvisaRechazoCobrado_data()
+  {
+    QTest::addColumn<bool>("habilitadas");
+    QTest::newRow("top-ups on") << true;
+    QTest::newRow("top-ups off") << false;
+  }
+  void arranqueAvisaRechazoCobrado()
+  {
+    QFETCH(bool, habilitadas);
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    PendientePagada(dm::dmDatos->sqlBase);
+    TaecelFake fake;
+    QVERIFY(fake.listo());
+    fake.apunta(e.carpeta.file(QStringLiteral("config.ini")));
+    fake.guion(TaecelFake::kStatus, {kRechazo});
+    ini::TIniFile(e.carpeta.file(QStringLiteral("config.ini")))
+        .WriteBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), habilitadas);
+    rezConsts::CargaConfiguracionGlobal();
+    QCOMPARE(rezConsts::bIsRecargasEnabled, habilitadas);
+
+    fake.retiene();
+    e.muestra();
+    if (habilitadas)
+      QTRY_COMPARE_WITH_TIMEOUT(fake.peticiones(TaecelFake::kStatus).size(), 1, 30000);
+    QCOMPARE(e.valor(QStringLiteral("SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-80'")),
+             QStringLiteral("PENDIENTE"));
+    QVERIFY(testenv::mensajes().isEmpty());
+    fake.suelta();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(60000));
+    QCOMPARE(fake.peticiones(TaecelFake::kStatus).size(), habilitadas ? 1 : 0);
+    QCOMPARE(testenv::mensajes(), habilitadas ? QStringList{kAviso} : QStringList());
+    QCOMPARE(e.valor(QStringLiteral("SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-80'")),
+             habilitadas ? QStringLiteral("Fracasada") : QStringLiteral("PENDIENTE"));
+    rezConsts::bIsRecargasEnabled = false;
   }
 };
 
