@@ -1631,6 +1631,20 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM cajas WHERE numero = 3")), 1);
   }
 
+  // After the data reset emptied the boxes, a box's first document gives its row back and holds
+  // its lock: a cut of every box taken at that moment finds that row and waits for the document
+  // (here its lock wait runs out at once), instead of finding no row to wait for.
+  void cajaBorradaDetieneCorteDeTodas() {
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cajas"));
+    auto venta = folder_->connect();
+    db::TTransaccion vendiendo(*venta);
+    QVERIFY(VentaGuardado::BloqueaCaja(*venta, 3));
+    auto corte = folder_->connect();
+    corte->LockTimeout = 0;  // not waiting, the lock wait runs out at once
+    db::TTransaccion cortando(*corte);
+    QVERIFY(!VentaGuardado::BloqueaCaja(*corte, 0));
+  }
+
   // A numbering conflict met once makes the save run again: one sale, one document.
   void reintentaTrasConflicto() {
     const auto antes = conteos();
