@@ -1,10 +1,12 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include "catalogue/sat/Cfdi.Classes.h"
+#include "core/data/SelloCaja.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"
 #include "platform/db/Reintentos.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
@@ -308,7 +310,7 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
   // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
   // waited for this sale's commit, or this sale is stamped after that end.
   if (!BloqueaCaja(conn, P.iCaja)) throw ECajaOcupada(P.iCaja);
-  g.FechaHora = QDateTime::currentDateTime();
+  g.FechaHora = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn));
   const QVariant cliente = Clave(ClienteDeVenta(Venta, P));
   const QVariant vendedor = Clave(Venta.Vendedor);
 

@@ -192,9 +192,9 @@ Currency CreditoDisponible(db::TZConnection& conn, int cliente);
 QString LetraComprobante(const QString& Comprobante);
 
 // The header: takes the box's lock (BloqueaCaja; ECajaOcupada when it is not granted), then
-// sets g.FechaHora (now), the ticket's Venta (the new key, or the order's key
-// for an order saved again, whose old lines give their stock back first), its Cliente (the
-// walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
+// sets g.FechaHora (SelloCaja::MomentoCaja of the server's clock), the ticket's Venta (the
+// new key, or the order's key for an order saved again, whose old lines give their stock back
+// first), its Cliente (the walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
 // row and one ApartadosAbonoGeneral row per payment.
 void GuardaVenta(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
                  const TParametros& P, TGuardado& g);
