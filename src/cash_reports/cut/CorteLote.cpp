@@ -6,6 +6,7 @@
 #include "core/dialogs/InvProgress.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -21,7 +22,7 @@
 
 namespace CorteLote {
 
-std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+std::function<QDateTime()> Ahora;
 
 QString NombreItem(int item)
 {
@@ -61,9 +62,18 @@ QDateTime AlSegundo(const QDateTime& t)
 
 QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja)
 {
-  const QDateTime fin = Ahora();
+  QDateTime fin = Ahora ? Ahora() : db::AhoraServidor(conn);
+  // The documents stored since the latest cut of any box are stamped after its end, up to the
+  // second after it when that cut was stored with a clock ahead of this one
+  // (SelloCaja::MomentoCaja): this cut ends after them.
+  const QDateTime ultimo = CorteRegistros::FinUltimoCorte(conn, 0);
+  if (fin <= ultimo) {
+    synlog::Log(synlog::sllWarning, QStringLiteral("El reloj va detrás del último corte (%1): el corte termina después")
+                                        .arg(ultimo.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"))));
+    fin = AlSegundo(ultimo).addSecs(1);
+  }
   constexpr qint64 kConfirmacionMs = 100;
-  const qint64 ms = QDateTime::currentDateTime().msecsTo(AlSegundo(fin).addSecs(1));
+  const qint64 ms = db::AhoraServidor(conn).msecsTo(AlSegundo(fin).addSecs(1));
   if (ms > 0 && ms <= 1000) {
     synlog::Log(synlog::sllInfo, QStringLiteral("El corte espera %1 ms a que termine su último segundo").arg(ms));
     QThread::msleep(static_cast<unsigned long>(ms + kConfirmacionMs));

@@ -33,7 +33,8 @@ class TfrmInvProgress;
 
 namespace CorteLote {
 
-// The current moment of the cut windows (tests fix it).
+// The current moment of the cut windows (tests fix it); empty: the database server's clock,
+// which stamps the documents (db::AhoraServidor).
 extern std::function<QDateTime()> Ahora;
 
 // The cashier's name of each item, in start order (the failure message names them).
@@ -52,12 +53,14 @@ void AvisaRecargasSinPago(const CorteItems::TResultadosCorte& Resultados);
 QDateTime AlSegundo(const QDateTime& t);
 
 // The end of a new cut: now (Ahora), to the millisecond, as sales are stamped: a sale made
-// before the cut is asked for is in it, one made after is in the next. Deposits and
+// before the cut is asked for is in it, one made after is in the next. Never at or before the
+// end of the latest stored cut of any box: past the second after it, so that the documents
+// stamped after that cut (SelloCaja::MomentoCaja) fall into this one. Deposits and
 // withdrawals are stamped to the second, so one made in the cut's second just after it has a
 // stamp before the end and belongs to this cut (the next one starts after the end): the cut is
-// computed only once that second is over. This returns when the machine's clock, which stamps
+// computed only once that second is over. This returns when the server's clock, which stamps
 // the movements, has left it (and a moment more for a save stamped at its very end to commit),
-// at most a second and a little. A clock fixed away from the machine's (a test's) is not
+// at most a second and a little. A clock fixed away from the server's (a test's) is not
 // waited for.
 // Then the box's sales and purchases being saved (every box's for Caja 0) are waited for,
 // through the box's lock (VentaGuardado::BloqueaCaja, taken and let go at once): a sale or a

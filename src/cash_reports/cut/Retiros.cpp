@@ -3,19 +3,22 @@
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Mensajes.h"
+#include "core/data/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/RetiroTarjeta.h"
 
 #include <QDialog>
 
 namespace Retiros {
 
-std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+std::function<QDateTime()> Ahora;
 std::function<void(money::Currency)> SustraeImporteRetiro;
 std::function<void()> CancelaRecordatorio = [] {
   Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_CANCELTIMERMESSAGE);
@@ -24,9 +27,17 @@ std::function<void()> ResetRetiro;
 
 namespace {
 
-// Rows are stamped to the second, as the receipts look them up.
-QDateTime AlSegundo(const QDateTime& t) {
-  return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+// Inside the row's transaction: the box's lock, held to the commit, then the stamp, to the
+// second as the receipts look the rows up. A cut of the box that fixed its end meanwhile has
+// waited for this row, or this row is stamped after that end; and never at or before the end of
+// the latest stored cut (SelloCaja::MomentoCaja), whatever this workstation's clock says.
+QDateTime SellaEnCaja(db::TZConnection& conn, int caja) {
+  if (!VentaGuardado::BloqueaCaja(conn, caja))
+    throw std::runtime_error(QStringLiteral("La caja %1 estuvo ocupada todo este tiempo con su corte, una venta o una "
+                                            "compra. El retiro no se guardó; hágalo de nuevo.")
+                                 .arg(caja)
+                                 .toStdString());
+  return SelloCaja::MomentoCaja(conn, Ahora ? Ahora() : db::AhoraServidor(conn), true);
 }
 
 bool Autorizado(const TContexto& c) {
@@ -68,9 +79,9 @@ bool mnuRetirarClick(const TContexto& c) {
     importe = *dlg.Importe();
     if (importe <= money::Currency()) return;
 
-    t = AlSegundo(Ahora());
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
+    t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
                                   "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja)"))
         .p(QStringLiteral("fecha"), t.date())
@@ -109,10 +120,10 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
     const money::Currency porcentaje = dlg.getPorcentajeComision();
     if (importe <= money::Currency()) return;
 
-    t = AlSegundo(Ahora());
     // The cash-back and its commission stand or fall together: the drawer counts both.
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
+    t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
                                   "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja)"))
         .p(QStringLiteral("fecha"), t.date())

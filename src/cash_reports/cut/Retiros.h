@@ -11,10 +11,12 @@
 //   Retiros::mnuRetirosconTarjetaClick(c);
 //
 // Both ask privilege "V10" (supervisor dialog "(Caja n)" when the user lacks it), then their
-// prompt. The rows are written in one transaction and committed before anything else
-// happens; only then the drawer opens (EnableCajon), the receipt prints (ticket printer kind
-// tpPrnWindows) and the cash-withdrawal watcher is told through the hooks below. A database
-// error shows the application's error box and leaves nothing written, printed or told.
+// prompt. The rows are written in one transaction, under the box's lock (a cut of the box
+// being taken waits for them; a box held beyond the lock wait is told, nothing stored), and
+// committed before anything else happens; only then the drawer opens (EnableCajon), the
+// receipt prints (ticket printer kind tpPrnWindows) and the cash-withdrawal watcher is told
+// through the hooks below. A database error shows the application's error box and leaves
+// nothing written, printed or told.
 #include "cash_reports/ImpresionComun.h"
 #include "core/rezFunc.h"
 #include "platform/money/Currency.h"
@@ -54,7 +56,9 @@ bool mnuRetirosconTarjetaClick(const TContexto& c);
 ImpresionComun::TResultado ImprimeRetiro(int Caja, const QDateTime& FechaHora);
 ImpresionComun::TResultado ImprimeRetiroTarjeta(int Caja, const QTime& Hora, const QDate& Fecha);
 
-// The clock the rows and receipts are stamped with (tests set their own).
+// The clock the rows and receipts are stamped with (tests set their own); empty: the database
+// server's clock (db::AhoraServidor). Either is read under the box's lock and never stamps a row
+// at or before the end of the latest stored cut.
 extern std::function<QDateTime()> Ahora;
 
 // What the cash-withdrawal watcher is told; the watcher (RetirosCls::TRetiro) fills

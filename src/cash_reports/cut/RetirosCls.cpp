@@ -5,6 +5,7 @@
 #include "core/Mensajes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -88,7 +89,8 @@ void TRetiro::RecuperaConfig()
   FEfectivoInicial = Currency();
   if (dm::dmDatos) {
     try {
-      const QDateTime ahora = QDateTime::currentDateTime();
+      // The server's clock, which stamps the opening cash.
+      const QDateTime ahora = db::AhoraServidor(dm::dmDatos->sqlBase);
       const QTime t = ahora.time();
       const QTime HoraIni = ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, iCaja, ahora.date());
       FEfectivoInicial = EfectivoInicial(ahora.date(), HoraIni, QTime(t.hour(), t.minute(), t.second()));

@@ -3,6 +3,7 @@
 #include "cash_reports/CteThreadUnit.h"
 #include "core/data/FixedConnPool.h"
 #include "core/rezConsts.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "sales/motor/VentaGuardado.h"
@@ -192,7 +193,8 @@ void TCajaThread::run()
     if (!Connections || !Connections->Connection())
       return;
     db::TZConnection& c = *Connections->Connection();
-    const QDateTime ahora = QDateTime::currentDateTime();
+    // The server's clock, which stamps the box's movements: today and now as they were stamped.
+    const QDateTime ahora = db::AhoraServidor(c);
     const QDate Fecha = ahora.date();
     const QTime HoraIni = HoraUltimoCorte(c, iCaja, Fecha);
     const QTime t = ahora.time();

@@ -3,8 +3,10 @@
 #include "core/users/Acceso.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/dialogs/CantidadComent.h"
+#include "core/data/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "platform/db/Reloj.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
@@ -19,9 +21,18 @@
 
 namespace EntradaEfectivo {
 
-std::function<QDateTime()> Ahora = [] { return QDateTime::currentDateTime(); };
+std::function<QDateTime()> Ahora;
 
 namespace {
+
+QDateTime AhoraReloj() {
+  return Ahora ? Ahora() : db::AhoraServidor(dm::dmDatos->sqlBase);
+}
+
+// The stamp of a row when it is stored, to the second: never at or before the end of the
+// latest stored cut, so a cut stored by a workstation whose clock ran ahead leaves this cash
+// to the next cut instead of to none.
+QDateTime Sello() { return SelloCaja::MomentoCaja(dm::dmDatos->sqlBase, AhoraReloj(), true); }
 
 // One row of entradaefectivo, every value bound (the comment is typed by the cashier).
 void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
@@ -75,7 +86,7 @@ std::optional<QDateTime> Maximo(db::TZQuery& q) {
 bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter TipoImpresora, bool EnableCajon,
                              QWidget* owner) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmMainForm.VerificaEfectivoInicial"));
-  const QDateTime momento = Ahora();
+  const QDateTime momento = AhoraReloj();
   // The row is stamped when it is stored, not when the prompt opened: a cut of the box taken
   // while the prompt is open has ended before this cash came in, and the next cut counts it.
   QDateTime guardado;
@@ -106,7 +117,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
     const money::Currency importe = *dlg.Importe();
     if (ceroPermitido ? importe < money::Currency() : importe <= money::Currency()) return false;
 
-    guardado = Ahora();
+    guardado = Sello();
     InsertaEntrada(guardado, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
@@ -136,7 +147,7 @@ bool DepositoEfectivo(QWidget* owner) {
     dlg.bDecimales = true;
     if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
     if (*dlg.Importe() <= money::Currency()) return false;
-    momento = Ahora();
+    momento = Sello();
     InsertaEntrada(momento, iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);

@@ -1,12 +1,14 @@
 #include "online/topups/TaecelApi.RecargasPagos.h"
 
 #include "cash_reports/cut/items/cteRecargas.h"
+#include "core/data/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "online/topups/TaecelApi.DM.h"
 #include "online/topups/TaecelApi.Pago.h"
 #include "platform/db/Reintentos.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
@@ -482,7 +484,8 @@ void GuardaPagos(db::TZConnection& conn, const Request::TResultRequest& Resultad
   // The row's lock, waited for while a check of pending top-ups writes its final answer. A
   // refusal that check wrote for a top-up taken here as pending told nobody (it was unpaid
   // then): the row goes back to pending, and the next check finds it paid and tells.
-  const QDateTime ahora = QDateTime::currentDateTime();
+  // The server's clock, never at or before the end of the latest stored cut.
+  const QDateTime ahora = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn));
   db::ConEspera([&] {
     return db::TSql(conn, QStringLiteral("UPDATE TAECELRECARGAS SET FechaLocal = :ahora, Status = IIF(:reabre = 1 AND "
                                          "Status <> :pendiente AND UPPER(Status) <> 'EXITOSA', :pendienteOtra, Status) "

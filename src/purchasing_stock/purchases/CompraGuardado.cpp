@@ -5,8 +5,10 @@
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/lists/Equivalencias.h"
+#include "core/data/SelloCaja.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reintentos.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/db/ZConnection.h"
 #include "platform/log/SynLog.h"
@@ -407,9 +409,10 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
     // waited for this purchase's commit, or this purchase is stamped after that end.
     if (!VentaGuardado::BloqueaCaja(conn, P.iCaja)) throw ECompraCajaOcupada(P.iCaja);
-    const QDateTime ahora = QDateTime::currentDateTime();
+    // The server's clock, never at or before the end of the latest stored cut.
+    const QDateTime ahora = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn), true);
     const QDateTime fechaHora = Compra.IsModify ? QDateTime(Compra.FechaCaptura.date(), Segundos(Compra.Hora.time()))
-                                                : QDateTime(ahora.date(), Segundos(ahora.time()));
+                                                : ahora;
     g.FechaHora = fechaHora;
     // 1. The stored purchase this one replaces.
     if (Compra.IsModify) {

@@ -1,10 +1,12 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include "catalogue/sat/Cfdi.Classes.h"
+#include "core/data/SelloCaja.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"
 #include "platform/db/Reintentos.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
@@ -263,14 +265,19 @@ int BloqueaFilasCaja(db::TZConnection& conn, int caja) {
   });
 }
 
-// Gives back, in the caller's transaction, the cajas row of a box the data reset removed, as
-// the settings window creates a box (its number alone). A workstation creating the same box at
-// the same moment is waited for; once it commits, its row is the one both lock.
+// Gives back the cajas row of a box the data reset removed, as the settings window creates a
+// box (its number alone), in a transaction of its own committed at once: a lock of every box
+// (a cut of box 0) then finds the row and waits for the document that holds it, where a row
+// still uncommitted in the document's transaction would be passed over. A workstation
+// creating the same box at the same moment is waited for; once it commits, its row is the one
+// both lock. The number is an int, written into the block as digits.
 void CreaFilaCaja(db::TZConnection& conn, int caja) {
   try {
     db::ConEspera([&] {
-      TSql(conn, QStringLiteral("UPDATE OR INSERT INTO cajas (numero) VALUES (:caja) MATCHING (numero)"))
-          .p(QStringLiteral("caja"), caja)
+      TSql(conn, QStringLiteral("EXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO "
+                                "IF (NOT EXISTS (SELECT 1 FROM cajas WHERE numero = %1)) THEN "
+                                "INSERT INTO cajas (numero) VALUES (%1); END")
+                     .arg(caja))
           .Ejecuta();
       return 0;
     });
@@ -303,7 +310,7 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
   // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
   // waited for this sale's commit, or this sale is stamped after that end.
   if (!BloqueaCaja(conn, P.iCaja)) throw ECajaOcupada(P.iCaja);
-  g.FechaHora = QDateTime::currentDateTime();
+  g.FechaHora = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn));
   const QVariant cliente = Clave(ClienteDeVenta(Venta, P));
   const QVariant vendedor = Clave(Venta.Vendedor);
 

@@ -178,7 +178,8 @@ void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numer
 // (and a purchase) holds its box's lock from before its stamp to its commit, and a cut of the box takes it once
 // its end is fixed: so every sale stamped up to that end has committed before the cut reads
 // its figures, and every sale stamped later belongs to the next cut. A box without a cajas row
-// (the data reset empties the table) gets it back first, in the caller's transaction.
+// (the data reset empties the table) gets it back first, committed on its own, so a lock of
+// every box taken meanwhile waits for the document that holds it.
 [[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
 
 // What the customer may still take on credit: its credit limit less what it still owes on its
@@ -191,9 +192,9 @@ Currency CreditoDisponible(db::TZConnection& conn, int cliente);
 QString LetraComprobante(const QString& Comprobante);
 
 // The header: takes the box's lock (BloqueaCaja; ECajaOcupada when it is not granted), then
-// sets g.FechaHora (now), the ticket's Venta (the new key, or the order's key
-// for an order saved again, whose old lines give their stock back first), its Cliente (the
-// walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
+// sets g.FechaHora (SelloCaja::MomentoCaja of the server's clock), the ticket's Venta (the
+// new key, or the order's key for an order saved again, whose old lines give their stock back
+// first), its Cliente (the walk-in customer when it had none) and, for a layaway, its CveApartado with the apartados
 // row and one ApartadosAbonoGeneral row per payment.
 void GuardaVenta(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
                  const TParametros& P, TGuardado& g);

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -255,6 +256,27 @@ private Q_SLOTS:
     QCOMPARE(avisos_, fila.isEmpty() ? QStringList() : avisados);
     QCOMPARE(impresora_->sink().jobs().size(), fila.isEmpty() ? 0 : 1);
     QCOMPARE(cajonAbierto(), !fila.isEmpty());
+  }
+
+  // A cut stored by a workstation whose clock runs ten minutes ahead of this one's: a withdrawal
+  // or a cash-back stored after it (and the cash-back's commission) is stamped in the second
+  // after that cut's end, so the next cut of the box counts it, instead of falling into the
+  // window that cut already closed.
+  void trasCorteAdelantado_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::newRow("retiro") << false;
+    QTest::newRow("retiro con tarjeta") << true;
+  }
+  void trasCorteAdelantado() {
+    QFETCH(bool, tarjeta);
+    CorteRegistros::GuardarCorteZ(conn(), kAhora.addSecs(-3600), kAhora.addSecs(600), QStringLiteral("1"),
+                                  QStringLiteral("2"));
+    responde(tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad"), QStringLiteral("100"));
+    QVERIFY(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()));
+    const QStringList sello{QStringLiteral("19/07/2024 09:40:16")};
+    QCOMPARE(filas(tarjeta ? QStringLiteral("SELECT FechaHora FROM RetirosTarjeta") : QStringLiteral("SELECT FechaHora FROM retiros")),
+             sello);
+    QCOMPARE(filas(QStringLiteral("SELECT FechaHora FROM entradaefectivo")), tarjeta ? sello : QStringList());
   }
 
   void cashBackReceipt() {

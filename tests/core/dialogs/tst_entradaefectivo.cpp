@@ -10,6 +10,7 @@
 #include "fakes/PdfTools.h"
 #include "fakes/RecordingPrinterSink.h"
 #include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
@@ -277,6 +278,24 @@ private Q_SLOTS:
              qPrintable(texto));
     const QString comentado = registrada.section(QLatin1Char(' '), 4);
     QCOMPARE(texto.contains(QStringLiteral("Comentario: ") + comentado), !comentado.isEmpty());
+  }
+
+  // A cut stored by a workstation whose clock runs ten minutes ahead of this one's: the opening
+  // cash or a deposit stored after it is stamped in the second after that cut's end, so the next
+  // cut of the box counts it, instead of falling into the window that cut already closed.
+  void trasCorteAdelantado_data() {
+    QTest::addColumn<bool>("inicial");
+    QTest::newRow("dinero inicial") << true;
+    QTest::newRow("depósito") << false;
+  }
+  void trasCorteAdelantado() {
+    QFETCH(bool, inicial);
+    corte(1, kAhora.addSecs(600));
+    responde(QStringLiteral("100"));
+    QVERIFY(inicial ? EntradaEfectivo::VerificaEfectivoInicial(1, 7, rezFunc::tpPrnNone, false)
+                    : EntradaEfectivo::DepositoEfectivo(nullptr));
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT FechaHora FROM entradaefectivo")).Escalar().toDateTime(),
+             QDateTime(kAhora.date(), QTime(9, 40, 16)));
   }
 
   void depositCommentIsCappedAt300() {

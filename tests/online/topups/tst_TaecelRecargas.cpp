@@ -27,6 +27,8 @@
 #include "sales/GanchosVenta.h"
 #include "cash_reports/documents/Reportes.h"
 #include "cash_reports/cut/CorteCajaTypes.h"
+#include "cash_reports/cut/CorteLote.h"
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/items/cteRecargas.h"
 #include "online/topups/TaecelApi.DM.h"
 #include "platform/os/Paths.h"
@@ -458,6 +460,24 @@ class TestTaecelRecargas : public QObject {
           db::TSql(*carpeta.connect(), QStringLiteral("SELECT COUNT(*) FROM TAECELRECARGAS")).Escalar().toInt(), sinPago,
           qPrintable(corte.toSqlText()), sinGuardar, qPrintable(enMano.toSqlText()));
     os::setProgramFolder(folder_->path());
+  }
+
+  // A top-up of 50.00 made at box 1 and stamped at hecha, whose payment is not stored yet: the
+  // result its payment is stored with.
+  TaecelApi::Request::TResultRequest recargaSinPago(const char* transId, const QDateTime& hecha) {
+    db::TSql ins(conn(), QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja, FechaLocal) "
+                                        "VALUES (:t, 'Exitosa', '5512345678', '50.00', 1, :f) RETURNING Clave"));
+    ins.p(QStringLiteral("t"), QString::fromLatin1(transId)).p(QStringLiteral("f"), hecha).Ejecuta();
+    TaecelApi::Request::TResultRequest hecho;
+    hecho.ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
+    hecho.Fecha = hecha;
+    return hecho;
+  }
+  // Its payment: 50.00 in cash.
+  static void pagoEnEfectivo(TaecelApi::PagoTypes::TPagosManager& pagos) {
+    auto* efectivo = pagos.Add();
+    efectivo->Clave = 1;
+    efectivo->Importe = Currency(50);
   }
 
 private Q_SLOTS:
@@ -1045,17 +1065,29 @@ private Q_SLOTS:
     w.close();
   }
 
+  // A cut of the top-up's box stored by a workstation whose clock runs ten minutes ahead of this
+  // one's: the payment stored after it stamps the top-up after that cut's end, so the next cut of
+  // the box counts it, instead of it falling into the window that cut already closed.
+  void pagoTrasCorteAdelantado() {
+    const QDateTime hecha = QDateTime::currentDateTime();
+    const TaecelApi::Request::TResultRequest hecho = recargaSinPago("TX-71", hecha);
+    CorteRegistros::GuardarCorteZ(conn(), hecha.addSecs(-3600), hecha.addSecs(600), QStringLiteral("1"),
+                                  QStringLiteral("1"));
+    TaecelApi::PagoTypes::TPagosManager pagos;
+    pagoEnEfectivo(pagos);
+    TaecelApi::RecargasPagos::GuardaPagos(conn(), hecho, pagos, 1);
+    const QDateTime sello =
+        db::TSql(conn(), QStringLiteral("SELECT FechaLocal FROM TAECELRECARGAS WHERE TransID = 'TX-71'")).Escalar().toDateTime();
+    QVERIFY2(sello > CorteRegistros::FinUltimoCorte(conn(), 1) && sello <= CorteLote::FinCorteNuevo(conn(), 1),
+             qPrintable(sello.toString(Qt::ISODateWithMs)));
+  }
+
   // A top-up made before a cut of its box whose payment is stored after that cut: the cut
   // tells the cashier its payment is missing and counts none, and the payment falls into the
   // next cut, once, with nothing left to tell.
   void pagoTrasElCorte() {
     const QDateTime hecha = QDateTime::currentDateTime().addSecs(-3);
-    db::TSql ins(conn(), QStringLiteral("INSERT INTO TAECELRECARGAS (TransID, Status, Telefono, Monto, Caja, FechaLocal) "
-                                        "VALUES ('TX-70', 'Exitosa', '5512345678', '50.00', 1, :f) RETURNING Clave"));
-    ins.p(QStringLiteral("f"), hecha).Ejecuta();
-    TaecelApi::Request::TResultRequest hecho;
-    hecho.ClaveRecarga = ins.q.FieldByName(QStringLiteral("Clave")).AsInteger();
-    hecho.Fecha = hecha;
+    const TaecelApi::Request::TResultRequest hecho = recargaSinPago("TX-70", hecha);
     // Cash of the top-up counted by a cut of box 1 over (desde, hasta]; what it tells.
     auto corte = [](const QDateTime& desde, const QDateTime& hasta, QStringList& avisos) {
       CteThreadUnit::TResults r;
@@ -1073,9 +1105,7 @@ private Q_SLOTS:
     QVERIFY(QDateTime::currentDateTime() > finPrimero);
 
     TaecelApi::PagoTypes::TPagosManager pagos;
-    auto* efectivo = pagos.Add();
-    efectivo->Clave = 1;
-    efectivo->Importe = Currency(50);
+    pagoEnEfectivo(pagos);
     {
       // The box held beyond the lock wait (its cut being stored): nothing is stored, the
       // top-up keeps its stamp, and the cashier is told to charge again.

@@ -8,6 +8,7 @@
 #include "support/Ventanas.h"
 
 #include "cash_reports/cut/CorteItems.h"
+#include "cash_reports/cut/CorteRegistros.h"
 #include "catalogue/Existencias.h"
 #include "catalogue/lists/Equivalencias.h"
 #include "catalogue/sat/Cfdi.Classes.h"
@@ -106,6 +107,15 @@ class TestCompraGuardado : public QObject {
     testenv::PagoContado(pagos, p.rTotal);
     if (fuera) *fuera = p;
     return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+  }
+
+  // A purchase of 2 pieces of Normal at 10 in TIENDA, paid in cash (pagos): its parameters.
+  CompraGuardado::TParametros compraDeDos(TCompra& compra, const QString& documento, PagoTypes::TPagosManager& pagos) {
+    testenv::PreparaCompra(compra, cat_->Proveedor, documento);
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda);
+    const CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    testenv::PagoContado(pagos, p.rTotal);
+    return p;
   }
 
 private Q_SLOTS:
@@ -826,11 +836,8 @@ private Q_SLOTS:
   // purchase is as it came; once the box is free, it saves.
   void cajaOcupada() {
     TCompra compra;
-    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("OCUPADA"));
-    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda);
-    const CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
     PagoTypes::TPagosManager pagosCompra;
-    testenv::PagoContado(pagosCompra, p.rTotal);
+    const CompraGuardado::TParametros p = compraDeDos(compra, QStringLiteral("OCUPADA"), pagosCompra);
     auto otra = folder_->connect();
     std::optional<db::TTransaccion> corte(std::in_place, *otra);
     db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
@@ -852,6 +859,24 @@ private Q_SLOTS:
     QVERIFY(!conn().InTransaction());
     corte.reset();
     QVERIFY(CompraGuardado::GuardaCompra(conn(), compra, pagosCompra, p).Clave > 0);
+  }
+
+  // A cut stored by a workstation whose clock runs ten minutes ahead of this one's: a purchase
+  // stored after it is stamped in the second after that cut's end, so the next cut of the box
+  // pays it out, instead of it falling into the window that cut already closed.
+  void trasCorteAdelantado() {
+    const QDateTime fin = QDateTime::currentDateTime().addSecs(600);
+    CorteRegistros::GuardarCorteZ(conn(), fin.addSecs(-3600), fin, QStringLiteral("1"), QStringLiteral("1"));
+    TCompra compra;
+    PagoTypes::TPagosManager pagos;
+    const CompraGuardado::TParametros p = compraDeDos(compra, QStringLiteral("ADELANTADO"), pagos);
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+    const QDateTime segundo(fin.date(), QTime(fin.time().hour(), fin.time().minute(), fin.time().second()));
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT FechaHora FROM compras WHERE clave = :c"))
+                 .p(QStringLiteral("c"), clave)
+                 .Escalar()
+                 .toDateTime(),
+             segundo.addSecs(1));
   }
 
   // A purchase on one connection and a sale on another, of one article, at the same moment:

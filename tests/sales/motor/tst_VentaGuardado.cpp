@@ -7,6 +7,8 @@
 #include "support/VentasFixture.h"
 #include "support/Ventanas.h"
 
+#include "cash_reports/cut/CorteLote.h"
+#include "cash_reports/cut/CorteRegistros.h"
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "catalogue/Existencias.h"
 #include "core/rezConsts.h"
@@ -1658,6 +1660,72 @@ private Q_SLOTS:
     QCOMPARE(error, QString());
     QVERIFY(bloqueada.load());
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM cajas WHERE numero = 3")), 1);
+  }
+
+  // After the data reset emptied the boxes, a box's first document gives its row back and holds
+  // its lock: a cut of every box taken at that moment finds that row and waits for the document
+  // (here its lock wait runs out at once), instead of finding no row to wait for.
+  void cajaBorradaDetieneCorteDeTodas() {
+    conn().ExecuteDirect(QStringLiteral("DELETE FROM cajas"));
+    auto venta = folder_->connect();
+    db::TTransaccion vendiendo(*venta);
+    QVERIFY(VentaGuardado::BloqueaCaja(*venta, 3));
+    auto corte = folder_->connect();
+    corte->LockTimeout = 0;  // not waiting, the lock wait runs out at once
+    db::TTransaccion cortando(*corte);
+    QVERIFY(!VentaGuardado::BloqueaCaja(*corte, 0));
+  }
+
+  // A cut stored by a workstation whose clock runs ten minutes ahead (of the box, or of every
+  // box): a sale stored after it falls into the window of the next cut of its box and into that
+  // of the next cut of every box, each taken at once, instead of into the closed window of the
+  // cut stored before it.
+  void ventaTrasCorteAdelantado_data() {
+    QTest::addColumn<int>("cajaCorte");
+    QTest::newRow("corte de la caja") << 1;
+    QTest::newRow("corte de todas") << 0;
+  }
+  void ventaTrasCorteAdelantado() {
+    QFETCH(int, cajaCorte);
+    const QDateTime adelantado = QDateTime::currentDateTime().addSecs(600);
+    CorteRegistros::GuardarCorteZ(conn(), adelantado.addSecs(-3600), adelantado, QStringLiteral("1"),
+                                  QString::number(cajaCorte));
+    TVenta v;
+    llena(conn(), v, QStringLiteral("NOTA"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_));
+    const QDateTime sello = valor(QStringLiteral("SELECT FechaHora FROM ventas WHERE clave = :p0"), {g.Venta.toInt()})
+                                .toDateTime();
+    QCOMPARE(sello, g.FechaHora);
+    for (int caja : {1, 0}) {
+      const QDateTime inicio = CorteRegistros::FinUltimoCorte(conn(), caja);
+      const QDateTime fin = CorteLote::FinCorteNuevo(conn(), caja);
+      QVERIFY2(sello > inicio && sello <= fin, qPrintable(QStringLiteral("caja %1: %2 fuera de (%3, %4]")
+                                                              .arg(caja)
+                                                              .arg(sello.toString(Qt::ISODateWithMs),
+                                                                   inicio.toString(Qt::ISODateWithMs),
+                                                                   fin.toString(Qt::ISODateWithMs))));
+    }
+  }
+
+  // A cut of the sale's box stored after the sale by a workstation whose clock runs ten minutes
+  // ahead: the sale's cancellation, stored after that cut, is stamped after its end, so the next
+  // cut of the box hands the sale's money back, instead of no cut.
+  void cancelacionTrasCorteAdelantado() {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "1");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    const QDateTime adelantado = QDateTime::currentDateTime().addSecs(600);
+    CorteRegistros::GuardarCorteZ(conn(), adelantado.addSecs(-3600), adelantado, QStringLiteral("1"),
+                                  QStringLiteral("1"));
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
+    const QDateTime sello =
+        valor(QStringLiteral("SELECT FechaHoraCancela FROM ventas WHERE clave = :p0"), {v.Venta.toInt()}).toDateTime();
+    QVERIFY2(sello > CorteRegistros::FinUltimoCorte(conn(), 1) && sello <= CorteLote::FinCorteNuevo(conn(), 1),
+             qPrintable(sello.toString(Qt::ISODateWithMs)));
   }
 
   // A numbering conflict met once makes the save run again: one sale, one document.

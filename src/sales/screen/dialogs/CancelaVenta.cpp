@@ -2,10 +2,12 @@
 
 #include "catalogue/Existencias.h"
 #include "core/users/Autoriza.h"
+#include "core/data/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/Reintentos.h"
+#include "platform/db/Reloj.h"
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -301,7 +303,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                   "CajaCancela = COALESCE(:caja, caja) WHERE clave = :venta AND estatus = 'A' "
                                   "AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = :venta "
                                   "AND c.tipo = :tipo AND c.estatus = 'A')"))
-            .p(QStringLiteral("ahora"), QDateTime::currentDateTime())
+            .p(QStringLiteral("ahora"), SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn)))
             .p(QStringLiteral("caja"), Caja > 0 ? QVariant(Caja) : QVariant())
             .p(QStringLiteral("venta"), Venta)
             .p(QStringLiteral("tipo"), letra)

@@ -1,0 +1,22 @@
+#pragma once
+// The stamp of what a box stores (sales, withdrawals, deposits, purchases): the database
+// server's clock, which every workstation shares, never at or before the end of the latest
+// stored cut of any box.
+//
+//   ... the box's lock taken in the transaction (VentaGuardado::BloqueaCaja) ...
+//   const QDateTime sello = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn));
+#include "platform/db/ZConnection.h"
+
+#include <QDateTime>
+
+namespace SelloCaja {
+
+// Ahora (the server's clock, read after the box's lock in the same transaction), moved past
+// the end of the latest stored cut when it is not after it: a cut stored by a workstation whose
+// clock ran ahead, or before the server's clock was set back, then never closes over a
+// document stored after it; the document falls into the next cut of its box and of every box.
+// AlSegundo: for the rows stamped to the second, the second after that cut's second at the
+// earliest.
+QDateTime MomentoCaja(db::TZConnection& conn, const QDateTime& Ahora, bool AlSegundo = false);
+
+} // namespace SelloCaja
