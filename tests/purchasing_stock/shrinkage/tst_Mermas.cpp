@@ -412,6 +412,71 @@ private Q_SLOTS:
     QCOMPARE(lineas(*otra), QStringLiteral(" | "));
   }
 
+  // A save stores exactly the lines on screen. Windows A and B both show MERMA A and MERMA
+  // B; then B adds a line, changes a quantity or removes a line, and A saves: a line B added
+  // stays pending for B; a line on screen that B changed or removed stops A's save (nothing
+  // stored, A says so and shows the pending lines as they are). Then each window saves what
+  // it shows until nothing is pending: every line is stored once.
+  void guardaLoQueMuestra_data()
+  {
+    QTest::addColumn<QString>("enB");          // "agrega" (MERMA A again), "cantidad" (line 0 to 5), "quita" (line 0)
+    QTest::addColumn<bool>("detenido");        // A's first save stored nothing
+    QTest::addColumn<QString>("quedan");       // pending after A's first save
+    QTest::addColumn<QString>("pantallaA");    // A's lines after it
+    QTest::addColumn<QString>("guardadas");    // the mermas rows at the end, "article quantity"
+    QTest::newRow("agrega") << "agrega" << false << "MERMA A 1.0000" << ""
+                            << "M001 1.0000,M001 1.0000,M002 1.0000";
+    QTest::newRow("cantidad") << "cantidad" << true << "MERMA A 5.0000,MERMA B 1.0000"
+                              << "MERMA A 5.0000,MERMA B 1.0000" << "M001 5.0000,M002 1.0000";
+    QTest::newRow("quita") << "quita" << true << "MERMA B 1.0000" << "MERMA B 1.0000" << "M002 1.0000";
+  }
+  void guardaLoQueMuestra()
+  {
+    QFETCH(QString, enB);
+    QFETCH(bool, detenido);
+    QFETCH(QString, quedan);
+    QFETCH(QString, pantallaA);
+    QFETCH(QString, guardadas);
+    auto a = abre();
+    captura(*a, QStringLiteral("M001"));
+    captura(*a, QStringLiteral("M002"));
+    auto b = abre();
+    QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
+    if (enB == QLatin1String("agrega")) {
+      captura(*b, QStringLiteral("M001"));
+    } else {
+      selecciona(*b, 0);
+      if (enB == QLatin1String("cantidad"))
+        cantidad(*b, QStringLiteral("5"));
+      else
+        b->mnuEliminarClick();
+    }
+    DialogTester::clear();
+    a->mnuPagarClick();
+    const QString detenida = QStringLiteral("Información: Otra caja guardó, quitó o cambió mermas de las que se muestran: "
+                                            "no se guardó nada. Se muestran las mermas pendientes como están ahora; "
+                                            "revíselas y guarde de nuevo.");
+    QCOMPARE(avisos(), detenido ? QStringList{detenida} : QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")).toInt() == 0, detenido);
+    QCOMPARE(pendientes(), quedan);
+    QCOMPARE(enPantalla(*a), pantallaA);
+    // Each window saves what it shows, again when its save was stopped.
+    for (TfrmMermas* w : {a.get(), b.get()})
+      for (int vez = 0; vez < 2 && w->ArticulosManager.Count() > 0; ++vez)
+        w->mnuPagarClick();
+    QCOMPARE(pendientes(), QString());
+    QStringList filas;
+    db::TSql s(conn(), QStringLiteral("SELECT o.codigo, m.cantidad FROM mermas m JOIN codigos o ON (o.articulo = m.clave) "
+                                      "WHERE o.codigo IN ('M001', 'M002') ORDER BY o.codigo, m.cantidad"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      filas << q.Fields(0).AsString().trimmed() + QLatin1Char(' ') + q.Fields(1).AsCurrency().toSqlText();
+    QCOMPARE(filas.join(QLatin1Char(',')), guardadas);
+    // The stock moved by exactly what was stored.
+    QCOMPARE(stock(a_).toInt() + stock(b_).toInt() +
+                 valor(QStringLiteral("SELECT CAST(SUM(cantidad) AS INTEGER) FROM mermas")).toInt(),
+             120);
+  }
+
   // A line another register stores while this one saves stays pending, even at the same
   // position and of the same article as a line being saved: the save takes away only the rows
   // it read.
