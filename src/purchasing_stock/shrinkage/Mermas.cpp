@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace Mermas {
@@ -690,15 +691,21 @@ void TfrmMermas::mnuPagarClick()
       const TArticuloItem* l = ArticulosManagerLog.Items(i);
       porArticulo[l->Clave] += MonitorLog.Factor(l->Clave, l->ClaveUnidad) * l->Cantidad;
     }
+    // An article without a stock row in the warehouse gets one, starting from nothing, as a
+    // sale or a purchase there does; its history says it had none before.
     std::map<int, Currency> antes, despues;
+    std::set<int> sinFila;
     for (const auto& [articulo, cantidad] : porArticulo) {
       const Existencias::TMovimiento m =
           db::ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, Currency() - cantidad); });
-      antes[articulo] = m.Antes ? *m.Antes : Currency();
+      if (m.Antes)
+        antes[articulo] = *m.Antes;
+      else
+        sinFila.insert(articulo);
       despues[articulo] = m.Despues;
     }
     paso(5);
-    MonitorLog.UsaExistencias(&antes);
+    MonitorLog.UsaExistencias(&antes, &sinFila);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eMerma, hora, fecha);
     paso(2);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seOnChange, rezConsts::eMerma, hora, fecha);

@@ -315,28 +315,52 @@ private Q_SLOTS:
              kLineas);
   }
 
-  // 6 pieces and a box of 12 against a stock of 10: the history of the apply that sets it
-  // reads before 10, on change 18, after 18, and inventdet holds what the count found.
-  void piezasYCajasHistorial()
+  // The history of the apply that sets an article, and what inventdet keeps of it. 6 pieces
+  // and a box of 12 against a stock of 10: before 10, on change 18, after 18. 3 pieces of an
+  // article counted against 4 whose stock row went before the apply: the row is made at the
+  // count, and the before row says it had none (no unit, 0).
+  void historial_data()
   {
+    QTest::addColumn<QStringList>("capturas");
+    QTest::addColumn<int>("articulo");      // A, B or C: 0, 1, 2
+    QTest::addColumn<bool>("sinFila");      // its stock row deleted after the capture
+    QTest::addColumn<QString>("filas");     // "modulo:unidad:existencia:cantidadequi", %1 the base unit
+    QTest::addColumn<QString>("resultado"); // inventdet: existencia, cantidad, CantidadTotal
+    QTest::newRow("piezas y cajas") << QStringList{"6*T7501", "1*T7501B"} << 0 << false
+                                    << "0:%1:10.00:1.0000 1:%1:18.00:1.0000 2:%1:18.00:1.0000" << "10.00 18.00 18.00";
+    QTest::newRow("sin fila de existencia") << QStringList{"3*T7502"} << 1 << true
+                                            << "0:0:0.00:1.0000 1:%1:3.00:1.0000 2:%1:3.00:1.0000" << "4.00 3.00 3.00";
+  }
+  void historial()
+  {
+    QFETCH(QStringList, capturas);
+    QFETCH(int, articulo);
+    QFETCH(bool, sinFila);
+    QFETCH(QString, filas);
+    QFETCH(QString, resultado);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
-    for (const char* c : {"6*T7501", "1*T7501B"})
-      testenv::Captura(*frm, QString::fromLatin1(c));
+    for (const QString& c : capturas)
+      testenv::Captura(*frm, c);
+    if (sinFila)
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a"))
+          .p(QStringLiteral("a"), a[articulo])
+          .Ejecuta();
     aplica(*frm);
     aplica(*frm);
-    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || "
-                                  "hd.CantidadEqui, ' ') FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd "
-                                  "WHERE hd.Articulo = %1")
-                       .arg(a[0])),
-             QStringLiteral("0:10.00:1.0000 1:18.00:1.0000 2:18.00:1.0000"));
+    const QString unidad = valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[articulo]));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || hd.Unidad || ':' || "
+                                  "CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || hd.CantidadEqui, ' ') "
+                                  "FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd WHERE hd.Articulo = %1")
+                       .arg(a[articulo])),
+             filas.arg(unidad));
     QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS NUMERIC(18,2)) || ' ' || CAST(cantidad AS NUMERIC(18,2)) "
                                   "|| ' ' || CAST(CantidadTotal AS NUMERIC(18,2)) || ' ' || unidad || ' ' || pass "
                                   "FROM inventdet WHERE inventario = %1")
                        .arg(inv)),
-             QStringLiteral("10.00 18.00 18.00 %1 1").arg(valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[0]))));
+             resultado + QStringLiteral(" %1 1").arg(unidad));
   }
 
   // A failure at any step of the second apply leaves no row of it, the stock as the first

@@ -125,6 +125,18 @@ QString enPantalla(TfrmMermas& frm)
   return r.join(QLatin1Char(','));
 }
 
+// An equivalence row of the article's base unit holding factor base units (none when empty).
+void equivalencia(int articulo, const QString& factor)
+{
+  if (!factor.isEmpty())
+    db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                    "cantidad_base, codigo) SELECT clave, unidade, 1, unidade, :f, 'M001X' "
+                                    "FROM articulos WHERE clave = :a"))
+        .c(QStringLiteral("f"), *Currency::parse(factor))
+        .p(QStringLiteral("a"), articulo)
+        .Ejecuta();
+}
+
 void selecciona(TfrmMermas& frm, int fila)
 {
   frm.lstArticulos->setCurrentIndex(frm.lstArticulos->model()->index(fila, 2));
@@ -255,13 +267,7 @@ private Q_SLOTS:
     QFETCH(QStringList, cantidades);
     QFETCH(QString, factor);
     QFETCH(QString, existencia);
-    if (!factor.isEmpty())
-      db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
-                                      "cantidad_base, codigo) SELECT clave, unidade, 1, unidade, :f, 'M001X' "
-                                      "FROM articulos WHERE clave = :a"))
-          .c(QStringLiteral("f"), *Currency::parse(factor))
-          .p(QStringLiteral("a"), a_)
-          .Ejecuta();
+    equivalencia(a_, factor);
     auto frm = abre();
     for (const QString& c : cantidades) {
       captura(*frm, QStringLiteral("M001"));
@@ -286,6 +292,43 @@ private Q_SLOTS:
     frm.reset();
     frm = abre();
     QCOMPARE(frm->ArticulosManager.Count(), 0);
+  }
+
+  // A line saved in a warehouse where its article has no stock row, as a sale or a purchase
+  // there: the row is made, starting from nothing, and holds what was taken out (quantity x
+  // factor); the history's before row says it had none (no unit, 0), its after row is the new
+  // row's stock, and before less what moved is after.
+  void sinFilaDeExistencia_data()
+  {
+    QTest::addColumn<QString>("factor");   // empty: no equivalence row
+    QTest::newRow("sin equivalencia") << "";
+    QTest::newRow("factor 12") << "12";
+  }
+  void sinFilaDeExistencia()
+  {
+    QFETCH(QString, factor);
+    equivalencia(a_, factor);
+    const int bodega = testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("2"));
+    frm->cmbAlmacen->setCurrentIndex(frm->cmbAlmacen->findText(QStringLiteral("BODEGA")));
+    QCOMPARE(frm->cveAlmacenTrabajo, bodega);
+    frm->mnuPagarClick();
+    const int f = factor.isEmpty() ? 1 : factor.toInt();
+    QCOMPARE(stock(a_), QStringLiteral("100"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) FROM almacen_existencia WHERE cveArticulo = %1 "
+                                  "AND cveAlmacen = %2")
+                       .arg(a_)
+                       .arg(bodega)),
+             QString::number(-2 * f));
+    QCOMPARE(valor(QStringLiteral("SELECT Almacen || ' ' || Evento FROM HistorialExistencia")),
+             QStringLiteral("%1 5").arg(bodega));
+    const QString u = valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a_));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(Modulo || ':' || Unidad || ':' || CAST(Existencia AS INTEGER) || ':' || "
+                                  "CAST(CantidadEqui AS INTEGER), ' ') FROM (SELECT * FROM HistorialExistenciaDet "
+                                  "ORDER BY Modulo)")),
+             QStringLiteral("0:0:0:1 1:%1:2:%2 2:%1:%3:1").arg(u).arg(f).arg(-2 * f));
   }
 
   // Open lines come back after a restart in their order, the last one focused, with their total.
