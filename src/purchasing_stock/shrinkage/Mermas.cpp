@@ -57,6 +57,21 @@ QString Numero(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c
 
 const QString kInformacion = QStringLiteral("Información");
 
+// A line as its pending row in MermasBackup keeps it; Orden is left to the caller.
+void LeePendiente(db::TZQuery& q, TArticuloItem& l)
+{
+  l.Clave = Entero(q, "clave");
+  l.Articulo = Texto(q, "Articulo");
+  l.Costo = Dinero(q, "costo");
+  l.NombreUnidad = Texto(q, "NombreUnidad");
+  l.ClaveUnidad = Entero(q, "unidad");
+  l.Tipo = Entero(q, "tipo");
+  l.Cantidad = Dinero(q, "Cantidad");
+  l.Recalcula();
+  l.ControlInventario = Texto(q, "ControlInventario").startsWith(QLatin1Char('S'));
+  l.Renglon = Entero(q, "Renglon");
+}
+
 } // namespace
 
 // The line grid: two narrow unlabelled columns, then article, quantity, unit and costs.
@@ -254,17 +269,8 @@ void TfrmMermas::CargaLineas()
     db::TSql s(Conexion(), QStringLiteral("SELECT * FROM MermasBackup ORDER BY Orden, Renglon"));
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
       TArticuloItem* l = ArticulosManager.Add();
-      l->Clave = Entero(q, "clave");
-      l->Articulo = Texto(q, "Articulo");
-      l->Costo = Dinero(q, "costo");
-      l->NombreUnidad = Texto(q, "NombreUnidad");
-      l->ClaveUnidad = Entero(q, "unidad");
-      l->Tipo = Entero(q, "tipo");
-      l->Cantidad = Dinero(q, "Cantidad");
-      l->Recalcula();
-      l->ControlInventario = Texto(q, "ControlInventario").startsWith(QLatin1Char('S'));
+      LeePendiente(q, *l);
       l->Orden = ArticulosManager.Count() - 1;
-      l->Renglon = Entero(q, "Renglon");
     }
   }
   Reconstruye();
@@ -643,22 +649,10 @@ void TfrmMermas::mnuPagarClick()
     db::ConEspera([&] {
       guardadas.clear();
       for (const auto& [renglon, enVentana] : enPantalla) {
-        db::TSql s(conn, QStringLiteral("SELECT clave, articulo, unidad, nombreunidad, controlinventario, costo, tipo, "
-                                        "cantidad FROM MermasBackup WHERE Renglon = :renglon FOR UPDATE WITH LOCK"));
+        db::TSql s(conn, QStringLiteral("SELECT * FROM MermasBackup WHERE Renglon = :renglon FOR UPDATE WITH LOCK"));
         db::TZQuery& q = s.p(QStringLiteral("renglon"), renglon).Abre();
-        if (q.Eof())
-          continue;
-        TArticuloItem& l = guardadas[renglon];
-        l.Renglon = renglon;
-        l.Clave = Entero(q, "clave");
-        l.Articulo = Texto(q, "articulo");
-        l.ClaveUnidad = Entero(q, "unidad");
-        l.NombreUnidad = Texto(q, "nombreunidad");
-        l.ControlInventario = Texto(q, "controlinventario").startsWith(QLatin1Char('S'));
-        l.Costo = Dinero(q, "costo");
-        l.Tipo = Entero(q, "tipo");
-        l.Cantidad = Dinero(q, "cantidad");
-        l.Recalcula();
+        if (!q.Eof())
+          LeePendiente(q, guardadas[renglon]);
       }
       return 0;
     });

@@ -137,6 +137,15 @@ void equivalencia(int articulo, const QString& factor)
         .Ejecuta();
 }
 
+// Window A with the lines MERMA A and MERMA B, and window B opened after it, showing both.
+void dosCajas(std::unique_ptr<TfrmMermas>& a, std::unique_ptr<TfrmMermas>& b)
+{
+  a = abre();
+  captura(*a, QStringLiteral("M001"));
+  captura(*a, QStringLiteral("M002"));
+  b = abre();
+}
+
 void selecciona(TfrmMermas& frm, int fila)
 {
   frm.lstArticulos->setCurrentIndex(frm.lstArticulos->model()->index(fila, 2));
@@ -480,10 +489,8 @@ private Q_SLOTS:
     QFETCH(QString, quedan);
     QFETCH(QString, pantallaA);
     QFETCH(QString, guardadas);
-    auto a = abre();
-    captura(*a, QStringLiteral("M001"));
-    captura(*a, QStringLiteral("M002"));
-    auto b = abre();
+    std::unique_ptr<TfrmMermas> a, b;
+    dosCajas(a, b);
     QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
     if (enB == QLatin1String("agrega")) {
       captura(*b, QStringLiteral("M001"));
@@ -582,10 +589,8 @@ private Q_SLOTS:
     QFETCH(QString, quedan);
     QFETCH(QString, pantallaB);
     QFETCH(bool, aviso);
-    auto a = abre();
-    captura(*a, QStringLiteral("M001"));
-    captura(*a, QStringLiteral("M002"));
-    auto b = abre();
+    std::unique_ptr<TfrmMermas> a, b;
+    dosCajas(a, b);
     QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
     if (enA == QLatin1String("quita")) {
       selecciona(*a, 0);
