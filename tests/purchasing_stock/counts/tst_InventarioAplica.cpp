@@ -24,7 +24,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 using ui::DialogTester;
 using Inventario::TfrmInventario;
@@ -834,6 +837,43 @@ private Q_SLOTS:
     QCOMPARE(frm->ClaveAbierta, 0);
     QCOMPARE(frm->ArticulosManager.Count(), 0);
     QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+  }
+
+  // A line captured while another workstation's apply of the same count is running: the
+  // capture waits for the apply, then finds the count applied and stores nothing (a line
+  // stored then would stay pending in a closed count, never applied).
+  void capturaMientrasOtraAplica()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    // The other apply, on its own connection and thread: the count's header held and closed,
+    // its lines taken away, committed a moment after the capture has begun.
+    std::promise<void> tomado;
+    std::thread termina([&] {
+      auto otra = folder_->connect();
+      otra->StartTransaction();
+      db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i"))
+          .p(QStringLiteral("i"), inv)
+          .Ejecuta();
+      db::TSql(*otra, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i"))
+          .p(QStringLiteral("i"), inv)
+          .Ejecuta();
+      tomado.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      otra->Commit();
+    });
+    tomado.get_future().wait();
+    DialogTester::clear();
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    termina.join();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: El inventario ya fue aplicado a las existencias en "
+                                                           "otra estación; no se le agregan ni cambian artículos.")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
+             QStringLiteral("0"));
+    QCOMPARE(frm->ClaveAbierta, 0);
   }
 
   // The apply moves the stock under the row's lock: a register selling A while the apply runs
