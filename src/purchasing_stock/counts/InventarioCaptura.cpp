@@ -394,18 +394,27 @@ void TfrmInventario::SueltaConteo(const QString& Motivo)
 
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
-  if (!ConteoSigueAbierto())
-    return;   // l went with the count's lines
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
+  QString cerrado;
   try {
-    l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+    // The row is written while the count's header is held, as a new line's is.
+    db::TTransaccion tr(Conexion());
+    cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
+    if (cerrado.isEmpty()) {
+      l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+      tr.Commit();
+    }
   } catch (...) {
     // The row keeps the previous quantity, and so does the line.
     l->ExistenciaReal = real;
     l->ExistenciaRealBase = base;
     throw;
+  }
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;   // l went with the count's lines
   }
   l->Recalcula();
   l->Changed = true;

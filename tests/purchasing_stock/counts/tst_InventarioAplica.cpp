@@ -839,11 +839,18 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
   }
 
-  // A line captured while another workstation's apply of the same count is running: the
-  // capture waits for the apply, then finds the count applied and stores nothing (a line
-  // stored then would stay pending in a closed count, never applied).
+  // A line captured, or a quantity set, while another workstation's apply of the same count
+  // is running: the change waits for the apply, then finds the count applied and stores
+  // nothing (a row stored then would stay pending in a closed count, never applied).
+  void capturaMientrasOtraAplica_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("código") << "codigo";
+    QTest::newRow("cantidad") << "cantidad";
+  }
   void capturaMientrasOtraAplica()
   {
+    QFETCH(QString, cambio);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
@@ -865,10 +872,16 @@ private Q_SLOTS:
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       otra->Commit();
     });
+    struct Espera {
+      std::thread& t;
+      ~Espera() { t.join(); }   // also when the change throws: the other apply ends first
+    } espera{termina};
     tomado.get_future().wait();
     DialogTester::clear();
-    testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    termina.join();
+    if (cambio == QLatin1String("codigo"))
+      testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    else
+      frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: El inventario ya fue aplicado a las existencias en "
                                                            "otra estación; no se le agregan ni cambian artículos.")});
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
