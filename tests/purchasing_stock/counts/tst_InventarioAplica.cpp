@@ -793,26 +793,54 @@ private Q_SLOTS:
 
   // A count another workstation applied (closed) takes no more lines or quantities from a
   // window that still shows it: the window says so and goes back to the list, and the closed
-  // count keeps no pending row.
+  // count keeps no pending row. So when that apply is still running as the change begins: the
+  // change waits for it (a row stored meanwhile would stay pending in the closed count).
   void conteoCerradoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<bool>("eliminado");   // deleted rather than applied
-    QTest::newRow("código") << "codigo" << false;
-    QTest::newRow("cantidad") << "cantidad" << false;
-    QTest::newRow("guardar") << "guardar" << false;
-    QTest::newRow("código, eliminado") << "codigo" << true;
+    QTest::addColumn<bool>("mientras");    // the apply commits a moment after the change begins
+    QTest::newRow("código") << "codigo" << false << false;
+    QTest::newRow("cantidad") << "cantidad" << false << false;
+    QTest::newRow("guardar") << "guardar" << false << false;
+    QTest::newRow("código, eliminado") << "codigo" << true << false;
+    QTest::newRow("código, mientras aplica") << "codigo" << false << true;
+    QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
   }
   void conteoCerradoEnOtraEstacion()
   {
     QFETCH(QString, cambio);
     QFETCH(bool, eliminado);
+    QFETCH(bool, mientras);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
     testenv::Captura(*frm, QStringLiteral("10*T7501"));
-    if (eliminado) {
+    std::promise<void> tomado;
+    std::thread aplicando;
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }   // also when the change throws
+    } espera{aplicando};
+    if (mientras) {
+      // The other apply, on its own connection and thread: the header held and closed, the
+      // lines taken away, committed a moment later.
+      aplicando = std::thread([&] {
+        auto otra = folder_->connect();
+        otra->StartTransaction();
+        db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i"))
+            .p(QStringLiteral("i"), inv)
+            .Ejecuta();
+        db::TSql(*otra, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i"))
+            .p(QStringLiteral("i"), inv)
+            .Ejecuta();
+        tomado.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        otra->Commit();
+      });
+      tomado.get_future().wait();
+    } else if (eliminado) {
       db::TSql(conn(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i")).p(QStringLiteral("i"), inv).Ejecuta();
       db::TSql(conn(), QStringLiteral("DELETE FROM inventario WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
     } else {
@@ -837,56 +865,6 @@ private Q_SLOTS:
     QCOMPARE(frm->ClaveAbierta, 0);
     QCOMPARE(frm->ArticulosManager.Count(), 0);
     QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
-  }
-
-  // A line captured, or a quantity set, while another workstation's apply of the same count
-  // is running: the change waits for the apply, then finds the count applied and stores
-  // nothing (a row stored then would stay pending in a closed count, never applied).
-  void capturaMientrasOtraAplica_data()
-  {
-    QTest::addColumn<QString>("cambio");
-    QTest::newRow("código") << "codigo";
-    QTest::newRow("cantidad") << "cantidad";
-  }
-  void capturaMientrasOtraAplica()
-  {
-    QFETCH(QString, cambio);
-    std::unique_ptr<TfrmInventario> dueno;
-    TfrmInventario* frm = nullptr;
-    int a[3];
-    const int inv = prepara(frm, dueno, a);
-    testenv::Captura(*frm, QStringLiteral("10*T7501"));
-    // The other apply, on its own connection and thread: the count's header held and closed,
-    // its lines taken away, committed a moment after the capture has begun.
-    std::promise<void> tomado;
-    std::thread termina([&] {
-      auto otra = folder_->connect();
-      otra->StartTransaction();
-      db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i"))
-          .p(QStringLiteral("i"), inv)
-          .Ejecuta();
-      db::TSql(*otra, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i"))
-          .p(QStringLiteral("i"), inv)
-          .Ejecuta();
-      tomado.set_value();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      otra->Commit();
-    });
-    struct Espera {
-      std::thread& t;
-      ~Espera() { t.join(); }   // also when the change throws: the other apply ends first
-    } espera{termina};
-    tomado.get_future().wait();
-    DialogTester::clear();
-    if (cambio == QLatin1String("codigo"))
-      testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    else
-      frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
-    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: El inventario ya fue aplicado a las existencias en "
-                                                           "otra estación; no se le agregan ni cambian artículos.")});
-    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
-             QStringLiteral("0"));
-    QCOMPARE(frm->ClaveAbierta, 0);
   }
 
   // The apply moves the stock under the row's lock: a register selling A while the apply runs
