@@ -115,6 +115,9 @@ public:
   // False, after its message, when another workstation applied or deleted the open count: the
   // window then lets its lines go and shows the list of counts.
   bool ConteoSigueAbierto();
+  // The open count was applied or deleted elsewhere (Motivo says which): the window lets its
+  // lines go, shows the list of counts and the message.
+  void SueltaConteo(const QString& Motivo);
 
   // --- Applying the open count to the stock (InventarioAplica.cpp) ----------------------
   void mnuAfectarClick();

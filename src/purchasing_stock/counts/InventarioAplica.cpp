@@ -280,6 +280,7 @@ bool TfrmInventario::AfectaExistencias()
       for (TGroup* g : aplicados)
         porArticulo.emplace(g->Clave, g);
       std::map<int, Currency> antes, despues;
+      std::set<int> sinFila;   // no stock row before this apply: the apply made it
       InvProgress::TfrmInvProgress progreso(this);
       progreso.Init(T.Count());
       progreso.UpdateCaption(QStringLiteral("Actualizando Existencias"));
@@ -290,25 +291,26 @@ bool TfrmInventario::AfectaExistencias()
         const Currency movimiento = g->CantidadTotal() - g->CantidadTotalSys();
         const std::optional<Currency> bloqueada =
             db::ConEspera([&] { return Existencias::Bloquea(conn, almacen, articulo); });
-        antes[articulo] = bloqueada ? *bloqueada : Currency();
         if (bloqueada) {
+          antes[articulo] = *bloqueada;
           despues[articulo] = Existencias::Suma(conn, almacen, articulo, movimiento);
         } else {
           // No stock row to move (it went after the capture): the row starts at the count.
+          sinFila.insert(articulo);
           Existencias::Fija(conn, almacen, articulo, g->CantidadTotal());
           despues[articulo] = g->CantidadTotal();
         }
         synlog::Log(synlog::sllInfo, QStringLiteral("Existencia del artículo %1 en el almacén %2: %3 + (%4 - %5) = %6")
                                          .arg(articulo)
                                          .arg(almacen)
-                                         .arg(antes[articulo].toString(), g->CantidadTotal().toString(),
+                                         .arg(bloqueada.value_or(Currency()).toString(), g->CantidadTotal().toString(),
                                               g->CantidadTotalSys().toString(), despues[articulo].toString()));
         if (primero)
           paso(4);
         primero = false;
         progreso.Step();
       }
-      MonitorLog.UsaExistencias(&antes);
+      MonitorLog.UsaExistencias(&antes, &sinFila);
       MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seBeforeChange, rezConsts::eInventario, hora, fecha);
       paso(2);
       MonitorLog.SaveHistoryData(&T, almacen, 0, rezConsts::seOnChange, rezConsts::eInventario, hora, fecha);

@@ -16,6 +16,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/log/SynLog.h"
@@ -55,6 +56,25 @@ Currency Factor(const TArticuloItem& l)
     if (e->UnidadEqui == l.CveUnidad)
       return e->CantidadBase;
   return Currency(1);
+}
+
+// Why the count takes no more lines (another workstation applied or deleted it); empty while it
+// is open. Bloquea reads the header under its row lock in the caller's transaction: an apply of
+// the count elsewhere, which holds that row, has then either ended or waits for the caller.
+QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
+{
+  const QVariant aplicado = db::ConEspera([&] {
+    return db::TSql(conn, QStringLiteral("SELECT COALESCE(aplicado, 'N') FROM inventario WHERE clave = :clave") +
+                              (Bloquea ? QStringLiteral(" FOR UPDATE WITH LOCK") : QString()))
+        .p(QStringLiteral("clave"), Clave)
+        .Escalar();
+  });
+  if (!aplicado.isValid())
+    return QStringLiteral("El inventario ya no existe: otra estación lo eliminó.");
+  if (aplicado.toString().trimmed() == QLatin1String("S"))
+    return QStringLiteral("El inventario ya fue aplicado a las existencias en otra estación; no se le agregan ni "
+                          "cambian artículos.");
+  return QString();
 }
 
 // The line's row; its key comes back from the insert.
@@ -307,19 +327,28 @@ void TfrmInventario::AgregaArticulo()
   l.Pass = 0;
   CompletaLinea(l);
 
-  // 6. The row first, the later rows moved down with it in one transaction.
-  if (!ConteoSigueAbierto())
-    return;
+  // 6. The row first, the later rows moved down with it in one transaction, while the count's
+  // header is held: a line stored into a count being applied elsewhere would stay pending in a
+  // closed count.
+  QString cerrado;
   {
     db::TTransaccion tr(conn);
-    if (pos < ArticulosManager.Count())
-      db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden + 1 "
-                                    "WHERE inventario = :inventario AND orden >= :orden"))
-          .p(QStringLiteral("inventario"), ClaveAbierta)
-          .p(QStringLiteral("orden"), pos)
-          .Ejecuta();
-    l.Renglon = InsertaRenglonBackup(ClaveAbierta, iPass, l);
-    tr.Commit();
+    cerrado = ConteoCerrado(conn, ClaveAbierta, true);
+    if (cerrado.isEmpty()) {
+      if (pos < ArticulosManager.Count())
+        db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden + 1 "
+                                      "WHERE inventario = :inventario AND orden >= :orden"))
+            .p(QStringLiteral("inventario"), ClaveAbierta)
+            .p(QStringLiteral("orden"), pos)
+            .Ejecuta();
+      l.Renglon = InsertaRenglonBackup(ClaveAbierta, iPass, l);
+      tr.Commit();
+    }
+  }
+  // The lock is let go before the window says so.
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;
   }
   TArticuloItem* linea = nueva.get();
   ModeloLineas->Inserta(pos, [&] {
@@ -347,40 +376,45 @@ void TfrmInventario::AgregaArticulo()
 // the list of counts, so that nothing is written into a closed count.
 bool TfrmInventario::ConteoSigueAbierto()
 {
-  const QVariant aplicado = db::TSql(Conexion(), QStringLiteral("SELECT COALESCE(aplicado, 'N') FROM inventario "
-                                                                "WHERE clave = :clave"))
-                                .p(QStringLiteral("clave"), ClaveAbierta)
-                                .Escalar();
-  QString m;
-  if (!aplicado.isValid())
-    m = QStringLiteral("El inventario ya no existe: otra estación lo eliminó.");
-  else if (aplicado.toString().trimmed() == QLatin1String("S"))
-    m = QStringLiteral("El inventario ya fue aplicado a las existencias en otra estación; no se le agregan ni "
-                       "cambian artículos.");
-  else
+  const QString m = ConteoCerrado(Conexion(), ClaveAbierta, false);
+  if (m.isEmpty())
     return true;
-  synlog::Log(synlog::sllWarning, m);
+  SueltaConteo(m);
+  return false;
+}
+
+void TfrmInventario::SueltaConteo(const QString& Motivo)
+{
+  synlog::Log(synlog::sllWarning, Motivo);
   OlvidaConteo();
   CargaInventarios();
   btnInventariosClick();
-  ui::MessageBox(m, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-  return false;
+  ui::MessageBox(Motivo, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
 }
 
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
-  if (!ConteoSigueAbierto())
-    return;   // l went with the count's lines
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
+  QString cerrado;
   try {
-    l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+    // The row is written while the count's header is held, as a new line's is.
+    db::TTransaccion tr(Conexion());
+    cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
+    if (cerrado.isEmpty()) {
+      l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
+      tr.Commit();
+    }
   } catch (...) {
     // The row keeps the previous quantity, and so does the line.
     l->ExistenciaReal = real;
     l->ExistenciaRealBase = base;
     throw;
+  }
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;   // l went with the count's lines
   }
   l->Recalcula();
   l->Changed = true;

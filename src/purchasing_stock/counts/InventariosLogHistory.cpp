@@ -6,7 +6,6 @@
 
 namespace InventariosLogHistory {
 
-using db::TSql;
 using money::Currency;
 
 void TMonitorLog::SaveHistoryData(InventarioGroups::TGroupsManager* ArticulosManager, int cveAlmacen, int Documento,
@@ -33,24 +32,7 @@ void TMonitorLog::SaveHistoryInventario()
                      Currency(1), i);
       continue;
     }
-    if (FExistencias) {
-      const auto e = FExistencias->find(g->Clave);
-      if (e != FExistencias->end()) {
-        const QVariant unidad = Sentencia(QStringLiteral("SELECT unidade FROM Articulos WHERE clave = :clave"))
-                                    .p(QStringLiteral("clave"), g->Clave)
-                                    .Escalar();
-        InsertaDetalle(g->Clave, unidad.isValid() && !unidad.isNull() ? unidad.toInt() : 0, e->second, Currency(1), i);
-        continue;
-      }
-    }
-    TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
-                                      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
-                                      "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
-    s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), g->Clave);
-    db::TZQuery& q = s.Abre();
-    const bool hay = !q.Eof();
-    InsertaDetalle(g->Clave, hay && !q.Fields(1).IsNull() ? q.Fields(1).AsInteger() : 0,
-                   hay ? q.Fields(0).AsCurrency() : Currency(), Currency(1), i);
+    Instantanea(g->Clave, 0, i);
   }
 }
 

@@ -17,8 +17,6 @@
 // the caller.
 #include "sales/motor/VentasLogHistory.h"
 
-#include <map>
-
 namespace InventarioGroups {
 class TGroupsManager;
 }
@@ -36,15 +34,10 @@ public:
   // Grupos is not owned.
   void SaveHistoryData(InventarioGroups::TGroupsManager* ArticulosManager, int cveAlmacen, int Documento,
                        TStatusEvent StatusEvent, TModuloEvent Evento, const QString& Hora, const QString& Fecha);
-  // The stock of the articles whose rows the apply holds locked (article → stock in base
-  // units, as the lock or the movement returned it): the before and after rows of those
-  // articles take it from here instead of reading the table. Not owned; null reads the table.
-  void UsaExistencias(const std::map<int, money::Currency>* Existencias) { FExistencias = Existencias; }
 
 private:
   void SaveHistoryInventario();
   InventarioGroups::TGroupsManager* FArticulosManager = nullptr;
-  const std::map<int, money::Currency>* FExistencias = nullptr;
 };
 
 } // namespace InventariosLogHistory

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace Mermas {
@@ -55,6 +56,21 @@ using db::campos::Texto;
 QString Numero(Currency c) { return ui::FormatCurr(QStringLiteral("#,##0.00"), c); }
 
 const QString kInformacion = QStringLiteral("Información");
+
+// A line as its pending row in MermasBackup keeps it; Orden is left to the caller.
+void LeePendiente(db::TZQuery& q, TArticuloItem& l)
+{
+  l.Clave = Entero(q, "clave");
+  l.Articulo = Texto(q, "Articulo");
+  l.Costo = Dinero(q, "costo");
+  l.NombreUnidad = Texto(q, "NombreUnidad");
+  l.ClaveUnidad = Entero(q, "unidad");
+  l.Tipo = Entero(q, "tipo");
+  l.Cantidad = Dinero(q, "Cantidad");
+  l.Recalcula();
+  l.ControlInventario = Texto(q, "ControlInventario").startsWith(QLatin1Char('S'));
+  l.Renglon = Entero(q, "Renglon");
+}
 
 } // namespace
 
@@ -253,17 +269,8 @@ void TfrmMermas::CargaLineas()
     db::TSql s(Conexion(), QStringLiteral("SELECT * FROM MermasBackup ORDER BY Orden, Renglon"));
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
       TArticuloItem* l = ArticulosManager.Add();
-      l->Clave = Entero(q, "clave");
-      l->Articulo = Texto(q, "Articulo");
-      l->Costo = Dinero(q, "costo");
-      l->NombreUnidad = Texto(q, "NombreUnidad");
-      l->ClaveUnidad = Entero(q, "unidad");
-      l->Tipo = Entero(q, "tipo");
-      l->Cantidad = Dinero(q, "Cantidad");
-      l->Recalcula();
-      l->ControlInventario = Texto(q, "ControlInventario").startsWith(QLatin1Char('S'));
+      LeePendiente(q, *l);
       l->Orden = ArticulosManager.Count() - 1;
-      l->Renglon = Entero(q, "Renglon");
     }
   }
   Reconstruye();
@@ -621,36 +628,50 @@ void TfrmMermas::mnuPagarClick()
     synlog::Log(synlog::sllError, QStringLiteral("Las mermas no se guardaron: %1").arg(QString::fromStdString(causa)));
     throw EMermasOcupadas();
   };
-  // The pending rows this save took, by the engine's own row key: another register may store a
-  // new line with the same position and article meanwhile, and that one stays pending.
-  std::vector<QByteArray> tomadas;
+  // The lines on screen by their pending rows' keys, locked in key order: two registers
+  // saving lines in common take them in the same order and never hold one each.
+  std::map<int, const TArticuloItem*> enPantalla;
+  for (int i = 0; i < ArticulosManager.Count(); ++i)
+    enPantalla[ArticulosManager.Items(i)->Renglon] = ArticulosManager.Items(i);
+  // No line on screen is pending any more; some line on screen was saved, removed or changed
+  // elsewhere (then nothing is written).
+  bool ninguna = false;
+  bool cambiadas = false;
   db::ConReintentos(conn, r, [&] {
-    // 1. The lines still pending, as the database has them, locked: a register saving the
-    // same lines at the same time waits here and then finds them saved (gone).
+    ninguna = false;
+    cambiadas = false;
+    // 1. Exactly the lines this window shows, as their pending rows hold them now, locked: a
+    // register saving the same lines at the same time waits here and then finds them gone. A
+    // line another register added stays pending; a line on screen that another register
+    // saved, removed or changed meanwhile stops the save, which would otherwise store what
+    // this screen does not show.
+    std::map<int, TArticuloItem> guardadas;
     db::ConEspera([&] {
-      ArticulosManagerLog.Clear();
-      tomadas.clear();
-      db::TSql s(conn, QStringLiteral("SELECT RDB$DB_KEY AS fila, clave, articulo, unidad, nombreunidad, "
-                                      "controlinventario, costo, tipo, orden, cantidad FROM MermasBackup ORDER BY orden "
-                                      "FOR UPDATE WITH LOCK"));
-      for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-        tomadas.push_back(q.FieldByName(QStringLiteral("fila")).AsBytes());
-        TArticuloItem* l = ArticulosManagerLog.Add();
-        l->Clave = Entero(q, "clave");
-        l->Articulo = Texto(q, "articulo");
-        l->ClaveUnidad = Entero(q, "unidad");
-        l->NombreUnidad = Texto(q, "nombreunidad");
-        l->ControlInventario = Texto(q, "controlinventario").startsWith(QLatin1Char('S'));
-        l->Costo = Dinero(q, "costo");
-        l->Tipo = Entero(q, "tipo");
-        l->Orden = Entero(q, "orden");
-        l->Cantidad = Dinero(q, "cantidad");
-        l->Recalcula();
+      guardadas.clear();
+      for (const auto& [renglon, enVentana] : enPantalla) {
+        db::TSql s(conn, QStringLiteral("SELECT * FROM MermasBackup WHERE Renglon = :renglon FOR UPDATE WITH LOCK"));
+        db::TZQuery& q = s.p(QStringLiteral("renglon"), renglon).Abre();
+        if (!q.Eof())
+          LeePendiente(q, guardadas[renglon]);
       }
       return 0;
     });
-    if (ArticulosManagerLog.Count() == 0)
+    ninguna = guardadas.empty();
+    for (const auto& [renglon, enVentana] : enPantalla) {
+      const auto g = guardadas.find(renglon);
+      cambiadas = cambiadas || g == guardadas.end() || g->second.Clave != enVentana->Clave ||
+                  g->second.ClaveUnidad != enVentana->ClaveUnidad || g->second.Cantidad != enVentana->Cantidad ||
+                  g->second.Costo != enVentana->Costo;
+    }
+    if (cambiadas)
       return;
+    // The lines in the window's order, each at its position there.
+    ArticulosManagerLog.Clear();
+    for (int i = 0; i < ArticulosManager.Count(); ++i) {
+      TArticuloItem* l = ArticulosManagerLog.Add();
+      l->Assign(guardadas.at(ArticulosManager.Items(i)->Renglon));
+      l->Orden = i;
+    }
     const QDateTime ahora = QDateTime::currentDateTime();
     const QString hora = ahora.toString(QStringLiteral("hh:mm:ss"));
     const QString fecha = ahora.toString(QStringLiteral("MM/dd/yyyy"));
@@ -664,15 +685,21 @@ void TfrmMermas::mnuPagarClick()
       const TArticuloItem* l = ArticulosManagerLog.Items(i);
       porArticulo[l->Clave] += MonitorLog.Factor(l->Clave, l->ClaveUnidad) * l->Cantidad;
     }
+    // An article without a stock row in the warehouse gets one, starting from nothing, as a
+    // sale or a purchase there does; its history says it had none before.
     std::map<int, Currency> antes, despues;
+    std::set<int> sinFila;
     for (const auto& [articulo, cantidad] : porArticulo) {
       const Existencias::TMovimiento m =
           db::ConEspera([&] { return Existencias::SumaConAntes(conn, almacen, articulo, Currency() - cantidad); });
-      antes[articulo] = m.Antes ? *m.Antes : Currency();
+      if (m.Antes)
+        antes[articulo] = *m.Antes;
+      else
+        sinFila.insert(articulo);
       despues[articulo] = m.Despues;
     }
     paso(5);
-    MonitorLog.UsaExistencias(&antes);
+    MonitorLog.UsaExistencias(&antes, &sinFila);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seBeforeChange, rezConsts::eMerma, hora, fecha);
     paso(2);
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seOnChange, rezConsts::eMerma, hora, fecha);
@@ -696,22 +723,30 @@ void TfrmMermas::mnuPagarClick()
     MonitorLog.SaveHistoryData(&ArticulosManagerLog, almacen, 0, rezConsts::seAfterChange, rezConsts::eMerma, hora, fecha);
     paso(6);
     // 3. Exactly the lines saved leave the pending list.
-    for (const QByteArray& fila : tomadas)
-      db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup WHERE RDB$DB_KEY = :fila"))
-          .p(QStringLiteral("fila"), fila)
+    for (const auto& [renglon, enVentana] : enPantalla)
+      db::TSql(conn, QStringLiteral("DELETE FROM MermasBackup WHERE Renglon = :renglon"))
+          .p(QStringLiteral("renglon"), renglon)
           .Ejecuta();
     paso(7);
   });
-  const bool ninguna = ArticulosManagerLog.Count() == 0;
+  if (cambiadas) {
+    // Nothing was stored: the clerk sees the pending lines as they are now and saves again.
+    CargaLineas();
+    ui::MessageBox(ninguna ? QStringLiteral("Las mermas en pantalla ya fueron guardadas en otra caja: no se guardan de "
+                                            "nuevo.")
+                           : QStringLiteral("Otra caja guardó, quitó o cambió mermas de las que se muestran: no se "
+                                            "guardó nada. Se muestran las mermas pendientes como están ahora; revíselas "
+                                            "y guarde de nuevo."),
+                   kInformacion, ui::MB_OK | ui::MB_ICONINFORMATION);
+    CodigoFoco();
+    return;
+  }
   ArticulosManager.Clear();
   txtCodigo->clear();
   Reconstruye();
   btnArticulos->setEnabled(true);
   txtCodigo->setEnabled(true);
   MuestraTotal();
-  if (ninguna)
-    ui::MessageBox(QStringLiteral("Las mermas en pantalla ya fueron guardadas en otra caja: no se guardan de nuevo."),
-                   kInformacion, ui::MB_OK | ui::MB_ICONINFORMATION);
   CodigoFoco();
 }
 

@@ -7,7 +7,9 @@
 // position, renglon = the line's own key), so they come back when the window opens again.
 // MermasBackup is one list for every register: a quantity change or a removal finds its row by
 // its key, under lock; a line another register saved or removed meanwhile is changed nowhere,
-// and the window says so and shows the pending lines as they are.
+// and the window says so and shows the pending lines as they are. A save stores exactly the
+// lines on screen, as their rows hold them under lock: lines other registers added meanwhile
+// stay pending, and a line on screen saved, removed or changed elsewhere stops the save.
 #include "core/VentanaAlojada.h"
 #include "platform/money/Currency.h"
 #include "purchasing_stock/shrinkage/MermasTypes.h"

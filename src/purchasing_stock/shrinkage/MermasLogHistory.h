@@ -8,8 +8,6 @@
 // database error reaches the caller.
 #include "sales/motor/VentasLogHistory.h"
 
-#include <map>
-
 namespace MermasTypes {
 class TArticulosManager;
 }
@@ -29,15 +27,10 @@ public:
                        TStatusEvent StatusEvent, TModuloEvent Evento, const QString& Hora, const QString& Fecha);
   // Base units in one of the line's unit (1 without an equivalence row, or with a stored 0).
   money::Currency Factor(int Articulo, int Unidad) { return CantidadEqui(Articulo, Unidad, true); }
-  // The stock of the articles whose rows the save holds locked (article → stock in base units,
-  // as the lock or the movement returned it): the before and after rows of those articles
-  // take it from here instead of reading the table. Not owned; null reads the table.
-  void UsaExistencias(const std::map<int, money::Currency>* Existencias) { FExistencias = Existencias; }
 
 private:
   void SaveHistoryMerma();
   const MermasTypes::TArticulosManager* FArticulosManager = nullptr;
-  const std::map<int, money::Currency>* FExistencias = nullptr;
 };
 
 } // namespace MermasLogHistory

@@ -164,39 +164,37 @@ void TMonitorLogBase::EscribeLote() {
   FLote.clear();
 }
 
+void TMonitorLogBase::Instantanea(int Articulo, int UnidadBase, int Orden) {
+  if (FExistencias) {
+    const auto e = FExistencias->find(Articulo);
+    if (e != FExistencias->end()) {
+      const QVariant unidad =
+          UnidadBase > 0 ? QVariant(UnidadBase)
+                         : Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
+                               .p(QStringLiteral("articulo"), Articulo)
+                               .Escalar();
+      InsertaDetalle(Articulo, unidad.isValid() && !unidad.isNull() ? unidad.toInt() : 0, e->second, Currency(1), Orden);
+      return;
+    }
+  }
+  if (FSinFila && FSinFila->count(Articulo)) {
+    InsertaDetalle(Articulo, 0, Currency(), Currency(1), Orden);
+    return;
+  }
+  TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
+                                    "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
+                                    "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
+  s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), Articulo);
+  db::TZQuery& q = s.Abre();
+  const bool hay = !q.Eof();
+  InsertaDetalle(Articulo, hay && !q.Fields(1).IsNull() ? q.Fields(1).AsInteger() : 0,
+                 hay ? q.Fields(0).AsCurrency() : Currency(), Currency(1), Orden);
+}
+
 void TMonitorLog::SaveHistoryVenta() {
   if (!FVenta) return;
   // The phase's rows go in one statement (per 50 articles).
   AbreLote();
-  // The stock of an article before or after the movement, in its base unit.
-  auto instantanea = [this](int articulo, int unidadBase, int orden) {
-    if (FExistencias) {
-      const auto e = FExistencias->find(articulo);
-      if (e != FExistencias->end()) {
-        // A line carries its article's base unit; without one the catalogue is asked.
-        const QVariant unidad =
-            unidadBase > 0 ? QVariant(unidadBase)
-                           : Sentencia(QStringLiteral("SELECT a.unidade FROM articulos a WHERE a.clave = :articulo"))
-                                 .p(QStringLiteral("articulo"), articulo)
-                                 .Escalar();
-        InsertaDetalle(articulo, unidad.isValid() ? unidad.toInt() : 0, e->second, Currency(1), orden);
-        return;
-      }
-    }
-    if (FSinFila && FSinFila->count(articulo)) {
-      InsertaDetalle(articulo, 0, Currency(), Currency(1), orden);
-      return;
-    }
-    // The stock of the article in the warehouse, in its base unit; none without a stock row.
-    TSql s = Sentencia(QStringLiteral("SELECT ae.Existencia, a.unidade\nFROM Almacen_Existencia ae\n"
-                                      "LEFT JOIN articulos a ON (a.clave = ae.cveArticulo)\n"
-                                      "WHERE ae.cveAlmacen = :almacen\nAND ae.cveArticulo = :articulo"));
-    s.p(QStringLiteral("almacen"), FCveAlmacen).p(QStringLiteral("articulo"), articulo);
-    db::TZQuery& q = s.Abre();
-    const bool hay = !q.Eof();
-    InsertaDetalle(articulo, hay ? q.Fields(1).AsInteger() : 0, hay ? q.Fields(0).AsCurrency() : Currency(), Currency(1),
-                   orden);
-  };
   for (const auto& l : FVenta->List()) {
     if (l->Tipo == 1) {
       // A kit moves no stock of its own: its components do, each with its rows under the kit's
@@ -208,7 +206,7 @@ void TMonitorLog::SaveHistoryVenta() {
                                       .Escalar();
           InsertaDetalle(c.Articulo, unidad.isValid() ? unidad.toInt() : 0, c.Cantidad, Currency(1), l->Orden);
         } else {
-          instantanea(c.Articulo, 0, l->Orden);
+          Instantanea(c.Articulo, 0, l->Orden);
         }
       }
       continue;
@@ -221,7 +219,7 @@ void TMonitorLog::SaveHistoryVenta() {
                      unidadBase ? Currency(1) : CantidadEqui(l->Clave, l->ClaveUnidad, true), l->Orden);
       continue;
     }
-    instantanea(l->Clave, l->UnidadBase, l->Orden);
+    Instantanea(l->Clave, l->UnidadBase, l->Orden);
   }
   EscribeLote();
 }

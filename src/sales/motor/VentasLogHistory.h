@@ -73,7 +73,21 @@ public:
   int CveHistorial() const { return FCveHistorial; }
   int64_t ID() const { return X; }
 
+  // The stock of the articles whose rows the caller holds locked (article → stock in base
+  // units, as the lock or the movement returned it): the before and after rows of those
+  // articles take it from here instead of reading the table. SinFila: articles that had no
+  // stock row (their row was made by this movement), written as having none. Not owned; null
+  // reads the table.
+  void UsaExistencias(const std::map<int, money::Currency>* Existencias, const std::set<int>* SinFila = nullptr) {
+    FExistencias = Existencias;
+    FSinFila = SinFila;
+  }
+
 protected:
+  // The before or after row of an article: its stock in the warehouse in base units with its
+  // base unit (UnidadBase, or the catalogue's when 0); unit 0 and stock 0 when it has no stock
+  // row there.
+  void Instantanea(int Articulo, int UnidadBase, int Orden);
   // The header row, linked to Documento when it is valid.
   void Cabecera(TModuloEvent Evento, int cveAlmacen, const QVariant& Documento);
   // One detail row of the current header, with the phase and event of the last snapshot;
@@ -114,6 +128,8 @@ protected:
   TModuloEvent FEvento = rezConsts::eVenta;
   TStatusEvent FStatusEvent = rezConsts::seBeforeChange;
   int FDocumento = 0;
+  const std::map<int, money::Currency>* FExistencias = nullptr;
+  const std::set<int>* FSinFila = nullptr;
 };
 
 // The sales screen's logger.
@@ -127,23 +143,11 @@ public:
   // Venta is not owned; it may be null for eCancelarVenta.
   void SaveHistoryData(const VentasTypes::TVenta* Venta, int cveAlmacen, int Documento, TStatusEvent StatusEvent,
                        TModuloEvent Evento, const QString& Hora, const QString& Fecha);
-  // The stock of the articles whose rows the caller holds locked (article → stock in base
-  // units, as the lock or the movement returned it): the before and after rows of those
-  // articles take it from here instead of reading the table. SinFila: articles that had no
-  // stock row (their row was made by this movement), written as having none. Not owned; null
-  // reads the table.
-  void UsaExistencias(const std::map<int, money::Currency>* Existencias, const std::set<int>* SinFila = nullptr) {
-    FExistencias = Existencias;
-    FSinFila = SinFila;
-  }
-
 private:
   void SaveHistoryVenta();
   void SaveHistoryCancelVenta();
 
   const VentasTypes::TVenta* FVenta = nullptr;
-  const std::map<int, money::Currency>* FExistencias = nullptr;
-  const std::set<int>* FSinFila = nullptr;
 };
 
 } // namespace VentasLogHistory

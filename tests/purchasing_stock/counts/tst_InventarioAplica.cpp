@@ -24,7 +24,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 using ui::DialogTester;
 using Inventario::TfrmInventario;
@@ -315,28 +318,52 @@ private Q_SLOTS:
              kLineas);
   }
 
-  // 6 pieces and a box of 12 against a stock of 10: the history of the apply that sets it
-  // reads before 10, on change 18, after 18, and inventdet holds what the count found.
-  void piezasYCajasHistorial()
+  // The history of the apply that sets an article, and what inventdet keeps of it. 6 pieces
+  // and a box of 12 against a stock of 10: before 10, on change 18, after 18. 3 pieces of an
+  // article counted against 4 whose stock row went before the apply: the row is made at the
+  // count, and the before row says it had none (no unit, 0).
+  void historial_data()
   {
+    QTest::addColumn<QStringList>("capturas");
+    QTest::addColumn<int>("articulo");      // A, B or C: 0, 1, 2
+    QTest::addColumn<bool>("sinFila");      // its stock row deleted after the capture
+    QTest::addColumn<QString>("filas");     // "modulo:unidad:existencia:cantidadequi", %1 the base unit
+    QTest::addColumn<QString>("resultado"); // inventdet: existencia, cantidad, CantidadTotal
+    QTest::newRow("piezas y cajas") << QStringList{"6*T7501", "1*T7501B"} << 0 << false
+                                    << "0:%1:10.00:1.0000 1:%1:18.00:1.0000 2:%1:18.00:1.0000" << "10.00 18.00 18.00";
+    QTest::newRow("sin fila de existencia") << QStringList{"3*T7502"} << 1 << true
+                                            << "0:0:0.00:1.0000 1:%1:3.00:1.0000 2:%1:3.00:1.0000" << "4.00 3.00 3.00";
+  }
+  void historial()
+  {
+    QFETCH(QStringList, capturas);
+    QFETCH(int, articulo);
+    QFETCH(bool, sinFila);
+    QFETCH(QString, filas);
+    QFETCH(QString, resultado);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
-    for (const char* c : {"6*T7501", "1*T7501B"})
-      testenv::Captura(*frm, QString::fromLatin1(c));
+    for (const QString& c : capturas)
+      testenv::Captura(*frm, c);
+    if (sinFila)
+      db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a"))
+          .p(QStringLiteral("a"), a[articulo])
+          .Ejecuta();
     aplica(*frm);
     aplica(*frm);
-    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || "
-                                  "hd.CantidadEqui, ' ') FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd "
-                                  "WHERE hd.Articulo = %1")
-                       .arg(a[0])),
-             QStringLiteral("0:10.00:1.0000 1:18.00:1.0000 2:18.00:1.0000"));
+    const QString unidad = valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[articulo]));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(hd.Modulo || ':' || hd.Unidad || ':' || "
+                                  "CAST(hd.Existencia AS NUMERIC(18,2)) || ':' || hd.CantidadEqui, ' ') "
+                                  "FROM (SELECT * FROM HistorialExistenciaDet ORDER BY Modulo) hd WHERE hd.Articulo = %1")
+                       .arg(a[articulo])),
+             filas.arg(unidad));
     QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS NUMERIC(18,2)) || ' ' || CAST(cantidad AS NUMERIC(18,2)) "
                                   "|| ' ' || CAST(CantidadTotal AS NUMERIC(18,2)) || ' ' || unidad || ' ' || pass "
                                   "FROM inventdet WHERE inventario = %1")
                        .arg(inv)),
-             QStringLiteral("10.00 18.00 18.00 %1 1").arg(valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a[0]))));
+             resultado + QStringLiteral(" %1 1").arg(unidad));
   }
 
   // A failure at any step of the second apply leaves no row of it, the stock as the first
@@ -766,26 +793,54 @@ private Q_SLOTS:
 
   // A count another workstation applied (closed) takes no more lines or quantities from a
   // window that still shows it: the window says so and goes back to the list, and the closed
-  // count keeps no pending row.
+  // count keeps no pending row. So when that apply is still running as the change begins: the
+  // change waits for it (a row stored meanwhile would stay pending in the closed count).
   void conteoCerradoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<bool>("eliminado");   // deleted rather than applied
-    QTest::newRow("código") << "codigo" << false;
-    QTest::newRow("cantidad") << "cantidad" << false;
-    QTest::newRow("guardar") << "guardar" << false;
-    QTest::newRow("código, eliminado") << "codigo" << true;
+    QTest::addColumn<bool>("mientras");    // the apply commits a moment after the change begins
+    QTest::newRow("código") << "codigo" << false << false;
+    QTest::newRow("cantidad") << "cantidad" << false << false;
+    QTest::newRow("guardar") << "guardar" << false << false;
+    QTest::newRow("código, eliminado") << "codigo" << true << false;
+    QTest::newRow("código, mientras aplica") << "codigo" << false << true;
+    QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
   }
   void conteoCerradoEnOtraEstacion()
   {
     QFETCH(QString, cambio);
     QFETCH(bool, eliminado);
+    QFETCH(bool, mientras);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
     testenv::Captura(*frm, QStringLiteral("10*T7501"));
-    if (eliminado) {
+    std::promise<void> tomado;
+    std::thread aplicando;
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }   // also when the change throws
+    } espera{aplicando};
+    if (mientras) {
+      // The other apply, on its own connection and thread: the header held and closed, the
+      // lines taken away, committed a moment later.
+      aplicando = std::thread([&] {
+        auto otra = folder_->connect();
+        otra->StartTransaction();
+        db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'S' WHERE clave = :i"))
+            .p(QStringLiteral("i"), inv)
+            .Ejecuta();
+        db::TSql(*otra, QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i"))
+            .p(QStringLiteral("i"), inv)
+            .Ejecuta();
+        tomado.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        otra->Commit();
+      });
+      tomado.get_future().wait();
+    } else if (eliminado) {
       db::TSql(conn(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :i")).p(QStringLiteral("i"), inv).Ejecuta();
       db::TSql(conn(), QStringLiteral("DELETE FROM inventario WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
     } else {

@@ -125,6 +125,27 @@ QString enPantalla(TfrmMermas& frm)
   return r.join(QLatin1Char(','));
 }
 
+// An equivalence row of the article's base unit holding factor base units (none when empty).
+void equivalencia(int articulo, const QString& factor)
+{
+  if (!factor.isEmpty())
+    db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
+                                    "cantidad_base, codigo) SELECT clave, unidade, 1, unidade, :f, 'M001X' "
+                                    "FROM articulos WHERE clave = :a"))
+        .c(QStringLiteral("f"), *Currency::parse(factor))
+        .p(QStringLiteral("a"), articulo)
+        .Ejecuta();
+}
+
+// Window A with the lines MERMA A and MERMA B, and window B opened after it, showing both.
+void dosCajas(std::unique_ptr<TfrmMermas>& a, std::unique_ptr<TfrmMermas>& b)
+{
+  a = abre();
+  captura(*a, QStringLiteral("M001"));
+  captura(*a, QStringLiteral("M002"));
+  b = abre();
+}
+
 void selecciona(TfrmMermas& frm, int fila)
 {
   frm.lstArticulos->setCurrentIndex(frm.lstArticulos->model()->index(fila, 2));
@@ -255,13 +276,7 @@ private Q_SLOTS:
     QFETCH(QStringList, cantidades);
     QFETCH(QString, factor);
     QFETCH(QString, existencia);
-    if (!factor.isEmpty())
-      db::TSql(conn(), QStringLiteral("INSERT INTO equivalencias (articulo, unidad_equi, cantidad_equi, unidad_base, "
-                                      "cantidad_base, codigo) SELECT clave, unidade, 1, unidade, :f, 'M001X' "
-                                      "FROM articulos WHERE clave = :a"))
-          .c(QStringLiteral("f"), *Currency::parse(factor))
-          .p(QStringLiteral("a"), a_)
-          .Ejecuta();
+    equivalencia(a_, factor);
     auto frm = abre();
     for (const QString& c : cantidades) {
       captura(*frm, QStringLiteral("M001"));
@@ -286,6 +301,43 @@ private Q_SLOTS:
     frm.reset();
     frm = abre();
     QCOMPARE(frm->ArticulosManager.Count(), 0);
+  }
+
+  // A line saved in a warehouse where its article has no stock row, as a sale or a purchase
+  // there: the row is made, starting from nothing, and holds what was taken out (quantity x
+  // factor); the history's before row says it had none (no unit, 0), its after row is the new
+  // row's stock, and before less what moved is after.
+  void sinFilaDeExistencia_data()
+  {
+    QTest::addColumn<QString>("factor");   // empty: no equivalence row
+    QTest::newRow("sin equivalencia") << "";
+    QTest::newRow("factor 12") << "12";
+  }
+  void sinFilaDeExistencia()
+  {
+    QFETCH(QString, factor);
+    equivalencia(a_, factor);
+    const int bodega = testenv::AlmacenConteo(QStringLiteral("BODEGA"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M001"));
+    cantidad(*frm, QStringLiteral("2"));
+    frm->cmbAlmacen->setCurrentIndex(frm->cmbAlmacen->findText(QStringLiteral("BODEGA")));
+    QCOMPARE(frm->cveAlmacenTrabajo, bodega);
+    frm->mnuPagarClick();
+    const int f = factor.isEmpty() ? 1 : factor.toInt();
+    QCOMPARE(stock(a_), QStringLiteral("100"));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(existencia AS INTEGER) FROM almacen_existencia WHERE cveArticulo = %1 "
+                                  "AND cveAlmacen = %2")
+                       .arg(a_)
+                       .arg(bodega)),
+             QString::number(-2 * f));
+    QCOMPARE(valor(QStringLiteral("SELECT Almacen || ' ' || Evento FROM HistorialExistencia")),
+             QStringLiteral("%1 5").arg(bodega));
+    const QString u = valor(QStringLiteral("SELECT unidade FROM articulos WHERE clave = %1").arg(a_));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(Modulo || ':' || Unidad || ':' || CAST(Existencia AS INTEGER) || ':' || "
+                                  "CAST(CantidadEqui AS INTEGER), ' ') FROM (SELECT * FROM HistorialExistenciaDet "
+                                  "ORDER BY Modulo)")),
+             QStringLiteral("0:0:0:1 1:%1:2:%2 2:%1:%3:1").arg(u).arg(f).arg(-2 * f));
   }
 
   // Open lines come back after a restart in their order, the last one focused, with their total.
@@ -412,6 +464,69 @@ private Q_SLOTS:
     QCOMPARE(lineas(*otra), QStringLiteral(" | "));
   }
 
+  // A save stores exactly the lines on screen. Windows A and B both show MERMA A and MERMA
+  // B; then B adds a line, changes a quantity or removes a line, and A saves: a line B added
+  // stays pending for B; a line on screen that B changed or removed stops A's save (nothing
+  // stored, A says so and shows the pending lines as they are). Then each window saves what
+  // it shows until nothing is pending: every line is stored once.
+  void guardaLoQueMuestra_data()
+  {
+    QTest::addColumn<QString>("enB");          // "agrega" (MERMA A again), "cantidad" (line 0 to 5), "quita" (line 0)
+    QTest::addColumn<bool>("detenido");        // A's first save stored nothing
+    QTest::addColumn<QString>("quedan");       // pending after A's first save
+    QTest::addColumn<QString>("pantallaA");    // A's lines after it
+    QTest::addColumn<QString>("guardadas");    // the mermas rows at the end, "article quantity"
+    QTest::newRow("agrega") << "agrega" << false << "MERMA A 1.0000" << ""
+                            << "M001 1.0000,M001 1.0000,M002 1.0000";
+    QTest::newRow("cantidad") << "cantidad" << true << "MERMA A 5.0000,MERMA B 1.0000"
+                              << "MERMA A 5.0000,MERMA B 1.0000" << "M001 5.0000,M002 1.0000";
+    QTest::newRow("quita") << "quita" << true << "MERMA B 1.0000" << "MERMA B 1.0000" << "M002 1.0000";
+  }
+  void guardaLoQueMuestra()
+  {
+    QFETCH(QString, enB);
+    QFETCH(bool, detenido);
+    QFETCH(QString, quedan);
+    QFETCH(QString, pantallaA);
+    QFETCH(QString, guardadas);
+    std::unique_ptr<TfrmMermas> a, b;
+    dosCajas(a, b);
+    QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
+    if (enB == QLatin1String("agrega")) {
+      captura(*b, QStringLiteral("M001"));
+    } else {
+      selecciona(*b, 0);
+      if (enB == QLatin1String("cantidad"))
+        cantidad(*b, QStringLiteral("5"));
+      else
+        b->mnuEliminarClick();
+    }
+    DialogTester::clear();
+    a->mnuPagarClick();
+    const QString detenida = QStringLiteral("Información: Otra caja guardó, quitó o cambió mermas de las que se muestran: "
+                                            "no se guardó nada. Se muestran las mermas pendientes como están ahora; "
+                                            "revíselas y guarde de nuevo.");
+    QCOMPARE(avisos(), detenido ? QStringList{detenida} : QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM mermas")).toInt() == 0, detenido);
+    QCOMPARE(pendientes(), quedan);
+    QCOMPARE(enPantalla(*a), pantallaA);
+    // Each window saves what it shows, again when its save was stopped.
+    for (TfrmMermas* w : {a.get(), b.get()})
+      for (int vez = 0; vez < 2 && w->ArticulosManager.Count() > 0; ++vez)
+        w->mnuPagarClick();
+    QCOMPARE(pendientes(), QString());
+    QStringList filas;
+    db::TSql s(conn(), QStringLiteral("SELECT o.codigo, m.cantidad FROM mermas m JOIN codigos o ON (o.articulo = m.clave) "
+                                      "WHERE o.codigo IN ('M001', 'M002') ORDER BY o.codigo, m.cantidad"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      filas << q.Fields(0).AsString().trimmed() + QLatin1Char(' ') + q.Fields(1).AsCurrency().toSqlText();
+    QCOMPARE(filas.join(QLatin1Char(',')), guardadas);
+    // The stock moved by exactly what was stored.
+    QCOMPARE(stock(a_).toInt() + stock(b_).toInt() +
+                 valor(QStringLiteral("SELECT CAST(SUM(cantidad) AS INTEGER) FROM mermas")).toInt(),
+             120);
+  }
+
   // A line another register stores while this one saves stays pending, even at the same
   // position and of the same article as a line being saved: the save takes away only the rows
   // it read.
@@ -474,10 +589,8 @@ private Q_SLOTS:
     QFETCH(QString, quedan);
     QFETCH(QString, pantallaB);
     QFETCH(bool, aviso);
-    auto a = abre();
-    captura(*a, QStringLiteral("M001"));
-    captura(*a, QStringLiteral("M002"));
-    auto b = abre();
+    std::unique_ptr<TfrmMermas> a, b;
+    dosCajas(a, b);
     QCOMPARE(enPantalla(*b), QStringLiteral("MERMA A 1.0000,MERMA B 1.0000"));
     if (enA == QLatin1String("quita")) {
       selecciona(*a, 0);
