@@ -1,11 +1,11 @@
 // The password change as the logged-in user goes through it: the rules, in their order,
 // with their messages, and what is stored when the change is accepted.
 #include "support/TestEnv.h"
+#include "support/AnfitrionDialogos.h"
 #include "fakes/Teclado.h"
 
 #include "core/users/Contrasenia.h"
 #include "core/users/Credenciales.h"
-#include "core/Modulos.h"
 #include "core/RegistroCore.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -52,6 +52,20 @@ class TestContrasenia : public QObject {
     dlg->activateWindow();
     if (!QTest::qWaitForWindowActive(dlg.get())) qWarning("window not active");
     return dlg;
+  }
+
+  // The window the menu opens next, for ANA: "Actual1" changed to "cambio9", accepted; a
+  // refused change is cancelled after its message.
+  void colaCambioAnaCambio9() {
+    DialogTester::queueModal([](QDialog& dlg) {
+      auto& ventana = static_cast<TfrmContrasenia&>(dlg);
+      QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
+      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
+      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
+      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
+      QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
+      if (dlg.isVisible()) ventana.btnCancelar->click();
+    });
   }
 
 private Q_SLOTS:
@@ -207,14 +221,7 @@ private Q_SLOTS:
   }
 
   void menuCommandOpensItForTheLogin() {
-    DialogTester::queueModal([](QDialog& dlg) {
-      auto& ventana = static_cast<TfrmContrasenia&>(dlg);
-      QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
-      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
-      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
-      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
-      QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
-    });
+    colaCambioAnaCambio9();
     Contrasenia::CambiaContrasenia(nullptr, claveDe(QStringLiteral("ANA")), QStringLiteral("ANA"));
     QCOMPARE(DialogTester::pendingModals(), 0);
     QVERIFY(Credenciales::ContraseniaCorrecta(contraDe(QStringLiteral("ANA")), QStringLiteral("cambio9")));
@@ -254,24 +261,8 @@ private Q_SLOTS:
     RegistroCore::Registra(registro);
     const Modulos::TComando* comando = registro.Busca(QStringLiteral("mnuCambiaPassword"));
     QVERIFY(comando);
-    struct Anfitrion : Modulos::IAnfitrion {
-      QWidget* VentanaPrincipal() override { return nullptr; }
-      bool VerificaRequisitosVenta() override { return true; }
-      QWidget* BuscaAlojada(const std::function<bool(QWidget*)>&) const override { return nullptr; }
-      void ActivaAlojada(QWidget*) override {}
-      QWidget* Aloja(const std::function<QWidget*(QWidget*)>&, const std::function<void(QWidget*)>&, bool) override {
-        return nullptr;
-      }
-    } anfitrion;
-    DialogTester::queueModal([](QDialog& dlg) {
-      auto& ventana = static_cast<TfrmContrasenia&>(dlg);
-      QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
-      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
-      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
-      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
-      QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
-      if (dlg.isVisible()) ventana.btnCancelar->click();
-    });
+    testenv::AnfitrionDialogos anfitrion;
+    colaCambioAnaCambio9();
     (*comando)(anfitrion);
     QCOMPARE(DialogTester::pendingModals(), 0);
 
