@@ -16,7 +16,8 @@ void Registra(Modulos::TRegistro& registro)
     EntradaEfectivo::DepositoEfectivo(anfitrion.VentanaPrincipal());
   });
   registro.Registra(QStringLiteral("mnuCambiaPassword"), [](Modulos::IAnfitrion& anfitrion) {
-    Contrasenia::CambiaContrasenia(anfitrion.VentanaPrincipal(), rezConsts::sLoginUsuarioActual);
+    Contrasenia::CambiaContrasenia(anfitrion.VentanaPrincipal(), rezConsts::iUsuarioActual,
+                                   rezConsts::sLoginUsuarioActual);
     Modulos::DevuelveFoco(anfitrion.VentanaPrincipal());
   });
   registro.RegistraDialogo<Permisos::TfrmPermisos>(MenuPermisos::NombreMenuPermisos());

@@ -1050,6 +1050,34 @@ private Q_SLOTS:
                                           "que se la asigne en Usuarios y permisos."));
   }
 
+  // The logged-in user is deactivated or deleted at another workstation: his menu rights end
+  // there, whatever rows of permisos are left behind.
+  void usuarioDadoDeBajaPierdeSusComandos_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 55";
+    QTest::newRow("eliminado, filas sueltas") << "DELETE FROM usuarios WHERE clave = 55";
+  }
+  void usuarioDadoDeBajaPierdeSusComandos()
+  {
+    QFETCH(QString, cambio);
+    Entorno e;
+    CreaUsuario(e, 55, {0, 0, 0, 0, 1, 16});
+    TfrmMainForm* f = e.muestra(55);
+    QVERIFY(f->PermiteComando(f->mnuCambiaPassword));
+    QVERIFY(f->PermiteComando(f->Permisos1));
+    e.carpeta.connect()->ExecuteDirect(cambio);
+    QVERIFY(!f->PermiteComando(f->mnuCambiaPassword));
+    QVERIFY(!f->PermiteComando(f->Permisos1));
+    QVERIFY(f->PermiteComando(f->mnuAcercade));
+    ui::DialogTester::clear();
+    f->EjecutaComando(f->Permisos1);
+    const QList<ui::DialogRecord> r = ui::DialogTester::records();
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.at(0).caption, QStringLiteral("Permisos"));
+    QVERIFY2(r.at(0).text.startsWith(QStringLiteral("No tiene permiso para usar la opción \"")), qPrintable(r.at(0).text));
+  }
+
   void corregirConexionLocal()
   {
     Entorno e;

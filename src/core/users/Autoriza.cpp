@@ -200,14 +200,21 @@ void TfrmAutoriza::FormCreate() {
   }
 }
 
-bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT * FROM privilegios WHERE usuario = :usuario"));
-  q.SQL.Add(QStringLiteral("AND clave = CAST(:clave AS VARCHAR(1000))"));
+bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTipo) {
+  db::TZQuery q(&cn);
+  q.SQL.Add(QStringLiteral("SELECT 1 FROM privilegios p JOIN usuarios u ON u.clave = p.usuario"));
+  q.SQL.Add(QStringLiteral("WHERE p.usuario = :usuario AND p.clave = CAST(:clave AS VARCHAR(1000))"));
+  q.SQL.Add(QStringLiteral("AND u.estatus = 'A'"));
   q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
   q.ParamByName(QStringLiteral("clave")).setAsString(sTipo);
   q.Open();
-  bAutorizacion = !q.IsEmpty();
+  const bool tiene = !q.IsEmpty();
+  q.Close();
+  return tiene;
+}
+
+bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {
+  bAutorizacion = TienePrivilegio(dm::dmDatos->sqlBase, iUsuario, sTipo);
   return bAutorizacion;
 }
 
@@ -269,25 +276,13 @@ bool TfrmAutoriza::ValidaSupervisor() {
   }
   sUsuarioAutoriza = QString::number(usuario.Clave);
   sNomUsuario = usuario.Nombre;
-  if (!TienePrivilegio(sUsuarioAutoriza)) {
+  if (!TienePrivilegio(dm::dmDatos->sqlBase, sUsuarioAutoriza.toInt(), sTipoAutoriza)) {
     Error(QStringLiteral("No se cuenta con los privilegios suficientes"));
     cmbUserName->setFocus();
     cmbUserName->lineEdit()->selectAll();
     return false;
   }
   return true;
-}
-
-bool TfrmAutoriza::TienePrivilegio(const QString& sUsuario) {
-  db::TZQuery q(&dm::dmDatos->sqlBase);
-  q.SQL.Add(QStringLiteral("SELECT * FROM privilegios WHERE usuario = :usuario"));
-  q.SQL.Add(QStringLiteral("AND clave = CAST(:clave AS VARCHAR(1000))"));
-  q.ParamByName(QStringLiteral("usuario")).setAsInteger(sUsuario.toInt());
-  q.ParamByName(QStringLiteral("clave")).setAsString(sTipoAutoriza);
-  q.Open();
-  const bool tiene = !q.IsEmpty();
-  q.Close();
-  return tiene;
 }
 
 void TfrmAutoriza::DPFPVerificationControl1Complete(const QByteArray& muestra) {
@@ -307,7 +302,7 @@ void TfrmAutoriza::DPFPVerificationControl1Complete(const QByteArray& muestra) {
     if (!Credenciales::UsuarioActivo(q, *usuario, activo)) return;
     sUsuarioAutoriza = QString::number(activo.Clave);
     sNomUsuario = activo.Nombre;
-    if (!TienePrivilegio(sUsuarioAutoriza)) {
+    if (!TienePrivilegio(dm::dmDatos->sqlBase, sUsuarioAutoriza.toInt(), sTipoAutoriza)) {
       Error(QStringLiteral("No se cuenta con los privilegios suficientes"));
       cmbUserName->setFocus();
       cmbUserName->lineEdit()->selectAll();

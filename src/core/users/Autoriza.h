@@ -32,6 +32,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace db {
+class TZConnection;
+}
+
 namespace Autoriza {
 
 // The system's 72 privileges in their fixed order, each code + "-" + description
@@ -41,13 +45,19 @@ const QStringList& ListaPrivilegios();
 // empty when no entry has that code.
 QString DescripcionPrivilegio(const QString& sTipo);
 
+// Whether iUsuario, an active user as stored now, holds the code sTipo: one reading at the
+// moment of the action, so a user deactivated or deleted at another workstation since he
+// logged in holds nothing, even while rows of privilegios name him. Raises
+// db::EZDatabaseError on a database failure.
+bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTipo);
+
 class TfrmAutoriza : public QDialog {
   Q_OBJECT
 public:
   explicit TfrmAutoriza(QWidget* owner = nullptr);
   ~TfrmAutoriza() override;
 
-  // Whether the user holds the code; the answer is also left in bAutorizacion. Needs no
+  // Whether the user holds the code (TienePrivilegio); the answer is also left in bAutorizacion. Needs no
   // window: may be asked of a dialog that is never shown. Raises db::EZDatabaseError on a
   // database failure.
   bool VerificaAutoriza(int32_t iUsuario, const QString& sTipo);
@@ -84,7 +94,6 @@ private:
   void FormShow();
   void btnAceptarClick();
   bool ValidaSupervisor();
-  bool TienePrivilegio(const QString& sUsuario);
   void DPFPVerificationControl1Complete(const QByteArray& muestra);
   void Concede();
   void EscribeBitacora();

@@ -111,18 +111,17 @@ void TfrmContrasenia::btnAceptarClick() {
   auto scope = synlog::TSynLog::Enter(QStringLiteral("TfrmContrasenia.btnAceptarClick"));
   if (txtContra->text().isEmpty() && Falla(QStringLiteral("Introduce la contraseña"), txtContra)) return;
 
+  // A user deleted or deactivated since he logged in has no password to change.
   bool correcta = false;
-  int32_t clave = 0;
   QString guardada;
   try {
     db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.setText(QStringLiteral("SELECT * FROM usuarios WHERE login = :login"));
-    q.ParamByName(QStringLiteral("login")).setAsString(txtUsuario->text());
+    q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave AND estatus = 'A'"));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(iUsuario);
     q.Open();
     if (!q.Eof()) {
-      guardada = q.FieldByName(QStringLiteral("contra")).AsString();
+      guardada = q.Fields(0).AsString();
       correcta = Credenciales::ContraseniaCorrecta(guardada, txtContra->text());
-      clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
     }
     q.Close();
   } catch (const std::exception& e) {
@@ -144,7 +143,7 @@ void TfrmContrasenia::btnAceptarClick() {
   // correct. A refused change is told and the window stays, with what was typed.
   bool vigente = false;
   try {
-    vigente = Credenciales::GuardaContraseniaVigente(dm::dmDatos->sqlBase, clave, guardada, txtContra->text(),
+    vigente = Credenciales::GuardaContraseniaVigente(dm::dmDatos->sqlBase, iUsuario, guardada, txtContra->text(),
                                                      txtContraNueva->text());
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
@@ -156,8 +155,9 @@ void TfrmContrasenia::btnAceptarClick() {
   accept();
 }
 
-void CambiaContrasenia(QWidget* owner, const QString& login) {
+void CambiaContrasenia(QWidget* owner, int32_t iClave, const QString& login) {
   TfrmContrasenia ventana(owner);
+  ventana.iUsuario = iClave;
   ventana.txtUsuario->setText(login);
   ui::ExecModal(ventana);
 }

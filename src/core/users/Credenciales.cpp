@@ -97,7 +97,7 @@ bool GuardaContraseniaVigente(db::TZConnection& cn, int32_t iClave, const QStrin
   db::TTransaccion tr(cn);
   const std::optional<QString> guardada = db::ConEspera([&]() -> std::optional<QString> {
     db::TZQuery q(&cn);
-    q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave WITH LOCK"));
+    q.SQL.setText(QStringLiteral("SELECT contra FROM usuarios WHERE clave = :clave AND estatus = 'A' WITH LOCK"));
     q.ParamByName(QStringLiteral("clave")).setAsInteger(iClave);
     q.Open();
     if (q.Eof()) return std::nullopt;

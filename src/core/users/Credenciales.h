@@ -41,7 +41,7 @@ void GuardaContrasenia(db::TZConnection& cn, int32_t iClave, const QString& sCon
 // still his password, all in one transaction: the stored value is read again under the row's
 // lock, so a password set elsewhere after sVerificada (the stored value sActual was checked
 // against) was read is never overwritten. False, nothing written, when sActual is no longer
-// the password or the user is gone. Raises db::EZDatabaseError on a database failure.
+// the password or the user is gone or no longer active. Raises db::EZDatabaseError on a database failure.
 bool GuardaContraseniaVigente(db::TZConnection& cn, int32_t iClave, const QString& sVerificada, const QString& sActual,
                               const QString& sNueva);
 

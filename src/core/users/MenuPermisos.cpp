@@ -75,7 +75,10 @@ const std::array<TPermisoMenu, kMenusConPermiso>& PermisosAdministrador() {
 std::array<int64_t, kMenusConPermiso> LeePermisos(db::TZConnection& cn, int32_t iUsuario) {
   std::array<int64_t, kMenusConPermiso> permisos{};
   db::TZQuery q(&cn);
-  q.SQL.setText(QStringLiteral("SELECT * FROM permisos WHERE usuario = :usuario ORDER BY menu"));
+  // Only an active user's rows count: one deactivated or deleted since he logged in is
+  // granted nothing, whatever rows are left behind.
+  q.SQL.setText(QStringLiteral("SELECT p.permiso FROM permisos p JOIN usuarios u ON u.clave = p.usuario "
+                               "WHERE p.usuario = :usuario AND u.estatus = 'A' ORDER BY p.menu"));
   q.ParamByName(QStringLiteral("usuario")).setAsInteger(iUsuario);
   q.Open();
   // Rows beyond the restricted menus have nothing to mask.

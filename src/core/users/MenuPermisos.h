@@ -70,7 +70,8 @@ const std::array<TPermisoMenu, kMenusConPermiso>& PermisosAdministrador();
 
 // The masks of a user's rows, one per group in menu-bar order: row n (ordered by menu)
 // gives the n-th mask. A menu without a row gets 0, so a user without rows is granted no
-// restricted menu at all (only what every user has: "&Ayuda").
+// restricted menu at all (only what every user has: "&Ayuda"), and so is one who is no
+// longer an active user.
 std::array<int64_t, kMenusConPermiso> LeePermisos(db::TZConnection& cn, int32_t iUsuario);
 
 // Whether the k-th non-separator item (from 0) of a menu with this mask is granted.

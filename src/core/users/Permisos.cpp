@@ -959,6 +959,14 @@ void TfrmPermisos::btnEliminarClick() {
     // The user goes with everything that names it, so a later user given the same key
     // cannot inherit its rights or fingerprints.
     db::TTransaccion tr(con);
+    // Under the user's lock: only the user as this window shows him goes, never one another
+    // workstation changed meanwhile (renamed, perhaps to ADMIN, or deactivated).
+    const QString guardado = EstadoGuardado(q, iClave, true);
+    if (!guardado.isEmpty() && guardado != FEstadoCargado)
+      throw EUsuarioCambiado(QStringLiteral("Otra estación modificó al usuario %1 mientras se mostraba: no se eliminó. "
+                                            "Se muestra como está guardado ahora.")
+                                 .arg(login)
+                                 .toStdString());
     for (const char* sql : {"DELETE FROM permisos WHERE usuario = :clave", "DELETE FROM privilegios WHERE usuario = :clave",
                             "DELETE FROM FingerUsuario WHERE Usuario = :clave", "DELETE FROM usuarios WHERE clave = :clave"}) {
       q.SQL.setText(QLatin1String(sql));
@@ -966,6 +974,11 @@ void TfrmPermisos::btnEliminarClick() {
       q.ExecSQL();
     }
     tr.Commit();
+  } catch (const EUsuarioCambiado& e) {
+    // Nothing was deleted: the window goes back to the users as stored.
+    MuestraError(QString::fromStdString(e.what()));
+    btnCancelarClick();
+    return;
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
     return;

@@ -169,6 +169,35 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists(bitacora()));
   }
 
+  // The logged-in user is changed at another workstation after he logged in: a privilege he
+  // held passes silently only while he is still an active user holding it. Otherwise the
+  // supervisor is asked, as for anyone who lacks the code.
+  void aPrivilegeFollowsTheUserAsStoredNow_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("pasa");
+    QTest::newRow("unchanged") << "" << true;
+    QTest::newRow("deactivated") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 3" << false;
+    QTest::newRow("deleted, rows left behind") << "DELETE FROM usuarios WHERE clave = 3" << false;
+    QTest::newRow("privilege taken away") << "DELETE FROM privilegios WHERE usuario = 3 AND clave = 'V04'" << false;
+    QTest::newRow("renamed") << "UPDATE usuarios SET login = 'JEFA2' WHERE clave = 3" << true;
+  }
+  void aPrivilegeFollowsTheUserAsStoredNow() {
+    QFETCH(QString, cambio);
+    QFETCH(bool, pasa);
+    TfrmAutoriza antes;
+    QVERIFY(antes.VerificaAutoriza(3, QStringLiteral("V04")));
+    if (!cambio.isEmpty()) {
+      auto otra = folder_->connect();
+      otra->ExecuteDirect(cambio);
+    }
+    TfrmAutoriza dlg;
+    QCOMPARE(dlg.VerificaAutoriza(3, QStringLiteral("V04")), pasa);
+    QCOMPARE(dlg.bAutorizacion, pasa);
+    if (!pasa) DialogTester::queueModal([](QDialog& d) { static_cast<TfrmAutoriza&>(d).btnCancelar->click(); });
+    QCOMPARE(Autoriza::SolicitaAutorizacion(nullptr, 3, QStringLiteral("V04"), QStringLiteral("(Caja 1)")), pasa);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+  }
+
   void supervisorGrantsByPassword() {
     QFile previo(bitacora());
     QVERIFY(previo.open(QIODevice::WriteOnly));

@@ -1,11 +1,14 @@
 // The password change as the logged-in user goes through it: the rules, in their order,
 // with their messages, and what is stored when the change is accepted.
 #include "support/TestEnv.h"
+#include "support/AnfitrionDialogos.h"
 #include "fakes/Teclado.h"
 
 #include "core/users/Contrasenia.h"
 #include "core/users/Credenciales.h"
+#include "core/RegistroCore.h"
 #include "core/dm.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
@@ -36,13 +39,33 @@ class TestContrasenia : public QObject {
   QString contraDe(const QString& login) {
     return testenv::scalar(*conn_, QStringLiteral("SELECT contra FROM usuarios WHERE login = '%1'").arg(login));
   }
+  int claveDe(const QString& login) {
+    return testenv::scalar(*conn_, QStringLiteral("SELECT clave FROM usuarios WHERE login = '%1'").arg(login)).toInt();
+  }
+  // The window as the menu opens it for the user who logged in as login (no key when no
+  // user has it).
   std::unique_ptr<TfrmContrasenia> abre(const QString& login) {
     auto dlg = std::make_unique<TfrmContrasenia>();
+    dlg->iUsuario = claveDe(login);
     dlg->txtUsuario->setText(login);
     dlg->show();
     dlg->activateWindow();
     if (!QTest::qWaitForWindowActive(dlg.get())) qWarning("window not active");
     return dlg;
+  }
+
+  // The window the menu opens next, for ANA: "Actual1" changed to "cambio9", accepted; a
+  // refused change is cancelled after its message.
+  void colaCambioAnaCambio9() {
+    DialogTester::queueModal([](QDialog& dlg) {
+      auto& ventana = static_cast<TfrmContrasenia&>(dlg);
+      QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
+      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
+      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
+      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
+      QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
+      if (dlg.isVisible()) ventana.btnCancelar->click();
+    });
   }
 
 private Q_SLOTS:
@@ -55,6 +78,8 @@ private Q_SLOTS:
     DialogTester::clear();
   }
   void cleanup() {
+    rezConsts::iUsuarioActual = 0;
+    rezConsts::sLoginUsuarioActual.clear();
     delete dm::dmDatos;
     conn_.reset();
     DialogTester::clear();
@@ -196,17 +221,63 @@ private Q_SLOTS:
   }
 
   void menuCommandOpensItForTheLogin() {
-    DialogTester::queueModal([](QDialog& dlg) {
-      auto& ventana = static_cast<TfrmContrasenia&>(dlg);
-      QCOMPARE(ventana.txtUsuario->text(), QStringLiteral("ANA"));
-      fakes::Teclea(ventana.txtContra, QStringLiteral("Actual1"));
-      fakes::Teclea(ventana.txtContraNueva, QStringLiteral("cambio9"));
-      fakes::Teclea(ventana.txtContraRepite, QStringLiteral("cambio9"));
-      QTest::mouseClick(ventana.btnAceptar, Qt::LeftButton);
-    });
-    Contrasenia::CambiaContrasenia(nullptr, QStringLiteral("ANA"));
+    colaCambioAnaCambio9();
+    Contrasenia::CambiaContrasenia(nullptr, claveDe(QStringLiteral("ANA")), QStringLiteral("ANA"));
     QCOMPARE(DialogTester::pendingModals(), 0);
     QVERIFY(Credenciales::ContraseniaCorrecta(contraDe(QStringLiteral("ANA")), QStringLiteral("cambio9")));
+  }
+
+  // The logged-in user changes his password from the menu after another workstation changed
+  // his row: the change is his own, whatever his login has become or whoever took the old
+  // one; a user deleted or deactivated meanwhile changes nothing.
+  void theMenuCommandActsOnTheLoggedInUser_data() {
+    QTest::addColumn<QStringList>("cambios");
+    QTest::addColumn<bool>("cambia");
+    const QString renombra = QStringLiteral("UPDATE usuarios SET login = 'ANITA' WHERE login = 'ANA'");
+    QTest::newRow("unchanged") << QStringList() << true;
+    QTest::newRow("renamed") << QStringList{renombra} << true;
+    QTest::newRow("renamed, login reused")
+        << QStringList{renombra, QStringLiteral("INSERT INTO usuarios (login, contra, nombre, tipousuario, estatus) "
+                                                "VALUES ('ANA', '%1', 'OTRA ANA', 2, 'A')")
+                                     .arg(cifra(QStringLiteral("Actual1")))}
+        << true;
+    QTest::newRow("deactivated") << QStringList{QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE login = 'ANA'")}
+                                 << false;
+    QTest::newRow("deleted") << QStringList{QStringLiteral("DELETE FROM usuarios WHERE login = 'ANA'")} << false;
+  }
+  void theMenuCommandActsOnTheLoggedInUser() {
+    QFETCH(QStringList, cambios);
+    QFETCH(bool, cambia);
+    const int ana = claveDe(QStringLiteral("ANA"));
+    rezConsts::iUsuarioActual = ana;
+    rezConsts::sLoginUsuarioActual = QStringLiteral("ANA");
+    {
+      auto otra = folder_->connect();
+      for (const QString& sql : cambios) otra->ExecuteDirect(sql);
+    }
+    const QString otraAna = contraDe(QStringLiteral("ANA"));
+
+    Modulos::TRegistro registro;
+    RegistroCore::Registra(registro);
+    const Modulos::TComando* comando = registro.Busca(QStringLiteral("mnuCambiaPassword"));
+    QVERIFY(comando);
+    testenv::AnfitrionDialogos anfitrion;
+    colaCambioAnaCambio9();
+    (*comando)(anfitrion);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+
+    QStringList mensajes;
+    for (const ui::DialogRecord& r : DialogTester::records())
+      if (r.kind != ui::DialogKind::Modal) mensajes << r.text;
+    QCOMPARE(mensajes.size(), 1);
+    QCOMPARE(mensajes.first(), cambia ? QStringLiteral("La contraseña se ha cambiado con éxito")
+                                               : QStringLiteral("La contraseña no es correcta"));
+    const QString suya =
+        testenv::scalar(*conn_, QStringLiteral("SELECT contra FROM usuarios WHERE clave = %1").arg(ana));
+    if (!suya.isEmpty()) QCOMPARE(Credenciales::ContraseniaCorrecta(suya, QStringLiteral("cambio9")), cambia);
+    // Whoever holds the login ANA now keeps his own password.
+    if (claveDe(QStringLiteral("ANA")) != ana)
+      QCOMPARE(contraDe(QStringLiteral("ANA")), otraAna);
   }
 
   // A password already stored as a hash is checked against it, and a change stores a new
@@ -234,7 +305,7 @@ private Q_SLOTS:
   // over it. The other change lands while the check runs (a stored hash of many iterations
   // makes it long enough); when it comes too late, it waits for this one and is refused.
   void aChangeMadeElsewhereMeanwhileIsNotUndone() {
-    const int ana = testenv::scalar(*conn_, QStringLiteral("SELECT clave FROM usuarios WHERE login = 'ANA'")).toInt();
+    const int ana = claveDe(QStringLiteral("ANA"));
     conn_->ExecuteDirect(QStringLiteral("UPDATE usuarios SET contra = '%1' WHERE clave = %2")
                              .arg(Credenciales::CifraContrasenia(QStringLiteral("Actual1"), 2000000))
                              .arg(ana));

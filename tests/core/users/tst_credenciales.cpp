@@ -145,16 +145,17 @@ private Q_SLOTS:
   // password change never write over a password set elsewhere after they read it.
   void guardaVigente_data() {
     QTest::addColumn<QString>("otra");     // set elsewhere after the check; empty: none
-    QTest::addColumn<bool>("borrado");     // the user deleted elsewhere
+    QTest::addColumn<QString>("baja");     // the user deleted or deactivated elsewhere; empty: neither
     QTest::addColumn<bool>("guardada");
-    QTest::newRow("sin cambios") << "" << false << true;
-    QTest::newRow("otra contraseña") << "otra99" << false << false;
-    QTest::newRow("la misma, guardada de nuevo") << "ana1" << false << true;
-    QTest::newRow("usuario eliminado") << "" << true << false;
+    QTest::newRow("sin cambios") << "" << "" << true;
+    QTest::newRow("otra contraseña") << "otra99" << "" << false;
+    QTest::newRow("la misma, guardada de nuevo") << "ana1" << "" << true;
+    QTest::newRow("usuario eliminado") << "" << "DELETE FROM usuarios WHERE clave = 2" << false;
+    QTest::newRow("usuario desactivado") << "" << "UPDATE usuarios SET estatus = 'I' WHERE clave = 2" << false;
   }
   void guardaVigente() {
     QFETCH(QString, otra);
-    QFETCH(bool, borrado);
+    QFETCH(QString, baja);
     QFETCH(bool, guardada);
     db::TZConnection& cn = dm::dmDatos->sqlBase;
     Credenciales::TUsuario usuario;
@@ -163,7 +164,7 @@ private Q_SLOTS:
                                                 usuario, &verificada),
              Credenciales::crValidas);
     if (!otra.isEmpty()) Credenciales::GuardaContrasenia(cn, 2, otra);
-    if (borrado) cn.ExecuteDirect(QStringLiteral("DELETE FROM usuarios WHERE clave = 2"));
+    if (!baja.isEmpty()) cn.ExecuteDirect(baja);
     const QString antes = testenv::scalar(cn, QStringLiteral("SELECT contra FROM usuarios WHERE clave = 2"));
     QCOMPARE(Credenciales::GuardaContraseniaVigente(cn, 2, verificada, QStringLiteral("ana1"), QStringLiteral("nueva1")),
              guardada);

@@ -937,6 +937,47 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(beto)), QStringLiteral("1"));
   }
 
+  // Another workstation changes the user shown after he was loaded: "Eliminar" deletes only
+  // the user as the window shows him, never one renamed meanwhile (to ADMIN among them), and
+  // shows him again as stored.
+  void aUserChangedElsewhereIsNotDeletedUnseen_data() {
+    QTest::addColumn<QStringList>("cambios");
+    QTest::addColumn<QString>("queda");  // the login the user has after the refusal
+    QTest::newRow("renamed") << QStringList{QStringLiteral("UPDATE usuarios SET login = 'ANITA' WHERE login = 'ANA'")}
+                             << "ANITA";
+    QTest::newRow("renamed to ADMIN")
+        << QStringList{QStringLiteral("DELETE FROM usuarios WHERE login = 'ADMIN'"),
+                       QStringLiteral("UPDATE usuarios SET login = 'ADMIN' WHERE login = 'ANA'")}
+        << "ADMIN";
+    QTest::newRow("deactivated") << QStringList{QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE login = 'ANA'")}
+                                 << "ANA";
+  }
+  void aUserChangedElsewhereIsNotDeletedUnseen() {
+    QFETCH(QStringList, cambios);
+    QFETCH(QString, queda);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    ponPermisos(ana, kPermisosAdmin, {QStringLiteral("V01")});
+    QVERIFY(dm::ConectaBaseDatos());
+    auto dlg = abre();
+    selecciona(dlg->lstUsuarios, QStringLiteral("ANA"));
+    {
+      auto otra = folder_->connect();
+      for (const QString& sql : cambios) otra->ExecuteDirect(sql);
+    }
+    DialogTester::clear();
+    DialogTester::queueAnswer(ui::IDOK);
+    click(dlg->btnEliminar);
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(DialogTester::last().text, QStringLiteral("Otra estación modificó al usuario ANA mientras se mostraba: no se "
+                                                       "eliminó. Se muestra como está guardado ahora."));
+    QCOMPARE(claveDe(queda), ana);
+    QCOMPARE(permisos(ana).size(), 6);
+    QCOMPARE(privilegios(ana), QStringList{QStringLiteral("V01")});
+    QCOMPARE(dlg->Modo(), QStringLiteral("Consulta"));
+    QVERIFY(!dlg->lstUsuarios->findItems(queda, Qt::MatchExactly).isEmpty());
+  }
+
   void administratorCannotBeDeleted() {
     QVERIFY(dm::ConectaBaseDatos());
     auto dlg = abre();

@@ -144,6 +144,9 @@ private Q_SLOTS:
     documentos();
     global(QStringLiteral("NOTAGLOBAL"), QStringLiteral("N"));
     global(QStringLiteral("AJUSTEGLOBAL"), QStringLiteral("S"));
+    // The window's user: an active seller, whose privileges follow.
+    ejecuta(QStringLiteral("INSERT INTO usuarios (clave, login, nombre, tipousuario, estatus) VALUES (7, 'CAJERO', "
+                           "'CAJERO', 2, 'A')"));
     privilegio(QStringLiteral("V12"), true);
   }
   void cleanup() {

@@ -4,6 +4,7 @@
 // from a self-signed certificate and an encrypted PKCS#8 key that the test makes, read back
 // with libcrypto.
 #include "support/TestEnv.h"
+#include "support/AnfitrionDialogos.h"
 
 #include "core/Mensajes.h"
 #include "core/Modulos.h"
@@ -334,17 +335,7 @@ private Q_SLOTS:
     } titulo;
     titulo.w = &principal;
     qApp->installEventFilter(&titulo);
-    struct Anfitrion : Modulos::IAnfitrion {
-      QWidget* p;
-      QWidget* VentanaPrincipal() override { return p; }
-      bool VerificaRequisitosVenta() override { return true; }
-      QWidget* BuscaAlojada(const std::function<bool(QWidget*)>&) const override { return nullptr; }
-      void ActivaAlojada(QWidget*) override {}
-      QWidget* Aloja(const std::function<QWidget*(QWidget*)>&, const std::function<void(QWidget*)>&, bool) override {
-        return nullptr;
-      }
-    } anfitrion;
-    anfitrion.p = &principal;
+    testenv::AnfitrionDialogos anfitrion(&principal);
     DialogTester::queueModal([this](QDialog& d) {
       auto& w = static_cast<TfrmEmpresa&>(d);
       escribe(w.txtNombreEmp, QStringLiteral("ABARROTES LUPITA"));
