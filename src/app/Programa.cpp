@@ -231,8 +231,8 @@ void Termina()
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
   Sat::Nombres::EsperaCarga();
-  // So does the check of pending top-ups.
-  TaecelApi::Request::EsperaConciliacion(10000);
+  // So does the check of pending top-ups, stopped after the status call under way.
+  TaecelApi::Request::DetieneConciliacion();
   delete TaecelApi::DM::DmTaecel;
   delete Sat::Datos::SatDmDatos;
   Sat::Datos::SatDmDatos = nullptr;

@@ -569,6 +569,9 @@ namespace {
 // then pending, instead of starting another.
 std::mutex gMutexConcilia;
 bool gConciliaOtraVez = false;
+// Set when the program closes: the running pass asks for no further row, tells nothing and
+// starts no round again; what it left pending is asked at the next run.
+std::atomic<bool> gConciliaDetenida{false};
 
 class TConciliaThread : public QThread {
 public:
@@ -579,7 +582,7 @@ protected:
     for (;;) {
       Concilia();
       std::lock_guard<std::mutex> l(gMutexConcilia);
-      if (!gConciliaOtraVez) {
+      if (!gConciliaOtraVez || gConciliaDetenida.load()) {
         --gConciliando;
         return;
       }
@@ -617,6 +620,7 @@ private:
       QStringList rechazadas;
       std::vector<std::unique_ptr<TTaecelRequestManager>> porAvisar;
       for (const TPendiente& p : pendientes) {
+        if (gConciliaDetenida.load()) return;
         auto m = std::make_unique<TTaecelRequestManager>();
         m->ClaveRecarga = p.Clave;
         m->transID = p.TransID;
@@ -639,7 +643,7 @@ private:
         }
       }
       // Not acknowledged (the program stops first): they stay pending for the next run.
-      if (porAvisar.empty() || !AvisaRechazadas(rechazadas)) return;
+      if (porAvisar.empty() || gConciliaDetenida.load() || !AvisaRechazadas(rechazadas)) return;
       for (const auto& m : porAvisar) {
         m->RechazoAvisado = true;
         try {
@@ -697,6 +701,7 @@ private:
 void ConciliaPendientes() {
   {
     std::lock_guard<std::mutex> l(gMutexConcilia);
+    if (gConciliaDetenida.load()) return;
     if (gConciliando.load() > 0) {
       gConciliaOtraVez = true;
       return;
@@ -704,6 +709,19 @@ void ConciliaPendientes() {
     ++gConciliando;
   }
   (new TConciliaThread)->start();
+}
+
+bool DetieneConciliacion() {
+  gConciliaDetenida = true;
+  // At most the one status call under way is waited for, bounded by its own time limit.
+  const bool terminada = EsperaConciliacion(DM::kTimeoutStatusMs + 5000);
+  if (!terminada) {
+    synlog::Log(synlog::sllError, QStringLiteral("ConciliaPendientes: sigue en curso al cerrar el programa"));
+    return false;
+  }
+  // Ended: a program started again in this process (the tests' restarts) checks as usual.
+  gConciliaDetenida = false;
+  return true;
 }
 
 bool EsperaConciliacion(int ms) {

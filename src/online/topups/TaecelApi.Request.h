@@ -189,5 +189,9 @@ private:
 void ConciliaPendientes();
 // Waits (processing events) until no reconciliation runs; false on time-out.
 bool EsperaConciliacion(int ms);
+// The program closes: a running reconciliation stops after its current status call, tells
+// nothing (the rows stay pending for the next run) and none starts again. Waits for it, at
+// most one status call's time limit and a margin; false when it still runs.
+bool DetieneConciliacion();
 
 } // namespace TaecelApi::Request

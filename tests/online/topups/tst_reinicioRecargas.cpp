@@ -170,6 +170,39 @@ private Q_SLOTS:
              habilitadas ? QStringLiteral("Fracasada") : QStringLiteral("PENDIENTE"));
     rezConsts::bIsRecargasEnabled = false;
   }
+
+  // The program closes while the check started at its showing waits for the service: the
+  // close waits for that one call, tells nothing while closing, and leaves the paid refused
+  // top-up pending, so that the next run tells it; a check started after that runs as usual.
+  void cierreDuranteLaConsulta()
+  {
+    testenv::EntornoPrincipal e;
+    QVERIFY(e.conectada);
+    PendientePagada(dm::dmDatos->sqlBase);
+    TaecelFake fake;
+    QVERIFY(fake.listo());
+    fake.apunta(e.carpeta.file(QStringLiteral("config.ini")));
+    fake.guion(TaecelFake::kStatus, {kRechazo, kRechazo});
+    ini::TIniFile(e.carpeta.file(QStringLiteral("config.ini")))
+        .WriteBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), true);
+    rezConsts::CargaConfiguracionGlobal();
+
+    fake.retiene();
+    e.muestra();
+    QTRY_COMPARE_WITH_TIMEOUT(fake.peticiones(TaecelFake::kStatus).size(), 1, 30000);
+    QTimer::singleShot(300, [&fake] { fake.suelta(); });
+    QVERIFY(TaecelApi::Request::DetieneConciliacion());
+    QVERIFY(testenv::mensajes().isEmpty());
+    QCOMPARE(e.valor(QStringLiteral("SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-80'")),
+             QStringLiteral("PENDIENTE"));
+
+    TaecelApi::Request::ConciliaPendientes();
+    QVERIFY(TaecelApi::Request::EsperaConciliacion(60000));
+    QCOMPARE(testenv::mensajes(), QStringList{kAviso});
+    QCOMPARE(e.valor(QStringLiteral("SELECT Status FROM TAECELRECARGAS WHERE TransID = 'TX-80'")),
+             QStringLiteral("Fracasada"));
+    rezConsts::bIsRecargasEnabled = false;
+  }
 };
 
 int principal_tst_reinicioRecargas(int argc, char** argv)
