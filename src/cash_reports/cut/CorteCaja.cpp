@@ -214,7 +214,7 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   RecuperaConfig();
   iUsuario = rezConsts::iUsuarioActual;
   Lote = new CorteLote::TLoteCorte(this);
-  dtInicio->setDate(CorteLote::Ahora().date());
+  dtInicio->setDate(CorteLote::AhoraPantalla().date());
   TipoCorte = tkParcial;
   SystemStates.clear();
   LoadCortes();

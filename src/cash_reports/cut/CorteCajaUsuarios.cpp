@@ -87,7 +87,7 @@ void TfrmCorteCajaUsuarios::RecuperaConfig()
 
 void TfrmCorteCajaUsuarios::showEvent(QShowEvent* event)
 {
-  lblFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), CorteLote::Ahora()));
+  lblFecha->setText(ui::FormatDateTime(QStringLiteral("dd/mm/yyyy"), CorteLote::AhoraPantalla()));
   lblUsuario->setText(rezConsts::sNombreUsuarioActual);
   lblCaja->setText(QString::number(iCaja));
   QWidget::showEvent(event);

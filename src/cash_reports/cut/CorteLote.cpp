@@ -24,6 +24,8 @@ namespace CorteLote {
 
 std::function<QDateTime()> Ahora;
 
+QDateTime AhoraPantalla() { return Ahora ? Ahora() : QDateTime::currentDateTime(); }
+
 QString NombreItem(int item)
 {
   static const QStringList nombres = {

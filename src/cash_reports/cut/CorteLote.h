@@ -36,6 +36,9 @@ namespace CorteLote {
 // The current moment of the cut windows (tests fix it); empty: the database server's clock,
 // which stamps the documents (db::AhoraServidor).
 extern std::function<QDateTime()> Ahora;
+// The date the cut windows show and start their lists at: Ahora when set, else this
+// machine's clock (a cut's end never comes from here: FinCorteNuevo).
+QDateTime AhoraPantalla();
 
 // The cashier's name of each item, in start order (the failure message names them).
 QString NombreItem(int item);
