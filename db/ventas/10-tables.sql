@@ -372,7 +372,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (10);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (11);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -1042,6 +1042,8 @@ CREATE TABLE CORTES (
   USUARIO          INTEGER,
   CAJA             INTEGER
 );
+-- Every document's stamp is kept after the end of the latest cut of any box (version 11).
+CREATE DESCENDING INDEX IX_CORTES_FECHAHORAFINAL ON CORTES (FECHAHORAFINAL);
 
 -- Counted cash of a cut: B1000 ... B05 are counts of notes and coins, DOLARES the
 -- dollars counted (version 6). IMPORTEUSUARIO is the pesos counted plus the dollars

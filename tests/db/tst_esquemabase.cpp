@@ -353,6 +353,25 @@ private Q_SLOTS:
              QStringLiteral("C/NULL/NULL"));
   }
 
+  // A database of version 10 keeps its cuts and gains the index on their end, which every
+  // document's save reads the latest of.
+  void unaBaseDeLaVersionDiezGanaElIndiceDeCortes()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("DROP INDEX IX_CORTES_FECHAHORAFINAL"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 10")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO CORTES (FECHAHORAINICIAL, FECHAHORAFINAL, USUARIO, CAJA) "
+                                   "VALUES (TIMESTAMP '2026-01-02 08:00:00', TIMESTAMP '2026-01-02 20:00:00', 1, 1)"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT CAST(MAX(FECHAHORAFINAL) AS VARCHAR(30)) FROM CORTES")),
+             QStringLiteral("2026-01-02 20:00:00.0000"));
+  }
+
   // A database of version 6 gains the copy of the descriptions the searches read, filled from
   // the articles, and its trigger: the copy follows every insert, description change, key
   // change and delete of an article; a sale's last-sale key or a price leaves its row alone.

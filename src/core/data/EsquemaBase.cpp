@@ -122,6 +122,9 @@ const char* const kIndices[] = {
     "CREATE INDEX IX_INVENTARIOBACKUP_RENGLON ON INVENTARIOBACKUP (INVENTARIO, RENGLON)",
     // The sales cancelled in a cash cut's window (version 7).
     "CREATE INDEX IX_VENTAS_FECHAHORACANCELA ON VENTAS (FECHAHORACANCELA)",
+    // The end of the latest cut of any box, which every document's stamp is kept after: read
+    // at every save, it stays one index page however many cuts the shop has (version 11).
+    "CREATE DESCENDING INDEX IX_CORTES_FECHAHORAFINAL ON CORTES (FECHAHORAFINAL)",
 };
 
 // Indexes a database of an earlier version may have and this one drops. The open tickets

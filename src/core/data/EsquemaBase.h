@@ -28,7 +28,7 @@ namespace EsquemaBase {
 
 // The schema version of this program; db/ventas/10-tables.sql records the same in a fresh
 // database.
-constexpr int kVersionEsquema = 10;
+constexpr int kVersionEsquema = 11;
 
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);
