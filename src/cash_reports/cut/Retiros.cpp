@@ -3,7 +3,7 @@
 #include "core/users/Autoriza.h"
 #include "core/dialogs/Cantidad.h"
 #include "core/Mensajes.h"
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reloj.h"

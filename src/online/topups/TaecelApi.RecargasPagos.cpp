@@ -1,7 +1,7 @@
 #include "online/topups/TaecelApi.RecargasPagos.h"
 
 #include "cash_reports/cut/items/cteRecargas.h"
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"

@@ -5,7 +5,7 @@
 #include "catalogue/Existencias.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/lists/Equivalencias.h"
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Reloj.h"

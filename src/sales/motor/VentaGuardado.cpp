@@ -1,7 +1,7 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include "catalogue/sat/Cfdi.Classes.h"
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"

@@ -2,7 +2,7 @@
 
 #include "catalogue/Existencias.h"
 #include "core/users/Autoriza.h"
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"

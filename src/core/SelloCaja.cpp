@@ -1,4 +1,4 @@
-#include "core/data/SelloCaja.h"
+#include "core/SelloCaja.h"
 
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
