@@ -98,6 +98,19 @@ int EjecutaPrograma(const QString& carpeta, const QString& etapa)
 class tst_reinicioRecargas : public QObject {
   Q_OBJECT
 
+  // The shop's paid top-up left pending, the service's status answers, and top-ups on or off.
+  static void PreparaServicio(testenv::EntornoPrincipal& e, TaecelFake& fake, bool habilitadas,
+                              const QList<fakes::RespuestaTaecel>& guion)
+  {
+    PendientePagada(dm::dmDatos->sqlBase);
+    QVERIFY(fake.listo());
+    fake.apunta(e.carpeta.file(QStringLiteral("config.ini")));
+    fake.guion(TaecelFake::kStatus, guion);
+    ini::TIniFile(e.carpeta.file(QStringLiteral("config.ini")))
+        .WriteBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), habilitadas);
+    rezConsts::CargaConfiguracionGlobal();
+  }
+
 private Q_SLOTS:
   void rechazoCobradoSeAvisaTrasMatarElPrograma()
   {
@@ -145,14 +158,8 @@ private Q_SLOTS:
     QFETCH(bool, habilitadas);
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    PendientePagada(dm::dmDatos->sqlBase);
     TaecelFake fake;
-    QVERIFY(fake.listo());
-    fake.apunta(e.carpeta.file(QStringLiteral("config.ini")));
-    fake.guion(TaecelFake::kStatus, {kRechazo});
-    ini::TIniFile(e.carpeta.file(QStringLiteral("config.ini")))
-        .WriteBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), habilitadas);
-    rezConsts::CargaConfiguracionGlobal();
+    PreparaServicio(e, fake, habilitadas, {kRechazo});
     QCOMPARE(rezConsts::bIsRecargasEnabled, habilitadas);
 
     fake.retiene();
@@ -178,14 +185,9 @@ private Q_SLOTS:
   {
     testenv::EntornoPrincipal e;
     QVERIFY(e.conectada);
-    PendientePagada(dm::dmDatos->sqlBase);
     TaecelFake fake;
-    QVERIFY(fake.listo());
-    fake.apunta(e.carpeta.file(QStringLiteral("config.ini")));
-    fake.guion(TaecelFake::kStatus, {kRechazo, kRechazo});
-    ini::TIniFile(e.carpeta.file(QStringLiteral("config.ini")))
-        .WriteBool(QStringLiteral("TaecelConfig"), QStringLiteral("IsRecargasEnabled"), true);
-    rezConsts::CargaConfiguracionGlobal();
+    PreparaServicio(e, fake, true, {kRechazo, kRechazo});
+    QVERIFY(rezConsts::bIsRecargasEnabled);
 
     fake.retiene();
     e.muestra();
