@@ -11,6 +11,13 @@
 
 namespace SelloCaja {
 
+// Takes the box's lock for the rest of the transaction: its cajas row (every box's for 0),
+// waited for while another document or a cut holds it. A box without a cajas row (the data
+// reset empties the table) gets it back first, committed on its own, so a lock of every box
+// taken meanwhile waits for the document that holds it. False when the lock was not granted
+// within the wait.
+[[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
+
 // Ahora (the server's clock, read after the box's lock in the same transaction), moved past
 // the end of the latest stored cut when it is not after it: a cut stored by a workstation whose
 // clock ran ahead, or before the server's clock was set back, then never closes over a

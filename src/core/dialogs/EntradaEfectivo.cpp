@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reloj.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/os/Paths.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 
 #include <optional>
+#include <stdexcept>
 
 namespace EntradaEfectivo {
 
@@ -29,10 +31,6 @@ QDateTime AhoraReloj() {
   return Ahora ? Ahora() : db::AhoraServidor(dm::dmDatos->sqlBase);
 }
 
-// The stamp of a row when it is stored, to the second: never at or before the end of the
-// latest stored cut, so a cut stored by a workstation whose clock ran ahead leaves this cash
-// to the next cut instead of to none.
-QDateTime Sello() { return SelloCaja::MomentoCaja(dm::dmDatos->sqlBase, AhoraReloj(), true); }
 
 // One row of entradaefectivo, every value bound (the comment is typed by the cashier).
 void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency importe, int iCaja,
@@ -57,6 +55,26 @@ void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency 
                                    .arg(tipo)
                                    .arg(iUsuario)
                                    .arg(importe.toSqlText(), ui::SqlTimestamp(segundos)));
+}
+
+// Stores one row of entradaefectivo in a transaction of its own, under the box's lock held to
+// the commit: a cut of the box that fixed its end meanwhile has waited for this row, or the row
+// is stamped after that end. The stamp, to the second, is never at or before the end of the
+// latest stored cut, so a cut stored by a workstation whose clock ran ahead leaves this cash to
+// the next cut instead of to none. Its stamp; the box held the whole wait throws, nothing stored.
+QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, const QString& tipo,
+                        const std::optional<QString>& comentario) {
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  db::TTransaccion tr(conn);
+  if (!SelloCaja::BloqueaCaja(conn, iCaja))
+    throw std::runtime_error(QStringLiteral("La caja %1 estuvo ocupada todo este tiempo con su corte, una venta o una "
+                                            "compra. El efectivo no se guardó; regístrelo de nuevo.")
+                                 .arg(iCaja)
+                                 .toStdString());
+  const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
+  InsertaEntrada(sello, iUsuario, importe, iCaja, tipo, comentario);
+  tr.Commit();
+  return sello;
 }
 
 // The drawer and the slip after a recorded amount. A drawer that cannot be reached is told
@@ -117,8 +135,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
     const money::Currency importe = *dlg.Importe();
     if (ceroPermitido ? importe < money::Currency() : importe <= money::Currency()) return false;
 
-    guardado = Sello();
-    InsertaEntrada(guardado, iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
+    guardado = GuardaEntrada(iUsuario, importe, iCaja, QStringLiteral("I"), std::nullopt);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return false;
@@ -147,8 +164,7 @@ bool DepositoEfectivo(QWidget* owner) {
     dlg.bDecimales = true;
     if (ui::ExecModal(dlg) != QDialog::Accepted || !dlg.Importe()) return false;
     if (*dlg.Importe() <= money::Currency()) return false;
-    momento = Sello();
-    InsertaEntrada(momento, iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
+    momento = GuardaEntrada(iUsuario, *dlg.Importe(), iCaja, QStringLiteral("A"), dlg.Comentario);
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return false;

@@ -11,10 +11,12 @@
 #include "fakes/RecordingPrinterSink.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QFile>
+#include <optional>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -296,6 +298,38 @@ private Q_SLOTS:
                     : EntradaEfectivo::DepositoEfectivo(nullptr));
     QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT FechaHora FROM entradaefectivo")).Escalar().toDateTime(),
              QDateTime(kAhora.date(), QTime(9, 40, 16)));
+  }
+
+  // The box's lock held by a cut or a sale at another workstation: the opening cash or the
+  // deposit waits for it; held the whole wait, the cashier is told and nothing is stored, so a
+  // cut that fixed its end meanwhile never misses a row stamped before it. Let go, it is stored.
+  void cajaOcupada_data() { trasCorteAdelantado_data(); }
+  void cajaOcupada() {
+    QFETCH(bool, inicial);
+    auto otra = folder_->connect();
+    std::optional<db::TTransaccion> corteEnCurso(std::in_place, *otra);
+    db::TSql(*otra, QStringLiteral("SELECT numero FROM cajas WHERE numero = 1 WITH LOCK")).Escalar();
+    const int espera = conn().LockTimeout;
+    conn().LockTimeout = 0;
+    auto guarda = [inicial] {
+      responde(QStringLiteral("100"));
+      return inicial ? EntradaEfectivo::VerificaEfectivoInicial(1, 7, rezFunc::tpPrnNone, false)
+                     : EntradaEfectivo::DepositoEfectivo(nullptr);
+    };
+    DialogTester::clear();
+    const bool guardado = guarda();
+    conn().LockTimeout = espera;
+    QVERIFY(!guardado);
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo")).Escalar().toInt(), 0);
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(
+                 QStringLiteral("La caja 1 estuvo ocupada todo este tiempo con su corte, una venta o una compra. "
+                                "El efectivo no se guardó; regístrelo de nuevo.")),
+             qPrintable(testenv::mensajes().first()));
+    corteEnCurso.reset();
+    QVERIFY(guarda());
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT COUNT(*) FROM entradaefectivo")).Escalar().toInt(), 1);
   }
 
   void depositCommentIsCappedAt300() {
