@@ -70,13 +70,25 @@ bool BloqueaCaja(db::TZConnection& conn, int caja) {
   }
 }
 
+std::optional<QDateTime> FinUltimoCorte(db::TZConnection& conn, int caja)
+{
+  db::TSql s(conn, caja != 0 ? QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes WHERE caja = :caja")
+                             : QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes"));
+  if (caja != 0)
+    s.p(QStringLiteral("caja"), caja);
+  const QVariant v = s.Escalar();
+  if (!v.isValid() || v.isNull())
+    return std::nullopt;
+  return v.toDateTime();
+}
+
 QDateTime MomentoCaja(db::TZConnection& conn, const QDateTime& Ahora, bool AlSegundo)
 {
   QDateTime t = AlSegundo ? Trunca(Ahora) : Ahora;
-  const QVariant ultimo = db::TSql(conn, QStringLiteral("SELECT MAX(FechaHoraFinal) FROM cortes")).Escalar();
-  if (!ultimo.isValid())
+  const std::optional<QDateTime> ultimo = FinUltimoCorte(conn);
+  if (!ultimo)
     return t;
-  const QDateTime fin = ultimo.toDateTime();
+  const QDateTime fin = *ultimo;
   const QDateTime minimo = AlSegundo ? Trunca(fin).addSecs(1) : fin.addMSecs(1);
   if (t < minimo) {
     synlog::Log(synlog::sllWarning, QStringLiteral("El reloj (%1) no pasa del último corte (%2): se sella a %3")

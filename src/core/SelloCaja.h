@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 namespace SelloCaja {
 
 // Takes the box's lock for the rest of the transaction: its cajas row (every box's for 0),
@@ -17,6 +19,9 @@ namespace SelloCaja {
 // taken meanwhile waits for the document that holds it. False when the lock was not granted
 // within the wait.
 [[nodiscard]] bool BloqueaCaja(db::TZConnection& conn, int caja);
+
+// The end of the latest stored cut of a box (of any box for 0); none when it has none.
+std::optional<QDateTime> FinUltimoCorte(db::TZConnection& conn, int caja = 0);
 
 // Ahora (the server's clock, read after the box's lock in the same transaction), moved past
 // the end of the latest stored cut when it is not after it: a cut stored by a workstation whose

@@ -1,6 +1,7 @@
 #include "cash_reports/cut/CorteRegistros.h"
 
 #include "cash_reports/cut/CorteCajaTypes.h"
+#include "core/SelloCaja.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Transaccion.h"
@@ -176,14 +177,7 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
 
 QDateTime FinUltimoCorte(db::TZConnection& conn, int Caja)
 {
-  QString sql = QStringLiteral("SELECT MAX(FechaHoraFinal) AS FechaFinal FROM Cortes");
-  if (Caja != 0)
-    sql += QStringLiteral("\nWHERE caja = :caja");
-  db::TSql s(conn, sql);
-  if (Caja != 0)
-    s.p(QStringLiteral("caja"), Caja);
-  const QVariant v = s.Escalar();
-  return v.isValid() ? v.toDateTime() : FechaCero();
+  return SelloCaja::FinUltimoCorte(conn, Caja).value_or(FechaCero());
 }
 
 } // namespace CorteRegistros

@@ -118,10 +118,7 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
 
     bool ceroPermitido = false;
     if (inicial) {
-      q.SQL.Clear();
-      q.SQL.Add(QStringLiteral("SELECT MAX(FechaHoraFinal) AS hora FROM cortes WHERE caja = :caja"));
-      q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
-      const std::optional<QDateTime> corte = Maximo(q);
+      const std::optional<QDateTime> corte = SelloCaja::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
       if (!corte || *corte <= *inicial) return false;
       // A shift opened after a cut may start with an empty drawer.
       ceroPermitido = true;
