@@ -112,6 +112,15 @@ void TBascula::SetWeight(const QByteArray& Value)
 {
   std::lock_guard lk(CriticalSection);
   FWeight = Value;
+  FRecibido.start();
+}
+
+std::optional<QByteArray> TBascula::PesoReciente() const
+{
+  std::lock_guard lk(CriticalSection);
+  if (!FRecibido.isValid() || FRecibido.elapsed() > VigenciaMs())
+    return std::nullopt;
+  return FWeight;
 }
 
 void TBascula::SetStartScan(bool Value)
@@ -141,6 +150,7 @@ void TBascula::RS232ReceiveCallBack(const QByteArray& Data)
     // Held while the callbacks run, so they read the same Weight (the lock is re-entrant).
     std::lock_guard lk(CriticalSection);
     FWeight = Data;
+    FRecibido.start();
     Deliver(Data);
   } else {
     Deliver(Data);
@@ -216,6 +226,12 @@ std::optional<money::Currency> PesoLeido(const QString& Trama)
   if (!peso || *peso < money::Currency())
     return std::nullopt;
   return peso;
+}
+
+QString SinRespuesta()
+{
+  return QStringLiteral("La báscula no envió el peso: revise que esté conectada y encendida. "
+                        "La cantidad no cambió; el peso se toma en cuanto la báscula lo envíe.");
 }
 
 QString PesoNoValido(const QString& Trama)

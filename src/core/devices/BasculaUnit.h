@@ -10,6 +10,7 @@
 #include "platform/money/Currency.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,12 @@ public:
   void SetSpeedScan(int Value);
   QByteArray Weight() const { return GetWeight(); }
   QByteArray GetWeight() const;
+  // Read continuously, the last text when it came within VigenciaMs: what is on the scale now.
+  // Empty when the scale has sent nothing for longer (unplugged, switched off, its cable cut):
+  // its last text is then an old weight, not the one on it.
+  std::optional<QByteArray> PesoReciente() const;
+  // Two polls and a second.
+  int VigenciaMs() const { return 2 * FSpeedScan + 1000; }
   void SetWeight(const QByteArray& Value);
   void SetStartScan(bool Value);
   bool Pause() const { return FPause; }
@@ -84,6 +91,7 @@ private:
   int FSpeedScan = 1000;
   int FTipoEscaneo = 0;
   QByteArray FWeight = QByteArrayLiteral("0.0");
+  QElapsedTimer FRecibido;   // since FWeight came; invalid before the first text
   bool FPause = false;
 };
 
@@ -103,6 +111,11 @@ QString SoloPeso(const QString& Trama);
 // ("  1.250 kg\r" -> 1.25, "+001.250kg" -> 1.25). Empty when that is no number or a negative
 // one ("-0.500kg", "kg", "1.2.3"): such a reading is refused and the weight asked again.
 std::optional<money::Currency> PesoLeido(const QString& Trama);
+// How long a weighing window waits for the scale to answer its request before telling
+// SinRespuesta; the request stays open, and a late weight still fills it.
+constexpr int kEsperaRespuestaMs = 3000;
+// What a window tells when the scale sent nothing for a weight request.
+QString SinRespuesta();
 // The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
 // numérico válido" (the frame without its blanks and control characters).
 QString PesoNoValido(const QString& Trama);

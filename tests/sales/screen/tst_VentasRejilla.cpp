@@ -883,6 +883,60 @@ private slots:
     QCOMPARE(r->Cantidad, c("0.75"));
   }
 
+  // A scale that sends nothing (unplugged, switched off) is told, and nothing it weighed before
+  // becomes the new line's quantity: asked with "P", after the wait for its answer; read
+  // continuously, at once when its last text is older than two polls and a second. The line
+  // keeps its quantity, the request stays open, and the weight the scale sends when it is back
+  // is taken, without another message.
+  void basculaQueNoResponde_data()
+  {
+    QTest::addColumn<bool>("continua");
+    QTest::newRow("consultada con P") << false;
+    QTest::newRow("leida continuamente") << true;
+  }
+  void basculaQueNoResponde()
+  {
+    QFETCH(bool, continua);
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = continua ? bascula_->AbreContinua(QByteArray("  1.250 kg\r")) : bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    if (continua) {
+      bascula_->Equipo().setFrame(QByteArray());   // the cable is pulled
+      QTest::qWait(rezConsts::oBascula->VigenciaMs() + 300);
+      QVERIFY(rezConsts::oBascula->Weight().contains("1.250"));
+      QVERIFY(!rezConsts::oBascula->PesoReciente());
+    }
+    auto frm = testenv::AbreVentas();
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(QStringLiteral("PLATANO TABASCO%")));
+    DialogTester::clear();
+    frm->txtCodigo->setFocus();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogTester::records().size(), 1, BasculaUnit::kEsperaRespuestaMs + 2000);
+    QCOMPARE(DialogTester::records().front().text, BasculaUnit::SinRespuesta());
+    QCOMPARE(r->Cantidad, Currency(1));
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 1.0);
+    QVERIFY(frm->RQPeso);
+
+    if (continua)
+      bascula_->Equipo().setFrame(QByteArray("  0.750 kg\r"));
+    else
+      bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(r->Cantidad, c("0.75"));
+    QVERIFY(!frm->RQPeso);
+    QCOMPARE(testenv::ColumnaGuardada(*frm, *r, QStringLiteral("cantidad")).toDouble(), 0.75);
+    QTest::qWait(BasculaUnit::kEsperaRespuestaMs + 300);
+    QCOMPARE(DialogTester::records().size(), 1);
+
+    // A scale that answers is not told about.
+    if (!continua)
+      bascula_->Equipo().setFrame(QByteArray("  0.500 kg\r"));
+    DialogTester::clear();
+    QTest::keyClick(frm->txtCodigo, Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(r->Cantidad, continua ? c("0.75") : c("0.5"));
+    QTest::qWait(BasculaUnit::kEsperaRespuestaMs + 300);
+    QCOMPARE(DialogTester::records().size(), 0);
+  }
+
   void pesoMinimo()
   {
     abreBascula(QByteArray("  1.250 kg\r"));
