@@ -6,7 +6,9 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QObject>
 #include <QTimer>
+#include <QVariant>
 #include <stdexcept>
 
 namespace BasculaUnit {
@@ -233,6 +235,32 @@ QString SinRespuesta()
   return QStringLiteral("La báscula no envió el peso: revise que esté conectada y encendida. "
                         "La cantidad no cambió; el peso se toma en cuanto la báscula lo envíe.");
 }
+
+void AvisaSinRespuesta()
+{
+  ui::MessageBox(SinRespuesta(), QStringLiteral("Báscula"), ui::MB_OK | ui::MB_ICONWARNING);
+}
+
+namespace {
+// The request a window waits on, by its number, while the scale has sent nothing for it.
+const char* const kPedidoSinRespuesta = "PedidoPesoSinRespuesta";
+}
+
+void EsperaRespuesta(QObject* Ventana, std::function<bool()> PedidoAbierto)
+{
+  static quint64 pedidos = 0;
+  const quint64 pedido = ++pedidos;
+  Ventana->setProperty(kPedidoSinRespuesta, QVariant::fromValue(pedido));
+  QTimer::singleShot(kEsperaRespuestaMs, Ventana, [Ventana, pedido, abierto = std::move(PedidoAbierto)] {
+    if (Ventana->property(kPedidoSinRespuesta).toULongLong() != pedido)
+      return;
+    Ventana->setProperty(kPedidoSinRespuesta, QVariant());
+    if (abierto())
+      AvisaSinRespuesta();
+  });
+}
+
+void RespuestaRecibida(QObject* Ventana) { Ventana->setProperty(kPedidoSinRespuesta, QVariant()); }
 
 QString PesoNoValido(const QString& Trama)
 {

@@ -12,11 +12,13 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+class QObject;
 class QTimer;
 
 namespace BasculaUnit {
@@ -116,6 +118,14 @@ std::optional<money::Currency> PesoLeido(const QString& Trama);
 constexpr int kEsperaRespuestaMs = 3000;
 // What a window tells when the scale sent nothing for a weight request.
 QString SinRespuesta();
+// Tells SinRespuesta through the dialog service.
+void AvisaSinRespuesta();
+// Watches the weight request a window just sent: after kEsperaRespuestaMs, unless the scale
+// sent a text for it meanwhile (RespuestaRecibida) or a newer request replaced it, and while
+// PedidoAbierto() still holds, the window tells SinRespuesta. The watch lives on the window.
+void EsperaRespuesta(QObject* Ventana, std::function<bool()> PedidoAbierto);
+// A text from the scale reached the window's open request: the scale answered.
+void RespuestaRecibida(QObject* Ventana);
 // The message that refuses such a reading, the one the till gives: "'<frame>' no es un valor
 // numérico válido" (the frame without its blanks and control characters).
 QString PesoNoValido(const QString& Trama);

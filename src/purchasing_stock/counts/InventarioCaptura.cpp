@@ -366,6 +366,7 @@ void TfrmInventario::AgregaArticulo()
     RQPeso = true;
     PesoRechazoAvisado = false;
     rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
+    BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
   }
 }
 
@@ -479,12 +480,14 @@ void TfrmInventario::PesoBscula1Click()
   if (LFxt)
     pedido += '\n';
   rezConsts::oBascula->RS232()->Send(pedido);
+  BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
 }
 
 void TfrmInventario::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
+  BasculaUnit::RespuestaRecibida(this);
   const QString peso = BasculaUnit::SoloPeso(Data);
   // A frame without a digit is no reading: the request stays open for the next one.
   if (!std::any_of(peso.begin(), peso.end(), [](QChar c) { return c.isDigit(); }))

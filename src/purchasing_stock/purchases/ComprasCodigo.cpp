@@ -585,6 +585,7 @@ void TfrmCompras::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
+  BasculaUnit::RespuestaRecibida(this);
   // Only a number of 0 or more is a weight; anything else is refused with the till's message,
   // once per request, and the request stays open for the next reading.
   const std::optional<Currency> peso = BasculaUnit::PesoDelPedido(Data, PesoRechazoAvisado);

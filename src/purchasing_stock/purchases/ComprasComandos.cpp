@@ -416,6 +416,7 @@ void TfrmCompras::PidePeso(const TArticuloItem& Linea)
   RenglonPeso = Linea.Id;
   PesoRechazoAvisado = false;
   rezConsts::oBascula->Send(QStringLiteral("P"));
+  BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
 }
 
 // --- Unit and warehouse of lines --------------------------------------------------------------

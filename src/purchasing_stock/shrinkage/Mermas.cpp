@@ -527,12 +527,14 @@ void TfrmMermas::PidePeso()
   RQPeso = true;
   PesoRechazoAvisado = false;
   rezConsts::oBascula->RS232()->Send(QByteArrayLiteral("P"));
+  BasculaUnit::EsperaRespuesta(this, [this] { return RQPeso; });
 }
 
 void TfrmMermas::RS232ReceiveCallBack(const QString& Data)
 {
   if (!RQPeso)
     return;
+  BasculaUnit::RespuestaRecibida(this);
   const QString peso = BasculaUnit::SoloPeso(Data);
   // A frame without a digit is no reading: the line keeps its quantity and the request
   // stays open for the next frame.

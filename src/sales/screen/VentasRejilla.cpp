@@ -8,7 +8,6 @@
 #include "core/rezFunc.h"
 #include "core/PantallaDocumento.h"
 #include "core/Renglon.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
 #include "sales/screen/Ventas.h"
@@ -25,7 +24,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolBar>
-#include <QTimer>
 #include <QTreeView>
 
 #include <stdexcept>
@@ -38,9 +36,6 @@ using VentasTypes::TVenta;
 // The line a weight was asked for travels with the screen as a property: the scale answers
 // later, and the answer must reach that line only while it is still in the shown ticket.
 const char* const kRenglonPeso = "RenglonPesoId";
-// The weight request waiting for the scale's first text, by its number; cleared by any text
-// the scale sends for it (a weight, or a reading refused and told).
-const char* const kPedidoSinRespuesta = "PedidoPesoSinRespuesta";
 
 const QStringList& CaptionsPorOmision()
 {
@@ -555,15 +550,9 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
   BasculaUnit::TBascula* b = rezConsts::oBascula;
   if (!b)
     return;
-  static quint64 pedidos = 0;
-  const quint64 pedido = ++pedidos;
-  Ventas.setProperty(kPedidoSinRespuesta, QVariant::fromValue(pedido));
   // A scale that sends nothing is told (the line keeps its quantity and the request stays
   // open, so the weight is taken when the scale sends it); what asked for the weight (a code
   // being entered) still completes.
-  auto sinRespuesta = [] {
-    ui::MessageBox(BasculaUnit::SinRespuesta(), QStringLiteral("Báscula"), ui::MB_OK | ui::MB_ICONWARNING);
-  };
   if (b->TipoEscaneo() != 0) {
     // Read continuously: the last text is the weight only while the scale keeps sending;
     // an older one is what an unplugged scale last weighed.
@@ -571,14 +560,11 @@ void PesoPedidoPara(Ventas::TfrmVentas& Ventas, const TArticuloItem& Renglon)
       // A reading refused here is told; the request stays open for the next reading.
       rezFunc::ProtegeAccion([&] { Ventas.RS232ReceiveCallBack(QString::fromLatin1(*peso)); });
     else
-      sinRespuesta();
+      BasculaUnit::AvisaSinRespuesta();
     return;
   }
   b->Send(QStringLiteral("P"));
-  QTimer::singleShot(BasculaUnit::kEsperaRespuestaMs, &Ventas, [&Ventas, pedido, sinRespuesta] {
-    if (Ventas.RQPeso && Ventas.property(kPedidoSinRespuesta).toULongLong() == pedido)
-      sinRespuesta();
-  });
+  BasculaUnit::EsperaRespuesta(&Ventas, [&Ventas] { return Ventas.RQPeso; });
 }
 
 bool MismasUnidades(const QToolBar& Barra, std::initializer_list<const QMenu*> Menus,
@@ -857,7 +843,7 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
     lblPesoBascula->setText(peso);
   if (!RQPeso)
     return;
-  setProperty(VentasRejilla::kPedidoSinRespuesta, QVariant());
+  BasculaUnit::RespuestaRecibida(this);
   // Only a number of 0 or more is a weight (the scale writes it with a point whatever the
   // regional settings say); anything else is refused once and the request stays open.
   const std::optional<Currency> leido = BasculaUnit::PesoDelPedido(Texto, PesoRechazoAvisado);

@@ -440,6 +440,28 @@ private Q_SLOTS:
     QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
   }
 
+  // A scale that sends nothing for the bulk capture's request is told after the wait; the
+  // count keeps its quantity and the weight the scale sends later is still taken, without
+  // another message.
+  void basculaQueNoResponde()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloConteo(QStringLiteral("TGRANEL"), QStringLiteral("A GRANEL"), 0, QStringLiteral("3"));
+    auto frm = testenv::AbreConteos();
+    abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TGRANEL"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    const Currency antes = frm->ArticulosManager.Items(0)->ExistenciaReal;
+    QTRY_COMPARE_WITH_TIMEOUT(testenv::textos().size(), 1, BasculaUnit::kEsperaRespuestaMs + 2000);
+    QVERIFY2(testenv::textos().front().endsWith(BasculaUnit::SinRespuesta()), qPrintable(testenv::textos().front()));
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, antes);
+    bascula_->Equipo().write(QByteArray("2.5\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->ExistenciaReal, *Currency::parse(QStringLiteral("2.5")));
+    QCOMPARE(testenv::textos().size(), 1);
+  }
+
   // A scale read continuously that keeps sending a reading that is no weight: the refusal is
   // told once for the request (the bulk line captured, or Ctrl+P), not again with every
   // reading; the request stays open and the first weight becomes the counted quantity, on

@@ -491,6 +491,29 @@ private slots:
     QCOMPARE(columna(*frm, QStringLiteral("cantidad")), (QStringList{"0 2.5000", "1 1.0000"}));
   }
 
+  // A scale that sends nothing for Ctrl+B is told after the wait; the line keeps its quantity
+  // and the weight the scale sends later is still taken, without another message.
+  void pesoSinRespuesta()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    testenv::ArticuloCompra(QStringLiteral("PC-GRANEL"), QStringLiteral("GRANEL"), 0, QStringLiteral("20"));
+    auto frm = testenv::AbreCompras();
+    testenv::CapturaCompra(*frm, QStringLiteral("PC-GRANEL"));
+    DialogTester::clear();
+    selecciona(*frm, 0);
+    testenv::PulsaCompra(*frm, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(frm->RQPeso);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogTester::records().size(), 1, BasculaUnit::kEsperaRespuestaMs + 2000);
+    QCOMPARE(DialogTester::records().front().text, BasculaUnit::SinRespuesta());
+    QCOMPARE(linea(*frm, 0).Cantidad, c("1"));
+    bascula_->Equipo().write(QByteArray("  2.500 kg\r"));
+    QTRY_COMPARE(linea(*frm, 0).Cantidad, c("2.5"));
+    QCOMPARE(columna(*frm, QStringLiteral("cantidad")), (QStringList{"0 2.5000"}));
+    QCOMPARE(DialogTester::records().size(), 1);
+  }
+
   // A fresh config.ini: the purchase grid's defaults; "Aceptar" writes the white colours
   // (and the position) once, then only the position.
   void personalizarSinCambios()

@@ -15,6 +15,7 @@
 #include "core/rezFunc.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
+#include "core/devices/BasculaUnit.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/shrinkage/Mermas.h"
 
@@ -751,6 +752,27 @@ private Q_SLOTS:
     QTest::qWait(500);
     QCOMPARE(DialogTester::records().size(), 2);
     QCOMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("3.5000"));
+  }
+
+  // A scale that sends nothing for the bulk line's request is told after the wait; the line
+  // keeps its quantity and the weight the scale sends later is still taken, without another
+  // message.
+  void basculaQueNoResponde()
+  {
+    bascula_ = std::make_unique<testenv::BasculaPrueba>();
+    const QString falla = bascula_->Abre(QByteArray());
+    QVERIFY2(falla.isEmpty(), qPrintable(falla));
+    const int granel = testenv::ArticuloConteo(QStringLiteral("M003"), QStringLiteral("MERMA GRANEL"), 0, QStringLiteral("50"));
+    auto frm = abre();
+    captura(*frm, QStringLiteral("M003"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(DialogTester::records().size(), 1, BasculaUnit::kEsperaRespuestaMs + 2000);
+    QCOMPARE(DialogTester::records().front().text, BasculaUnit::SinRespuesta());
+    QVERIFY(frm->RQPeso);
+    bascula_->Equipo().write(QByteArray("  0.750 kg\r"));
+    QTRY_COMPARE(frm->ArticulosManager.Items(0)->Cantidad.toSqlText(), QStringLiteral("0.7500"));
+    QCOMPARE(lineas(*frm), QStringLiteral("0 %1 0.7500 | 0 %1 0.7500").arg(granel));
+    QCOMPARE(DialogTester::records().size(), 1);
   }
 
   // A clerk without M20 saves only when a supervisor authorizes at the dialog; a refusal, a
