@@ -372,7 +372,7 @@ CREATE TABLE ARTFALTANTES (
 CREATE TABLE VERSIONESQUEMA (
   VERSION INTEGER NOT NULL
 );
-INSERT INTO VERSIONESQUEMA (VERSION) VALUES (11);
+INSERT INTO VERSIONESQUEMA (VERSION) VALUES (12);
 
 -- One row, updated without WHERE and never inserted by the program.
 -- Optional columns (ANTICIPO, TIPOANTICIPO, DIASAPARTADO, ENABLEPRODUCTIMAGES,
@@ -933,7 +933,9 @@ CREATE TABLE VENTASAREAS (
   CVECARD          INTEGER DEFAULT 0,
   DAYSTOAPARTADO   INTEGER,
   -- 1 on every row of a ticket whose discounts were taken off ("Eliminar descuentos").
-  SINDESCUENTO     SMALLINT DEFAULT 0
+  SINDESCUENTO     SMALLINT DEFAULT 0,
+  -- The price level the ticket is priced at (its box's, or its customer's); null: none stored.
+  TIPOPRECIO       SMALLINT
 );
 
 -- Lines deleted from a ticket (audit).

@@ -479,6 +479,24 @@ private Q_SLOTS:
              QStringLiteral("3:0,4:0"));
   }
 
+  // A database of version 11 keeps its open tickets and gains the price level of their rows:
+  // the rows stored before have none (their customer's level is taken, as before).
+  void unaBaseDeLaVersionOnceGanaElNivelDelTicket()
+  {
+    testenv::ProgramFolder carpeta;
+    auto conn = carpeta.connect();
+    const QStringList nueva = testenv::Instantanea(*conn, false);
+    conn->ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP TIPOPRECIO"));
+    db::TSql(*conn, QStringLiteral("UPDATE VERSIONESQUEMA SET VERSION = 11")).Ejecuta();
+    db::TSql(*conn, QStringLiteral("INSERT INTO VENTASAREAS (TICKET, CAJA, USUARIO, ORDEN, ARTICULO) VALUES (3, 1, 1, 0, 1)"))
+        .Ejecuta();
+    QCOMPARE(EsquemaBase::ActualizaEsquema(*conn), TResultadoEsquema::Actualizada);
+    QCOMPARE(EsquemaBase::VersionBase(*conn), EsquemaBase::kVersionEsquema);
+    COMPARA_INSTANTANEAS(nueva, testenv::Instantanea(*conn, false));
+    QCOMPARE(Escalar(*conn, QStringLiteral("SELECT LIST(TICKET || ':' || COALESCE(TIPOPRECIO, -1)) FROM VENTASAREAS")),
+             QStringLiteral("3:-1"));
+  }
+
   void losDatosQuedanComoElProgramaLosUsa()
   {
     testenv::ProgramFolder carpeta;
@@ -546,7 +564,7 @@ private Q_SLOTS:
                              "columna CORTEUSUARIOS.DOLARES", "tabla TAECELENVIOS", "secuencia GEN_ARTICULOS_DESCRIPCION",
                              "columna MERMASBACKUP.RENGLON", "columna VENTAS.FECHAHORACANCELA",
                              "columna VENTAS.CAJACANCELA", "tabla DESCRIPCIONES_BUSQUEDA", "columna DESCRIPCIONES_BUSQUEDA.TRANSACCION",
-                             "columna VENTASAREAS.SINDESCUENTO",
+                             "columna VENTASAREAS.SINDESCUENTO", "columna VENTASAREAS.TIPOPRECIO",
                              "confirmar objetos", "existencias duplicadas", "llave UQ_ALMACEN_EXISTENCIA",
                              "índice IX_VENTAS_FECHA", "índice IX_INVENTARIOBACKUP_RENGLON",
                              "fecha y hora de XCOBRARPAGOS", "tipo de las existencias",

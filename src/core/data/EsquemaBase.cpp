@@ -333,13 +333,15 @@ struct TCreados {
   bool tablaDescripciones = false;
   bool columnaTransaccionDescripciones = false;
   bool columnaSinDescuento = false;
+  bool columnaTipoPrecio = false;
   bool Alguno() const
   {
     return tablaVersion || tablaFolios || columnaPedido || columnaCompra || columnaFactor || columnaRenglon ||
            secuenciaRenglon || columnaTipoCambio || columnaDolaresContados || tablaEnvios || secuenciaDescripcion ||
            columnaRenglonMermas || secuenciaRenglonMermas ||
            columnaFechaCancela || columnaCajaCancela ||
-           tablaDescripciones || columnaTransaccionDescripciones || columnaSinDescuento;
+           tablaDescripciones || columnaTransaccionDescripciones || columnaSinDescuento ||
+           columnaTipoPrecio;
   }
 };
 
@@ -448,6 +450,14 @@ TCreados CreaObjetos(TZConnection& conn)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS ADD SINDESCUENTO SMALLINT DEFAULT 0"));
     creados.columnaSinDescuento = true;
   }
+  // The open ticket's price level on each of its rows (version 12), so that the ticket comes
+  // back after a restart at the level it was priced at; the rows stored before have none and
+  // take their customer's, as they did.
+  Paso(QStringLiteral("columna VENTASAREAS.TIPOPRECIO"));
+  if (!ExisteColumna(conn, QStringLiteral("VENTASAREAS"), QStringLiteral("TIPOPRECIO"))) {
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS ADD TIPOPRECIO SMALLINT"));
+    creados.columnaTipoPrecio = true;
+  }
   Paso(QStringLiteral("confirmar objetos"));
   tr.Commit();
   return creados;
@@ -459,6 +469,8 @@ void DeshaceObjetos(TZConnection& conn, const TCreados& creados)
   if (!creados.Alguno())
     return;
   db::TTransaccion tr(conn);
+  if (creados.columnaTipoPrecio)
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP TIPOPRECIO"));
   if (creados.columnaSinDescuento)
     conn.ExecuteDirect(QStringLiteral("ALTER TABLE VENTASAREAS DROP SINDESCUENTO"));
   if (creados.secuenciaRenglonMermas)

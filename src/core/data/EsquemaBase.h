@@ -10,7 +10,8 @@
 // table or column it created itself: the first only creates the new, empty objects (table
 // VERSIONESQUEMA, table FOLIOS, columns VENTAS.PEDIDO, COMPRASBACKUPDET.CVECOMPRA,
 // COMPRASDET.FACTOREXISTENCIA, INVENTARIOBACKUP.RENGLON, VENTAS.FECHAHORACANCELA and
-// VENTAS.CAJACANCELA, DESCRIPCIONES_BUSQUEDA.TRANSACCION, VENTASAREAS.SINDESCUENTO, sequences
+// VENTAS.CAJACANCELA, DESCRIPCIONES_BUSQUEDA.TRANSACCION, VENTASAREAS.SINDESCUENTO and
+// VENTASAREAS.TIPOPRECIO, sequences
 // GEN_INVENTARIOBACKUP and GEN_ARTICULOS_DESCRIPCION); the
 // second does everything else and records the version last. When the second fails, it is rolled back and the objects of the
 // first are dropped again, so a failed upgrade leaves the database as it was. Every step
@@ -28,7 +29,7 @@ namespace EsquemaBase {
 
 // The schema version of this program; db/ventas/10-tables.sql records the same in a fresh
 // database.
-constexpr int kVersionEsquema = 11;
+constexpr int kVersionEsquema = 12;
 
 // The version recorded in the database; 0 for a database without the record.
 int VersionBase(db::TZConnection& conn);

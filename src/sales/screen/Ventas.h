@@ -256,6 +256,9 @@ public:
   // at: a customer's own level, or the screen's level for a ticket without customer. A level
   // without entry shows the first entry, which the ticket takes. iPrecio stays as it is.
   void MuestraNivelTicket();
+  // A reopened ticket's stored level (0: none stored) becomes its level again while it is
+  // still offered; otherwise the ticket keeps the level it was given.
+  void RestauraNivel(int Nivel);
   // Every line of the shown ticket at level Nivel, which becomes the ticket's level.
   void AplicaNivel(int Nivel);
   void cmbPrecioDropDown();

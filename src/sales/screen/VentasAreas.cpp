@@ -37,10 +37,13 @@ bool TVentasAreas::TieneComisionTarjeta() { return TieneColumna(FComisionTarjeta
 
 bool TVentasAreas::TieneSinDescuento() { return TieneColumna(FSinDescuento, QStringLiteral("SINDESCUENTO")); }
 
+bool TVentasAreas::TieneTipoPrecio() { return TieneColumna(FTipoPrecio, QStringLiteral("TIPOPRECIO")); }
+
 void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Renglon)
 {
   const bool comision = TieneComisionTarjeta();
   const bool sinDescuento = TieneSinDescuento();
+  const bool nivel = TieneTipoPrecio();
   if (!FInsercion) {
     QString sql = QStringLiteral(
         "INSERT INTO VentasAreas (orden, articulo, codigo, descrip, cantidad, precio, PrecioOriginal, iva, ieps, tipo, "
@@ -59,6 +62,10 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
     if (sinDescuento) {
       sql += QStringLiteral(", SinDescuento");
       valores += QStringLiteral(", :sindescuento");
+    }
+    if (nivel) {
+      sql += QStringLiteral(", TipoPrecio");
+      valores += QStringLiteral(", :tipoprecio");
     }
     FInsercion = std::make_unique<db::TZQuery>(&FConexion);
     FInsercion->SQL.setText(sql + valores + QStringLiteral(")"));
@@ -105,6 +112,8 @@ void TVentasAreas::GuardaRenglon(const TVenta& Venta, const TArticuloItem& Rengl
   // A line added to a ticket without discounts keeps the ticket's mark with the others.
   if (sinDescuento)
     p(QStringLiteral("sindescuento"), Venta.SinDescuento ? 1 : 0);
+  if (nivel)
+    p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
   ins.ExecSQL();
   ins.Close();
 }
@@ -120,6 +129,9 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       "comentario = :comentario");
   if (comision)
     sql += QStringLiteral(", ComisionTarjeta = :comision");
+  const bool nivel = TieneTipoPrecio();
+  if (nivel)
+    sql += QStringLiteral(", TipoPrecio = :tipoprecio");
   db::TSql upd(FConexion, sql + QStringLiteral(" WHERE orden = :orden AND ticket = :ticket AND caja = :caja "
                                                 "AND usuario = :usuario"));
   upd.c(QStringLiteral("precio"), Renglon.PrecioComisionTarjeta)
@@ -143,6 +155,8 @@ void TVentasAreas::ActualizaRenglon(const TVenta& Venta, const TArticuloItem& Re
       .p(QStringLiteral("usuario"), Usuario);
   if (comision)
     upd.c(QStringLiteral("comision"), Renglon.ComisionTarjeta);
+  if (nivel)
+    upd.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
   upd.Ejecuta();
 }
 
@@ -167,8 +181,15 @@ void TVentasAreas::EliminaDevolucionesPendientes()
 
 void TVentasAreas::ActualizaCliente(const TVenta& Venta)
 {
-  ActualizaColumnas(Venta.Ticket, QStringLiteral("cliente = :cliente"),
-                    [&](db::TSql& s) { s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente)); });
+  // The customer brings (or takes back) the ticket's level: both go together.
+  const bool nivel = TieneTipoPrecio();
+  ActualizaColumnas(Venta.Ticket,
+                    nivel ? QStringLiteral("cliente = :cliente, TipoPrecio = :tipoprecio") : QStringLiteral("cliente = :cliente"),
+                    [&](db::TSql& s) {
+                      s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
+                      if (nivel)
+                        s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
+                    });
 }
 
 void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
@@ -179,10 +200,15 @@ void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
 
 void TVentasAreas::ActualizaTarjetaCliente(const TVenta& Venta)
 {
-  ActualizaColumnas(Venta.Ticket, QStringLiteral("cvecard = :cvecard, cliente = :cliente"),
+  const bool nivel = TieneTipoPrecio();
+  ActualizaColumnas(Venta.Ticket,
+                    nivel ? QStringLiteral("cvecard = :cvecard, cliente = :cliente, TipoPrecio = :tipoprecio")
+                          : QStringLiteral("cvecard = :cvecard, cliente = :cliente"),
                     [&](db::TSql& s) {
                       s.p(QStringLiteral("cvecard"), Venta.CveIDCard)
                           .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
+                      if (nivel)
+                        s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
                     });
 }
 
@@ -210,6 +236,14 @@ void TVentasAreas::GuardaPagoTarjeta(const TVenta& Venta, int Valor)
     return;
   ActualizaColumnas(Venta.Ticket, QStringLiteral("IsPagoTarjeta = :valor"),
                     [&](db::TSql& s) { s.p(QStringLiteral("valor"), Valor ? 1 : 0); });
+}
+
+void TVentasAreas::GuardaNivel(const TVenta& Venta)
+{
+  if (!TieneTipoPrecio())
+    return;
+  ActualizaColumnas(Venta.Ticket, QStringLiteral("TipoPrecio = :tipoprecio"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio); });
 }
 
 void TVentasAreas::GuardaSinDescuento(const TVenta& Venta)

@@ -12,6 +12,11 @@
 // every row: written on all the rows when the command sets it and by each new line, gone with
 // the rows, read back from the first row when the ticket is reopened.
 //
+// The ticket's price level (TVenta::TipoPrecio) is column TIPOPRECIO of every row: written by
+// each new line and line change, with the customer, and on all the rows when the ticket's level
+// changes; read back from the first row when the ticket is reopened (none stored: the
+// customer's level).
+//
 // Every statement binds its values. The optional columns COMISIONTARJETA and ISPAGOTARJETA,
 // and SINDESCUENTO, are looked up once per instance and remembered; where they are missing
 // they are neither written nor read.
@@ -51,20 +56,24 @@ public:
   void EliminaDevolucionesPendientes();
 
   // Ticket-level columns, written on every row of the ticket.
-  void ActualizaCliente(const TVenta& Venta);               // cliente (null below 1)
+  void ActualizaCliente(const TVenta& Venta);               // cliente (null below 1), TipoPrecio
   void ActualizaTarjeta(const TVenta& Venta);               // cvecard
-  void ActualizaTarjetaCliente(const TVenta& Venta);        // cvecard and cliente
+  void ActualizaTarjetaCliente(const TVenta& Venta);        // cvecard, cliente and TipoPrecio
   void ActualizaComprobante(const TVenta& Venta);           // comprobante = TipoComprobante
   void ActualizaVendedor(const TVenta& Venta);              // vendedor (null below 1)
   void ActualizaDiasApartado(const TVenta& Venta);          // DaysToApartado
   void GuardaPagoTarjeta(const TVenta& Venta, int Valor);   // IsPagoTarjeta 1/0
   // SinDescuento 1/0 on every row, and every line's row as the line stands, in one transaction.
   void GuardaSinDescuento(const TVenta& Venta);
+  // TipoPrecio on every row.
+  void GuardaNivel(const TVenta& Venta);
 
   // Whether this database has the card-commission columns.
   bool TieneComisionTarjeta();
   // Whether this database has the column of the "no discounts" mark.
   bool TieneSinDescuento();
+  // Whether this database has the column of the ticket's price level.
+  bool TieneTipoPrecio();
 
 private:
   // Whether VENTASAREAS has Columna, looked up the first time and remembered in Cache.
@@ -72,6 +81,7 @@ private:
 
   std::optional<bool> FComisionTarjeta;
   std::optional<bool> FSinDescuento;
+  std::optional<bool> FTipoPrecio;
   // The insert of a new line (every scan), built once and run again with its values.
   std::unique_ptr<db::TZQuery> FInsercion;
 };

@@ -153,8 +153,10 @@ void TfrmVentas::mnuPrecioClick()
     dlg.Listar();
     if (ui::ExecModal(dlg) == QDialog::Accepted) {
       SeleccionaNivel(dlg.GetSelectedPrice() + 1);
-      if (CurrentTicket)
+      if (CurrentTicket) {
         CurrentTicket->TipoPrecio = dlg.GetSelectedPrice() + 1;
+        Areas->GuardaNivel(*CurrentTicket);
+      }
     }
   }
   CodigoFoco();

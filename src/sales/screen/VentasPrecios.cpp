@@ -299,6 +299,14 @@ void TfrmVentas::MuestraNivelTicket()
   CurrentTicket->TipoPrecio = NivelSeleccionado();
 }
 
+void TfrmVentas::RestauraNivel(int Nivel)
+{
+  if (!CurrentTicket || Nivel < 1 || !NivelActivo(Nivel))
+    return;
+  CurrentTicket->TipoPrecio = Nivel;
+  MuestraNivelTicket();
+}
+
 void TfrmVentas::cmbPrecioChange(int Index)
 {
   const int n = NivelDeEntrada(Index);
@@ -324,6 +332,8 @@ void TfrmVentas::AplicaNivel(int Nivel)
     return;
   CurrentTicket->TipoPrecio = Nivel;
   MuestraNivelTicket();
+  // The open ticket keeps its level for a restart, also with lines that keep their price.
+  Areas->GuardaNivel(*CurrentTicket);
   bool sinPrecio = false;
   for (const auto& r : CurrentTicket->List()) {
     // A line of a return that gives back a sold line refunds the price it was sold at.

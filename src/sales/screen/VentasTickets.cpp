@@ -146,6 +146,7 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
 
   const bool conComision = Areas->TieneComisionTarjeta();
   const bool conSinDescuento = Areas->TieneSinDescuento();
+  const bool conNivel = Areas->TieneTipoPrecio();
   // The unit key is looked up by the stored unit name; several units may share a name, so
   // one key is taken per row (a unit the article has a price in first) and no row is doubled.
   QString sql = QStringLiteral(
@@ -157,6 +158,8 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
     sql += QStringLiteral("v.ComisionTarjeta, v.IsPagoTarjeta, ");
   if (conSinDescuento)
     sql += QStringLiteral("v.SinDescuento, ");
+  if (conNivel)
+    sql += QStringLiteral("v.TipoPrecio AS nivelticket, ");
   sql += QStringLiteral(
       "c.nombre, c.descuento, c.vencimcreden, c.precio AS tipoprecio, c.limitecredito, "
       "(SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
@@ -213,6 +216,8 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   const bool vigente = !vence.IsNull() && QDate::currentDate() <= vence.AsDate();
   venta->Descuento = vigente ? dinero("descuento").toDouble() : 0.0;
   venta->TipoPrecio = entero("tipoprecio") == 0 ? 1 : entero("tipoprecio");
+  // The level the ticket was priced at when it was stored; rows without one take the customer's.
+  const int nivelGuardado = conNivel ? entero("nivelticket") : 0;
   venta->IsPagoTarjeta = conComision && entero("IsPagoTarjeta") == 1;
   // A ticket whose discounts were taken off comes back without them: the mark is set before
   // its lines are priced below.
@@ -315,6 +320,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
   }
 
   RefrescaEncabezado();
+  // Its lines below are priced, and new lines will be, at that level while the box still
+  // offers it.
+  RestauraNivel(nivelGuardado);
 
   for (size_t i = 0; i < filas.size(); ++i) {
     const TRenglonGuardado& f = filas[i];

@@ -505,6 +505,45 @@ private slots:
     QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
   }
 
+  // The level chosen in the ticket's box comes back with the open ticket after a restart:
+  // its lines keep their price, new lines take that level, the box shows it. A level switched
+  // off meanwhile does not come back: new lines take the box's.
+  void nivelDelTicketTrasReinicio_data()
+  {
+    QTest::addColumn<bool>("apagado");
+    QTest::addColumn<int>("nivel");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("nivel vigente") << false << 2 << "34";
+    QTest::newRow("nivel apagado al reabrir") << true << 1 << "37";
+  }
+  void nivelDelTicketTrasReinicio()
+  {
+    QFETCH(bool, apagado);
+    QFETCH(int, nivel);
+    QFETCH(QString, total);
+    const int refresco = testenv::ClaveDe(kRefresco);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 20, precio2 = 17 WHERE clave = :c"), {{QStringLiteral("c"), refresco}});
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    {
+      auto frm = testenv::AbreVentas();
+      const int i = frm->cmbPrecio->findData(2);
+      frm->cmbPrecio->setCurrentIndex(i);
+      emit frm->cmbPrecio->activated(i);
+      testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+      QCOMPARE(frm->CurrentTicket->Items(0)->Precio, c("17"));
+    }
+    if (apagado)
+      ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("0"));
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Precio, c("17"));
+    QCOMPARE(frm->cmbPrecio->currentData().toInt(), nivel);
+    QCOMPARE(frm->CurrentTicket->TipoPrecio, nivel);
+    testenv::Escanea(*frm, testenv::CodigoDe(kRefresco));
+    QCOMPARE(frm->rTotal, c(total.toLatin1().constData()));
+    cuadra(*frm);
+  }
+
   void otroClientePorCredencial()
   {
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :d"), {{QStringLiteral("d"), kAtun}});
