@@ -143,6 +143,9 @@ private Q_SLOTS:
                                                       << QStringList{"1:8", "1:7"} << "XX" << "Venta";
     QTest::newRow("después sin pareja") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8", "2:1"} << "-X"
                                         << "Compra";
+    // Rows pair by line and article: a line whose before row is missing is marked alone.
+    QTest::newRow("antes sin una fila") << 0 << QStringList{"2:5"} << QStringList{"1:3", "2:2"} << QStringList{"1:-3", "2:7"}
+                                        << "X-" << "Compra";
     QTest::newRow("evento 12: sin revisar") << 12 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:99"} << "-" << "";
   }
 
@@ -223,6 +226,26 @@ private Q_SLOTS:
     QTest::keyClick(w_->lstHistorial, Qt::Key_F2);
     QTest::keyClick(w_->lstHistorial, Qt::Key_F3);
     QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Nombre de documento: F-3")});
+  }
+
+  // A purchase cancelled after one of its articles lost its stock row in the warehouse: that
+  // line has no before row; the other line still checks out against its own rows.
+  void cancelacionSinFilaDeExistencia() {
+    const int clave = compra(QStringLiteral("F-7"), {{cat_->Normal, "3", 0}, {cat_->Granel, "2", 0}});
+    db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :w"))
+        .p(QStringLiteral("a"), cat_->Normal)
+        .p(QStringLiteral("w"), cat_->Tienda)
+        .Ejecuta();
+    CompraGuardado::TParametros p;
+    p.iUsuario = 1;
+    p.iCaja = 1;
+    p.cveAlmacenTrabajo = cat_->Tienda;
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, p));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(clave, 0), QStringLiteral("--"));
+    QCOMPARE(marcas(clave, 1), QStringLiteral("X-"));
+    QCOMPARE(w_->AfterChangeManager.Items(1)->Clave, cat_->Granel);
   }
 
   void filtros() {
