@@ -71,6 +71,15 @@ class TestAnalisisInventario : public QObject {
     return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
   }
 
+  // Cancels the stored purchase at register 1 of the shop's warehouse.
+  bool cancela(int clave) {
+    CompraGuardado::TParametros p;
+    p.iUsuario = 1;
+    p.iCaja = 1;
+    p.cveAlmacenTrabajo = cat_->Tienda;
+    return CompraGuardado::CancelarDocumento(conn(), clave, p);
+  }
+
   void abre() {
     w_ = std::make_unique<TfrmAnalisisInventario>();
     w_->resize(1300, 700);
@@ -186,11 +195,7 @@ private Q_SLOTS:
     const int dos = compra(QStringLiteral("F-3"), {{cat_->Normal, "1", 0}, {cat_->Granel, "4", 0}, {cat_->Normal, "2", 0}});
     const int kit = compra(QStringLiteral("F-4"), {{cat_->Kit, "1", 0}});
     const int cancelada = compra(QStringLiteral("F-5"), {{cat_->Granel, "2", 0}});
-    CompraGuardado::TParametros p;
-    p.iUsuario = 1;
-    p.iCaja = 1;
-    p.cveAlmacenTrabajo = cat_->Tienda;
-    QVERIFY(CompraGuardado::CancelarDocumento(conn(), cancelada, p));
+    QVERIFY(cancela(cancelada));
     abre();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(nombreListado(normal, 0), QStringLiteral("Compra"));
@@ -236,11 +241,7 @@ private Q_SLOTS:
         .p(QStringLiteral("a"), cat_->Normal)
         .p(QStringLiteral("w"), cat_->Tienda)
         .Ejecuta();
-    CompraGuardado::TParametros p;
-    p.iUsuario = 1;
-    p.iCaja = 1;
-    p.cveAlmacenTrabajo = cat_->Tienda;
-    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, p));
+    QVERIFY(cancela(clave));
     abre();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(marcas(clave, 0), QStringLiteral("--"));
@@ -251,11 +252,7 @@ private Q_SLOTS:
   void filtros() {
     const int uno = compra(QStringLiteral("F-1"), {{cat_->Normal, "3", 0}, {cat_->Granel, "1", 0}});
     const int otro = compra(QStringLiteral("F-2"), {{cat_->Granel, "2", 0}});
-    CompraGuardado::TParametros p;
-    p.iUsuario = 1;
-    p.iCaja = 1;
-    p.cveAlmacenTrabajo = cat_->Tienda;
-    QVERIFY(CompraGuardado::CancelarDocumento(conn(), otro, p));
+    QVERIFY(cancela(otro));
     // A header of yesterday is left out; one of an unknown event is listed without a name.
     db::TSql(conn(), QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, CveMovto) "
                                     "VALUES (1, CURRENT_DATE - 1, '10:00:00', 1, 0, 999)")).Ejecuta();
