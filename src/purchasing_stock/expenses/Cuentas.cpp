@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -366,7 +367,12 @@ void TfrmCuentas::btnEliminarClick() {
         .p(QStringLiteral("def"), predeterminada.toInt())
         .p(QStringLiteral("clave"), clave)
         .Ejecuta();
-    db::TSql(Base(), QStringLiteral("DELETE FROM cuentas WHERE clave = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
+    // A deposit in progress at another workstation is waited for; the account then goes.
+    db::ConEspera([&] {
+      return db::TSql(Base(), QStringLiteral("DELETE FROM cuentas WHERE clave = :clave"))
+          .p(QStringLiteral("clave"), clave)
+          .Ejecuta();
+    });
     tr.Commit();
   }
   CargaLista();
@@ -390,10 +396,14 @@ void TfrmCuentas::btnDepositarClick() {
   bool existe = false;
   {
     db::TTransaccion tr(Base());
-    existe = db::TSql(Base(), QStringLiteral("UPDATE cuentas SET Saldo = Saldo + :importe WHERE clave = :clave"))
+    // A deposit in progress at another workstation is waited for, then added to: the balance
+    // holds both.
+    existe = db::ConEspera([&] {
+      return db::TSql(Base(), QStringLiteral("UPDATE cuentas SET Saldo = Saldo + :importe WHERE clave = :clave"))
                  .c(QStringLiteral("importe"), importe)
                  .p(QStringLiteral("clave"), clave)
                  .Ejecuta() > 0;
+    });
     // Deleted meanwhile at another workstation: the deposit has no balance to go to, and the
     // guard rolls back.
     if (existe) {

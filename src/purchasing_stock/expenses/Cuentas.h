@@ -11,7 +11,8 @@
 //
 // A deposit (balance and movement row), a deletion and a save each run in one transaction; a
 // save checks the name again under the catalogue's lock, so two workstations never store one
-// name twice.
+// name twice. A deposit or a deletion that meets another workstation's deposit in progress on
+// the account waits for it and then goes on: the balance holds both deposits.
 #include "platform/money/Currency.h"
 
 #include <QDialog>

@@ -248,7 +248,7 @@ void TfrmAnalisisInventario::CargaFase(TDetalleManager& Lista, int Historial, in
                             "LEFT JOIN Articulos a ON (hd.articulo = a.clave)\n"
                             "LEFT JOIN Unidades u ON (hd.unidad = u.clave)\n"
                             "WHERE he.Clave = :clave AND hd.Modulo = :modulo\n"
-                            // The three phases in one order, so that their rows pair by position.
+                            // The three phases in one order, so that their rows stand side by side.
                             "ORDER BY hd.Orden, hd.Articulo"));
   q.p(QStringLiteral("clave"), Historial).p(QStringLiteral("modulo"), Modulo);
   for (db::TZQuery& r = q.Abre(); !r.Eof(); r.Next()) {

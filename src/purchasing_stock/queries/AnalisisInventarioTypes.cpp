@@ -1,6 +1,8 @@
 #include "purchasing_stock/queries/AnalisisInventarioTypes.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace AnalisisInventarioTypes {
 
@@ -50,19 +52,39 @@ std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManag
     c->IsMultidata = filas[c->Clave] > 1;
     if (c->IsMultidata) c->CantidadMultidata = porArticulo[c->Clave];
   }
+  // The rows of one line and article in each phase, in the order read: the n-th after row of
+  // a line and article is checked against the n-th before and on-change rows of the same, so
+  // a row one phase lacks (a line whose article had no stock row) leaves the other lines
+  // paired with their own rows.
+  using TClave = std::pair<int, int>;
+  auto porLinea = [](const TDetalleManager& m) {
+    std::map<TClave, std::vector<const TDetalleItem*>> r;
+    for (int i = 0; i < m.Count(); ++i) r[{m.Items(i)->Orden, m.Items(i)->Clave}].push_back(m.Items(i));
+    return r;
+  };
+  const auto antesPorLinea = porLinea(Antes);
+  const auto cambioPorLinea = porLinea(Cambio);
+  auto pareja = [](const std::map<TClave, std::vector<const TDetalleItem*>>& m, const TClave& k, size_t n) {
+    const auto f = m.find(k);
+    return f != m.end() && n < f->second.size() ? f->second[n] : nullptr;
+  };
+  std::map<TClave, size_t> vistos;
   std::optional<QString> etiqueta;
   for (int i = 0; i < Despues.Count(); ++i) {
     TDetalleItem* d = Despues.Items(i);
+    const TClave k{d->Orden, d->Clave};
+    const size_t n = vistos[k]++;
     d->ErrorFound = false;
     if (!Valido(d->Evento)) continue;
     etiqueta = EtiquetaEvento(d->Evento);
-    if (i >= Antes.Count() || i >= Cambio.Count()) {
+    const TDetalleItem* a = pareja(antesPorLinea, k, n);
+    const TDetalleItem* c = pareja(cambioPorLinea, k, n);
+    if (!a || !c) {
       d->ErrorFound = true;
       continue;
     }
-    const TDetalleItem* c = Cambio.Items(i);
     const Currency q = c->IsMultidata ? c->CantidadMultidata : c->ExistenciaTotal;
-    const Currency antes = Antes.Items(i)->Existencia;
+    const Currency antes = a->Existencia;
     const int signo = kSigno[d->Evento];
     const Currency esperado = signo > 0 ? antes + q : signo < 0 ? antes - q : q;
     d->ErrorFound = d->Existencia != esperado;

@@ -7,7 +7,8 @@
 // The history loggers store one header per document event (HistorialExistencia) and, per
 // article line, a before row (Modulo 0: stock in base units), an on-change row (Modulo 1: the
 // quantity moved in the line's unit, CantidadEqui its factor) and an after row (Modulo 2).
-// The viewer reads each phase ordered by Orden then Articulo and pairs the rows by position.
+// The viewer reads each phase ordered by Orden then Articulo and pairs the rows by line and
+// article.
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -113,9 +114,11 @@ private:
 using THistorialManager = TListaItems<THistorialItem>;
 using TDetalleManager = TListaItems<TDetalleItem>;
 
-// Checks the after rows against the before rows and the moved quantities (paired by
-// position) and sets their ErrorFound; fills the on-change rows' base-unit quantities. An
-// after row without a before or on-change partner is marked. Events above 11 are not checked.
+// Checks the after rows against the before rows and the moved quantities and sets their
+// ErrorFound; fills the on-change rows' base-unit quantities. Rows pair by line and article
+// (Orden, Clave), the n-th of each phase with the n-th of the others, so they pair by position
+// as long as the phases hold the same rows. An after row without a before or on-change partner
+// is marked. Events above 11 are not checked.
 // The label text of the last after row's event, or nothing when no after row set one.
 std::optional<QString> VerificaExistencias(TDetalleManager& Antes, TDetalleManager& Cambio, TDetalleManager& Despues);
 

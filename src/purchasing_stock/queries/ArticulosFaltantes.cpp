@@ -267,7 +267,7 @@ void TfrmArticulosFaltantes::InicializaModulo() {
   // stored row comes back exactly once.
   db::TSql s(Base(), QStringLiteral("SELECT v.orden, v.articulo, v.codigo, v.descrip, v.cantidad, v.precio, v.comentario, "
                                     "v.unidad, (SELECT FIRST 1 u.clave FROM unidades u WHERE u.nombre = v.unidad "
-                                    "ORDER BY u.clave) AS cveunidad, a.ult_costo "
+                                    "ORDER BY u.clave) AS cveunidad, a.ult_costo, a.tipo "
                                     "FROM ArtFaltantes v LEFT JOIN articulos a ON v.articulo = a.clave ORDER BY v.orden"));
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
     if (q.FieldByName(QStringLiteral("articulo")).IsNull()) continue;
@@ -281,6 +281,9 @@ void TfrmArticulosFaltantes::InicializaModulo() {
     item->Precio = q.FieldByName(QStringLiteral("precio")).AsCurrency();
     item->ClaveUnidad = q.FieldByName(QStringLiteral("cveunidad")).AsInteger();
     item->Costo = q.FieldByName(QStringLiteral("ult_costo")).AsCurrency();
+    // The article's type keeps deciding, as when the row was added, whether its quantity
+    // takes a fraction.
+    item->Tipo = q.FieldByName(QStringLiteral("tipo")).IsNull() ? 0 : q.FieldByName(QStringLiteral("tipo")).AsInteger();
     item->Recalcula();
     ExistenciaYSerie(*item);
     item->IsEquivalencia = EsEquivalencia(item->Clave, item->ClaveUnidad);

@@ -276,6 +276,51 @@ private Q_SLOTS:
     QCOMPARE(movimientos(agua), QStringLiteral("0:"));
   }
 
+  // Another workstation is depositing into the account (its balance raised, not yet
+  // committed) when this one deposits, renames or deletes it: this one waits for that deposit
+  // and then does its own, with nothing to tell; the balance holds both deposits.
+  void conDepositoEnOtraEstacion_data() {
+    QTest::addColumn<QString>("accion");
+    QTest::newRow("depósito") << "Depositar";
+    QTest::newRow("nuevo nombre") << "Guardar";
+    QTest::newRow("eliminación") << "Eliminar";
+  }
+  void conDepositoEnOtraEstacion() {
+    QFETCH(QString, accion);
+    const int agua = cuenta(QStringLiteral("AGUA"), QStringLiteral("10"));
+    abre();
+    QVERIFY(w_->SeleccionaCuenta(QStringLiteral("AGUA")));
+    QPushButton* boton = w_->btnDepositar;
+    if (accion == QLatin1String("Depositar")) {
+      importe(QStringLiteral("150.5"));
+    } else if (accion == QLatin1String("Guardar")) {
+      w_->btnModificar->click();
+      escribeNombre(QStringLiteral("GAS"));
+      boton = w_->btnGuardar;
+    } else {
+      DialogTester::queueAnswer(ui::IDOK);
+      boton = w_->btnEliminar;
+    }
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE cuentas SET Saldo = Saldo + 5 WHERE clave = :otro"), agua, 700,
+                           false);
+    boton->click();
+    otra.Termina();
+    QStringList esperados;
+    if (accion == QLatin1String("Eliminar")) esperados << Cuentas::kEliminar;
+    QCOMPARE(mensajes(), esperados);
+    const QString saldo = valor(QStringLiteral("SELECT Saldo FROM cuentas WHERE clave = %1").arg(agua));
+    if (accion == QLatin1String("Depositar")) {
+      QCOMPARE(saldo, QStringLiteral("165.5"));
+      QCOMPARE(movimientos(agua), QStringLiteral("1:1/-1/150.5000"));
+    } else if (accion == QLatin1String("Guardar")) {
+      QCOMPARE(saldo, QStringLiteral("15"));
+      QCOMPARE(valor(QStringLiteral("SELECT TRIM(nombre) FROM cuentas WHERE clave = %1").arg(agua)), QStringLiteral("GAS"));
+    } else {
+      QCOMPARE(saldo, QString());
+    }
+    QCOMPARE(w_->Modo(), QStringLiteral("Consulta"));
+  }
+
   // An account another workstation deleted after the list was read takes no deposit and no new
   // name: the window says so, writes nothing and lists the accounts as they are.
   void cuentaEliminadaEnOtraEstacion_data() {

@@ -71,6 +71,15 @@ class TestAnalisisInventario : public QObject {
     return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
   }
 
+  // Cancels the stored purchase at register 1 of the shop's warehouse.
+  bool cancela(int clave) {
+    CompraGuardado::TParametros p;
+    p.iUsuario = 1;
+    p.iCaja = 1;
+    p.cveAlmacenTrabajo = cat_->Tienda;
+    return CompraGuardado::CancelarDocumento(conn(), clave, p);
+  }
+
   void abre() {
     w_ = std::make_unique<TfrmAnalisisInventario>();
     w_->resize(1300, 700);
@@ -143,6 +152,9 @@ private Q_SLOTS:
                                                       << QStringList{"1:8", "1:7"} << "XX" << "Venta";
     QTest::newRow("después sin pareja") << 0 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:8", "2:1"} << "-X"
                                         << "Compra";
+    // Rows pair by line and article: a line whose before row is missing is marked alone.
+    QTest::newRow("antes sin una fila") << 0 << QStringList{"2:5"} << QStringList{"1:3", "2:2"} << QStringList{"1:-3", "2:7"}
+                                        << "X-" << "Compra";
     QTest::newRow("evento 12: sin revisar") << 12 << QStringList{"1:5"} << QStringList{"1:3"} << QStringList{"1:99"} << "-" << "";
   }
 
@@ -183,11 +195,7 @@ private Q_SLOTS:
     const int dos = compra(QStringLiteral("F-3"), {{cat_->Normal, "1", 0}, {cat_->Granel, "4", 0}, {cat_->Normal, "2", 0}});
     const int kit = compra(QStringLiteral("F-4"), {{cat_->Kit, "1", 0}});
     const int cancelada = compra(QStringLiteral("F-5"), {{cat_->Granel, "2", 0}});
-    CompraGuardado::TParametros p;
-    p.iUsuario = 1;
-    p.iCaja = 1;
-    p.cveAlmacenTrabajo = cat_->Tienda;
-    QVERIFY(CompraGuardado::CancelarDocumento(conn(), cancelada, p));
+    QVERIFY(cancela(cancelada));
     abre();
     testenv::clic(w_->btnBuscar);
     QCOMPARE(nombreListado(normal, 0), QStringLiteral("Compra"));
@@ -225,14 +233,26 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Nombre de documento: F-3")});
   }
 
+  // A purchase cancelled after one of its articles lost its stock row in the warehouse: that
+  // line has no before row; the other line still checks out against its own rows.
+  void cancelacionSinFilaDeExistencia() {
+    const int clave = compra(QStringLiteral("F-7"), {{cat_->Normal, "3", 0}, {cat_->Granel, "2", 0}});
+    db::TSql(conn(), QStringLiteral("DELETE FROM almacen_existencia WHERE cveArticulo = :a AND cveAlmacen = :w"))
+        .p(QStringLiteral("a"), cat_->Normal)
+        .p(QStringLiteral("w"), cat_->Tienda)
+        .Ejecuta();
+    QVERIFY(cancela(clave));
+    abre();
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(marcas(clave, 0), QStringLiteral("--"));
+    QCOMPARE(marcas(clave, 1), QStringLiteral("X-"));
+    QCOMPARE(w_->AfterChangeManager.Items(1)->Clave, cat_->Granel);
+  }
+
   void filtros() {
     const int uno = compra(QStringLiteral("F-1"), {{cat_->Normal, "3", 0}, {cat_->Granel, "1", 0}});
     const int otro = compra(QStringLiteral("F-2"), {{cat_->Granel, "2", 0}});
-    CompraGuardado::TParametros p;
-    p.iUsuario = 1;
-    p.iCaja = 1;
-    p.cveAlmacenTrabajo = cat_->Tienda;
-    QVERIFY(CompraGuardado::CancelarDocumento(conn(), otro, p));
+    QVERIFY(cancela(otro));
     // A header of yesterday is left out; one of an unknown event is listed without a name.
     db::TSql(conn(), QStringLiteral("INSERT INTO HistorialExistencia (ID, Fecha, Hora, Almacen, Evento, CveMovto) "
                                     "VALUES (1, CURRENT_DATE - 1, '10:00:00', 1, 0, 999)")).Ejecuta();

@@ -267,6 +267,39 @@ private Q_SLOTS:
     QCOMPARE(guardada(), QStringLiteral("0:AF-GRANEL:7.2500:15.0000:PIEZA"));
   }
 
+  // 2.5 typed in the quantity command: a whole article's pieces stay whole, a bulk article or
+  // a unit of several pieces takes the fraction; the same after the list comes back from a
+  // restart as on the row just added.
+  void cantidadConFraccion_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("reinicia");
+    QTest::addColumn<QString>("fila");
+    for (bool reinicia : {false, true}) {
+      const char* cuando = reinicia ? "tras reiniciar" : "recién agregado";
+      QTest::addRow("normal, %s", cuando) << "AF-PIEZA" << reinicia << "0:AF-PIEZA:2.0000:15.0000:PIEZA";
+      QTest::addRow("a granel, %s", cuando) << "AF-GRANEL" << reinicia << "0:AF-GRANEL:2.5000:15.0000:PIEZA";
+      QTest::addRow("equivalencia, %s", cuando) << "AF-COSTAL" << reinicia << "0:AF-GRANEL:2.5000:170.0000:CAJA";
+    }
+  }
+  void cantidadConFraccion() {
+    QFETCH(QString, texto);
+    QFETCH(bool, reinicia);
+    QFETCH(QString, fila);
+    abre();
+    teclea(texto);
+    if (reinicia) {
+      w_.reset();
+      abre();
+    }
+    DialogTester::queueModal([](QDialog& d) {
+      auto& cantidad = static_cast<Cantidad::TfrmCantidad&>(d);
+      cantidad.txtCantidad->setText(QStringLiteral("2.5"));
+      cantidad.btnAceptar->click();
+    });
+    w_->mnuCantidad->trigger();
+    QCOMPARE(guardada(), fila);
+  }
+
   void imprime() {
     abre();
     teclea(QStringLiteral("3*AF-PIEZA"));
