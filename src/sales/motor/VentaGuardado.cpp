@@ -414,6 +414,23 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const Config
       .Ejecuta();
 }
 
+namespace {
+
+// The payment dialog offered the kinds as they were when it opened; another workstation may
+// have removed one since, given it another mode or taken it off the sales. A payment stored
+// under it would be counted by no cut, or as what it was not taken as: the sale is refused.
+void VerificaTiposPago(db::TZConnection& conn, const TPagosManager& Pagos) {
+  for (const auto& pago : Pagos.List()) {
+    TSql s(conn, QStringLiteral("SELECT modo, aplica FROM tipopago WHERE clave = :clave"));
+    TZQuery& q = s.p(QStringLiteral("clave"), pago->Clave()).Abre();
+    const bool vigente = !q.Eof() && rezFunc::Recorta(q.Fields(0).AsString()) == pago->Modo() &&
+                         q.Fields(1).AsString().contains(QLatin1Char('V'));
+    if (!vigente) throw ETipoPagoCambiado(pago->Nombre().isEmpty() ? QString::number(pago->Clave()) : pago->Nombre());
+  }
+}
+
+} // namespace
+
 void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P,
                  const TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaPagos;"));
@@ -422,6 +439,7 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
   const int cliente = ClienteDeVenta(Venta, P);
   const int venta = Venta.Venta.toInt();
   if (SinPagos(Venta.Comprobante)) return;
+  VerificaTiposPago(conn, Pagos);
 
   if (cliente > 0 && cliente != P.CveClienteGeneral) {
     synlog::Log(synlog::sllInfo, QStringLiteral("Guarda la ultima venta al cliente"));

@@ -369,7 +369,11 @@ private Q_SLOTS:
       const int clave = modo == PagoTypes::kModoSaldoAFavor ? 6 : modo == PagoTypes::kModoNotaCredito ? 5 : 7;
       TPagoItem* p = pago(pagos, clave, modo, vez == 0 ? c("50") : c("20"));
       if (modo == PagoTypes::kModoNotaCredito) {
-        if (vez == 1) p->SetModo(PagoTypes::kModoContado);
+        // The second sale pays that part in cash: the note stays active.
+        if (vez == 1) {
+          p->SetClave(1);
+          p->SetModo(PagoTypes::kModoContado);
+        }
         p->SetCveNotaCredito(nota);
       }
       if (vez == 1) pago(pagos, 1, PagoTypes::kModoContado, c("30"));
@@ -1944,6 +1948,37 @@ private Q_SLOTS:
       esperadas << QStringLiteral("G %1 %2 %3")
                        .arg(gano.toString(), (c("100") - pagado).toString(), (c("100") - pagado + gano).toString());
     QCOMPARE(filas, esperadas);
+  }
+
+  // The card kind the payment dialog offered was removed, given another mode or taken off the
+  // sales at another workstation before the sale was saved: the sale is refused whole, naming
+  // the kind, instead of storing a payment that no cut counts as it was taken.
+  void tipoDePagoCambiadoEnOtraCaja_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("borrado") << "DELETE FROM tipopago WHERE clave = 2";
+    QTest::newRow("ahora de efectivo") << "UPDATE tipopago SET modo = 'CONTADO' WHERE clave = 2";
+    QTest::newRow("solo para compras") << "UPDATE tipopago SET aplica = 'C' WHERE clave = 2";
+  }
+  void tipoDePagoCambiadoEnOtraCaja() {
+    QFETCH(QString, cambio);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "50", "2");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("40"));
+    pago(pagos, 2, PagoTypes::kModoTarjeta, c("60"))->SetNombre(QStringLiteral("TARJETA"));
+    auto otra = folder_->connect();
+    db::TSql(*otra, cambio).Ejecuta();
+    const auto antes = conteos();
+    try {
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      QFAIL("the sale was stored with a payment kind that changed");
+    } catch (const VentaGuardado::ETipoPagoCambiado& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("El tipo de pago TARJETA se borró, cambió de modo o dejó de aceptarse en ventas en "
+                              "otra caja mientras se cobraba. La venta no se guardó; cóbrela de nuevo."));
+    }
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
   }
 
   // Another register's sale takes 30.00 of the card's 100.00 and commits while this save is
