@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace VentaGuardado {
@@ -158,10 +159,27 @@ struct TEstadoVenta {
   Currency PagoMonedero, PagoContado, Excluido;
 };
 
-Currency SaldoTarjeta(db::TZConnection& conn, int cveCard) {
-  TSql s(conn, QStringLiteral("SELECT p.Puntos FROM puntos p WHERE p.clave = :clave"));
-  TZQuery& q = s.p(QStringLiteral("clave"), cveCard).Abre();
-  return q.Eof() || q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
+// The card's balance before and after the sale moves it by importe (spent when gasta), in the
+// one statement that takes the card's row: another register's sale that changed the card
+// since the payment dialog read it is counted, and none changes it between the two. Spending
+// takes only what the card still holds; nullopt when it does not (or the card is gone).
+struct TSaldos {
+  Currency Anterior, Saldo;
+};
+std::optional<TSaldos> MueveTarjeta(db::TZConnection& conn, const TVenta& v, const TGuardado& g, Currency importe,
+                                    bool gasta) {
+  TSql s(conn, gasta ? QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = "
+                                      ":fecha WHERE clave = :clave AND puntos >= :importe "
+                                      "RETURNING OLD.puntos, NEW.puntos")
+                     : QStringLiteral("UPDATE puntos SET puntos = puntos + :importe, uventa = :uventa, fechauventa = "
+                                      ":fecha WHERE clave = :clave RETURNING OLD.puntos, NEW.puntos"));
+  s.c(QStringLiteral("importe"), importe)
+      .p(QStringLiteral("uventa"), g.sNumComp.toInt())
+      .p(QStringLiteral("fecha"), g.FechaHora.date())
+      .p(QStringLiteral("clave"), v.CveIDCard);
+  if (s.Ejecuta() == 0) return std::nullopt;
+  const auto dinero = [&s](int i) { return s.q.Fields(i).IsNull() ? Currency() : s.q.Fields(i).AsCurrency(); };
+  return TSaldos{dinero(0), dinero(1)};
 }
 
 void HistorialMonedero(db::TZConnection& conn, const TVenta& v, const TGuardado& g, Currency importe, const QString& tipo,
@@ -396,6 +414,23 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const Config
       .Ejecuta();
 }
 
+namespace {
+
+// The payment dialog offered the kinds as they were when it opened; another workstation may
+// have removed one since, given it another mode or taken it off the sales. A payment stored
+// under it would be counted by no cut, or as what it was not taken as: the sale is refused.
+void VerificaTiposPago(db::TZConnection& conn, const TPagosManager& Pagos) {
+  for (const auto& pago : Pagos.List()) {
+    TSql s(conn, QStringLiteral("SELECT modo, aplica FROM tipopago WHERE clave = :clave"));
+    TZQuery& q = s.p(QStringLiteral("clave"), pago->Clave()).Abre();
+    const bool vigente = !q.Eof() && rezFunc::Recorta(q.Fields(0).AsString()) == pago->Modo() &&
+                         q.Fields(1).AsString().contains(QLatin1Char('V'));
+    if (!vigente) throw ETipoPagoCambiado(pago->Nombre().isEmpty() ? QString::number(pago->Clave()) : pago->Nombre());
+  }
+}
+
+} // namespace
+
 void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos, const TParametros& P,
                  const TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaPagos;"));
@@ -404,6 +439,7 @@ void GuardaPagos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
   const int cliente = ClienteDeVenta(Venta, P);
   const int venta = Venta.Venta.toInt();
   if (SinPagos(Venta.Comprobante)) return;
+  VerificaTiposPago(conn, Pagos);
 
   if (cliente > 0 && cliente != P.CveClienteGeneral) {
     synlog::Log(synlog::sllInfo, QStringLiteral("Guarda la ultima venta al cliente"));
@@ -737,24 +773,17 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
                     const TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaMonedero;"));
   if (Venta.CveIDCard == 0) return;
-  synlog::Log(synlog::sllInfo, QStringLiteral("Obtenemos el Saldo Anterior"));
-  Currency anterior = SaldoTarjeta(conn, Venta.CveIDCard);
-  synlog::Log(synlog::sllInfo, QStringLiteral("El Saldo Anterior = ") + anterior.toString());
-
   synlog::Log(synlog::sllInfo, QStringLiteral("Revisamos si hubo algún pago con monedero electrónico"));
   const Currency pagado = Venta.ImportePagoMonederoElectronico;
   if (pagado > Currency()) {
     synlog::Log(synlog::sllInfo, QStringLiteral("se hizo un pago con monedero electronico de: ") + pagado.toString());
+    synlog::Log(synlog::sllInfo, QStringLiteral("Obtenemos el Saldo Anterior"));
     // What the card holds now, not what the payment dialog read: another register's sale may
     // have spent it since.
-    if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe, uventa = :uventa, fechauventa = :fecha "
-                                  "WHERE clave = :clave AND puntos >= :importe"))
-            .c(QStringLiteral("importe"), pagado)
-            .p(QStringLiteral("uventa"), g.sNumComp.toInt())
-            .p(QStringLiteral("fecha"), g.FechaHora.date())
-            .p(QStringLiteral("clave"), Venta.CveIDCard)
-            .Ejecuta() == 0)
-      throw EMonederoInsuficiente();
+    const std::optional<TSaldos> saldos = MueveTarjeta(conn, Venta, g, pagado, true);
+    if (!saldos) throw EMonederoInsuficiente();
+    synlog::Log(synlog::sllInfo, QStringLiteral("El Saldo Anterior = ") + saldos->Anterior.toString());
+    synlog::Log(synlog::sllInfo, QStringLiteral("Descontamos el pago realizado con monedero electrónico en la base de datos"));
     synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
     TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                               "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
@@ -770,7 +799,7 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
         .p(QStringLiteral("hora"), g.FechaHora.time())
         .p(QStringLiteral("fechahora"), g.FechaHora)
         .Ejecuta();
-    HistorialMonedero(conn, Venta, g, pagado, QStringLiteral("P"), anterior, anterior - pagado);
+    HistorialMonedero(conn, Venta, g, pagado, QStringLiteral("P"), saldos->Anterior, saldos->Saldo);
     synlog::Log(synlog::sllInfo, QStringLiteral("Fin del proceso de registro de pagos con monedero electrónico"));
   }
 
@@ -778,7 +807,6 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
   synlog::Log(synlog::sllInfo, QStringLiteral("Del total pagado en efectivo (%1) solo (%2) tendrá promoción")
                                    .arg(Venta.ImportePagoContado.toString(), base.toString()));
   if (base <= Currency()) return;
-  anterior = SaldoTarjeta(conn, Venta.CveIDCard);
 
   synlog::Log(synlog::sllInfo, QStringLiteral("Buscamos el porcentaje de monedero en el tabulador"));
   // Without a table the shop's one percentage applies.
@@ -793,14 +821,10 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
   const Currency ganado = Currency::mulDiv(base.raw(), porcentaje.raw(), __int128(100) * Currency::kScale,
                                            money::RoundingMode::Down);
   synlog::Log(synlog::sllInfo, QStringLiteral("El Total de dinero electrónico a incrementar es = ") + ganado.toString());
-  TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe, uventa = :uventa, fechauventa = :fecha "
-                            "WHERE clave = :clave"))
-      .c(QStringLiteral("importe"), ganado)
-      .p(QStringLiteral("uventa"), g.sNumComp.toInt())
-      .p(QStringLiteral("fecha"), g.FechaHora.date())
-      .p(QStringLiteral("clave"), Venta.CveIDCard)
-      .Ejecuta();
-  HistorialMonedero(conn, Venta, g, ganado, QStringLiteral("G"), anterior, anterior + ganado);
+  synlog::Log(synlog::sllInfo, QStringLiteral("Incrementamos el Dinero Electrónico en la base de datos"));
+  // A card whose row is gone: its history counts from nothing.
+  const TSaldos saldos = MueveTarjeta(conn, Venta, g, ganado, false).value_or(TSaldos{Currency(), ganado});
+  HistorialMonedero(conn, Venta, g, ganado, QStringLiteral("G"), saldos.Anterior, saldos.Saldo);
 }
 
 void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,

@@ -96,6 +96,18 @@ public:
                                .toStdString()) {}
 };
 
+// The kind of a payment no longer exists, has another mode or no longer applies to sales
+// (changed at another workstation while the payment dialog was open): nothing of the sale is
+// stored. what() is the cashier's message.
+class ETipoPagoCambiado : public std::runtime_error {
+public:
+  explicit ETipoPagoCambiado(const QString& Nombre)
+      : std::runtime_error(QStringLiteral("El tipo de pago %1 se borró, cambió de modo o dejó de aceptarse en ventas "
+                                          "en otra caja mientras se cobraba. La venta no se guardó; cóbrela de nuevo.")
+                               .arg(Nombre)
+                               .toStdString()) {}
+};
+
 // The customer's available credit no longer covers the credit of the payments (another
 // register's credit sale to it was stored after the payment dialog read it): nothing of the sale
 // is stored. what() is the cashier's message, with the credit available now.

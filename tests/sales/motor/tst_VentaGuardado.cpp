@@ -14,6 +14,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
+#include "platform/log/SynLog.h"
 #include "sales/motor/VentaDetalle.h"
 #include "sales/screen/dialogs/CancelaVenta.h"
 #include "sales/ConfigVentas.h"
@@ -368,7 +369,11 @@ private Q_SLOTS:
       const int clave = modo == PagoTypes::kModoSaldoAFavor ? 6 : modo == PagoTypes::kModoNotaCredito ? 5 : 7;
       TPagoItem* p = pago(pagos, clave, modo, vez == 0 ? c("50") : c("20"));
       if (modo == PagoTypes::kModoNotaCredito) {
-        if (vez == 1) p->SetModo(PagoTypes::kModoContado);
+        // The second sale pays that part in cash: the note stays active.
+        if (vez == 1) {
+          p->SetClave(1);
+          p->SetModo(PagoTypes::kModoContado);
+        }
         p->SetCveNotaCredito(nota);
       }
       if (vez == 1) pago(pagos, 1, PagoTypes::kModoContado, c("30"));
@@ -1943,6 +1948,115 @@ private Q_SLOTS:
       esperadas << QStringLiteral("G %1 %2 %3")
                        .arg(gano.toString(), (c("100") - pagado).toString(), (c("100") - pagado + gano).toString());
     QCOMPARE(filas, esperadas);
+  }
+
+  // The card kind the payment dialog offered was removed, given another mode or taken off the
+  // sales at another workstation before the sale was saved: the sale is refused whole, naming
+  // the kind, instead of storing a payment that no cut counts as it was taken.
+  void tipoDePagoCambiadoEnOtraCaja_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("borrado") << "DELETE FROM tipopago WHERE clave = 2";
+    QTest::newRow("ahora de efectivo") << "UPDATE tipopago SET modo = 'CONTADO' WHERE clave = 2";
+    QTest::newRow("solo para compras") << "UPDATE tipopago SET aplica = 'C' WHERE clave = 2";
+  }
+  void tipoDePagoCambiadoEnOtraCaja() {
+    QFETCH(QString, cambio);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "50", "2");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("40"));
+    pago(pagos, 2, PagoTypes::kModoTarjeta, c("60"))->SetNombre(QStringLiteral("TARJETA"));
+    auto otra = folder_->connect();
+    db::TSql(*otra, cambio).Ejecuta();
+    const auto antes = conteos();
+    try {
+      guarda(v, pagos, parametrosDe(v, tienda_));
+      QFAIL("the sale was stored with a payment kind that changed");
+    } catch (const VentaGuardado::ETipoPagoCambiado& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("El tipo de pago TARJETA se borró, cambió de modo o dejó de aceptarse en ventas en "
+                              "otra caja mientras se cobraba. La venta no se guardó; cóbrela de nuevo."));
+    }
+    QCOMPARE(conteos(), antes);
+    QVERIFY(v.Venta.isEmpty());
+  }
+
+  // Another register's sale takes 30.00 of the card's 100.00 and commits while this save is
+  // storing the card's movements, just before this one spends or earns (5 % of the cash). The history
+  // starts from the 70.00 the card held when this save changed it, each row's balance is
+  // the one before it less or plus its amount, and the last one is what the card holds.
+  void monederoHistorialConOtraCaja_data() {
+    QTest::addColumn<QString>("pagoMonedero");
+    QTest::addColumn<QString>("momento");  // the log line after which the other register commits
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("al pagar con el monedero") << "50" << "se hizo un pago con monedero electronico de: "
+                                              << QStringList{"P 50.00 70.00 20.00", "G 12.50 20.00 32.50"};
+    QTest::newRow("al ganar dinero electrónico") << "0" << "Buscamos el porcentaje de monedero en el tabulador"
+                                                 << QStringList{"G 15.00 70.00 85.00"};
+  }
+  void monederoHistorialConOtraCaja() {
+    QFETCH(QString, pagoMonedero);
+    QFETCH(QString, momento);
+    QFETCH(QStringList, esperadas);
+    config_.PromocionChoice = 1;
+    config_.PorcentajeDE = 5.0;
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('M-7', 100) RETURNING clave"));
+    t.Ejecuta();
+    const int tarjeta = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "150", "2");
+    v.CveIDCard = tarjeta;
+    v.IDCard = QStringLiteral("M-7");
+    TPagosManager pagos;
+    const Currency monedero = *Currency::parse(pagoMonedero);
+    pago(pagos, 1, PagoTypes::kModoContado, c("300") - monedero);
+    if (monedero > Currency()) pago(pagos, 7, PagoTypes::kModoMonedero, monedero);
+
+    auto otra = folder_->connect();
+    otra->LockTimeout = 0;  // a row this save holds is refused at once, never waited for here
+    bool gastada = false;
+    QString error;
+    // Every log line is echoed to the test while the save runs; the level and the echo are
+    // put back however it ends.
+    struct Eco {
+      synlog::TSynLogInfos nivel = synlog::TSynLog::Family().Level();
+      explicit Eco(synlog::TOnLogEcho eco) {
+        synlog::TSynLog::Family().SetLevel(synlog::TSynLogInfos::All());
+        synlog::TSynLog::Family().SetEchoCustom(std::move(eco));
+      }
+      ~Eco() {
+        synlog::TSynLog::Family().SetEchoCustom({});
+        synlog::TSynLog::Family().SetLevel(nivel);
+      }
+    };
+    {
+      const Eco eco([&](synlog::TSynLog*, synlog::TSynLogInfo, const QString& texto) {
+        if (gastada || !texto.startsWith(momento)) return true;
+        gastada = true;
+        try {
+          db::TSql(*otra, QStringLiteral("UPDATE puntos SET puntos = puntos - 30 WHERE clave = :c"))
+              .p(QStringLiteral("c"), tarjeta)
+              .Ejecuta();
+        } catch (const std::exception& e) {
+          error = QString::fromUtf8(e.what());
+        }
+        return true;
+      });
+      guarda(v, pagos, parametrosDe(v, tienda_));
+    }
+    QVERIFY(gastada);
+    QCOMPARE(error, QString());
+
+    db::TSql h(conn(), QStringLiteral("SELECT tipo, importe, saldoanterior, saldo FROM MONEDERO_HISTORIAL "
+                                      "WHERE credencial = 'M-7' ORDER BY tipo DESC"));
+    QStringList filas;
+    for (db::TZQuery& q = h.Abre(); !q.Eof(); q.Next())
+      filas << QStringLiteral("%1 %2 %3 %4")
+                   .arg(q.Fields(0).AsString(), q.Fields(1).AsCurrency().toString(), q.Fields(2).AsCurrency().toString(),
+                        q.Fields(3).AsCurrency().toString());
+    QCOMPARE(filas, esperadas);
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {tarjeta}).toString(),
+             esperadas.last().section(QLatin1Char(' '), 3, 3));
   }
 };
 

@@ -15,11 +15,13 @@
 #include "platform/ui/Formats.h"
 #include "sales/screen/dialogs/Pago.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
 using money::Currency;
@@ -1046,6 +1048,75 @@ private Q_SLOTS:
       QCOMPARE(d.clsFactura()->ImporteTotal(), Currency());
     }
     QCOMPARE(Mensajes(), QStringList{kFaltante});
+  }
+
+  // A cashier without a mouse: the kind by its mnemonic and first letter, the reference by
+  // Shift+Tab, the amount by its mnemonic, Enter accepts, and the payment list and both buttons
+  // are reached with Tab; Esc closes without a payment accepted, from any field.
+  void soloTeclado_data()
+  {
+    QTest::addColumn<bool>("cierraConEsc");
+    QTest::newRow("paga") << false;
+    QTest::newRow("escape") << true;
+  }
+  void soloTeclado()
+  {
+    QFETCH(bool, cierraConEsc);
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    auto tecla = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+      QWidget* foco = QApplication::focusWidget();
+      QVERIFY(foco);
+      QTest::keyClick(foco, Qt::Key(k), m);
+    };
+    auto escribe = [](const QString& texto) { QTest::keyClicks(QApplication::focusWidget(), texto); };
+    QSet<QString> alcanzados;
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+      tecla(Qt::Key_T, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), d.cmbTipo);
+      escribe(QStringLiteral("T"));
+      QCOMPARE(d.cmbTipo->currentText(), QStringLiteral("TARJETA"));
+      QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+      tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+      tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), d.txtReferencia);
+      escribe(QStringLiteral("4321"));
+      tecla(Qt::Key_M, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+      tecla(Qt::Key_A, Qt::ControlModifier);
+      escribe(QStringLiteral("200"));
+      DialogTester::queueAnswer(ui::IDOK);
+      tecla(Qt::Key_Return);
+      QCOMPARE(d.PagosManager.Count(), 1);
+      QVERIFY(!d.lstPagos->isHidden());
+      // Tab goes round every field that takes the focus.
+      for (int i = 0; i < 30; ++i) {
+        alcanzados << QApplication::focusWidget()->objectName();
+        tecla(Qt::Key_Tab);
+      }
+      if (cierraConEsc) {
+        tecla(Qt::Key_M, Qt::AltModifier);
+        tecla(Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        return;
+      }
+      tecla(Qt::Key_M, Qt::AltModifier);
+      tecla(Qt::Key_A, Qt::ControlModifier);
+      escribe(QStringLiteral("150"));
+      tecla(Qt::Key_Return);
+      QVERIFY(!d.isVisible());
+    });
+    ui::ExecModal(d);
+    for (const char* nombre : {"cmbTipo", "txtImporte", "lstPagos", "btnAceptar", "btnCancelar"})
+      QVERIFY2(alcanzados.contains(QLatin1String(nombre)), nombre);
+    QCOMPARE(d.bAceptar, !cierraConEsc);
+    QCOMPARE(Pagos(d.PagosManager).first(), QStringLiteral("TARJETA 200.00 0.00"));
+    QCOMPARE(d.PagosManager.Items(0)->Referencia(), QStringLiteral("4321"));
+    if (!cierraConEsc) QCOMPARE(Pagos(d.PagosManager).last(), QStringLiteral("EFECTIVO 150.00 150.00"));
   }
 
   // The dialog writes nothing: the save sequence stores the payments.
