@@ -255,6 +255,14 @@ void VerificaCredito(db::TZConnection& conn, const TVenta& Venta, const TPagosMa
   if (credito > disponible) throw ECreditoInsuficiente(disponible);
 }
 
+// The number of the order document of the order's sale key.
+int NumeroPedido(db::TZConnection& conn, int pedido) {
+  return TSql(conn, QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE venta = :venta AND tipo = 'P'"))
+      .p(QStringLiteral("venta"), pedido)
+      .Escalar()
+      .toInt();
+}
+
 } // namespace
 
 QString LetraComprobante(const QString& Comprobante) {
@@ -282,21 +290,25 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
 
   if (EsPedidoGuardadoOtraVez(Venta)) {
     // The order keeps its key, dates and status; its old lines give their stock back and the
-    // new ones are written by the lines step.
+    // new ones are written by the lines step. Only an open order changes: its row, updated
+    // first, is locked for the rest of the save, and one another register delivered since
+    // this ticket loaded it (its goods left with that sale) is left as delivered.
+    const int pedido = Venta.ClavePedido.toInt();
+    if (TSql(conn, QStringLiteral("UPDATE ventas SET caja = :caja, iva = :iva, ieps = :ieps, total = :total, "
+                                  "cambio = 0, redondeo = 0, cliente = :cliente, usuario = :usuario, "
+                                  "vendedor = :vendedor, SubTotal = :subtotal WHERE clave = :clave AND estatus = 'A'"))
+            .p(QStringLiteral("caja"), P.iCaja)
+            .c(QStringLiteral("iva"), P.rIva)
+            .c(QStringLiteral("ieps"), P.rIeps)
+            .c(QStringLiteral("total"), P.rTotal)
+            .p(QStringLiteral("cliente"), cliente)
+            .p(QStringLiteral("usuario"), P.iUsuario)
+            .p(QStringLiteral("vendedor"), vendedor)
+            .c(QStringLiteral("subtotal"), P.rSubtotal)
+            .p(QStringLiteral("clave"), pedido)
+            .Ejecuta() == 0)
+      throw EPedidoEntregado(NumeroPedido(conn, pedido), QStringLiteral("El pedido"));
     VentaDetalle::RegresaExistenciaPedido(conn, Venta.ClavePedido, P.cveAlmacenTrabajo);
-    TSql(conn, QStringLiteral("UPDATE ventas SET caja = :caja, iva = :iva, ieps = :ieps, total = :total, "
-                              "cambio = 0, redondeo = 0, cliente = :cliente, usuario = :usuario, vendedor = :vendedor, "
-                              "SubTotal = :subtotal WHERE clave = :clave"))
-        .p(QStringLiteral("caja"), P.iCaja)
-        .c(QStringLiteral("iva"), P.rIva)
-        .c(QStringLiteral("ieps"), P.rIeps)
-        .c(QStringLiteral("total"), P.rTotal)
-        .p(QStringLiteral("cliente"), cliente)
-        .p(QStringLiteral("usuario"), P.iUsuario)
-        .p(QStringLiteral("vendedor"), vendedor)
-        .c(QStringLiteral("subtotal"), P.rSubtotal)
-        .p(QStringLiteral("clave"), Venta.ClavePedido.toInt())
-        .Ejecuta();
     Venta.Venta = Venta.ClavePedido;
   } else {
     const QString ref = Venta.VentaRef.trimmed();
@@ -563,10 +575,7 @@ void CambiarEstatusPedido(db::TZConnection& conn, const TVenta& Venta) {
   if (TSql(conn, QStringLiteral("UPDATE ventas SET estatus = 'U' WHERE clave = :clave AND estatus = 'A'"))
           .p(QStringLiteral("clave"), pedido)
           .Ejecuta() == 0)
-    throw EPedidoEntregado(TSql(conn, QStringLiteral("SELECT MAX(numero) FROM comprobantes WHERE venta = :venta AND tipo = 'P'"))
-                               .p(QStringLiteral("venta"), pedido)
-                               .Escalar()
-                               .toInt());
+    throw EPedidoEntregado(NumeroPedido(conn, pedido));
   TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'U' WHERE venta = :venta"))
       .p(QStringLiteral("venta"), pedido)
       .Ejecuta();

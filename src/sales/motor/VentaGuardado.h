@@ -116,14 +116,16 @@ public:
   explicit ECreditoInsuficiente(Currency Disponible);
 };
 
-// The order the ticket delivers is no longer open (another register delivered it after this
-// one loaded it): nothing of the sale is stored. what() is the cashier's message.
+// The order the ticket delivers, or saves again with its changes, is no longer open (another
+// register delivered it after this one loaded it): nothing of the ticket is stored. what() is
+// the cashier's message; Documento names what was not stored ("La venta", "El pedido").
 class EPedidoEntregado : public std::runtime_error {
 public:
-  explicit EPedidoEntregado(int Numero)
-      : std::runtime_error(QStringLiteral("El pedido %1 ya no está pendiente: se entregó en otra venta. La venta no "
+  explicit EPedidoEntregado(int Numero, const QString& Documento = QStringLiteral("La venta"))
+      : std::runtime_error(QStringLiteral("El pedido %1 ya no está pendiente: se entregó en otra venta. %2 no "
                                           "se guardó.")
                                .arg(Numero)
+                               .arg(Documento)
                                .toStdString()) {}
 };
 

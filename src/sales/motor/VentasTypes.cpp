@@ -400,13 +400,21 @@ Currency QuitaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMo
   return aCurrency(corta(mul(Precio.raw(), kPorcentaje - Porcentaje.raw()), kPorcentaje, Mode));
 }
 
+TNetoEImporte NetoEImporte(Currency Precio, Currency Descuento, Currency Cantidad, money::RoundingMode Mode) {
+  TNetoEImporte r;
+  r.PrecioNeto = QuitaPorcentaje(Precio, Descuento, Mode);
+  r.Importe = r.PrecioNeto.multiply(Cantidad, Mode);
+  return r;
+}
+
 void AplicaPrecio(TArticuloItem& Item, bool bRedondeo) {
   const money::RoundingMode modo = money::threadRoundingMode();
   const Currency base = PrecioSinComision(Item);
   Item.PrecioComisionTarjeta = AumentaPorcentaje(base, Item.ComisionTarjeta, modo);
   Item.Precio = Item.PrecioComisionTarjeta;
-  Item.PrecioNeto = QuitaPorcentaje(Item.Precio, Item.Descuento, modo);
-  Item.Importe = Item.PrecioNeto.multiply(Item.Cantidad, modo);
+  const TNetoEImporte neto = NetoEImporte(Item.Precio, Item.Descuento, Item.Cantidad, modo);
+  Item.PrecioNeto = neto.PrecioNeto;
+  Item.Importe = neto.Importe;
   if (bRedondeo && Item.Tipo == 0) Item.Importe = RedondeaImporte(Item.Importe);
   CalculaImpuestosLinea(Item);
 }

@@ -368,6 +368,18 @@ Currency RedondeaImporte(Currency Importe);
 Currency AumentaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMode Mode);
 Currency QuitaPorcentaje(Currency Precio, Currency Porcentaje, money::RoundingMode Mode);
 
+// The rounding mode the sales screen prices with on its thread: a figure of a stored sale
+// computed again elsewhere (a query, a report) is cut the same way.
+inline constexpr money::RoundingMode kRedondeoVentas = money::RoundingMode::Down;
+
+// A line's net price (Precio less Descuento percent) and its amount (the net price times
+// Cantidad), each cut to four decimals by Mode: the figures AplicaPrecio gives a line before
+// any rounding to halves.
+struct TNetoEImporte {
+  Currency PrecioNeto, Importe;
+};
+TNetoEImporte NetoEImporte(Currency Precio, Currency Descuento, Currency Cantidad, money::RoundingMode Mode);
+
 // The one pricing step of a line, which every path that changes a line's price, discount,
 // quantity or unit ends in: from its base (the tier price of a tier line, else
 // PrecioOriginal) the card commission, the net price after the discount, the amount (bulk

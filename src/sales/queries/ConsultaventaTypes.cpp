@@ -69,12 +69,7 @@ TSumas SumaTotales(const std::vector<const TConsultaItem*>& Filas) {
 }
 
 Currency ImporteLinea(Currency Cantidad, Currency Precio, Currency Descuento) {
-  constexpr __int128 kCien = __int128(100) * Currency::kScale;
-  const __int128 bruto = __int128(Cantidad.raw()) * Precio.raw();
-  // Counted in hundredths and rounded once, half away from zero.
-  constexpr __int128 kCentesimos = __int128(Currency::kScale) * Currency::kScale / 100;
-  const Currency centavos = Currency::mulDiv(bruto, kCien - Descuento.raw(), kCien * kCentesimos);
-  return Currency::fromRaw(centavos.raw() * (Currency::kScale / 100));
+  return VentasTypes::NetoEImporte(Precio, Descuento, Cantidad, VentasTypes::kRedondeoVentas).Importe;
 }
 
 } // namespace ConsultaventaTypes

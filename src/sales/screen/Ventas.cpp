@@ -349,7 +349,7 @@ void TfrmVentas::FormCreate()
 
 void TfrmVentas::InicializaModulo()
 {
-  money::setThreadRoundingMode(money::RoundingMode::Down);
+  money::setThreadRoundingMode(VentasTypes::kRedondeoVentas);
   SystemStates.Include(stLoadingConfig);
   Config.CargaConfiguracion(dm::dmDatos->sqlBase);
   SystemStates.Exclude(stLoadingConfig);

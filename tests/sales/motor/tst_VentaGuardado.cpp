@@ -161,6 +161,34 @@ class TestVentaGuardado : public QObject {
     return VentaGuardado::GuardaDatos(cn, v, lista, factura_, config_, parametrosDe(v, tienda_, caja));
   }
 
+  // An order of pencils at 10.00 to the customer (saved again over the stored order when
+  // pedido is given): the order's sale key.
+  int guardaPedido(const char* cantidad, int pedido = 0) {
+    TVenta v;
+    llena(conn(), v, QStringLiteral("PEDIDO"), "10", cantidad);
+    v.Cliente = cliente();
+    if (pedido > 0) v.ClavePedido = QString::number(pedido);
+    TPagosManager sin;
+    guarda(v, sin, parametrosDe(v, tienda_));
+    return v.Venta.toInt();
+  }
+  // The TICKET of 3 pencils at 10.00 paid in cash that delivers the order: its sale key.
+  int entregaPedido(int pedido) {
+    TVenta venta;
+    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
+    venta.Cliente = cliente();
+    venta.ClavePedido = QString::number(pedido);
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("30"));
+    guarda(venta, pagos, parametrosDe(venta, tienda_));
+    return venta.Venta.toInt();
+  }
+  // The pencils' stock in the shop.
+  Currency existenciaLapiz() {
+    return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
+                  {articulo(kLapiz), tienda_});
+  }
+
   // The two schemes of a loyalty card ([Extra] Choice) as the rows of a data table.
   static void esquemasDeTarjeta() {
     QTest::addColumn<int>("esquema");
@@ -1068,32 +1096,16 @@ private Q_SLOTS:
   // Cancelling the sale that delivered an order undoes exactly what the delivery did: no stock
   // moved then, none moves now, and the order is active again for its delivery.
   void cancelarEntregaDePedido() {
-    TVenta v;
-    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
-    v.Cliente = cliente();
-    TPagosManager sin;
-    guarda(v, sin, parametrosDe(v, tienda_));
-    const int pedido = v.Venta.toInt();
-    const auto lapiz = [&] {
-      return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
-                    {articulo(kLapiz), tienda_});
-    };
-    const Currency trasPedido = lapiz();
+    const int pedido = guardaPedido("3");
+    const Currency trasPedido = existenciaLapiz();
 
-    TVenta venta;
-    llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
-    venta.Cliente = cliente();
-    venta.ClavePedido = QString::number(pedido);
-    TPagosManager pagos;
-    pago(pagos, 1, PagoTypes::kModoContado, c("30"));
-    guarda(venta, pagos, parametrosDe(venta, tienda_));
-    const int entrega = venta.Venta.toInt();
+    const int entrega = entregaPedido(pedido);
     QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {entrega}), pedido);
     QVERIFY(!valor(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {pedido}).isValid());
-    QCOMPARE(lapiz(), trasPedido);
+    QCOMPARE(existenciaLapiz(), trasPedido);
 
     QVERIFY(CancelaVenta::CancelaVenta(conn(), entrega, QStringLiteral("TICKET"), tienda_));
-    QCOMPARE(lapiz(), trasPedido);
+    QCOMPARE(existenciaLapiz(), trasPedido);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {entrega}).toString(), QStringLiteral("C"));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM comprobantes WHERE venta = :p0"), {pedido}).toString(),
@@ -1109,33 +1121,43 @@ private Q_SLOTS:
   // delivery is refused whole (the goods already left with the first), and after the first
   // delivery is cancelled the order can be delivered again, once.
   void pedidoEntregadoUnaVez() {
-    TVenta v;
-    llena(conn(), v, QStringLiteral("PEDIDO"), "10", "3");
-    v.Cliente = cliente();
-    TPagosManager sin;
-    guarda(v, sin, parametrosDe(v, tienda_));
-    const int pedido = v.Venta.toInt();
-    auto entrega = [&] {
-      TVenta venta;
-      llena(conn(), venta, QStringLiteral("TICKET"), "10", "3");
-      venta.Cliente = cliente();
-      venta.ClavePedido = QString::number(pedido);
-      TPagosManager pagos;
-      pago(pagos, 1, PagoTypes::kModoContado, c("30"));
-      guarda(venta, pagos, parametrosDe(venta, tienda_));
-      return venta.Venta.toInt();
-    };
-    const int primera = entrega();
+    const int pedido = guardaPedido("3");
+    const int primera = entregaPedido(pedido);
     const auto antes = conteos();
-    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EPedidoEntregado, entrega());
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EPedidoEntregado, entregaPedido(pedido));
     QCOMPARE(conteos(), antes);
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0"), {pedido}), 1);
 
     QVERIFY(CancelaVenta::CancelaVenta(conn(), primera, QStringLiteral("TICKET"), tienda_));
-    const int segunda = entrega();
+    const int segunda = entregaPedido(pedido);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM ventas WHERE pedido = :p0 AND estatus = 'A'"), {pedido}), 1);
     QCOMPARE(cuenta(QStringLiteral("SELECT pedido FROM ventas WHERE clave = :p0"), {segunda}), pedido);
+  }
+
+  // Two registers loaded the same open order; the first delivers it and the second, still
+  // holding it as an order, saves it again with other quantities. The delivered order is not
+  // rewritten: its lines, its stock and its status stay as the delivery left them, and the
+  // cashier is told; once the delivery is cancelled the order can be changed again.
+  void pedidoEntregadoNoSeCambia() {
+    const int pedido = guardaPedido("3");
+    const Currency total = dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :p0"), {pedido});
+    const int entrega = entregaPedido(pedido);
+    const Currency trasEntrega = existenciaLapiz();
+    const auto antes = conteos();
+
+    QVERIFY_THROWS_EXCEPTION(VentaGuardado::EPedidoEntregado, guardaPedido("5", pedido));
+    QCOMPARE(conteos(), antes);
+    QCOMPARE(existenciaLapiz(), trasEntrega);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(cantidad) FROM ventasdet WHERE venta = :p0"), {pedido}), c("3"));
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :p0"), {pedido}), total);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("U"));
+
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), entrega, QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(guardaPedido("5", pedido), pedido);
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(cantidad) FROM ventasdet WHERE venta = :p0"), {pedido}), c("5"));
+    QCOMPARE(existenciaLapiz(), trasEntrega - c("2"));
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM ventas WHERE clave = :p0"), {pedido}).toString(), QStringLiteral("A"));
   }
 
   // The stock history of a sale whose article stands on two lines and whose other article has

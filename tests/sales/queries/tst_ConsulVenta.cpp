@@ -144,6 +144,27 @@ class TestConsulVenta : public QObject {
     QFAIL(nombre);
   }
 
+  // A line of the sale "ticket" with the article of code A.
+  void lineaDelTicket(int orden, int juego, const char* cant, const char* precio, const char* desc, const char* iva) {
+    db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio, descuento, iva, juego) "
+                                    "VALUES (:v, :o, :a, :c, :p, :d, :i, :j)"))
+        .p(QStringLiteral("v"), ventas_[QStringLiteral("ticket")]).p(QStringLiteral("o"), orden)
+        .p(QStringLiteral("a"), testenv::ArticuloDeCodigo(conn(), codigoA_))
+        .c(QStringLiteral("c"), c(cant)).c(QStringLiteral("p"), c(precio)).c(QStringLiteral("d"), c(desc))
+        .c(QStringLiteral("i"), c(iva)).p(QStringLiteral("j"), juego).Ejecuta();
+  }
+
+  // The window opened, the tickets searched and the sale "ticket" loaded with Enter.
+  void cargaTicket() {
+    abre();
+    sinFiltros();
+    w_->chkComprobante->setChecked(true);
+    escoge(w_->cmbComprobante, QStringLiteral("TICKET"));
+    testenv::clic(w_->btnBuscar);
+    enfoca("ticket");
+    QTest::keyClick(w_->lstVentas, Qt::Key_Return);
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -343,28 +364,15 @@ private Q_SLOTS:
     const int articulo = testenv::ArticuloDeCodigo(conn(), codigoA_);
     // Three lines: one with discount and IVA, a kit component (not shown), one more.
     ejecuta(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(clave));
-    auto linea = [&](int orden, int juego, const char* cant, const char* precio, const char* desc, const char* iva) {
-      db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio, descuento, iva, juego) "
-                                      "VALUES (:v, :o, :a, :c, :p, :d, :i, :j)"))
-          .p(QStringLiteral("v"), clave).p(QStringLiteral("o"), orden).p(QStringLiteral("a"), articulo)
-          .c(QStringLiteral("c"), c(cant)).c(QStringLiteral("p"), c(precio)).c(QStringLiteral("d"), c(desc))
-          .c(QStringLiteral("i"), c(iva)).p(QStringLiteral("j"), juego).Ejecuta();
-    };
-    linea(1, 0, "1", "2", "0", "0");
-    linea(0, 0, "3", "10", "15", "4.08");
-    linea(0, 1, "9", "1", "0", "0");
+    lineaDelTicket(1, 0, "1", "2", "0", "0");
+    lineaDelTicket(0, 0, "3", "10", "15", "4.08");
+    lineaDelTicket(0, 1, "9", "1", "0", "0");
     ejecuta(QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, estatus, caja, fecha) VALUES (%1, 'F', 55, 'C', 1, CURRENT_DATE)").arg(clave));
     db::TSql(conn(), QStringLiteral("INSERT INTO numerosserie (articulo, sn, venta, estatus) VALUES (:a, 'SN-0001 ', :v, 'V')"))
         .p(QStringLiteral("a"), articulo).p(QStringLiteral("v"), clave).Ejecuta();
     ejecuta(QStringLiteral("UPDATE ventas SET iva = 16, ieps = 1, total = 117 WHERE clave = %1").arg(clave));
 
-    abre();
-    sinFiltros();
-    w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("TICKET"));
-    testenv::clic(w_->btnBuscar);
-    enfoca("ticket");
-    QTest::keyClick(w_->lstVentas, Qt::Key_Return);
+    cargaTicket();
     QCOMPARE(w_->iClave, clave);
     QCOMPARE(w_->pgeGeneral->currentWidget(), w_->tabDatos);
     QCOMPARE(w_->txtCliente->text(), QStringLiteral("KARLA FUENTE NOLASCO"));
@@ -396,6 +404,30 @@ private Q_SLOTS:
     ConsulVenta::Ganchos().ImprimeNumerosSerie = [&](int v) { impresa = v; };
     testenv::clic(w_->btnImprimirNumerosSerie);
     QCOMPARE(impresa, clave);
+  }
+
+  // A loaded sale's line shows the amount the sale priced, stored and printed: its net price
+  // (the price less the discount) cut to four decimals, times the quantity, cut again.
+  void importeDeLineaComoLaVenta_data() {
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QString>("descuento");
+    QTest::addColumn<QString>("importe");
+    QTest::newRow("tres a 10.00 menos 15 %") << "3" << "10" << "15" << "25.50";
+    // 7.77 less 33.33 % is 5.1802 a unit: 518.02, not 518.0259 rounded up.
+    QTest::newRow("cien a 7.77 menos 33.33 %") << "100" << "7.77" << "33.33" << "518.02";
+    // 9.99 less 12.5 % is 8.7412 a unit: 1,748.24, not 1,748.25.
+    QTest::newRow("doscientos a 9.99 menos 12.5 %") << "200" << "9.99" << "12.5" << "1,748.24";
+  }
+  void importeDeLineaComoLaVenta() {
+    QFETCH(QString, cantidad);
+    QFETCH(QString, precio);
+    QFETCH(QString, descuento);
+    QFETCH(QString, importe);
+    ejecuta(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(ventas_[QStringLiteral("ticket")]));
+    lineaDelTicket(0, 0, qPrintable(cantidad), qPrintable(precio), qPrintable(descuento), "0");
+    cargaTicket();
+    QCOMPARE(testenv::columna(w_->lstDetalle, 5), QStringList{importe});
   }
 
   void reimpresion_data() {
