@@ -3,7 +3,6 @@
 #include "platform/os/Process.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -53,9 +52,9 @@ QList<pid_t> Procesos(const QString& ejecutable)
 
 } // namespace
 
-bool ProgramasSistema::Inicia(const QString& commandLine)
+bool ProgramasSistema::Inicia(const QStringList& argumentos)
 {
-  return startProgram(commandLine);
+  return startDetached(argumentos);
 }
 
 int ProgramasSistema::Termina(const QString& ejecutable)
@@ -72,14 +71,13 @@ bool ProgramasSistema::Corriendo(const QString& ejecutable)
   return !Procesos(ejecutable).isEmpty();
 }
 
-bool RecordingProgramas::Inicia(const QString& commandLine)
+bool RecordingProgramas::Inicia(const QStringList& argumentos)
 {
-  Iniciados << commandLine;
+  Iniciados << argumentos;
   if (!Acepta)
     return false;
-  const QStringList partes = QProcess::splitCommand(commandLine);
-  if (!partes.isEmpty())
-    EnMarcha << partes.first();
+  if (!argumentos.isEmpty())
+    EnMarcha << argumentos.first();
   return true;
 }
 

@@ -70,11 +70,11 @@ private Q_SLOTS:
     QTest::addColumn<bool>("acepta");
     QTest::addColumn<QStringList>("iniciados");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("starts quoted") << "velmor" << true << QStringList{"\"<velmor>\""} << QString();
+    QTest::newRow("starts the file") << "velmor" << true << QStringList{"<velmor>"} << QString();
     QTest::newRow("wrong path") << "/no/existe/velmor" << true << QStringList{}
                                 << "No se encontró el programa Velmor: /no/existe/velmor";
     QTest::newRow("empty path") << "" << true << QStringList{} << "No se encontró el programa Velmor: ";
-    QTest::newRow("start fails") << "velmor" << false << QStringList{"\"<velmor>\""}
+    QTest::newRow("start fails") << "velmor" << false << QStringList{"<velmor>"}
                                  << "No se pudo ejecutar la aplicación";
   }
   void iniciarVelmor()
@@ -91,8 +91,61 @@ private Q_SLOTS:
     dlg.show();
     dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(ruta);
     dlg.findChild<QPushButton*>(QStringLiteral("btnStartVelmor"))->click();
-    QCOMPARE(programas_.Iniciados, iniciados);
+    // Each start is the program alone, without arguments.
+    QList<QStringList> esperados;
+    for (const QString& programa : iniciados)
+      esperados << QStringList{programa};
+    QCOMPARE(programas_.Iniciados, esperados);
     QCOMPARE(DialogTester::last().text, mensaje);
+  }
+
+  // The system starts exactly the file configured, whatever its path holds (blanks, quotes,
+  // "$", accents): the watchdog from its box, the server from a program folder with blanks.
+  void iniciaLaRutaConfigurada_data()
+  {
+    QTest::addColumn<QString>("programa");   // "velmor" or "servidor"
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("Velmor with blanks") << "velmor" << "Velmor nuevo";
+    QTest::newRow("Velmor with quotes and $") << "velmor" << "Velmor \"v2\" $HOME";
+    QTest::newRow("Velmor with a quote") << "velmor" << "Velmor \" y  dos";
+    QTest::newRow("server in a folder with blanks") << "servidor" << "Tolvar Punto de Venta";
+    QTest::newRow("server in a folder with quotes") << "servidor" << "Tolvar \"PDV\" año";
+  }
+  void iniciaLaRutaConfigurada()
+  {
+    QFETCH(QString, programa);
+    QFETCH(QString, carpeta);
+    override_.reset();   // the real system
+    const QString dir = folder_->file(carpeta);
+    QVERIFY(QDir().mkpath(dir));
+    const QString archivo = dir + (programa == QLatin1String("velmor") ? QStringLiteral("/velmor") : QStringLiteral("/tpdvsvr"));
+    {
+      // It leaves a mark beside itself with the arguments it got.
+      QFile f(archivo);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
+    }
+    QVERIFY(QFile::setPermissions(archivo, QFile::permissions(archivo) | QFile::ExeOwner));
+    rezConsts::bEquipoPrincipal = rezConsts::bEnableFacturacion = true;
+    TfrmConfig dlg;
+    dlg.show();
+    const QString folder = os::programFolder();
+    if (programa == QLatin1String("velmor")) {
+      dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(archivo);
+      dlg.findChild<QPushButton*>(QStringLiteral("btnStartVelmor"))->click();
+    } else {
+      os::setProgramFolder(dir);
+      dlg.findChild<QCheckBox*>(QStringLiteral("chkEquipoPrincpal"))->setChecked(true);
+      dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableFacturacion"))->setChecked(true);
+      dlg.findChild<QPushButton*>(QStringLiteral("btnStartWebSocket"))->click();
+      QThreadPool::globalInstance()->waitForDone();
+      os::setProgramFolder(folder);
+    }
+    QCOMPARE(DialogTester::last().text, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archivo + QStringLiteral(".corrio")), 5000);
+    QFile marca(archivo + QStringLiteral(".corrio"));
+    QVERIFY(marca.open(QIODevice::ReadOnly));
+    QCOMPARE(marca.readAll(), QByteArray("0\n"));
   }
 
   // Closing asks the configured program to end; nothing running says so.
@@ -133,7 +186,7 @@ private Q_SLOTS:
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copia));
     QFile::setPermissions(copia, QFile::permissions(copia) | QFile::ExeOwner);
     os::ProgramasSistema sistema;
-    QVERIFY(sistema.Inicia(QLatin1Char('"') + copia + QStringLiteral("\" 60")));
+    QVERIFY(sistema.Inicia({copia, QStringLiteral("60")}));
     QTRY_VERIFY_WITH_TIMEOUT(sistema.Corriendo(copia), 5000);
     QCOMPARE(sistema.Termina(copia), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!sistema.Corriendo(copia), 5000);
@@ -196,7 +249,7 @@ private Q_SLOTS:
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(programas_.Iniciados.size(), inicios);
     if (inicios)
-      QCOMPARE(programas_.Iniciados.first(), os::programPath(QStringLiteral("tpdvsvr")));
+      QCOMPARE(programas_.Iniciados.first(), QStringList{os::programPath(QStringLiteral("tpdvsvr"))});
     else
       QVERIFY(!DialogTester::last().text.isEmpty());
   }
