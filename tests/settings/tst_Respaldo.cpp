@@ -304,6 +304,32 @@ private Q_SLOTS:
     QVERIFY(QFile::exists(enCurso));
   }
 
+  // The clean-up before a backup removes only partial backups nobody writes; every other file
+  // of the folder stays, whatever its name.
+  void limpiezaSoloDeRespaldos_data() {
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("queda");
+    QTest::newRow("partial backup") << ".backup-0101-0101.fbk.parcial" << false;
+    QTest::newRow("partial fixed-name backup") << ".VentasBackup.fbk.parcial" << false;
+    QTest::newRow("another program's partial file") << ".notas de la tienda.txt.parcial" << true;
+    QTest::newRow("another program's partial, no extension") << ".descarga.parcial" << true;
+    QTest::newRow("a backup") << "backup-0101-0101.fbk" << true;
+    QTest::newRow("another database's backup") << "compras 2025.fbk" << true;
+    QTest::newRow("a hidden backup") << ".backup-0101-0101.fbk" << true;
+  }
+  void limpiezaSoloDeRespaldos() {
+    QFETCH(QString, archivo);
+    QFETCH(bool, queda);
+    const QString ruta = carpeta() + QLatin1Char('/') + archivo;
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ajeno");
+    f.close();
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(QFile::exists(ruta), queda);
+  }
+
   // A restore proves itself before it replaces anything: a truncated backup, a file that is
   // no backup, a backup of a newer schema, a missing one: the reason, and the database there
   // before untouched with no file beside it. A good one replaces it.

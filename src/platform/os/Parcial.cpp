@@ -30,7 +30,7 @@ TArchivoParcial::~TArchivoParcial() {
 int BorraParcialesAbandonados(const QString& carpeta) {
   int n = 0;
   const QFileInfoList archivos =
-      QDir(carpeta).entryInfoList({QStringLiteral(".*.parcial")}, QDir::Files | QDir::Hidden | QDir::System);
+      QDir(carpeta).entryInfoList({QStringLiteral(".*.fbk.parcial")}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QFileInfo& a : archivos) {
     const int fd = ::open(QFile::encodeName(a.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;

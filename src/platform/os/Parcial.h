@@ -23,7 +23,8 @@ private:
   int fd_ = -1;
 };
 
-// Removes the partial files of the folder that no running backup holds; how many.
+// Removes the partial files of backups (".<name>.fbk.parcial") in the folder that no running
+// backup holds; how many. Every other file of the folder stays, whatever its name.
 int BorraParcialesAbandonados(const QString& carpeta);
 
 } // namespace os
