@@ -29,6 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 using ui::DialogTester;
 
 namespace {
@@ -328,6 +331,32 @@ private Q_SLOTS:
     const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
     QVERIFY2(r.Ok, qPrintable(r.Error));
     QCOMPARE(QFile::exists(ruta), queda);
+  }
+
+  // Two backups of the same minute into one folder (the exit backup and the scheduled one, or
+  // two registers sharing the folder): neither takes the other's partial file, and each backup
+  // said to be made holds what its own gbak wrote, whole, under a name of its own.
+  void dosALaVez() {
+    Respaldo::ProgramaGbak() = testenv::GbakFalso(
+        folder_->file(QStringLiteral("gbak lento.sh")),
+        "#!/bin/sh\nprintf '%s inicio\\n' \"$MARCA\" > \"$3\"\nsleep 2\nprintf '%s fin\\n' \"$MARCA\" >> \"$3\"\n");
+    Respaldo::TOrdenGbak a = Respaldo::OrdenRespaldo(kReloj);
+    Respaldo::TOrdenGbak b = Respaldo::OrdenRespaldo(kReloj);
+    a.Entorno << QStringLiteral("MARCA=A");
+    b.Entorno << QStringLiteral("MARCA=B");
+    Respaldo::TResultadoGbak ra, rb;
+    std::thread primero([&] { ra = Respaldo::EjecutaRespaldo(a); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    rb = Respaldo::EjecutaRespaldo(b);
+    primero.join();
+    for (const auto& [r, marca] : {std::pair{ra, QByteArray("A")}, std::pair{rb, QByteArray("B")}}) {
+      QVERIFY2(r.Ok, qPrintable(r.Error));
+      QFile f(r.Archivo);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), marca + " inicio\n" + marca + " fin\n");
+    }
+    QVERIFY(ra.Archivo != rb.Archivo);
+    QCOMPARE(archivos().size(), 2);
   }
 
   // A restore proves itself before it replaces anything: a truncated backup, a file that is
