@@ -114,6 +114,38 @@ ProgramasOverride::~ProgramasOverride()
   setProgramas(previo_);
 }
 
+namespace {
+
+// The Exec value of a desktop entry that runs programa, whatever its path holds: quoted, with
+// '"', '`', '$' and '\\' escaped inside the quotes, '%' (a field code) doubled, and then the
+// value's own escapes ('\\' and the line breaks), which a reader undoes first.
+QString ExecDeEntrada(const QString& programa)
+{
+  QString argumento;
+  for (const QChar c : programa) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+      argumento += QLatin1Char('\\');
+    argumento += c;
+  }
+  argumento.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  QString valor;
+  for (const QChar c : QLatin1Char('"') + argumento + QLatin1Char('"')) {
+    if (c == QLatin1Char('\\'))
+      valor += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('\n'))
+      valor += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r'))
+      valor += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t'))
+      valor += QStringLiteral("\\t");
+    else
+      valor += c;
+  }
+  return valor;
+}
+
+} // namespace
+
 QString carpetaAutoinicio()
 {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -129,10 +161,8 @@ bool escribeAutoinicio(const QString& nombre, const QString& programa)
   QSaveFile f(carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop"));
   if (!f.open(QIODevice::WriteOnly))
     return false;
-  QString exec = programa;
-  exec.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-  const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nTerminal=false\n")
-                            .arg(nombre, exec);
+  const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n")
+                            .arg(nombre, ExecDeEntrada(programa));
   f.write(texto.toUtf8());
   return f.commit();
 }

@@ -59,7 +59,8 @@ private:
 
 // The user's XDG autostart folder ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart).
 QString carpetaAutoinicio();
-// Writes <nombre>.desktop there starting programa; false when it could not be written.
+// Writes <nombre>.desktop there starting programa (the whole path as the program, whatever it
+// holds); false when it could not be written.
 bool escribeAutoinicio(const QString& nombre, const QString& programa);
 // Removes <nombre>.desktop; nothing when it is not there.
 void quitaAutoinicio(const QString& nombre);

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Process.h"
 #include "platform/os/Programas.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/config/Config.h"
@@ -210,6 +211,45 @@ private Q_SLOTS:
     f.close();
     start->click();   // off
     QVERIFY(!QFile::exists(rutaAutoinicio()));
+  }
+
+  // The session's autostart entry starts exactly the configured file, whatever its path holds:
+  // the session's own launcher (gio) reads the entry and runs it.
+  void autoinicioArrancaElArchivo_data()
+  {
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("blanks and accents") << "Velmor facturación";
+    QTest::newRow("quotes") << "Velmor \"nuevo\"";
+    QTest::newRow("dollar and backquote") << "Velmor $HOME `id`";
+    QTest::newRow("backslash") << "Velmor \\n dos";
+    QTest::newRow("line break") << "Velmor\nExec=otro";
+  }
+  void autoinicioArrancaElArchivo()
+  {
+    QFETCH(QString, carpeta);
+    const QString dir = folder_->file(carpeta);
+    QVERIFY(QDir().mkpath(dir));
+    const QString velmor = dir + QStringLiteral("/velmor");
+    {
+      QFile f(velmor);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
+    }
+    QVERIFY(QFile::setPermissions(velmor, QFile::permissions(velmor) | QFile::ExeOwner));
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"))->click();
+    QCOMPARE(DialogTester::last().text, QString());
+    QVERIFY(QFile::exists(rutaAutoinicio()));
+    QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/gio")), "gio (libglib2.0-bin) is needed: run scripts/setup.sh");
+    const os::ResultadoPrograma r =
+        os::runAndWait(QStringLiteral("/usr/bin/gio"), {QStringLiteral("launch"), rutaAutoinicio()}, {}, 20000);
+    QVERIFY2(r.codigoSalida == 0, qPrintable(QString::fromLocal8Bit(r.errores)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(velmor + QStringLiteral(".corrio")), 5000);
+    QFile marca(velmor + QStringLiteral(".corrio"));
+    QVERIFY(marca.open(QIODevice::ReadOnly));
+    QCOMPARE(marca.readAll(), QByteArray("0\n"));
   }
 
   // Opening the window with the stored switch on writes the entry again when the file exists.
