@@ -213,6 +213,26 @@ private Q_SLOTS:
     QCOMPARE(w_->sNombre, QStringLiteral("ANTES"));
   }
 
+  // config.ini that cannot be written when saving: the company data are stored, and the message
+  // says so, and that the certificate, mail and folder settings were not; the window stays open.
+  void configuracionNoEscribible() {
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("TIENDA NUEVA"));
+    w_->txtFileCer->setText(QStringLiteral("/ruta/nueva.cer"));
+    const QString ini = rezConsts::ArchivoConfiguracion();
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkpath(ini));   // a folder where the file was: no write gets through
+    w_->btnGuardar->click();
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("TIENDA NUEVA"));
+    QCOMPARE(mensajes().size(), 1);
+    const QString m = mensajes().first();
+    QVERIFY2(m.contains(QStringLiteral("Los datos de la empresa se guardaron")) && m.contains(ini) &&
+                 m.contains(QStringLiteral("no se guardaron")),
+             qPrintable(m));
+    QVERIFY(w_->isVisible());
+    QVERIFY(QDir().rmdir(ini));
+  }
+
   // A failure in the counter customer's copy leaves empresa as it was.
   void falloNoCambiaEmpresa() {
     ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
