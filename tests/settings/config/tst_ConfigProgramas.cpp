@@ -41,6 +41,26 @@ class TstConfigProgramas : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\n");
   }
+  // A program that leaves a mark beside itself (ruta + ".corrio") with how many arguments it got.
+  static void creaProgramaQueMarca(const QString& ruta)
+  {
+    QVERIFY(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
+    f.close();
+    QVERIFY(QFile::setPermissions(ruta, QFile::permissions(ruta) | QFile::ExeOwner));
+  }
+  // That program ran, and with no arguments.
+  static void corrioSinArgumentos(const QString& ruta)
+  {
+    // Read until it is written whole: the program runs on its own.
+    const auto marca = [&ruta] {
+      QFile f(ruta + QStringLiteral(".corrio"));
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(marca(), QByteArray("0\n"), 5000);
+  }
 
 private Q_SLOTS:
   void init()
@@ -118,15 +138,8 @@ private Q_SLOTS:
     QFETCH(QString, carpeta);
     override_.reset();   // the real system
     const QString dir = folder_->file(carpeta);
-    QVERIFY(QDir().mkpath(dir));
     const QString archivo = dir + (programa == QLatin1String("velmor") ? QStringLiteral("/velmor") : QStringLiteral("/tpdvsvr"));
-    {
-      // It leaves a mark beside itself with the arguments it got.
-      QFile f(archivo);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
-    }
-    QVERIFY(QFile::setPermissions(archivo, QFile::permissions(archivo) | QFile::ExeOwner));
+    creaProgramaQueMarca(archivo);
     rezConsts::bEquipoPrincipal = rezConsts::bEnableFacturacion = true;
     TfrmConfig dlg;
     dlg.show();
@@ -143,10 +156,7 @@ private Q_SLOTS:
       os::setProgramFolder(folder);
     }
     QCOMPARE(DialogTester::last().text, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(archivo + QStringLiteral(".corrio")), 5000);
-    QFile marca(archivo + QStringLiteral(".corrio"));
-    QVERIFY(marca.open(QIODevice::ReadOnly));
-    QCOMPARE(marca.readAll(), QByteArray("0\n"));
+    corrioSinArgumentos(archivo);
   }
 
   // Closing asks the configured program to end; nothing running says so.
@@ -227,15 +237,8 @@ private Q_SLOTS:
   void autoinicioArrancaElArchivo()
   {
     QFETCH(QString, carpeta);
-    const QString dir = folder_->file(carpeta);
-    QVERIFY(QDir().mkpath(dir));
-    const QString velmor = dir + QStringLiteral("/velmor");
-    {
-      QFile f(velmor);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
-    }
-    QVERIFY(QFile::setPermissions(velmor, QFile::permissions(velmor) | QFile::ExeOwner));
+    const QString velmor = folder_->file(carpeta) + QStringLiteral("/velmor");
+    creaProgramaQueMarca(velmor);
     TfrmConfig dlg;
     dlg.show();
     dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor);
@@ -246,10 +249,7 @@ private Q_SLOTS:
     const os::ResultadoPrograma r =
         os::runAndWait(QStringLiteral("/usr/bin/gio"), {QStringLiteral("launch"), rutaAutoinicio()}, {}, 20000);
     QVERIFY2(r.codigoSalida == 0, qPrintable(QString::fromLocal8Bit(r.errores)));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(velmor + QStringLiteral(".corrio")), 5000);
-    QFile marca(velmor + QStringLiteral(".corrio"));
-    QVERIFY(marca.open(QIODevice::ReadOnly));
-    QCOMPARE(marca.readAll(), QByteArray("0\n"));
+    corrioSinArgumentos(velmor);
   }
 
   // Opening the window with the stored switch on writes the entry again when the file exists.
