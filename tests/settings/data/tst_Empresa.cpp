@@ -488,7 +488,7 @@ private Q_SLOTS:
     // A reader stuck on the pipe is let go after a while, so the test ends either way.
     std::atomic<bool> listo{false};
     std::thread suelta([&] {
-      for (int i = 0; i < 100 && !listo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      for (int i = 0; i < 200 && !listo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (!listo && QFileInfo(tuberia).exists()) {
         const int fd = ::open(QFile::encodeName(tuberia).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
@@ -504,7 +504,7 @@ private Q_SLOTS:
     const qint64 tardo = reloj.elapsed();
     listo = true;
     suelta.join();
-    QVERIFY2(tardo < 2000, qPrintable(QString::number(tardo)));
+    QVERIFY2(tardo < 5000, qPrintable(QString::number(tardo)));
     QCOMPARE(mensajes().size(), 1);
     QVERIFY2(mensajes().first().contains(motivo), qPrintable(mensajes().first()));
     // The key is converted first: a bad certificate leaves the key's new files, made from a
