@@ -5,6 +5,8 @@ set -euo pipefail
 
 # cups-daemon, cups (its socket:// backend for network printers) and cups-filters (the PDF
 # printer driver): the printing tests run a CUPS server of their own.
+# libglib2.0-bin: gio, the desktop session's launcher, reads the autostart entry the program
+# writes for the invoicing watchdog in its tests.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev
@@ -13,6 +15,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libjpeg-dev
   libbenchmark-dev libxlsxwriter-dev libminizip-dev unzip
   socat xvfb xauth cups-client cups-daemon cups cups-filters fonts-dejavu-core poppler-utils
+  libglib2.0-bin
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,12 @@ unsigned ModoRespaldo(const QString& archivoBase) {
   return unsigned(st.st_mode) & 0666;
 }
 
+void CambiaTemporal(TOrdenGbak& orden, const QString& temporal) {
+  const qsizetype i = orden.Argumentos.indexOf(orden.Temporal);
+  if (i >= 0) orden.Argumentos[i] = temporal;
+  orden.Temporal = temporal;
+}
+
 TOrdenGbak OrdenRespaldo(const QDateTime& t) {
   TOrdenGbak o;
   o.Programa = ProgramaGbak();
@@ -119,8 +126,9 @@ QString UltimaLineaError(const QByteArray& errores, const QByteArray& salida) {
 
 } // namespace
 
-TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden, const std::function<bool()>& cancelado) {
+TResultadoGbak EjecutaRespaldo(const TOrdenGbak& pedida, const std::function<bool()>& cancelado) {
   TResultadoGbak r;
+  TOrdenGbak orden = pedida;
   const QString carpeta = QFileInfo(orden.Destino).absolutePath();
   if (orden.CreaCarpeta && !QFileInfo(carpeta).isDir() && !QDir().mkpath(carpeta)) {
     r.Error = QStringLiteral("No se pudo crear la carpeta de respaldo: ") + carpeta;
@@ -134,12 +142,24 @@ TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden, const std::function<bool
     r.Error = QStringLiteral("No se encontró el programa de respaldo: ") + orden.Programa;
     return r;
   }
-  QFile::remove(orden.Temporal);
   // Partial files of backups that were killed go; this one's is held while gbak writes it,
   // and exists first with the backup's mode (gbak keeps it), so not even a partial backup is
-  // wider than the database.
+  // wider than the database. One a running backup holds is left to it.
   os::BorraParcialesAbandonados(carpeta);
-  const os::TArchivoParcial parcial(orden.Temporal, orden.Modo);
+  std::optional<os::TArchivoParcial> parcial;
+  for (int n = 1; n <= 100; ++n) {
+    const QString temporal = n == 1 ? pedida.Temporal : os::OtroParcial(pedida.Temporal, n);
+    parcial.emplace(temporal, orden.Modo);
+    if (parcial->Creado()) {
+      CambiaTemporal(orden, temporal);
+      break;
+    }
+    if (!parcial->Ocupado()) break;
+  }
+  if (!parcial->Creado()) {
+    r.Error = QStringLiteral("No se pudo crear el archivo del respaldo en %1: %2").arg(carpeta, parcial->Motivo());
+    return r;
+  }
   os::OpcionesPrograma opciones;
   opciones.entorno = orden.Entorno;
   opciones.msMaximo = orden.MsMaximo;
@@ -170,16 +190,24 @@ TResultadoGbak EjecutaRespaldo(const TOrdenGbak& orden, const std::function<bool
   } else if (::chmod(QFile::encodeName(orden.Temporal).constData(), mode_t(orden.Modo)) != 0) {
     r.Error = QStringLiteral("No se pudieron ajustar los permisos del respaldo ") + orden.Temporal;
   } else {
-    // Never over an existing backup: one taken meanwhile keeps its name. The fixed name is
-    // replaced in one step, so it always holds a whole backup.
+    // Never over an existing backup: one taken meanwhile keeps its name (the rename never
+    // replaces, so a name another run takes at the same moment is not lost either). The fixed
+    // name is replaced in one step, so it always holds a whole backup.
     QString destino = orden.Destino;
-    for (int n = 2; !orden.Reemplaza && QFileInfo::exists(destino); ++n)
-      destino = orden.Destino.chopped(4) + QStringLiteral("-%1.fbk").arg(n);
-    std::error_code ec;
-    if (orden.Reemplaza)
+    bool nombrado = false;
+    if (orden.Reemplaza) {
+      std::error_code ec;
       std::filesystem::rename(QFile::encodeName(orden.Temporal).constData(),
                               QFile::encodeName(destino).constData(), ec);
-    if (orden.Reemplaza ? !ec : QFile::rename(orden.Temporal, destino)) {
+      nombrado = !ec;
+    } else {
+      for (int n = 2; n <= 1000 && !nombrado; ++n) {
+        nombrado = !QFileInfo::exists(destino) && QFile::rename(orden.Temporal, destino);
+        if (!nombrado && !QFileInfo::exists(destino)) break;
+        if (!nombrado) destino = orden.Destino.chopped(4) + QStringLiteral("-%1.fbk").arg(n);
+      }
+    }
+    if (nombrado) {
       r.Ok = true;
       r.Archivo = destino;
       return r;

@@ -54,6 +54,8 @@ struct TOrdenGbak {
   // owner's only (0600) when the database is on a server or cannot be looked at.
   unsigned Modo = 0600;
 };
+// The order writing its partial file to temporal instead (gbak's argument follows).
+void CambiaTemporal(TOrdenGbak& orden, const QString& temporal);
 // The permission bits a backup of the database file gets (see TOrdenGbak::Modo).
 unsigned ModoRespaldo(const QString& archivoBase);
 // The bounds every backup gets: an hour in all, two minutes without the file growing (a
@@ -73,7 +75,10 @@ struct TResultadoGbak {
   QString Error;   // the reason, with gbak's last error line
   QString Archivo; // the backup written, on success
 };
-// Runs the order and waits; renames on success, removes the temporary file otherwise. gbak's
+// Runs the order and waits; renames on success, removes the temporary file otherwise. The
+// temporary file is this run's own: when a running backup (another register, the scheduled
+// one in the same minute) holds that name, the run takes the next one (os::OtroParcial), and
+// the final name is never one another run took meanwhile. gbak's
 // input is empty, so a full disk (gbak asks for the next volume) ends it at once; a run past
 // its bounds, or one cancelado answers true for, is ended with gbak's process group. The
 // reason says which.

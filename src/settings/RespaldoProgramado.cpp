@@ -5,6 +5,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 
+#include "platform/os/Parcial.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
@@ -28,12 +29,8 @@ bool BaseEmbebida() {
 Respaldo::TOrdenGbak Orden(const QDateTime& ahora) {
   Respaldo::TOrdenGbak orden = Respaldo::OrdenRespaldo(ahora);
   if (!UsaNombreFijo()) return orden;
-  const QString temporal = orden.Temporal;
   orden.Destino = Respaldo::CarpetaRespaldo() + kArchivoFijo;
-  const QFileInfo destino(orden.Destino);
-  orden.Temporal = destino.absolutePath() + QStringLiteral("/.") + destino.fileName() + QStringLiteral(".parcial");
-  const qsizetype i = orden.Argumentos.indexOf(temporal);
-  if (i >= 0) orden.Argumentos[i] = orden.Temporal;
+  Respaldo::CambiaTemporal(orden, os::NombreParcial(orden.Destino));
   orden.Reemplaza = true;
   return orden;
 }

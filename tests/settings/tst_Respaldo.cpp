@@ -29,6 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 using ui::DialogTester;
 
 namespace {
@@ -302,6 +305,58 @@ private Q_SLOTS:
     QVERIFY2(r.Ok, qPrintable(r.Error));
     QVERIFY(!QFile::exists(abandonado));
     QVERIFY(QFile::exists(enCurso));
+  }
+
+  // The clean-up before a backup removes only partial backups nobody writes; every other file
+  // of the folder stays, whatever its name.
+  void limpiezaSoloDeRespaldos_data() {
+    QTest::addColumn<QString>("archivo");
+    QTest::addColumn<bool>("queda");
+    QTest::newRow("partial backup") << ".backup-0101-0101.fbk.parcial" << false;
+    QTest::newRow("partial fixed-name backup") << ".VentasBackup.fbk.parcial" << false;
+    QTest::newRow("another program's partial file") << ".notas de la tienda.txt.parcial" << true;
+    QTest::newRow("another program's partial, no extension") << ".descarga.parcial" << true;
+    QTest::newRow("a backup") << "backup-0101-0101.fbk" << true;
+    QTest::newRow("another database's backup") << "compras 2025.fbk" << true;
+    QTest::newRow("a hidden backup") << ".backup-0101-0101.fbk" << true;
+  }
+  void limpiezaSoloDeRespaldos() {
+    QFETCH(QString, archivo);
+    QFETCH(bool, queda);
+    const QString ruta = carpeta() + QLatin1Char('/') + archivo;
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ajeno");
+    f.close();
+    const Respaldo::TResultadoGbak r = Respaldo::EjecutaRespaldo(Respaldo::OrdenRespaldo(kReloj));
+    QVERIFY2(r.Ok, qPrintable(r.Error));
+    QCOMPARE(QFile::exists(ruta), queda);
+  }
+
+  // Two backups of the same minute into one folder (the exit backup and the scheduled one, or
+  // two registers sharing the folder): neither takes the other's partial file, and each backup
+  // said to be made holds what its own gbak wrote, whole, under a name of its own.
+  void dosALaVez() {
+    Respaldo::ProgramaGbak() = testenv::GbakFalso(
+        folder_->file(QStringLiteral("gbak lento.sh")),
+        "#!/bin/sh\nprintf '%s inicio\\n' \"$MARCA\" > \"$3\"\nsleep 2\nprintf '%s fin\\n' \"$MARCA\" >> \"$3\"\n");
+    Respaldo::TOrdenGbak a = Respaldo::OrdenRespaldo(kReloj);
+    Respaldo::TOrdenGbak b = Respaldo::OrdenRespaldo(kReloj);
+    a.Entorno << QStringLiteral("MARCA=A");
+    b.Entorno << QStringLiteral("MARCA=B");
+    Respaldo::TResultadoGbak ra, rb;
+    std::thread primero([&] { ra = Respaldo::EjecutaRespaldo(a); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    rb = Respaldo::EjecutaRespaldo(b);
+    primero.join();
+    for (const auto& [r, marca] : {std::pair{ra, QByteArray("A")}, std::pair{rb, QByteArray("B")}}) {
+      QVERIFY2(r.Ok, qPrintable(r.Error));
+      QFile f(r.Archivo);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), marca + " inicio\n" + marca + " fin\n");
+    }
+    QVERIFY(ra.Archivo != rb.Archivo);
+    QCOMPARE(archivos().size(), 2);
   }
 
   // A restore proves itself before it replaces anything: a truncated backup, a file that is

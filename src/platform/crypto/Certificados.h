@@ -6,8 +6,10 @@
 //   key + ".Pem"          the private key decrypted, PKCS#8 PEM;
 //   key + ".enc"          the private key as traditional PEM, DES-EDE3-CBC under a pass phrase.
 // Each file is written under a temporary name and renamed when whole, so a failure leaves no
-// partial file and an earlier good file as it was. The two key files are the owner's only
-// (0600), from their first byte.
+// partial file and an earlier good file as it was; the two key files are written both before
+// either is renamed, so they are never one new beside one old. The two key files are the
+// owner's only (0600), from their first byte. Only a plain file of at most a megabyte is read
+// (a pipe or a device chosen by mistake would never end).
 #include <QString>
 
 namespace crypto {

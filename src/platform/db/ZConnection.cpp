@@ -369,6 +369,10 @@ void BackupDatabase(const QString& databasePath, const QString& backupFile, cons
   QStringList failures;
   {
     const os::TArchivoParcial hold(partial, host.isEmpty() ? modeOf(databasePath) : 0600);
+    // Another backup to the same name is running: its partial file is left to it.
+    if (hold.Ocupado())
+      throw EZDatabaseError(QStringLiteral("No se generó el respaldo ") + backupFile +
+                            QStringLiteral(": otro respaldo con ese nombre está en curso"));
     try {
       failures = failureLines(runService(host, [&](Xpb& spb) {
         spb.tag(isc_action_svc_backup);

@@ -3,7 +3,6 @@
 #include "platform/os/Process.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -53,9 +52,9 @@ QList<pid_t> Procesos(const QString& ejecutable)
 
 } // namespace
 
-bool ProgramasSistema::Inicia(const QString& commandLine)
+bool ProgramasSistema::Inicia(const QStringList& argumentos)
 {
-  return startProgram(commandLine);
+  return startDetached(argumentos);
 }
 
 int ProgramasSistema::Termina(const QString& ejecutable)
@@ -72,14 +71,13 @@ bool ProgramasSistema::Corriendo(const QString& ejecutable)
   return !Procesos(ejecutable).isEmpty();
 }
 
-bool RecordingProgramas::Inicia(const QString& commandLine)
+bool RecordingProgramas::Inicia(const QStringList& argumentos)
 {
-  Iniciados << commandLine;
+  Iniciados << argumentos;
   if (!Acepta)
     return false;
-  const QStringList partes = QProcess::splitCommand(commandLine);
-  if (!partes.isEmpty())
-    EnMarcha << partes.first();
+  if (!argumentos.isEmpty())
+    EnMarcha << argumentos.first();
   return true;
 }
 
@@ -116,6 +114,38 @@ ProgramasOverride::~ProgramasOverride()
   setProgramas(previo_);
 }
 
+namespace {
+
+// The Exec value of a desktop entry that runs programa, whatever its path holds: quoted, with
+// '"', '`', '$' and '\\' escaped inside the quotes, '%' (a field code) doubled, and then the
+// value's own escapes ('\\' and the line breaks), which a reader undoes first.
+QString ExecDeEntrada(const QString& programa)
+{
+  QString argumento;
+  for (const QChar c : programa) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+      argumento += QLatin1Char('\\');
+    argumento += c;
+  }
+  argumento.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  QString valor;
+  for (const QChar c : QLatin1Char('"') + argumento + QLatin1Char('"')) {
+    if (c == QLatin1Char('\\'))
+      valor += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('\n'))
+      valor += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r'))
+      valor += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t'))
+      valor += QStringLiteral("\\t");
+    else
+      valor += c;
+  }
+  return valor;
+}
+
+} // namespace
+
 QString carpetaAutoinicio()
 {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -131,10 +161,8 @@ bool escribeAutoinicio(const QString& nombre, const QString& programa)
   QSaveFile f(carpetaAutoinicio() + QLatin1Char('/') + nombre + QStringLiteral(".desktop"));
   if (!f.open(QIODevice::WriteOnly))
     return false;
-  QString exec = programa;
-  exec.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-  const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\nTerminal=false\n")
-                            .arg(nombre, exec);
+  const QString texto = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n")
+                            .arg(nombre, ExecDeEntrada(programa));
   f.write(texto.toUtf8());
   return f.commit();
 }

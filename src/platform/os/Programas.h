@@ -12,18 +12,19 @@ namespace os {
 class IProgramas {
 public:
   virtual ~IProgramas() = default;
-  // startProgram: false when it could not be started.
-  virtual bool Inicia(const QString& commandLine) = 0;
+  // Starts argumentos[0] with the rest as its arguments, as given (no shell, no splitting, so
+  // a path with blanks or quotes is one argument), detached; false when it could not be started.
+  virtual bool Inicia(const QStringList& argumentos) = 0;
   // SIGTERM to every process of this user whose executable is that file; how many were asked.
   virtual int Termina(const QString& ejecutable) = 0;
   // Whether a process of this user runs that file.
   virtual bool Corriendo(const QString& ejecutable) = 0;
 };
 
-// The real system: startProgram and /proc.
+// The real system: startDetached and /proc.
 class ProgramasSistema : public IProgramas {
 public:
-  bool Inicia(const QString& commandLine) override;
+  bool Inicia(const QStringList& argumentos) override;
   int Termina(const QString& ejecutable) override;
   bool Corriendo(const QString& ejecutable) override;
 };
@@ -32,11 +33,11 @@ public:
 // Corriendo by the test) and not terminated since.
 class RecordingProgramas : public IProgramas {
 public:
-  bool Inicia(const QString& commandLine) override;
+  bool Inicia(const QStringList& argumentos) override;
   int Termina(const QString& ejecutable) override;
   bool Corriendo(const QString& ejecutable) override;
 
-  QStringList Iniciados;    // command lines, in order
+  QList<QStringList> Iniciados;   // the argument lists, in order
   QStringList Terminados;   // executables asked to end, in order
   QStringList EnMarcha;     // executables counted as running
   bool Acepta = true;       // false: every start fails
@@ -58,7 +59,8 @@ private:
 
 // The user's XDG autostart folder ($XDG_CONFIG_HOME/autostart, else ~/.config/autostart).
 QString carpetaAutoinicio();
-// Writes <nombre>.desktop there starting programa; false when it could not be written.
+// Writes <nombre>.desktop there starting programa (the whole path as the program, whatever it
+// holds); false when it could not be written.
 bool escribeAutoinicio(const QString& nombre, const QString& programa);
 // Removes <nombre>.desktop; nothing when it is not there.
 void quitaAutoinicio(const QString& nombre);

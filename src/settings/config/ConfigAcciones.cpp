@@ -462,7 +462,8 @@ void TfrmConfig::btnStartVelmorClick()
     NoHace(QStringLiteral("No se encontró el programa Velmor: ") + velmor);
     return;
   }
-  if (!os::programas().Inicia(QLatin1Char('"') + velmor + QLatin1Char('"')))
+  // The path is the whole program, whatever blanks or quotes it holds.
+  if (!os::programas().Inicia({velmor}))
     ui::MessageBox(QStringLiteral("No se pudo ejecutar la aplicación"), QStringLiteral("Error"),
                    ui::MB_OK | ui::MB_ICONERROR);
 }
@@ -527,7 +528,7 @@ void TfrmConfig::StartWebServer()
     try {
       if (os::programas().Corriendo(servidor) || !QFileInfo(servidor).isFile())
         return;
-      if (!os::programas().Inicia(servidor))
+      if (!os::programas().Inicia({servidor}))
         synlog::Log(synlog::sllError, QStringLiteral("No se pudo ejecutar el servidor de Facturación ") + servidor);
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllError, QStringLiteral("Servidor de Facturación: ") + QString::fromUtf8(e.what()));

@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace Empresa {
 
 using db::TSql;
@@ -547,7 +549,20 @@ void TfrmEmpresa::GuardaEmpresa() {
   }
   sNombre = guardados.value(QStringLiteral("nombre"));
   bCambios = true;
+  try {
+    GuardaConfiguracion();
+  } catch (const ini::EIniFileException&) {
+    // The row is stored; the user is told so, and what was not, and the window stays open.
+    Mensajes::PostMessageAplicacion(Mensajes::WM_ACTUALIZATITULO);
+    throw std::runtime_error(
+        QStringLiteral("Los datos de la empresa se guardaron, pero no se pudo escribir la configuración en %1: los "
+                       "certificados, el correo y las carpetas no se guardaron.")
+            .arg(rezConsts::ArchivoConfiguracion())
+            .toStdString());
+  }
+}
 
+void TfrmEmpresa::GuardaConfiguracion() {
   ini::TIniFile f(rezConsts::ArchivoConfiguracion());
   f.WriteString(kEmpresa, QStringLiteral("FileKey"), txtFileKey->text());
   f.WriteString(kEmpresa, QStringLiteral("FileCer"), txtFileCer->text());

@@ -78,7 +78,8 @@ public:
   void LimpiaCampos();
   bool ValidaCorreo();
   static bool EsNumero(const QString& texto);
-  // empresa and the counter customer in one transaction, then config.ini.
+  // empresa and the counter customer in one transaction, then config.ini; when config.ini
+  // cannot be written the error says the company data were stored and the settings were not.
   void GuardaEmpresa();
   // Each true when its files were written; a failure shows its message.
   bool ConvierteCertificado();
@@ -94,6 +95,8 @@ protected:
   void done(int r) override;
 
 private:
+  // The [Empresa] and [Correo] keys of a save.
+  void GuardaConfiguracion();
   void FormShow();
   void EligeCarpeta(QLineEdit* caja);
   bool EligeArchivo(QLineEdit* caja, const QString& titulo, const QString& filtro);

@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/os/Paths.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Process.h"
 #include "platform/os/Programas.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/config/Config.h"
@@ -40,6 +41,26 @@ class TstConfigProgramas : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\n");
   }
+  // A program that leaves a mark beside itself (ruta + ".corrio") with how many arguments it got.
+  static void creaProgramaQueMarca(const QString& ruta)
+  {
+    QVERIFY(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+    QFile f(ruta);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho \"$#\" > \"$0.corrio\"\n");
+    f.close();
+    QVERIFY(QFile::setPermissions(ruta, QFile::permissions(ruta) | QFile::ExeOwner));
+  }
+  // That program ran, and with no arguments.
+  static void corrioSinArgumentos(const QString& ruta)
+  {
+    // Read until it is written whole: the program runs on its own.
+    const auto marca = [&ruta] {
+      QFile f(ruta + QStringLiteral(".corrio"));
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(marca(), QByteArray("0\n"), 5000);
+  }
 
 private Q_SLOTS:
   void init()
@@ -70,11 +91,11 @@ private Q_SLOTS:
     QTest::addColumn<bool>("acepta");
     QTest::addColumn<QStringList>("iniciados");
     QTest::addColumn<QString>("mensaje");
-    QTest::newRow("starts quoted") << "velmor" << true << QStringList{"\"<velmor>\""} << QString();
+    QTest::newRow("starts the file") << "velmor" << true << QStringList{"<velmor>"} << QString();
     QTest::newRow("wrong path") << "/no/existe/velmor" << true << QStringList{}
                                 << "No se encontró el programa Velmor: /no/existe/velmor";
     QTest::newRow("empty path") << "" << true << QStringList{} << "No se encontró el programa Velmor: ";
-    QTest::newRow("start fails") << "velmor" << false << QStringList{"\"<velmor>\""}
+    QTest::newRow("start fails") << "velmor" << false << QStringList{"<velmor>"}
                                  << "No se pudo ejecutar la aplicación";
   }
   void iniciarVelmor()
@@ -91,8 +112,51 @@ private Q_SLOTS:
     dlg.show();
     dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(ruta);
     dlg.findChild<QPushButton*>(QStringLiteral("btnStartVelmor"))->click();
-    QCOMPARE(programas_.Iniciados, iniciados);
+    // Each start is the program alone, without arguments.
+    QList<QStringList> esperados;
+    for (const QString& programa : iniciados)
+      esperados << QStringList{programa};
+    QCOMPARE(programas_.Iniciados, esperados);
     QCOMPARE(DialogTester::last().text, mensaje);
+  }
+
+  // The system starts exactly the file configured, whatever its path holds (blanks, quotes,
+  // "$", accents): the watchdog from its box, the server from a program folder with blanks.
+  void iniciaLaRutaConfigurada_data()
+  {
+    QTest::addColumn<QString>("programa");   // "velmor" or "servidor"
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("Velmor with blanks") << "velmor" << "Velmor nuevo";
+    QTest::newRow("Velmor with quotes and $") << "velmor" << "Velmor \"v2\" $HOME";
+    QTest::newRow("Velmor with a quote") << "velmor" << "Velmor \" y  dos";
+    QTest::newRow("server in a folder with blanks") << "servidor" << "Tolvar Punto de Venta";
+    QTest::newRow("server in a folder with quotes") << "servidor" << "Tolvar \"PDV\" año";
+  }
+  void iniciaLaRutaConfigurada()
+  {
+    QFETCH(QString, programa);
+    QFETCH(QString, carpeta);
+    override_.reset();   // the real system
+    const QString dir = folder_->file(carpeta);
+    const QString archivo = dir + (programa == QLatin1String("velmor") ? QStringLiteral("/velmor") : QStringLiteral("/tpdvsvr"));
+    creaProgramaQueMarca(archivo);
+    rezConsts::bEquipoPrincipal = rezConsts::bEnableFacturacion = true;
+    TfrmConfig dlg;
+    dlg.show();
+    const QString folder = os::programFolder();
+    if (programa == QLatin1String("velmor")) {
+      dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(archivo);
+      dlg.findChild<QPushButton*>(QStringLiteral("btnStartVelmor"))->click();
+    } else {
+      os::setProgramFolder(dir);
+      dlg.findChild<QCheckBox*>(QStringLiteral("chkEquipoPrincpal"))->setChecked(true);
+      dlg.findChild<QCheckBox*>(QStringLiteral("chkEnableFacturacion"))->setChecked(true);
+      dlg.findChild<QPushButton*>(QStringLiteral("btnStartWebSocket"))->click();
+      QThreadPool::globalInstance()->waitForDone();
+      os::setProgramFolder(folder);
+    }
+    QCOMPARE(DialogTester::last().text, QString());
+    corrioSinArgumentos(archivo);
   }
 
   // Closing asks the configured program to end; nothing running says so.
@@ -133,7 +197,7 @@ private Q_SLOTS:
     QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copia));
     QFile::setPermissions(copia, QFile::permissions(copia) | QFile::ExeOwner);
     os::ProgramasSistema sistema;
-    QVERIFY(sistema.Inicia(QLatin1Char('"') + copia + QStringLiteral("\" 60")));
+    QVERIFY(sistema.Inicia({copia, QStringLiteral("60")}));
     QTRY_VERIFY_WITH_TIMEOUT(sistema.Corriendo(copia), 5000);
     QCOMPARE(sistema.Termina(copia), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!sistema.Corriendo(copia), 5000);
@@ -157,6 +221,35 @@ private Q_SLOTS:
     f.close();
     start->click();   // off
     QVERIFY(!QFile::exists(rutaAutoinicio()));
+  }
+
+  // The session's autostart entry starts exactly the configured file, whatever its path holds:
+  // the session's own launcher (gio) reads the entry and runs it.
+  void autoinicioArrancaElArchivo_data()
+  {
+    QTest::addColumn<QString>("carpeta");
+    QTest::newRow("blanks and accents") << "Velmor facturación";
+    QTest::newRow("quotes") << "Velmor \"nuevo\"";
+    QTest::newRow("dollar and backquote") << "Velmor $HOME `id`";
+    QTest::newRow("backslash") << "Velmor \\n dos";
+    QTest::newRow("line break") << "Velmor\nExec=otro";
+  }
+  void autoinicioArrancaElArchivo()
+  {
+    QFETCH(QString, carpeta);
+    const QString velmor = folder_->file(carpeta) + QStringLiteral("/velmor");
+    creaProgramaQueMarca(velmor);
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QLineEdit*>(QStringLiteral("txtVelmor"))->setText(velmor);
+    dlg.findChild<QCheckBox*>(QStringLiteral("chkStart"))->click();
+    QCOMPARE(DialogTester::last().text, QString());
+    QVERIFY(QFile::exists(rutaAutoinicio()));
+    QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/gio")), "gio (libglib2.0-bin) is needed: run scripts/setup.sh");
+    const os::ResultadoPrograma r =
+        os::runAndWait(QStringLiteral("/usr/bin/gio"), {QStringLiteral("launch"), rutaAutoinicio()}, {}, 20000);
+    QVERIFY2(r.codigoSalida == 0, qPrintable(QString::fromLocal8Bit(r.errores)));
+    corrioSinArgumentos(velmor);
   }
 
   // Opening the window with the stored switch on writes the entry again when the file exists.
@@ -196,7 +289,7 @@ private Q_SLOTS:
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(programas_.Iniciados.size(), inicios);
     if (inicios)
-      QCOMPARE(programas_.Iniciados.first(), os::programPath(QStringLiteral("tpdvsvr")));
+      QCOMPARE(programas_.Iniciados.first(), QStringList{os::programPath(QStringLiteral("tpdvsvr"))});
     else
       QVERIFY(!DialogTester::last().text.isEmpty());
   }

@@ -99,6 +99,33 @@ QStringList Siguientes(const QString& timer, const QString& base, int n)
   return r.mid(0, n);
 }
 
+// What systemd-analyze verify says of the two unit files (it also checks that the program
+// exists and can be run); empty when it accepts them.
+QString Quejas(const TareaSystemd::TUnidades& u)
+{
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(QStringLiteral("run"));
+  QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  for (const auto& [nombre, texto] : {std::pair{QStringLiteral("tolvarpdv-backup.timer"), u.Timer},
+                                      std::pair{QStringLiteral("tolvarpdv-backup.service"), u.Service}}) {
+    QFile f(dir.filePath(nombre));
+    if (!f.open(QIODevice::WriteOnly))
+      return f.errorString();
+    f.write(texto.toUtf8());
+  }
+  QProcess p;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("systemd-analyze"),
+          {QStringLiteral("verify"), QStringLiteral("--user"), dir.filePath(QStringLiteral("tolvarpdv-backup.timer")),
+           dir.filePath(QStringLiteral("tolvarpdv-backup.service"))});
+  if (!p.waitForFinished(30000))
+    return QStringLiteral("systemd-analyze no terminó");
+  const QString quejas = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()).trimmed();
+  return p.exitCode() == 0 || !quejas.isEmpty() ? quejas : QStringLiteral("systemd-analyze: código %1").arg(p.exitCode());
+}
+
 } // namespace
 
 class TestTareaSystemd : public QObject {
@@ -110,6 +137,8 @@ private slots:
   void condicion();
   void rechazos_data();
   void rechazos();
+  void rutaDelPrograma_data();
+  void rutaDelPrograma();
   void registraLeeActualizaBorra();
   void fallaSystemctlNoDejaNada();
   void unidadAjenaNoSeReemplaza();
@@ -185,25 +214,8 @@ void TestTareaSystemd::unidades()
   QVERIFY(u.Timer.contains(QStringLiteral("Unit=tolvarpdv-backup.service\n")));
 
   // systemd itself reads them without a complaint.
-  QTemporaryDir dir;
-  QDir(dir.path()).mkpath(QStringLiteral("run"));
-  QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  for (const auto& [nombre, texto] : {std::pair{QStringLiteral("tolvarpdv-backup.timer"), u.Timer},
-                                      std::pair{QStringLiteral("tolvarpdv-backup.service"), u.Service}}) {
-    QFile f(dir.filePath(nombre));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(texto.toUtf8());
-  }
-  QProcess p;
-  auto env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral("systemd-analyze"),
-          {QStringLiteral("verify"), QStringLiteral("--user"), dir.filePath(QStringLiteral("tolvarpdv-backup.timer")),
-           dir.filePath(QStringLiteral("tolvarpdv-backup.service"))});
-  QVERIFY(p.waitForFinished(30000));
-  const QString quejas = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
-  QVERIFY2(p.exitCode() == 0 && quejas.trimmed().isEmpty(), qPrintable(quejas + u.Timer + u.Service));
+  const QString quejas = Quejas(u);
+  QVERIFY2(quejas.isEmpty(), qPrintable(quejas + u.Timer + u.Service));
 
   QCOMPARE(Siguientes(u.Timer, QStringLiteral("2026-12-09 20:00:00"), 3), siguientes);
 }
@@ -295,6 +307,59 @@ void TestTareaSystemd::rechazos()
   QVERIFY2(e.Message.contains(motivo), qPrintable(e.Message));
   QVERIFY(Archivos(dir.path()).isEmpty());
   QVERIFY(systemctl.Llamadas.filter(QStringLiteral("enable")).isEmpty());
+}
+
+// The program and its starting folder are run as they were chosen, whatever their names hold;
+// a program name systemd cannot run (quotes, a backslash, a control character) is refused with
+// the reason and nothing is written.
+void TestTareaSystemd::rutaDelPrograma_data()
+{
+  QTest::addColumn<QString>("nombre");   // of the program and of its folder
+  QTest::addColumn<bool>("acepta");
+  QTest::newRow("blancos y acentos") << QStringLiteral("Respaldo diario ñandú") << true;
+  QTest::newRow("signo de pesos") << QStringLiteral("resp$HOME y $$") << true;
+  QTest::newRow("por ciento") << QStringLiteral("al 100%n") << true;
+  QTest::newRow("comillas") << QStringLiteral("el \"bueno\"") << false;
+  QTest::newRow("apóstrofo") << QStringLiteral("d'Tienda") << false;
+  QTest::newRow("diagonal invertida") << QStringLiteral("c:\\resp") << false;
+  QTest::newRow("salto de línea") << QStringLiteral("resp\nExecStartPre=rm") << false;
+}
+
+void TestTareaSystemd::rutaDelPrograma()
+{
+  QFETCH(QString, nombre);
+  QFETCH(bool, acepta);
+  QTemporaryDir dir;
+  const QString carpeta = dir.filePath(nombre);
+  const QString programa = carpeta + QLatin1Char('/') + nombre;
+  QVERIFY(QDir().mkpath(carpeta));
+  {
+    QFile f(programa);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+  }
+  QVERIFY(QFile::setPermissions(programa, QFile::permissions(programa) | QFile::ExeOwner));
+  TTaskDefinitionData d = Definicion(ttDaily, Nada);
+  d.Actions[0].Path = programa;
+  d.Actions[0].WorkingDirectory = QLatin1Char('"') + carpeta + QLatin1Char('"');
+  TareaSystemd::TUnidades u;
+  TTaskError e;
+  const bool hecho = TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), d, QString(), 3, kUsuario, u, e);
+  if (!acepta) {
+    QVERIFY(!hecho);
+    QCOMPARE(e.Code, E_INVALIDARG);
+    QVERIFY2(e.Message.contains(programa), qPrintable(e.Message));
+    QVERIFY(u.Service.isEmpty() && u.Timer.isEmpty());
+    return;
+  }
+  QVERIFY2(hecho, qPrintable(e.Message));
+  // systemd finds the program (verify says when it is not there or cannot be run) ...
+  const QString quejas = Quejas(u);
+  QVERIFY2(quejas.isEmpty(), qPrintable(quejas + u.Service));
+  // ... and the folder, where only specifiers are expanded ("%%" is "%", "$" is itself).
+  QString folder = carpeta;
+  folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  QVERIFY2(u.Service.split(QLatin1Char('\n')).contains(QStringLiteral("WorkingDirectory=") + folder), qPrintable(u.Service));
 }
 
 void TestTareaSystemd::registraLeeActualizaBorra()

@@ -18,11 +18,20 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -202,6 +211,26 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT calleemp FROM clientes WHERE nombre = 'VENTA AL PUBLICO EN GENERAL'")),
              QStringLiteral("CALLE NUEVA"));
     QCOMPARE(w_->sNombre, QStringLiteral("ANTES"));
+  }
+
+  // config.ini that cannot be written when saving: the company data are stored, and the message
+  // says so, and that the certificate, mail and folder settings were not; the window stays open.
+  void configuracionNoEscribible() {
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("TIENDA NUEVA"));
+    w_->txtFileCer->setText(QStringLiteral("/ruta/nueva.cer"));
+    const QString ini = rezConsts::ArchivoConfiguracion();
+    QVERIFY(QFile::remove(ini));
+    QVERIFY(QDir().mkpath(ini));   // a folder where the file was: no write gets through
+    w_->btnGuardar->click();
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("TIENDA NUEVA"));
+    QCOMPARE(mensajes().size(), 1);
+    const QString m = mensajes().first();
+    QVERIFY2(m.contains(QStringLiteral("Los datos de la empresa se guardaron")) && m.contains(ini) &&
+                 m.contains(QStringLiteral("no se guardaron")),
+             qPrintable(m));
+    QVERIFY(w_->isVisible());
+    QVERIFY(QDir().rmdir(ini));
   }
 
   // A failure in the counter customer's copy leaves empresa as it was.
@@ -420,6 +449,74 @@ private Q_SLOTS:
     EVP_PKEY_free(llave);
     EVP_PKEY_free(publica);
     X509_free(x);
+  }
+
+  // A file that cannot be turned into the cancellation files is told at once, and the files an
+  // earlier conversion left stay as they were (never one new beside one old): a key whose .enc
+  // cannot be written, a chosen "file" that is a pipe or a folder, one far too big to be a
+  // certificate or a key.
+  void archivoQueNoSirve_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("motivo");   // the message holds it
+    QTest::newRow(".enc no se puede escribir") << "enc" << ".key.enc";
+    QTest::newRow("llave que es una tubería") << "tuberia llave" << "no es un archivo";
+    QTest::newRow("certificado que es una tubería") << "tuberia cer" << "no es un archivo";
+    QTest::newRow("llave que es una carpeta") << "carpeta" << "no es un archivo";
+    QTest::newRow("certificado enorme") << "enorme" << "demasiado grande";
+  }
+  void archivoQueNoSirve() {
+    QFETCH(QString, caso);
+    QFETCH(QString, motivo);
+    QTemporaryDir dir;
+    QString cer = dir.filePath(QStringLiteral("csd prueba.cer"));
+    QString key = dir.filePath(QStringLiteral("csd prueba.key"));
+    CreaCertificado(cer, key, QByteArrayLiteral("clave-sat 12"));
+    // What an earlier conversion left.
+    for (const QString& f : {key + ".Pem", cer + ".Pem"}) {
+      QFile viejo(f);
+      QVERIFY(viejo.open(QIODevice::WriteOnly));
+      viejo.write("viejo");
+    }
+    if (caso == QLatin1String("enc")) QVERIFY(QDir().mkpath(key + ".enc"));
+    const QString tuberia = dir.filePath(QStringLiteral("tuberia"));
+    if (caso.startsWith(QLatin1String("tuberia"))) {
+      QCOMPARE(::mkfifo(QFile::encodeName(tuberia).constData(), 0600), 0);
+      (caso == QLatin1String("tuberia llave") ? key : cer) = tuberia;
+    }
+    if (caso == QLatin1String("carpeta")) key = dir.path();
+    if (caso == QLatin1String("enorme")) QVERIFY(QFile::resize(cer, qint64(64) << 20));
+    // A reader stuck on the pipe is let go after a while, so the test ends either way.
+    std::atomic<bool> listo{false};
+    std::thread suelta([&] {
+      for (int i = 0; i < 200 && !listo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!listo && QFileInfo(tuberia).exists()) {
+        const int fd = ::open(QFile::encodeName(tuberia).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      }
+    });
+    abre();
+    w_->txtFileCer->setText(cer);
+    w_->txtFileKey->setText(key);
+    w_->txtPrivateKey->setText(QStringLiteral("clave-sat 12"));
+    QElapsedTimer reloj;
+    reloj.start();
+    w_->btnGeneratePemFiles->click();
+    const qint64 tardo = reloj.elapsed();
+    listo = true;
+    suelta.join();
+    QVERIFY2(tardo < 5000, qPrintable(QString::number(tardo)));
+    QCOMPARE(mensajes().size(), 1);
+    QVERIFY2(mensajes().first().contains(motivo), qPrintable(mensajes().first()));
+    // The key is converted first: a bad certificate leaves the key's new files, made from a
+    // good key, and the certificate's old one.
+    QStringList intactos{dir.filePath(QStringLiteral("csd prueba.cer.Pem"))};
+    if (caso != QLatin1String("tuberia cer") && caso != QLatin1String("enorme"))
+      intactos << dir.filePath(QStringLiteral("csd prueba.key.Pem"));
+    for (const QString& f : intactos) {
+      QFile viejo(f);
+      QVERIFY(viejo.open(QIODevice::ReadOnly));
+      QCOMPARE(viejo.readAll(), QByteArray("viejo"));
+    }
   }
 };
 

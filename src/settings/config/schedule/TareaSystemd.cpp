@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
 namespace TareaSystemd {
 
 using TaskSchedApi::TTaskDefinitionData;
@@ -17,12 +19,25 @@ using namespace WinTask;
 
 namespace {
 
-// Specifiers (%) and variables ($) are expanded by systemd in these settings.
-QString Literal(QString s)
+// Specifiers (%) are expanded by systemd in every setting.
+QString SinEspecificadores(QString s)
 {
   s.replace(QLatin1Char('%'), QStringLiteral("%%"));
-  s.replace(QLatin1Char('$'), QStringLiteral("$$"));
   return s;
+}
+
+// Specifiers (%) and variables ($) are expanded by systemd in the arguments of a command.
+QString Literal(QString s)
+{
+  s.replace(QLatin1Char('$'), QStringLiteral("$$"));
+  return SinEspecificadores(s);
+}
+
+// A character systemd does not take in the name of the program it runs, even quoted.
+bool NoEjecutable(QChar c)
+{
+  return c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+         c.unicode() == 0x7f;
 }
 
 // One line, whatever the user typed: a line break would start a setting of its own.
@@ -31,13 +46,6 @@ QString UnaLinea(QString s)
   s.replace(QLatin1Char('\r'), QLatin1Char(' '));
   s.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return s.trimmed();
-}
-
-QString Comillas(QString s)
-{
-  s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  s.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-  return QLatin1Char('"') + Literal(s) + QLatin1Char('"');
 }
 
 bool Falla(TTaskError& e, uint32_t code, const QString& msg)
@@ -121,6 +129,12 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   if (!QDir::isAbsolutePath(programa))
     return Falla(e, TaskSchedApi::E_INVALIDARG,
                  QStringLiteral("El programa debe indicarse con su ruta completa: %1").arg(programa));
+  // The program's name is taken as it stands (no variables are expanded in it), in quotes for
+  // its blanks; a name with a character systemd refuses there would make a task that never runs.
+  if (std::any_of(programa.cbegin(), programa.cend(), NoEjecutable))
+    return Falla(e, TaskSchedApi::E_INVALIDARG,
+                 QStringLiteral("En este sistema la ruta del programa no puede llevar comillas, apóstrofos, "
+                                "diagonales invertidas ni saltos de línea: %1").arg(programa));
   const QString carpeta = Dequote(accion.WorkingDirectory.trimmed());
   if (!carpeta.isEmpty() && !QDir::isAbsolutePath(carpeta))
     return Falla(e, TaskSchedApi::E_INVALIDARG,
@@ -257,12 +271,13 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   sv += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(UnaLinea(tarea));
   sv += QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=oneshot\n").arg(titulo);
   if (!carpeta.isEmpty())
-    sv += QStringLiteral("WorkingDirectory=%1\n").arg(Literal(UnaLinea(carpeta)));
+    sv += QStringLiteral("WorkingDirectory=%1\n").arg(SinEspecificadores(UnaLinea(carpeta)));
   if (!condiciones.isEmpty())
     sv += QStringLiteral("ExecCondition=/bin/sh -c 'd=$$(date +%%s); %1'\n")
               .arg(condiciones.join(QStringLiteral(" && ")));
   QString args = Literal(UnaLinea(accion.Arguments));
-  sv += QStringLiteral("ExecStart=%1%2\n").arg(Comillas(UnaLinea(programa)), args.isEmpty() ? QString() : QLatin1Char(' ') + args);
+  sv += QStringLiteral("ExecStart=\"%1\"%2\n")
+            .arg(SinEspecificadores(programa), args.isEmpty() ? QString() : QLatin1Char(' ') + args);
   // The priority: normal or lower (a user's unit is never raised above normal).
   const int p = d.Priority;
   sv += QStringLiteral("Nice=%1\n").arg(p <= 5 ? 0 : p <= 8 ? 10 : p == 9 ? 15 : 19);
