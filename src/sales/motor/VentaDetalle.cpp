@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,15 +30,16 @@ bool EsTipo(const TVenta& v, const QString& tipo) {
   return v.Comprobante.trimmed().compare(tipo, Qt::CaseInsensitive) == 0;
 }
 
-// Base units in one unit of the line: equivalencias.cantidad_base; no row, or 0, gives 1.
-Currency Factor(db::TZConnection& conn, int articulo, int unidad) {
-  const QVariant v =
-      TSql(conn, QStringLiteral("select cantidad_base as cantidad from equivalencias where articulo = :articulo "
-                                "and unidad_equi = :unidad"))
-          .p(QStringLiteral("articulo"), articulo)
-          .p(QStringLiteral("unidad"), unidad)
-          .Escalar();
-  const Currency f = v.isValid() ? v.value<Currency>() : Currency(1);
+// Base units in one unit of the line: equivalencias.cantidad_base as stored now; 0 gives 1.
+// No row: none.
+std::optional<Currency> Factor(db::TZConnection& conn, int articulo, int unidad) {
+  TSql s(conn, QStringLiteral("select cantidad_base as cantidad from equivalencias where articulo = :articulo "
+                              "and unidad_equi = :unidad"));
+  s.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad);
+  db::TZQuery& q = s.Abre();
+  if (q.Eof())
+    return std::nullopt;
+  const Currency f = q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
   return f.isZero() ? Currency(1) : f;
 }
 
@@ -70,10 +72,18 @@ QVariant OrdenReferida(const TArticuloItem& l, bool Devolucion) {
   return orden < 0 ? QVariant() : QVariant(orden);
 }
 
-// Base units in one unit of the line; sold in its base unit, one: nothing to look up.
-Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l) {
-  return !l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase ? Currency(1)
-                                                                                 : Factor(conn, l.Clave, l.ClaveUnidad);
+// Base units in one unit of the line; sold in its base unit, one: nothing to look up. A sale
+// line in a unit the article no longer has (another workstation deleted it since the line was
+// entered, or the ticket was reopened after that) is refused: counted as one base unit, a box
+// would take one piece from the stock. A return line gives back one base unit per unit then.
+Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l, bool Devolucion) {
+  if (!l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase)
+    return Currency(1);
+  if (const std::optional<Currency> f = Factor(conn, l.Clave, l.ClaveUnidad))
+    return *f;
+  if (!Devolucion && l.ClaveUnidad > 0 && (l.IsEquivalencia || l.UnidadBase > 0))
+    throw EUnidadEliminada(l.NombreUnidad.trimmed(), l.Articulo.trimmed());
+  return Currency(1);
 }
 
 
@@ -170,7 +180,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    const Currency factor = FactorLinea(conn, l);
+    const Currency factor = FactorLinea(conn, l, devolucion);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
@@ -258,7 +268,7 @@ std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVen
     const TArticuloItem& l = *linea;
     if (devolucion && l.Cantidad.isZero()) continue;
     if (l.Tipo != 1 && l.Tipo != 2) {
-      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l), l.Cantidad, devolucion);
+      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l, devolucion), l.Cantidad, devolucion);
       movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
     }
     if (l.Tipo == 1)

@@ -84,6 +84,18 @@ public:
                                .toStdString()) {}
 };
 
+// A sale line is in a unit the article no longer has (another workstation deleted or changed
+// that equivalence after the line was entered): its base units are unknown, so nothing of the
+// sale is stored. what() is the cashier's message, naming the unit and the article.
+class EUnidadEliminada : public std::runtime_error {
+public:
+  EUnidadEliminada(const QString& Unidad, const QString& Articulo)
+      : std::runtime_error(QStringLiteral("La unidad %1 ya no es una unidad de %2: se eliminó en otra estación. La "
+                                          "venta no se guardó; cambie la unidad del renglón o elimínelo.")
+                               .arg(Unidad, Articulo)
+                               .toStdString()) {}
+};
+
 // The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
 // that would move nothing moves 1, a return line moves what it says.
 money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);

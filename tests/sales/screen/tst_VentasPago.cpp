@@ -183,6 +183,64 @@ private slots:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventas")), QStringLiteral("0"));
   }
 
+  // The back office removes the box of pencils while a ticket sells one box: paid on the open
+  // ticket, or after the till was started again, the sale is refused in Spanish with nothing
+  // stored (a box would otherwise take one pencil from the stock, priced as twelve), and the
+  // ticket stays for the cashier to change.
+  void unidadEliminadaMientrasSeVende_data()
+  {
+    QTest::addColumn<bool>("reinicia");
+    QTest::newRow("en el ticket abierto") << false;
+    QTest::newRow("al reabrir el ticket") << true;
+  }
+  void unidadEliminadaMientrasSeVende()
+  {
+    QFETCH(bool, reinicia);
+    const QString lapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
+    const QString caja = QStringLiteral("(SELECT clave FROM unidades WHERE nombre = 'CAJA')");
+    const QString articulo = QStringLiteral("(SELECT clave FROM articulos WHERE desc_larga = '%1')").arg(lapiz);
+    const QString codigoCaja = valor(QStringLiteral("SELECT codigo FROM equivalencias WHERE articulo = %1 AND "
+                                                    "unidad_equi = %2").arg(articulo, caja));
+    QVERIFY(!codigoCaja.isEmpty());
+    const int antes = existencia(lapiz);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, codigoCaja);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QVERIFY(frm->CurrentTicket->List()[0]->IsEquivalencia);
+    const int ticket = frm->CurrentTicket->Ticket;
+    // "Eliminar" of the equivalences window.
+    for (const char* sql : {"DELETE FROM equivalencias WHERE articulo = %1 AND unidad_equi = %2",
+                            "DELETE FROM precios WHERE articulo = %1 AND unidad = %2"})
+      base().ExecuteDirect(QString::fromLatin1(sql).arg(articulo, caja));
+    if (reinicia) {
+      frm.reset();
+      frm = testenv::AbreVentas();
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+    }
+    DialogTester::clear();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(QStringLiteral("EFECTIVO")));
+      pago.txtImporte->setFocus();
+      pago.txtImporte->selectAll();
+      QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+      fakes::Teclea(pago.txtImporte, QStringLiteral("500"));
+      testenv::clic(pago.btnAceptar);
+    });
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("La unidad CAJA ya no es una unidad de %1: se eliminó en otra estación. La venta no se "
+                            "guardó; cambie la unidad del renglón o elimínelo.")
+                 .arg(lapiz));
+    for (const char* tabla : {"ventas", "comprobantes", "ventaspago", "ventasdet"})
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla))), QStringLiteral("0"));
+    QCOMPARE(existencia(lapiz), antes);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = %1").arg(ticket)),
+             QStringLiteral("1"));
+  }
+
   // A step that fails inside the save leaves nothing of the sale and the ticket as it was,
   // its open-ticket rows included.
   void guardadoFallido()
