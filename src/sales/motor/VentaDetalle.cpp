@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -49,19 +50,26 @@ Currency ImporteNeto(const TArticuloItem& l, money::RoundingMode modo) {
                           __int128(10000) * (100 * 10000), modo);
 }
 
-// The sale becomes the last sale of its articles: one statement for up to 50 of them.
-void ActualizaUltVenta(db::TZConnection& conn, const std::set<int>& articulos, int venta) {
+// `sql` once per 50 articles, its "%1" the list of their keys (bound :a0, :a1, ...), each
+// statement handed to `corre` to bind the rest and run it.
+void PorLotes(db::TZConnection& conn, const std::set<int>& articulos, const QString& sql,
+              const std::function<void(TSql&)>& corre) {
   constexpr size_t kPorSentencia = 50;
   std::vector<int> claves(articulos.begin(), articulos.end());
   for (size_t desde = 0; desde < claves.size(); desde += kPorSentencia) {
     const size_t n = std::min(kPorSentencia, claves.size() - desde);
     QStringList marcas;
     for (size_t i = 0; i < n; ++i) marcas << QStringLiteral(":a%1").arg(i);
-    TSql upd(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave IN (%1)").arg(marcas.join(QStringLiteral(", "))));
-    upd.p(QStringLiteral("venta"), venta);
-    for (size_t i = 0; i < n; ++i) upd.p(QStringLiteral("a%1").arg(i), claves[desde + i]);
-    upd.Ejecuta();
+    TSql s(conn, sql.arg(marcas.join(QStringLiteral(", "))));
+    for (size_t i = 0; i < n; ++i) s.p(QStringLiteral("a%1").arg(i), claves[desde + i]);
+    corre(s);
   }
+}
+
+// The sale becomes the last sale of its articles: one statement for up to 50 of them.
+void ActualizaUltVenta(db::TZConnection& conn, const std::set<int>& articulos, int venta) {
+  PorLotes(conn, articulos, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave IN (%1)"),
+           [venta](TSql& upd) { upd.p(QStringLiteral("venta"), venta).Ejecuta(); });
 }
 
 
@@ -93,6 +101,23 @@ bool SeMueveExistencia(const TVenta& Venta) {
 }
 
 } // namespace
+
+void ReleeArticulos(db::TZConnection& conn, TVenta& Venta) {
+  std::set<int> articulos;
+  for (const auto& l : Venta.List())
+    if (l->Clave > 0) articulos.insert(l->Clave);
+  std::map<int, int> tipos;
+  PorLotes(conn, articulos, QStringLiteral("SELECT clave, tipo FROM articulos WHERE clave IN (%1)"), [&tipos](TSql& s) {
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) tipos[q.Fields(0).AsInteger()] = q.Fields(1).AsInteger();
+  });
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  for (const auto& l : Venta.List()) {
+    if (l->Clave <= 0) continue;
+    const auto t = tipos.find(l->Clave);
+    if (t == tipos.end()) throw EArticuloEliminado(l->Articulo.trimmed());
+    if (!devolucion) l->Tipo = t->second;
+  }
+}
 
 std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l) {
   const money::RoundingMode modo = money::threadRoundingMode();
