@@ -148,6 +148,35 @@ void VerificaUnicos(db::TZConnection& conn, const TArticuloRegistro& r, int clav
     throw std::runtime_error(QStringLiteral("La descripción larga ya fue asignada a otro artículo.").toStdString());
 }
 
+// The kit lines new to the kit (not among those the window loaded), checked as stored now
+// under the catalogue's lock, which every article save holds: another workstation may have made
+// a component a kit, or deleted it, since the window added it. A kit never holds itself nor
+// another kit (a kit inside a kit could close a loop), nor a deleted article. Lines the window
+// loaded stay as they were stored.
+void VerificaComponentes(db::TZConnection& conn, const TArticuloRegistro& r, int clave, const TArticuloRegistro* m) {
+  std::set<int> cargados;
+  if (m)
+    for (const TArticuloRegistro::TLineaJuego& l : m->Juego)
+      cargados.insert(l.Articulo);
+  for (const TArticuloRegistro::TLineaJuego& l : r.Juego) {
+    if (clave > 0 && l.Articulo == clave)
+      throw std::runtime_error(ArticulosTypes::MensajeJuegoAnidado(r.DescLarga.trimmed()).toStdString());
+    if (cargados.count(l.Articulo))
+      continue;
+    const TFila fila =
+        LeeFila(TSql(conn, QStringLiteral("SELECT tipo, estatus, desc_larga FROM articulos WHERE clave = :clave"))
+                    .p(QStringLiteral("clave"), l.Articulo));
+    const QString descripcion = fila.value(QStringLiteral("DESC_LARGA")).toString().trimmed();
+    if (fila.isEmpty() || fila.value(QStringLiteral("ESTATUS")).toString().trimmed() != QLatin1String("A"))
+      throw std::runtime_error(QStringLiteral("El artículo %1 fue eliminado en otra estación: no puede formar parte "
+                                              "del juego. No se guardó nada.")
+                                   .arg(fila.isEmpty() ? QString::number(l.Articulo) : descripcion)
+                                   .toStdString());
+    if (fila.value(QStringLiteral("TIPO")).toInt() == 1)
+      throw std::runtime_error(ArticulosTypes::MensajeJuegoAnidado(descripcion).toStdString());
+  }
+}
+
 // What the window changed since it loaded the article, group by group; all of it for a new
 // article or a record without what the window showed.
 struct TCambios {
@@ -267,6 +296,10 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
   // The base unit and the article's type (1 a kit) it gives, the stored ones when left as shown.
   const int unidad = cambios.unidad ? r.Unidad : actual.value(QStringLiteral("UNIDADE")).toInt();
   const int tipo = cambios.unidad ? r.Tipo : actual.value(QStringLiteral("TIPO")).toInt();
+  // The kit lines follow the unit: a unit changed in the window rewrites them too.
+  const bool juego = cambios.juego || cambios.unidad;
+  if (juego && tipo == 1)
+    VerificaComponentes(conn, r, r.Nuevo ? 0 : r.Clave, m);
   const QDateTime ahora = QDateTime::currentDateTime();
 
   const auto comunes = [&](TSql& s) {
@@ -470,8 +503,6 @@ int GuardaArticulo(db::TZConnection& conn, const TArticuloRegistro& r) {
       prov.Ejecuta();
     }
   }
-  // The kit lines follow the unit: a unit changed in the window rewrites them too.
-  const bool juego = cambios.juego || cambios.unidad;
   if (!r.Nuevo && juego)
     TSql(conn, QStringLiteral("DELETE FROM juegos WHERE clave = :clave")).p(QStringLiteral("clave"), clave).Ejecuta();
   if (juego && tipo == 1) {

@@ -39,7 +39,9 @@ ArticulosTypes::THuellasArticulo Huellas(db::TZConnection& conn, int clave);
 // keeping what another workstation stored in the rest; codes, suppliers, kit lines, taxes and
 // the prices are each written as a whole only when changed in the window. When the article was
 // deleted or deactivated meanwhile, or another workstation changed a group this window changed
-// too, it throws EArticuloCambiado and writes nothing. Answers the article's key.
+// too, it throws EArticuloCambiado and writes nothing. A kit line new to the kit is checked as
+// stored under the same lock: the kit itself, a kit or a deleted article is refused in the
+// window's words, nothing written. Answers the article's key.
 int GuardaArticulo(db::TZConnection& conn, const ArticulosTypes::TArticuloRegistro& registro);
 
 // The key of `nombre` in an attribute list (catalogos, marcas, modelos, colores, tallas); a

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -29,15 +31,16 @@ bool EsTipo(const TVenta& v, const QString& tipo) {
   return v.Comprobante.trimmed().compare(tipo, Qt::CaseInsensitive) == 0;
 }
 
-// Base units in one unit of the line: equivalencias.cantidad_base; no row, or 0, gives 1.
-Currency Factor(db::TZConnection& conn, int articulo, int unidad) {
-  const QVariant v =
-      TSql(conn, QStringLiteral("select cantidad_base as cantidad from equivalencias where articulo = :articulo "
-                                "and unidad_equi = :unidad"))
-          .p(QStringLiteral("articulo"), articulo)
-          .p(QStringLiteral("unidad"), unidad)
-          .Escalar();
-  const Currency f = v.isValid() ? v.value<Currency>() : Currency(1);
+// Base units in one unit of the line: equivalencias.cantidad_base as stored now; 0 gives 1.
+// No row: none.
+std::optional<Currency> Factor(db::TZConnection& conn, int articulo, int unidad) {
+  TSql s(conn, QStringLiteral("select cantidad_base as cantidad from equivalencias where articulo = :articulo "
+                              "and unidad_equi = :unidad"));
+  s.p(QStringLiteral("articulo"), articulo).p(QStringLiteral("unidad"), unidad);
+  db::TZQuery& q = s.Abre();
+  if (q.Eof())
+    return std::nullopt;
+  const Currency f = q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency();
   return f.isZero() ? Currency(1) : f;
 }
 
@@ -47,19 +50,26 @@ Currency ImporteNeto(const TArticuloItem& l, money::RoundingMode modo) {
                           __int128(10000) * (100 * 10000), modo);
 }
 
-// The sale becomes the last sale of its articles: one statement for up to 50 of them.
-void ActualizaUltVenta(db::TZConnection& conn, const std::set<int>& articulos, int venta) {
+// `sql` once per 50 articles, its "%1" the list of their keys (bound :a0, :a1, ...), each
+// statement handed to `corre` to bind the rest and run it.
+void PorLotes(db::TZConnection& conn, const std::set<int>& articulos, const QString& sql,
+              const std::function<void(TSql&)>& corre) {
   constexpr size_t kPorSentencia = 50;
   std::vector<int> claves(articulos.begin(), articulos.end());
   for (size_t desde = 0; desde < claves.size(); desde += kPorSentencia) {
     const size_t n = std::min(kPorSentencia, claves.size() - desde);
     QStringList marcas;
     for (size_t i = 0; i < n; ++i) marcas << QStringLiteral(":a%1").arg(i);
-    TSql upd(conn, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave IN (%1)").arg(marcas.join(QStringLiteral(", "))));
-    upd.p(QStringLiteral("venta"), venta);
-    for (size_t i = 0; i < n; ++i) upd.p(QStringLiteral("a%1").arg(i), claves[desde + i]);
-    upd.Ejecuta();
+    TSql s(conn, sql.arg(marcas.join(QStringLiteral(", "))));
+    for (size_t i = 0; i < n; ++i) s.p(QStringLiteral("a%1").arg(i), claves[desde + i]);
+    corre(s);
   }
+}
+
+// The sale becomes the last sale of its articles: one statement for up to 50 of them.
+void ActualizaUltVenta(db::TZConnection& conn, const std::set<int>& articulos, int venta) {
+  PorLotes(conn, articulos, QStringLiteral("UPDATE articulos SET ultventa = :venta WHERE clave IN (%1)"),
+           [venta](TSql& upd) { upd.p(QStringLiteral("venta"), venta).Ejecuta(); });
 }
 
 
@@ -70,10 +80,18 @@ QVariant OrdenReferida(const TArticuloItem& l, bool Devolucion) {
   return orden < 0 ? QVariant() : QVariant(orden);
 }
 
-// Base units in one unit of the line; sold in its base unit, one: nothing to look up.
-Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l) {
-  return !l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase ? Currency(1)
-                                                                                 : Factor(conn, l.Clave, l.ClaveUnidad);
+// Base units in one unit of the line; sold in its base unit, one: nothing to look up. A sale
+// line in a unit the article no longer has (another workstation deleted it since the line was
+// entered, or the ticket was reopened after that) is refused: counted as one base unit, a box
+// would take one piece from the stock. A return line gives back one base unit per unit then.
+Currency FactorLinea(db::TZConnection& conn, const TArticuloItem& l, bool Devolucion) {
+  if (!l.IsEquivalencia && l.UnidadBase > 0 && l.ClaveUnidad == l.UnidadBase)
+    return Currency(1);
+  if (const std::optional<Currency> f = Factor(conn, l.Clave, l.ClaveUnidad))
+    return *f;
+  if (!Devolucion && l.ClaveUnidad > 0 && (l.IsEquivalencia || l.UnidadBase > 0))
+    throw EUnidadEliminada(l.NombreUnidad.trimmed(), l.Articulo.trimmed());
+  return Currency(1);
 }
 
 
@@ -83,6 +101,23 @@ bool SeMueveExistencia(const TVenta& Venta) {
 }
 
 } // namespace
+
+void ReleeArticulos(db::TZConnection& conn, TVenta& Venta) {
+  std::set<int> articulos;
+  for (const auto& l : Venta.List())
+    if (l->Clave > 0) articulos.insert(l->Clave);
+  std::map<int, int> tipos;
+  PorLotes(conn, articulos, QStringLiteral("SELECT clave, tipo FROM articulos WHERE clave IN (%1)"), [&tipos](TSql& s) {
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) tipos[q.Fields(0).AsInteger()] = q.Fields(1).AsInteger();
+  });
+  const bool devolucion = EsTipo(Venta, kDevolucion);
+  for (const auto& l : Venta.List()) {
+    if (l->Clave <= 0) continue;
+    const auto t = tipos.find(l->Clave);
+    if (t == tipos.end()) throw EArticuloEliminado(l->Articulo.trimmed());
+    if (!devolucion) l->Tipo = t->second;
+  }
+}
 
 std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& Venta, const TArticuloItem& l) {
   const money::RoundingMode modo = money::threadRoundingMode();
@@ -170,7 +205,7 @@ void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlma
                        .p(QStringLiteral("comentario"), l.Comentario)
                        .Escalar();
 
-    const Currency factor = FactorLinea(conn, l);
+    const Currency factor = FactorLinea(conn, l, devolucion);
     const Currency cantidadExistencia = CantidadExistencia(factor, l.Cantidad, devolucion);
     const Currency costo = devolucion ? l.Costo : l.Costo.multiply(factor, modo);
     Currency utilidad = ImporteNeto(l, modo) - costo.multiply(l.Cantidad, modo);
@@ -258,7 +293,7 @@ std::map<int, Currency> MovimientosExistencia(db::TZConnection& conn, const TVen
     const TArticuloItem& l = *linea;
     if (devolucion && l.Cantidad.isZero()) continue;
     if (l.Tipo != 1 && l.Tipo != 2) {
-      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l), l.Cantidad, devolucion);
+      const Currency cantidad = CantidadExistencia(FactorLinea(conn, l, devolucion), l.Cantidad, devolucion);
       movimientos[l.Clave] += devolucion ? cantidad : -cantidad;
     }
     if (l.Tipo == 1)

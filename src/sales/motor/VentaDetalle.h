@@ -84,6 +84,36 @@ public:
                                .toStdString()) {}
 };
 
+// A sale line is in a unit the article no longer has (another workstation deleted or changed
+// that equivalence after the line was entered): its base units are unknown, so nothing of the
+// sale is stored. what() is the cashier's message, naming the unit and the article.
+class EUnidadEliminada : public std::runtime_error {
+public:
+  EUnidadEliminada(const QString& Unidad, const QString& Articulo)
+      : std::runtime_error(QStringLiteral("La unidad %1 ya no es una unidad de %2: se eliminó en otra estación. La "
+                                          "venta no se guardó; cambie la unidad del renglón o elimínelo.")
+                               .arg(Unidad, Articulo)
+                               .toStdString()) {}
+};
+
+// A line's article is no longer stored (deleted after the line was entered, as the data reset
+// does): nothing of the sale is stored. what() is the cashier's message, naming the article.
+class EArticuloEliminado : public std::runtime_error {
+public:
+  explicit EArticuloEliminado(const QString& Articulo)
+      : std::runtime_error(QStringLiteral("El artículo %1 ya no existe: se eliminó en otra estación. La venta no se "
+                                          "guardó; elimine el renglón.")
+                               .arg(Articulo)
+                               .toStdString()) {}
+};
+
+// The first step of a save: every line's article as stored now. A line of a sale takes the
+// article's type (another workstation may have made a kit a plain article, or the reverse,
+// since the line was entered: the lines and the stock are then saved as the article is now);
+// a return's line keeps the type it was sold with. A line whose article is no longer stored
+// throws EArticuloEliminado.
+void ReleeArticulos(db::TZConnection& conn, VentasTypes::TVenta& Venta);
+
 // The stock quantity of a line: Cantidad × the base units of its unit (Factor); a sale line
 // that would move nothing moves 1, a return line moves what it says.
 money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);

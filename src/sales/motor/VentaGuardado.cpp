@@ -979,6 +979,9 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
       if (P.DespuesDePaso) P.DespuesDePaso(n);
     };
     paso(0);  // a run of the save begins
+    // The lines' articles as stored now: the steps below save and move the stock of each as
+    // it is, and none of an article no longer stored.
+    VentaDetalle::ReleeArticulos(conn, Venta);
     // 1. Stock history: the ticket as it is handed over (the header is written with the sale's
     // key once there is one, and the before snapshot under the stock locks, below).
     TVenta VentaLog;

@@ -243,6 +243,90 @@ private Q_SLOTS:
              juegoDeLaOtra);
   }
 
+  // The kit lines a save adds are checked as stored, under the catalogue's lock: a kit never
+  // holds itself, nor a kit (another register may make the component one, with this kit in
+  // it, while this screen adds it: a loop), nor an article deleted meanwhile. The save is
+  // refused in the window's words with nothing written. A kit line the screen loaded stays.
+  void componentesDelJuego_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("otra");   // what another register does to the component
+    QTest::addColumn<QString>("error");  // %1: the description named
+    QTest::newRow("el mismo artículo") << QStringLiteral("mismo") << QString()
+                                       << QStringLiteral("El artículo %1 es un juego. No es posible incluir un juego "
+                                                         "dentro de otro");
+    QTest::newRow("hecho juego en otra caja")
+        << QStringLiteral("nuevo") << QStringLiteral("UPDATE articulos SET tipo = 1 WHERE clave = :otro")
+        << QStringLiteral("El artículo %1 es un juego. No es posible incluir un juego dentro de otro");
+    QTest::newRow("eliminado en otra caja")
+        << QStringLiteral("nuevo") << QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :otro")
+        << QStringLiteral("El artículo %1 fue eliminado en otra estación: no puede formar parte del juego. No se "
+                          "guardó nada.");
+    QTest::newRow("juego cargado con un juego") << QStringLiteral("cargado") << QString() << QString();
+  }
+  void componentesDelJuego() {
+    QFETCH(QString, caso);
+    QFETCH(QString, otra);
+    QFETCH(QString, error);
+    const int componente = ArticuloGuardado::GuardaArticulo(
+        *conn_, nuevo(QStringLiteral("7509990004004"), QStringLiteral("COMPONENTE DEL KIT")));
+    TArticuloRegistro r;
+    QString nombrado = QStringLiteral("COMPONENTE DEL KIT");
+    if (caso == QLatin1String("mismo")) {
+      // An article becomes a kit and lists itself (it is not a kit yet as stored).
+      r = nuevo(QStringLiteral("7509990004011"), QStringLiteral("ARTICULO QUE SE HACE KIT"));
+      r.Clave = ArticuloGuardado::GuardaArticulo(*conn_, r);
+      r.Nuevo = false;
+      r.Mostrado = std::make_shared<const TArticuloRegistro>(r);
+      r.Huellas = ArticuloGuardado::Huellas(*conn_, r.Clave);
+      r.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+      r.Tipo = 1;
+      r.Juego = {{r.Clave, c("1"), c("19.99")}, {componente, c("1"), c("19.99")}};
+      nombrado = r.DescLarga;
+    } else if (caso == QLatin1String("nuevo")) {
+      r = nuevo(QStringLiteral("7509990004011"), QStringLiteral("KIT NUEVO DE ESTA CAJA"));
+      r.Unidad = entero(QStringLiteral("SELECT clave FROM unidades WHERE nombre = 'KIT'"));
+      r.UnidadAnterior = r.Unidad;
+      r.Tipo = 1;
+      r.Juego = {{componente, c("2"), c("19.99")}};
+    } else {
+      // A kit whose component became a kit since (older data), loaded as it is; its quantity
+      // is changed.
+      r = kitCargado(QStringLiteral("7509990004011"), QStringLiteral("KIT QUE YA TENIA UN KIT"));
+      ejecuta(QStringLiteral("UPDATE articulos SET tipo = 1 WHERE clave = 1"));
+      r.Juego[0].Cantidad = c("3");
+    }
+    const QString antes = r.Nuevo ? QString() : huella(r.Clave);
+    const int articulos = entero(QStringLiteral("SELECT COUNT(*) FROM articulos"));
+    const int juegos = entero(QStringLiteral("SELECT COUNT(*) FROM juegos"));
+
+    std::optional<testenv::OtraCaja> otraCaja;
+    if (!otra.isEmpty())
+      otraCaja.emplace(*folder_, otra, componente);
+    QString recibido;
+    try {
+      ArticuloGuardado::GuardaArticulo(*conn_, r);
+    } catch (const std::exception& e) {
+      recibido = QString::fromUtf8(e.what());
+    }
+    if (otraCaja)
+      otraCaja->Termina();
+
+    QCOMPARE(recibido, error.isEmpty() ? QString() : error.arg(nombrado));
+    QVERIFY(!conn_->InTransaction());
+    if (error.isEmpty()) {
+      QCOMPARE(valor(QStringLiteral("SELECT LIST(articulo || ':' || cantidad) FROM juegos WHERE clave = %1").arg(r.Clave)),
+               QStringLiteral("1:3.0000"));
+      return;
+    }
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos")), articulos);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM juegos")), juegos);
+    if (!r.Nuevo) {
+      QCOMPARE(huella(r.Clave), antes);
+      QCOMPARE(valor(QStringLiteral("SELECT tipo FROM articulos WHERE clave = %1").arg(r.Clave)),
+               valor(QStringLiteral("SELECT tipo FROM unidades WHERE nombre = 'PIEZA'")));
+    }
+  }
+
   // An article another register deleted after this screen loaded it is not made again: the
   // save is refused as deleted and writes no row for its key.
   void borradoEnOtraCaja_data() {

@@ -42,9 +42,8 @@ int existencia(const QString& descripcion)
       .toInt();
 }
 
-// Pays with the payment kind named, handing over importe, and accepts; the change dialog is
-// read and closed.
-void pagaCon(const QString& tipo, const QString& importe, QString* cambio)
+// The payment dialog: the payment kind named, importe handed over, accepted.
+void aceptaPago(const QString& tipo, const QString& importe)
 {
   DialogTester::queueModal([tipo, importe](QDialog& d) {
     auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
@@ -57,6 +56,13 @@ void pagaCon(const QString& tipo, const QString& importe, QString* cambio)
     fakes::Teclea(pago.txtImporte, importe);
     testenv::clic(pago.btnAceptar);
   });
+}
+
+// Pays with the payment kind named, handing over importe, and accepts; the change dialog is
+// read and closed.
+void pagaCon(const QString& tipo, const QString& importe, QString* cambio)
+{
+  aceptaPago(tipo, importe);
   DialogTester::queueModal([cambio](QDialog& d) {
     auto& c = dynamic_cast<Cambio::TfrmCambio&>(d);
     if (cambio)
@@ -183,6 +189,110 @@ private slots:
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventas")), QStringLiteral("0"));
   }
 
+  // The back office removes the box of pencils while a ticket sells one box: paid on the open
+  // ticket, or after the till was started again, the sale is refused in Spanish with nothing
+  // stored (a box would otherwise take one pencil from the stock, priced as twelve), and the
+  // ticket stays for the cashier to change.
+  void unidadEliminadaMientrasSeVende_data()
+  {
+    QTest::addColumn<bool>("reinicia");
+    QTest::newRow("en el ticket abierto") << false;
+    QTest::newRow("al reabrir el ticket") << true;
+  }
+  void unidadEliminadaMientrasSeVende()
+  {
+    QFETCH(bool, reinicia);
+    const QString lapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
+    const QString caja = QStringLiteral("(SELECT clave FROM unidades WHERE nombre = 'CAJA')");
+    const QString articulo = QStringLiteral("(SELECT clave FROM articulos WHERE desc_larga = '%1')").arg(lapiz);
+    const QString codigoCaja = valor(QStringLiteral("SELECT codigo FROM equivalencias WHERE articulo = %1 AND "
+                                                    "unidad_equi = %2").arg(articulo, caja));
+    QVERIFY(!codigoCaja.isEmpty());
+    const int antes = existencia(lapiz);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, codigoCaja);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QVERIFY(frm->CurrentTicket->List()[0]->IsEquivalencia);
+    const int ticket = frm->CurrentTicket->Ticket;
+    // "Eliminar" of the equivalences window.
+    for (const char* sql : {"DELETE FROM equivalencias WHERE articulo = %1 AND unidad_equi = %2",
+                            "DELETE FROM precios WHERE articulo = %1 AND unidad = %2"})
+      base().ExecuteDirect(QString::fromLatin1(sql).arg(articulo, caja));
+    if (reinicia) {
+      frm.reset();
+      frm = testenv::AbreVentas();
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+    }
+    DialogTester::clear();
+    aceptaPago(QStringLiteral("EFECTIVO"), QStringLiteral("500"));
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("La unidad CAJA ya no es una unidad de %1: se eliminó en otra estación. La venta no se "
+                            "guardó; cambie la unidad del renglón o elimínelo.")
+                 .arg(lapiz));
+    for (const char* tabla : {"ventas", "comprobantes", "ventaspago", "ventasdet"})
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla))), QStringLiteral("0"));
+    QCOMPARE(existencia(lapiz), antes);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = %1").arg(ticket)),
+             QStringLiteral("1"));
+  }
+
+  // The back office changes the kit a ticket sells: made a plain article (its unit changed, its
+  // component lines gone), the sale moves the article's own stock as it is now instead of
+  // nothing at all; no longer stored (the data reset deleted it), the sale is refused in
+  // Spanish with nothing stored and the ticket stays.
+  void articuloCambiadoMientrasSeVende_data()
+  {
+    QTest::addColumn<QStringList>("cambios");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("kit hecho artículo normal")
+        << QStringList{QStringLiteral("UPDATE articulos SET tipo = 3, unidade = (SELECT clave FROM unidades WHERE "
+                                      "nombre = 'PIEZA') WHERE clave = %1"),
+                       QStringLiteral("DELETE FROM juegos WHERE clave = %1")}
+        << QString();
+    QTest::newRow("kit borrado") << QStringList{QStringLiteral("DELETE FROM articulos WHERE clave = %1")}
+                                 << QStringLiteral("El artículo KIT ESCOLAR BASICO ya no existe: se eliminó en otra "
+                                                   "estación. La venta no se guardó; elimine el renglón.");
+  }
+  void articuloCambiadoMientrasSeVende()
+  {
+    QFETCH(QStringList, cambios);
+    QFETCH(QString, mensaje);
+    const QString kit = QStringLiteral("KIT ESCOLAR BASICO");
+    const QString clave = valor(QStringLiteral("SELECT clave FROM articulos WHERE desc_larga = '%1'").arg(kit));
+    const QString lapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");   // two in the kit
+    const int kitAntes = existencia(kit), lapizAntes = existencia(lapiz);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kit));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const int ticket = frm->CurrentTicket->Ticket;
+    for (const QString& sql : cambios)
+      base().ExecuteDirect(sql.arg(clave));
+    DialogTester::clear();
+    if (mensaje.isEmpty()) {
+      pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("500"), nullptr);
+    } else {
+      aceptaPago(QStringLiteral("EFECTIVO"), QStringLiteral("500"));
+    }
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+
+    QCOMPARE(existencia(lapiz), lapizAntes);
+    if (mensaje.isEmpty()) {
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventas")), QStringLiteral("1"));
+      QCOMPARE(valor(QStringLiteral("SELECT LIST(articulo || ':' || juego) FROM ventasdet")), clave + QStringLiteral(":0"));
+      QCOMPARE(existencia(kit), kitAntes - 1);
+      return;
+    }
+    QCOMPARE(DialogTester::last().text, mensaje);
+    for (const char* tabla : {"ventas", "comprobantes", "ventaspago", "ventasdet"})
+      QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabla))), QStringLiteral("0"));
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM ventasareas WHERE ticket = %1").arg(ticket)),
+             QStringLiteral("1"));
+  }
+
   // A step that fails inside the save leaves nothing of the sale and the ticket as it was,
   // its open-ticket rows included.
   void guardadoFallido()
@@ -195,15 +305,7 @@ private slots:
     testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
     const int ticket = frm->CurrentTicket->Ticket;
     DialogTester::clear();
-    DialogTester::queueModal([](QDialog& d) {
-      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
-      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(QStringLiteral("EFECTIVO")));
-      pago.txtImporte->setFocus();
-      pago.txtImporte->selectAll();
-      QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
-      fakes::Teclea(pago.txtImporte, QStringLiteral("50"));
-      testenv::clic(pago.btnAceptar);
-    });
+    aceptaPago(QStringLiteral("EFECTIVO"), QStringLiteral("50"));
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
     QVERIFY2(DialogTester::last().text.contains(QStringLiteral("falla de prueba")), qPrintable(testenv::textos().join(" / ")));
     for (const char* tabla : {"ventas", "comprobantes", "ventaspago", "ventasdet", "historialexistencia"})
