@@ -95,7 +95,9 @@ void VerificaAbierta(db::TZConnection& conn, const TCompra& Compra, const TParam
     const TFila& f = filas[i];
     const TArticuloItem& l = *Compra.List()[i];
     iguales = f.Clave == l.Clave && f.Unidad == l.Unidad && f.Cantidad == l.Cantidad && f.Costo == l.Costo &&
-              f.Descuento == l.Descuento && f.Equi == l.CantidadEqui && f.Almacen == l.cveAlmacenToSave &&
+              f.Descuento == l.Descuento && f.Equi == l.CantidadEqui &&
+              // A row's warehouse 0 stands for the screen's, which the line took when it was read.
+              (f.Almacen == 0 || f.Almacen == l.cveAlmacenToSave) &&
               (f.Estatus != 0) == (l.Estatus == ComprasTypes::teDevolucion);
   }
   if (!iguales) throw ECompraCambiada(false);

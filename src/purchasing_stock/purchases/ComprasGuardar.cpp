@@ -134,15 +134,10 @@ void TfrmCompras::mnuGuardarClick()
     // lines: nothing was stored, and the tab shows the purchase as its rows hold it now.
     synlog::Log(synlog::sllError, QStringLiteral("La compra no se guardó: ") + e.Mensaje());
     Error(e.Mensaje());
-    if (e.Guardada || !Areas->LeeCompra(CurrentCompra->Ticket, *CurrentCompra, cveAlmacen)) {
+    if (e.Guardada)
       NuevaCompraEnPestana();
-    } else {
-      MuestraEncabezado();
-      RefrescaLista();
-      SeleccionaRenglon();
-      CuentaArticulos();
-      CalculaTotales();
-    }
+    else
+      RecargaCompra();
     return;
   } catch (const std::exception& e) {
     // Nothing was stored: the purchase stays as it is, to be corrected and saved again.
@@ -181,6 +176,19 @@ void TfrmCompras::mnuGuardarClick()
 
   // The saved purchase's open rows went with the save; the tab is ready for the next one.
   NuevaCompraEnPestana();
+}
+
+void TfrmCompras::RecargaCompra()
+{
+  if (!Areas->LeeCompra(CurrentCompra->Ticket, *CurrentCompra, cveAlmacen)) {
+    NuevaCompraEnPestana();
+    return;
+  }
+  MuestraEncabezado();
+  RefrescaLista();
+  SeleccionaRenglon();
+  CuentaArticulos();
+  CalculaTotales();
 }
 
 void TfrmCompras::NuevaCompraEnPestana()

@@ -574,6 +574,8 @@ private Q_SLOTS:
         "Otra estación quitó, cambió o agregó artículos de esta compra mientras se capturaba aquí: no se guardó "
         "nada. Se muestra la compra como está ahora; revísela y guárdela de nuevo.");
     QTest::newRow("nada") << QString() << QString();
+    // A row stored without a warehouse stands for the screen's, which its line took.
+    QTest::newRow("fila sin almacén") << "sinAlmacen" << QString();
     QTest::newRow("la guardó") << "guarda"
                                << "Esta compra ya fue guardada o descartada en otra estación: no se guardó de nuevo.";
     QTest::newRow("quitó un renglón") << "quita" << cambiada;
@@ -600,13 +602,16 @@ private Q_SLOTS:
       p.bCompraAbierta = true;
       QVERIFY(CompraGuardado::GuardaCompra(conn(), alla, {}, p).Clave > 0);
     } else if (otra == QLatin1String("quita")) {
-      areas.EliminaRenglon(alla, 0);
+      QVERIFY(areas.EliminaRenglon(alla, *alla.GetItem(0)));
     } else if (otra == QLatin1String("cantidad") || otra == QLatin1String("almacen")) {
       ComprasTypes::TArticuloItem& l = *alla.GetItem(0);
       if (otra == QLatin1String("cantidad")) l.Cantidad = Currency(5);
       else l.cveAlmacenToSave = cat_->Bodega;
       ComprasTypes::RecalculaRenglon(l);
       areas.ActualizaRenglon(alla, l);
+    } else if (otra == QLatin1String("sinAlmacen")) {
+      db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
+          .Ejecuta();
     } else if (otra == QLatin1String("agrega")) {
       areas.GuardaRenglon(alla, *testenv::RenglonCompra(conn(), alla, cat_->Normal, Currency(1), Currency(10), 0,
                                                         cat_->Tienda));
