@@ -26,17 +26,20 @@ QList<int> TAreasAbiertas::TicketsGuardados() {
   return r;
 }
 
-void TAreasAbiertas::EliminaRenglon(int Ticket, int Orden) {
+bool TAreasAbiertas::EliminaRenglon(int Ticket, int Orden, const QString& Mismo,
+                                    const std::function<void(db::TSql&)>& Valores) {
   db::TTransaccion tr(FConexion);
   db::TSql del(FConexion, QStringLiteral("DELETE FROM ") + FTabla + CondicionDocumento() +
-                              QStringLiteral(" AND orden = :orden"));
+                              QStringLiteral(" AND orden = :orden") + Mismo);
   ParametrosDocumento(del, Ticket);
-  del.p(QStringLiteral("orden"), Orden).Ejecuta();
+  if (Valores) Valores(del);
+  if (del.p(QStringLiteral("orden"), Orden).Ejecuta() == 0) return false;
   db::TSql upd(FConexion, QStringLiteral("UPDATE ") + FTabla + QStringLiteral(" SET orden = orden - 1") +
                               CondicionDocumento() + QStringLiteral(" AND orden > :orden"));
   ParametrosDocumento(upd, Ticket);
   upd.p(QStringLiteral("orden"), Orden).Ejecuta();
   tr.Commit();
+  return true;
 }
 
 void TAreasAbiertas::EliminaDocumento(int Ticket) {

@@ -29,8 +29,11 @@ public:
   // The distinct document numbers stored for this register and user, ascending.
   QList<int> TicketsGuardados();
   // Drops the row of Orden and moves the later rows one place up, in one transaction, so
-  // that orden keeps equal to the lines' positions.
-  void EliminaRenglon(int Ticket, int Orden);
+  // that orden keeps equal to the lines' positions. Mismo (" AND ..." conditions whose
+  // parameters Valores binds) narrows the row to the one the caller shows; when no row
+  // matches, nothing changes and the answer is false.
+  bool EliminaRenglon(int Ticket, int Orden, const QString& Mismo = QString(),
+                      const std::function<void(db::TSql&)>& Valores = nullptr);
   // Every row of the document.
   void EliminaDocumento(int Ticket);
   // One UPDATE of every row of the document: "SET " + Asignaciones, whose parameters Valores

@@ -161,6 +161,8 @@ CompraGuardado::TParametros ParametrosCompra(ComprasTypes::TCompra& compra, int 
   p.cveAlmacenTrabajo = almacen;
   p.sComprobante = comprobante;
   p.sDocumento = compra.NombreDocumento;
+  // Built in memory: no open rows to check unless the test stores them.
+  p.bCompraAbierta = false;
   const ComprasTypes::TTotalesCompra t = ComprasTypes::CalculaTotales(compra);
   p.rTotal = t.Total;
   p.rIva = t.Iva;

@@ -59,7 +59,8 @@ ComprasTypes::TArticuloItem* RenglonCompra(db::TZConnection& conn, ComprasTypes:
                                            money::Currency cantidad, money::Currency costo, int unidad = 0,
                                            int almacen = 0, money::Currency descuento = money::Currency());
 
-// User 1, register 1, the work warehouse, the type and the totals of ComprasTypes::CalculaTotales.
+// User 1, register 1, the work warehouse, the type and the totals of ComprasTypes::CalculaTotales;
+// bCompraAbierta false (a test that stores the purchase's open rows sets it).
 CompraGuardado::TParametros ParametrosCompra(ComprasTypes::TCompra& compra, int almacen,
                                              const QString& comprobante = QStringLiteral("MERCANCIA"));
 

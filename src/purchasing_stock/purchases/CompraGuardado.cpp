@@ -67,6 +67,42 @@ int AlmacenDe(const TArticuloItem& l, const TParametros& P) {
   return l.cveAlmacenToSave > 0 ? l.cveAlmacenToSave : P.cveAlmacenTrabajo;
 }
 
+// The open purchase's rows, locked, against its lines: the save stores what the screen shows
+// and only while the rows still hold it. A workstation saving the same purchase at the same
+// time waits here for the other's commit, which deleted the rows, and then finds none.
+void VerificaAbierta(db::TZConnection& conn, const TCompra& Compra, const TParametros& P) {
+  struct TFila {
+    int Clave, Unidad, Estatus, Almacen;
+    Currency Cantidad, Costo, Descuento, Equi;
+  };
+  std::vector<TFila> filas;
+  db::ConEspera([&] {
+    filas.clear();
+    TSql s = Sentencia(conn, QStringLiteral("SELECT clave, unidad, estatus, cvealmacentosave, cantidad, costo, "
+                                            "descuento, cantidadequi FROM ComprasBackupDet\nWHERE ticket = :ticket "
+                                            "AND caja = :caja AND usuario = :usuario AND articulo IS NOT NULL\n"
+                                            "ORDER BY orden\nFOR UPDATE WITH LOCK"));
+    s.p(QStringLiteral("ticket"), Compra.Ticket).p(QStringLiteral("caja"), P.iCaja).p(QStringLiteral("usuario"), P.iUsuario);
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+      filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger(),
+                       q.Fields(3).AsInteger(), q.Fields(4).AsCurrency(), q.Fields(5).AsCurrency(),
+                       q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency()});
+    return 0;
+  });
+  if (filas.empty()) throw ECompraCambiada(true);
+  bool iguales = filas.size() == Compra.List().size();
+  for (size_t i = 0; iguales && i < filas.size(); ++i) {
+    const TFila& f = filas[i];
+    const TArticuloItem& l = *Compra.List()[i];
+    iguales = f.Clave == l.Clave && f.Unidad == l.Unidad && f.Cantidad == l.Cantidad && f.Costo == l.Costo &&
+              f.Descuento == l.Descuento && f.Equi == l.CantidadEqui &&
+              // A row's warehouse 0 stands for the screen's, which the line took when it was read.
+              (f.Almacen == 0 || f.Almacen == l.cveAlmacenToSave) &&
+              (f.Estatus != 0) == (l.Estatus == ComprasTypes::teDevolucion);
+  }
+  if (!iguales) throw ECompraCambiada(false);
+}
+
 // --- Cancellation ------------------------------------------------------------------------
 
 using ComprasLogHistory::TRenglonGuardado;
@@ -337,6 +373,14 @@ ECompraOcupada::ECompraOcupada(const QString& causa)
                                   "movimientos de los mismos artículos. La compra sigue en pantalla; guárdela de nuevo.")),
       Causa(causa) {}
 
+ECompraCambiada::ECompraCambiada(bool guardada)
+    : ECompraError(guardada ? QStringLiteral("Esta compra ya fue guardada o descartada en otra estación: no se guardó de "
+                                             "nuevo.")
+                            : QStringLiteral("Otra estación quitó, cambió o agregó artículos de esta compra mientras se "
+                                             "capturaba aquí: no se guardó nada. Se muestra la compra como está ahora; "
+                                             "revísela y guárdela de nuevo.")),
+      Guardada(guardada) {}
+
 ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
     : ECompraError(QStringLiteral("No se pudo guardar la compra: la caja %1 estuvo ocupada todo este tiempo con su "
                                   "corte, una venta u otra compra. La compra no se guardó y sigue en pantalla; guárdela de "
@@ -409,6 +453,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
     // waited for this purchase's commit, or this purchase is stamped after that end.
     if (!VentaGuardado::BloqueaCaja(conn, P.iCaja)) throw ECompraCajaOcupada(P.iCaja);
+    if (P.bCompraAbierta) VerificaAbierta(conn, Compra, P);
     // The server's clock, never at or before the end of the latest stored cut.
     const QDateTime ahora = SelloCaja::MomentoCaja(conn, db::AhoraServidor(conn), true);
     const QDateTime fechaHora = Compra.IsModify ? QDateTime(Compra.FechaCaptura.date(), Segundos(Compra.Hora.time()))

@@ -75,6 +75,12 @@ struct TParametros {
   Currency rTotal, rIva, rIeps;
   bool bArtProveedor = false;       // [Compras] ArtProveedor: articulo_proveedores follows the cost
                                     // of articles priced by percentage
+  // The purchase is an open purchase of the screen, its lines stored one by one in
+  // ComprasBackupDet (iCaja, iUsuario, its Ticket): the save re-reads those rows under lock and
+  // stores the purchase only while they hold exactly its lines. Another workstation of the
+  // same register and user may have saved it, or removed, changed or added a line, meanwhile
+  // (ECompraCambiada, nothing stored). False for a purchase built without open rows.
+  bool bCompraAbierta = true;
   // How many times a save (or a cancellation) runs again after another register's save held
   // or changed one of its rows, and for how long at most.
   int Intentos = 100;
@@ -119,6 +125,14 @@ public:
   QString Causa;
 };
 
+// The open purchase's rows no longer hold the lines on screen: another workstation saved (or
+// discarded) the purchase, Guardada, or removed, changed or added lines. Nothing is stored.
+class ECompraCambiada : public ECompraError {
+public:
+  explicit ECompraCambiada(bool Guardada);
+  bool Guardada;
+};
+
 // The register's box stayed held (its cut, or a sale or another purchase at it, being saved) beyond the program's
 // lock wait: nothing of the purchase is stored.
 class ECompraCajaOcupada : public ECompraError {
@@ -135,7 +149,8 @@ QString MensajeAbonos();
 // Compra.Clave := the new key; nothing else of Compra changes (the screen clears it). On
 // failure nothing is stored, Compra is as it came and the exception reaches the caller.
 // A purchase without lines, supplier or document is refused (ECompraError) before anything
-// is written; the screen's own checks come first.
+// is written; the screen's own checks come first. With P.bCompraAbierta, a purchase whose open
+// rows no longer hold exactly its lines is refused (ECompraCambiada) with nothing written.
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 

@@ -170,6 +170,12 @@ public:
   void mnuCancelaAnteriorClick();
   // The purchase's open rows deleted and its lines freed (the header stays).
   void EliminaCompraGuardada();
+  // The tab ready for a new purchase of the default type, its screen emptied (after a save, or
+  // when the purchase was saved at another workstation).
+  void NuevaCompraEnPestana();
+  // The current purchase read again from its open rows, as another workstation of this
+  // register and user left them; none left: the tab is ready for a new purchase.
+  void RecargaCompra();
 
   // --- Header commands (ComprasEncabezado.cpp) -------------------------------------------
   // F2: the header dialog; a document the supplier already has opens for modification (A03).

@@ -131,8 +131,20 @@ void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem&
                                  .toStdString());
 }
 
-void TComprasAreas::EliminaRenglon(const TCompra& Compra, int Orden) {
-  AreasAbiertas::TAreasAbiertas::EliminaRenglon(Compra.Ticket, Orden);
+// A row's warehouse 0 stands for the screen's warehouse, which the line took when it was read.
+bool TComprasAreas::EliminaRenglon(const TCompra& Compra, const TArticuloItem& Renglon) {
+  return AreasAbiertas::TAreasAbiertas::EliminaRenglon(
+      Compra.Ticket, Compra.IndexOf(&Renglon),
+      QStringLiteral(" AND clave = :clave AND unidad = :unidad AND cantidad = :cantidad AND costo = :costo "
+                     "AND descuento = :descuento AND (cvealmacentosave = :almacen OR COALESCE(cvealmacentosave, 0) = 0)"),
+      [&](db::TSql& s) {
+        s.p(QStringLiteral("clave"), Renglon.Clave)
+            .p(QStringLiteral("unidad"), Renglon.Unidad)
+            .c(QStringLiteral("cantidad"), Renglon.Cantidad)
+            .c(QStringLiteral("costo"), Renglon.Costo)
+            .c(QStringLiteral("descuento"), Renglon.Descuento)
+            .p(QStringLiteral("almacen"), Renglon.cveAlmacenToSave);
+      });
 }
 
 void TComprasAreas::EliminaCompraGuardada(const TCompra& Compra) {

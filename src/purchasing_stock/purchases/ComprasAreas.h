@@ -33,8 +33,11 @@ public:
   // cost, amount, quantity, discount, units, equivalence flag, status, taxes, margin,
   // warehouse). Raises std::runtime_error when the purchase has no such row.
   void ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
-  // Deletes the row of Orden and renumbers the later rows, in one transaction.
-  void EliminaRenglon(const TCompra& Compra, int Orden);
+  // Deletes the line's row (at its position in Compra, holding the line's stored values) and
+  // renumbers the later rows, in one transaction. False, with nothing changed, when the row at
+  // that position is not the line: another workstation of this register and user removed,
+  // moved or changed it.
+  bool EliminaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
   // Deletes every row of the purchase (the lines in memory are the caller's).
   void EliminaCompraGuardada(const TCompra& Compra);
   // The header of every row of the purchase: supplier key and name, document, document and

@@ -521,7 +521,14 @@ void TfrmCompras::mnuEliminarClick()
                           ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
     const int p = CurrentCompra->IndexOf(r);
     // The row goes and the later rows move up in one transaction; only then the line.
-    Areas->EliminaRenglon(*CurrentCompra, p);
+    if (!Areas->EliminaRenglon(*CurrentCompra, *r)) {
+      ui::MessageBox(QStringLiteral("El artículo seleccionado ya no está así en la compra guardada: otra estación lo "
+                                    "quitó o lo cambió. No se eliminó nada; se muestra la compra como está ahora."),
+                     QStringLiteral("Eliminar"), ui::MB_OK | ui::MB_ICONWARNING);
+      RecargaCompra();
+      CodigoFoco();
+      return;
+    }
     CurrentCompra->Remove(r);
     const int n = CurrentCompra->Count();
     CurrentCompra->FocusedItem = p < n ? CurrentCompra->GetItem(p) : (p - 1 >= 0 && p - 1 < n ? CurrentCompra->GetItem(p - 1) : nullptr);

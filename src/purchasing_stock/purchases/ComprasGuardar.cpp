@@ -129,6 +129,16 @@ void TfrmCompras::mnuGuardarClick()
   p.bArtProveedor = Config.bArtProveedor;
   try {
     CompraGuardado::GuardaCompra(Conexion(), *CurrentCompra, pagos, p);
+  } catch (const CompraGuardado::ECompraCambiada& e) {
+    // Another workstation of this register and user saved the purchase, or changed its
+    // lines: nothing was stored, and the tab shows the purchase as its rows hold it now.
+    synlog::Log(synlog::sllError, QStringLiteral("La compra no se guardó: ") + e.Mensaje());
+    Error(e.Mensaje());
+    if (e.Guardada)
+      NuevaCompraEnPestana();
+    else
+      RecargaCompra();
+    return;
   } catch (const std::exception& e) {
     // Nothing was stored: the purchase stays as it is, to be corrected and saved again.
     synlog::Log(synlog::sllError, QStringLiteral("La compra no se guardó: ") + QString::fromUtf8(e.what()));
@@ -165,6 +175,24 @@ void TfrmCompras::mnuGuardarClick()
   SystemStates.Exclude(ComprasTypes::stShowingData);
 
   // The saved purchase's open rows went with the save; the tab is ready for the next one.
+  NuevaCompraEnPestana();
+}
+
+void TfrmCompras::RecargaCompra()
+{
+  if (!Areas->LeeCompra(CurrentCompra->Ticket, *CurrentCompra, cveAlmacen)) {
+    NuevaCompraEnPestana();
+    return;
+  }
+  MuestraEncabezado();
+  RefrescaLista();
+  SeleccionaRenglon();
+  CuentaArticulos();
+  CalculaTotales();
+}
+
+void TfrmCompras::NuevaCompraEnPestana()
+{
   InicializaDatos();
   CurrentCompra->Initialize();
   CurrentCompra->IsModify = false;

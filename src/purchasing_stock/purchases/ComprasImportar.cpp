@@ -102,12 +102,15 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
   synlog::Log(synlog::sllInfo, QStringLiteral("Resultado de la consulta:"));
   synlog::Log(synlog::sllInfo, ConsultaJson(q));
 
-  for (; !q.Eof(); q.Next()) {
+  // The stored lines not copied, by their number in the purchase (from 1): told at the end.
+  QStringList sinArticulo;
+  for (int numero = 1; !q.Eof(); q.Next(), ++numero) {
     // A line of an article no longer in the catalogue cannot be bought again.
     if (q.FieldByName(QStringLiteral("clave")).IsNull()) {
       synlog::Log(synlog::sllWarning, QStringLiteral("Renglón %1 de la compra %2 sin artículo: no se copia")
                                           .arg(Entero(q, "orden"))
                                           .arg(iClaveCompra));
+      sinArticulo << QString::number(numero);
       continue;
     }
     const int clave = Entero(q, "clave");
@@ -188,6 +191,16 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
     Areas->GuardaRenglon(*CurrentCompra, r);
     CurrentCompra->Add(std::move(nueva));
     resultado = true;
+  }
+  if (!sinArticulo.isEmpty()) {
+    const QString texto =
+        sinArticulo.size() == 1
+            ? QStringLiteral("El renglón %1 de la compra es de un artículo que ya no existe en el catálogo: no se copió.")
+                  .arg(sinArticulo.first())
+            : QStringLiteral("Los renglones %1 y %2 de la compra son de artículos que ya no existen en el catálogo: no "
+                             "se copiaron.")
+                  .arg(sinArticulo.mid(0, sinArticulo.size() - 1).join(QStringLiteral(", ")), sinArticulo.last());
+    ui::MessageBox(texto, QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
   }
   return resultado;
 }

@@ -4,7 +4,10 @@
 // in the unit the file names: an equivalence unit of the article enters through its
 // equivalence code. A bad element (also a quantity or cost a person could not type, or a line
 // whose amount the purchase cannot hold) stops the import with its position and code; the
-// lines before it stay. An entry of more than 32 MB is refused before it is unpacked.
+// lines before it stay. An element whose code is of no article of ours is skipped, and one
+// whose unit is none of the article's enters in the article's base unit: both are listed in
+// one message when the import ends. An entry of more than 32 MB is refused before it is
+// unpacked.
 //
 // The lines' rows are written in one transaction, committed once at the end (also when a bad
 // element stops the import, with the lines before it), under a progress window: not one
@@ -207,6 +210,9 @@ void TfrmCompras::mnuImportTransferenciaClick()
     std::function<void(const std::function<void()>&)>& f;
     ~TFinPaso() { f = nullptr; }
   } finPaso{FFueraDeImportacion};
+  // Elements told once the import ends: codes of no article of ours (not imported), and lines
+  // added in the article's base unit because the file's unit is none of the article's.
+  QStringList sinArticulo, sinUnidad;
   try {
     tr.emplace(conn);
     for (qsizetype i = 0; i < lista.size(); ++i) {
@@ -247,8 +253,11 @@ void TfrmCompras::mnuImportTransferenciaClick()
 
       // A code or unit name longer than its column names nothing stored: the code is one of
       // no article of ours, the unit no unit (the engine would refuse either as a parameter).
-      if (!rezFunc::CabeEnColumna(codigo, kLargoCodigoTransferencia))
+      const QString nombreElemento = QStringLiteral("Elemento %1: código \"%2\"").arg(i + 1).arg(codigo);
+      if (!rezFunc::CabeEnColumna(codigo, kLargoCodigoTransferencia)) {
+        sinArticulo << nombreElemento;
         continue;
+      }
       const bool unidadCabe = rezFunc::CabeEnColumna(unidad, kLargoNombreUnidad);
       const QVariant claveUnidad =
           unidadCabe ? db::TSql(conn, QStringLiteral("SELECT u.Clave FROM unidades u WHERE u.Nombre = :unidad"))
@@ -262,8 +271,10 @@ void TfrmCompras::mnuImportTransferenciaClick()
                                         "WHERE c.codigo = :codigo AND c.tipo = 'P'"));
       art.p(QStringLiteral("codigo"), codigo);
       db::TZQuery& qa = art.Abre();
-      if (qa.Eof())
-        continue;   // a code of no article of ours
+      if (qa.Eof()) {
+        sinArticulo << nombreElemento;   // a code of no article of ours
+        continue;
+      }
       const int articulo = qa.Fields(0).AsInteger();
       const int unidadBase = qa.Fields(1).IsNull() ? 0 : qa.Fields(1).AsInteger();
 
@@ -286,6 +297,7 @@ void TfrmCompras::mnuImportTransferenciaClick()
       d.Cantidad = *cantidad;
       d.Costo = *costo;
       txtCodigo->setText(textoCantidad + QLatin1Char('*') + d.Codigo);
+      const int lineas = compra->Count();
       try {
         AgregaArticulo(&d);
       } catch (const ERenglonRechazado& e) {
@@ -294,6 +306,8 @@ void TfrmCompras::mnuImportTransferenciaClick()
         rechaza(QString::fromStdString(e.what()));
         break;
       }
+      if (d.ErrorCode == 1 && compra->Count() > lineas)
+        sinUnidad << nombreElemento + QStringLiteral(", unidad \"%1\"").arg(unidad);
     }
     tr->Commit();
   } catch (...) {
@@ -312,6 +326,17 @@ void TfrmCompras::mnuImportTransferenciaClick()
   }
   progreso.close();
   MuestraLineas();
+  if (!sinArticulo.isEmpty() || !sinUnidad.isEmpty()) {
+    QStringList partes;
+    if (!sinArticulo.isEmpty())
+      partes << QStringLiteral("No se importaron, porque su código no es de ningún artículo:\n") +
+                    sinArticulo.join(QLatin1Char('\n'));
+    if (!sinUnidad.isEmpty())
+      partes << QStringLiteral("Se agregaron en la unidad base del artículo, porque su unidad no es una del artículo; "
+                               "revise sus cantidades y costos:\n") +
+                    sinUnidad.join(QLatin1Char('\n'));
+    ui::MessageBox(partes.join(QStringLiteral("\n\n")), kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
+  }
   CodigoFoco();
 }
 

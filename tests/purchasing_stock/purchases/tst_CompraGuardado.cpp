@@ -103,10 +103,24 @@ class TestCompraGuardado : public QObject {
     testenv::RenglonCompra(conn(), compra, cat_->SinExistencia, c("1"), c("20"), 0, cat_->Tienda);
     guardaAbiertas(compra);
     CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    p.bCompraAbierta = true;
     PagoTypes::TPagosManager pagos;
     testenv::PagoContado(pagos, p.rTotal);
     if (fuera) *fuera = p;
     return CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+  }
+
+  // The save refused with the message: nothing stored, the purchase without a key.
+  void rechazada(TCompra& compra, const CompraGuardado::TParametros& p, const QString& mensaje) {
+    const QString antes = estado();
+    try {
+      CompraGuardado::GuardaCompra(conn(), compra, {}, p);
+      QFAIL("saved");
+    } catch (const CompraGuardado::ECompraError& e) {
+      QCOMPARE(e.Mensaje(), mensaje);
+    }
+    QCOMPARE(estado(), antes);
+    QCOMPARE(compra.Clave, 0);
   }
 
   // A purchase of 2 pieces of Normal at 10 in TIENDA, paid in cash (pagos): its parameters.
@@ -499,16 +513,7 @@ private Q_SLOTS:
     testenv::PreparaCompra(compra, caso == 0 ? 0 : caso == 2 ? 99999 : cat_->Proveedor,
                            caso == 1 ? QString() : QStringLiteral("R-1"));
     if (caso != 3) testenv::RenglonCompra(conn(), compra, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
-    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
-    const QString antes = estado();
-    try {
-      CompraGuardado::GuardaCompra(conn(), compra, {}, p);
-      QFAIL("saved");
-    } catch (const CompraGuardado::ECompraError& e) {
-      QCOMPARE(e.Mensaje(), mensaje);
-    }
-    QCOMPARE(estado(), antes);
-    QCOMPARE(compra.Clave, 0);
+    rechazada(compra, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")), mensaje);
   }
 
   // A modification cancels the stored purchase and stores the new one in the same commit.
@@ -555,6 +560,79 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(CompraGuardado::ECompraNoActiva, CompraGuardado::GuardaCompra(conn(), otra, {}, p));
     QCOMPARE(estado(), antes);
     QCOMPARE(otra.Clave, vieja);
+  }
+
+  // One open purchase on two workstations of the same register and user, its lines the rows
+  // of ComprasBackupDet: a save stores the lines on screen only while the rows still hold
+  // exactly them. The purchase saved at the other workstation, or a line removed, changed or
+  // added there meanwhile, stops the save with nothing stored: never stored twice, never
+  // stored as this screen does not show it.
+  void compraEnDosEstaciones_data() {
+    QTest::addColumn<QString>("otra");      // what the other workstation did meanwhile
+    QTest::addColumn<QString>("mensaje");   // the refusal; empty: saved
+    const QString cambiada = QStringLiteral(
+        "Otra estación quitó, cambió o agregó artículos de esta compra mientras se capturaba aquí: no se guardó "
+        "nada. Se muestra la compra como está ahora; revísela y guárdela de nuevo.");
+    QTest::newRow("nada") << QString() << QString();
+    // A row stored without a warehouse stands for the screen's, which its line took.
+    QTest::newRow("fila sin almacén") << "sinAlmacen" << QString();
+    QTest::newRow("la guardó") << "guarda"
+                               << "Esta compra ya fue guardada o descartada en otra estación: no se guardó de nuevo.";
+    QTest::newRow("quitó un renglón") << "quita" << cambiada;
+    QTest::newRow("cambió una cantidad") << "cantidad" << cambiada;
+    QTest::newRow("cambió el almacén") << "almacen" << cambiada;
+    QTest::newRow("agregó un renglón") << "agrega" << cambiada;
+  }
+  void compraEnDosEstaciones() {
+    QFETCH(QString, otra);
+    QFETCH(QString, mensaje);
+    TCompra aqui, alla;   // the same open purchase, as each workstation holds it
+    for (TCompra* c : {&aqui, &alla}) {
+      testenv::PreparaCompra(*c, cat_->Proveedor, QStringLiteral("DOS-ESTACIONES"));
+      c->Ticket = 3;
+      testenv::RenglonCompra(conn(), *c, cat_->Normal, Currency(2), Currency(10), 0, cat_->Tienda);
+      testenv::RenglonCompra(conn(), *c, cat_->Cajas, Currency(1), Currency(120), cat_->Caja, cat_->Bodega);
+    }
+    guardaAbiertas(aqui);
+    ComprasAreas::TComprasAreas areas(conn());
+    areas.Caja = 1;
+    areas.Usuario = 1;
+    if (otra == QLatin1String("guarda")) {
+      CompraGuardado::TParametros p = testenv::ParametrosCompra(alla, cat_->Tienda, QStringLiteral("AJUSTE"));
+      p.bCompraAbierta = true;
+      QVERIFY(CompraGuardado::GuardaCompra(conn(), alla, {}, p).Clave > 0);
+    } else if (otra == QLatin1String("quita")) {
+      QVERIFY(areas.EliminaRenglon(alla, *alla.GetItem(0)));
+    } else if (otra == QLatin1String("cantidad") || otra == QLatin1String("almacen")) {
+      ComprasTypes::TArticuloItem& l = *alla.GetItem(0);
+      if (otra == QLatin1String("cantidad")) l.Cantidad = Currency(5);
+      else l.cveAlmacenToSave = cat_->Bodega;
+      ComprasTypes::RecalculaRenglon(l);
+      areas.ActualizaRenglon(alla, l);
+    } else if (otra == QLatin1String("sinAlmacen")) {
+      db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
+          .Ejecuta();
+    } else if (otra == QLatin1String("agrega")) {
+      areas.GuardaRenglon(alla, *testenv::RenglonCompra(conn(), alla, cat_->Normal, Currency(1), Currency(10), 0,
+                                                        cat_->Tienda));
+    }
+
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(aqui, cat_->Tienda, QStringLiteral("AJUSTE"));
+    p.bCompraAbierta = true;
+    if (mensaje.isEmpty()) {
+      QVERIFY(CompraGuardado::GuardaCompra(conn(), aqui, {}, p).Clave > 0);
+      QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("2").toString());
+      QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c("12").toString());
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE ticket = 3")), 0);
+      return;
+    }
+    rechazada(aqui, p, mensaje);
+    QVERIFY(!conn().InTransaction());
+    // Saved once, by the workstation that saved it.
+    if (otra == QLatin1String("guarda")) {
+      QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM compras WHERE documento = 'DOS-ESTACIONES'")), 1);
+      QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("2").toString());
+    }
   }
 
   // A cancellation takes back what the save moved, from the warehouse that received it, once.

@@ -118,7 +118,7 @@ private Q_SLOTS:
     f.areas.ActualizaEncabezado(*manager.Items(0));
     manager.Items(0)->GetItem(2)->Costo = Currency(99);
     f.areas.ActualizaRenglon(*manager.Items(0), *manager.Items(0)->GetItem(2));
-    f.areas.EliminaRenglon(*manager.Items(0), 0);
+    QVERIFY(f.areas.EliminaRenglon(*manager.Items(0), *manager.Items(0)->GetItem(0)));
     f.areas.EliminaCompraGuardada(c7);
     QCOMPARE(Valor(*f.conn, ajenas), antes);
     QCOMPARE(Valor(*f.conn, QStringLiteral("SELECT COUNT(*) FROM ComprasBackupDet WHERE usuario = 2 AND costo = 99")),
@@ -136,7 +136,7 @@ private Q_SLOTS:
     TCompra compra;
     Guarda(f.areas, compra, 0, 4);
     TArticuloItem* segundo = compra.GetItem(1);
-    f.areas.EliminaRenglon(compra, segundo->Index);
+    QVERIFY(f.areas.EliminaRenglon(compra, *segundo));
     compra.Remove(segundo);
     QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:A", "1:C", "2:D"}));
 
@@ -153,6 +153,23 @@ private Q_SLOTS:
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.areas.ActualizaRenglon(compra, *nuevo));
   }
 
+  // The same open purchase on two workstations of this register and user: the second line
+  // deleted at one after the first was deleted at the other finds its row moved and changes
+  // nothing, instead of deleting the row that took its place; a line still where it was goes.
+  void eliminaRenglonQuitadoEnOtraEstacion() {
+    Fixture f;
+    TCompra aqui, alla;
+    for (int i = 0; i < 3; ++i) {
+      const QString articulo(QChar(u'A' + i));
+      f.areas.GuardaRenglon(aqui, *Linea(aqui, articulo, Currency(i + 1)));
+      Linea(alla, articulo, Currency(i + 1));
+    }
+    QVERIFY(f.areas.EliminaRenglon(alla, *alla.GetItem(0)));
+    QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:B", "1:C"}));
+    QVERIFY(!f.areas.EliminaRenglon(aqui, *aqui.GetItem(1)));
+    QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:B", "1:C"}));
+  }
+
   // The delete and the renumbering are one step: when the renumbering fails, the deleted row
   // is back and the rows keep their places.
   void eliminaRenglonEsUnPaso() {
@@ -163,7 +180,7 @@ private Q_SLOTS:
     db::TSql(*f.conn, QStringLiteral("ALTER TABLE ComprasBackupDet ADD CONSTRAINT CHK_PRUEBA_ORDEN "
                                      "CHECK (orden <> 1 OR articulo = 'B')"))
         .Ejecuta();
-    QVERIFY_THROWS_EXCEPTION(std::exception, f.areas.EliminaRenglon(compra, 1));
+    QVERIFY_THROWS_EXCEPTION(std::exception, f.areas.EliminaRenglon(compra, *compra.GetItem(1)));
     QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:A", "1:B", "2:C", "3:D"}));
   }
 

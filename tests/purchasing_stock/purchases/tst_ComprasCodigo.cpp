@@ -445,16 +445,22 @@ private slots:
   }
 
   // Deleting the 2nd of 4 lines deletes its row and renumbers the later ones; Cancel keeps it.
+  // When another workstation of this register and user removed the 1st line meanwhile, the
+  // row that took the 2nd line's place is not deleted: nothing is, and the purchase shows as
+  // its rows hold it now.
   void eliminaRenglon_data()
   {
     QTest::addColumn<int>("respuesta");
+    QTest::addColumn<bool>("otra");
     QTest::addColumn<QStringList>("cantidades");
-    QTest::newRow("aceptar") << int(ui::IDOK) << QStringList{"1.0000", "3.0000", "4.0000"};
-    QTest::newRow("cancelar") << int(ui::IDCANCEL) << QStringList{"1.0000", "2.0000", "3.0000", "4.0000"};
+    QTest::newRow("aceptar") << int(ui::IDOK) << false << QStringList{"1.0000", "3.0000", "4.0000"};
+    QTest::newRow("cancelar") << int(ui::IDCANCEL) << false << QStringList{"1.0000", "2.0000", "3.0000", "4.0000"};
+    QTest::newRow("quitado en otra estación") << int(ui::IDOK) << true << QStringList{"2.0000", "3.0000", "4.0000"};
   }
   void eliminaRenglon()
   {
     QFETCH(int, respuesta);
+    QFETCH(bool, otra);
     QFETCH(QStringList, cantidades);
     testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
     auto frm = testenv::AbreCompras();
@@ -465,10 +471,23 @@ private slots:
     }
     frm->CurrentCompra->FocusedItem = frm->CurrentCompra->GetItem(1);
     frm->SeleccionaRenglon();
+    if (otra) {
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("DELETE FROM ComprasBackupDet WHERE ticket = :t AND orden = 0"))
+          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+          .Ejecuta();
+      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE ComprasBackupDet SET orden = orden - 1 WHERE ticket = :t"))
+          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
+          .Ejecuta();
+    }
     DialogTester::clear();
     DialogTester::queueAnswer(respuesta);
     testenv::PulsaCompra(*frm, Qt::Key_F12);
-    QCOMPARE(testenv::mensajes(), QStringList{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")});
+    QStringList esperados{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")};
+    if (otra)
+      esperados << QStringLiteral("Eliminar: El artículo seleccionado ya no está así en la compra guardada: otra "
+                                  "estación lo quitó o lo cambió. No se eliminó nada; se muestra la compra como está "
+                                  "ahora.");
+    QCOMPARE(testenv::mensajes(), esperados);
     QStringList enPantalla, guardadas;
     for (const auto& l : frm->CurrentCompra->List())
       enPantalla << l->Cantidad.toSqlText();

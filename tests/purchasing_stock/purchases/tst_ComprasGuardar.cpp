@@ -259,6 +259,60 @@ private slots:
     QVERIFY(frm().SystemStates.IsEmpty());
   }
 
+  // The same open purchase at another workstation of this register and user: a line changed
+  // there meanwhile stops the save, nothing is stored and the purchase shows as its rows hold
+  // it now; saved (or discarded) there, it is not saved again and the tab is left empty.
+  void otraEstacion_data()
+  {
+    QTest::addColumn<bool>("guardada");
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("cambió una cantidad") << false
+                                         << "Error: Otra estación quitó, cambió o agregó artículos de esta compra "
+                                            "mientras se capturaba aquí: no se guardó nada. Se muestra la compra como "
+                                            "está ahora; revísela y guárdela de nuevo.";
+    QTest::newRow("la guardó") << true
+                               << "Error: Esta compra ya fue guardada o descartada en otra estación: no se guardó de "
+                                  "nuevo.";
+  }
+  void otraEstacion()
+  {
+    QFETCH(bool, guardada);
+    QFETCH(QString, mensaje);
+    abre();
+    testenv::CapturaCompra(frm(), QStringLiteral("2*PC-CAJA"));
+    testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-200"));
+    db::TSql(conn(), guardada ? QStringLiteral("DELETE FROM ComprasBackupDet WHERE ticket = :t AND caja = 1 AND usuario = 1")
+                              : QStringLiteral("UPDATE ComprasBackupDet SET cantidad = 5 WHERE ticket = :t AND caja = 1 "
+                                               "AND usuario = 1 AND orden = 0"))
+        .p(QStringLiteral("t"), frm().CurrentCompra->Ticket)
+        .Ejecuta();
+    const QString antes = retratoBase();
+    DialogTester::clear();
+    testenv::RespondePago(frm());
+    testenv::PulsaCompra(frm(), Qt::Key_F10);
+    // The print question and the change dialog never came.
+    QCOMPARE(DialogTester::pendingModals(), 2);
+    QCOMPARE(testenv::mensajes(), QStringList{mensaje});
+    DialogTester::clear();
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(frm().CurrentCompra->Clave, 0);
+    QVERIFY(frm().SystemStates.IsEmpty());
+    if (guardada) {
+      QCOMPARE(frm().CurrentCompra->Count(), 0);
+      QCOMPARE(frm().txtDocumento->text(), QString());
+      QCOMPARE(frm().Modelo->rowCount(), 0);
+    } else {
+      QCOMPARE(frm().CurrentCompra->Count(), 2);
+      QCOMPARE(frm().CurrentCompra->GetItem(0)->Cantidad, Currency(5));
+      QCOMPARE(frm().txtDocumento->text(), QStringLiteral("F-200"));
+      QCOMPARE(frm().Modelo->rowCount(), 2);
+      // Saved again as it shows now.
+      testenv::GuardaEnEfectivo(frm());
+      QCOMPARE(existencia(), Currency(61));
+    }
+  }
+
   // F9: the boxes leave the warehouse that received them; a second cancellation finds no
   // such document; the purchase on screen is not touched.
   void cancelaAnterior()

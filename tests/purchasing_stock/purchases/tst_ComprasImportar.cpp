@@ -258,7 +258,7 @@ private Q_SLOTS:
   }
 
   // A stored line of an article gone from the catalogue is not copied (it would be a line of
-  // no article); an article with a second main code is copied once.
+  // no article), and the user is told which; an article with a second main code is copied once.
   void catalogoCambiado()
   {
     testenv::TCompraAnterior p;
@@ -276,6 +276,20 @@ private Q_SLOTS:
     QCOMPARE(lineas(*frm).size(), 1);
     QCOMPARE(frm->CurrentCompra->GetItem(0)->Clave, leche_);
     QCOMPARE(filas(*frm).size(), 1);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de un artículo que ya no existe en "
+                                        "el catálogo: no se copió.")});
+    // Two such lines are told in one message.
+    DialogTester::clear();
+    db::TSql(conn(), QStringLiteral("INSERT INTO comprasdet (compra, orden, articulo, cantidad, unidad, costo, almacen) "
+                                    "VALUES (:c, 2, -78, 1, 2, 5, 1)"))
+        .p(QStringLiteral("c"), compra)
+        .Ejecuta();
+    QVERIFY(frm->RecuperaFromCompraAnterior(compra));
+    QCOMPARE(frm->CurrentCompra->Count(), 2);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Advertencia: Los renglones 2 y 3 de la compra son de artículos que ya no "
+                                        "existen en el catálogo: no se copiaron.")});
   }
 
   // A line copied (Ctrl+F5) or reopened for modification (F2) keeps its article's "price

@@ -103,26 +103,46 @@ private slots:
     QTest::addColumn<QStringList>("esperadas");
     QTest::addColumn<QString>("mensaje");   // the start of the one message, or none
     QTest::addColumn<int>("si");            // "Yes" answers to the same article again
+    // The message that lists, once the import ends, the elements skipped or entered in the
+    // base unit.
+    const QString sinArticulo =
+        QStringLiteral("Importar de Transferencia: No se importaron, porque su código no es de ningún artículo:");
+    const QString unidadBase = QStringLiteral("Se agregaron en la unidad base del artículo, porque su unidad no es una "
+                                              "del artículo; revise sus cantidades y costos:");
+    const QString sinUnidad = QStringLiteral("Importar de Transferencia: ") + unidadBase;
 
     QTest::newRow("caja de 12") << "Transferencias.json" << "[" + elemento("PC-1", "CAJA", "2", "24") + "]"
                                 << QStringList{"PC-1 CAJA 2.0000 24.0000 12.0000 2.0000 0"} << QString() << 0;
     QTest::newRow("unidad base") << "Transferencias.json" << "[" + elemento(" PC-1\t", "PIEZA", "5", "2.5") + "]"
                                  << QStringList{"PC-1 PIEZA 5.0000 2.5000 1.0000 2.5000 0"} << QString() << 0;
     QTest::newRow("unidad desconocida") << "Transferencias.json" << "[" + elemento("PC-1", "LITRO", "1.5", "3") + "]"
-                                        << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString() << 0;
+                                        << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << sinUnidad + "\nElemento 1: código \"PC-1\", unidad \"LITRO\"" << 0;
     QTest::newRow("código ajeno") << "Transferencias.json"
                                   << "[" + elemento("NO-EXISTE", "PIEZA", "1", "1") + "," +
                                          elemento("PC-2", "PIEZA", "1", "5") + "]"
-                                  << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString() << 0;
+                                  << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << sinArticulo + "\nElemento 1: código \"NO-EXISTE\"" << 0;
+    QTest::newRow("ajeno y unidad desconocida") << "Transferencias.json"
+                                                << "[" + elemento("PC-2", "PIEZA", "1", "5") + "," +
+                                                       elemento("NO-EXISTE", "PIEZA", "1", "1") + "," +
+                                                       elemento("PC-1", "LITRO", "1.5", "3") + "," +
+                                                       elemento("OTRO-AJENO", "PIEZA", "1", "1") + "]"
+                                                << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0",
+                                                               "PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"}
+                                                << sinArticulo + "\nElemento 2: código \"NO-EXISTE\"\nElemento 4: código "
+                                                                 "\"OTRO-AJENO\"\n\n" + unidadBase +
+                                                       "\nElemento 3: código \"PC-1\", unidad \"LITRO\"" << 0;
     // A code or unit name longer than any stored one names nothing of ours: the code is
-    // skipped like any unknown code, the unit leaves the line in the base unit with error 1.
+    // skipped like any unknown code, the unit leaves the line in the base unit with error 1;
+    // both are told.
     QTest::newRow("código más largo que los códigos") << "Transferencias.json"
                                                      << "[" + elemento("7501234567890123456789012", "PIEZA", "1", "1") + "," +
                                                             elemento("PC-2", "PIEZA", "1", "5") + "]"
-                                                     << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"} << QString() << 0;
+                                                     << QStringList{"PC-2 PIEZA 1.0000 5.0000 1.0000 5.0000 0"}
+                                                     << sinArticulo + "\nElemento 1: código \"7501234567890123456789012\"" << 0;
     QTest::newRow("unidad más larga que los nombres") << "Transferencias.json"
                                                      << "[" + elemento("PC-1", "UNIDAD DE NOMBRE MAS LARGO QUE TREINTA", "1.5", "3") + "]"
-                                                     << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"} << QString() << 0;
+                                                     << QStringList{"PC-1 PIEZA 1.5000 3.0000 1.0000 3.0000 1"}
+                                                     << sinUnidad + "\nElemento 1: código \"PC-1\", unidad \"UNIDAD DE NOMBRE MAS LARGO QUE TREINTA\"" << 0;
     QTest::newRow("lista vacía") << "Transferencias.json" << "[]" << QStringList() << QString() << 0;
     QTest::newRow("sin Transferencias.json") << "transferencias.json" << "[]" << QStringList()
                                              << "Importar de Transferencia: El archivo no contiene la lista "
