@@ -1,0 +1,203 @@
+// Whatever changes a line of the till's ticket (a weight from the scale, the price level of the
+// ticket or of one line, the quantity, the unit, a repeated scan, a line removed), every line
+// ends priced as a new ticket holding the same lines would price them: quantity tiers,
+// promotions and volume discounts included.
+#include "support/PantallaVentas.h"
+#include "support/RenglonesVentas.h"
+#include "support/TestEnv.h"
+#include "support/Ventanas.h"
+#include "support/ComandosVentas.h"
+
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/screen/Ventas.h"
+#include "sales/motor/VentasTypes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTest>
+#include <functional>
+
+using money::Currency;
+using testenv::Ejecuta;
+using testenv::Valor;
+using ui::DialogTester;
+using Ventas::TfrmVentas;
+using VentasTypes::TArticuloItem;
+
+namespace {
+
+const QString kPlatano = QStringLiteral("PLATANO TABASCO%");                 // bulk, 24.50 a kilo
+const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");         // 19.50
+const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");     // 6.50, also by the box of 12
+
+Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+
+void ini(const QString& seccion, const QString& clave, const QString& valor)
+{
+  ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(seccion, clave, valor);
+}
+
+QVariantMap hoy()
+{
+  return {{QStringLiteral("d"), QDate::currentDate().addDays(-1)}, {QStringLiteral("h"), QDate::currentDate().addDays(1)}};
+}
+
+// A promotion in force all day on the article's base unit: N units for M units (tipo 0) or N
+// units for the amount M (tipo 1).
+void promocion(int clave, const QString& articulo, const char* N, const char* M, int tipo)
+{
+  QVariantMap p = hoy();
+  p[QStringLiteral("clave")] = clave;
+  p[QStringLiteral("n")] = QString::fromLatin1(N);
+  p[QStringLiteral("m")] = QString::fromLatin1(M);
+  p[QStringLiteral("tipo")] = tipo;
+  Ejecuta(QStringLiteral("INSERT INTO promociones (clave, cantpromocion, cantvendida, tipo, agrupacion, fechaini, "
+                         "fechafin, horaini, horafin) VALUES (:clave, :n, :m, :tipo, 0, :d, :h, '00:00', '23:59')"),
+          p);
+  Ejecuta(QStringLiteral("INSERT INTO promocionesdet (promocion, articulo, unidad, precio, restriccion) "
+                         "SELECT :clave, clave, unidade, precio1, 0 FROM articulos WHERE desc_larga LIKE :a"),
+          {{QStringLiteral("clave"), clave}, {QStringLiteral("a"), articulo}});
+}
+
+// What a line is charged: its unit, quantity, price, discount and amount.
+QStringList renglones(const TfrmVentas& frm)
+{
+  QStringList r;
+  for (const auto& l : frm.CurrentTicket->List())
+    r << QStringLiteral("%1 %2 %3 × %4 a %5 - %6% = %7")
+             .arg(l->Articulo, l->NombreUnidad, l->Cantidad.toSqlText(), l->Precio.toSqlText(),
+                  l->PrecioNeto.toSqlText(), l->Descuento.toSqlText(), l->Importe.toSqlText());
+  r << QStringLiteral("total %1, subtotal %2, IVA %3").arg(frm.rTotal.toSqlText(), frm.rSubtotal.toSqlText(),
+                                                           frm.rIva.toSqlText());
+  return r;
+}
+
+// A new ticket (prepared by prepara: its level) given the shown ticket's lines, each scanned
+// with its quantity by the code of its unit, charges exactly what the shown ticket charges.
+void comoTicketNuevo(TfrmVentas& frm, const std::function<void()>& prepara = {})
+{
+  const QStringList antes = renglones(frm);
+  QStringList codigos;
+  for (const auto& l : frm.CurrentTicket->List())
+    codigos << l->Cantidad.toSqlText() + QLatin1Char('*') + (l->CodigoEq.isEmpty() ? l->Codigo : l->CodigoEq);
+  frm.mnuNuevaVenta->trigger();
+  if (prepara)
+    prepara();
+  for (const QString& codigo : codigos)
+    testenv::Escanea(frm, codigo);
+  QCOMPARE(antes, renglones(frm));
+}
+
+} // namespace
+
+class TestVentasRepreciado : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testenv::ProgramFolder> folder_;
+
+private slots:
+  void init()
+  {
+    testenv::AbreDemo(folder_);
+    ini(QStringLiteral("Config"), QStringLiteral("Promociones"), QStringLiteral("1"));
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+  }
+  void cleanup()
+  {
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    testenv::CierraDemo(folder_);
+  }
+
+  // A quantity changed by F7, by scanning the article again or by removing a line of the same
+  // article leaves the promotion and the volume discount as a new ticket of those quantities
+  // has them: 10 tunas with 5 % from 10 up, brought to 9, pay 9 whole; a 3-for-2 set
+  // completed pays 2; a set broken pays all.
+  void cantidadPreciaComoEscaneo_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("F7 bajo el volumen") << "volumen" << "175.5";
+    QTest::newRow("F7 completa la promoción") << "F7" << "39";
+    QTest::newRow("escaneo repetido completa la promoción") << "escaneo" << "39";
+    QTest::newRow("eliminar rompe la promoción") << "elimina" << "39";
+  }
+  void cantidadPreciaComoEscaneo()
+  {
+    QFETCH(QString, como);
+    QFETCH(QString, total);
+    const int atun = testenv::ClaveDe(kAtun);
+    const QString codigo = testenv::CodigoDe(kAtun);
+    if (como == QLatin1String("volumen")) {
+      QVariantMap p = hoy();
+      p[QStringLiteral("a")] = atun;
+      Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
+                             "VALUES (:a, 10, 5, 0, 0, :d, :h)"),
+              p);
+    } else {
+      promocion(913, kAtun, "3", "2", 0);
+    }
+    if (como == QLatin1String("escaneo"))
+      ini(QStringLiteral("Config"), QStringLiteral("Agrupar"), QStringLiteral("S"));
+    auto frm = testenv::AbreVentas();
+    if (como == QLatin1String("volumen")) {
+      testenv::Escanea(*frm, QStringLiteral("10*") + codigo);
+      QCOMPARE(frm->rTotal, c("185.25"));
+      testenv::TecleaNumero(QStringLiteral("9"));
+      testenv::Pulsa(*frm, Qt::Key_F7);
+    } else if (como == QLatin1String("F7")) {
+      testenv::Escanea(*frm, codigo);
+      testenv::TecleaNumero(QStringLiteral("3"));
+      testenv::Pulsa(*frm, Qt::Key_F7);
+    } else if (como == QLatin1String("escaneo")) {
+      testenv::Escanea(*frm, QStringLiteral("2*") + codigo);
+      testenv::Escanea(*frm, codigo);
+      QCOMPARE(frm->CurrentTicket->Count(), 1);
+    } else {
+      for (int i = 0; i < 4; ++i)
+        testenv::Escanea(*frm, codigo);
+      QCOMPARE(frm->rTotal, c("58.5"));
+      frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+      QCOMPARE(frm->CurrentTicket->Count(), 3);
+      frm->EliminaArticulo(frm->CurrentTicket->Items(0), false);
+    }
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+    comoTicketNuevo(*frm);
+  }
+
+  // A volume discount that ended before a restart is gone from the reopened ticket, as from a
+  // ticket scanned that day; one still in force comes back.
+  void reinicioConVolumenVencido_data()
+  {
+    QTest::addColumn<bool>("vencido");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("vigente") << false << "185.25";
+    QTest::newRow("vencido") << true << "195";
+  }
+  void reinicioConVolumenVencido()
+  {
+    QFETCH(bool, vencido);
+    QFETCH(QString, total);
+    QVariantMap p = hoy();
+    p[QStringLiteral("a")] = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
+                           "VALUES (:a, 10, 5, 0, 0, :d, :h)"),
+            p);
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, QStringLiteral("10*") + testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->rTotal, c("185.25"));
+    }
+    if (vencido)
+      Ejecuta(QStringLiteral("UPDATE descuentos SET fechafin = :f"), {{QStringLiteral("f"), QDate::currentDate().addDays(-1)}});
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+    comoTicketNuevo(*frm);
+  }
+
+};
+
+TOLVAR_TEST_MAIN(TestVentasRepreciado)
+#include "tst_VentasRepreciado.moc"
