@@ -110,6 +110,22 @@ private slots:
     testenv::CierraDemo(folder_);
   }
 
+  // A weight from the scale completes a promotion's set as the same weight typed would:
+  // 3 kilos of bananas in a 3-for-2 pay 2.
+  void pesoDeBasculaConPromocion()
+  {
+    promocion(910, kPlatano, "3", "2", 0);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kPlatano));
+    TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    QVERIFY(r && r->Tipo == 0);
+    frm->RQPeso = true;
+    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    QCOMPARE(r->Cantidad, c("3"));
+    QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());   // 24.50 less 33.3333 %, cut down, × 3
+    comoTicketNuevo(*frm);
+  }
+
   // A quantity changed by F7, by scanning the article again or by removing a line of the same
   // article leaves the promotion and the volume discount as a new ticket of those quantities
   // has them: 10 tunas with 5 % from 10 up, brought to 9, pay 9 whole; a 3-for-2 set
