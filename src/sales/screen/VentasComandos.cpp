@@ -135,11 +135,12 @@ void TfrmVentas::mnuPrecioClick()
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         if (dlg.GetPrecio() > Currency()) {
-          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, dlg.GetPrecio()); })) {
+          // A level's price, chosen for this line.
+          if (!FijaPrecioNivel(*r, dlg.GetPrecio())) {
             CodigoFoco();
             return;
           }
-          VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
+          AplicaPromociones(*CurrentTicket);
           PreciaRenglon(*r);
         } else {
           PrecioNoValido();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace Ventas {
 
@@ -325,6 +326,7 @@ void TfrmVentas::AplicaNivel(int Nivel)
   CurrentTicket->TipoPrecio = Nivel;
   MuestraNivelTicket();
   bool sinPrecio = false;
+  std::vector<TArticuloItem*> cambiados;
   for (const auto& r : CurrentTicket->List()) {
     // A line of a return that gives back a sold line refunds the price it was sold at.
     if (r->OrdenVentaRef >= 0)
@@ -336,11 +338,14 @@ void TfrmVentas::AplicaNivel(int Nivel)
       continue;
     }
     // A line the ticket could not hold at this level keeps the price it has.
-    if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
-      continue;
-    VentasTypes::FijaPrecio(*r, *precio);
-    PreciaRenglon(*r, false);
+    if (FijaPrecioNivel(*r, *precio))
+      cambiados.push_back(r.get());
   }
+  // The promotions of the ticket as its new prices make them, once for all its lines.
+  if (!cambiados.empty())
+    AplicaPromociones(*CurrentTicket);
+  for (TArticuloItem* r : cambiados)
+    PreciaRenglon(*r, false);
   if (sinPrecio)
     ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
 }
@@ -450,13 +455,26 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
     CodigoFoco();
     return;
   }
-  if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); })) {
+  if (!FijaPrecioNivel(*r, *precio)) {
     CodigoFoco();
     return;
   }
-  VentasTypes::FijaPrecio(*r, *precio);
+  AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
   CodigoFoco();
+}
+
+bool TfrmVentas::FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio)
+{
+  const auto cambia = [&](TArticuloItem& p) {
+    VentasTypes::FijaPrecio(p, Precio);
+    AplicaMultiPrecio(p);
+    Motor->AplicaDescuentoVolumen(p);
+  };
+  if (!CabeCambio(&Renglon, cambia))
+    return false;
+  cambia(Renglon);
+  return true;
 }
 
 } // namespace Ventas

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QTest>
+#include <QTreeWidget>
 #include <functional>
 
 using money::Currency;
@@ -90,6 +91,13 @@ void comoTicketNuevo(TfrmVentas& frm, const std::function<void()>& prepara = {})
   QCOMPARE(antes, renglones(frm));
 }
 
+void nivel(TfrmVentas& frm, int n)
+{
+  const int i = frm.cmbPrecio->findData(n);
+  frm.cmbPrecio->setCurrentIndex(i);
+  emit frm.cmbPrecio->activated(i);
+}
+
 } // namespace
 
 class TestVentasRepreciado : public QObject {
@@ -106,6 +114,7 @@ private slots:
   }
   void cleanup()
   {
+    rezConsts::bTipoPrecioL = false;
     QCOMPARE(DialogTester::pendingModals(), 0);
     testenv::CierraDemo(folder_);
   }
@@ -124,6 +133,70 @@ private slots:
     QCOMPARE(r->Cantidad, c("3"));
     QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());   // 24.50 less 33.3333 %, cut down, × 3
     comoTicketNuevo(*frm);
+  }
+
+  // The price level of the ticket or of one line (the level box, "Lista de Precios", F3's
+  // level chooser) prices the line as a line scanned at that level: 3 tunas for 25.00 stay 25.00 at level 2 (12.00 each; 24.9999 after the cuts), the
+  // volume discount of 3.00 off each unit is worked out on the new price, and the quantity
+  // tiers still price 3 tunas at 8.00.
+  void nivelPreciaComoEscaneo_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("regla");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    for (const char* como : {"caja", "lista", "elector"}) {
+      QTest::addRow("%s, promoción", como) << como << "promocion" << "24.9999" << "24.9999";
+      QTest::addRow("%s, volumen", como) << como << "volumen" << "21" << "27";
+      QTest::addRow("%s, escalas", como) << como << "escalas" << "24" << "24";
+    }
+  }
+  void nivelPreciaComoEscaneo()
+  {
+    QFETCH(QString, como);
+    QFETCH(QString, regla);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 10, precio2 = 12, desc_auto = 'S' WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    if (regla == QLatin1String("promocion")) {
+      promocion(911, kAtun, "3", "25", 1);
+    } else if (regla == QLatin1String("volumen")) {
+      QVariantMap p = hoy();
+      p[QStringLiteral("a")] = atun;
+      Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
+                             "VALUES (:a, 1, 0, 3, 0, :d, :h)"),
+              p);
+    } else {
+      ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+      Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 912, clave, unidade FROM articulos "
+                             "WHERE clave = :c"),
+              {{QStringLiteral("c"), atun}});
+      Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                             "(912, 9, 1, 2, 0)"));
+      Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                             "(912, 8, 3, 999, 1)"));
+    }
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), c(antes.toLatin1().constData()).toSqlText());
+    if (como == QLatin1String("caja")) {
+      nivel(*frm, 2);
+    } else if (como == QLatin1String("lista")) {
+      frm->mnuPrecio2->trigger();
+    } else {
+      // F3 with the price-level chooser: the second level.
+      rezConsts::bTipoPrecioL = true;
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstPrecios"));
+        lista->setCurrentItem(lista->topLevelItem(1));
+        QTest::keyClick(lista, Qt::Key_Return);
+      });
+      testenv::Pulsa(*frm, Qt::Key_F3);
+    }
+    QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
+    comoTicketNuevo(*frm, [&] { nivel(*frm, 2); });
   }
 
   // A quantity changed by F7, by scanning the article again or by removing a line of the same
