@@ -403,6 +403,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
         VentasTypes::FijaPrecio(p, precio);
         p.ClaveUnidad = eq->Unidad;
         AplicaMultiPrecio(p);
+        Motor->AplicaDescuentoVolumen(p);
       })) {
     CodigoFoco();
     return;
@@ -436,6 +437,8 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   r->IsExcluidoMultiPrecio = false;
 
   AplicaMultiPrecio(*r);
+  // An amount off each unit is another percentage of the new unit's price.
+  Motor->AplicaDescuentoVolumen(*r);
   AplicaPrecio(*r);
   AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);

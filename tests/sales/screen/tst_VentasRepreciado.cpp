@@ -286,6 +286,32 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A line sold by the box takes the volume discount the box's price gives: 2.00 off each unit
+  // is 30 % of a pencil, not of a box.
+  void unidadReevaluaVolumen()
+  {
+    const int lapiz = testenv::ClaveDe(kLapiz);
+    const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
+                           {{QStringLiteral("a"), lapiz}})
+                         .toInt();
+    QVERIFY(caja > 0);
+    Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:a, :u, 70) "
+                           "MATCHING (articulo, unidad)"),
+            {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
+    QVariantMap p = hoy();
+    p[QStringLiteral("a")] = lapiz;
+    Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
+                           "VALUES (:a, 1, 0, 2, 0, :d, :h)"),
+            p);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+    QCOMPARE(frm->rTotal, c("4.5"));
+    frm->CambiaUnidad(caja);
+    QCOMPARE(frm->CurrentTicket->FocusedItem->ClaveUnidad, caja);
+    QCOMPARE(frm->rTotal.toSqlText(), c("68").toSqlText());
+    comoTicketNuevo(*frm);
+  }
 };
 
 TOLVAR_TEST_MAIN(TestVentasRepreciado)
