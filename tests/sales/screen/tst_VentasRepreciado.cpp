@@ -62,6 +62,20 @@ void promocion(int clave, const QString& articulo, const char* N, const char* M,
           {{QStringLiteral("clave"), clave}, {QStringLiteral("a"), articulo}});
 }
 
+// A volume discount in force today on the article: porcentaje percent, or cantidad off each
+// unit, from desde units up.
+void volumen(int articulo, int desde, int porcentaje, int cantidad)
+{
+  QVariantMap p = hoy();
+  p[QStringLiteral("a")] = articulo;
+  p[QStringLiteral("v")] = desde;
+  p[QStringLiteral("p")] = porcentaje;
+  p[QStringLiteral("c")] = cantidad;
+  Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
+                         "VALUES (:a, :v, :p, :c, 0, :d, :h)"),
+          p);
+}
+
 // What a line is charged: its unit, quantity, price, discount and amount.
 QStringList renglones(const TfrmVentas& frm)
 {
@@ -115,6 +129,7 @@ private slots:
   void cleanup()
   {
     rezConsts::bTipoPrecioL = false;
+    rezConsts::bTipoPrecioM = false;
     QCOMPARE(DialogTester::pendingModals(), 0);
     testenv::CierraDemo(folder_);
   }
@@ -163,11 +178,7 @@ private slots:
     if (regla == QLatin1String("promocion")) {
       promocion(911, kAtun, "3", "25", 1);
     } else if (regla == QLatin1String("volumen")) {
-      QVariantMap p = hoy();
-      p[QStringLiteral("a")] = atun;
-      Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
-                             "VALUES (:a, 1, 0, 3, 0, :d, :h)"),
-              p);
+      volumen(atun, 1, 0, 3);
     } else {
       ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
       Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 912, clave, unidade FROM articulos "
@@ -199,6 +210,35 @@ private slots:
     comoTicketNuevo(*frm, [&] { nivel(*frm, 2); });
   }
 
+  // A price typed with F3 gets the volume discount and the promotion that price gives: 3.00 off
+  // each unit is 25 % of 12.00, and 3 tunas for 25.00 stay 25.00 (24.9999 after the cuts).
+  void precioManualReevaluaDescuentos_data()
+  {
+    QTest::addColumn<QString>("regla");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("volumen") << "volumen" << "27";
+    QTest::newRow("promoción") << "promocion" << "24.9999";
+  }
+  void precioManualReevaluaDescuentos()
+  {
+    QFETCH(QString, regla);
+    QFETCH(QString, total);
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 10 WHERE clave = :c"), {{QStringLiteral("c"), atun}});
+    if (regla == QLatin1String("promocion")) {
+      promocion(914, kAtun, "3", "25", 1);
+    } else {
+      volumen(atun, 1, 0, 3);
+    }
+    rezConsts::bTipoPrecioM = true;
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+    testenv::TecleaNumero(QStringLiteral("12"));
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, c("12"));
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+  }
+
   // A quantity changed by F7, by scanning the article again or by removing a line of the same
   // article leaves the promotion and the volume discount as a new ticket of those quantities
   // has them: 10 tunas with 5 % from 10 up, brought to 9, pay 9 whole; a 3-for-2 set
@@ -219,11 +259,7 @@ private slots:
     const int atun = testenv::ClaveDe(kAtun);
     const QString codigo = testenv::CodigoDe(kAtun);
     if (como == QLatin1String("volumen")) {
-      QVariantMap p = hoy();
-      p[QStringLiteral("a")] = atun;
-      Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
-                             "VALUES (:a, 10, 5, 0, 0, :d, :h)"),
-              p);
+      volumen(atun, 10, 5, 0);
     } else {
       promocion(913, kAtun, "3", "2", 0);
     }
@@ -268,11 +304,7 @@ private slots:
   {
     QFETCH(bool, vencido);
     QFETCH(QString, total);
-    QVariantMap p = hoy();
-    p[QStringLiteral("a")] = testenv::ClaveDe(kAtun);
-    Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
-                           "VALUES (:a, 10, 5, 0, 0, :d, :h)"),
-            p);
+    volumen(testenv::ClaveDe(kAtun), 10, 5, 0);
     {
       auto frm = testenv::AbreVentas();
       testenv::Escanea(*frm, QStringLiteral("10*") + testenv::CodigoDe(kAtun));
@@ -299,11 +331,7 @@ private slots:
                            "MATCHING (articulo, unidad)"),
             {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
-    QVariantMap p = hoy();
-    p[QStringLiteral("a")] = lapiz;
-    Ejecuta(QStringLiteral("INSERT INTO descuentos (articulo, volumen, porcentaje, cantidad, total, fechaini, fechafin) "
-                           "VALUES (:a, 1, 0, 2, 0, :d, :h)"),
-            p);
+    volumen(lapiz, 1, 0, 2);
     auto frm = testenv::AbreVentas();
     testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
     QCOMPARE(frm->rTotal, c("4.5"));
