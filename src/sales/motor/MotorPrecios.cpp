@@ -286,8 +286,11 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
     V = std::min(V, kCien);
     Item.DescuentoFechas = V;
     Item.Descuento = (V >= rDescuento || !Item.DescuentoAutomatico) ? V : rDescuento;
-  } else if (rDescuento > Currency() && Item.DescuentoAutomatico) {
-    Item.Descuento = rDescuento;
+  } else {
+    // No row applies to the line as it is now (its quantity dropped below every volume, or the
+    // rows' dates ended): the percentage found for it before is gone, as for a new line.
+    Item.DescuentoFechas = Currency();
+    if (rDescuento > Currency() && Item.DescuentoAutomatico) Item.Descuento = rDescuento;
   }
 }
 

@@ -84,7 +84,8 @@ public:
   // --- Ticket ---
   // The promotion pass over every line of the ticket (the caller checks bPromociones).
   void AplicaPromociones(TVenta& Venta);
-  // The volume discount of a line: sets DescuentoFechas and Descuento, not the prices.
+  // The volume discount of a line: sets DescuentoFechas (0 when no row applies now) and
+  // Descuento, not the prices.
   void AplicaDescuentoVolumen(TArticuloItem& Item);
   // The ticket-total discount: sets Descuento of every line and prices them again. The lines of
   // a return keep the discount they were sold with.

@@ -223,6 +223,11 @@ public:
   // the ticket's other lines (VentasTypes::CabeEnTicket). When it cannot, the cashier hears
   // the error sound and reads why, and the command leaves the ticket as it is.
   bool CabeCambio(const TArticuloItem* Renglon, const std::function<void(TArticuloItem&)>& Cambio);
+  // A price level's price for the line (the ticket's level or the line's own): the line takes
+  // it as its base price and then its quantity tiers and volume discount, as a line scanned at
+  // that level does. False, and the line as it was, when the ticket could not hold it
+  // (CabeCambio). The caller runs the ticket's promotions and prices the line (PreciaRenglon).
+  bool FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio);
   // The shown ticket's "no discounts" mark ("Eliminar descuentos"): the ticket keeps it
   // (TVenta::SinDescuento), and FSinDescuento and the pricing engine follow the ticket shown.
   void FijaSinDescuento(bool Valor);

@@ -115,12 +115,19 @@ void TfrmVentas::mnuPrecioClick()
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
         if (precio > Currency()) {
-          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, precio); })) {
+          // The price typed holds on a tier line; the volume discount and the promotions are
+          // those of the new price (an amount off each unit, a set for a fixed amount).
+          const auto cambia = [&](TArticuloItem& p) {
+            VentasTypes::FijaPrecio(p, precio);
+            Motor->AplicaDescuentoVolumen(p);
+          };
+          if (!CabeCambio(r, cambia)) {
             CodigoFoco();
             return;
           }
-          VentasTypes::FijaPrecio(*r, precio);
+          cambia(*r);
           r->PrecioBackup = precio;
+          AplicaPromociones(*CurrentTicket);
           PreciaRenglon(*r);
           if (dlg.UpdateStatus())
             GuardaPrecioCatalogo(*r, precio);
@@ -135,11 +142,12 @@ void TfrmVentas::mnuPrecioClick()
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         if (dlg.GetPrecio() > Currency()) {
-          if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, dlg.GetPrecio()); })) {
+          // A level's price, chosen for this line.
+          if (!FijaPrecioNivel(*r, dlg.GetPrecio())) {
             CodigoFoco();
             return;
           }
-          VentasTypes::FijaPrecio(*r, dlg.GetPrecio());
+          AplicaPromociones(*CurrentTicket);
           PreciaRenglon(*r);
         } else {
           PrecioNoValido();

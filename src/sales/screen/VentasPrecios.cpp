@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace Ventas {
 
@@ -335,6 +336,7 @@ void TfrmVentas::AplicaNivel(int Nivel)
   // The open ticket keeps its level for a restart, also with lines that keep their price.
   Areas->GuardaNivel(*CurrentTicket);
   bool sinPrecio = false;
+  std::vector<TArticuloItem*> cambiados;
   for (const auto& r : CurrentTicket->List()) {
     // A line of a return that gives back a sold line refunds the price it was sold at.
     if (r->OrdenVentaRef >= 0)
@@ -346,11 +348,14 @@ void TfrmVentas::AplicaNivel(int Nivel)
       continue;
     }
     // A line the ticket could not hold at this level keeps the price it has.
-    if (!CabeCambio(r.get(), [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); }))
-      continue;
-    VentasTypes::FijaPrecio(*r, *precio);
-    PreciaRenglon(*r, false);
+    if (FijaPrecioNivel(*r, *precio))
+      cambiados.push_back(r.get());
   }
+  // The promotions of the ticket as its new prices make them, once for all its lines.
+  if (!cambiados.empty())
+    AplicaPromociones(*CurrentTicket);
+  for (TArticuloItem* r : cambiados)
+    PreciaRenglon(*r, false);
   if (sinPrecio)
     ui::MessageBox(kSinPrecioNivel, QStringLiteral("Tipo de Precio"), ui::MB_OK | ui::MB_ICONWARNING);
 }
@@ -408,6 +413,7 @@ void TfrmVentas::CambiaUnidad(int Unidad)
         VentasTypes::FijaPrecio(p, precio);
         p.ClaveUnidad = eq->Unidad;
         AplicaMultiPrecio(p);
+        Motor->AplicaDescuentoVolumen(p);
       })) {
     CodigoFoco();
     return;
@@ -441,6 +447,8 @@ void TfrmVentas::CambiaUnidad(int Unidad)
   r->IsExcluidoMultiPrecio = false;
 
   AplicaMultiPrecio(*r);
+  // An amount off each unit is another percentage of the new unit's price.
+  Motor->AplicaDescuentoVolumen(*r);
   AplicaPrecio(*r);
   AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
@@ -460,13 +468,26 @@ void TfrmVentas::mnuPrecio1Click(int Nivel)
     CodigoFoco();
     return;
   }
-  if (!CabeCambio(r, [&](TArticuloItem& p) { VentasTypes::FijaPrecio(p, *precio); })) {
+  if (!FijaPrecioNivel(*r, *precio)) {
     CodigoFoco();
     return;
   }
-  VentasTypes::FijaPrecio(*r, *precio);
+  AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
   CodigoFoco();
+}
+
+bool TfrmVentas::FijaPrecioNivel(TArticuloItem& Renglon, Currency Precio)
+{
+  const auto cambia = [&](TArticuloItem& p) {
+    VentasTypes::FijaPrecio(p, Precio);
+    AplicaMultiPrecio(p);
+    Motor->AplicaDescuentoVolumen(p);
+  };
+  if (!CabeCambio(&Renglon, cambia))
+    return false;
+  cambia(Renglon);
+  return true;
 }
 
 } // namespace Ventas

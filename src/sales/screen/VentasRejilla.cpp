@@ -885,6 +885,8 @@ void TfrmVentas::RS232ReceiveCallBack(const QString& Texto)
       Motor->AplicaMultiPrecio(*r);
     Motor->AplicaDescuentoVolumen(*r);
   }
+  // The weight may complete or break a promotion's set, as the same quantity typed does.
+  AplicaPromociones(*CurrentTicket);
   PreciaRenglon(*r);
 }
 

@@ -470,6 +470,33 @@ private Q_SLOTS:
     QCOMPARE(tot.rTotal, c("850"));
   }
 
+  // A line whose volume discount no longer applies (its quantity dropped below the volume,
+  // or the row's dates ended) has none, as a new line of that quantity that day: the
+  // percentage found before does not stay behind.
+  void volumenQueYaNoAplica_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::newRow("menos cantidad") << "cantidad";
+    QTest::newRow("fuera de fechas") << "fechas";
+  }
+  void volumenQueYaNoAplica() {
+    QFETCH(QString, cambio);
+    Tienda t;
+    t.descuento("articulo, volumen, porcentaje, cantidad", "500, 10, 5, 0");
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "10");
+    t.motor.AplicaDescuentoVolumen(*l);
+    QCOMPARE(t.motor.CalculaTotales(v).rTotal, c("95"));
+    if (cambio == QLatin1String("cantidad"))
+      l->Cantidad = c("9");
+    else
+      t.motor.Ahora = [] { return kAhora.addDays(16); };
+    t.motor.AplicaDescuentoVolumen(*l);
+    QCOMPARE(l->DescuentoFechas, Currency());
+    const auto tot = t.motor.CalculaTotales(v);
+    QCOMPARE(l->Descuento, Currency());
+    QCOMPARE(tot.rTotal, cambio == QLatin1String("cantidad") ? c("90") : c("100"));
+  }
+
   void sinDescuentos() {
     Tienda t;
     t.descuento("total, porcentaje", "100, 10");
