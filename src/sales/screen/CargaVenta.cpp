@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasAreas.h"
 
@@ -150,6 +151,9 @@ void TfrmVentas::CargaVenta(bool Pendiente)
       renglones.push_back(std::move(r));
     }
   }
+
+  // What the sale has left to give back bounds the return's total (VentasTypes::Totales).
+  venta.PorDevolver = devolucion && valida ? VentaGuardado::LeePorDevolver(conn, clave) : VentasTypes::TPorDevolver{};
 
   // 4. Nothing to load.
   if (renglones.empty()) {
