@@ -78,7 +78,10 @@ QStringList Descuadres(const Ventas::TfrmVentas& frm)
       ++cortes;
     }
   }
-  const Currency total = frm.Config.bRedondeoTotal ? VentasTypes::RedondeaTotal(suma) : suma;
+  Currency total = frm.Config.bRedondeoTotal ? VentasTypes::RedondeaTotal(suma) : suma;
+  // A return hands back no more than is left of its sale.
+  if (venta->EsDevolucion())
+    total = VentasTypes::TotalDevolucion(*venta, venta->PorDevolver, total);
   if (frm.rTotal != total)
     r << QStringLiteral("total %1, la suma de los renglones da %2").arg(t(frm.rTotal), t(total));
   if (frm.rSubtotal != subtotal || frm.rIva != iva || frm.rIeps != ieps)

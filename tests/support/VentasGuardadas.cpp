@@ -106,7 +106,7 @@ void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta)
 }
 
 int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades,
-             money::Currency* efectivo)
+             money::Currency* efectivo, money::Currency* enPantalla)
 {
   PreparaDevolucion(frm, venta);
   for (int i = 0; i < int(cantidades.size()) && i < frm.CurrentTicket->Count(); ++i) {
@@ -123,6 +123,8 @@ int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Curren
     frm.lstArticulos->setFocus();
     QTest::keyClick(frm.lstArticulos, Qt::Key_F7);
   }
+  if (enPantalla)
+    *enPantalla = frm.rTotal;
   DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
   CierraCambio(efectivo);
   Activa(frm);

@@ -35,9 +35,10 @@ void PreparaDevolucion(Ventas::TfrmVentas& frm, int venta);
 
 // A return of sale venta: its lines loaded, the i-th line given cantidades[i] with F7 (a
 // quantity of 0 is left as loaded), saved with F2 and its confirmation. The new sale key; the
-// cash the change dialog said to hand back goes to efectivo when given.
+// cash the change dialog said to hand back goes to efectivo when given, the total the screen
+// showed before F2 to enPantalla.
 int Devuelve(Ventas::TfrmVentas& frm, int venta, const std::vector<money::Currency>& cantidades,
-             money::Currency* efectivo = nullptr);
+             money::Currency* efectivo = nullptr, money::Currency* enPantalla = nullptr);
 
 // What Ctrl+Z on the till asks, answered: the document of type tipo (a TICKET unless said)
 // numbered numero chosen in the sale chooser, and its cancellation confirmed.

@@ -31,6 +31,16 @@ bool EsTipo(const TVenta& v, const QString& tipo) {
   return v.Comprobante.trimmed().compare(tipo, Qt::CaseInsensitive) == 0;
 }
 
+// The rate in percent of a stored VentasDetImpuestos.TasaoCuota (the fraction TasaoCuota
+// writes, up to six decimals): its decimal point moved two places, exactly.
+std::optional<Currency> TasaDeTasaoCuota(const QString& Texto) {
+  const qsizetype punto = Texto.indexOf(QLatin1Char('.'));
+  const QString fraccion = (punto < 0 ? QString() : Texto.mid(punto + 1)).leftJustified(2, QLatin1Char('0'));
+  const QString resto = fraccion.mid(2);
+  return Currency::parse((punto < 0 ? Texto : Texto.left(punto)) + fraccion.left(2) +
+                         (resto.isEmpty() ? QString() : QLatin1Char('.') + resto));
+}
+
 // Base units in one unit of the line: equivalencias.cantidad_base as stored now; 0 gives 1.
 // No row: none.
 std::optional<Currency> Factor(db::TZConnection& conn, int articulo, int unidad) {
@@ -165,6 +175,26 @@ QString TasaoCuota(Currency tasa) {
       .arg(r < 0 ? QStringLiteral("-") : QString())
       .arg(a / 1000000)
       .arg(a % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void CargaImpuestosVendidos(db::TZConnection& conn, TArticuloItem& Linea, int Venta, int Orden) {
+  Linea.ImpuestosManager().Clear();
+  TSql s(conn, QStringLiteral("SELECT ClaveSat, TipoFactor, TasaoCuota FROM VentasDetImpuestos WHERE venta = :venta "
+                              "AND orden = :orden ORDER BY ClaveSat"));
+  s.p(QStringLiteral("venta"), Venta).p(QStringLiteral("orden"), Orden);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+    const QString texto = q.Fields(2).AsString().trimmed();
+    const std::optional<Currency> tasa = TasaDeTasaoCuota(texto);
+    if (!tasa)
+      throw std::runtime_error(QStringLiteral("La tasa de impuesto \"%1\" guardada con la venta no es un número: la "
+                                              "devolución no se puede cargar.")
+                                   .arg(texto)
+                                   .toStdString());
+    ImpuestosTypes::TImpuesto* t = Linea.ImpuestosManager().Add();
+    t->SetClaveSat(q.Fields(0).AsString().trimmed());
+    t->SetTipoFactor(q.Fields(1).AsString().trimmed());
+    t->SetImpuesto(*tasa);
+  }
 }
 
 Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion) {

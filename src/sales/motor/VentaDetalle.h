@@ -72,6 +72,12 @@ money::Currency PrecioBaseGuardado(const VentasTypes::TArticuloItem& Linea);
 // The rate of a tax (percent) as the fraction VentasDetImpuestos.TasaoCuota stores: 16 % is
 // "0.160000". The rate is held in ten-thousandths of a percent, millionths of the fraction.
 QString TasaoCuota(money::Currency Tasa);
+// The taxes a stored line was sold with, as its VentasDetImpuestos rows hold them (key, factor
+// and rate; the line of sale Venta at position Orden), into Linea's tax list, which they
+// replace: a return gives back the taxes that were charged, whatever the article's are today.
+// A line stored without tax rows had none. A rate that is no number is refused
+// (std::runtime_error with the cashier's message).
+void CargaImpuestosVendidos(db::TZConnection& conn, VentasTypes::TArticuloItem& Linea, int Venta, int Orden);
 
 // A return line takes back more than the customer still holds of the sale line it refers to,
 // or that sale is no longer active (another register returned the goods or cancelled the sale

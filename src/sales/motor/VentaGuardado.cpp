@@ -646,6 +646,24 @@ TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion) {
   return r;
 }
 
+VentasTypes::TPorDevolver LeePorDevolver(db::TZConnection& conn, int Venta) {
+  VentasTypes::TPorDevolver r;
+  const QVariant queda =
+      TSql(conn, QStringLiteral("SELECT v.total - COALESCE((SELECT SUM(d.total) FROM ventas d WHERE d.ventaref = v.clave "
+                                "AND d.estatus = 'A' AND EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = d.clave "
+                                "AND c.tipo = 'D' AND c.estatus = 'A')), 0) FROM ventas v WHERE v.clave = :venta"))
+          .p(QStringLiteral("venta"), Venta)
+          .Escalar();
+  if (!queda.isValid()) return r;
+  r.Leido = true;
+  r.Importe = queda.isNull() ? Currency() : queda.value<Currency>();
+  TSql lineas(conn, QStringLiteral("SELECT orden, cantidad - COALESCE(devolucion, 0) FROM ventasdet WHERE venta = :venta "
+                                   "AND juego = 0"));
+  for (TZQuery& q = lineas.p(QStringLiteral("venta"), Venta).Abre(); !q.Eof(); q.Next())
+    r.Cantidades[q.Fields(0).AsInteger()] += q.Fields(1).IsNull() ? Currency() : q.Fields(1).AsCurrency();
+  return r;
+}
+
 void AbonaDevolucion(db::TZConnection& conn, const TVenta& Venta, const TParametros& P, TGuardado& g) {
   if (Venta.Comprobante != kDevolucion) return;
   g.EfectivoDevolucion = P.rTotal;
@@ -955,6 +973,32 @@ TExistencias MueveExistencias(db::TZConnection& conn, const TVenta& Venta, int a
 
 } // namespace
 
+namespace {
+
+// A return's total and rounding as its save stores them (TotalDevolucion over what is left of
+// the sale, read again under the sale's lock, taken after the box's as a cancellation takes
+// them). Any other document keeps the screen's.
+TParametros ParametrosGuardados(db::TZConnection& conn, TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
+                                const TParametros& P) {
+  TParametros p = P;
+  bool hayRef = false;
+  const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);
+  if (!Venta.EsDevolucion() || !hayRef) return p;
+  if (!BloqueaCaja(conn, P.iCaja)) throw ECajaOcupada(P.iCaja);
+  db::ConEspera([&] {
+    return TSql(conn, QStringLiteral("SELECT clave FROM ventas WHERE clave = :venta WITH LOCK"))
+        .p(QStringLiteral("venta"), ref)
+        .Escalar();
+  });
+  Venta.PorDevolver = LeePorDevolver(conn, ref);
+  const VentasTypes::TTotalesVenta t = VentasTypes::Totales(Venta, Config.bRedondeoTotal);
+  p.rTotal = t.rTotal;
+  p.rRedondeo = t.rRedondeo;
+  return p;
+}
+
+} // namespace
+
 TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
                       const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
                       const TParametros& P) {
@@ -982,6 +1026,8 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // The lines' articles as stored now: the steps below save and move the stock of each as
     // it is, and none of an article no longer stored.
     VentaDetalle::ReleeArticulos(conn, Venta);
+    // The figures the header stores: a return's total as what is left of its sale allows.
+    const TParametros p = ParametrosGuardados(conn, Venta, Config, P);
     // 1. Stock history: the ticket as it is handed over (the header is written with the sale's
     // key once there is one, and the before snapshot under the stock locks, below).
     TVenta VentaLog;
@@ -990,7 +1036,7 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     const QDateTime ahora = QDateTime::currentDateTime();
     paso(1);
     // 2. Header.
-    GuardaVenta(conn, Venta, Pagos, P, g);
+    GuardaVenta(conn, Venta, Pagos, p, g);
     paso(2);
     // 3. and 4. The history header, linked to the sale (a return's says so), in one row; the
     // quantities moved.
@@ -1003,11 +1049,11 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     if (Config.bLimiteCred) VerificaCredito(conn, Venta, Pagos, Factura);
     // 6. Payments.
     if (Factura.IsPagoCredito())
-      GuardaCredito(conn, Venta, Pagos, Factura, P, g);
+      GuardaCredito(conn, Venta, Pagos, Factura, p, g);
     else
-      GuardaPagos(conn, Venta, Pagos, P, g);
+      GuardaPagos(conn, Venta, Pagos, p, g);
     // A return credits the debt of the sale it returns first.
-    AbonaDevolucion(conn, Venta, P, g);
+    AbonaDevolucion(conn, Venta, p, g);
     paso(6);
     // 8. The order the sale delivers.
     CambiarEstatusPedido(conn, Venta);
@@ -1021,8 +1067,8 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // The open ticket is saved: its rows go with the same commit.
     TSql(conn, QStringLiteral("DELETE FROM ventasareas WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario"))
         .p(QStringLiteral("ticket"), Venta.Ticket)
-        .p(QStringLiteral("caja"), P.iCaja)
-        .p(QStringLiteral("usuario"), P.iUsuario)
+        .p(QStringLiteral("caja"), p.iCaja)
+        .p(QStringLiteral("usuario"), p.iUsuario)
         .Ejecuta();
     paso(13);
     // What other registers' saves contend for comes last, so registers overlap in everything
@@ -1046,10 +1092,10 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
                                HoraTexto(final.time()), FechaTexto(final.date()));
     paso(12);
     // 5. Document and number (the numbering's counter row is the other shared row).
-    GuardaComprobante(conn, Venta, Config, P, g);
+    GuardaComprobante(conn, Venta, Config, p, g);
     paso(5);
     // 11. Points and electronic money (they carry the document number).
-    GuardaMonederoElectronico(conn, Venta, Pagos, Config, P, g);
+    GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);
     paso(11);
     resultado = g;
   });

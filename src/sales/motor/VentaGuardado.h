@@ -34,6 +34,7 @@
 
 namespace VentasTypes {
 class TVenta;
+struct TPorDevolver;
 }
 namespace PagoTypes {
 class TPagosManager;
@@ -247,6 +248,11 @@ struct TDevuelto {
   Currency Efectivo;
 };
 TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion);
+// What a return of the sale Venta may still give back: the sale's total less the totals of its
+// active returns, and what the customer still holds of each of its lines (the quantity less
+// what was returned). Not read (Leido false) for a key that is no sale. The sales screen reads
+// it with the return's lines; the save reads it again under the sale's lock.
+VentasTypes::TPorDevolver LeePorDevolver(db::TZConnection& conn, int Venta);
 // The loyalty card's row of a card number as the till, "Cambio de puntos" and a cancellation all
 // take it: the first (lowest key) where the number is stored more than once. SQL with the
 // parameter :idcard, giving clave, puntos, uventa and fechauventa.
@@ -296,6 +302,13 @@ void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, co
 // and number, points (DespuesDePaso gets their numbers in this order: 0, 1, 2, 4, 6, 8, 9,
 // 10, 13, 7, 12, 5, 11). Venta.Venta, Cliente and CveApartado are set as the steps leave them; on
 // failure the ticket is as it came.
+//
+// A return (DEVOLUCION of a sale) takes, after the box's lock, the sale's lock (a cancellation
+// takes them in that order), reads what is left of the sale (LeePorDevolver, into the ticket's
+// PorDevolver) and stores as its total and rounding what VentasTypes::Totales gives with it (P's
+// are the screen's): another register's return or cancellation of the same sale waits for this
+// commit, or this save waits for it and counts it, so the returns of a sale never hand back
+// more than was paid for it.
 TGuardado GuardaDatos(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoTypes::TPagosManager& Pagos,
                       const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
                       const TParametros& P);

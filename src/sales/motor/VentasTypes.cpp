@@ -236,6 +236,7 @@ void TVenta::Assign(const TVenta* Source) {
   Factura = s.Factura;
   Comprobante = s.Comprobante;
   VentaRef = s.VentaRef;
+  PorDevolver = s.PorDevolver;
   CveApartado = s.CveApartado;
   Venta = s.Venta;
   ClavePedido = s.ClavePedido;
@@ -295,6 +296,7 @@ void TVenta::Initialize() {
   LimiteCredito = 0;
   Descuento = 0;
   VentaRef = QStringLiteral("null");
+  PorDevolver = {};
   ClavePedido.clear();
   IDCard.clear();
   CveIDCard = 0;
@@ -459,12 +461,24 @@ TTotalesVenta Totales(TVenta& Venta, bool bRedondeoTotal) {
   r.rIeps = Venta.IEPS();
   r.rTotal = Venta.Total();
   r.CountArticulos = Venta.CountArticulos();
-  if (bRedondeoTotal) {
-    const Currency lineas = r.rTotal;
-    r.rTotal = RedondeaTotal(lineas);
-    r.rRedondeo = r.rTotal - lineas;
-  }
+  const Currency lineas = r.rTotal;
+  if (bRedondeoTotal) r.rTotal = RedondeaTotal(lineas);
+  if (Venta.EsDevolucion()) r.rTotal = TotalDevolucion(Venta, Venta.PorDevolver, r.rTotal);
+  r.rRedondeo = r.rTotal - lineas;
   return r;
+}
+
+Currency TotalDevolucion(const TVenta& Venta, const TPorDevolver& Resto, Currency Calculado) {
+  if (!Resto.Leido || Calculado <= Currency()) return Calculado;
+  const Currency queda = std::max(Resto.Importe, Currency());
+  // What the return takes back of each sold line, against what the customer holds of it.
+  std::map<int, Currency> devueltas;
+  for (const auto& l : Venta.List())
+    if (l->OrdenVentaRef >= 0) devueltas[l->OrdenVentaRef] += l->Cantidad;
+  bool todo = true;
+  for (const auto& [orden, tiene] : Resto.Cantidades)
+    if (tiene > Currency() && devueltas[orden] != tiene) todo = false;
+  return todo ? queda : std::min(Calculado, queda);
 }
 
 bool CabeEnTicket(const TVenta& Venta, const TArticuloItem* Reemplazado, const TArticuloItem& Nuevo) {

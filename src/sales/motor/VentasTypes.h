@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -233,6 +234,16 @@ private:
   Currency FSuma;
 };
 
+// What a return may still give back of the sale it refers to, as stored: the part of the
+// sale's total its active returns have not given back, and, per sold line (its orden), the
+// quantity the customer still holds. Leido is false until the sale is read
+// (VentaGuardado::LeePorDevolver).
+struct TPorDevolver {
+  bool Leido = false;
+  Currency Importe;
+  std::map<int, Currency> Cantidades;
+};
+
 // One ticket.
 class TVenta {
 public:
@@ -282,6 +293,8 @@ public:
   Currency ImportePagoMonederoElectronico;
   Currency ImporteTotalExcluido;
   Currency ImportePagoContado;
+  // A return: what the sale it refers to still has to give back, as loaded with its lines.
+  TPorDevolver PorDevolver;
 
   // Written by SubTotal.
   Currency Total() const { return FTotal; }
@@ -419,8 +432,16 @@ struct TTotalesVenta {
 };
 
 // The ticket totals from its lines as they stand (SubTotal), the total rounded to halves
-// when bRedondeoTotal.
+// when bRedondeoTotal; a return's total then as TotalDevolucion gives it with the ticket's
+// PorDevolver.
 TTotalesVenta Totales(TVenta& Venta, bool bRedondeoTotal);
+
+// What a return hands back, so that all the returns of a sale together give back exactly what
+// was paid for it, never more: the return that takes back everything the customer still holds
+// of the sale gives back all that is left of its total (Resto.Importe); any other its own total
+// (Calculado: its lines' amounts, rounded as any ticket total), but no more than is left. A
+// total of 0 or less (no quantity, or a negative one) and a sale not read stay Calculado.
+Currency TotalDevolucion(const TVenta& Venta, const TPorDevolver& Resto, Currency Calculado);
 
 // Whether the ticket can hold its lines with Nuevo, priced, in place of Reemplazado (added to
 // them when Reemplazado is null): every line's price × quantity, every line's amount and

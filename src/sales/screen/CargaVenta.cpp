@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 #include "sales/motor/MotorPrecios.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/screen/Ventas.h"
 #include "sales/screen/VentasAreas.h"
 
@@ -24,8 +26,7 @@ namespace {
 
 using rezFunc::Recorta;
 
-// The article's taxes as a typed line gets them: the line's amounts and the stored tax rows of
-// the return come from this list.
+// The article's taxes as a typed line gets them.
 void CargaImpuestosArticulo(db::TZConnection& conn, TArticuloItem& r)
 {
   r.ImpuestosManager().Clear();
@@ -33,9 +34,7 @@ void CargaImpuestosArticulo(db::TZConnection& conn, TArticuloItem& r)
                                   "FROM ArticulosImpuestos a LEFT JOIN Impuestos i ON (a.Impuesto = i.CLave) "
                                   "WHERE a.Articulo = :articulo ORDER BY nombre"));
   s.p(QStringLiteral("articulo"), r.Clave);
-  bool alguno = false;
   for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
-    alguno = true;
     ImpuestosTypes::TImpuesto* i = r.ImpuestosManager().Add();
     i->SetClave(q.FieldByName(QStringLiteral("clave")).AsInteger());
     i->SetNombre(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed());
@@ -43,7 +42,12 @@ void CargaImpuestosArticulo(db::TZConnection& conn, TArticuloItem& r)
     i->SetTipoFactor(q.FieldByName(QStringLiteral("tipofactor")).AsString().trimmed());
     i->SetClaveSat(q.FieldByName(QStringLiteral("ClaveSat")).AsString().trimmed());
   }
-  if (alguno) {
+}
+
+// The line's SAT state says whether it has taxes.
+void MarcaImpuestos(TArticuloItem& r)
+{
+  if (r.ImpuestosManager().Count() > 0) {
     r.SatStates.Include(VentasTypes::arAssignedImpuestos);
     r.SatStates.Exclude(VentasTypes::arNoAssignedImpuestos);
   } else {
@@ -151,6 +155,9 @@ void TfrmVentas::CargaVenta(bool Pendiente)
     }
   }
 
+  // What the sale has left to give back bounds the return's total (VentasTypes::Totales).
+  venta.PorDevolver = devolucion && valida ? VentaGuardado::LeePorDevolver(conn, clave) : VentasTypes::TPorDevolver{};
+
   // 4. Nothing to load.
   if (renglones.empty()) {
     ui::MessageBox(QStringLiteral("Esta venta no tiene artículos para recuperar"), QStringLiteral("Recuperar"),
@@ -189,7 +196,12 @@ void TfrmVentas::CargaVenta(bool Pendiente)
     r->ClaveUnidad = c.Unidad;
     r->Costo = c.Costo;
     r->Promocion = -1;
-    CargaImpuestosArticulo(conn, *r);
+    // A return gives back the taxes the sale charged; a copy sells at the article's today.
+    if (devolucion)
+      VentaDetalle::CargaImpuestosVendidos(conn, *r, clave, c.Orden);
+    else
+      CargaImpuestosArticulo(conn, *r);
+    MarcaImpuestos(*r);
     AplicaPrecio(*r);
     Areas->GuardaRenglon(venta, *r);
   }

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <functional>
 #include <thread>
 
 using money::Currency;
@@ -187,6 +188,25 @@ class TestVentaGuardado : public QObject {
   Currency existenciaLapiz() {
     return dinero(QStringLiteral("SELECT existencia FROM almacen_existencia WHERE cveArticulo = :p0 AND cveAlmacen = :p1"),
                   {articulo(kLapiz), tienda_});
+  }
+  // A save on a connection of its own while another register's save, in tr, is not committed
+  // yet: tr commits once the save waits for it. What the save gave back; its failure in error.
+  Currency guardaTrasLaOtra(std::unique_ptr<db::TTransaccion>& tr, QString& error,
+                            const std::function<Currency(db::TZConnection&)>& guarda) {
+    Currency r(-1);
+    std::thread caja([&] {
+      try {
+        auto cn = folder_->connect();
+        r = guarda(*cn);
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    });
+    QThread::msleep(500);   // the save is waiting for the other now
+    tr->Commit();
+    tr.reset();
+    caja.join();
+    return r;
   }
 
   // The two schemes of a loyalty card ([Extra] Choice) as the rows of a data table.
@@ -1398,26 +1418,65 @@ private Q_SLOTS:
     const Currency enOtra =
         VentaGuardado::GuardaDatos(*otra, primera, sin, factura_, config_, parametrosDe(primera, tienda_, 2))
             .EfectivoDevolucion;
-    Currency enEsta(-1);
     QString error;
-    std::thread caja([&] {
-      try {
-        auto cn = folder_->connect();
-        TVenta segunda;
-        devolucionDe(*cn, segunda, venta, cte, {0, 1});
-        enEsta = VentaGuardado::GuardaDatos(*cn, segunda, sin, factura_, config_, parametrosDe(segunda, tienda_, 1))
-                     .EfectivoDevolucion;
-      } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-      }
+    const Currency enEsta = guardaTrasLaOtra(tr, error, [&](db::TZConnection& cn) {
+      TVenta segunda;
+      devolucionDe(cn, segunda, venta, cte, {0, 1});
+      return VentaGuardado::GuardaDatos(cn, segunda, sin, factura_, config_, parametrosDe(segunda, tienda_, 1))
+          .EfectivoDevolucion;
     });
-    QThread::msleep(500);   // the second return is waiting for the first now
-    tr->Commit();
-    tr.reset();
-    caja.join();
     QCOMPARE(error, QString());
     QCOMPARE(enOtra + enEsta, c("20"));
     QCOMPARE(estadoApartado(apartado), QStringLiteral("C:CC"));
+  }
+
+  // Two registers return the rest of a sale whose total was rounded (3 pencils at 33.40 are
+  // 100.20, paid 100.00) at once: one loaded its return of 1 pencil (33.50 on its screen) before
+  // the other saved its return of 2 (67.00). It waits for the other's commit and then hands back
+  // what is left of the sale, 33.00, not what its screen had: together exactly what was paid.
+  void devolucionesEnDosCajasDeVentaRedondeada() {
+    config_.bRedondeoTotal = true;
+    auto redondeados = [this](TVenta& v, int caja) {
+      TParametros p = parametrosDe(v, tienda_, caja);
+      const VentasTypes::TTotalesVenta t = VentasTypes::Totales(v, true);
+      p.rTotal = t.rTotal;
+      p.rRedondeo = t.rRedondeo;
+      return p;
+    };
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "33.40", "3");
+    TPagosManager efectivo;
+    pago(efectivo, 1, PagoTypes::kModoContado, c("100"));
+    QCOMPARE(redondeados(v, 1).rTotal, c("100"));
+    guarda(v, efectivo, redondeados(v, 1));
+    const int venta = v.Venta.toInt();
+    // A return of that sale as the screen loads it.
+    auto devolucion = [venta](db::TZConnection& cn, TVenta& d, const char* piezas) {
+      llena(cn, d, QStringLiteral("DEVOLUCION"), "33.40", piezas);
+      d.VentaRef = QString::number(venta);
+      d.Items(0)->OrdenVentaRef = 0;
+      d.PorDevolver = VentaGuardado::LeePorDevolver(cn, venta);
+    };
+    TVenta ultima;
+    devolucion(conn(), ultima, "1");
+    const TParametros enPantalla = redondeados(ultima, 1);
+    QCOMPARE(enPantalla.rTotal, c("33.50"));
+
+    auto otra = folder_->connect();
+    auto tr = std::make_unique<db::TTransaccion>(*otra);
+    TVenta dos;
+    devolucion(*otra, dos, "2");
+    TPagosManager sin;
+    const Currency enOtra =
+        VentaGuardado::GuardaDatos(*otra, dos, sin, factura_, config_, redondeados(dos, 2)).EfectivoDevolucion;
+    QCOMPARE(enOtra, c("67"));
+    QString error;
+    const Currency enEsta = guardaTrasLaOtra(tr, error, [&](db::TZConnection& cn) {
+      return VentaGuardado::GuardaDatos(cn, ultima, sin, factura_, config_, enPantalla).EfectivoDevolucion;
+    });
+    QCOMPARE(error, QString());
+    QCOMPARE(enEsta, c("33"));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(total) FROM ventas WHERE ventaref = :p0"), {venta}), c("100"));
   }
 
   // A layaway paid from a customer's balance in favour, its sale and document later given to

@@ -1,7 +1,7 @@
 // A stored sale loaded into the sales screen's ticket for a return: the customer and price
 // level of the sale, its lines still held by the customer at their sold price and discount,
-// quantity 0, each with the article's taxes; a return of part of them saved with the pay key
-// puts that part back in stock with its taxes.
+// quantity 0, each with the taxes the sale charged on it; a return of part of them saved with
+// the pay key puts that part back in stock with its taxes.
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "sales/screen/Ventas.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QtTest>
@@ -50,8 +51,9 @@ private slots:
   }
 
   // A line sold at 12.50 with 10 %, to a customer whose level is stored as 0: a return takes
-  // it at 12.50 and 10 % with quantity 0 (amount 0), the customer and level 1, the article's
-  // taxes, and a stored open-ticket row; any other document takes the sold quantity.
+  // it at 12.50 and 10 % with quantity 0 (amount 0), the customer and level 1, the taxes the
+  // sale stored with the line (the article's for any other document), and a stored open-ticket
+  // row; any other document takes the sold quantity.
   void lineaVendida_data()
   {
     QTest::addColumn<bool>("devolucion");
@@ -69,6 +71,10 @@ private slots:
     f.renglones[0].precio = c("12.50");
     const int venta = testenv::EscribeVenta(base(), f);
     exec(QStringLiteral("UPDATE ventasdet SET descuento = 10 WHERE venta = %1").arg(venta));
+    exec(QStringLiteral("INSERT INTO VentasDetImpuestos (venta, articulo, orden, ClaveSat, TipoFactor, TasaoCuota, "
+                        "Importe) SELECT venta, articulo, orden, '002', 'Tasa', '0.160000', 7.7586 FROM ventasdet "
+                        "WHERE venta = %1")
+             .arg(venta));
 
     auto frm = testenv::AbreVentas();
     if (devolucion) {
@@ -162,6 +168,52 @@ private slots:
     QCOMPARE(qRound(valor(QStringLiteral("SELECT iva FROM ventasdet WHERE venta = %1").arg(devolucion)).toDouble() * 100),
              179);
     QCOMPARE(valor(QStringLiteral("SELECT total FROM ventas WHERE clave = %1").arg(devolucion)).toDouble(), 13.0);
+  }
+
+  // A return takes its taxes from the line it gives back, as the sale stored them, not from
+  // the article today: after the article lost its IVA, the IVA's rate changed or the article
+  // got an IEPS, 2 of 5 pencils sold at 6.50 with IVA 16 % give back 1.7931 of IVA at 16 %
+  // and no IEPS, on screen, in the stored line, its tax row and the return's header.
+  void impuestosDeLaVentaGuardada_data()
+  {
+    QTest::addColumn<QString>("cambio");   // what happened to the article's taxes after the sale
+    QTest::newRow("sin IVA hoy") << "DELETE FROM ArticulosImpuestos WHERE articulo = %1";
+    QTest::newRow("tasa de IVA cambiada")
+        << "UPDATE Impuestos SET impuesto = 8 WHERE clave IN (SELECT impuesto FROM ArticulosImpuestos WHERE articulo = %1)";
+    QTest::newRow("con IEPS hoy")
+        << "INSERT INTO ArticulosImpuestos (articulo, impuesto) SELECT %1, MIN(clave) FROM Impuestos WHERE ClaveSat = '003'";
+  }
+  void impuestosDeLaVentaGuardada()
+  {
+    QFETCH(QString, cambio);
+    auto frm = testenv::AbreVentas();
+    const QString codigo = testenv::CodigoDe(kLapiz);
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + codigo});
+    exec(cambio.arg(testenv::ArticuloDeCodigo(base(), codigo)));
+
+    testenv::PreparaDevolucion(*frm, v.venta);
+    DialogTester::queueModalResult([](QDialog& d) {
+      static_cast<Cantidad::TfrmCantidad&>(d).rCantidad = 2;
+      return int(QDialog::Accepted);
+    });
+    frm->mnuCantidad->trigger();
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, Currency(2));
+    QCOMPARE(frm->rIva, c("1.7931"));
+    QCOMPARE(frm->rIeps, Currency());
+    QCOMPARE(frm->rTotal, Currency(13));
+    DialogTester::queueAnswer(ui::IDOK);   // "Se guardará la devolución"
+    DialogTester::queueModal([](QDialog& d) { d.accept(); });   // the change
+    frm->mnuPagar->trigger();
+    const int devolucion = valor(QStringLiteral("SELECT MAX(clave) FROM ventas")).toInt();
+    QVERIFY(devolucion != v.venta);
+    QCOMPARE(valor(QStringLiteral("SELECT iva || ' ' || ieps || ' ' || total FROM ventas WHERE clave = %1").arg(devolucion)),
+             QStringLiteral("1.7931 0.0000 13.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT iva || ' ' || ieps FROM ventasdet WHERE venta = %1").arg(devolucion)),
+             QStringLiteral("1.7931 0.0000"));
+    QCOMPARE(valor(QStringLiteral("SELECT LIST(TRIM(ClaveSat) || ' ' || TRIM(TasaoCuota) || ' ' || importe) "
+                                  "FROM VentasDetImpuestos WHERE venta = %1")
+                       .arg(devolucion)),
+             QStringLiteral("002 0.160000 1.7931"));
   }
 
 private:

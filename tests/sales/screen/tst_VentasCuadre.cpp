@@ -37,6 +37,7 @@
 #include "sales/ClientesBusq.h"
 #include "sales/screen/dialogs/Pago.h"
 #include "sales/screen/Ventas.h"
+#include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QAction>
@@ -60,6 +61,8 @@ const QString kRefresco = QStringLiteral("REFRESCO COLA COLA REAL 600 ML");   //
 const QString kAtun = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");          // 19.50, IVA 0 %
 const QString kLapiz = QStringLiteral("LAPIZ DEL NO. 2 LA PLUMA 1 PZA");
 const QString kSocio = QStringLiteral("JOSE LUIS HERNANDEZ ROBLES");          // credential SOCIO0001, 5 %
+const QString kKit = QStringLiteral("KIT ESCOLAR BASICO");
+const QString kArroz = QStringLiteral("ARROZ A GRANEL");                       // sold by the kilo
 
 Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
 
@@ -1666,6 +1669,109 @@ private slots:
     ini(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), QStringLiteral("tpPrnNone"));
     frm.reset();
     cajon.corte(QStringLiteral("la devolución"));
+  }
+
+  // A sale whose total was rounded ([Config] RedondeoTotal) given back in parts: each return
+  // hands back its own total, rounded as a ticket's, but all of them together exactly what was
+  // paid, never more: the one that takes back the last of the sale hands back what is left.
+  // Pieces, a pack, a kit and an article by weight; the rounding on or off when returning. The
+  // screen, the change dialog, the stored return and the printed figure agree, and the drawer
+  // counted by the cut and the watcher has exactly the money left.
+  void devolucionesDeVentaRedondeada_data()
+  {
+    QTest::addColumn<QString>("articulo");
+    QTest::addColumn<QString>("enUnidad");          // the line's unit, empty for the article's own
+    QTest::addColumn<QString>("precio");          // of that unit
+    QTest::addColumn<QString>("vendido");
+    QTest::addColumn<QString>("pagado");          // the sale's rounded total
+    QTest::addColumn<bool>("redondeaAlDevolver");
+    QTest::addColumn<QStringList>("devoluciones");   // the quantity of each return, in order
+    QTest::addColumn<QStringList>("devuelto");       // what each hands back
+    const QStringList tres{"1", "1", "1"};
+    QTest::newRow("piezas una por una") << kLapiz << "" << "33.30" << "3" << "100" << true << tres
+                                        << QStringList{"33.50", "33.50", "33"};
+    QTest::newRow("piezas dos y una") << kLapiz << "" << "33.30" << "3" << "100" << true << QStringList{"2", "1"}
+                                      << QStringList{"66.50", "33.50"};
+    QTest::newRow("piezas todas juntas") << kLapiz << "" << "33.30" << "3" << "100" << true << QStringList{"3"}
+                                         << QStringList{"100"};
+    QTest::newRow("piezas sin redondeo al devolver") << kLapiz << "" << "33.30" << "3" << "100" << false << tres
+                                                     << QStringList{"33.30", "33.30", "33.40"};
+    QTest::newRow("piezas redondeadas hacia abajo") << kLapiz << "" << "33.40" << "3" << "100" << true << tres
+                                                    << QStringList{"33.50", "33.50", "33"};
+    QTest::newRow("paquetes uno por uno") << kRefresco << "PAQUETE" << "33.30" << "3" << "100" << true << tres
+                                          << QStringList{"33.50", "33.50", "33"};
+    QTest::newRow("kits uno por uno") << kKit << "" << "33.30" << "3" << "100" << true << tres
+                                      << QStringList{"33.50", "33.50", "33"};
+    QTest::newRow("granel por cuartos") << kArroz << "" << "33.30" << "1" << "33.50" << true
+                                        << QStringList{"0.25", "0.25", "0.25", "0.25"}
+                                        << QStringList{"8.50", "8.50", "8.50", "8"};
+    QTest::newRow("granel un cuarto y el resto") << kArroz << "" << "33.30" << "1" << "33.50" << true
+                                                 << QStringList{"0.25", "0.75"} << QStringList{"8.50", "25"};
+  }
+
+  void devolucionesDeVentaRedondeada()
+  {
+    QFETCH(QString, articulo);
+    QFETCH(QString, enUnidad);
+    QFETCH(QString, precio);
+    QFETCH(QString, vendido);
+    QFETCH(QString, pagado);
+    QFETCH(bool, redondeaAlDevolver);
+    QFETCH(QStringList, devoluciones);
+    QFETCH(QStringList, devuelto);
+    auto monto = [](const QString& texto) { return *Currency::parse(texto); };
+    const int clave = testenv::ClaveDe(articulo);
+    QString codigo = testenv::CodigoDe(articulo);
+    if (enUnidad.isEmpty()) {
+      Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = :p WHERE clave = :c"),
+              {{QStringLiteral("p"), precio.toDouble()}, {QStringLiteral("c"), clave}});
+    } else {
+      const QVariantMap a{{QStringLiteral("c"), clave}, {QStringLiteral("u"), unidad(enUnidad)}};
+      Ejecuta(QStringLiteral("UPDATE OR INSERT INTO precios (articulo, unidad, precio) VALUES (:c, :u, :p) "
+                             "MATCHING (articulo, unidad)"),
+              {{QStringLiteral("c"), clave}, {QStringLiteral("u"), unidad(enUnidad)}, {QStringLiteral("p"), precio.toDouble()}});
+      codigo = Valor(QStringLiteral("SELECT FIRST 1 codigo FROM equivalencias WHERE articulo = :c AND unidad_equi = :u"), a)
+                   .toString()
+                   .trimmed();
+    }
+    ini(QStringLiteral("Config"), QStringLiteral("RedondeoTotal"), QStringLiteral("1"));
+    const TCajaCortada cortada;
+    TCajon cajon(cortada);
+
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, vendido + QStringLiteral("*") + codigo);
+    QCOMPARE(frm->rTotal, monto(pagado));
+    const int venta = testenv::CobraEnEfectivo(*frm);
+    cajon.pesos += monto(pagado);
+    QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}),
+             monto(pagado));
+    if (!redondeaAlDevolver) {
+      frm.reset();
+      ini(QStringLiteral("Config"), QStringLiteral("RedondeoTotal"), QStringLiteral("0"));
+      frm = testenv::AbreVentas();
+    }
+
+    Currency suma;
+    for (int i = 0; i < devoluciones.size(); ++i) {
+      const Currency esperado = monto(devuelto[i]);
+      Currency mostrado(-1), enPantalla(-1);
+      const int devolucion = testenv::Devuelve(*frm, venta, {monto(devoluciones[i])}, &mostrado,
+                                               &enPantalla);
+      const QString paso = QStringLiteral("devolución %1").arg(i + 1);
+      QVERIFY2(enPantalla == esperado, qPrintable(paso + QStringLiteral(" en pantalla: ") + enPantalla.toString()));
+      QVERIFY2(mostrado == esperado, qPrintable(paso + QStringLiteral(" en el cambio: ") + mostrado.toString()));
+      QCOMPARE(dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :d"), {{QStringLiteral("d"), devolucion}}),
+               esperado);
+      QCOMPARE(VentaGuardado::DevueltoPorDevolucion(dm::dmDatos->sqlBase, devolucion).Efectivo, esperado);
+      suma += mostrado;
+      cajon.pesos -= mostrado;
+    }
+    QCOMPARE(suma, monto(pagado));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(cantidad - devolucion) FROM ventasdet WHERE venta = :v AND juego = 0"),
+                    {{QStringLiteral("v"), venta}}),
+             Currency());
+    frm.reset();
+    cajon.corte(QStringLiteral("las devoluciones"));
   }
 };
 
