@@ -19,6 +19,7 @@ inline const QString kModoContado = QStringLiteral("CONTADO");
 inline const QString kModoTarjeta = QStringLiteral("TARJETA");
 inline const QString kModoCredito = QStringLiteral("CREDITO");
 inline const QString kModoDolares = QStringLiteral("DOLARES");
+inline const QString kModoVales = QStringLiteral("VALES");
 inline const QString kModoNotaCredito = QStringLiteral("NOTA DE CREDITO");
 inline const QString kModoSaldoAFavor = QStringLiteral("SALDO A FAVOR");
 inline const QString kModoMonedero = QStringLiteral("MONEDERO ELECTRONICO");

@@ -267,6 +267,21 @@ private Q_SLOTS:
         << QStringList{"importe=40", "acepta+si", "tipo=TARJETA", "importe=100", "ref=1234", "acepta"}
         << QStringList{"EFECTIVO 40.00 0.00"} << "0.00" << false << "60.00"
         << QStringList{kFaltante, "Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
+    // Change comes out of the drawer: only cash, vouchers and dollars give it, the payments
+    // whose change the cut and the drawer watcher count. A kind of any other mode (a cheque)
+    // pays at most what is left, and exactly that is accepted.
+    QTest::newRow("cheque sobre lo que falta")
+        << "100" << "" << "" << "0" << false
+        << QStringList{"INSERT INTO tipopago (clave, nombre, aplica, modo, abrircajon, referencia) "
+                       "VALUES (90, 'CHEQUE', 'V', 'CHEQUE', 'S', 'N')"}
+        << QStringList{"tipo=CHEQUE", "importe=150", "acepta"} << QStringList{} << "0.00" << false << "100.00"
+        << QStringList{"Error: Con este tipo de pago el importe pagado no puede ser mayor que el total."};
+    QTest::newRow("cheque por lo que falta")
+        << "100" << "" << "" << "0" << false
+        << QStringList{"INSERT INTO tipopago (clave, nombre, aplica, modo, abrircajon, referencia) "
+                       "VALUES (90, 'CHEQUE', 'V', 'CHEQUE', 'S', 'N')"}
+        << QStringList{"tipo=CHEQUE", "importe=100", "acepta"} << QStringList{"CHEQUE 100.00 100.00"} << "0.00"
+        << true << "0.00" << QStringList{};
     QTest::newRow("tarjeta sin referencia")
         << "350" << "" << "" << "0" << false << QStringList{} << QStringList{"tipo=TARJETA", "acepta"}
         << QStringList{} << "0.00" << false << "350.00"

@@ -718,14 +718,16 @@ bool TfrmPago::ValidaPago()
     return Falla(QStringLiteral("El tipo de cambio del dólar debe ser mayor que cero; corríjalo en el tipo de pago ") +
                      tipo->Nombre() + QLatin1Char('.'),
                  cmbTipo);
-  // 12-13. Credit, card, balance in favour and electronic money give no change: never above
-  // what is left to pay (a card's excess would be cash handed out of a drawer it never
-  // entered). The down payment of a credit is paid first.
+  // 12-13. Change is cash out of the drawer: only cash, vouchers and dollars give it, the
+  // payments whose change the cut and the drawer watcher count. Credit, card, balance in
+  // favour, electronic money and a kind of any other mode (a cheque) never pay above what is
+  // left (a card's excess would be cash handed out of a drawer it never entered); a credit
+  // note has its own check above. The down payment of a credit is paid first.
   // Amount and remainder to the cent, as the change is worked out: paying exactly what the
   // box shows is never "more".
-  if ((credito || modo == PagoTypes::kModoTarjeta || modo == PagoTypes::kModoSaldoAFavor ||
-       modo == PagoTypes::kModoMonedero) &&
-      importe.roundTo(2) > restante.roundTo(2))
+  const bool daCambio = !credito && (modo == PagoTypes::kModoContado || modo == PagoTypes::kModoVales ||
+                                     modo == PagoTypes::kModoDolares || modo == PagoTypes::kModoNotaCredito);
+  if (!daCambio && importe.roundTo(2) > restante.roundTo(2))
     return Falla(QStringLiteral("Con este tipo de pago el importe pagado no puede ser mayor que el total."), txtImporte);
   if (credito && enganche > contado)
     return Falla(QStringLiteral("Para este tipo de pago el enganche debe ser de al menos. Pague al menos: ") +
