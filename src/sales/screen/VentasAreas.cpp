@@ -4,6 +4,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZConnection.h"
 
+#include <QStringList>
 #include <QVariant>
 
 namespace VentasAreas {
@@ -179,17 +180,30 @@ void TVentasAreas::EliminaDevolucionesPendientes()
       .Ejecuta();
 }
 
+void TVentasAreas::ActualizaConNivel(const TVenta& Venta, const QString& Asignaciones,
+                                     const std::function<void(db::TSql&)>& Valores)
+{
+  const bool nivel = TieneTipoPrecio();
+  if (Asignaciones.isEmpty() && !nivel)
+    return;
+  QStringList columnas;
+  if (!Asignaciones.isEmpty())
+    columnas << Asignaciones;
+  if (nivel)
+    columnas << QStringLiteral("TipoPrecio = :tipoprecio");
+  ActualizaColumnas(Venta.Ticket, columnas.join(QStringLiteral(", ")), [&](db::TSql& s) {
+    if (Valores)
+      Valores(s);
+    if (nivel)
+      s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
+  });
+}
+
 void TVentasAreas::ActualizaCliente(const TVenta& Venta)
 {
   // The customer brings (or takes back) the ticket's level: both go together.
-  const bool nivel = TieneTipoPrecio();
-  ActualizaColumnas(Venta.Ticket,
-                    nivel ? QStringLiteral("cliente = :cliente, TipoPrecio = :tipoprecio") : QStringLiteral("cliente = :cliente"),
-                    [&](db::TSql& s) {
-                      s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
-                      if (nivel)
-                        s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
-                    });
+  ActualizaConNivel(Venta, QStringLiteral("cliente = :cliente"),
+                    [&](db::TSql& s) { s.p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente)); });
 }
 
 void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
@@ -200,16 +214,9 @@ void TVentasAreas::ActualizaTarjeta(const TVenta& Venta)
 
 void TVentasAreas::ActualizaTarjetaCliente(const TVenta& Venta)
 {
-  const bool nivel = TieneTipoPrecio();
-  ActualizaColumnas(Venta.Ticket,
-                    nivel ? QStringLiteral("cvecard = :cvecard, cliente = :cliente, TipoPrecio = :tipoprecio")
-                          : QStringLiteral("cvecard = :cvecard, cliente = :cliente"),
-                    [&](db::TSql& s) {
-                      s.p(QStringLiteral("cvecard"), Venta.CveIDCard)
-                          .p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
-                      if (nivel)
-                        s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio);
-                    });
+  ActualizaConNivel(Venta, QStringLiteral("cvecard = :cvecard, cliente = :cliente"), [&](db::TSql& s) {
+    s.p(QStringLiteral("cvecard"), Venta.CveIDCard).p(QStringLiteral("cliente"), NuloSiMenor(Venta.Cliente));
+  });
 }
 
 void TVentasAreas::ActualizaComprobante(const TVenta& Venta)
@@ -238,13 +245,7 @@ void TVentasAreas::GuardaPagoTarjeta(const TVenta& Venta, int Valor)
                     [&](db::TSql& s) { s.p(QStringLiteral("valor"), Valor ? 1 : 0); });
 }
 
-void TVentasAreas::GuardaNivel(const TVenta& Venta)
-{
-  if (!TieneTipoPrecio())
-    return;
-  ActualizaColumnas(Venta.Ticket, QStringLiteral("TipoPrecio = :tipoprecio"),
-                    [&](db::TSql& s) { s.p(QStringLiteral("tipoprecio"), Venta.TipoPrecio); });
-}
+void TVentasAreas::GuardaNivel(const TVenta& Venta) { ActualizaConNivel(Venta, QString(), {}); }
 
 void TVentasAreas::GuardaSinDescuento(const TVenta& Venta)
 {

@@ -76,6 +76,10 @@ public:
   bool TieneTipoPrecio();
 
 private:
+  // Asignaciones (may be empty) and, where the database has the column, the ticket's level on
+  // every row of the ticket, in one statement.
+  void ActualizaConNivel(const TVenta& Venta, const QString& Asignaciones,
+                         const std::function<void(db::TSql&)>& Valores);
   // Whether VENTASAREAS has Columna, looked up the first time and remembered in Cache.
   bool TieneColumna(std::optional<bool>& Cache, const QString& Columna);
 
