@@ -819,6 +819,7 @@ void TfrmReimprimir::btnReimprimirClick() {
   const QString letra = d->TipoDocumento();
   const QString tipo = ReimprimirTypes::NombreTipo(letra);
   if (tipo.isEmpty()) return;
+  if (!VerificaVigente(*d)) return;
   // The type name comes from the fixed list, never from the user: it names the column.
   const QString global =
       Recorta(db::TSql(Conexion(), QStringLiteral("SELECT ") + tipo + QStringLiteral("GLOBAL AS Aglobal FROM config"))
@@ -844,6 +845,36 @@ void TfrmReimprimir::btnReimprimirClick() {
       TPrintThread::Create<Reportes::TTicketThread>(tipo, caja, numero, 0)->start();
   }
   // AJUSTE, FACTURA and PEDIDO have no printout.
+}
+
+bool TfrmReimprimir::VerificaVigente(const TDocumentoItem& Documento) {
+  auto nombre = [](const QString& letra, int numero, int caja) {
+    return QStringLiteral("el comprobante %1 %2 de la caja %3")
+        .arg(ReimprimirTypes::NombreTipo(letra).isEmpty() ? letra : ReimprimirTypes::NombreTipo(letra))
+        .arg(numero)
+        .arg(caja);
+  };
+  QString texto = nombre(Documento.TipoDocumento(), Documento.Numero(), Documento.Caja());
+  texto[0] = texto[0].toUpper();
+  db::TSql fila(Conexion(), QStringLiteral("SELECT estatus, venta FROM comprobantes WHERE clave = :clave"));
+  db::TZQuery& q = fila.p(QStringLiteral("clave"), Documento.CveComprobante()).Abre();
+  if (q.Eof()) {
+    Error(texto + QStringLiteral(" ya no existe. No se imprimió nada."));
+    return false;
+  }
+  if (Recorta(q.Fields(0).AsString()) == QLatin1String("A")) return true;
+  const int venta = q.Fields(1).AsInteger();
+  // The document that took its place: the sale's active one, the latest when there are more.
+  db::TSql actual(Conexion(), QStringLiteral("SELECT FIRST 1 tipo, numero, caja FROM comprobantes\n"
+                                             "WHERE venta = :venta AND estatus = 'A' AND numero IS NOT NULL\n"
+                                             "ORDER BY clave DESC"));
+  db::TZQuery& a = actual.p(QStringLiteral("venta"), venta).Abre();
+  texto += QStringLiteral(" está cancelado");
+  if (!a.Eof())
+    texto += QStringLiteral("; su venta está ahora en ") +
+             nombre(Recorta(a.Fields(0).AsString()), a.Fields(1).AsInteger(), a.Fields(2).AsInteger());
+  Error(texto + QStringLiteral(". No se imprimió nada."));
+  return false;
 }
 
 // --- Renumbering and conversion ------------------------------------------------------------

@@ -10,9 +10,11 @@
 #include "support/VentasFixture.h"
 
 #include "cash_reports/documents/Reimprimir.h"
+#include "cash_reports/documents/Reportes.h"
 #include "cash_reports/documents/ReimprimirTypes.h"
 #include "core/users/Autoriza.h"
 #include "core/Modulos.h"
+#include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -442,6 +445,74 @@ private Q_SLOTS:
     QVERIFY(sink_->sink().jobs().isEmpty());
     QCOMPARE(errores(), QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET 31 de la caja 1; el documento "
                                                    "quedó guardado y puede reimprimirse.")});
+    QCOMPARE(estado(), antes);
+  }
+
+  // A document that is no longer the active one of its sale (cancelled, renumbered, converted
+  // into an invoice, cancelled at another register after the list was filled) is not
+  // reprinted: the cashier is told why, nothing is printed, on either print mode.
+  void reimpresionDeDocumentoNoVigente_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("printMode");
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("mensaje");
+    const QString cancelado = QStringLiteral("Error: El comprobante %1 31 de la caja 1 está cancelado. No se imprimió nada.");
+    // The ticket prints here (mode 0) or in a print thread (mode 1); the others in their threads.
+    QTest::newRow("TICKET cancelado") << "TICKET" << 0 << "cancelado" << cancelado.arg(QStringLiteral("TICKET"));
+    QTest::newRow("TICKET cancelado, en hilo") << "TICKET" << 1 << "cancelado" << cancelado.arg(QStringLiteral("TICKET"));
+    for (const char* t : {"NOTA", "COTIZACION", "DEVOLUCION", "APARTADO"})
+      QTest::newRow(qPrintable(QStringLiteral("%1 cancelado").arg(QLatin1String(t))))
+          << QString::fromLatin1(t) << 0 << "cancelado" << cancelado.arg(QLatin1String(t));
+    QTest::newRow("ticket renumerado")
+        << "TICKET" << 0 << "renumerado"
+        << "Error: El comprobante TICKET 31 de la caja 1 está cancelado; su venta está ahora en el comprobante TICKET "
+           "40 de la caja 1. No se imprimió nada.";
+    QTest::newRow("nota convertida en factura")
+        << "NOTA" << 0 << "convertido"
+        << "Error: El comprobante NOTA 31 de la caja 1 está cancelado; su venta está ahora en el comprobante FACTURA "
+           "12 de la caja 1. No se imprimió nada.";
+    QTest::newRow("ticket cancelado en otra caja tras buscar")
+        << "TICKET" << 0 << "despues" << cancelado.arg(QStringLiteral("TICKET"));
+    QTest::newRow("devolución cancelada en otra caja tras buscar")
+        << "DEVOLUCION" << 0 << "despues" << cancelado.arg(QStringLiteral("DEVOLUCION"));
+  }
+  void reimpresionDeDocumentoNoVigente() {
+    QFETCH(QString, tipo);
+    QFETCH(int, printMode);
+    QFETCH(QString, caso);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("PrintMode"), QString::number(printMode));
+    // The print threads take their connections from the pool.
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
+    const auto suelta = qScopeGuard([] {
+      QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+      delete rezConsts::PoolConexiones;
+      rezConsts::PoolConexiones = nullptr;
+    });
+    const QString letra = ReimprimirTypes::LetraTipo(tipo);
+    const bool listadoActivo = caso == QLatin1String("despues");
+    const int venta = documento(letra, 31, 1, "25", 0, 1, listadoActivo ? QStringLiteral("A") : QStringLiteral("C"));
+    if (caso == QLatin1String("renumerado"))
+      exec(QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
+                          "VALUES (%1, 'T', 40, 1, CURRENT_DATE, 'A', 1)").arg(venta));
+    if (caso == QLatin1String("convertido"))
+      exec(QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
+                          "VALUES (%1, 'F', 12, 1, CURRENT_DATE, 'A', 1)").arg(venta));
+    abre();
+    buscaTodo();
+    const TDocumentosModel* m = w_->Modelo();
+    int fila = -1;
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->Item(i)->TipoDocumento() == letra && m->Item(i)->Numero() == 31) fila = i;
+    QVERIFY(fila >= 0);
+    if (listadoActivo)
+      exec(QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = %1").arg(venta));
+    const QStringList antes = estado();
+    testenv::clicFila(w_->lstComprobantes, fila, TDocumentosModel::colNumero);
+    testenv::clic(w_->btnReimprimir);
+    QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
+    QCOMPARE(testenv::TextosImpresos(sink_->sink()), QStringList());
+    QFETCH(QString, mensaje);
+    QCOMPARE(errores(), QStringList{mensaje});
     QCOMPARE(estado(), antes);
   }
 
