@@ -23,8 +23,10 @@ struct TUnidadEq {
   QString NombreUnidadEqui;
 };
 
-// Empty when the stock is 1 or less or no unit fits in it; otherwise Desglose of the whole
-// base units, the fraction shown only on the base-unit remainder ("2 CAJA 6.50 PIEZA").
+// Empty when the stock is 1 or less, the base unit has no name or no unit fits in it;
+// otherwise Desglose of the whole base units, the fraction shown only on the base-unit
+// remainder ("2 CAJA 6.50 PIEZA"). A unit without a name (its row gone from the unit
+// catalogue) is passed over here and in Desglose: no count is told with a blank name.
 QString TextoPresentacion(money::Currency Existencia, const QString& NombreUnidad,
                           const std::vector<TUnidadEq>& Equivalencias);
 

@@ -51,12 +51,31 @@ private Q_SLOTS:
                                                 << QStringLiteral("1 CAJA ");
     QTest::newRow("fractional unit truncated") << c("25") << std::vector{TUnidadEq{12.5, QStringLiteral("CAJA")}}
                                                << QStringLiteral("2 CAJA 1 PIEZA");
+    // A unit whose row is gone from the unit catalogue has no name: it is passed over, never
+    // told as a blank.
+    QTest::newRow("unit without a name") << c("30") << std::vector{TUnidadEq{12, QString()}} << QString();
+    QTest::newRow("unit without a name, the next one told")
+        << c("30") << std::vector{TUnidadEq{24, QString()}, kCaja} << QStringLiteral("2 CAJA 6 PIEZA");
+    QTest::newRow("unit without a name on the remainder")
+        << c("100") << std::vector{kCaja, TUnidadEq{3, QString()}} << QStringLiteral("8 CAJA 4 PIEZA");
   }
   void textoPresentacion() {
     QFETCH(Currency, existencia);
     QFETCH(std::vector<TUnidadEq>, unidades);
     QFETCH(QString, texto);
     QCOMPARE(PresentacionExistencia::TextoPresentacion(existencia, QStringLiteral("PIEZA"), unidades), texto);
+  }
+
+  // Without the base unit's name the stock cannot be told whole: no text, rather than a
+  // count with a blank name.
+  void baseUnitWithoutName_data() {
+    QTest::addColumn<Currency>("existencia");
+    QTest::newRow("loose units") << c("30");
+    QTest::newRow("whole boxes") << c("24");
+  }
+  void baseUnitWithoutName() {
+    QFETCH(Currency, existencia);
+    QCOMPARE(PresentacionExistencia::TextoPresentacion(existencia, QString(), {kCaja}), QString());
   }
 
   void desgloseOfNothingIsEmpty() {
