@@ -862,8 +862,20 @@ bool TfrmReimprimir::VerificaVigente(const TDocumentoItem& Documento) {
     Error(texto + QStringLiteral(" ya no existe. No se imprimió nada."));
     return false;
   }
-  if (Recorta(q.Fields(0).AsString()) == QLatin1String("A")) return true;
   const int venta = q.Fields(1).AsInteger();
+  if (Recorta(q.Fields(0).AsString()) == QLatin1String("A")) {
+    // A layaway document stays active when its layaway is closed (every piece returned); the
+    // layaway printout only finds an open one.
+    if (Documento.TipoDocumento() != QLatin1String("R")) return true;
+    if (db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 1 FROM apartados WHERE venta = :venta AND estatus = 'A'"))
+            .p(QStringLiteral("venta"), venta)
+            .Escalar()
+            .isValid())
+      return true;
+    Error(texto + QStringLiteral(" ya no tiene un apartado vigente: se canceló o se devolvieron sus artículos. "
+                                 "No se imprimió nada."));
+    return false;
+  }
   // The document that took its place: the sale's active one, the latest when there are more.
   db::TSql actual(Conexion(), QStringLiteral("SELECT FIRST 1 tipo, numero, caja FROM comprobantes\n"
                                              "WHERE venta = :venta AND estatus = 'A' AND numero IS NOT NULL\n"

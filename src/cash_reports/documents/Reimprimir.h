@@ -100,9 +100,10 @@ public:
   bool VerificaNumeroNuevo();
   bool VerificaPrivilegio();
   // Whether the document of a row is still the active one of its sale, as stored now (the
-  // list may be older than a cancellation, a renumbering or a conversion at any register).
-  // When it is not, the cashier is told which document the sale has now, if any; the
-  // reprint then prints nothing, since the printouts only find active documents.
+  // list may be older than a cancellation, a renumbering or a conversion at any register),
+  // and, for a layaway document, its layaway still open. When it is not, the cashier is told
+  // why (and which document the sale has now, if any); the reprint then prints nothing,
+  // since the printouts only find active documents and open layaways.
   bool VerificaVigente(const ReimprimirTypes::TDocumentoItem& Documento);
   // Rewrites the loaded document (customer, number, conversion) in one transaction, with the
   // document's row re-read and locked first; false when the new number was taken meanwhile,

@@ -449,8 +449,9 @@ private Q_SLOTS:
   }
 
   // A document that is no longer the active one of its sale (cancelled, renumbered, converted
-  // into an invoice, cancelled at another register after the list was filled) is not
-  // reprinted: the cashier is told why, nothing is printed, on either print mode.
+  // into an invoice, cancelled at another register after the list was filled), or a layaway
+  // document whose layaway is closed, is not reprinted: the cashier is told why, nothing is
+  // printed, on either print mode.
   void reimpresionDeDocumentoNoVigente_data() {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<int>("printMode");
@@ -475,6 +476,13 @@ private Q_SLOTS:
         << "TICKET" << 0 << "despues" << cancelado.arg(QStringLiteral("TICKET"));
     QTest::newRow("devolución cancelada en otra caja tras buscar")
         << "DEVOLUCION" << 0 << "despues" << cancelado.arg(QStringLiteral("DEVOLUCION"));
+    // A layaway document stays active when every piece of it was returned; its layaway is closed.
+    QTest::newRow("apartado cerrado")
+        << "APARTADO" << 0 << "apartadoCerrado"
+        << "Error: El comprobante APARTADO 31 de la caja 1 ya no tiene un apartado vigente: se canceló o se "
+           "devolvieron sus artículos. No se imprimió nada.";
+    // An empty message: the document is printed.
+    QTest::newRow("apartado vigente") << "APARTADO" << 0 << "apartadoVigente" << "";
   }
   void reimpresionDeDocumentoNoVigente() {
     QFETCH(QString, tipo);
@@ -489,11 +497,16 @@ private Q_SLOTS:
       rezConsts::PoolConexiones = nullptr;
     });
     const QString letra = ReimprimirTypes::LetraTipo(tipo);
-    const bool listadoActivo = caso == QLatin1String("despues");
+    const bool listadoActivo = caso == QLatin1String("despues") || caso.startsWith(QLatin1String("apartado"));
     const int venta = documento(letra, 31, 1, "25", 0, 1, listadoActivo ? QStringLiteral("A") : QStringLiteral("C"));
     if (caso == QLatin1String("renumerado"))
       exec(QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
                           "VALUES (%1, 'T', 40, 1, CURRENT_DATE, 'A', 1)").arg(venta));
+    if (caso.startsWith(QLatin1String("apartado")))
+      exec(QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, cvePrimerAbono) "
+                          "VALUES (%1, 1, 0, 25, '%2', 0)")
+               .arg(venta)
+               .arg(caso == QLatin1String("apartadoCerrado") ? QLatin1Char('C') : QLatin1Char('A')));
     if (caso == QLatin1String("convertido"))
       exec(QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja) "
                           "VALUES (%1, 'F', 12, 1, CURRENT_DATE, 'A', 1)").arg(venta));
@@ -504,15 +517,22 @@ private Q_SLOTS:
     for (int i = 0; i < m->rowCount(); ++i)
       if (m->Item(i)->TipoDocumento() == letra && m->Item(i)->Numero() == 31) fila = i;
     QVERIFY(fila >= 0);
-    if (listadoActivo)
+    if (caso == QLatin1String("despues"))
       exec(QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = %1").arg(venta));
     const QStringList antes = estado();
     testenv::clicFila(w_->lstComprobantes, fila, TDocumentosModel::colNumero);
     testenv::clic(w_->btnReimprimir);
     QVERIFY(Reportes::TPrintThread::EsperaHilos(30000));
-    QCOMPARE(testenv::TextosImpresos(sink_->sink()), QStringList());
     QFETCH(QString, mensaje);
-    QCOMPARE(errores(), QStringList{mensaje});
+    const QStringList impresos = testenv::TextosImpresos(sink_->sink());
+    if (mensaje.isEmpty()) {
+      QCOMPARE(impresos.size(), 1);
+      QVERIFY2(impresos[0].startsWith(tipo) && impresos[0].contains(QStringLiteral(" 31 CAJA 1 ")), qPrintable(impresos[0]));
+      QCOMPARE(errores(), QStringList());
+    } else {
+      QCOMPARE(impresos, QStringList());
+      QCOMPARE(errores(), QStringList{mensaje});
+    }
     QCOMPARE(estado(), antes);
   }
 
