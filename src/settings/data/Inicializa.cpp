@@ -123,7 +123,12 @@ const std::vector<TGrupo>& Grupos() {
        QStringLiteral("DEPARTAMENTOS"), QStringLiteral("departamentos"),
        Maximos({"articulos.departamento", "descuentos.departamento", "ventasareas.departamento"})},
       {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}, {}, {}},
-      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores", {"DELETE FROM proveedores"}, {}, {}, {}},
+      // The suppliers' article links (their costs), fingerprints and warehouse exclusions go with
+      // them: the suppliers window numbers the next supplier from 1 again, which would take them over.
+      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores",
+       {"DELETE FROM proveedores", "DELETE FROM articulo_proveedores", "DELETE FROM fingerproveedor",
+        "DELETE FROM almacen_proveedores_excluidos"},
+       {}, {}, {}},
       {&TfrmInicializa::chkRetiros, "chkRetiros", "Retiros", {"DELETE FROM retiros"}, {}, {}, {}},
       {&TfrmInicializa::chkUsuarios, "chkUsuarios", "&Usuarios",
        {"DELETE FROM usuarios WHERE NOT (" + kAdministradores + ")",

@@ -14,8 +14,9 @@
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
 // exclusions, service commissions and label queue, and the lines of open tickets, counts,
-// shrinkage and purchases that name an article gone; "E&xistencias" also the stock per
-// warehouse (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
+// shrinkage and purchases that name an article gone; "&Proveedores" also their article links,
+// fingerprints and warehouse exclusions; "E&xistencias" also the stock per warehouse
+// (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
 // "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
 // go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
 // default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the

@@ -236,7 +236,7 @@ private Q_SLOTS:
     QTest::newRow("descuentos") << "chkDescuentos" << QStringList{"descuentos"} << "descuentos";
     QTest::newRow("departamentos") << "chkDepartamentos" << QStringList{"departamentos"} << "departamentos";
     QTest::newRow("empresa") << "chkEmpresa" << QStringList{"empresa"} << "";
-    QTest::newRow("proveedores") << "chkProveedores" << QStringList{"proveedores"} << "";
+    QTest::newRow("proveedores") << "chkProveedores" << QStringList{"proveedores", "articulo_proveedores"} << "";
     QTest::newRow("retiros") << "chkRetiros" << QStringList{"retiros"} << "";
     QTest::newRow("usuarios") << "chkUsuarios" << QStringList{"usuarios"} << "usuarios";
     QTest::newRow("ticket") << "chkTicket" << QStringList{"ticket"} << "";
@@ -372,6 +372,24 @@ private Q_SLOTS:
            "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
            "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
            "FROM rdb$database";
+    // The suppliers' article links, fingerprints and warehouse exclusions: the suppliers window
+    // numbers the next supplier from 1 again, which would take them over.
+    QTest::newRow("vínculos de los proveedores")
+        << "chkProveedores"
+        << "EXECUTE BLOCK AS DECLARE p INTEGER; BEGIN "
+           "SELECT MIN(clave) FROM proveedores INTO :p; "
+           "INSERT INTO articulo_proveedores (articulo, proveedor, costo) SELECT FIRST 1 clave, :p, 5 FROM articulos; "
+           "INSERT INTO fingerproveedor (proveedor, id, template) VALUES (:p, 1, 'huella'); "
+           "INSERT INTO almacen_proveedores_excluidos (cveproveedor) VALUES (:p); END"
+        << "SELECT (SELECT COUNT(*) FROM articulo_proveedores WHERE proveedor IS NOT NULL) * "
+           "(SELECT COUNT(*) FROM fingerproveedor) * (SELECT COUNT(*) FROM almacen_proveedores_excluidos) "
+           "FROM rdb$database"
+        << "SELECT (SELECT COUNT(*) FROM articulo_proveedores a WHERE NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = a.proveedor)) + "
+           "(SELECT COUNT(*) FROM fingerproveedor f WHERE f.proveedor IS NOT NULL AND NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = f.proveedor)) + "
+           "(SELECT COUNT(*) FROM almacen_proveedores_excluidos e WHERE e.cveproveedor IS NOT NULL AND NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = e.cveproveedor)) FROM rdb$database";
   }
   void sinHuerfanos() {
     QFETCH(QString, casilla);
