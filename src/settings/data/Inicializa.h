@@ -5,7 +5,8 @@
 // backup of the program is (Respaldo::EjecutaRespaldo: its bounds, its partial file, its
 // reasons), while the window's Cancelar ends it; a failed or cancelled backup stops the reset
 // with its reason. A database opened in-process is let go while gbak reads it. Then every
-// checked group is deleted in one transaction (all or none), and after the commit the key
+// checked group is deleted in one transaction (all or none; a register saving rows it changes
+// is waited for and the whole run made again over what that one stored), and after the commit the key
 // generators of those groups restart just above the largest key still named by a row the
 // reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
 // are numbered from 1 again when nothing names the old keys, and a new row never takes over

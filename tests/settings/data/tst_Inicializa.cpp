@@ -3,6 +3,7 @@
 // refusals (dates, open sales windows, the question); the backup taken first, restorable, and
 // no change at all when it fails, hangs, is cancelled or when a group fails midway.
 #include "support/GbakFalso.h"
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "core/users/Credenciales.h"
@@ -556,6 +557,31 @@ private Q_SLOTS:
     } else {
       QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
     }
+  }
+
+  // Another register sells while the reset runs, its sale holding an article's row: the reset
+  // waits for that sale and then runs whole, instead of stopping with the database's conflict.
+  void otraCajaVendiendo() {
+    gbakRapido();
+    abre();
+    w_->chkArtEliminados->click();
+    w_->chkExistencias->click();
+    std::unique_ptr<testenv::OtraCaja> otra;
+    w_->DespuesDeGrupo = [&](int orden) {
+      if (orden == 1 && !otra)
+        otra = std::make_unique<testenv::OtraCaja>(
+            *folder_,
+            QStringLiteral("UPDATE articulos SET existencia = existencia - :otro "
+                           "WHERE clave = (SELECT MIN(clave) FROM articulos)"),
+            1, 1000, false);
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QVERIFY(otra);
+    otra->Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE existencia <> 0")), 0);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM arteliminados")), 0);
   }
 
   // A group failing midway: every table as before, generators untouched, and the backup
