@@ -397,6 +397,9 @@ private Q_SLOTS:
         << "La cantidad de caracteres configurados en el código de la báscula etiquetadora difiere de 13, favor de "
            "verificar"
         << "tabBascula" << "txtInicioCodigoBasculaEtiquetadora";
+    // A largest quantity of 0 would make the payment refuse every amount.
+    QTest::newRow("cantidad maxima") << "txtCantidad" << QString(Config::kCantidadMaximaInvalida) << "tabGeneral"
+                                     << "txtCantidad";
   }
   void validacion()
   {
@@ -415,6 +418,8 @@ private Q_SLOTS:
       dlg.cmbAlmacen->setCurrentIndex(-1);
     else if (caso.startsWith(QLatin1String("txtCopi")))
       Pon(dlg, caso, 0);
+    else if (caso == QLatin1String("txtCantidad"))
+      Pon(dlg, caso, 0.0);
     else {
       Pon(dlg, "chkBasculaEtiquetadora", true);
       Pon(dlg, "txtInicioCodigoBasculaEtiquetadora", "20");
