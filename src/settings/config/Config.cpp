@@ -393,6 +393,8 @@ bool TfrmConfig::ValidaConfiguracion()
                                   "difiere de 13, favor de verificar"),
                    "tabBascula", inicio);
   }
+  if (auto* cantidad = W<QDoubleSpinBox>("txtCantidad"); cantidad->value() <= 0)
+    return falla(kCantidadMaximaInvalida, "tabGeneral", cantidad);
   return true;
 }
 

@@ -45,6 +45,9 @@ namespace Config {
 
 enum TTreeChangeEstate { tcChanging };
 
+// "Cantidad Máxima Aceptada:" of 0: a payment would refuse every amount.
+inline const QString kCantidadMaximaInvalida = QStringLiteral("Introduce una cantidad máxima aceptada mayor que cero");
+
 // Every loyalty card's points to zero ("UPDATE puntos SET puntos = 0"); also the main window's
 // yearly reset of the electronic purse.
 void ReiniciaPuntosTarjetas();

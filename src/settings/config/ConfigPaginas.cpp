@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -630,8 +631,10 @@ void PuertoSerie(TGrupo& g, const char* port, const char* speed, const char* bit
                  const char* parity, const char* stop, const char* mode, const char* term)
 {
   g.Combo(port, QStringLiteral("Puerto:"), {}, true);
-  g.Combo(speed, QStringLiteral("Velocidad:"), kVelocidades, true);
-  g.Combo(bits, QStringLiteral("Bits de datos:"), kBitsDatos, true);
+  // Speed and data bits may be typed, digits only: the port opens with the number stored.
+  for (QComboBox* numero : {g.Combo(speed, QStringLiteral("Velocidad:"), kVelocidades, true),
+                            g.Combo(bits, QStringLiteral("Bits de datos:"), kBitsDatos, true)})
+    numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), numero));
   g.Combo(parity, QStringLiteral("Paridad:"), ConfigClaves::Paridad().Textos);
   g.Combo(stop, QStringLiteral("Bits de parada:"), ConfigClaves::BitsParada().Textos);
   g.Combo(mode, QStringLiteral("Modo:"), ConfigClaves::ModoRecepcion().Textos);

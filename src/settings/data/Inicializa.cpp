@@ -4,8 +4,8 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
-#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
@@ -123,7 +123,12 @@ const std::vector<TGrupo>& Grupos() {
        QStringLiteral("DEPARTAMENTOS"), QStringLiteral("departamentos"),
        Maximos({"articulos.departamento", "descuentos.departamento", "ventasareas.departamento"})},
       {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}, {}, {}},
-      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores", {"DELETE FROM proveedores"}, {}, {}, {}},
+      // The suppliers' article links (their costs), fingerprints and warehouse exclusions go with
+      // them: the suppliers window numbers the next supplier from 1 again, which would take them over.
+      {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores",
+       {"DELETE FROM proveedores", "DELETE FROM articulo_proveedores", "DELETE FROM fingerproveedor",
+        "DELETE FROM almacen_proveedores_excluidos"},
+       {}, {}, {}},
       {&TfrmInicializa::chkRetiros, "chkRetiros", "Retiros", {"DELETE FROM retiros"}, {}, {}, {}},
       {&TfrmInicializa::chkUsuarios, "chkUsuarios", "&Usuarios",
        {"DELETE FROM usuarios WHERE NOT (" + kAdministradores + ")",
@@ -297,8 +302,9 @@ void TfrmInicializa::btnAceptarClick() {
     log.Log(synlog::sllInfo, QStringLiteral("Respaldo antes de inicializar: ") + respaldo.Archivo);
 
     db::TZConnection& conn = dm::dmDatos->sqlBase;
-    {
-      db::TTransaccion tr(conn);
+    // One transaction for every group. A register saving rows the reset changes (a sale's
+    // stock) is waited for, and the whole reset runs again over what that one committed.
+    db::ConReintentos(conn, db::TReintentos(), [&] {
       for (int i : marcados) {
         for (const QString& sql : grupos[size_t(i)].sentencias) {
           TSql s(conn, sql);
@@ -308,8 +314,7 @@ void TfrmInicializa::btnAceptarClick() {
         }
         if (DespuesDeGrupo) DespuesDeGrupo(i + 1);
       }
-      tr.Commit();
-    }
+    });
     // Generators live outside transactions: restarted only once the rows are gone for good,
     // and never below a key that a kept row still names.
     for (int i : marcados) {

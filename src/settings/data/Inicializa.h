@@ -5,7 +5,8 @@
 // backup of the program is (Respaldo::EjecutaRespaldo: its bounds, its partial file, its
 // reasons), while the window's Cancelar ends it; a failed or cancelled backup stops the reset
 // with its reason. A database opened in-process is let go while gbak reads it. Then every
-// checked group is deleted in one transaction (all or none), and after the commit the key
+// checked group is deleted in one transaction (all or none; a register saving rows it changes
+// is waited for and the whole run made again over what that one stored), and after the commit the key
 // generators of those groups restart just above the largest key still named by a row the
 // reset kept (sale and purchase lines, stock history, receivables, discounts, ...): new rows
 // are numbered from 1 again when nothing names the old keys, and a new row never takes over
@@ -14,8 +15,9 @@
 // What each group deletes, beyond its own table: "&Artículos" also the articles' codes, stock
 // rows, taxes, kit components, supplier links, unit equivalences, prices, quantity tiers,
 // exclusions, service commissions and label queue, and the lines of open tickets, counts,
-// shrinkage and purchases that name an article gone; "E&xistencias" also the stock per
-// warehouse (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
+// shrinkage and purchases that name an article gone; "&Proveedores" also their article links,
+// fingerprints and warehouse exclusions; "E&xistencias" also the stock per warehouse
+// (almacen_existencia, where stock lives); "C&ompras" their lines and payments;
 // "&Comprobantes" also the FOLIOS rows, so those numberings restart at 1 (TICKET and FACTURA
 // go on from their counters); "Tipos de pa&go" their discount and commission rows, and the
 // default payment kinds of sales and purchases (config pagodef, pagocompras) are cleared; the

@@ -304,6 +304,46 @@ private Q_SLOTS:
     QCOMPARE(lee("Config", "TipoPrecio"), QStringLiteral("L"));
   }
 
+  // A port's speed and data bits are numbers: a letter typed into them is not taken, so what
+  // is stored is what the scale, the serial reader or the serial drawer opens its port with.
+  void velocidadSoloDigitos_data()
+  {
+    QTest::addColumn<QString>("interruptor");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<int>("guardado");
+    QTest::newRow("scale speed") << "chkBascula" << "ComboSpeed" << "REZ/Baud" << "19a200" << 19200;
+    QTest::newRow("reader data bits") << "chkLectorSerial" << "ComboDataBitsLS" << "REZ/DataBitsLS" << "7x" << 7;
+    QTest::newRow("drawer speed") << "chkCajonSerial" << "ComboSpeedCajonSerial" << "CAJONSERIAL/Baud" << "4800b"
+                                  << 4800;
+  }
+  void velocidadSoloDigitos()
+  {
+    QFETCH(QString, interruptor);
+    QFETCH(QString, control);
+    QFETCH(QString, id);
+    QFETCH(QString, tecleado);
+    QFETCH(int, guardado);
+    const QString seccion = id.section(QLatin1Char('/'), 0, 0), clave = id.section(QLatin1Char('/'), 1);
+    copiasValidas();
+    TfrmConfig dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    Pon(dlg, interruptor, true);
+    auto* combo = Hijo<QComboBox>(dlg, control);
+    for (int i = 0; i < dlg.pgeGeneral->count(); ++i)
+      if (dlg.pgeGeneral->widget(i)->isAncestorOf(combo))
+        dlg.pgeGeneral->setCurrentIndex(i);
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), tecleado);
+    dlg.btnAplicar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(lee(seccion, clave), QString::number(guardado));
+    QCOMPARE(ini::TIniFile(ini_).ReadInteger(seccion, clave, -1), guardado);
+  }
+
   // A printer or serial port that is not there today is shown and kept, never saved empty.
   void impresoraYPuertoAusentesSeConservan()
   {
@@ -357,6 +397,9 @@ private Q_SLOTS:
         << "La cantidad de caracteres configurados en el código de la báscula etiquetadora difiere de 13, favor de "
            "verificar"
         << "tabBascula" << "txtInicioCodigoBasculaEtiquetadora";
+    // A largest quantity of 0 would make the payment refuse every amount.
+    QTest::newRow("cantidad maxima") << "txtCantidad" << QString(Config::kCantidadMaximaInvalida) << "tabGeneral"
+                                     << "txtCantidad";
   }
   void validacion()
   {
@@ -375,6 +418,8 @@ private Q_SLOTS:
       dlg.cmbAlmacen->setCurrentIndex(-1);
     else if (caso.startsWith(QLatin1String("txtCopi")))
       Pon(dlg, caso, 0);
+    else if (caso == QLatin1String("txtCantidad"))
+      Pon(dlg, caso, 0.0);
     else {
       Pon(dlg, "chkBasculaEtiquetadora", true);
       Pon(dlg, "txtInicioCodigoBasculaEtiquetadora", "20");

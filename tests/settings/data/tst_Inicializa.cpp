@@ -3,6 +3,7 @@
 // refusals (dates, open sales windows, the question); the backup taken first, restorable, and
 // no change at all when it fails, hangs, is cancelled or when a group fails midway.
 #include "support/GbakFalso.h"
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 
 #include "core/users/Credenciales.h"
@@ -236,7 +237,7 @@ private Q_SLOTS:
     QTest::newRow("descuentos") << "chkDescuentos" << QStringList{"descuentos"} << "descuentos";
     QTest::newRow("departamentos") << "chkDepartamentos" << QStringList{"departamentos"} << "departamentos";
     QTest::newRow("empresa") << "chkEmpresa" << QStringList{"empresa"} << "";
-    QTest::newRow("proveedores") << "chkProveedores" << QStringList{"proveedores"} << "";
+    QTest::newRow("proveedores") << "chkProveedores" << QStringList{"proveedores", "articulo_proveedores"} << "";
     QTest::newRow("retiros") << "chkRetiros" << QStringList{"retiros"} << "";
     QTest::newRow("usuarios") << "chkUsuarios" << QStringList{"usuarios"} << "usuarios";
     QTest::newRow("ticket") << "chkTicket" << QStringList{"ticket"} << "";
@@ -372,6 +373,24 @@ private Q_SLOTS:
            "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
            "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
            "FROM rdb$database";
+    // The suppliers' article links, fingerprints and warehouse exclusions: the suppliers window
+    // numbers the next supplier from 1 again, which would take them over.
+    QTest::newRow("vínculos de los proveedores")
+        << "chkProveedores"
+        << "EXECUTE BLOCK AS DECLARE p INTEGER; BEGIN "
+           "SELECT MIN(clave) FROM proveedores INTO :p; "
+           "INSERT INTO articulo_proveedores (articulo, proveedor, costo) SELECT FIRST 1 clave, :p, 5 FROM articulos; "
+           "INSERT INTO fingerproveedor (proveedor, id, template) VALUES (:p, 1, 'huella'); "
+           "INSERT INTO almacen_proveedores_excluidos (cveproveedor) VALUES (:p); END"
+        << "SELECT (SELECT COUNT(*) FROM articulo_proveedores WHERE proveedor IS NOT NULL) * "
+           "(SELECT COUNT(*) FROM fingerproveedor) * (SELECT COUNT(*) FROM almacen_proveedores_excluidos) "
+           "FROM rdb$database"
+        << "SELECT (SELECT COUNT(*) FROM articulo_proveedores a WHERE NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = a.proveedor)) + "
+           "(SELECT COUNT(*) FROM fingerproveedor f WHERE f.proveedor IS NOT NULL AND NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = f.proveedor)) + "
+           "(SELECT COUNT(*) FROM almacen_proveedores_excluidos e WHERE e.cveproveedor IS NOT NULL AND NOT EXISTS "
+           "(SELECT 1 FROM proveedores p WHERE p.clave = e.cveproveedor)) FROM rdb$database";
   }
   void sinHuerfanos() {
     QFETCH(QString, casilla);
@@ -538,6 +557,31 @@ private Q_SLOTS:
     } else {
       QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
     }
+  }
+
+  // Another register sells while the reset runs, its sale holding an article's row: the reset
+  // waits for that sale and then runs whole, instead of stopping with the database's conflict.
+  void otraCajaVendiendo() {
+    gbakRapido();
+    abre();
+    w_->chkArtEliminados->click();
+    w_->chkExistencias->click();
+    std::unique_ptr<testenv::OtraCaja> otra;
+    w_->DespuesDeGrupo = [&](int orden) {
+      if (orden == 1 && !otra)
+        otra = std::make_unique<testenv::OtraCaja>(
+            *folder_,
+            QStringLiteral("UPDATE articulos SET existencia = existencia - :otro "
+                           "WHERE clave = (SELECT MIN(clave) FROM articulos)"),
+            1, 1000, false);
+    };
+    DialogTester::queueAnswer(ui::IDOK);
+    w_->btnAceptar->click();
+    QVERIFY(otra);
+    otra->Termina();
+    QCOMPARE(mensajes(), (QStringList{Inicializa::kPregunta, Inicializa::kFinalizo}));
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE existencia <> 0")), 0);
+    QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM arteliminados")), 0);
   }
 
   // A group failing midway: every table as before, generators untouched, and the backup
