@@ -1,10 +1,11 @@
-// The amount field: what it shows for a value, what typing keeps, the arrow steps and what it
-// says to its window (Tecleado, ValorCambiado, Salida).
+// The amount field: what it shows for a value, what typing keeps, the arrow steps (or the
+// arrows handed to a list) and what it says to its window (Tecleado, ValorCambiado, Salida).
 #include "support/TestEnv.h"
 
 #include "platform/money/Currency.h"
 #include "platform/ui/EditImporte.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 
 using money::Currency;
@@ -95,6 +96,35 @@ private Q_SLOTS:
     QTest::keyClick(&e, Qt::Key(tecla));
     QCOMPARE(e.text(), texto);
     QCOMPARE(cambiado.count(), 1);
+  }
+
+  // A field that hands its arrows to a list keeps its value: the list takes each arrow (a
+  // combo moves its choice) or, with no list, the arrow does nothing.
+  void flechasALaLista_data()
+  {
+    QTest::addColumn<bool>("conLista");
+    QTest::addColumn<QList<int>>("teclas");
+    QTest::addColumn<int>("eleccion");
+    QTest::newRow("abajo dos veces") << true << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
+    QTest::newRow("abajo y arriba") << true << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("sin lista") << false << QList<int>{Qt::Key_Down, Qt::Key_Up} << 0;
+  }
+  void flechasALaLista()
+  {
+    QFETCH(bool, conLista);
+    QFETCH(QList<int>, teclas);
+    QFETCH(int, eleccion);
+    QComboBox lista;
+    lista.addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    TEditImporte e(2);
+    e.SetValor(c("350"));
+    e.FlechasA(conLista ? &lista : nullptr);
+    QSignalSpy cambiado(&e, &TEditImporte::ValorCambiado);
+    for (int tecla : teclas) QTest::keyClick(&e, Qt::Key(tecla));
+    QCOMPARE(lista.currentIndex(), eleccion);
+    QCOMPARE(e.text(), QStringLiteral("350.00"));
+    QCOMPARE(e.Valor(), c("350"));
+    QCOMPARE(cambiado.count(), 0);
   }
 
   void alSalirMuestraElValorConSusDecimales()

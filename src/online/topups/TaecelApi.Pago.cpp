@@ -69,6 +69,9 @@ TfrmTaecelPago::TfrmTaecelPago(QWidget* owner) : QDialog(owner) {
   cmbTipo = new QComboBox(gbPago);
   cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
   fPago->addRow(QStringLiteral("&Tipo de pago:"), cmbTipo);
+  // Choosing a kind moves the focus to the amount, so the arrows pressed next are still meant
+  // for the list of kinds: there they choose the kind and never change the money.
+  txtImporte->FlechasA(cmbTipo);
   lblReferencia = new QLabel(QStringLiteral("No. Referencia:"), gbPago);
   txtReferencia = new QLineEdit(gbPago);
   txtReferencia->setObjectName(QStringLiteral("txtReferencia"));

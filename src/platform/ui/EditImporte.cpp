@@ -2,6 +2,7 @@
 
 #include "platform/ui/Formats.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 using money::Currency;
@@ -27,8 +28,21 @@ void TEditImporte::Editado(const QString& texto) {
   Q_EMIT Tecleado();
 }
 
+void TEditImporte::FlechasA(QWidget* lista) {
+  FPasoConFlechas = false;
+  FLista = lista;
+}
+
 void TEditImporte::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !isReadOnly()) {
+  const bool flecha = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+  if (flecha && !FPasoConFlechas) {
+    if (FLista) {
+      QKeyEvent copia(QEvent::KeyPress, event->key(), event->modifiers());
+      QCoreApplication::sendEvent(FLista, &copia);
+    }
+    return;
+  }
+  if (flecha && !isReadOnly()) {
     Currency v = FValor + (event->key() == Qt::Key_Up ? Currency(1) : Currency(-1));
     if (v < Currency())
       v = Currency();

@@ -1,11 +1,13 @@
 #pragma once
 // An amount field: holds an exact money value, shows it with a fixed number of decimals and
 // accepts only digits and the point. Typing emits Tecleado; the arrow keys step the value by
-// one and emit ValorCambiado; values set by the program emit nothing. Leaving the field shows
-// the value again with its decimals and emits Salida.
+// one and emit ValorCambiado, unless the field hands them to a list (FlechasA); values set by
+// the program emit nothing. Leaving the field shows the value again with its decimals and
+// emits Salida.
 #include "platform/money/Currency.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace ui {
 
@@ -17,6 +19,10 @@ public:
   // Shows the value with the field's decimals; emits nothing.
   void SetValor(money::Currency valor);
   int Decimales() const { return FDecimales; }
+  // Up and Down no longer step the value: they go to lista (the list of choices the field
+  // follows, so an arrow meant for it never changes the money shown), or nowhere when lista
+  // is null.
+  void FlechasA(QWidget* lista);
 
 Q_SIGNALS:
   void Tecleado();
@@ -31,6 +37,8 @@ private:
   void Editado(const QString& texto);
   money::Currency FValor;
   int FDecimales;
+  bool FPasoConFlechas = true;
+  QPointer<QWidget> FLista;
 };
 
 } // namespace ui

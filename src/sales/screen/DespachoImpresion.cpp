@@ -37,6 +37,18 @@ bool PagosAbrenCajon(const PagoTypes::TPagosManager& Pagos)
   return false;
 }
 
+bool PagosEnCajon(const PagoTypes::TPagosManager& Pagos)
+{
+  using namespace PagoTypes;
+  for (int i = 0; i < Pagos.Count(); ++i) {
+    const QString& modo = Pagos.Items(i)->Modo();
+    if (modo != kModoTarjeta && modo != kModoCredito && modo != kModoNotaCredito && modo != kModoSaldoAFavor &&
+        modo != kModoMonedero)
+      return true;
+  }
+  return false;
+}
+
 int ModoImpresion(const QString& valor)
 {
   bool ok = false;
@@ -48,14 +60,14 @@ TDecision Decide(const TEntrada& e)
 {
   TDecision d;
   const QString& tipo = e.Tipo;
+  const bool windows = e.TipoImpresora == rezFunc::tpPrnWindows;
   if (DocumentoConPago(tipo))
-    d.AbreCajon = e.EnableCajon && e.PagoAbreCajon;
+    d.AbreCajon = e.EnableCajon && (e.PagoAbreCajon || (e.PagoEnCajon && (tipo != kTicket || windows)));
   else if (SinPago(tipo))
     d.AbreCajon = e.EnableCajon;
   else
     return d;
 
-  const bool windows = e.TipoImpresora == rezFunc::tpPrnWindows;
   if (tipo == kTicket) {
     if (!windows)
       return d;

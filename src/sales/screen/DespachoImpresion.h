@@ -19,10 +19,14 @@
 //   DEVOLUCION  PrintActive or ShowDlg, TipoImpresora tpPrnWindows → mode 0 directly,
 //               1 on a thread, other: nothing.
 //   FACTURA, AJUSTE, PEDIDO: never printed here. Only the ticket ever asks.
-// The drawer, once per sale and whatever the printer kind: with EnableCajon, for a paid
-// document (TICKET, NOTA, FACTURA, APARTADO) when one of its payments is of a kind that opens
-// the drawer (tipopago.abrircajon); for a document saved without payment (COTIZACION, AJUSTE,
-// DEVOLUCION, PEDIDO) always. A type not in the lists does nothing at all.
+// The drawer, once per sale, only with EnableCajon. A paid document (TICKET, NOTA, FACTURA,
+// APARTADO) opens it whatever the printer kind when one of its payments is of a kind that
+// opens the drawer (tipopago.abrircajon), and also when a payment puts money in it (cash,
+// dollars, vouchers, a plain kind) unless it is a ticket without a system ticket printer; a
+// document paid only by card, credit, credit note, balance in favour or electronic money
+// leaves it shut, as there is nothing to take or hand back. A document saved without payment
+// (COTIZACION, AJUSTE, DEVOLUCION, PEDIDO) opens it always. A type not in the lists does
+// nothing at all.
 #include "core/rezFunc.h"
 
 #include <QString>
@@ -53,6 +57,7 @@ struct TEntrada {
   bool PrintActive = false;                               // the print switch
   bool ShowDlgPrinter = true;
   bool PagoAbreCajon = false;                             // a payment's kind opens the drawer
+  bool PagoEnCajon = false;                               // a payment puts money in the drawer
 };
 
 struct TDecision {
@@ -71,6 +76,9 @@ int ModoImpresion(const QString& valor);
 bool DocumentoConPago(const QString& Tipo);
 // True when one of the payments is of a kind that opens the drawer.
 bool PagosAbrenCajon(const PagoTypes::TPagosManager& Pagos);
+// True when one of the payments puts money in the drawer: any mode but card, credit, credit
+// note, balance in favour and electronic money.
+bool PagosEnCajon(const PagoTypes::TPagosManager& Pagos);
 
 // The document handed to the printouts.
 struct TDocumento {

@@ -29,6 +29,7 @@ void TfrmVentas::ImprimeComprobante()
   e.PrintActive = chkPrintActive->isChecked();
   e.ShowDlgPrinter = Config.ShowDlgPrinter;
   e.PagoAbreCajon = PagosAbrenCajon(*PagosManagerGlobal);
+  e.PagoEnCajon = PagosEnCajon(*PagosManagerGlobal);
   const TDecision d = Decide(e);
 
   // The drawer first, once; a port that fails is reported and the print still goes on.

@@ -627,6 +627,40 @@ private Q_SLOTS:
     QCOMPARE(ui::CurrToStr(p.ResultRequest.Comision), comision);
   }
 
+  // Choosing a kind with the arrows puts the focus in the amount; the arrows pressed next still
+  // choose the kind and never change the amount. "Alt+T" goes to the list of kinds (EFECTIVO,
+  // TARJETA).
+  void lasFlechasEligenElTipo_data() {
+    QTest::addColumn<QStringList>("teclas");
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("dos abajo desde la lista") << QStringList{"Alt+T", "Down", "Down"} << "TARJETA";
+    QTest::newRow("abajo y arriba") << QStringList{"Alt+T", "Down", "Up"} << "EFECTIVO";
+    QTest::newRow("desde el importe") << QStringList{"Down", "Down", "Up"} << "EFECTIVO";
+  }
+  void lasFlechasEligenElTipo() {
+    QFETCH(QStringList, teclas);
+    QFETCH(QString, tipo);
+    TfrmTaecelPago p;
+    p.rTotal = Currency(50);
+    testenv::muestra(&p);
+    p.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    QCOMPARE(QApplication::focusWidget(), p.txtImporte);
+    for (const QString& t : teclas) {
+      if (t == QLatin1String("Alt+T")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), p.cmbTipo);
+      } else {
+        QTest::keyClick(QApplication::focusWidget(), t == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), p.txtImporte);
+      }
+    }
+    QCOMPARE(p.txtImporte->text(), QStringLiteral("50.00"));
+    QCOMPARE(p.cmbTipo->currentText(), tipo);
+    QCOMPARE(p.txtImporte->Valor(), Currency(50));
+    p.btnCancelar->click();
+  }
+
   void importeMaximo() {
     ini("Config", "CantidadMaxima", "1000");
     TfrmTaecelPago p;

@@ -17,7 +17,7 @@ namespace {
 // The expected behaviour of one document type, as the dispatch table has it.
 struct TFila {
   const char* tipo;
-  bool conPago;         // the drawer needs a payment kind that opens it
+  bool conPago;         // the drawer needs a payment that opens it or puts money in it
   char impresora;       // which printer kind must be Windows: 'T' tickets/documents, 'N' notes, 0 never prints
   bool soloTicket;      // the ticket's rules: ask when ShowDlg, else print when the switch is on
   TDestino modo0, modo1, otroModo;
@@ -179,22 +179,28 @@ private slots:
     QCOMPARE(grabados.llamadas, esperada.isEmpty() ? QStringList() : QStringList{esperada});
   }
 
-  // The drawer: paid documents when a payment's kind opens it, the others with EnableCajon
-  // alone, whatever the printer kinds and the print settings.
+  // The drawer, only with EnableCajon: paid documents when a payment's kind opens it, or when a
+  // payment puts money in it (a ticket only on a system ticket printer); the others always;
+  // whatever the print settings.
   void cajon_data()
   {
     QTest::addColumn<QString>("tipo");
     QTest::addColumn<int>("impresora");
     QTest::addColumn<bool>("enableCajon");
     QTest::addColumn<bool>("pagoAbre");
+    QTest::addColumn<bool>("enCajon");
     QTest::addColumn<bool>("abre");
     for (const TFila& f : kFilas)
       for (const auto& imp : kImpresoras)
         for (bool enable : {false, true})
           for (bool pagoAbre : {false, true})
-            QTest::addRow("%s %s cajon=%d pago=%d", f.tipo, imp.nombre, enable, pagoAbre)
-                << QString::fromLatin1(f.tipo) << int(imp.tipo) << enable << pagoAbre
-                << (enable && (pagoAbre || !f.conPago));
+            for (bool enCajon : {false, true}) {
+              const bool ticketSinImpresora =
+                  QByteArray(f.tipo) == "TICKET" && imp.tipo != rezFunc::tpPrnWindows;
+              QTest::addRow("%s %s cajon=%d pago=%d efectivo=%d", f.tipo, imp.nombre, enable, pagoAbre, enCajon)
+                  << QString::fromLatin1(f.tipo) << int(imp.tipo) << enable << pagoAbre << enCajon
+                  << (enable && (pagoAbre || (enCajon && !ticketSinImpresora) || !f.conPago));
+            }
   }
   void cajon()
   {
@@ -202,6 +208,7 @@ private slots:
     QFETCH(int, impresora);
     QFETCH(bool, enableCajon);
     QFETCH(bool, pagoAbre);
+    QFETCH(bool, enCajon);
     QFETCH(bool, abre);
     for (bool activa : {false, true})
       for (bool dialogo : {false, true})
@@ -212,6 +219,7 @@ private slots:
           e.TipoImpresoraNotas = TypPrinter(impresora);
           e.EnableCajon = enableCajon;
           e.PagoAbreCajon = pagoAbre;
+          e.PagoEnCajon = enCajon;
           e.PrintActive = activa;
           e.ShowDlgPrinter = dialogo;
           e.PrintMode = modo;
@@ -262,6 +270,27 @@ private slots:
     QVERIFY(!PagosAbrenCajon(pagos));
     pagos.Add()->SetAbrirCajon(true);    // cash
     QVERIFY(PagosAbrenCajon(pagos));
+  }
+
+  // Money in the drawer: cash, dollars, vouchers and a plain kind of any other mode; never a
+  // card, credit, credit note, balance in favour or electronic money, whatever the kind says.
+  void pagosEnCajon_data()
+  {
+    QTest::addColumn<QStringList>("modos");
+    QTest::addColumn<bool>("enCajon");
+    QTest::newRow("ninguno") << QStringList{} << false;
+    QTest::newRow("sin efectivo")
+        << QStringList{"TARJETA", "CREDITO", "NOTA DE CREDITO", "SALDO A FAVOR", "MONEDERO ELECTRONICO"} << false;
+    for (const char* modo : {"CONTADO", "DOLARES", "VALES", "CHEQUE"})
+      QTest::addRow("tarjeta y %s", modo) << QStringList{"TARJETA", QString::fromLatin1(modo)} << true;
+  }
+  void pagosEnCajon()
+  {
+    QFETCH(QStringList, modos);
+    QFETCH(bool, enCajon);
+    PagoTypes::TPagosManager pagos;
+    for (const QString& modo : modos) pagos.Add()->SetModo(modo);
+    QCOMPARE(PagosEnCajon(pagos), enCajon);
   }
 
   // Empty destinations do nothing (a build without the printouts).

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 using money::Currency;
 using money::RoundingMode;
@@ -1132,6 +1133,66 @@ private Q_SLOTS:
     QCOMPARE(Pagos(d.PagosManager).first(), QStringLiteral("TARJETA 200.00 0.00"));
     QCOMPARE(d.PagosManager.Items(0)->Referencia(), QStringLiteral("4321"));
     if (!cierraConEsc) QCOMPARE(Pagos(d.PagosManager).last(), QStringLiteral("EFECTIVO 150.00 150.00"));
+  }
+
+  // Choosing a kind with the arrows puts the focus in the amount; the arrows pressed next still
+  // choose the kind and never change the amount, nor does the wheel over it. Keys: "Alt+T",
+  // "Up", "Down", "rueda" (one notch up over the amount), or digits typed over the amount.
+  void lasFlechasEligenElTipo_data()
+  {
+    QTest::addColumn<QStringList>("teclas");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("importe");
+
+    QTest::newRow("dos abajo desde la lista") << QStringList{"Alt+T", "Down", "Down"} << "VALES" << "350.00";
+    QTest::newRow("y una arriba") << QStringList{"Alt+T", "Down", "Down", "Up"} << "TARJETA" << "350.00";
+    QTest::newRow("desde el importe") << QStringList{"Down", "Down"} << "VALES" << "350.00";
+    QTest::newRow("arriba en el primero") << QStringList{"Up", "Up"} << "EFECTIVO" << "350.00";
+    QTest::newRow("importe tecleado") << QStringList{"200", "Down"} << "TARJETA" << "200";
+    QTest::newRow("rueda") << QStringList{"rueda", "rueda"} << "EFECTIVO" << "350.00";
+  }
+  void lasFlechasEligenElTipo()
+  {
+    QFETCH(QStringList, teclas);
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    // Three plain kinds: EFECTIVO (the default), TARJETA, VALES.
+    Db().ExecuteDirect(QStringLiteral("UPDATE tipopago SET aplica = 'C' WHERE modo NOT IN ('CONTADO', 'TARJETA', 'VALES')"));
+    ModoVentas modo;
+    TfrmPago d;
+    d.rTotal = Currency(350);
+    DialogTester::queueModal([&](QDialog&) {
+      d.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&d));
+      QCOMPARE(d.cmbTipo->count(), 3);
+      for (const QString& t : teclas) {
+        QWidget* foco = QApplication::focusWidget();
+        QVERIFY(foco);
+        if (t == QLatin1String("Alt+T")) {
+          QTest::keyClick(foco, Qt::Key_T, Qt::AltModifier);
+          QCOMPARE(QApplication::focusWidget(), d.cmbTipo);
+        } else if (t == QLatin1String("Up") || t == QLatin1String("Down")) {
+          QTest::keyClick(foco, t == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Down);
+          QCOMPARE(QApplication::focusWidget(), d.txtImporte);
+        } else if (t == QLatin1String("rueda")) {
+          const QPointF centro = QPointF(d.txtImporte->rect().center());
+          QWheelEvent rueda(centro, d.txtImporte->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+          QApplication::sendEvent(d.txtImporte, &rueda);
+        } else {
+          QTest::keyClick(foco, Qt::Key_A, Qt::ControlModifier);
+          QTest::keyClicks(foco, t);
+        }
+      }
+      QCOMPARE(d.cmbTipo->currentText(), tipo);
+      QCOMPARE(d.TipoPagosManager.FocusedItem()->Nombre(), tipo);
+      QCOMPARE(d.txtImporte->text(), importe);
+      QCOMPARE(d.txtImporte->Valor(), Dinero(importe));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!d.isVisible());
+    });
+    ui::ExecModal(d);
+    QVERIFY(!d.bAceptar);
   }
 
   // The dialog writes nothing: the save sequence stores the payments.

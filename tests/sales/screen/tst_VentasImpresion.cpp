@@ -16,6 +16,7 @@
 #include "fakes/PdfTools.h"
 #include "fakes/RecordingPrinterSink.h"
 #include "fakes/Teclado.h"
+#include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/os/RawPrinter.h"
 #include "platform/ui/Dialogs.h"
@@ -97,15 +98,17 @@ private:
   TBitacora& b_;
 };
 
-// Pays with the payment kind named, handing over importe; the change dialog is closed and
-// counted.
-void pagaCon(const QString& tipo, const QString& importe, int* cambios)
+// Pays with the payment kind named, handing over importe (and the reference, for a kind that
+// asks one); the change dialog is closed and counted.
+void pagaCon(const QString& tipo, const QString& importe, int* cambios, const QString& referencia = {})
 {
-  DialogTester::queueModal([tipo, importe](QDialog& d) {
+  DialogTester::queueModal([tipo, importe, referencia](QDialog& d) {
     auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
     const int i = pago.cmbTipo->findText(tipo);
     QVERIFY2(i >= 0, qPrintable(tipo));
     pago.cmbTipo->setCurrentIndex(i);
+    if (!pago.txtReferencia->isHidden())
+      fakes::Teclea(pago.txtReferencia, referencia);
     pago.txtImporte->setFocus();
     pago.txtImporte->selectAll();
     QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
@@ -248,19 +251,47 @@ private slots:
     QVERIFY(impresora_->jobs().isEmpty());
   }
 
-  // A payment kind that does not open the drawer (abrircajon 'N') leaves it shut; the ticket
-  // still prints. Without the question and with the print switch on, it prints unasked.
-  void pagoSinCajon()
+  // The drawer after a ticket paid by one kind: cash opens it even when its kind is not marked
+  // to open the drawer (change is handed back), a card leaves it shut unless its kind is
+  // marked; without a system ticket printer only a marked kind opens it. The ticket prints all
+  // the same; without the question and with the print switch on, it prints unasked.
+  void cajonSegunElPago_data()
   {
-    base().ExecuteDirect(QStringLiteral("UPDATE tipopago SET abrircajon = 'N' WHERE nombre = 'EFECTIVO'"));
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<QString>("abrircajon");   // the kind's tipopago.abrircajon
+    QTest::addColumn<QString>("impresora");
+    QTest::addColumn<int>("pulsos");
+    QTest::addColumn<int>("impresiones");
+    QTest::newRow("efectivo sin marca") << "EFECTIVO" << "20" << "N" << "tpPrnWindows" << 1 << 1;
+    QTest::newRow("efectivo marcado") << "EFECTIVO" << "20" << "S" << "tpPrnWindows" << 1 << 1;
+    QTest::newRow("tarjeta") << "TARJETA" << "19.50" << "N" << "tpPrnWindows" << 0 << 1;
+    QTest::newRow("tarjeta marcada") << "TARJETA" << "19.50" << "S" << "tpPrnWindows" << 1 << 1;
+    QTest::newRow("efectivo sin marca ni impresora") << "EFECTIVO" << "20" << "N" << "tpPrnNone" << 0 << 0;
+    QTest::newRow("tarjeta marcada sin impresora") << "TARJETA" << "19.50" << "S" << "tpPrnNone" << 1 << 0;
+  }
+  void cajonSegunElPago()
+  {
+    QFETCH(QString, tipo);
+    QFETCH(QString, importe);
+    QFETCH(QString, abrircajon);
+    QFETCH(QString, impresora);
+    QFETCH(int, pulsos);
+    QFETCH(int, impresiones);
+    db::TSql(base(), QStringLiteral("UPDATE tipopago SET abrircajon = :a WHERE nombre = :n"))
+        .p(QStringLiteral("a"), abrircajon)
+        .p(QStringLiteral("n"), tipo)
+        .Ejecuta();
     config(QStringLiteral("Extra"), QStringLiteral("ExVShowDlgPrintTicket"), QStringLiteral("0"));
+    config(QStringLiteral("Config"), QStringLiteral("TipoPrinter"), impresora);
     auto frm = ventaDeAtun();
     frm->chkPrintActive->setChecked(true);
-    pagaCon(QStringLiteral("EFECTIVO"), QStringLiteral("20"), nullptr);
+    pagaCon(tipo, importe, nullptr, QStringLiteral("4321"));
     QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM comprobantes WHERE tipo = 'T'")), QStringLiteral("1"));
     QCOMPARE(preguntas_, 0);
-    QCOMPARE(pulsos(), 0);
-    QCOMPARE(impresora_->jobs().size(), 1);
+    QCOMPARE(this->pulsos(), pulsos);
+    QCOMPARE(impresora_->jobs().size(), impresiones);
   }
 
   // A ticket printer that is no system printer prints nothing and asks nothing; the drawer

@@ -141,6 +141,9 @@ TfrmPago::TfrmPago(QWidget* owner) : QDialog(owner), FclsFactura(std::make_uniqu
   lblReferencia->setBuddy(txtReferencia);
   txtTotal = Importe(grpPago, QStringLiteral("txtTotal"), true);
   txtImporte = Importe(grpPago, QStringLiteral("txtImporte"), false);
+  // Choosing a kind moves the focus to the amount, so the arrows pressed next are still meant
+  // for the list of kinds: there they choose the kind and never change the money.
+  txtImporte->FlechasA(cmbTipo);
   {
     auto* g = new QGridLayout(grpPago);
     auto* lTipo = new QLabel(QStringLiteral("&Tipo de pago:"), grpPago);
