@@ -310,6 +310,14 @@ void CargaImpuestos(db::TZConnection& Conexion, TArticuloItem& Renglon) {
   }
 }
 
+std::optional<money::Currency> CostoProveedor(db::TZConnection& Conexion, int Articulo, int Proveedor) {
+  db::TSql sel(Conexion, QStringLiteral("SELECT ap.costo FROM ARTICULO_PROVEEDORES ap "
+                                        "WHERE ap.articulo = :articulo AND ap.proveedor = :proveedor"));
+  db::TZQuery& q = sel.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("proveedor"), Proveedor).Abre();
+  if (q.Eof()) return std::nullopt;
+  return q.Fields(0).AsCurrency();
+}
+
 QString NombreAlmacen(db::TZConnection& Conexion, int cveAlmacen) {
   const QVariant v = db::TSql(Conexion, QStringLiteral("SELECT nombre FROM almacenes WHERE clave = :clave"))
                          .p(QStringLiteral("clave"), cveAlmacen)

@@ -11,6 +11,9 @@
 #include "purchasing_stock/purchases/ComprasTypes.h"
 #include "sales/AreasAbiertas.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace db {
 class TZConnection;
 }
@@ -71,6 +74,9 @@ void CargaUnidades(db::TZConnection& Conexion, TArticuloItem& Renglon);
 // The article's taxes (ArticulosImpuestos with Impuestos, by name) into the line's
 // ImpuestosManager, cleared first: Clave, Nombre, Impuesto (rate), TipoFactor, ClaveSat.
 void CargaImpuestos(db::TZConnection& Conexion, TArticuloItem& Renglon);
+// The supplier's registered cost of the article (articulo_proveedores.costo, the cost of one
+// base unit), or none when the supplier has no row for the article.
+std::optional<money::Currency> CostoProveedor(db::TZConnection& Conexion, int Articulo, int Proveedor);
 // almacenes.nombre of the key, trimmed; empty when there is none.
 QString NombreAlmacen(db::TZConnection& Conexion, int cveAlmacen);
 

@@ -340,13 +340,8 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   }
 
   // 10. The supplier's registered cost replaces the base cost.
-  {
-    db::TSql s(conn, QStringLiteral("SELECT ap.costo FROM ARTICULO_PROVEEDORES ap "
-                                    "WHERE ap.articulo = :articulo AND ap.proveedor = :proveedor"));
-    db::TZQuery& q = s.p(QStringLiteral("articulo"), a.Clave).p(QStringLiteral("proveedor"), CurrentCompra->CveProveedor).Abre();
-    if (!q.Eof())
-      costo = Dinero(q, "costo");
-  }
+  if (const std::optional<Currency> registrado = ComprasAreas::CostoProveedor(conn, a.Clave, CurrentCompra->CveProveedor))
+    costo = *registrado;
 
   // 11. The selling price in the purchase unit.
   Currency precio = a.Precio1;
