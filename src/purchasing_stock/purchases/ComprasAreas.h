@@ -23,6 +23,22 @@ namespace ComprasAreas {
 using ComprasTypes::TArticuloItem;
 using ComprasTypes::TCompra;
 
+// What tells a line's row from the purchase's other rows, as the row was last written: the
+// article, unit, quantity, cost, discount and receiving warehouse of the line (a row's
+// warehouse 0 stands for the screen's, which its line took when it was read).
+struct THuella {
+  int Clave = 0, Unidad = 0, Almacen = 0;
+  money::Currency Cantidad, Costo, Descuento;
+  explicit THuella(const TArticuloItem& Renglon);
+};
+
+// The row at a line's position is not that line any more, or is gone: another workstation of
+// the register and user removed, moved or changed it. Nothing was written.
+class ERenglonCambiado : public std::runtime_error {
+public:
+  ERenglonCambiado();
+};
+
 class TComprasAreas : public AreasAbiertas::TAreasAbiertas {
 public:
   explicit TComprasAreas(db::TZConnection& Conexion);
@@ -34,8 +50,9 @@ public:
   void GuardaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
   // Rewrites every line column of the row whose orden is the line's Index (price, cost, unit
   // cost, amount, quantity, discount, units, equivalence flag, status, taxes, margin,
-  // warehouse). Raises std::runtime_error when the purchase has no such row.
-  void ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
+  // warehouse) while that row still holds Antes, the line as it was before the change.
+  // ERenglonCambiado, with nothing written, when it does not or when there is no such row.
+  void ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon, const THuella& Antes);
   // Deletes the line's row (at its position in Compra, holding the line's stored values) and
   // renumbers the later rows, in one transaction. False, with nothing changed, when the row at
   // that position is not the line: another workstation of this register and user removed,

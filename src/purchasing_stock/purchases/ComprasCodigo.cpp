@@ -439,6 +439,7 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
 void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio)
 {
   const TValoresRenglon antes(Renglon);
+  const ComprasAreas::THuella fila(Renglon);   // what its row holds until this change
   Cambio();
   ComprasTypes::CalculaImpuestos(Renglon);
   // A change that would overflow the line or the purchase's total is refused.
@@ -457,7 +458,7 @@ void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<v
     return;
   }
   try {
-    Areas->ActualizaRenglon(*CurrentCompra, Renglon);
+    Areas->ActualizaRenglon(*CurrentCompra, Renglon, fila);
   } catch (...) {
     // The row keeps the previous values, and so does the line.
     antes.Restaura(Renglon);

@@ -649,10 +649,11 @@ private Q_SLOTS:
       QVERIFY(areas.EliminaRenglon(alla, *alla.GetItem(0)));
     } else if (otra == QLatin1String("cantidad") || otra == QLatin1String("almacen")) {
       ComprasTypes::TArticuloItem& l = *alla.GetItem(0);
+      const ComprasAreas::THuella fila(l);
       if (otra == QLatin1String("cantidad")) l.Cantidad = Currency(5);
       else l.cveAlmacenToSave = cat_->Bodega;
       ComprasTypes::RecalculaRenglon(l);
-      areas.ActualizaRenglon(alla, l);
+      areas.ActualizaRenglon(alla, l, fila);
     } else if (otra == QLatin1String("sinAlmacen")) {
       db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
           .Ejecuta();
