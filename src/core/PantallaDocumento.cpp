@@ -195,9 +195,24 @@ void TPantallaDocumento::CreaMenuUnidades()
   UnidadesPopupMenu->setObjectName(QStringLiteral("UnidadesPopupMenu"));
 }
 
+void TPantallaDocumento::ErrorDeComando(const std::exception& e)
+{
+  rezFunc::MuestraErrorAplicacion(e);
+}
+
+void TPantallaDocumento::Protege(const std::function<void()>& Comando)
+{
+  try {
+    Comando();
+  } catch (const std::exception& e) {
+    // The answer to an error must not raise one of its own out of a slot.
+    rezFunc::ProtegeAccion([this, &e] { ErrorDeComando(e); });
+  }
+}
+
 void TPantallaDocumento::Liga(QObject* Origen, const std::function<void()>& Manejador)
 {
-  auto protegido = [Manejador] { rezFunc::ProtegeAccion(Manejador); };
+  auto protegido = [this, Manejador] { Protege(Manejador); };
   if (auto* a = qobject_cast<QAction*>(Origen))
     connect(a, &QAction::triggered, this, protegido);
   else if (auto* b = qobject_cast<QPushButton*>(Origen))
@@ -212,11 +227,11 @@ void TPantallaDocumento::ConectaPantalla(QMenu* Menu, QAction* Barra)
       a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(Barra, &QAction::toggled, pnlBotones, &QWidget::setVisible);
 
-  TaskBar->OnTabChange = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarTabChange(); }); };
-  TaskBar->OnAddClick = [this](QObject*) { rezFunc::ProtegeAccion([this] { TaskBarAddClick(); }); };
+  TaskBar->OnTabChange = [this](QObject*) { Protege([this] { TaskBarTabChange(); }); };
+  TaskBar->OnAddClick = [this](QObject*) { Protege([this] { TaskBarAddClick(); }); };
   TaskBar->OnCloseTab = [this](QObject*, int i, bool& cerrar) {
     cerrar = false;
-    rezFunc::ProtegeAccion([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
+    Protege([this, i, &cerrar] { TaskBarCloseTab(i, cerrar); });
   };
 
   setContextMenuPolicy(Qt::CustomContextMenu);
@@ -228,7 +243,7 @@ void TPantallaDocumento::ConectaPantalla(QMenu* Menu, QAction* Barra)
     menu->popup(lstArticulos->viewport()->mapToGlobal(p));
   });
   connect(lstArticulos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { rezFunc::ProtegeAccion([this] { lstArticulosChange(); }); });
+          [this](const QModelIndex&, const QModelIndex&) { Protege([this] { lstArticulosChange(); }); });
 }
 
 // --- Keys and focus --------------------------------------------------------------------------
@@ -269,7 +284,7 @@ bool TPantallaDocumento::EsEntrada(QObject* watched) const
 bool TPantallaDocumento::event(QEvent* e)
 {
   if (e->type() == Mensajes::TMensaje::Tipo() && static_cast<Mensajes::TMensaje*>(e)->Msg == WM_BUSCADESCRIPCION) {
-    rezFunc::ProtegeAccion([this] { BuscaDescripcion(txtCodigo->text()); });
+    Protege([this] { BuscaDescripcion(txtCodigo->text()); });
     return true;
   }
   return QWidget::event(e);
@@ -294,7 +309,7 @@ bool TPantallaDocumento::eventFilter(QObject* watched, QEvent* e)
     if (watched == txtCodigo && tipo == QEvent::KeyPress) {
       auto* k = static_cast<QKeyEvent*>(e);
       bool consumida = false;
-      rezFunc::ProtegeAccion([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
+      Protege([this, k, &consumida] { txtCodigoKeyDown(k, consumida); });
       return consumida;
     }
     return FiltraEntrada(watched, e);
@@ -316,7 +331,7 @@ void TPantallaDocumento::ConectaBascula()
 {
   if (rezConsts::oBascula)
     rezConsts::oBascula->RegisterReceiveCallBack(NombrePantalla(), [this](const QByteArray& datos) {
-      rezFunc::ProtegeAccion([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
+      Protege([this, &datos] { RS232ReceiveCallBack(QString::fromLatin1(datos)); });
     });
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -72,6 +73,9 @@ public:
   // The screen's open documents go; the last step of CierraAlDestruir, once the grid no
   // longer reads them.
   virtual void SueltaDocumentos() = 0;
+  // An error a command of the screen raised (Protege): the default error box. A screen answers
+  // the errors it knows itself (the error of a row another workstation changed, for example).
+  virtual void ErrorDeComando(const std::exception& e);
 
   // --- State -------------------------------------------------------------------------------
   int ActiveTabIndex = -1;
@@ -168,8 +172,10 @@ protected:
   //
   // Creates UnidadesPopupMenu; each screen fills it as the selected line changes.
   void CreaMenuUnidades();
-  // Manejador on a menu item or a button; an error keeps the screen usable (the default
-  // error box).
+  // Runs a command of the screen (a key, a menu item, a button, a tab, the scale): an error it
+  // raises goes to ErrorDeComando and no further, so the screen stays usable.
+  void Protege(const std::function<void()>& Comando);
+  // Manejador on a menu item or a button, through Protege.
   void Liga(QObject* Origen, const std::function<void()>& Manejador);
   // The keys of the commands on the screen, which work wherever the focus is inside the
   // screen; Menu, the screen's menu, on the right button of the screen and of the entry

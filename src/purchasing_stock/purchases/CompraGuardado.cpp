@@ -18,6 +18,8 @@
 #include "sales/motor/VentaGuardado.h"
 
 #include <QUuid>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -236,9 +238,36 @@ int UnidadBase(db::TZConnection& conn, const TArticuloItem& l) {
       .toInt();
 }
 
-// The costs, prices, supplier cost and stock of one saved line.
-void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P) {
-  const Currency costoProm = CostoPromedio(l.Costo, l.CantidadEqui, l.UltimoCosto);
+// The cost of one base unit known before this purchase, per article of its lines, as stored
+// now: the supplier's registered cost of the article, else the article's last cost (what the
+// line entry takes). Read before any line is written, with the article rows locked in key
+// order to the commit: a line's own copy is the one read when it was captured, and another
+// workstation may have bought the article since; and a second line of an article takes the
+// cost known before the purchase, not the one the first line stored. An article no longer
+// stored keeps the line's copy.
+std::map<int, Currency> CostosAnteriores(db::TZConnection& conn, const TCompra& Compra) {
+  std::set<int> articulos;
+  for (const auto& l : Compra.List()) articulos.insert(l->Clave);
+  std::map<int, Currency> costos;
+  for (const int articulo : articulos) {
+    std::optional<Currency> ultimo;
+    db::ConEspera([&] {
+      TSql a = Sentencia(conn, QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :clave FOR UPDATE WITH LOCK"));
+      db::TZQuery& q = a.p(QStringLiteral("clave"), articulo).Abre();
+      ultimo = q.Eof() ? std::nullopt : std::optional<Currency>(q.Fields(0).AsCurrency());
+      return 0;
+    });
+    if (!ultimo) continue;
+    costos[articulo] = ComprasAreas::CostoProveedor(conn, articulo, Compra.CveProveedor).value_or(*ultimo);
+  }
+  return costos;
+}
+
+// The costs, prices, supplier cost and stock of one saved line; CostoAnterior is the cost of
+// one base unit known before the purchase.
+void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P,
+                  Currency CostoAnterior) {
+  const Currency costoProm = CostoPromedio(l.Costo, l.CantidadEqui, CostoAnterior);
   const Currency costoDescuento = CostoDescuento(l.CostoUnitario, l.Descuento);
   synlog::Log(synlog::sllInfo, QStringLiteral("Iva = ") + l.IVA.toString());
   synlog::Log(synlog::sllInfo, QStringLiteral("Ieps = ") + l.IEPS.toString());
@@ -312,13 +341,7 @@ void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, in
     Existencias::Suma(conn, almacen, l.Clave, base);
   }
 
-  const bool registrado =
-      Sentencia(conn, QStringLiteral("SELECT articulo, proveedor, costo FROM articulo_proveedores\n"
-                                     "WHERE articulo = :articulo AND\nproveedor = :proveedor"))
-          .p(QStringLiteral("articulo"), l.Clave)
-          .p(QStringLiteral("proveedor"), Proveedor)
-          .Abre()
-          .Eof() == false;
+  const bool registrado = ComprasAreas::CostoProveedor(conn, l.Clave, Proveedor).has_value();
   auto costoProveedor = [&](Currency costo) {
     Sentencia(conn, registrado ? QStringLiteral("UPDATE articulo_proveedores SET costo = :costo\n"
                                                 "WHERE articulo = :articulo AND\nproveedor = :proveedor")
@@ -476,6 +499,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     for (const auto& l : Compra.List())
       if (MueveExistencia(l->Tipo)) filas.insert({l->Clave, AlmacenDe(*l, P)});
     BloqueaExistencias(conn, filas);
+    const std::map<int, Currency> anteriores = CostosAnteriores(conn, Compra);
 
     // 2. Stock history: header, stock before, quantities.
     ComprasLogHistory::TMonitorLog historial(conn);
@@ -556,7 +580,9 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
           // What this line moves, for its cancellation: the factor, or 0 for no stock.
           .c(QStringLiteral("factor"), MueveExistencia(l->Tipo) ? FactorExistencia(*l) : Currency())
           .Ejecuta();
-      GuardaCostos(conn, *l, clave, Compra.CveProveedor, P);
+      const auto anterior = anteriores.find(l->Clave);
+      GuardaCostos(conn, *l, clave, Compra.CveProveedor, P,
+                   anterior != anteriores.end() ? anterior->second : l->UltimoCosto);
       ++orden;
     }
     Paso(P, 6);

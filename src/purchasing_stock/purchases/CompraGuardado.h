@@ -167,8 +167,10 @@ int BuscaCompraActiva(db::TZConnection& conn, int Proveedor, const QString& Docu
 bool TieneAbonos(db::TZConnection& conn, int Compra);
 
 // The last cost CostoUnitario / (1 + Descuento / 100) and the average cost of a line: the
-// mean of its unit cost and the known UltimoCosto (the unit cost alone when none is known,
-// 0 without a cost); each rounded to four decimals.
+// mean of its unit cost and the cost of one base unit known before the purchase,
+// UltimoCosto (the unit cost alone when none is known, 0 without a cost); each rounded to
+// four decimals. The save takes the known cost as stored when it runs: the supplier's
+// registered cost of the article, else the article's last cost.
 Currency CostoDescuento(Currency CostoUnitario, Currency Descuento);
 Currency CostoPromedio(Currency Costo, Currency CantidadEqui, Currency UltimoCosto);
 

@@ -222,7 +222,7 @@ void TfrmCompras::CreaMenu()
   connect(btnMenu, &QPushButton::clicked, this,
           [this] { ppmMenu->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height()))); });
   connect(cmbAlmacen, qOverload<int>(&QComboBox::activated), this,
-          [this](int) { rezFunc::ProtegeAccion([this] { cmbAlmacenChange(); }); });
+          [this](int) { Protege([this] { cmbAlmacenChange(); }); });
   // The tabs, the bar, the context menus and the grid's current row.
   ConectaPantalla(ppmMenu, mnuBarra);
 }
@@ -476,7 +476,7 @@ bool TfrmCompras::FiltraEntrada(QObject* watched, QEvent* e)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       const QString texto = txtDescripcion->text();
       if (!texto.isEmpty())
-        rezFunc::ProtegeAccion([this, texto] { BuscaDescripcion(texto); });
+        Protege([this, texto] { BuscaDescripcion(texto); });
       return true;
     }
     if (!Config.bLetras && !k->text().isEmpty() && key != Qt::Key_Backspace && key != Qt::Key_Tab &&

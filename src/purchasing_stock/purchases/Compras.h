@@ -94,6 +94,9 @@ public:
   // lets go of the scale; run once when the screen closes.
   void FormClose() override;
   void SueltaDocumentos() override { CurrentCompra = nullptr; ComprasManager.reset(); }
+  // A line whose open row another workstation changed (ComprasAreas::ERenglonCambiado) is told
+  // and the purchase shows as its rows hold it now; any other error, the default box.
+  void ErrorDeComando(const std::exception& e) override;
   void cmbAlmacenChange();
 
   // --- Code entry and line commands (ComprasCodigo.cpp) ----------------------------------

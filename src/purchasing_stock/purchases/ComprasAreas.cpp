@@ -32,7 +32,31 @@ QVariant ClaveModificada(const TCompra& Compra) {
   return Compra.IsModify && Compra.Clave > 0 ? QVariant(Compra.Clave) : QVariant();
 }
 
+// The row still holds the line as Huella has it; a row's warehouse 0 stands for the screen's.
+const QString kMismaFila =
+    QStringLiteral(" AND clave = :h_clave AND unidad = :h_unidad AND cantidad = :h_cantidad AND costo = :h_costo "
+                   "AND descuento = :h_descuento AND (cvealmacentosave = :h_almacen OR "
+                   "COALESCE(cvealmacentosave, 0) = 0)");
+void MismaFila(db::TSql& s, const THuella& h) {
+  s.p(QStringLiteral("h_clave"), h.Clave)
+      .p(QStringLiteral("h_unidad"), h.Unidad)
+      .c(QStringLiteral("h_cantidad"), h.Cantidad)
+      .c(QStringLiteral("h_costo"), h.Costo)
+      .c(QStringLiteral("h_descuento"), h.Descuento)
+      .p(QStringLiteral("h_almacen"), h.Almacen);
+}
+
 } // namespace
+
+THuella::THuella(const TArticuloItem& r)
+    : Clave(r.Clave), Unidad(r.Unidad), Almacen(r.cveAlmacenToSave), Cantidad(r.Cantidad), Costo(r.Costo),
+      Descuento(r.Descuento) {}
+
+ERenglonCambiado::ERenglonCambiado()
+    : std::runtime_error(QStringLiteral("Un artículo de la compra ya no está así en la compra guardada: otra estación "
+                                        "lo quitó o lo cambió. No se cambió nada; se muestra la compra como está "
+                                        "ahora.")
+                             .toStdString()) {}
 
 TComprasAreas::TComprasAreas(db::TZConnection& Conexion) : AreasAbiertas::TAreasAbiertas(Conexion, kTabla) {}
 
@@ -93,7 +117,7 @@ void TComprasAreas::GuardaRenglon(const TCompra& Compra, const TArticuloItem& Re
   ins.Ejecuta();
 }
 
-void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon) {
+void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon, const THuella& Antes) {
   db::TSql upd(FConexion,
                QStringLiteral("UPDATE ComprasBackupDet SET precio = :precio, costo = :costo, importe = :importe, "
                               "cantidad = :cantidad, descuento = :descuento, nombreunidad = :nombreunidad, "
@@ -102,7 +126,7 @@ void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem&
                               "isequivalencia = :isequivalencia, cvealmacentosave = :cvealmacentosave, "
                               "nombrealmacentosave = :nombrealmacentosave, iva = :iva, ieps = :ieps, "
                               "utilidad = :utilidad, cantidadtomod = :cantidadtomod") +
-                   CondicionDocumento() + QStringLiteral(" AND orden = :orden"));
+                   CondicionDocumento() + QStringLiteral(" AND orden = :orden") + kMismaFila);
   upd.c(QStringLiteral("precio"), Renglon.Precio)
       .c(QStringLiteral("costo"), Renglon.Costo)
       .c(QStringLiteral("importe"), Renglon.Importe)
@@ -124,27 +148,19 @@ void TComprasAreas::ActualizaRenglon(const TCompra& Compra, const TArticuloItem&
       .c(QStringLiteral("cantidadtomod"), Renglon.CantidadToMod)
       .p(QStringLiteral("orden"), Renglon.Index);
   ParametrosDocumento(upd, Compra.Ticket);
-  if (upd.Ejecuta() == 0)
-    throw std::runtime_error(QStringLiteral("El renglón %1 de la compra %2 no está en ComprasBackupDet")
-                                 .arg(Renglon.Index + 1)
-                                 .arg(Compra.TicketNumber + 1)
-                                 .toStdString());
+  MismaFila(upd, Antes);
+  if (upd.Ejecuta() == 0) {
+    synlog::Log(synlog::sllInfo, QStringLiteral("El renglón %1 de la compra %2 ya no está así en ComprasBackupDet")
+                                     .arg(Renglon.Index + 1)
+                                     .arg(Compra.TicketNumber + 1));
+    throw ERenglonCambiado();
+  }
 }
 
-// A row's warehouse 0 stands for the screen's warehouse, which the line took when it was read.
 bool TComprasAreas::EliminaRenglon(const TCompra& Compra, const TArticuloItem& Renglon) {
-  return AreasAbiertas::TAreasAbiertas::EliminaRenglon(
-      Compra.Ticket, Compra.IndexOf(&Renglon),
-      QStringLiteral(" AND clave = :clave AND unidad = :unidad AND cantidad = :cantidad AND costo = :costo "
-                     "AND descuento = :descuento AND (cvealmacentosave = :almacen OR COALESCE(cvealmacentosave, 0) = 0)"),
-      [&](db::TSql& s) {
-        s.p(QStringLiteral("clave"), Renglon.Clave)
-            .p(QStringLiteral("unidad"), Renglon.Unidad)
-            .c(QStringLiteral("cantidad"), Renglon.Cantidad)
-            .c(QStringLiteral("costo"), Renglon.Costo)
-            .c(QStringLiteral("descuento"), Renglon.Descuento)
-            .p(QStringLiteral("almacen"), Renglon.cveAlmacenToSave);
-      });
+  const THuella huella(Renglon);
+  return AreasAbiertas::TAreasAbiertas::EliminaRenglon(Compra.Ticket, Compra.IndexOf(&Renglon), kMismaFila,
+                                                       [&](db::TSql& s) { MismaFila(s, huella); });
 }
 
 void TComprasAreas::EliminaCompraGuardada(const TCompra& Compra) {
@@ -308,6 +324,14 @@ void CargaImpuestos(db::TZConnection& Conexion, TArticuloItem& Renglon) {
     t->SetTipoFactor(Campo(q, "tipofactor"));
     t->SetClaveSat(Campo(q, "clavesat"));
   }
+}
+
+std::optional<money::Currency> CostoProveedor(db::TZConnection& Conexion, int Articulo, int Proveedor) {
+  db::TSql sel(Conexion, QStringLiteral("SELECT ap.costo FROM ARTICULO_PROVEEDORES ap "
+                                        "WHERE ap.articulo = :articulo AND ap.proveedor = :proveedor"));
+  db::TZQuery& q = sel.p(QStringLiteral("articulo"), Articulo).p(QStringLiteral("proveedor"), Proveedor).Abre();
+  if (q.Eof()) return std::nullopt;
+  return q.Fields(0).AsCurrency();
 }
 
 QString NombreAlmacen(db::TZConnection& Conexion, int cveAlmacen) {

@@ -11,6 +11,9 @@
 #include "purchasing_stock/purchases/ComprasTypes.h"
 #include "sales/AreasAbiertas.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace db {
 class TZConnection;
 }
@@ -19,6 +22,22 @@ namespace ComprasAreas {
 
 using ComprasTypes::TArticuloItem;
 using ComprasTypes::TCompra;
+
+// What tells a line's row from the purchase's other rows, as the row was last written: the
+// article, unit, quantity, cost, discount and receiving warehouse of the line (a row's
+// warehouse 0 stands for the screen's, which its line took when it was read).
+struct THuella {
+  int Clave = 0, Unidad = 0, Almacen = 0;
+  money::Currency Cantidad, Costo, Descuento;
+  explicit THuella(const TArticuloItem& Renglon);
+};
+
+// The row at a line's position is not that line any more, or is gone: another workstation of
+// the register and user removed, moved or changed it. Nothing was written.
+class ERenglonCambiado : public std::runtime_error {
+public:
+  ERenglonCambiado();
+};
 
 class TComprasAreas : public AreasAbiertas::TAreasAbiertas {
 public:
@@ -31,8 +50,9 @@ public:
   void GuardaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
   // Rewrites every line column of the row whose orden is the line's Index (price, cost, unit
   // cost, amount, quantity, discount, units, equivalence flag, status, taxes, margin,
-  // warehouse). Raises std::runtime_error when the purchase has no such row.
-  void ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
+  // warehouse) while that row still holds Antes, the line as it was before the change.
+  // ERenglonCambiado, with nothing written, when it does not or when there is no such row.
+  void ActualizaRenglon(const TCompra& Compra, const TArticuloItem& Renglon, const THuella& Antes);
   // Deletes the line's row (at its position in Compra, holding the line's stored values) and
   // renumbers the later rows, in one transaction. False, with nothing changed, when the row at
   // that position is not the line: another workstation of this register and user removed,
@@ -71,6 +91,9 @@ void CargaUnidades(db::TZConnection& Conexion, TArticuloItem& Renglon);
 // The article's taxes (ArticulosImpuestos with Impuestos, by name) into the line's
 // ImpuestosManager, cleared first: Clave, Nombre, Impuesto (rate), TipoFactor, ClaveSat.
 void CargaImpuestos(db::TZConnection& Conexion, TArticuloItem& Renglon);
+// The supplier's registered cost of the article (articulo_proveedores.costo, the cost of one
+// base unit), or none when the supplier has no row for the article.
+std::optional<money::Currency> CostoProveedor(db::TZConnection& Conexion, int Articulo, int Proveedor);
 // almacenes.nombre of the key, trimmed; empty when there is none.
 QString NombreAlmacen(db::TZConnection& Conexion, int cveAlmacen);
 

@@ -340,13 +340,8 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   }
 
   // 10. The supplier's registered cost replaces the base cost.
-  {
-    db::TSql s(conn, QStringLiteral("SELECT ap.costo FROM ARTICULO_PROVEEDORES ap "
-                                    "WHERE ap.articulo = :articulo AND ap.proveedor = :proveedor"));
-    db::TZQuery& q = s.p(QStringLiteral("articulo"), a.Clave).p(QStringLiteral("proveedor"), CurrentCompra->CveProveedor).Abre();
-    if (!q.Eof())
-      costo = Dinero(q, "costo");
-  }
+  if (const std::optional<Currency> registrado = ComprasAreas::CostoProveedor(conn, a.Clave, CurrentCompra->CveProveedor))
+    costo = *registrado;
 
   // 11. The selling price in the purchase unit.
   Currency precio = a.Precio1;
@@ -444,6 +439,7 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
 void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<void()>& Cambio)
 {
   const TValoresRenglon antes(Renglon);
+  const ComprasAreas::THuella fila(Renglon);   // what its row holds until this change
   Cambio();
   ComprasTypes::CalculaImpuestos(Renglon);
   // A change that would overflow the line or the purchase's total is refused.
@@ -462,7 +458,7 @@ void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<v
     return;
   }
   try {
-    Areas->ActualizaRenglon(*CurrentCompra, Renglon);
+    Areas->ActualizaRenglon(*CurrentCompra, Renglon, fila);
   } catch (...) {
     // The row keeps the previous values, and so does the line.
     antes.Restaura(Renglon);

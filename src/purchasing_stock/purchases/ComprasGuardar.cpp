@@ -178,6 +178,18 @@ void TfrmCompras::mnuGuardarClick()
   NuevaCompraEnPestana();
 }
 
+void TfrmCompras::ErrorDeComando(const std::exception& e)
+{
+  if (!dynamic_cast<const ComprasAreas::ERenglonCambiado*>(&e)) {
+    TPantallaDocumento::ErrorDeComando(e);
+    return;
+  }
+  // The command took back what it had changed; the rows are what stands.
+  ui::MessageBox(QString::fromStdString(e.what()), QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
+  RecargaCompra();
+  CodigoFoco();
+}
+
 void TfrmCompras::RecargaCompra()
 {
   if (!Areas->LeeCompra(CurrentCompra->Ticket, *CurrentCompra, cveAlmacen)) {

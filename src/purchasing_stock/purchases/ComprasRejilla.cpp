@@ -183,7 +183,7 @@ void TfrmCompras::lstArticulosChange()
     ++k;
     const QKeySequence atajo = k < 10 ? QKeySequence(QStringLiteral("Ctrl+") + QString::number(k)) : QKeySequence();
     const int unidad = eq->Unidad;
-    auto cambia = [this, unidad] { rezFunc::ProtegeAccion([this, unidad] { CambiaUnidadClick(unidad); }); };
+    auto cambia = [this, unidad] { Protege([this, unidad] { CambiaUnidadClick(unidad); }); };
     auto* a = new QAction(eq->Nombre, UnidadesPopupMenu);
     a->setData(unidad);
     a->setShortcut(atajo);
@@ -212,7 +212,7 @@ void TfrmCompras::lstArticulosChange()
     const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();
     a->setData(clave);
     connect(a, &QAction::triggered, this,
-            [this, clave] { rezFunc::ProtegeAccion([this, clave] { CambiaAlmacenClick(clave); }); });
+            [this, clave] { Protege([this, clave] { CambiaAlmacenClick(clave); }); });
     almacenes->addAction(a);
   }
   CodigoFoco();

@@ -205,7 +205,9 @@ private Q_SLOTS:
     QTest::addColumn<Currency>("porcentaje");  // articulos.porcentaje_precio
     QTest::addColumn<bool>("iva");             // the article carries IVA 16
     QTest::addColumn<bool>("caja");            // bought by the box of 12 (use_porc 1, 20 %)
-    QTest::addColumn<bool>("surtido");         // the supplier already has a cost for it (5)
+    // The supplier already has a cost for it (5): the cost known before the purchase, which
+    // the average takes.
+    QTest::addColumn<bool>("surtido");
     QTest::addColumn<Currency>("ultimo");      // ult_costo and costoprom before
     QTest::addColumn<Currency>("costo");
     QTest::addColumn<Currency>("descuento");
@@ -217,7 +219,7 @@ private Q_SLOTS:
     QTest::newRow("sin costo anterior") << "0" << cero << false << false << false << cero << c("20") << cero
                                         << "20|20|15|15|-|20|-";
     QTest::newRow("el descuento divide") << "0" << cero << false << false << true << cero << c("110") << c("10")
-                                         << "100|110|15|15|-|110|-";
+                                         << "100|57.5|15|15|-|110|-";
     QTest::newRow("costo cero no toca los costos") << "0" << cero << false << false << true << c("7") << cero << cero
                                                    << "7|7|15|15|-|0|-";
     QTest::newRow("precio por porcentaje") << "1" << c("50") << true << false << false << cero << c("10") << cero
@@ -233,7 +235,7 @@ private Q_SLOTS:
     // The box: 120 for 12 pieces is 10 a piece; the piece's price follows it, the box's own
     // price follows its use_porc (120 + 20 %), the supplier cost is per piece.
     QTest::newRow("precio por porcentaje de la caja") << "1" << c("50") << true << true << true << cero << c("120")
-                                                      << cero << "10|10|17.4|17.4|144|10|120";
+                                                      << cero << "10|7.5|17.4|17.4|144|10|120";
     QTest::newRow("caja sin costo") << "0" << cero << false << true << false << c("7") << cero << cero
                                     << "7|7|15|15|170|0|0";
     QTest::newRow("caja sin costo ya surtida") << "0" << cero << false << true << true << c("7") << cero << cero
@@ -289,6 +291,48 @@ private Q_SLOTS:
     QCOMPARE(entero(QStringLiteral("SELECT ultcompra FROM articulos WHERE clave = :p0"), {art}), compra.Clave);
     // One supplier row whatever it was before.
     QCOMPARE(entero(QStringLiteral("SELECT COUNT(*) FROM articulo_proveedores WHERE articulo = :p0"), {art}), 1);
+  }
+
+  // The cost known before the purchase, which the average takes, is the one stored when the
+  // purchase is saved: the supplier's registered cost of the article, else the article's last
+  // cost. A purchase of the article saved at another workstation after these lines were
+  // captured (an open purchase may wait for days) counts; every line of the article in this
+  // purchase takes the cost known before the purchase, not the one an earlier line stored.
+  void costoAnteriorAlGuardar_data() {
+    QTest::addColumn<QString>("otra");       // the other workstation's supplier: none, the same, another
+    QTest::addColumn<QList<int>>("costos");  // this purchase's lines of the article, one piece each
+    QTest::addColumn<QString>("esperado");   // ult_costo|costoprom afterwards
+    // The article's last cost is 10 when the lines are captured; the other workstation buys
+    // one at 33 less 10 %: last cost 30, the supplier's cost 33.
+    QTest::newRow("nadie más") << QString() << QList<int>{20} << "20|15";
+    QTest::newRow("otra estación, el mismo proveedor") << "mismo" << QList<int>{20} << "20|26.5";
+    QTest::newRow("otra estación, otro proveedor") << "otro" << QList<int>{20} << "20|25";
+    QTest::newRow("dos renglones del artículo") << "mismo" << QList<int>{20, 40} << "40|36.5";
+  }
+  void costoAnteriorAlGuardar() {
+    QFETCH(QString, otra);
+    QFETCH(QList<int>, costos);
+    QFETCH(QString, esperado);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE COSTO ANTERIOR"), 3, c("10"));
+    TCompra aqui;
+    testenv::PreparaCompra(aqui, cat_->Proveedor, QStringLiteral("CAPTURADA ANTES"));
+    for (int costo : costos) testenv::RenglonCompra(conn(), aqui, art, c("1"), Currency(costo), 0, cat_->Tienda);
+    if (!otra.isEmpty()) {
+      int proveedor = cat_->Proveedor;
+      if (otra == QLatin1String("otro")) {
+        proveedor = entero(QStringLiteral("SELECT MAX(clave) + 1 FROM proveedores"));
+        db::TSql(conn(), QStringLiteral("INSERT INTO proveedores (clave, nombre, estatus) VALUES (:c, 'OTRO', 'A')"))
+            .p(QStringLiteral("c"), proveedor)
+            .Ejecuta();
+      }
+      TCompra alla;
+      testenv::PreparaCompra(alla, proveedor, QStringLiteral("OTRA ESTACION"));
+      testenv::RenglonCompra(conn(), alla, art, c("1"), c("33"), 0, cat_->Tienda, c("10"));
+      CompraGuardado::GuardaCompra(conn(), alla, {},
+                                   testenv::ParametrosCompra(alla, cat_->Tienda, QStringLiteral("AJUSTE")));
+    }
+    CompraGuardado::GuardaCompra(conn(), aqui, {}, testenv::ParametrosCompra(aqui, cat_->Tienda, QStringLiteral("AJUSTE")));
+    QCOMPARE(texto(QStringLiteral("SELECT ult_costo, costoprom FROM articulos WHERE clave = :p0"), {art}), esperado);
   }
 
   // The article's pricing changed at another register after the line was captured (the open
@@ -605,10 +649,11 @@ private Q_SLOTS:
       QVERIFY(areas.EliminaRenglon(alla, *alla.GetItem(0)));
     } else if (otra == QLatin1String("cantidad") || otra == QLatin1String("almacen")) {
       ComprasTypes::TArticuloItem& l = *alla.GetItem(0);
+      const ComprasAreas::THuella fila(l);
       if (otra == QLatin1String("cantidad")) l.Cantidad = Currency(5);
       else l.cveAlmacenToSave = cat_->Bodega;
       ComprasTypes::RecalculaRenglon(l);
-      areas.ActualizaRenglon(alla, l);
+      areas.ActualizaRenglon(alla, l, fila);
     } else if (otra == QLatin1String("sinAlmacen")) {
       db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
           .Ejecuta();

@@ -72,6 +72,18 @@ struct Fixture {
   }
 };
 
+// One open purchase of lines A, B and C (quantities 1 to 3) as two workstations of this
+// register and user hold it; the first line's row deleted at the other one (alla), which
+// still holds the line in memory.
+void PrimeroQuitadoAlla(Fixture& f, TCompra& aqui, TCompra& alla) {
+  for (int i = 0; i < 3; ++i) {
+    const QString articulo(QChar(u'A' + i));
+    f.areas.GuardaRenglon(aqui, *Linea(aqui, articulo, Currency(i + 1)));
+    Linea(alla, articulo, Currency(i + 1));
+  }
+  QVERIFY(f.areas.EliminaRenglon(alla, *alla.GetItem(0)));
+}
+
 } // namespace
 
 class TestComprasAreas : public QObject {
@@ -116,8 +128,9 @@ private Q_SLOTS:
     QCOMPARE(manager.Items(0)->Count(), 3);
     manager.Items(0)->NombreProveedor = QStringLiteral("OTRO");
     f.areas.ActualizaEncabezado(*manager.Items(0));
+    const ComprasAreas::THuella tercero(*manager.Items(0)->GetItem(2));
     manager.Items(0)->GetItem(2)->Costo = Currency(99);
-    f.areas.ActualizaRenglon(*manager.Items(0), *manager.Items(0)->GetItem(2));
+    f.areas.ActualizaRenglon(*manager.Items(0), *manager.Items(0)->GetItem(2), tercero);
     QVERIFY(f.areas.EliminaRenglon(*manager.Items(0), *manager.Items(0)->GetItem(0)));
     f.areas.EliminaCompraGuardada(c7);
     QCOMPARE(Valor(*f.conn, ajenas), antes);
@@ -142,15 +155,17 @@ private Q_SLOTS:
 
     TArticuloItem* cuarto = compra.GetItem(2);
     QCOMPARE(cuarto->Articulo, QStringLiteral("D"));
+    const ComprasAreas::THuella fila(*cuarto);
     cuarto->Costo = C("12.5");
     RecalculaRenglon(*cuarto);
-    f.areas.ActualizaRenglon(compra, *cuarto);
+    f.areas.ActualizaRenglon(compra, *cuarto, fila);
     QCOMPARE(Valor(*f.conn, QStringLiteral("SELECT articulo || '/' || costo FROM ComprasBackupDet WHERE costo <> 10")),
              QStringLiteral("D/12.5000"));
 
     // A line whose row is gone is not changed in silence.
     TArticuloItem* nuevo = Linea(compra, QStringLiteral("E"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.areas.ActualizaRenglon(compra, *nuevo));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             f.areas.ActualizaRenglon(compra, *nuevo, ComprasAreas::THuella(*nuevo)));
   }
 
   // The same open purchase on two workstations of this register and user: the second line
@@ -159,15 +174,36 @@ private Q_SLOTS:
   void eliminaRenglonQuitadoEnOtraEstacion() {
     Fixture f;
     TCompra aqui, alla;
-    for (int i = 0; i < 3; ++i) {
-      const QString articulo(QChar(u'A' + i));
-      f.areas.GuardaRenglon(aqui, *Linea(aqui, articulo, Currency(i + 1)));
-      Linea(alla, articulo, Currency(i + 1));
-    }
-    QVERIFY(f.areas.EliminaRenglon(alla, *alla.GetItem(0)));
+    PrimeroQuitadoAlla(f, aqui, alla);
     QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:B", "1:C"}));
     QVERIFY(!f.areas.EliminaRenglon(aqui, *aqui.GetItem(1)));
     QCOMPARE(Filas(*f.conn, 0), (QStringList{"0:B", "1:C"}));
+  }
+
+  // The same, for a change: the second line changed at one workstation after the first was
+  // deleted at the other finds its row moved and changes nothing, instead of writing itself
+  // over the row that took its place; a line still where it was is rewritten.
+  void actualizaRenglonQuitadoEnOtraEstacion() {
+    Fixture f;
+    TCompra aqui, alla;
+    PrimeroQuitadoAlla(f, aqui, alla);
+    const QString filas = QStringLiteral("SELECT LIST(orden || ':' || articulo || ':' || cantidad || ':' || costo, ' ') "
+                                         "FROM (SELECT * FROM ComprasBackupDet ORDER BY orden)");
+    const QString antes = Valor(*f.conn, filas);
+    TArticuloItem& segundo = *aqui.GetItem(1);
+    const ComprasAreas::THuella fila(segundo);
+    segundo.Costo = Currency(99);
+    RecalculaRenglon(segundo);
+    QVERIFY_THROWS_EXCEPTION(ComprasAreas::ERenglonCambiado, f.areas.ActualizaRenglon(aqui, segundo, fila));
+    QCOMPARE(Valor(*f.conn, filas), antes);
+    // At the workstation that deleted the first line the second is where its row is.
+    alla.Remove(alla.GetItem(0));
+    TArticuloItem& suyo = *alla.GetItem(0);
+    const ComprasAreas::THuella suya(suyo);
+    suyo.Costo = Currency(12);
+    RecalculaRenglon(suyo);
+    f.areas.ActualizaRenglon(alla, suyo, suya);
+    QCOMPARE(Valor(*f.conn, filas), QStringLiteral("0:B:2.0000:12.0000 1:C:3.0000:10.0000"));
   }
 
   // The delete and the renumbering are one step: when the renumbering fails, the deleted row
@@ -237,6 +273,7 @@ private Q_SLOTS:
 
     // The changes a line goes through after it was added: a unit of 12, a new cost, a
     // return, a warehouse without key (the window's warehouse comes in).
+    const ComprasAreas::THuella fila(*r);
     r->Unidad = 5;
     r->NombreUnidad = unidad;
     r->IsEquivalencia = true;
@@ -248,7 +285,7 @@ private Q_SLOTS:
     r->cveAlmacenToSave = 0;
     r->NombreAlmacenToSave = QString();
     RecalculaRenglon(*r);
-    f.areas.ActualizaRenglon(compra, *r);
+    f.areas.ActualizaRenglon(compra, *r, fila);
 
     TCompra leida;
     leida.Ticket = 4;
@@ -310,8 +347,9 @@ private Q_SLOTS:
     QVERIFY(f.areas.LeeCompra(2, leida, 1));
     QCOMPARE(leida.Count(), 2);
     QCOMPARE(Filas(*f.conn, 2), (QStringList{"0:A", "1:C"}));
+    const ComprasAreas::THuella fila(*leida.GetItem(1));
     leida.GetItem(1)->Cantidad = Currency(7);
-    f.areas.ActualizaRenglon(leida, *leida.GetItem(1));
+    f.areas.ActualizaRenglon(leida, *leida.GetItem(1), fila);
     QCOMPARE(Valor(*f.conn, QStringLiteral("SELECT articulo FROM ComprasBackupDet WHERE cantidad = 7")),
              QStringLiteral("C"));
 

@@ -54,6 +54,33 @@ QStringList filas(Compras::TfrmCompras& frm)
   return r;
 }
 
+// A purchase of 4 lines of PC-1 (quantities 1 to 4 at 10) on screen, the 2nd selected.
+std::unique_ptr<Compras::TfrmCompras> cuatroRenglones()
+{
+  testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
+  auto frm = testenv::AbreCompras();
+  for (int i = 1; i <= 4; ++i) {
+    if (i > 1)
+      DialogTester::queueAnswer(ui::IDYES);
+    testenv::CapturaCompra(*frm, QString::number(i) + QStringLiteral("*PC-1"));
+  }
+  frm->CurrentCompra->FocusedItem = frm->CurrentCompra->GetItem(1);
+  frm->SeleccionaRenglon();
+  return frm;
+}
+
+// Another workstation of this register and user removed the purchase's first line: its row
+// goes and the later rows move up.
+void primeroQuitadoEnOtraEstacion(Compras::TfrmCompras& frm)
+{
+  db::TSql(conn(), QStringLiteral("DELETE FROM ComprasBackupDet WHERE ticket = :t AND orden = 0"))
+      .p(QStringLiteral("t"), frm.CurrentCompra->Ticket)
+      .Ejecuta();
+  db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET orden = orden - 1 WHERE ticket = :t"))
+      .p(QStringLiteral("t"), frm.CurrentCompra->Ticket)
+      .Ejecuta();
+}
+
 // The lines on screen, as the rows store them.
 QStringList lineas(Compras::TfrmCompras& frm)
 {
@@ -462,22 +489,9 @@ private slots:
     QFETCH(int, respuesta);
     QFETCH(bool, otra);
     QFETCH(QStringList, cantidades);
-    testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("ARTICULO COMPRA"), 3, QStringLiteral("10"));
-    auto frm = testenv::AbreCompras();
-    for (int i = 1; i <= 4; ++i) {
-      if (i > 1)
-        DialogTester::queueAnswer(ui::IDYES);
-      testenv::CapturaCompra(*frm, QString::number(i) + QStringLiteral("*PC-1"));
-    }
-    frm->CurrentCompra->FocusedItem = frm->CurrentCompra->GetItem(1);
-    frm->SeleccionaRenglon();
+    auto frm = cuatroRenglones();
     if (otra) {
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("DELETE FROM ComprasBackupDet WHERE ticket = :t AND orden = 0"))
-          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
-          .Ejecuta();
-      db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE ComprasBackupDet SET orden = orden - 1 WHERE ticket = :t"))
-          .p(QStringLiteral("t"), frm->CurrentCompra->Ticket)
-          .Ejecuta();
+      primeroQuitadoEnOtraEstacion(*frm);
     }
     DialogTester::clear();
     DialogTester::queueAnswer(respuesta);
@@ -497,6 +511,39 @@ private slots:
     QCOMPARE(guardadas, cantidades);
     QCOMPARE(filas(*frm), lineas(*frm));   // orden 0..n-1 equals every line's Index
     QCOMPARE(frm->Modelo->rowCount(), cantidades.size());
+  }
+
+  // A change of the 2nd of 4 lines after another workstation of this register and user removed
+  // the 1st: the row that took the 2nd line's place keeps its values, nothing changes, and
+  // the purchase shows as its rows hold it now. The general discount changes every line or
+  // none.
+  void cambiaRenglonQuitadoEnOtraEstacion_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("tecleado");
+    QTest::newRow("costo") << int(Qt::Key_F5) << int(Qt::NoModifier) << "99";
+    QTest::newRow("cantidad") << int(Qt::Key_F7) << int(Qt::NoModifier) << "7";
+    QTest::newRow("descuento general") << int(Qt::Key_G) << int(Qt::ControlModifier) << "5";
+  }
+  void cambiaRenglonQuitadoEnOtraEstacion()
+  {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, tecleado);
+    auto frm = cuatroRenglones();
+    primeroQuitadoEnOtraEstacion(*frm);
+    const QStringList antes = filas(*frm);
+    DialogTester::clear();
+    testenv::ContestaNumero(tecleado, false);
+    testenv::PulsaCompra(*frm, tecla, Qt::KeyboardModifiers(modificadores));
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Advertencia: Un artículo de la compra ya no está así en la compra guardada: "
+                                        "otra estación lo quitó o lo cambió. No se cambió nada; se muestra la compra "
+                                        "como está ahora.")});
+    QCOMPARE(filas(*frm), antes);
+    QCOMPARE(lineas(*frm), antes);
+    QCOMPARE(frm->Modelo->rowCount(), 3);
   }
 
   // A line shows only once its row is written, and a change stays only when its row is

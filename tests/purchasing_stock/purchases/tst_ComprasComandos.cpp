@@ -339,8 +339,9 @@ private slots:
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM juegos WHERE articulo = %1").arg(art)), precio);
   }
 
-  // A row that cannot be written (gone from ComprasBackupDet) undoes the whole command: the
-  // line, the catalogue's price and taxes stay as they were, and the error is shown.
+  // A row that cannot be written (gone from ComprasBackupDet: another workstation saved or
+  // discarded the purchase) undoes the whole command: the catalogue's price and taxes stay as
+  // they were, it is told, and the purchase shows as its rows hold it, without lines.
   void fallaNoCambiaNada_data()
   {
     QTest::addColumn<bool>("precio");   // else the IEPS button
@@ -369,9 +370,11 @@ private slots:
       QTest::mouseClick(frm->Botones[10], Qt::LeftButton);
     }
     QCOMPARE(DialogTester::pendingModals(), 0);
-    QCOMPARE(testenv::mensajes().size(), 1);
-    QCOMPARE(linea(*frm, 0).Precio, c("15"));
-    QCOMPARE(linea(*frm, 0).IEPS, Currency());
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Advertencia: Un artículo de la compra ya no está así en la compra guardada: "
+                                        "otra estación lo quitó o lo cambió. No se cambió nada; se muestra la compra "
+                                        "como está ahora.")});
+    QCOMPARE(frm->CurrentCompra->Count(), 0);
     QCOMPARE(moneda(QStringLiteral("SELECT precio1 FROM articulos WHERE clave = %1").arg(art)), QStringLiteral("15.0000"));
     QCOMPARE(moneda(QStringLiteral("SELECT precio FROM precios WHERE articulo = %1").arg(art)), QStringLiteral("15.0000"));
     QCOMPARE(impuestosDe(art), QStringList());
