@@ -491,6 +491,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
   struct TNota {
     int Venta = 0;
     QString Usuario;   // who made the sale
+    bool RedondeoLineas = false;
   };
   auto nota = std::make_shared<TNota>();
   TPrincipal p(QStringLiteral("NotaCredito"), kSinNotaCredito, TChequeo::LlaveYArchivo,
@@ -499,6 +500,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
                  v.Entero(QStringLiteral("Caja"), Caja);
                  v.Entero(QStringLiteral("Venta"), nota->Venta);
                  v.Texto(QStringLiteral("Usuario"), nota->Usuario);
+                 Reportes::VariableRedondeo(v, nota->RedondeoLineas);
                });
   db::TZQuery& q = p.q;
   p.t.Busca = [&q, nota, Caja, Numero] {
@@ -521,6 +523,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
     const bool venta = !q.Eof();
     if (venta) nota->Usuario = q.FieldByName(QStringLiteral("nombre")).AsString();
     q.Close();
+    if (venta) nota->RedondeoLineas = Reportes::RedondeoLineas(q, nota->Venta);
     return venta;
   };
   return p.t.Ejecuta();

@@ -311,7 +311,8 @@ private Q_SLOTS:
     QTest::addColumn<bool>("reimpresion");
     QTest::addColumn<bool>("redondeoVenta");
     QTest::addColumn<bool>("redondeoAhora");
-    for (const char* tipo : {"TICKET", "NOTA", "COTIZACION", "APARTADO", "DEVOLUCION"})
+    // NOTACREDITO: the credit note of a return.
+    for (const char* tipo : {"TICKET", "NOTA", "COTIZACION", "APARTADO", "DEVOLUCION", "NOTACREDITO"})
       for (const bool redondeo : {true, false})
         QTest::addRow("%s %s, reimpreso con el ajuste %s", tipo, redondeo ? "redondeado" : "sin redondear",
                       redondeo ? "apagado" : "encendido")
@@ -330,6 +331,8 @@ private Q_SLOTS:
     ajuste(redondeoVenta);
     const Granel granel = redondeoVenta ? Granel::Redondeado : Granel::SinRedondeo;
     const Currency total = redondeoVenta ? c("116") : c("115.95");
+    const bool notaCredito = comprobante == QLatin1String("NOTACREDITO");
+    if (notaCredito) comprobante = QStringLiteral("DEVOLUCION");
     QString ventaRef = QStringLiteral("null");
     if (comprobante == QLatin1String("DEVOLUCION"))
       ventaRef = guarda(QStringLiteral("TICKET"), {{1, total}}, Currency(), ventaRef, Currency(), granel).Venta;
@@ -341,14 +344,22 @@ private Q_SLOTS:
                                     QStringLiteral("v"), g.Venta.toInt()).toString()),
              total);
 
+    if (notaCredito)
+      db::TSql(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus, comprobante) "
+                                      "VALUES (41, 1, :i, 'A', (SELECT clave FROM comprobantes WHERE venta = :v))"))
+          .c(QStringLiteral("i"), total)
+          .p(QStringLiteral("v"), g.Venta.toInt())
+          .Ejecuta();
+
     ajuste(redondeoAhora);
     fakes::PrinterSinkScope sink;
     const QString impresora = rezConsts::sPrinterTicketName;
     rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
-    const auto resultado = reimpresion
-                               ? ReimprimirImpresion::TImpresionesReimprimir().ImprimeComprobante(
-                                     comprobante, QStringLiteral("1"), g.sNumComp, 0)
-                               : Reportes::ImprimeTicketDirecto(comprobante, QStringLiteral("1"), g.sNumComp, 0);
+    ReimprimirImpresion::TImpresionesReimprimir reimprimir;
+    const auto resultado =
+        notaCredito ? reimprimir.ImprimeNotaCredito(1, 41)
+        : reimpresion ? reimprimir.ImprimeComprobante(comprobante, QStringLiteral("1"), g.sNumComp, 0)
+                      : Reportes::ImprimeTicketDirecto(comprobante, QStringLiteral("1"), g.sNumComp, 0);
     rezConsts::sPrinterTicketName = impresora;
     QCOMPARE(resultado, ImpresionComun::TResultado::Hecho);
     const auto trabajos = sink.sink().jobs();
