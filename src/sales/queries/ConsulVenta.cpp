@@ -17,7 +17,7 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
 #include "sales/ClientesBusq.h"
-#include "sales/ConfigVentas.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentasTypes.h"
 #include "platform/ui/Botones.h"
 
@@ -775,7 +775,6 @@ void TfrmVentasConsulta::MuestraVenta() {
   const Currency iva = q.FieldByName(QStringLiteral("iva")).AsCurrency();
   const Currency ieps = q.FieldByName(QStringLiteral("ieps")).AsCurrency();
   const Currency total = q.FieldByName(QStringLiteral("total")).AsCurrency();
-  const Currency sumaLineas = total - q.FieldByName(QStringLiteral("redondeo")).AsCurrency();
   txtIva->setText(Importe(iva));
   txtIeps->setText(Importe(ieps));
   txtTotal->setText(Importe(total));
@@ -840,7 +839,7 @@ void TfrmVentasConsulta::MuestraVenta() {
   q.Close();
   // Each line at the amount the sale priced, stored and printed, its bulk lines rounded to
   // halves when the sale rounded them.
-  const bool redondeo = VentasTypes::RedondeoGuardado(guardadas, sumaLineas, ConfigVentas::LeeRedondeo());
+  const bool redondeo = VentaDetalle::RedondeoDeVenta(dm::dmDatos->sqlBase, iClave);
   for (int i = 0; i < ArticulosManager.Count(); ++i)
     ArticulosManager.Items(i)->Importe = VentasTypes::ImporteGuardado(guardadas[size_t(i)], redondeo);
   modeloDetalle_->Refresca(ArticulosManager.Count());
