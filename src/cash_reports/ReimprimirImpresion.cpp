@@ -80,6 +80,7 @@ Reportes::TImporte BuscaDocumento(db::TZQuery& q, const QString& Letra, const QS
     r.Redondeo = q.Fields(2).AsCurrency();
   }
   q.Close();
+  if (r.Encontrado) r.RedondeoLineas = Reportes::RedondeoLineas(q, r.Venta);
   return r;
 }
 
@@ -158,16 +159,13 @@ TResultado TImpresionesReimprimir::ImprimeTicketVenta(const QString& sComprobant
   p.t.Busca = [&q, venta, sCaja, sNumero, porCaja] {
     const int clave = Reportes::BuscaTicket(q, sNumero, sCaja, porCaja);
     if (clave <= 0) return false;
-    *venta = Reportes::ImporteVenta(q, clave);
-    venta->Venta = clave;
-    venta->Articulos = Reportes::ArticulosVenta(q, clave);
+    *venta = Reportes::DatosVenta(q, clave);
     return true;
   };
   p.t.Variables = [venta, sCaja, sNumero, cveCard](TVariables& v) {
     v.Texto(QStringLiteral("Numero"), sNumero);
     v.Texto(QStringLiteral("Caja"), sCaja);
-    v.Entero(QStringLiteral("Venta"), venta->Venta);
-    v.Entero(QStringLiteral("Articulos"), venta->Articulos);
+    Reportes::VariablesVenta(v, *venta);
     v.Texto(QStringLiteral("NumLetra"), Reportes::NumLetra(venta->Neto()));
     v.Entero(QStringLiteral("CveCard"), cveCard);
   };
@@ -202,6 +200,7 @@ TResultado TImpresionesReimprimir::NotaCotizacion(bool EsNota, const QString& sC
     v.Entero(QStringLiteral("Numero"), sNumero);
     v.Entero(QStringLiteral("Caja"), sCaja);
     v.Texto(QStringLiteral("NumLetra"), Reportes::NumLetra(imp->Neto()));
+    Reportes::VariableRedondeo(v, imp->RedondeoLineas);
   };
   return p.t.Ejecuta();
 }
@@ -243,6 +242,7 @@ TResultado TImpresionesReimprimir::ImprimeApartado(const QString& sCaja, const Q
     v.Entero(QStringLiteral("Numero"), ap->Numero);
     v.Entero(QStringLiteral("Caja"), ap->Caja);
     v.Entero(QStringLiteral("Venta"), ap->Venta);
+    Reportes::VariableRedondeo(v, ap->RedondeoLineas);
   };
   return p.t.Ejecuta();
 }
@@ -491,6 +491,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
   struct TNota {
     int Venta = 0;
     QString Usuario;   // who made the sale
+    bool RedondeoLineas = false;
   };
   auto nota = std::make_shared<TNota>();
   TPrincipal p(QStringLiteral("NotaCredito"), kSinNotaCredito, TChequeo::LlaveYArchivo,
@@ -499,6 +500,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
                  v.Entero(QStringLiteral("Caja"), Caja);
                  v.Entero(QStringLiteral("Venta"), nota->Venta);
                  v.Texto(QStringLiteral("Usuario"), nota->Usuario);
+                 Reportes::VariableRedondeo(v, nota->RedondeoLineas);
                });
   db::TZQuery& q = p.q;
   p.t.Busca = [&q, nota, Caja, Numero] {
@@ -521,6 +523,7 @@ TResultado TImpresionesReimprimir::ImprimeNotaCredito(int Caja, int Numero) {
     const bool venta = !q.Eof();
     if (venta) nota->Usuario = q.FieldByName(QStringLiteral("nombre")).AsString();
     q.Close();
+    if (venta) nota->RedondeoLineas = Reportes::RedondeoLineas(q, nota->Venta);
     return venta;
   };
   return p.t.Ejecuta();

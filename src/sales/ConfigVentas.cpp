@@ -45,6 +45,10 @@ QString ComprobanteDef(const QString& Letra) {
   return QStringLiteral("TICKET");
 }
 
+bool LeeRedondeo(const ini::TIniFile& f) { return f.ReadBool(kConfig, QStringLiteral("Redondeo"), false); }
+
+bool LeeRedondeo() { return LeeRedondeo(ini::TIniFile(os::programPath(QStringLiteral("config.ini")))); }
+
 void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
   {
     const ini::TIniFile f(os::programPath(QStringLiteral("config.ini")));
@@ -74,7 +78,7 @@ void TConfigVentas::CargaConfiguracion(db::TZConnection& Conexion) {
     bCodigoEnter = esS(f, kConfig, QStringLiteral("CodigoEnter"));
     MsgBajoInventario = esS(f, kConfig, QStringLiteral("MsgBajoInventario"));
     MsgCredencialVencida = f.ReadBool(kConfig, QStringLiteral("MsgCredencialVencida"), false);
-    bRedondeo = f.ReadBool(kConfig, QStringLiteral("Redondeo"), false);
+    bRedondeo = LeeRedondeo(f);
     bRedondeoTotal = f.ReadBool(kConfig, QStringLiteral("RedondeoTotal"), false);
     Layout.Barra = esS(f, kVentas, QStringLiteral("Barra"));
     bAgrupar = esS(f, kConfig, QStringLiteral("Agrupar"));

@@ -111,6 +111,11 @@ struct TConfigVentas {
   void CargaConfiguracion(db::TZConnection& Conexion);
 };
 
+// [Config] Redondeo: bulk line amounts rounded to halves. The second form reads config.ini
+// beside the program now.
+bool LeeRedondeo(const ini::TIniFile& f);
+bool LeeRedondeo();
+
 // The document name of a config.comprobantedef letter: N NOTA, F FACTURA, C COTIZACION,
 // A AJUSTE, anything else TICKET.
 QString ComprobanteDef(const QString& Letra);

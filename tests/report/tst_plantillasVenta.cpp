@@ -3,18 +3,22 @@
 // database node patched as every print job patches it, exported to PDF and read back: the
 // folio, every line, the totals, the amount in words, the payments and change, the
 // company's RFC and regime, and the closing line.
+#include "support/PlantillasPrueba.h"
 #include "support/TestEnv.h"
 #include "support/TicketFixture.h"
 #include "support/Ventanas.h"
 
 #include "cash_reports/Functions.h"
+#include "cash_reports/ReimprimirImpresion.h"
 #include "cash_reports/documents/Reportes.h"
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "catalogue/PagoTypes.h"
 #include "catalogue/sat/Nombres.h"
+#include "core/rezConsts.h"
 #include "core/rezFunc.h"
 #include "core/rezUtils.h"
 #include "fakes/PdfTools.h"
+#include "fakes/RecordingPrinterSink.h"
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/report/Report.h"
@@ -26,6 +30,7 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 
 using money::Currency;
 using VentasTypes::TVenta;
@@ -38,6 +43,10 @@ const char* kLapiz = "LAPIZ DEL NO. 2 LA PLUMA 1 PZA";
 const char* kBorrador = "BORRADOR BLANCO ESCOLAR PLUS 1 PZA";
 
 QString palabras(Currency importe) { return rezUtils::cUtils().ConvNumero(true, importe).toUpper(); }
+
+// The bulk lines a sale may carry besides its pencils and erasers: none, priced as they are,
+// or rounded to halves as [Config] Redondeo prices them.
+enum class Granel { Ninguno, SinRedondeo, Redondeado };
 
 } // namespace
 
@@ -60,7 +69,7 @@ class TestPlantillasVenta : public QObject {
   // 8.00 (49.00 in all), paid with the payments given.
   VentaGuardado::TGuardado guarda(const QString& comprobante, const std::vector<std::pair<int, Currency>>& pagos,
                                   Currency cambio = Currency(), const QString& ventaRef = QStringLiteral("null"),
-                                  Currency descuentoLapiz = Currency()) {
+                                  Currency descuentoLapiz = Currency(), Granel granel = Granel::Ninguno) {
     TVenta v;
     v.Comprobante = comprobante;
     v.TipoComprobante = VentaGuardado::LetraComprobante(comprobante);
@@ -74,6 +83,17 @@ class TestPlantillasVenta : public QObject {
       VentasTypes::AplicaPrecio(*lapiz, false);
     }
     testenv::AgregaLinea(conn(), v, testenv::CodigoDe(conn(), QString::fromUtf8(kBorrador)), c("3"), 0, c("8"));
+    // 0.400 kg at 26.00 is 10.40 (10.50 rounded), 1.950 kg at 29.00 is 56.55 (56.50 rounded).
+    if (granel != Granel::Ninguno)
+      for (const auto& [articulo, kilos, precio] : {std::tuple{"ARROZ A GRANEL", "0.4", "26"},
+                                                    std::tuple{"AZUCAR A GRANEL", "1.95", "29"}}) {
+        const QString codigo = valor(QStringLiteral("SELECT FIRST 1 c.codigo FROM codigos c JOIN articulos a ON "
+                                                    "(a.clave = c.articulo) WHERE a.desc_larga STARTING WITH :d "
+                                                    "AND a.tipo = 0 ORDER BY c.codigo"),
+                                     QStringLiteral("d"), QString::fromLatin1(articulo)).toString();
+        VentasTypes::AplicaPrecio(*testenv::AgregaLinea(conn(), v, codigo, c(kilos), 0, c(precio)),
+                                  granel == Granel::Redondeado);
+      }
     v.SubTotal();
     if (comprobante == QLatin1String("APARTADO"))
       v.Cliente = valor(QStringLiteral("SELECT MIN(clave) FROM clientes WHERE clave > 1")).toInt();
@@ -280,6 +300,76 @@ private Q_SLOTS:
     contiene(texto, {QString::fromUtf8(kLapiz), "$11.25", "$22.50", "$8.00", "$24.00", "$46.50"});
     QVERIFY2(!texto.contains(QStringLiteral("$25.00")), qPrintable(texto));
     QVERIFY2(!texto.contains(QStringLiteral("$12.50")), qPrintable(texto));
+  }
+
+  // A bulk line rounded to halves ([Config] Redondeo) prints at the amount the screen showed
+  // and charged, so the printed lines add up to the printed total: on the first print and on
+  // a reprint, also after the setting changed since the sale. A sale priced without the
+  // rounding prints its lines as priced, whatever the setting says now.
+  void granelComoSeCobro_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<bool>("reimpresion");
+    QTest::addColumn<bool>("redondeoVenta");
+    QTest::addColumn<bool>("redondeoAhora");
+    // NOTACREDITO: the credit note of a return.
+    for (const char* tipo : {"TICKET", "NOTA", "COTIZACION", "APARTADO", "DEVOLUCION", "NOTACREDITO"})
+      for (const bool redondeo : {true, false})
+        QTest::addRow("%s %s, reimpreso con el ajuste %s", tipo, redondeo ? "redondeado" : "sin redondear",
+                      redondeo ? "apagado" : "encendido")
+            << QString::fromLatin1(tipo) << true << redondeo << !redondeo;
+    QTest::newRow("TICKET redondeado, primera impresión") << "TICKET" << false << true << true;
+    QTest::newRow("TICKET sin redondear, primera impresión") << "TICKET" << false << false << false;
+  }
+  void granelComoSeCobro() {
+    QFETCH(QString, comprobante);
+    QFETCH(bool, reimpresion);
+    QFETCH(bool, redondeoVenta);
+    QFETCH(bool, redondeoAhora);
+    const auto ajuste = [](bool redondeo) {
+      testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Redondeo"), redondeo ? QStringLiteral("1") : QStringLiteral("0"));
+    };
+    ajuste(redondeoVenta);
+    const Granel granel = redondeoVenta ? Granel::Redondeado : Granel::SinRedondeo;
+    const Currency total = redondeoVenta ? c("116") : c("115.95");
+    const bool notaCredito = comprobante == QLatin1String("NOTACREDITO");
+    if (notaCredito) comprobante = QStringLiteral("DEVOLUCION");
+    QString ventaRef = QStringLiteral("null");
+    if (comprobante == QLatin1String("DEVOLUCION"))
+      ventaRef = guarda(QStringLiteral("TICKET"), {{1, total}}, Currency(), ventaRef, Currency(), granel).Venta;
+    const bool cobra = comprobante != QLatin1String("COTIZACION") && comprobante != QLatin1String("DEVOLUCION");
+    const auto g = guarda(comprobante, cobra ? std::vector<std::pair<int, Currency>>{{1, total}}
+                                             : std::vector<std::pair<int, Currency>>{},
+                          Currency(), ventaRef, Currency(), granel);
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT total - redondeo FROM ventas WHERE clave = :v"),
+                                    QStringLiteral("v"), g.Venta.toInt()).toString()),
+             total);
+
+    if (notaCredito)
+      db::TSql(conn(), QStringLiteral("INSERT INTO notascredito (numero, caja, importe, estatus, comprobante) "
+                                      "VALUES (41, 1, :i, 'A', (SELECT clave FROM comprobantes WHERE venta = :v))"))
+          .c(QStringLiteral("i"), total)
+          .p(QStringLiteral("v"), g.Venta.toInt())
+          .Ejecuta();
+
+    ajuste(redondeoAhora);
+    fakes::PrinterSinkScope sink;
+    const QString impresora = rezConsts::sPrinterTicketName;
+    rezConsts::sPrinterTicketName = QStringLiteral("TICKET");
+    ReimprimirImpresion::TImpresionesReimprimir reimprimir;
+    const auto resultado =
+        notaCredito ? reimprimir.ImprimeNotaCredito(1, 41)
+        : reimpresion ? reimprimir.ImprimeComprobante(comprobante, QStringLiteral("1"), g.sNumComp, 0)
+                      : Reportes::ImprimeTicketDirecto(comprobante, QStringLiteral("1"), g.sNumComp, 0);
+    rezConsts::sPrinterTicketName = impresora;
+    QCOMPARE(resultado, ImpresionComun::TResultado::Hecho);
+    const auto trabajos = sink.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    const QString texto = fakes::PdfText(trabajos[0].pdf).simplified();
+    const QStringList redondeados{"$10.50", "$56.50", "$116.00"};
+    const QStringList sinRedondear{"$10.40", "$56.55", "$115.95"};
+    contiene(texto, (redondeoVenta ? redondeados : sinRedondear) + QStringList{"$25.00", "$24.00"});
+    for (const QString& a : redondeoVenta ? sinRedondear : redondeados)
+      QVERIFY2(!texto.contains(a), qPrintable(a + QStringLiteral(" | ") + texto));
   }
 
   // A sale with a loyalty card shows the card and its points; the card key comes as a number.

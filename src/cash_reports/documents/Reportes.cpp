@@ -8,6 +8,7 @@
 #include "platform/ini/IniFiles.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
 
@@ -59,20 +60,17 @@ void PreparaTicket(TTrabajo& t, db::TZQuery& q, const QString& Comprobante, cons
   auto venta = std::make_shared<TImporte>();
   t.LlavePlantilla = QStringLiteral("TicketVenta");
   t.LlaveCopias = QStringLiteral("CopiasTicket");
-  t.Busca = [&q, venta, Comprobante, Caja, Numero, SiemprePorCaja, ConLetra] {
+  t.Busca = [&q, venta, Comprobante, Caja, Numero, SiemprePorCaja] {
     const bool porCaja = SiemprePorCaja || NumeracionPorCaja(q, Comprobante);
     const int clave = BuscaTicket(q, Numero, Caja, porCaja);
     if (clave <= 0) return false;
-    if (ConLetra) *venta = ImporteVenta(q, clave);
-    venta->Venta = clave;
-    venta->Articulos = ArticulosVenta(q, clave);
+    *venta = DatosVenta(q, clave);
     return true;
   };
   t.Variables = [venta, Caja, Numero, CveCard, ConLetra](TVariables& v) {
     v.Texto(QStringLiteral("Numero"), Numero);
     v.Texto(QStringLiteral("Caja"), Caja);
-    v.Entero(QStringLiteral("Venta"), venta->Venta);
-    v.Entero(QStringLiteral("Articulos"), venta->Articulos);
+    VariablesVenta(v, *venta);
     v.Entero(QStringLiteral("CveCard"), CveCard);
     if (ConLetra) v.Texto(QStringLiteral("NumLetra"), NumLetra(venta->Neto()));
   };
@@ -101,6 +99,7 @@ void PreparaNotaCotizacion(TTrabajo& t, db::TZQuery& q, const QString& Letra, co
       v.Entero(QStringLiteral("Caja"), Caja);
     }
     v.Texto(QStringLiteral("NumLetra"), Letra_(imp->Neto()));
+    VariableRedondeo(v, imp->RedondeoLineas);
   };
 }
 
@@ -133,6 +132,7 @@ void PreparaApartado(TTrabajo& t, db::TZQuery& q, const QString& Caja, const QSt
     v.Entero(QStringLiteral("Caja"), ap->Caja);
     v.Dinero(QStringLiteral("Anticipo"), ap->Anticipo);
     v.Dinero(QStringLiteral("Saldo"), ap->Saldo);
+    VariableRedondeo(v, ap->RedondeoLineas);
   };
 }
 
@@ -190,6 +190,7 @@ void VariablesDevolucion(TVariables& v, db::TZQuery& q, const QString& Caja, con
                                      : VentaGuardado::TDevuelto{};
   v.Dinero(QStringLiteral("EfectivoDevuelto"), d.Efectivo);
   v.Dinero(QStringLiteral("AbonadoACuenta"), d.Abonado);
+  VariableRedondeo(v, RedondeoLineas(q, devolucion));
 }
 
 TImporte ImporteDocumento(db::TZQuery& q, const QString& Letra, const QString& Numero, const QString& Caja) {
@@ -211,6 +212,7 @@ TImporte ImporteDocumento(db::TZQuery& q, const QString& Letra, const QString& N
     r.Redondeo = q.Fields(2).AsCurrency();
   }
   q.Close();
+  if (r.Encontrado) r.RedondeoLineas = RedondeoLineas(q, r.Venta);
   return r;
 }
 
@@ -229,6 +231,26 @@ TImporte ImporteVenta(db::TZQuery& q, int Venta) {
   q.Close();
   return r;
 }
+
+TImporte DatosVenta(db::TZQuery& q, int Venta) {
+  TImporte r = ImporteVenta(q, Venta);
+  r.Venta = Venta;
+  r.Articulos = ArticulosVenta(q, Venta);
+  r.RedondeoLineas = RedondeoLineas(q, Venta);
+  return r;
+}
+
+void VariablesVenta(TVariables& v, const TImporte& Datos) {
+  v.Entero(QStringLiteral("Venta"), Datos.Venta);
+  v.Entero(QStringLiteral("Articulos"), Datos.Articulos);
+  VariableRedondeo(v, Datos.RedondeoLineas);
+}
+
+bool RedondeoLineas(db::TZQuery& q, int Venta) {
+  return Venta > 0 && q.Connection && VentaDetalle::RedondeoDeVenta(*q.Connection, Venta);
+}
+
+void VariableRedondeo(TVariables& v, bool Redondeo) { v.Entero(QStringLiteral("RedondeoLineas"), Redondeo ? 1 : 0); }
 
 int ArticulosVenta(db::TZQuery& q, int Venta) {
   VentasTypes::TCuentaArticulos cuenta;
@@ -275,6 +297,7 @@ TApartado BuscaApartado(db::TZQuery& q, const QString& Caja, const QString& Nume
   if (!r.Encontrado() || !q.Connection) return r;
   r.Anticipo = ImporteContadoVenta(*q.Connection, venta);
   r.Saldo = r.Total - r.Anticipo;
+  r.RedondeoLineas = RedondeoLineas(q, venta);
   return r;
 }
 

@@ -60,8 +60,9 @@ struct TImporte {
   money::Currency Redondeo;
   money::Currency Neto() const { return Total - Redondeo; }
   int Articulos = 0;   // the ticket's article count (ArticulosVenta)
+  bool RedondeoLineas = false;   // its bulk lines rounded to halves (VentaDetalle::RedondeoDeVenta)
 };
-// The active document of the letter, number and cash box.
+// The active document of the letter, number and cash box (with RedondeoLineas of its sale).
 TImporte ImporteDocumento(db::TZQuery& q, const QString& Letra, const QString& Numero, const QString& Caja);
 // The sale of the key.
 TImporte ImporteVenta(db::TZQuery& q, int Venta);
@@ -69,6 +70,18 @@ TImporte ImporteVenta(db::TZQuery& q, int Venta);
 // formula, VentasTypes::TCuentaArticulos) over the sold lines; the component rows of a kit
 // are not lines of the ticket.
 int ArticulosVenta(db::TZQuery& q, int Venta);
+
+// What a sale's printout takes from the stored sale Venta: its amount (ImporteVenta), its
+// article count (ArticulosVenta) and whether it rounded its bulk lines.
+TImporte DatosVenta(db::TZQuery& q, int Venta);
+// Its variables: Venta, Articulos and RedondeoLineas (1 when the template rounds the amounts
+// of the bulk lines to halves, as the sale priced them, else 0).
+void VariablesVenta(ImpresionComun::TVariables& v, const TImporte& Datos);
+// Whether the stored sale Venta rounded its bulk lines (VentaDetalle::RedondeoDeVenta); false
+// without a sale.
+bool RedondeoLineas(db::TZQuery& q, int Venta);
+// The variable RedondeoLineas.
+void VariableRedondeo(ImpresionComun::TVariables& v, bool Redondeo);
 
 // An active layaway found by its document number and cash box.
 struct TApartado {
@@ -78,6 +91,7 @@ struct TApartado {
   money::Currency Total;         // apartados.total
   money::Currency Anticipo;      // paid in cash
   money::Currency Saldo;         // Total − Anticipo
+  bool RedondeoLineas = false;   // RedondeoLineas of the sale
   bool Encontrado() const { return Venta > 0; }
 };
 TApartado BuscaApartado(db::TZQuery& q, const QString& Caja, const QString& Numero);

@@ -229,9 +229,7 @@ Currency descuentoDe(Currency Total, Currency Pagado, money::RoundingMode modo) 
 Currency importeLinea(const TArticuloItem& l, Currency precio, Currency descuento, bool bRedondeo) {
   const money::RoundingMode modo = money::threadRoundingMode();
   const Currency neto = VentasTypes::QuitaPorcentaje(precio, descuento, modo);
-  Currency importe = neto.multiply(l.Cantidad, modo);
-  if (bRedondeo && l.Tipo == 0) importe = VentasTypes::RedondeaImporte(importe);
-  return importe;
+  return VentasTypes::ImporteDeLinea(neto.multiply(l.Cantidad, modo), l.Tipo, bRedondeo);
 }
 
 } // namespace
@@ -339,8 +337,7 @@ void AplicaPromocionActiva(TPromotionItem* Item, bool bRedondeo) {
     l->DescuentoUsuario = Item->Descuento;
     l->Precio = Item->PrecioPromocion;
     l->PrecioNeto = VentasTypes::QuitaPorcentaje(l->Precio, l->Descuento, modo);
-    l->Importe = l->PrecioNeto.multiply(l->Cantidad, modo);
-    if (bRedondeo && l->Tipo == 0) l->Importe = VentasTypes::RedondeaImporte(l->Importe);
+    l->Importe = VentasTypes::ImporteDeLinea(l->PrecioNeto.multiply(l->Cantidad, modo), l->Tipo, bRedondeo);
     VentasTypes::CalculaImpuestosLinea(*l);
   }
 }

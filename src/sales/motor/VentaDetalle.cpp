@@ -3,6 +3,7 @@
 #include "catalogue/Existencias.h"
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
+#include "sales/ConfigVentas.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QStringList>
@@ -200,6 +201,22 @@ void CargaImpuestosVendidos(db::TZConnection& conn, TArticuloItem& Linea, int Ve
 Currency CantidadExistencia(Currency Factor, Currency Cantidad, bool Devolucion) {
   const Currency c = Factor.multiply(Cantidad, money::threadRoundingMode());
   return (!Devolucion && c.isZero()) ? Currency(1) : c;
+}
+
+bool RedondeoDeVenta(db::TZConnection& conn, int Venta) {
+  const bool ahora = ConfigVentas::LeeRedondeo();
+  TSql v(conn, QStringLiteral("SELECT COALESCE(total, 0) - COALESCE(redondeo, 0) FROM ventas WHERE clave = :venta"));
+  v.p(QStringLiteral("venta"), Venta);
+  if (v.Abre().Eof()) return ahora;
+  const Currency suma = v.q.Fields(0).AsCurrency();
+  std::vector<VentasTypes::TLineaGuardada> lineas;
+  TSql s(conn, QStringLiteral("SELECT COALESCE(a.tipo, 3), d.cantidad, d.precio, COALESCE(d.descuento, 0)\n"
+                              "FROM ventasdet d LEFT JOIN articulos a ON (a.clave = d.articulo)\n"
+                              "WHERE d.venta = :venta AND COALESCE(d.juego, 0) = 0"));
+  s.p(QStringLiteral("venta"), Venta);
+  for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
+    lineas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsCurrency(), q.Fields(2).AsCurrency(), q.Fields(3).AsCurrency()});
+  return VentasTypes::RedondeoGuardado(lineas, suma, ahora);
 }
 
 void GuardaDetalleVenta(db::TZConnection& conn, const TVenta& Venta, int cveAlmacen, bool MueveExistencia) {

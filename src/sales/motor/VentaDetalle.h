@@ -124,4 +124,10 @@ void ReleeArticulos(db::TZConnection& conn, VentasTypes::TVenta& Venta);
 // that would move nothing moves 1, a return line moves what it says.
 money::Currency CantidadExistencia(money::Currency Factor, money::Currency Cantidad, bool Devolucion);
 
+// Whether the stored sale Venta rounded its bulk lines to halves, for the figures that show
+// or print its lines: VentasTypes::RedondeoGuardado over its lines (juego 0) with their
+// articles' types now and what ventas.total − ventas.redondeo says they came to; when that
+// cannot tell (or the sale is not on file), config.ini's [Config] Redondeo now.
+bool RedondeoDeVenta(db::TZConnection& conn, int Venta);
+
 } // namespace VentaDetalle

@@ -409,6 +409,25 @@ TNetoEImporte NetoEImporte(Currency Precio, Currency Descuento, Currency Cantida
   return r;
 }
 
+Currency ImporteDeLinea(Currency Importe, int Tipo, bool bRedondeo) {
+  return bRedondeo && Tipo == 0 ? RedondeaImporte(Importe) : Importe;
+}
+
+Currency ImporteGuardado(const TLineaGuardada& Linea, bool bRedondeo) {
+  return ImporteDeLinea(NetoEImporte(Linea.Precio, Linea.Descuento, Linea.Cantidad, kRedondeoVentas).Importe,
+                        Linea.Tipo, bRedondeo);
+}
+
+bool RedondeoGuardado(const std::vector<TLineaGuardada>& Lineas, Currency SumaLineas, bool bRedondeoActual) {
+  Currency conRedondeo, sinRedondeo;
+  for (const TLineaGuardada& l : Lineas) {
+    conRedondeo += ImporteGuardado(l, true);
+    sinRedondeo += ImporteGuardado(l, false);
+  }
+  const bool con = conRedondeo == SumaLineas, sin = sinRedondeo == SumaLineas;
+  return con == sin ? bRedondeoActual : con;
+}
+
 void AplicaPrecio(TArticuloItem& Item, bool bRedondeo) {
   const money::RoundingMode modo = money::threadRoundingMode();
   const Currency base = PrecioSinComision(Item);
@@ -416,8 +435,7 @@ void AplicaPrecio(TArticuloItem& Item, bool bRedondeo) {
   Item.Precio = Item.PrecioComisionTarjeta;
   const TNetoEImporte neto = NetoEImporte(Item.Precio, Item.Descuento, Item.Cantidad, modo);
   Item.PrecioNeto = neto.PrecioNeto;
-  Item.Importe = neto.Importe;
-  if (bRedondeo && Item.Tipo == 0) Item.Importe = RedondeaImporte(Item.Importe);
+  Item.Importe = ImporteDeLinea(neto.Importe, Item.Tipo, bRedondeo);
   CalculaImpuestosLinea(Item);
 }
 

@@ -393,6 +393,26 @@ struct TNetoEImporte {
 };
 TNetoEImporte NetoEImporte(Currency Precio, Currency Descuento, Currency Cantidad, money::RoundingMode Mode);
 
+// The amount a line keeps: Importe, rounded to halves (RedondeaImporte) for a bulk line
+// (Tipo 0) when bRedondeo ([Config] Redondeo); any other line's as it is.
+Currency ImporteDeLinea(Currency Importe, int Tipo, bool bRedondeo);
+
+// A sold line as ventasdet keeps it (precio with the card commission, descuento in percent),
+// with its article's type.
+struct TLineaGuardada {
+  int Tipo = 3;
+  Currency Cantidad, Precio, Descuento;
+};
+// Its amount as the sale priced, showed and charged it: the pricing step's net price and
+// amount (NetoEImporte, cut as the sales screen cuts), then ImporteDeLinea.
+Currency ImporteGuardado(const TLineaGuardada& Linea, bool bRedondeo);
+// Whether a stored sale rounded its bulk lines to halves. The sale keeps what its lines came
+// to (ventas.total − ventas.redondeo, SumaLineas) but not the setting it was priced with: the
+// lines rounded that add up to it, where the lines as priced do not, tell it was on, and the
+// other way round off. When both or neither give it (no bulk line, or roundings that cancel
+// out), bRedondeoActual (the setting now) decides.
+bool RedondeoGuardado(const std::vector<TLineaGuardada>& Lineas, Currency SumaLineas, bool bRedondeoActual);
+
 // The one pricing step of a line, which every path that changes a line's price, discount,
 // quantity or unit ends in: from its base (the tier price of a tier line, else
 // PrecioOriginal) the card commission, the net price after the discount, the amount (bulk

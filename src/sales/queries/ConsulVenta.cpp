@@ -17,6 +17,8 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
 #include "sales/ClientesBusq.h"
+#include "sales/motor/VentaDetalle.h"
+#include "sales/motor/VentasTypes.h"
 #include "platform/ui/Botones.h"
 
 #include <QAbstractButton>
@@ -820,6 +822,7 @@ void TfrmVentasConsulta::MuestraVenta() {
       "WHERE d.juego = 0 AND d.venta = :venta ORDER BY d.orden");
   dmLogUnit::GuardaLogDepuracion(lineas.split(QLatin1Char('\n')));
   abre(lineas, "venta", iClave);
+  std::vector<VentasTypes::TLineaGuardada> guardadas;
   for (; !q.Eof(); q.Next()) {
     VentasTypes::TArticuloItem* a = ArticulosManager.Add();
     a->Clave = q.Fields(6).AsInteger();
@@ -830,10 +833,15 @@ void TfrmVentasConsulta::MuestraVenta() {
     a->Descuento = q.Fields(2).AsCurrency();
     a->IVA = q.Fields(3).AsCurrency();
     a->UseSN = q.Fields(4).AsString().trimmed() == QLatin1String("1");
-    a->Tipo = q.Fields(5).AsInteger();
-    a->Importe = ConsultaventaTypes::ImporteLinea(a->Cantidad, a->Precio, a->Descuento);
+    a->Tipo = q.Fields(5).IsNull() ? 3 : q.Fields(5).AsInteger();
+    guardadas.push_back({a->Tipo, a->Cantidad, a->Precio, a->Descuento});
   }
   q.Close();
+  // Each line at the amount the sale priced, stored and printed, its bulk lines rounded to
+  // halves when the sale rounded them.
+  const bool redondeo = VentaDetalle::RedondeoDeVenta(dm::dmDatos->sqlBase, iClave);
+  for (int i = 0; i < ArticulosManager.Count(); ++i)
+    ArticulosManager.Items(i)->Importe = VentasTypes::ImporteGuardado(guardadas[size_t(i)], redondeo);
   modeloDetalle_->Refresca(ArticulosManager.Count());
 }
 

@@ -68,8 +68,4 @@ TSumas SumaTotales(const std::vector<const TConsultaItem*>& Filas) {
   return s;
 }
 
-Currency ImporteLinea(Currency Cantidad, Currency Precio, Currency Descuento) {
-  return VentasTypes::NetoEImporte(Precio, Descuento, Cantidad, VentasTypes::kRedondeoVentas).Importe;
-}
-
 } // namespace ConsultaventaTypes

@@ -157,8 +157,4 @@ struct TSumas {
 // status, is left out. A row given twice (the same node) counts once.
 TSumas SumaTotales(const std::vector<const TConsultaItem*>& Filas);
 
-// A shown line's amount, as the sale priced, stored and printed it: the price less the
-// discount, times the quantity, each cut as the sales screen cuts them.
-Currency ImporteLinea(Currency Cantidad, Currency Precio, Currency Descuento);
-
 } // namespace ConsultaventaTypes

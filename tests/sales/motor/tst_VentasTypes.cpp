@@ -72,6 +72,47 @@ private Q_SLOTS:
     QCOMPARE(RedondeaTotal(importe), esperado);
   }
 
+  // A stored sale keeps its lines' price, discount and quantity and what they came to, not the
+  // rounding setting it was priced with: the lines rounded that add up to that sum tell it was
+  // on; where the sum cannot tell, the setting now decides. Each line's amount is then the one
+  // the pricing step gave it.
+  void redondeoDeVentaGuardada_data() {
+    QTest::addColumn<QStringList>("lineas");   // "tipo precio cantidad descuento"
+    QTest::addColumn<bool>("redondeoVenta");
+    QTest::addColumn<bool>("redondeoAhora");
+    QTest::addColumn<bool>("esperado");
+    const QStringList granel{"0 26 0.4 0", "0 159 0.35 0", "3 12.50 2 0", "0 31.90 1.333 12.5"};
+    QTest::newRow("redondeada, ajuste apagado después") << granel << true << false << true;
+    QTest::newRow("sin redondear, ajuste encendido después") << granel << false << true << false;
+    QTest::newRow("redondeada, mismo ajuste") << granel << true << true << true;
+    QTest::newRow("sin redondear, mismo ajuste") << granel << false << false << false;
+    // Nothing to round: the setting now.
+    QTest::newRow("sin granel, ajuste encendido") << QStringList{"3 12.50 2 0"} << false << true << true;
+    QTest::newRow("sin granel, ajuste apagado") << QStringList{"3 12.50 2 0"} << true << false << false;
+    // 10.30 gives 10.50 and 10.20 gives 10.00: both sums are the same.
+    QTest::newRow("redondeos que se anulan") << QStringList{"0 10.30 1 0", "0 10.20 1 0"} << true << false << false;
+  }
+  void redondeoDeVentaGuardada() {
+    QFETCH(QStringList, lineas);
+    QFETCH(bool, redondeoVenta);
+    QFETCH(bool, redondeoAhora);
+    QFETCH(bool, esperado);
+    ModoVentas modo;
+    TVenta v;
+    std::vector<TLineaGuardada> guardadas;
+    Currency suma;
+    for (const QString& texto : lineas) {
+      const QStringList campos = texto.split(QLatin1Char(' '));
+      TArticuloItem* l = linea(v, qPrintable(campos[1]), qPrintable(campos[2]), campos[0].toInt());
+      l->Descuento = c(qPrintable(campos[3]));
+      precia(*l, redondeoVenta);
+      suma += l->Importe;
+      guardadas.push_back({l->Tipo, l->Cantidad, l->Precio, l->Descuento});
+      QCOMPARE(ImporteGuardado(guardadas.back(), redondeoVenta), l->Importe);
+    }
+    QCOMPARE(RedondeoGuardado(guardadas, suma, redondeoAhora), esperado);
+  }
+
   // --- The line price ---------------------------------------------------------------------
 
   void aplicaPrecio_data() {

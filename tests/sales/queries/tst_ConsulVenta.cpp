@@ -4,6 +4,7 @@
 // invoices and serial numbers, the reprints, the change of customer and the Excel export read
 // back from the file.
 #include "support/LectorXlsx.h"
+#include "support/PlantillasPrueba.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 #include "support/VentasFixture.h"
@@ -426,6 +427,34 @@ private Q_SLOTS:
     QFETCH(QString, importe);
     ejecuta(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(ventas_[QStringLiteral("ticket")]));
     lineaDelTicket(0, 0, qPrintable(cantidad), qPrintable(precio), qPrintable(descuento), "0");
+    cargaTicket();
+    QCOMPARE(testenv::columna(w_->lstDetalle, 5), QStringList{importe});
+  }
+
+  // A bulk line shows the amount the sale charged for it: rounded to halves when the sale was
+  // priced with [Config] Redondeo (its total says so), as priced when it was not, whatever the
+  // setting says now.
+  void importeDeGranelComoLaVenta_data() {
+    QTest::addColumn<bool>("redondeoVenta");
+    QTest::addColumn<bool>("redondeoAhora");
+    QTest::addColumn<QString>("importe");
+    QTest::newRow("redondeada, ajuste apagado después") << true << false << "10.50";
+    QTest::newRow("sin redondear, ajuste encendido después") << false << true << "10.40";
+    QTest::newRow("redondeada, mismo ajuste") << true << true << "10.50";
+  }
+  void importeDeGranelComoLaVenta() {
+    QFETCH(bool, redondeoVenta);
+    QFETCH(bool, redondeoAhora);
+    QFETCH(QString, importe);
+    const int venta = ventas_[QStringLiteral("ticket")];
+    ejecuta(QStringLiteral("DELETE FROM ventasdet WHERE venta = %1").arg(venta));
+    ejecuta(QStringLiteral("UPDATE articulos SET tipo = 0 WHERE clave = %1").arg(testenv::ArticuloDeCodigo(conn(), codigoA_)));
+    // 0.400 kg at 26.00: 10.40, rounded 10.50.
+    lineaDelTicket(0, 0, "0.4", "26", "0", "0");
+    ejecuta(QStringLiteral("UPDATE ventas SET total = %1, redondeo = 0 WHERE clave = %2")
+                .arg(redondeoVenta ? QStringLiteral("10.50") : QStringLiteral("10.40"))
+                .arg(venta));
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Redondeo"), redondeoAhora ? QStringLiteral("1") : QStringLiteral("0"));
     cargaTicket();
     QCOMPARE(testenv::columna(w_->lstDetalle, 5), QStringList{importe});
   }
