@@ -1,5 +1,6 @@
 // The database layer against a real embedded engine: exact money, text, transactions and the
 // scoped transaction guard, RETURNING, parameters, many connections and threads, backup and restore.
+#include "support/ServidorFirebird.h"
 #include "support/TestEnv.h"
 
 #include "platform/db/Reintentos.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -27,12 +29,69 @@ class TestDatabase : public QObject {
   QTemporaryDir tmp_;
   QString path_;
   std::unique_ptr<TZConnection> conn_;
+  std::unique_ptr<testenv::ServidorFirebird> servidor_;
+
+  // A server of the test's own holding a database with the table t, started once.
+  void arrancaServidor() {
+    if (servidor_) return;
+    auto s = std::make_unique<testenv::ServidorFirebird>(QStringLiteral("clave-espera"));
+    QString error;
+    QVERIFY2(s->Inicia(&error), qPrintable(error));
+    const QString origen = tmp_.filePath(QStringLiteral("servida.fdb"));
+    db::CreateDatabase(origen, false);
+    {
+      TZConnection c;
+      c.Database = origen;
+      c.Connect();
+      c.ExecuteDirect(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, n INTEGER)"));
+      c.ExecuteDirect(QStringLiteral("INSERT INTO t (id, n) VALUES (1, 0)"));
+    }
+    QVERIFY(s->PonBase(origen));
+    servidor_ = std::move(s);
+  }
+  // Asked after sondeo seconds whether the server still answers, and given 3 to answer.
+  std::unique_ptr<TZConnection> abreEnServidor(int sondeo = 2) {
+    auto c = std::make_unique<TZConnection>();
+    servidor_->Asigna(*c, servidor_->Base());
+    c->ConnectTimeout = 3;
+    c->SondeoServidor = sondeo;
+    c->Connect();
+    return c;
+  }
 
   std::unique_ptr<TZConnection> open() {
     auto c = std::make_unique<TZConnection>();
     c->Database = path_;
     c->Connect();
     return c;
+  }
+  // How a statement ended that waited for a row another connection held.
+  struct TEsperaFila {
+    bool conflicto = false;
+    QString causa;
+    qint64 ms = 0;
+  };
+  // holder takes a row with toma in a transaction; the waiter, with a lock time-out of segundos,
+  // runs espera in a transaction of its own; both are rolled back.
+  TEsperaFila esperaFilaTomada(TZConnection& holder, TZConnection& waiter, const QString& toma, int segundos,
+                               const std::function<void()>& espera) {
+    TEsperaFila r;
+    holder.StartTransaction();
+    db::TSql(holder, toma).Ejecuta();
+    waiter.LockTimeout = segundos;
+    waiter.StartTransaction();
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+      espera();
+    } catch (const EZDatabaseError& e) {
+      r.conflicto = db::EsConflicto(e);
+      r.causa = QStringLiteral("%1 %2").arg(e.ErrorCode()).arg(e.Message());
+    }
+    r.ms = reloj.elapsed();
+    waiter.Rollback();
+    holder.Rollback();
+    return r;
   }
   int count(TZConnection& c, const QString& table) {
     return testenv::scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
@@ -637,27 +696,15 @@ private Q_SLOTS:
   void lockWaitEndsAfterTheLockTimeout() {
     db::TSql(*conn_, QStringLiteral("INSERT INTO importes (id, monto) VALUES (7, 1)")).Ejecuta();
     auto holder = open();
-    holder->StartTransaction();
-    db::TSql(*holder, QStringLiteral("UPDATE importes SET monto = 2 WHERE id = 7")).Ejecuta();
     auto waiter = open();
-    waiter->LockTimeout = 1;
-    waiter->StartTransaction();
-    QElapsedTimer reloj;
-    reloj.start();
-    bool conflicto = false;
-    QString causa;
-    try {
+    const auto espera = [&] {
       db::ConEspera([&] { db::TSql(*waiter, QStringLiteral("UPDATE importes SET monto = 3 WHERE id = 7")).Ejecuta(); },
                     waiter->LockTimeout * 1000);
-    } catch (const EZDatabaseError& e) {
-      conflicto = db::EsConflicto(e);
-      causa = QStringLiteral("%1 %2").arg(e.ErrorCode()).arg(e.Message());
-    }
-    const qint64 ms = reloj.elapsed();
-    waiter->Rollback();
-    holder->Rollback();
-    QVERIFY(conflicto);
-    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("waited %1 ms: %2").arg(ms).arg(causa)));
+    };
+    const TEsperaFila e =
+        esperaFilaTomada(*holder, *waiter, QStringLiteral("UPDATE importes SET monto = 2 WHERE id = 7"), 1, espera);
+    QVERIFY(e.conflicto);
+    QVERIFY2(e.ms < 5000, qPrintable(QStringLiteral("waited %1 ms: %2").arg(e.ms).arg(e.causa)));
 
     // The holder commits while the statement waits: the statement runs over the committed row.
     holder->StartTransaction();
@@ -673,6 +720,99 @@ private Q_SLOTS:
     suelta.join();
     waiter->Commit();
     QCOMPARE(testenv::scalar(*conn_, QStringLiteral("SELECT monto FROM importes WHERE id = 7")), QStringLiteral("3"));
+  }
+
+  // A server that stops answering in the middle of a call (hung, or the network to it gone
+  // without a word): the call ends after a bounded wait with a message that says what
+  // happened and whether anything was stored, instead of holding the window for good.
+  void aServerThatStopsAnsweringEndsTheCall_data() {
+    QTest::addColumn<QString>("paso");
+    QTest::addColumn<QString>("mensaje");
+    const QString cortada = QStringLiteral(
+        "El servidor de la base de datos dejó de responder y se cortó la conexión con él; lo que se estaba "
+        "guardando no se guardó. Cierre el programa y vuelva a abrirlo cuando el servidor responda.");
+    QTest::newRow("consulta") << QStringLiteral("consulta") << cortada;
+    QTest::newRow("sentencia de un guardado") << QStringLiteral("guardado") << cortada;
+    QTest::newRow("confirmación del guardado")
+        << QStringLiteral("confirmacion")
+        << QStringLiteral("El servidor de la base de datos dejó de responder mientras guardaba y se cortó la "
+                          "conexión con él; no se sabe si lo guardado quedó registrado: revíselo al volver a "
+                          "abrir el programa, cuando el servidor responda.");
+    QTest::newRow("prueba de la conexión") << QStringLiteral("ping") << QString();
+  }
+  void aServerThatStopsAnsweringEndsTheCall() {
+    QFETCH(QString, paso);
+    QFETCH(QString, mensaje);
+    arrancaServidor();
+    auto c = abreEnServidor();
+    QVERIFY(c->Responde());
+    // Each step writes rows of its own: what a cut left behind never stands in the way of the next.
+    const int id = paso == QStringLiteral("guardado") ? 10 : 20;
+    if (paso == QStringLiteral("guardado") || paso == QStringLiteral("confirmacion")) {
+      c->StartTransaction();
+      db::TSql(*c, QStringLiteral("INSERT INTO t (id, n) VALUES (:id, 0)")).p(QStringLiteral("id"), id).Ejecuta();
+    }
+    c->ReleaseThread();
+    servidor_->Suspende();
+    std::atomic<bool> terminada{false};
+    QString error;
+    bool responde = true;
+    QElapsedTimer reloj;
+    reloj.start();
+    std::thread llamada([&] {
+      try {
+        if (paso == QStringLiteral("consulta"))
+          db::TSql(*c, QStringLiteral("SELECT COUNT(*) FROM rdb$relations")).Escalar();
+        else if (paso == QStringLiteral("guardado"))
+          db::TSql(*c, QStringLiteral("INSERT INTO t (id, n) VALUES (:id, 0)")).p(QStringLiteral("id"), id + 1).Ejecuta();
+        else if (paso == QStringLiteral("confirmacion"))
+          c->Commit();
+        else
+          responde = c->Responde();
+      } catch (const EZDatabaseError& e) {
+        error = e.Message();
+      }
+      c->ReleaseThread();
+      terminada = true;
+    });
+    while (!terminada && reloj.elapsed() < 45000) QThread::msleep(50);
+    const qint64 ms = reloj.elapsed();
+    const bool acabo = terminada;
+    servidor_->Reanuda();
+    llamada.join();
+    QVERIFY2(acabo, qPrintable(QStringLiteral("still waiting after %1 ms").arg(ms)));
+    QCOMPARE(error, mensaje);
+    if (paso == QStringLiteral("ping")) QVERIFY(!responde);
+    // The connection stays cut, and says so at once.
+    reloj.restart();
+    QString despues;
+    try {
+      db::TSql(*c, QStringLiteral("SELECT COUNT(*) FROM t")).Escalar();
+    } catch (const EZDatabaseError& e) {
+      despues = e.Message();
+    }
+    QVERIFY2(despues.startsWith(QStringLiteral("El servidor de la base de datos dejó de responder")), qPrintable(despues));
+    QVERIFY(reloj.elapsed() < 5000);
+    // Once the server answers again, what was not confirmed is not there.
+    if (paso == QStringLiteral("guardado")) {
+      auto otra = abreEnServidor();
+      QCOMPARE(testenv::scalar(*otra, QStringLiteral("SELECT COUNT(*) FROM t WHERE id >= 10 AND id < 20")),
+               QStringLiteral("0"));
+    }
+  }
+
+  // A call that waits long on a server that answers (a row another connection holds) is never
+  // cut, however often the server is asked: it ends as the engine ends it.
+  void aLongWaitOnAServerThatAnswersIsNotCut() {
+    arrancaServidor();
+    auto holder = abreEnServidor();
+    auto waiter = abreEnServidor(1);
+    const QString sql = QStringLiteral("UPDATE t SET n = n + 1 WHERE id = 1");
+    const TEsperaFila e = esperaFilaTomada(*holder, *waiter, sql, 5, [&] { db::TSql(*waiter, sql).Ejecuta(); });
+    QVERIFY2(e.conflicto, qPrintable(e.causa));
+    QVERIFY2(e.ms >= 4000, qPrintable(QStringLiteral("%1 ms").arg(e.ms)));
+    QVERIFY(waiter->Responde());
+    QCOMPARE(testenv::scalar(*waiter, QStringLiteral("SELECT n FROM t WHERE id = 1")), QStringLiteral("0"));
   }
 
   // A guard on a connection with a transaction open joins it: the outer owner decides.

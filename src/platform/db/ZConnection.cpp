@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <QByteArray>
 #include <QFile>
@@ -144,7 +147,159 @@ void endTransactions(TZConnection& connection, ITransaction*& transaction) {
   rollBack(transaction);
 }
 
+// The engine's answers for a server it could not reach or that did not answer in time.
+bool SinRespuesta(IStatus* status) {
+  const intptr_t* e = status->getErrors();
+  if (!e || e[0] != isc_arg_gds) return false;
+  switch (e[1]) {
+    case isc_network_error:
+    case isc_connect_reject:  // what the connect time-out gives
+    case isc_net_connect_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_lookup_err:
+    case isc_lost_db_connection:
+      return true;
+    default:
+      return false;
+  }
+}
+
 } // namespace
+
+const char* const kServidorCortado =
+    "El servidor de la base de datos dejó de responder y se cortó la conexión con él; lo que se estaba "
+    "guardando no se guardó. Cierre el programa y vuelva a abrirlo cuando el servidor responda.";
+const char* const kServidorCortadoAlConfirmar =
+    "El servidor de la base de datos dejó de responder mientras guardaba y se cortó la conexión con él; no se "
+    "sabe si lo guardado quedó registrado: revíselo al volver a abrir el programa, cuando el servidor responda.";
+
+// The watch over the calls of a server connection. A call waits on the server's answer with no
+// limit of its own: a server that is stopped, or whose network is gone without closing the
+// connection, never answers and never says so. While a call has waited SondeoServidor seconds,
+// a thread of the watch opens a connection of its own to the same database; a server that does
+// not answer that one within the connect time-out is taken for gone, and the waiting call's
+// connection is closed from this thread (the engine's abort of an attachment, which needs no
+// answer), so that the call returns with a network error.
+class TZConnection::TVigia {
+public:
+  using Reloj = std::chrono::steady_clock;
+
+  TVigia(IAttachment* att, QByteArray conexion, QByteArray usuario, QByteArray clave, int sondeo, int espera)
+      : att_(att), conexion_(std::move(conexion)), usuario_(std::move(usuario)), clave_(std::move(clave)),
+        sondeo_(std::chrono::seconds(sondeo)), espera_(espera), hilo_([this] { Vigila(); }) {}
+
+  ~TVigia() {
+    {
+      std::lock_guard lk(m_);
+      parar_ = true;
+    }
+    cv_.notify_all();
+    hilo_.join();
+  }
+
+  unsigned Entra(bool confirma) {
+    std::lock_guard lk(m_);
+    if (profundidad_++ == 0) {
+      ++turno_;
+      inicio_ = Reloj::now();
+    }
+    if (confirma) confirmando_ = true;
+    return turno_;
+  }
+
+  void Sale(bool confirma) {
+    std::lock_guard lk(m_);
+    if (confirma) confirmando_ = false;
+    --profundidad_;
+  }
+
+  // The message for a failure of the call numbered turno; empty when the watch never cut the
+  // connection.
+  const char* Mensaje(unsigned turno) {
+    std::lock_guard lk(m_);
+    if (!cortada_) return nullptr;
+    return turno == turnoCortado_ && cortadoConfirmando_ ? kServidorCortadoAlConfirmar : kServidorCortado;
+  }
+
+private:
+  void Vigila() {
+    std::unique_lock lk(m_);
+    while (!parar_) {
+      if (profundidad_ == 0 || cortada_) {
+        cv_.wait_for(lk, sondeo_);
+        continue;
+      }
+      const unsigned turno = turno_;
+      const Reloj::time_point hasta = std::max(inicio_, ultimaSonda_) + sondeo_;
+      if (Reloj::now() < hasta) {
+        cv_.wait_until(lk, hasta);
+        continue;
+      }
+      lk.unlock();
+      const bool responde = ServidorResponde();
+      lk.lock();
+      ultimaSonda_ = Reloj::now();
+      if (!responde && !parar_ && profundidad_ > 0 && turno_ == turno) {
+        cortada_ = true;
+        turnoCortado_ = turno;
+        cortadoConfirmando_ = confirmando_;
+        // Under the lock: the call cannot end and its connection go meanwhile.
+        fb::Status st;
+        att_->cancelOperation(st.get(), fb_cancel_abort);
+      }
+    }
+  }
+
+  // A connection of its own to the same database: the server answers when it is accepted, or
+  // refused for a reason of its own (a login, a file); it does not when the connect failed on
+  // the network or ran out its time.
+  bool ServidorResponde() const {
+    try {
+      Xpb dpb(IXpbBuilder::DPB);
+      dpb.str(isc_dpb_user_name, usuario_);
+      if (!clave_.isEmpty()) dpb.str(isc_dpb_password, clave_);
+      dpb.num(isc_dpb_connect_timeout, espera_);
+      fb::Status st;
+      IAttachment* att = fb::provider()->attachDatabase(st.get(), conexion_.constData(), dpb.length(), dpb.buffer());
+      if (st.failed()) return !SinRespuesta(st.get());
+      att->detach(st.get());
+      if (st.failed()) att->release();
+      return true;
+    } catch (...) {
+      return true;
+    }
+  }
+
+  IAttachment* att_;
+  const QByteArray conexion_, usuario_, clave_;
+  const std::chrono::seconds sondeo_;
+  const int espera_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool parar_ = false;
+  int profundidad_ = 0;
+  unsigned turno_ = 0;
+  Reloj::time_point inicio_{}, ultimaSonda_{};
+  bool confirmando_ = false;
+  bool cortada_ = false;
+  unsigned turnoCortado_ = 0;
+  bool cortadoConfirmando_ = false;
+  std::thread hilo_;  // last: starts once everything above is set
+};
+
+TZConnection::TTurno::~TTurno() { vigia->Sale(confirma); }
+
+TZConnection::TTurno TZConnection::EntraEspera(bool confirma) {
+  return TTurno{vigia_.get(), vigia_->Entra(confirma), confirma};
+}
+
+void TZConnection::RelanzaSiCortada(const TTurno& turno) {
+  if (const char* m = turno.vigia->Mensaje(turno.numero))
+    throw EZDatabaseError(QString::fromUtf8(m), isc_network_error);
+}
+
+void TZConnection::ParaVigia() { vigia_.reset(); }
 
 TZConnection::TZConnection() = default;
 
@@ -183,14 +338,23 @@ void TZConnection::Connect() {
   attachment_ = att;
   token_ = std::make_shared<int>(0);
   owner_ = std::this_thread::get_id();
+  // Only a server can leave a call waiting on an answer that never comes.
+  const QString conexion = ConnectionString();
+  if (SondeoServidor > 0 && conexion.contains(QLatin1Char(':')))
+    vigia_ = std::make_unique<TVigia>(att, local8(conexion), local8(User.isEmpty() ? QStringLiteral("SYSDBA") : User),
+                                      local8(Password), SondeoServidor, ConnectTimeout > 0 ? ConnectTimeout : 15);
 }
 
 void TZConnection::Disconnect() {
   if (!attachment_) return;
-  endTransactions(*this, transaction_);
-  fb::Status st;
-  attachment_->detach(st.get());
-  if (st.failed()) attachment_->release();
+  // A server that no longer answers is not waited on to say goodbye either.
+  EsperaServidor([this] {
+    endTransactions(*this, transaction_);
+    fb::Status st;
+    attachment_->detach(st.get());
+    if (st.failed()) attachment_->release();
+  });
+  ParaVigia();
   attachment_ = nullptr;
   token_.reset();
   ++generation_;
@@ -199,13 +363,16 @@ void TZConnection::Disconnect() {
 
 void TZConnection::DropDatabase() {
   if (!attachment_) return;
-  endTransactions(*this, transaction_);
   fb::Status st;
-  attachment_->dropDatabase(st.get());
+  EsperaServidor([&] {
+    endTransactions(*this, transaction_);
+    attachment_->dropDatabase(st.get());
+  });
   if (st.failed()) {
     Disconnect();
     fb::raiseFromStatus(st.get());
   }
+  ParaVigia();
   attachment_ = nullptr;
   token_.reset();
   ++generation_;
@@ -215,7 +382,7 @@ void TZConnection::DropDatabase() {
 bool TZConnection::Responde() {
   if (!attachment_) return false;
   fb::Status st;
-  attachment_->ping(st.get());
+  EsperaServidor([&] { attachment_->ping(st.get()); });
   return !st.failed();
 }
 
@@ -296,56 +463,60 @@ void TZConnection::ClearStatementCache() {
 void TZConnection::StartTransaction() {
   CheckThread();
   if (transaction_) throw EZDatabaseError(QStringLiteral("Ya hay una transacción activa"));
-  transaction_ = beginTransaction();
+  transaction_ = EsperaServidor([this] { return beginTransaction(); });
 }
 
 void TZConnection::Commit() {
   CheckThread();
   if (!transaction_) throw EZDatabaseError(QStringLiteral("No hay una transacción activa"));
-  fb::Status st;
-  transaction_->commit(st.get());
-  if (st.failed()) {
-    // The transaction stays open so the caller can still roll it back.
-    fb::raiseFromStatus(st.get());
-  }
+  EsperaServidor(
+      [this] {
+        fb::Status st;
+        transaction_->commit(st.get());
+        // The transaction stays open so the caller can still roll it back.
+        if (st.failed()) fb::raiseFromStatus(st.get());
+      },
+      true);
   transaction_ = nullptr;
 }
 
 void TZConnection::Rollback() {
   CheckThread();
-  rollBack(transaction_);
+  EsperaServidor([this] { rollBack(transaction_); });
 }
 
 void TZConnection::ExecuteDirect(const QString& sql) {
   CheckThread();
   if (!attachment_) throw EZDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
-  // Direct statements are mostly schema changes: statements prepared and reads made before them
-  // may hold the objects they change.
-  ClearStatementCache();
-  EndReadTransaction();
-  QByteArray text = sql.toUtf8();
-  fb::Status st;
-  if (transaction_) {
-    attachment_->execute(st.get(), transaction_, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
-                         nullptr);
-    st.check();
-    return;
-  }
-  ITransaction* tra = beginTransaction();
-  attachment_->execute(st.get(), tra, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
-  if (st.failed()) {
-    fb::Status st2;
-    tra->rollback(st2.get());
-    if (st2.failed()) tra->release();
-    fb::raiseFromStatus(st.get());
-  }
-  tra->commit(st.get());
-  if (st.failed()) {
-    fb::Status st2;
-    tra->rollback(st2.get());
-    if (st2.failed()) tra->release();
-    fb::raiseFromStatus(st.get());
-  }
+  const QByteArray text = sql.toUtf8();
+  EsperaServidor([&] {
+    // Direct statements are mostly schema changes: statements prepared and reads made before
+    // them may hold the objects they change.
+    ClearStatementCache();
+    EndReadTransaction();
+    fb::Status st;
+    if (transaction_) {
+      attachment_->execute(st.get(), transaction_, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                           nullptr);
+      st.check();
+      return;
+    }
+    ITransaction* tra = beginTransaction();
+    const auto rollBackAndRaise = [&] {
+      fb::Status st2;
+      tra->rollback(st2.get());
+      if (st2.failed()) tra->release();
+      fb::raiseFromStatus(st.get());
+    };
+    attachment_->execute(st.get(), tra, 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    if (st.failed()) rollBackAndRaise();
+    EsperaServidor(
+        [&] {
+          tra->commit(st.get());
+          if (st.failed()) rollBackAndRaise();
+        },
+        true);
+  });
 }
 
 void CreateDatabase(const QString& path, bool forcedWrites, int pageSize) {

@@ -37,6 +37,12 @@ public:
   // takes the connection and never answers (hung, stopped) otherwise holds the caller for
   // the client library's three minutes.
   int ConnectTimeout = 15;
+  // Seconds a call may wait on a server before a connection of its own asks the server whether
+  // it still answers (and again as often while the call goes on). A server that does not answer
+  // that connection within ConnectTimeout (hung, or the network to it gone without a word) has
+  // the waiting call cut: its connection is closed, and the call fails with a message saying
+  // so. A slow statement on a server that answers is never cut. 0: never asked.
+  int SondeoServidor = 10;
 
   // Throws EZDatabaseError with the engine's message when the attach fails.
   void Connect();
@@ -64,6 +70,13 @@ public:
   void ReleaseThread();
   void CheckThread() const;
 
+  // Runs f, a call that waits on the engine (Confirma: one that commits), under the watch that
+  // SondeoServidor describes. A call that watch cut fails with kServidorCortado (or, while it
+  // committed, kServidorCortadoAlConfirmar), and so does every later failing call of the
+  // connection. Calls may nest; the outermost one is watched.
+  template <typename F>
+  decltype(auto) EsperaServidor(F&& f, bool Confirma = false);
+
   // Plumbing for TZQuery and the service helpers.
   Firebird::IAttachment* attachment() const { return attachment_; }
   Firebird::ITransaction* transaction() const { return transaction_; }
@@ -89,6 +102,18 @@ public:
   std::weak_ptr<void> attachmentToken() const { return token_; }
 
 private:
+  class TVigia;
+  struct TTurno {
+    TVigia* vigia;
+    unsigned numero;
+    bool confirma;
+    ~TTurno();
+  };
+  TTurno EntraEspera(bool confirma);
+  void RelanzaSiCortada(const TTurno& turno);
+  void ParaVigia();
+
+  std::unique_ptr<TVigia> vigia_;
   Firebird::IAttachment* attachment_ = nullptr;
   Firebird::ITransaction* transaction_ = nullptr;
   Firebird::ITransaction* lectura_ = nullptr;
@@ -99,6 +124,21 @@ private:
   unsigned generation_ = 0;
   std::shared_ptr<void> token_;
 };
+
+extern const char* const kServidorCortado;
+extern const char* const kServidorCortadoAlConfirmar;
+
+template <typename F>
+decltype(auto) TZConnection::EsperaServidor(F&& f, bool Confirma) {
+  if (!vigia_) return f();
+  const TTurno turno = EntraEspera(Confirma);
+  try {
+    return f();
+  } catch (const EZDatabaseError&) {
+    RelanzaSiCortada(turno);
+    throw;
+  }
+}
 
 // Creates an empty database file (dialect 3, UTF8). forcedWrites off only for throw-away copies.
 void CreateDatabase(const QString& path, bool forcedWrites = true, int pageSize = 8192);

@@ -894,6 +894,12 @@ void TZQuery::run(bool wantRows) {
     const TZParam& p = *params_[size_t(idx)];
     if (!p.Assigned()) throw EZDatabaseError(QStringLiteral("No se asignó valor al parámetro '%1'").arg(p.Name()));
   }
+  // Everything from here waits on the engine, and on a server may wait for an answer that
+  // never comes: the connection's watch bounds it.
+  Connection->EsperaServidor([&] { runPrepared(wantRows); });
+}
+
+void TZQuery::runPrepared(bool wantRows) {
   Close();
   rowsAffected_ = 0;
   prepare();
@@ -1002,10 +1008,13 @@ void TZQuery::execute(bool wantRows, bool lectura) {
         rows_.push_back(std::move(row));
       }
     }
-    if (own) {
-      tra->commit(st.get());
-      st.check();
-    }
+    if (own)
+      Connection->EsperaServidor(
+          [&] {
+            tra->commit(st.get());
+            st.check();
+          },
+          true);
   } catch (...) {
     if (own) {
       fb::Status st2;

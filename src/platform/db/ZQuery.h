@@ -193,6 +193,7 @@ private:
   void sqlChanged();
   void prepare();
   void run(bool wantRows);
+  void runPrepared(bool wantRows);
   void execute(bool wantRows, bool lectura);
   void moveTo(int index);
 
