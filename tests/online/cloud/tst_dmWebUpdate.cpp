@@ -370,6 +370,9 @@ private Q_SLOTS:
     QTest::newRow("HTTP 500") << "500" << kSinArchivo;
     QTest::newRow("password refused") << "password" << kSinArchivo;
     QTest::newRow("launcher fails to start") << "lanzador" << QStringLiteral("No se pudo ejecutar la aplicación");
+    // Without a size or hash announced, the body alone must still be a file.
+    QTest::newRow("the service's refusal in place of the file") << "rechazoJson" << kSinArchivo;
+    QTest::newRow("an empty body in place of the file") << "vacio" << kSinArchivo;
   }
   void fallas() {
     QFETCH(QString, caso);
@@ -391,6 +394,12 @@ private Q_SLOTS:
       nube_->setGuion(ApiRest::Constantes::NombrePassword(), Json({{QStringLiteral("status"), 401}}));
     else if (caso == QLatin1String("lanzador"))
       lanzador_.Acepta = false;
+    if (caso == QLatin1String("rechazoJson") || caso == QLatin1String("vacio")) {
+      nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QString(), QString()));
+      g.cuerpo = caso == QLatin1String("vacio")
+                     ? QByteArray()
+                     : QByteArray(" {\"response\":{\"status\":401,\"result\":\"Token no v\u00e1lido\"}}\r\n");
+    }
     sirveArchivo(g);
     const QStringList antes = carpetasTemporales();
     ui::DialogTester::queueModalResult(int(QDialog::Accepted));
