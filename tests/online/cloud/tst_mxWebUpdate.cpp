@@ -209,6 +209,39 @@ private Q_SLOTS:
     QVERIFY(!c.Active());
   }
 
+  // An exception out of the synchronous path (here from a handler) still ends the check:
+  // the next check runs instead of finding one still active.
+  void rutaSincronaExcepcion_data() {
+    QTest::addColumn<QString>("evento");
+    QTest::newRow("before the information") << "antes";
+    QTest::newRow("update available") << "disponible";
+  }
+  void rutaSincronaExcepcion() {
+    QFETCH(QString, evento);
+    ui::DialogTestScope dialogos;
+    CatalogoNubeFake nube;
+    nube.setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"),
+                                                          QStringLiteral("setup.deb"), QStringLiteral("2000"), QString()));
+    TmxWebUpdate c;
+    c.ProductInfo.SetProtocolo(pHTTPS);
+    c.ProductInfo.SetURL(nube.url());
+    c.ProductInfo.Version = QStringLiteral("4.1");
+    const auto falla = [](auto*...) { throw std::runtime_error("manejador"); };
+    if (evento == QLatin1String("antes"))
+      c.OnBeforeGetInfo = falla;
+    else
+      c.OnUpdateAvailable = [](TmxWebUpdate*, const QString&, const QString&, bool&) { throw std::runtime_error("manejador"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.CheckForAnUpdate());
+    QVERIFY(!c.Active());
+    c.OnBeforeGetInfo = nullptr;
+    c.OnUpdateAvailable = nullptr;
+    bool actualizacion = false;
+    c.OnAfterGetInfo = [&](TmxWebUpdate*) { actualizacion = true; };
+    c.CheckForAnUpdateAsync();
+    c.EsperaFin();
+    QVERIFY(actualizacion);
+  }
+
   // Downloads that must not be handed over: an error event, no file, no installer. A client
   // file name with a path lands in the target folder under its bare name.
   void rutaSincronaFalla_data() {
