@@ -59,7 +59,7 @@ bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta
 qint64 TamanoMaximo(const QString& sizeAnunciado) {
   bool entero = false;
   const qint64 size = sizeAnunciado.trimmed().toLongLong(&entero);
-  return entero && size >= 0 ? size : kMaximoInstalador;
+  return entero && size >= 0 ? qMin(size, kMaximoInstalador) : kMaximoInstalador;
 }
 
 void QuitaDescarga(const QString& ruta) {

@@ -23,7 +23,7 @@ bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta
                     const QString& sha256Anunciado, const QString& sha256Archivo);
 
 // The most bytes a release download may bring: the announced size when it is a whole
-// number, else kMaximoInstalador.
+// number, else kMaximoInstalador; never more than kMaximoInstalador, whatever is announced.
 inline constexpr qint64 kMaximoInstalador = qint64(1024) * 1024 * 1024;
 qint64 TamanoMaximo(const QString& sizeAnunciado);
 
