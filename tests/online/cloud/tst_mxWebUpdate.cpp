@@ -55,6 +55,13 @@ GuionNube Info(const QString& version, const QString& updateURL, const QString& 
   return g;
 }
 
+// The component pointed at the fake over HTTPS, with the installed version.
+void apunta(TmxWebUpdate& c, const CatalogoNubeFake& nube, const QString& version) {
+  c.ProductInfo.SetProtocolo(pHTTPS);
+  c.ProductInfo.SetURL(nube.url());
+  c.ProductInfo.Version = version;
+}
+
 } // namespace
 
 class TestMxWebUpdate : public QObject {
@@ -218,14 +225,12 @@ private Q_SLOTS:
   }
   void rutaSincronaExcepcion() {
     QFETCH(QString, evento);
-    ui::DialogTestScope dialogos;
     CatalogoNubeFake nube;
-    nube.setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"),
-                                                          QStringLiteral("setup.deb"), QStringLiteral("2000"), QString()));
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
+    nube.setGuion(ApiRest::Constantes::NombreInfo(),
+                  Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"), QStringLiteral("setup.deb"), QString(), QString()));
+    ui::DialogTestScope dialogos;
     const auto falla = [](auto*...) { throw std::runtime_error("manejador"); };
     if (evento == QLatin1String("antes"))
       c.OnBeforeGetInfo = falla;
@@ -280,9 +285,7 @@ private Q_SLOTS:
     const QString dentro = raiz.filePath(QStringLiteral("dentro"));
     QVERIFY(QDir().mkpath(dentro));
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = dentro;
     int errores = 0, terminos = 0;
     c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
@@ -319,9 +322,7 @@ private Q_SLOTS:
     os::LanzadorOverride usa(&lanzador);
     QTemporaryDir destino;
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = destino.path();
     int errores = 0;
     c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
@@ -373,9 +374,7 @@ private Q_SLOTS:
       f.write(anterior);
     }
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = destino.path();
     c.Options = uoOverwrite;
     int errores = 0;
