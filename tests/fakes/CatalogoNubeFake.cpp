@@ -87,7 +87,7 @@ bool leePeticion(const QByteArray& datos, PeticionNube& p) {
 }
 
 QByteArray encabezado(const GuionNube& g) {
-  const QByteArray largo = g.sinLargo ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(g.cuerpo.size());
+  const QByteArray largo = g.sinLargo ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(g.largo >= 0 ? g.largo : g.cuerpo.size());
   const QByteArray ubicacion = g.ubicacion.isEmpty() ? QByteArray() : "\r\nLocation: " + g.ubicacion;
   return "HTTP/1.1 " + QByteArray::number(g.http) + " Respuesta\r\nContent-Type: " + g.tipo + largo + ubicacion +
          "\r\nConnection: close\r\n\r\n";

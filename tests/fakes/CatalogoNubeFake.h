@@ -44,6 +44,7 @@ struct GuionNube {
   int pasoMs = 0;           // send the body in pieces this far apart
   int piezas = 5;           // how many pieces pasoMs sends
   bool sinLargo = false;    // no Content-Length: the body ends when the connection closes
+  qint64 largo = -1;        // a Content-Length other than the body's (-1: the body's)
   int cortaTrasMs = 200;    // corta: how long the half body stands before the drop
   QByteArray ubicacion;     // a Location header (with a 3xx status: a redirect)
 };

@@ -67,9 +67,9 @@ void TfrmArticulos::CreaControles() {
   ImageValidaCodigo->setObjectName(QStringLiteral("ImageValidaCodigo"));
   ImageValidaCodigo->setPixmap(aviso.pixmap(16, 16));
   ImageValidaCodigo->hide();
-  txtDescripCorta = Edit(QStringLiteral("txtDescripCorta"), 50, grpArticulo);
+  txtDescripCorta = Edit(QStringLiteral("txtDescripCorta"), ArticulosNube::kLargoDescCorta, grpArticulo);
   ui::MayusculasAlEditar(txtDescripCorta);
-  txtDescripLarga = Edit(QStringLiteral("txtDescripLarga"), 100, grpArticulo);
+  txtDescripLarga = Edit(QStringLiteral("txtDescripLarga"), ArticulosNube::kLargoDescLarga, grpArticulo);
   ui::MayusculasAlEditar(txtDescripLarga);
   ImageValidaDescripcion = new QLabel(grpArticulo);
   ImageValidaDescripcion->setObjectName(QStringLiteral("ImageValidaDescripcion"));

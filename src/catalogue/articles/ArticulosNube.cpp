@@ -173,7 +173,12 @@ TNotificacion NotificaGuardado(TDatosNube& Datos, const QString& Codigo, const Q
   const TServicio servicio = Servicio();
   if (!servicio.CreaCliente) return nfNinguna;
   if (Datos.ArticuloCloudFound && HayConexion(servicio) && Datos.CodigoLocal == Datos.CodigoCloud) {
-    if (Datos.DescCortaLocal == Datos.DescCortaCloud && Datos.DescLargaLocal == Datos.DescLargaCloud) return nfNinguna;
+    // Only a change the user made is a suggestion: the catalogue's texts are compared as an
+    // untouched box saves them, cut to the column and trimmed.
+    const auto intacta = [](const QString& nube, int largo) { return nube.left(largo).trimmed(); };
+    if (Datos.DescCortaLocal == intacta(Datos.DescCortaCloud, kLargoDescCorta) &&
+        Datos.DescLargaLocal == intacta(Datos.DescLargaCloud, kLargoDescLarga))
+      return nfNinguna;
     GuardaArticuloSugerenciaNube(servicio, Datos);
     return nfSugerencia;
   }

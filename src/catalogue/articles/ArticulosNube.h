@@ -80,6 +80,11 @@ bool ServicioConfigurado();
 
 // --- The article window's hooks ------------------------------------------------------------
 
+// The article's description columns (ARTICULOS.DESC_CORTA, DESC_LARGA): the window's boxes
+// hold no more, so a longer description from the catalogue is cut to them.
+inline constexpr int kLargoDescCorta = 50;
+inline constexpr int kLargoDescLarga = 100;
+
 // The window's shared-catalogue fields; Limpia when insertion starts.
 struct TDatosNube {
   QString CodigoLocal, DescCortaLocal, DescLargaLocal;

@@ -102,8 +102,14 @@ QNetworkRequest PreparaPeticion(QNetworkAccessManager& red, const QString& url, 
     red.setProxy(QNetworkProxy::NoProxy);
   QNetworkRequest peticion(direccion);
   peticion.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-  if (token)
+  if (token) {
+    // The token comes from the service's own reply; a control character in it (a line break
+    // would add headers or end them early) never reaches the request.
+    for (const QChar c : *token)
+      if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        throw EConversion(QStringLiteral("%1: el token que dio el servicio no es válido").arg(url));
     peticion.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
+  }
   peticion.setTransferTimeout(gEspera.load());
   // The token goes to the service's own origin only: a redirect elsewhere is not followed.
   peticion.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

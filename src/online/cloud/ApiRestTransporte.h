@@ -50,7 +50,8 @@ QString UrlBase();
 inline constexpr qint64 kMaximoRespuesta = 4 * 1024 * 1024;
 
 // POSTs json (UTF-8, "application/json", "Authorization: Bearer <token>" when token is
-// given) to url and answers the reply body, whatever the HTTP status. Throws ERed. When
+// given) to url and answers the reply body, whatever the HTTP status. Throws ERed, or
+// EConversion for a token with a control character in it (nothing is sent). When
 // cancela (watched from any thread) turns true the exchange is broken off within 0.1 s
 // (ECancelada); the same holds for Llama and Descarga.
 QByteArray Envia(const QString& url, const QString& json, const QString* token = nullptr,
@@ -85,7 +86,8 @@ struct TDescarga {
 // Like Envia, but the reply body goes into destino as it arrives instead of into memory;
 // avance (when given) gets the bytes so far and the announced length (-1: none) after each
 // piece, on the calling thread. A null json sends a GET instead of the POST. Throws ERed on
-// a failed exchange (also one that broke off or stalled) and when destino refuses a write.
+// a failed exchange (also one that broke off or stalled) and when destino refuses a write,
+// EConversion for a token as Envia does.
 // With maximo >= 0 the reply must announce its length, at most maximo bytes: one that does
 // not is broken off at its first bytes (ERed), before they reach destino.
 TDescarga Descarga(const QString& url, const QString& json, const QString* token, QIODevice& destino,

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QUuid>
 
@@ -21,12 +23,28 @@ QString Sha256Archivo(const QString& ruta) {
   return QString::fromLatin1(crypto::sha256(f.readAll()).toHex());
 }
 
+namespace {
+
+// Whether the file holds a JSON object rather than a release: the service answers a
+// refused download (a token no longer valid, a file it does not have) with its usual JSON
+// reply, and that must not reach the installer. Only a body small enough to be a reply is read.
+bool EsRespuestaDelServicio(const QString& ruta) {
+  QFile f(ruta);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > ApiRest::Transporte::kMaximoRespuesta)
+    return false;
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+  return error.error == QJsonParseError::NoError && doc.isObject();
+}
+
+} // namespace
+
 bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta, const QString& sizeAnunciado,
                     const QString& sha256Anunciado, const QString& sha256Archivo) {
   if (d.http != 200 || d.anunciado < 0 || d.recibidos != d.anunciado)
     return false;
   const QFileInfo archivo(ruta);
-  if (!archivo.isFile() || archivo.size() != d.recibidos)
+  if (!archivo.isFile() || archivo.size() != d.recibidos || d.recibidos == 0 || EsRespuestaDelServicio(ruta))
     return false;
   bool entero = false;
   const qint64 size = sizeAnunciado.trimmed().toLongLong(&entero);
@@ -41,7 +59,7 @@ bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta
 qint64 TamanoMaximo(const QString& sizeAnunciado) {
   bool entero = false;
   const qint64 size = sizeAnunciado.trimmed().toLongLong(&entero);
-  return entero && size >= 0 ? size : kMaximoInstalador;
+  return entero && size >= 0 ? qMin(size, kMaximoInstalador) : kMaximoInstalador;
 }
 
 void QuitaDescarga(const QString& ruta) {

@@ -17,12 +17,13 @@ QString Sha256Archivo(const QString& ruta);
 // Whether the file may be handed over: the reply was HTTP 200, announced a length and
 // brought exactly that many bytes, which the file on disk holds; the announced size of the
 // update information, when it is a whole number, is that length; and its sha256, when
-// given, is the file's (any letter case).
+// given, is the file's (any letter case). An empty body, or one that is a JSON object (the
+// service's way of refusing a request), is never a release, whatever was announced.
 bool DescargaValida(const ApiRest::Transporte::TDescarga& d, const QString& ruta, const QString& sizeAnunciado,
                     const QString& sha256Anunciado, const QString& sha256Archivo);
 
 // The most bytes a release download may bring: the announced size when it is a whole
-// number, else kMaximoInstalador.
+// number, else kMaximoInstalador; never more than kMaximoInstalador, whatever is announced.
 inline constexpr qint64 kMaximoInstalador = qint64(1024) * 1024 * 1024;
 qint64 TamanoMaximo(const QString& sizeAnunciado);
 

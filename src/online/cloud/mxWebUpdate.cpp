@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTemporaryFile>
 #include <QThreadPool>
@@ -235,6 +236,9 @@ void TmxWebUpdate::DoCannotExecute() {
 bool TmxWebUpdate::CheckForAnUpdate() {
   if (FActive.exchange(true))
     return false;
+  // Whatever leaves this path, an exception of a handler too, ends the check: a check left
+  // active would refuse every later one and hold the component's end for ever.
+  const auto fin = qScopeGuard([this] { FActive.store(false); });
   FRedirectionURL.clear();
   DoBeforeGetInfo();
   ReadUpdateInfo();
@@ -267,7 +271,6 @@ bool TmxWebUpdate::CheckForAnUpdate() {
       }
     }
   }
-  FActive.store(false);
   return descargado;
 }
 

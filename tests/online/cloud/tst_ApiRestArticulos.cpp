@@ -242,25 +242,48 @@ private Q_SLOTS:
 
   // Descriptions from the shared catalogue reach the article as one line of text: control
   // characters the service sends (line breaks, tabs, escapes) become a space, and what does
-  // not fit its column is cut to it.
+  // not fit its column is cut to it. Saved as they came, they are no suggestion to the
+  // catalogue; a description the user changed is, with the catalogue's own text as before.
+  void descripcionesDeFuera_data() {
+    QTest::addColumn<QString>("larga");   // typed over the long description; empty: left as it came
+    QTest::newRow("saved as they came: nothing sent") << QString();
+    QTest::newRow("long one changed: suggestion") << QStringLiteral("JABON ROSA 150 G");
+  }
   void descripcionesDeFuera() {
+    QFETCH(QString, larga);
     const QString codigo = QStringLiteral("7501234500011");
-    nube_->agregaProducto(codigo, QStringLiteral("JABON\r\nROSA\t150\x1b[2J G"), QString(120, QLatin1Char('L')) + QStringLiteral("\n"));
+    const QString largaNube = QString(120, QLatin1Char('L')) + QStringLiteral("\n");
+    nube_->agregaProducto(codigo, QStringLiteral("JABON\r\nROSA\t150\x1b[2J G "), largaNube);
     ArticulosNube::ConfiguraServicio(nube_->servicio());
     TfrmArticulos frm(nullptr);
     frm.show();
     frm.btnInsertar->click();
     escribe(frm.txtCodigo, codigo);
     QTest::keyClick(frm.txtCodigo, Qt::Key_Return);
-    QCOMPARE(frm.txtDescripCorta->text(), QStringLiteral("JABON ROSA 150 [2J G"));
+    QCOMPARE(frm.txtDescripCorta->text(), QStringLiteral("JABON ROSA 150 [2J G "));
     QCOMPARE(frm.txtDescripLarga->text(), QString(100, QLatin1Char('L')));
+    if (!larga.isEmpty())
+      escribe(frm.txtDescripLarga, larga);
     frm.pgeOpciones->setCurrentWidget(frm.tabPrecios);
     escribe(frm.txtPrecioPublico, QStringLiteral("25"));
+    const qsizetype antes = nube_->peticiones().size();
     frm.btnGuardar->click();
     QCOMPARE(errores(), QStringList());
     QCOMPARE(valor(QStringLiteral("SELECT a.desc_corta FROM articulos a JOIN codigos c ON c.articulo = a.clave "
                                   "WHERE c.tipo = 'P' AND c.codigo = '%1'").arg(codigo)).trimmed(),
              QStringLiteral("JABON ROSA 150 [2J G"));
+    QVERIFY(ArticulosNube::EsperaNotificaciones(20000));
+    const QList<fakes::PeticionNube> despues = nube_->peticiones().mid(antes);
+    if (larga.isEmpty()) {
+      QCOMPARE(despues.size(), 0);
+      return;
+    }
+    QCOMPARE(despues.size(), 2);
+    QCOMPARE(despues[1].nombre(), nombres_.Sugerencia);
+    const QJsonObject p = despues[1].param();
+    QCOMPARE(p.value(QLatin1String("descLargaAnterior")).toString(), QString(120, QLatin1Char('L')) + QLatin1Char(' '));
+    QCOMPARE(p.value(QLatin1String("descLargaSugerida")).toString(), larga);
+    QCOMPARE(p.value(QLatin1String("descCortaSugerida")).toString(), QStringLiteral("JABON ROSA 150 [2J G"));
   }
 };
 

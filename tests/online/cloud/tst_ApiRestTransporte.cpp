@@ -184,6 +184,25 @@ private Q_SLOTS:
     QCOMPARE(QString::fromUtf8(p.crudo), QString::fromUtf8(R"({"name":"%1","param":{"codigo":"750"}})").arg(nombres_.Get));
   }
 
+  // A token that could not stand in a header (a line break would add headers of the
+  // service's choosing, or end them early) is refused before anything is sent.
+  void tokenConSaltos_data() {
+    QTest::addColumn<QString>("token");
+    QTest::newRow("a header after a line break") << QStringLiteral("TOKEN-1\r\nX-Inyectado: si");
+    QTest::newRow("a trailing line feed") << QStringLiteral("TOKEN-1\n");
+    QTest::newRow("a NUL") << QStringLiteral("TOKEN") + QChar(0) + QStringLiteral("1");
+  }
+  void tokenConSaltos() {
+    QFETCH(QString, token);
+    ArticulosSync::TManagerArticuloSync sync;
+    sync.Token() = token;
+    sync.RequestGet()->param()->codigo() = QStringLiteral("750");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, sync.GetProduct());
+    ApiRest::Catalogo::TClienteApiRest cliente;
+    QVERIFY_THROWS_EXCEPTION(ArticulosNube::ENube, cliente.GetProduct(token, QStringLiteral("750")));
+    QCOMPARE(nube_->peticiones().size(), 0);
+  }
+
   // --- The other operations ------------------------------------------------------------------
 
   void operaciones() {

@@ -10,6 +10,7 @@
 #include "core/rezConsts.h"
 #include "fakes/CatalogoNubeFake.h"
 #include "online/cloud/ApiRestUpdate.h"
+#include "online/cloud/InstaladorActualizacion.h"
 #include "online/cloud/ProgressUpdate.h"
 #include "online/RegistroOnline.h"
 #include "online/cloud/UpdateInformation.h"
@@ -370,6 +371,9 @@ private Q_SLOTS:
     QTest::newRow("HTTP 500") << "500" << kSinArchivo;
     QTest::newRow("password refused") << "password" << kSinArchivo;
     QTest::newRow("launcher fails to start") << "lanzador" << QStringLiteral("No se pudo ejecutar la aplicación");
+    // Without a size or hash announced, the body alone must still be a file.
+    QTest::newRow("the service's refusal in place of the file") << "rechazoJson" << kSinArchivo;
+    QTest::newRow("an empty body in place of the file") << "vacio" << kSinArchivo;
   }
   void fallas() {
     QFETCH(QString, caso);
@@ -391,6 +395,12 @@ private Q_SLOTS:
       nube_->setGuion(ApiRest::Constantes::NombrePassword(), Json({{QStringLiteral("status"), 401}}));
     else if (caso == QLatin1String("lanzador"))
       lanzador_.Acepta = false;
+    if (caso == QLatin1String("rechazoJson") || caso == QLatin1String("vacio")) {
+      nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), QString(), QString()));
+      g.cuerpo = caso == QLatin1String("vacio")
+                     ? QByteArray()
+                     : QByteArray(" {\"response\":{\"status\":401,\"result\":\"Token no v\u00e1lido\"}}\r\n");
+    }
     sirveArchivo(g);
     const QStringList antes = carpetasTemporales();
     ui::DialogTester::queueModalResult(int(QDialog::Accepted));
@@ -574,16 +584,26 @@ private Q_SLOTS:
   // An installer body that cannot be the announced file (no length, or a length beyond the
   // announced size) is broken off at its first bytes instead of filling the disk until the
   // overall limit: the chain fails at once, says so and leaves no file.
+  // The same holds for a size beyond any release, even when the update information
+  // announces it too: the disk of the till is not filled on the service's word.
   void cuerpoSinMedida_data() {
     QTest::addColumn<bool>("sinLargo");
-    QTest::newRow("no length, 4 MB over 8 s") << true;
-    QTest::newRow("4 MB announced against 1024, over 8 s") << false;
+    QTest::addColumn<QString>("size");   // announced by the update information
+    QTest::addColumn<qint64>("largo");   // announced by the reply (-1: the body's)
+    QTest::newRow("no length, 4 MB over 8 s") << true << QStringLiteral("1024") << qint64(-1);
+    QTest::newRow("4 MB announced against 1024, over 8 s") << false << QStringLiteral("1024") << qint64(-1);
+    const qint64 enorme = InstaladorActualizacion::kMaximoInstalador + 1;
+    QTest::newRow("beyond any release, announced by both") << false << QString::number(enorme) << enorme;
   }
   void cuerpoSinMedida() {
     QFETCH(bool, sinLargo);
+    QFETCH(QString, size);
+    QFETCH(qint64, largo);
+    nube_->setGuion(ApiRest::Constantes::NombreInfo(), Info(QStringLiteral("4.2"), size, QString()));
     GuionNube g = archivo();
     g.cuerpo = QByteArray(4 * 1024 * 1024, 'x');
     g.sinLargo = sinLargo;
+    g.largo = largo;
     g.pasoMs = 500;
     g.piezas = 16;
     sirveArchivo(g);

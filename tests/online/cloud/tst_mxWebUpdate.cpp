@@ -55,6 +55,13 @@ GuionNube Info(const QString& version, const QString& updateURL, const QString& 
   return g;
 }
 
+// The component pointed at the fake over HTTPS, with the installed version.
+void apunta(TmxWebUpdate& c, const CatalogoNubeFake& nube, const QString& version) {
+  c.ProductInfo.SetProtocolo(pHTTPS);
+  c.ProductInfo.SetURL(nube.url());
+  c.ProductInfo.Version = version;
+}
+
 } // namespace
 
 class TestMxWebUpdate : public QObject {
@@ -209,6 +216,37 @@ private Q_SLOTS:
     QVERIFY(!c.Active());
   }
 
+  // An exception out of the synchronous path (here from a handler) still ends the check:
+  // the next check runs instead of finding one still active.
+  void rutaSincronaExcepcion_data() {
+    QTest::addColumn<QString>("evento");
+    QTest::newRow("before the information") << "antes";
+    QTest::newRow("update available") << "disponible";
+  }
+  void rutaSincronaExcepcion() {
+    QFETCH(QString, evento);
+    CatalogoNubeFake nube;
+    TmxWebUpdate c;
+    apunta(c, nube, QStringLiteral("4.1"));
+    nube.setGuion(ApiRest::Constantes::NombreInfo(),
+                  Info(QStringLiteral("4.2"), QStringLiteral("/d/setup.deb"), QStringLiteral("setup.deb"), QString(), QString()));
+    ui::DialogTestScope dialogos;
+    const auto falla = [](auto*...) { throw std::runtime_error("manejador"); };
+    if (evento == QLatin1String("antes"))
+      c.OnBeforeGetInfo = falla;
+    else
+      c.OnUpdateAvailable = [](TmxWebUpdate*, const QString&, const QString&, bool&) { throw std::runtime_error("manejador"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.CheckForAnUpdate());
+    QVERIFY(!c.Active());
+    c.OnBeforeGetInfo = nullptr;
+    c.OnUpdateAvailable = nullptr;
+    bool actualizacion = false;
+    c.OnAfterGetInfo = [&](TmxWebUpdate*) { actualizacion = true; };
+    c.CheckForAnUpdateAsync();
+    c.EsperaFin();
+    QVERIFY(actualizacion);
+  }
+
   // Downloads that must not be handed over: an error event, no file, no installer. A client
   // file name with a path lands in the target folder under its bare name.
   void rutaSincronaFalla_data() {
@@ -247,9 +285,7 @@ private Q_SLOTS:
     const QString dentro = raiz.filePath(QStringLiteral("dentro"));
     QVERIFY(QDir().mkpath(dentro));
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = dentro;
     int errores = 0, terminos = 0;
     c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
@@ -286,9 +322,7 @@ private Q_SLOTS:
     os::LanzadorOverride usa(&lanzador);
     QTemporaryDir destino;
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = destino.path();
     int errores = 0;
     c.OnDownloadError = [&](TmxWebUpdate*) { ++errores; };
@@ -340,9 +374,7 @@ private Q_SLOTS:
       f.write(anterior);
     }
     TmxWebUpdate c;
-    c.ProductInfo.SetProtocolo(pHTTPS);
-    c.ProductInfo.SetURL(nube.url());
-    c.ProductInfo.Version = QStringLiteral("4.1");
+    apunta(c, nube, QStringLiteral("4.1"));
     c.TargetFolder = destino.path();
     c.Options = uoOverwrite;
     int errores = 0;
