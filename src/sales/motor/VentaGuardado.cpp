@@ -182,14 +182,14 @@ std::optional<TSaldos> MueveTarjeta(db::TZConnection& conn, const TVenta& v, con
   return TSaldos{dinero(0), dinero(1)};
 }
 
-// The card number a ticket's card movements are recorded under: the ticket's, or its card row's
-// when the ticket holds only the row's key.
+// The card number a ticket's card movements are recorded under: its card row's, which is the
+// card the sale moves (the number the ticket shows may be another card's, read before the
+// customer's own card took its place); the ticket's when the row is gone.
 QString Credencial(db::TZConnection& conn, const TVenta& v) {
-  if (!v.IDCard.trimmed().isEmpty()) return v.IDCard;
-  return TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
-      .p(QStringLiteral("clave"), v.CveIDCard)
-      .Escalar()
-      .toString();
+  const QVariant numero = TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
+                              .p(QStringLiteral("clave"), v.CveIDCard)
+                              .Escalar();
+  return numero.isValid() && !numero.isNull() ? numero.toString() : v.IDCard;
 }
 
 // A movement of the card: what a sale paid with it ('P') or earned on it ('G'), under the
