@@ -173,6 +173,8 @@ money::Currency TCorteComun::CambioEnVales(bool canceladas)
   return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal, false, canceladas);
 }
 
+QString SqlAnticipoEnEfectivo() { return QStringLiteral("COALESCE(TRIM(modopago), '') <> 'TARJETA'"); }
+
 money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
                               bool FinAbierto, bool Canceladas)
 {

@@ -99,6 +99,12 @@ std::vector<std::pair<int, money::Currency>> PagadoEnDevoluciones(db::TZConnecti
 money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,
                                  bool FinAbierto = false, bool Apartados = false);
 
+// The condition (on the unprefixed columns of saldosclientes) of a customer's advance left in
+// the drawer: every payment mode but the card's ("TARJETA", blanks around it ignored), a row
+// without a mode included. The cash cut's advances item and the withdrawal watcher both count
+// these rows, so the cut's drawer and the watcher's agree.
+QString SqlAnticipoEnEfectivo();
+
 class TCorteComun : public QThread {
 public:
   // Rows count when their time stamp is after FechaInicial and not after FechaFinal; Caja 0

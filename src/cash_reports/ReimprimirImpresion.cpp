@@ -301,6 +301,7 @@ TResultado TImpresionesReimprimir::ImprimeCorte(const QDateTime& FechaInicial, c
     v.Dinero(QStringLiteral("Devoluciones"), im.Devoluciones);
     v.Dinero(QStringLiteral("AbonoClientesEfectivo"), im.AbonoClientesEfectivo);
     v.Dinero(QStringLiteral("AbonoClientesTarjeta"), im.AbonoClientesTarjeta);
+    v.Dinero(QStringLiteral("AnticiposEfectivo"), im.AnticiposEfectivo);
     v.Dinero(QStringLiteral("VentasEfectivo"), im.VentasEfectivo);
     v.Dinero(QStringLiteral("VentasTarjeta"), im.VentasTarjeta);
     v.Dinero(QStringLiteral("RetiroEfectivo"), im.RetiroEfectivo);
@@ -357,6 +358,7 @@ TImportesCorte TImportesCorte::De(const CorteRegistros::TMontosCorte& m, money::
   im.EfectivoAdicional = m.CantidadAdicional;
   im.AbonoClientesEfectivo = m.AbonoClientes;
   im.AbonoClientesTarjeta = m.AbonosTarjeta;
+  im.AnticiposEfectivo = m.AnticiposEfectivo;
   im.VentasEfectivo = m.EfectivoVentas;
   im.VentasTarjeta = m.PagosTarjeta;
   im.RetiroEfectivo = m.RetirosEfectivo;

@@ -62,6 +62,7 @@ struct TImportesCorte {
   money::Currency EfectivoAdicional;
   money::Currency AbonoClientesEfectivo;
   money::Currency AbonoClientesTarjeta;
+  money::Currency AnticiposEfectivo;
   money::Currency VentasEfectivo;
   money::Currency VentasTarjeta;
   money::Currency RetiroEfectivo;

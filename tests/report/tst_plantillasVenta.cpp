@@ -461,10 +461,10 @@ private Q_SLOTS:
           {"RetiroEfectivo", "1000"},     {"PagoProveedores", "120"},     {"Gastos", "35.25"},
           {"Devoluciones", "49"},         {"RecargasEfectivo", "150"},    {"RecargasTarjeta", "20"},
           {"AbonoApartadosEfectivo", "60"}, {"AbonoApartadosTarjeta", "45"}, {"RetiroEfectivoTarjeta", "70"},
-          {"VentasVales", "33.30"},       {"Dolares", "12"},
+          {"VentasVales", "33.30"},       {"Dolares", "12"},              {"AnticiposEfectivo", "25"},
           // The totals come computed, as the cut windows show them.
-          {"TotalEntradas", "1060.50"},   {"TotalSalidas", "1274.25"},    {"TotalTarjeta", "400"},
-          {"TotalEnCaja", "1786.24"}};
+          {"TotalEntradas", "1085.50"},   {"TotalSalidas", "1274.25"},    {"TotalTarjeta", "400"},
+          {"TotalEnCaja", "1811.24"}};
       for (const auto& [n, i] : importes) v[QString::fromLatin1(n)] = QVariant::fromValue(c(i));
       v[QStringLiteral("Caja")] = 2;
       v[QStringLiteral("Usuario")] = report::QuotedStr(QStringLiteral("ADMINISTRADOR"));
@@ -475,11 +475,12 @@ private Q_SLOTS:
     contiene(texto, {"CORTE DE CAJA", "RFC: EKU9003173C9", "Caja: 2", "Cajero: ADMINISTRADOR",
                      "Del: 03/05/2024 08:00:00", "Al: 03/05/2024 21:30:00", "Entradas de Efectivo:",
                      "Dinero inicial en caja: $500.00", "Abono en Efectivo: $250.50",
-                     "Abonos Apartados (Tarjeta): $45.00", "Abonos Apartados (Efectivo): $60.00", "Total: $1,060.50",
-                     "Salidas de Efectivo:", "Gastos: $35.25", "Retiros con Tarjeta: $70.00", "Total: $1,274.25",
-                     "Dinero en Caja:", "Entradas de efectivo ( + ): $1,060.50", "Ventas con Tarjeta ( + ): $400.00",
+                     "Anticipos de Clientes: $25.00", "Abonos Apartados (Tarjeta): $45.00",
+                     "Abonos Apartados (Efectivo): $60.00", "Total: $1,085.50", "Salidas de Efectivo:",
+                     "Gastos: $35.25", "Retiros con Tarjeta: $70.00", "Total: $1,274.25", "Dinero en Caja:",
+                     "Entradas de efectivo ( + ): $1,085.50", "Ventas con Tarjeta ( + ): $400.00",
                      "Ventas con Vales ( + ): $33.30", "Ventas Totales ( + ): $1,999.99",
-                     "Salidas de efectivo ( - ): $1,274.25", "Dolares Recibidos (inf.): $12.00", "Total: $1,786.24",
+                     "Salidas de efectivo ( - ): $1,274.25", "Dolares Recibidos (inf.): $12.00", "Total: $1,811.24",
                      "Firma del cajero"});
   }
 

@@ -231,9 +231,9 @@ const TResultadosCorte DiaCorte::kEsperadoTodas = Resultados({
     {icDolares, {P(1100), {}}},
 });
 
-// The drawer total: cash in (500 + 200 + 120 + 50 layaway + 20 top-ups) + cash sales 120
-// − cash out (305 + 40 card cash-out + 550 + 25 + 35.75).
-const Currency DiaCorte::kImporteSistemaCaja = P(5425);
+// The drawer total: cash in (500 + 200 + 120 + 45 advances + 50 layaway + 20 top-ups) + cash
+// sales 120 − cash out (305 + 40 card cash-out + 550 + 25 + 35.75).
+const Currency DiaCorte::kImporteSistemaCaja = P(9925);
 
 void RenumeraComprobante(db::TZConnection& conn, int venta, const QString& tipo)
 {

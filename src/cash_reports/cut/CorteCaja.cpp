@@ -112,6 +112,7 @@ TfrmCorteCaja::TfrmCorteCaja(QWidget* parent) : QWidget(parent)
   lblCantidadAdicional = Importe(fEntradas, QStringLiteral("Dinero adicional en caja:"), "lblCantidadAdicional");
   lblAbonosTarjeta = Importe(fEntradas, QStringLiteral("Abonos con Tarjeta:"), "lblAbonosTarjeta");
   lblAbonoClientes = Importe(fEntradas, QStringLiteral("Abono en Efectivo:"), "lblAbonoClientes");
+  lblAnticiposEfectivo = Importe(fEntradas, QStringLiteral("Anticipos de Clientes:"), "lblAnticiposEfectivo");
   lblAbonoApartadosTarjetaClientes =
       Importe(fEntradas, QStringLiteral("Abonos Apartados (Tarjeta):"), "lblAbonoApartadosTarjetaClientes");
   lblAbonoApartadosEfectivoClientes =
@@ -429,6 +430,7 @@ void TfrmCorteCaja::MuestraMontos()
   lblCantidadAdicional->setText(TextoImporte(m.CantidadAdicional));
   lblAbonoClientes->setText(TextoImporte(m.AbonoClientes));
   lblAbonosTarjeta->setText(TextoImporte(m.AbonosTarjeta));
+  lblAnticiposEfectivo->setText(TextoImporte(m.AnticiposEfectivo));
   lblAbonoApartadosTarjetaClientes->setText(TextoImporte(m.AbonoApartadosTarjetaClientes));
   lblAbonoApartadosEfectivoClientes->setText(TextoImporte(m.AbonoApartadosEfectivoClientes));
   lblRecargaEfectivo->setText(TextoImporte(m.RecargaEfectivo));

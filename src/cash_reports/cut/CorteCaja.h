@@ -73,7 +73,7 @@ public:
   // True while a new cut or a recomputation runs.
   bool Ocupado() const { return SystemStates.contains(stDoCorteZ) || SystemStates.contains(stRecoveryData); }
 
-  // The seventeen amounts of the last computation shown.
+  // The eighteen amounts of the last computation shown.
   CorteRegistros::TMontosCorte Montos;
   money::Currency Dolares;
   int iCaja = 0;
@@ -99,6 +99,7 @@ public:
   QLabel* lblCantidadAdicional;
   QLabel* lblAbonosTarjeta;
   QLabel* lblAbonoClientes;
+  QLabel* lblAnticiposEfectivo;
   QLabel* lblAbonoApartadosTarjetaClientes;
   QLabel* lblAbonoApartadosEfectivoClientes;
   QLabel* lblRecargaTarjeta;

@@ -19,6 +19,7 @@ TMontosCorte TMontosCorte::DeResultados(const CorteItems::TResultadosCorte& r)
   m.CantidadAdicional = r[icEfectivoAdicional].Total;
   m.AbonoClientes = r[icEfectivoAbonoClientes].Total;
   m.AbonosTarjeta = r[icEfectivoAbonoClientes].Tarjeta;
+  m.AnticiposEfectivo = r[icAnticipoContado].Total;
   m.AbonoApartadosTarjetaClientes = r[icAbonosApartados].Tarjeta;
   m.AbonoApartadosEfectivoClientes = r[icAbonosApartados].Total;
   m.RecargaEfectivo = r[icRecargas].Total;
@@ -40,7 +41,8 @@ TMontosCorte TMontosCorte::DeResultados(const CorteItems::TResultadosCorte& r)
 
 Currency TMontosCorte::TotalEntradas() const
 {
-  return CantidadInicial + CantidadAdicional + AbonoClientes + AbonoApartadosEfectivoClientes + RecargaEfectivo;
+  return CantidadInicial + CantidadAdicional + AbonoClientes + AnticiposEfectivo + AbonoApartadosEfectivoClientes +
+         RecargaEfectivo;
 }
 
 Currency TMontosCorte::TotalSalidas() const

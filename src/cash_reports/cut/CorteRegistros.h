@@ -17,11 +17,13 @@ class TZConnection;
 
 namespace CorteRegistros {
 
-// The seventeen amounts of a cut, as the cut windows show them.
+// The eighteen amounts of a cut, as the cut windows show them.
 struct TMontosCorte {
   money::Currency CantidadInicial;
   money::Currency CantidadAdicional;
   money::Currency AbonoClientes;
+  // What customers left in cash as advances on their balance (saldosclientes): in the drawer.
+  money::Currency AnticiposEfectivo;
   money::Currency AbonoApartadosEfectivoClientes;
   money::Currency AbonoApartadosTarjetaClientes;
   money::Currency EfectivoVentas;
@@ -51,7 +53,8 @@ struct TMontosCorte {
   // The cut's figures. The screen, the stored count row and the printed cut all take them
   // from here, so the three agree to the cent.
   //
-  // Cash in: initial + additional + customer payments + layaway cash + top-ups in cash.
+  // Cash in: initial + additional + customer payments + customer advances + layaway cash +
+  // top-ups in cash.
   money::Currency TotalEntradas() const;
   // Cash out: withdrawals + card cash-outs + suppliers + expenses + returns.
   money::Currency TotalSalidas() const;

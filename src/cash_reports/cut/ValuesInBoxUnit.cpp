@@ -79,13 +79,11 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
     abonos += Dinero(q, "importe");
   }
 
-  // 4. Customer advances: those paid by card are not cash; both ends count.
-  db::TSql s4(c, QStringLiteral("SELECT cantidad, modopago FROM saldosclientes WHERE caja = :caja AND fecha = :fecha "
-                                "AND hora >= :ini AND hora <= :fin"));
-  Currency anticipos;
-  for (db::TZQuery& q = ventana(s4); !q.Eof(); q.Next())
-    if (q.FieldByName(QStringLiteral("modopago")).AsString().trimmed() != QStringLiteral("TARJETA"))
-      anticipos += Dinero(q, "cantidad");
+  // 4. Customer advances in cash, as the cash cut counts them; both ends count.
+  db::TSql s4(c, QStringLiteral("SELECT SUM(cantidad) AS cantidad FROM saldosclientes WHERE caja = :caja AND fecha = :fecha "
+                                "AND hora >= :ini AND hora <= :fin AND ") +
+                     CteThreadUnit::SqlAnticipoEnEfectivo());
+  const Currency anticipos = Dinero(ventana(s4), "cantidad");
 
   // 5 and 6. Cash withdrawals and card cash-back.
   auto retiros = [&](const QString& tabla) {

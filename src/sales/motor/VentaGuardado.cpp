@@ -182,12 +182,25 @@ std::optional<TSaldos> MueveTarjeta(db::TZConnection& conn, const TVenta& v, con
   return TSaldos{dinero(0), dinero(1)};
 }
 
-void HistorialMonedero(db::TZConnection& conn, const TVenta& v, const TGuardado& g, Currency importe, const QString& tipo,
-                       Currency anterior, Currency saldo) {
+// The card number a ticket's card movements are recorded under: its card row's, which is the
+// card the sale moves (the number the ticket shows may be another card's, read before the
+// customer's own card took its place); the ticket's when the row is gone.
+QString Credencial(db::TZConnection& conn, const TVenta& v) {
+  const QVariant numero = TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
+                              .p(QStringLiteral("clave"), v.CveIDCard)
+                              .Escalar();
+  return numero.isValid() && !numero.isNull() ? numero.toString() : v.IDCard;
+}
+
+// A movement of the card: what a sale paid with it ('P') or earned on it ('G'), under the
+// sale's document number and time stamp. A cancellation of the sale takes back what it earned
+// from these rows.
+void HistorialMonedero(db::TZConnection& conn, const QString& credencial, const TGuardado& g, Currency importe,
+                       const QString& tipo, Currency anterior, Currency saldo) {
   TSql(conn, QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, fecha, hora, FechaHora, tipo, "
                             "SaldoAnterior, Saldo) VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora, "
                             ":tipo, :anterior, :saldo)"))
-      .p(QStringLiteral("credencial"), v.IDCard)
+      .p(QStringLiteral("credencial"), credencial)
       .p(QStringLiteral("venta"), g.sNumComp.toInt())
       .c(QStringLiteral("importe"), importe)
       .p(QStringLiteral("fecha"), g.FechaHora.date())
@@ -777,14 +790,12 @@ void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVent
                               ? Currency::mulDiv(Importe.raw(), Config.PPuntos.raw(), Config.PPesos.raw(),
                                                  money::RoundingMode::Down)
                               : Currency();
+  // The points earned are recorded as the card's movement, so a cancellation of the sale takes
+  // them back.
   if (Venta.CveIDCard > 0) {
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :puntos, uventa = :uventa, fechauventa = :fecha "
-                              "WHERE clave = :clave"))
-        .c(QStringLiteral("puntos"), puntos)
-        .p(QStringLiteral("uventa"), g.sNumComp.toInt())
-        .p(QStringLiteral("fecha"), g.FechaHora.date())
-        .p(QStringLiteral("clave"), Venta.CveIDCard)
-        .Ejecuta();
+    const std::optional<TSaldos> saldos = MueveTarjeta(conn, Venta, g, puntos, false);
+    if (saldos && puntos > Currency())
+      HistorialMonedero(conn, Credencial(conn, Venta), g, puntos, QStringLiteral("G"), saldos->Anterior, saldos->Saldo);
   } else if (!P.sTarjeta.trimmed().isEmpty()) {
     TSql(conn, QStringLiteral("INSERT INTO puntos (puntos, uventa, idCard, fechauventa) "
                               "VALUES (:puntos, :uventa, :idcard, :fecha)"))
@@ -793,6 +804,8 @@ void AcumulaPuntos(db::TZConnection& conn, const TVenta& Venta, const ConfigVent
         .p(QStringLiteral("idcard"), P.sTarjeta.trimmed())
         .p(QStringLiteral("fecha"), g.FechaHora.date())
         .Ejecuta();
+    if (puntos > Currency())
+      HistorialMonedero(conn, P.sTarjeta.trimmed(), g, puntos, QStringLiteral("G"), Currency(), puntos);
   }
 }
 
@@ -814,19 +827,14 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
     synlog::Log(synlog::sllInfo, QStringLiteral("Registramos el pago realizado con monedero electrónico en la base de datos"));
     TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                               "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
-        .p(QStringLiteral("credencial"), Venta.IDCard.trimmed().isEmpty()
-                                             ? TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
-                                                   .p(QStringLiteral("clave"), Venta.CveIDCard)
-                                                   .Escalar()
-                                                   .toString()
-                                             : Venta.IDCard)
+        .p(QStringLiteral("credencial"), Credencial(conn, Venta))
         .p(QStringLiteral("venta"), g.sNumComp.toInt())
         .c(QStringLiteral("importe"), pagado)
         .p(QStringLiteral("fecha"), g.FechaHora.date())
         .p(QStringLiteral("hora"), g.FechaHora.time())
         .p(QStringLiteral("fechahora"), g.FechaHora)
         .Ejecuta();
-    HistorialMonedero(conn, Venta, g, pagado, QStringLiteral("P"), saldos->Anterior, saldos->Saldo);
+    HistorialMonedero(conn, Credencial(conn, Venta), g, pagado, QStringLiteral("P"), saldos->Anterior, saldos->Saldo);
     synlog::Log(synlog::sllInfo, QStringLiteral("Fin del proceso de registro de pagos con monedero electrónico"));
   }
 
@@ -851,7 +859,7 @@ void GuardaMonedero(db::TZConnection& conn, const TVenta& Venta, const ConfigVen
   synlog::Log(synlog::sllInfo, QStringLiteral("Incrementamos el Dinero Electrónico en la base de datos"));
   // A card whose row is gone: its history counts from nothing.
   const TSaldos saldos = MueveTarjeta(conn, Venta, g, ganado, false).value_or(TSaldos{Currency(), ganado});
-  HistorialMonedero(conn, Venta, g, ganado, QStringLiteral("G"), saldos.Anterior, saldos.Saldo);
+  HistorialMonedero(conn, Credencial(conn, Venta), g, ganado, QStringLiteral("G"), saldos.Anterior, saldos.Saldo);
 }
 
 void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
@@ -888,10 +896,7 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
       // The card that paid is recorded with the sale, so a cancellation gives its points back.
       TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                                 "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
-          .p(QStringLiteral("credencial"), TSql(conn, QStringLiteral("SELECT idcard FROM puntos WHERE clave = :clave"))
-                                               .p(QStringLiteral("clave"), Venta.CveIDCard)
-                                               .Escalar()
-                                               .toString())
+          .p(QStringLiteral("credencial"), Credencial(conn, Venta))
           .p(QStringLiteral("venta"), g.sNumComp.toInt())
           .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
           .p(QStringLiteral("fecha"), g.FechaHora.date())

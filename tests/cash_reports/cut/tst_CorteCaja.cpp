@@ -349,6 +349,7 @@ private Q_SLOTS:
     const QList<QPair<QLabel*, Currency>> esperados = {
         {w.lblCantidadInicial, m.CantidadInicial}, {w.lblCantidadAdicional, m.CantidadAdicional},
         {w.lblAbonosTarjeta, m.AbonosTarjeta}, {w.lblAbonoClientes, m.AbonoClientes},
+        {w.lblAnticiposEfectivo, m.AnticiposEfectivo},
         {w.lblAbonoApartadosTarjetaClientes, m.AbonoApartadosTarjetaClientes},
         {w.lblAbonoApartadosEfectivoClientes, m.AbonoApartadosEfectivoClientes},
         {w.lblRecargaTarjeta, m.RecargaTarjeta}, {w.lblRecargaEfectivo, m.RecargaEfectivo},
@@ -401,7 +402,7 @@ private Q_SLOTS:
     testenv::clic(w.btnDoCorteZ);
     espera(w);
 
-    const Currency sistema = testenv::DiaCorte::kImporteSistemaCaja;   // 54.25
+    const Currency sistema = testenv::DiaCorte::kImporteSistemaCaja;   // 99.25
     const Currency diferencia = Currency(100) - sistema;
     QCOMPARE(w.lblTotalEnCaja->text(), CorteCajaTypes::TextoImporte(sistema));
     QCOMPARE(filas(QStringLiteral("SELECT %1, %2, %3 FROM CORTEUSUARIOS")
@@ -426,6 +427,7 @@ private Q_SLOTS:
         linea(QStringLiteral("Dinero adicional en caja:"), m.CantidadAdicional),
         linea(QStringLiteral("Abonos con Tarjeta:"), m.AbonosTarjeta),
         linea(QStringLiteral("Abono en Efectivo:"), m.AbonoClientes),
+        linea(QStringLiteral("Anticipos de Clientes:"), m.AnticiposEfectivo),
         linea(QStringLiteral("Abonos Apartados (Tarjeta):"), m.AbonoApartadosTarjetaClientes),
         linea(QStringLiteral("Abonos Apartados (Efectivo):"), m.AbonoApartadosEfectivoClientes),
         linea(QStringLiteral("Recargas y Serv. (Tarjeta):"), m.RecargaTarjeta),

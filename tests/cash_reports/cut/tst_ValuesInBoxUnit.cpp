@@ -105,14 +105,17 @@ private Q_SLOTS:
   }
 
   // The watcher and the cash cut count the drawer with the same figures: over the same window
-  // the cut's drawer total is the watcher's amount, vouchers with change included.
+  // the cut's drawer total is the watcher's amount, vouchers with change and customers'
+  // advances included.
   void igualQueElCorte() {
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
     testenv::EscribeMovimientos(conn(), {"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15",
                                          "V T 10:05:00 230 1 20", "V T 10:06:00 40 2", "V D 10:30:00 30 1",
                                          "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada",
                                          "V T 07:00:00 80 1", "CV 13:00:00", "V T 07:30:00 100 8 15", "CV 13:10:00",
-                                         "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00"});
+                                         "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00",
+                                         "AN 14:00:00 20 EFECTIVO", "AN 14:05:00 30 CONTADO",
+                                         "AN 14:10:00 60 TARJETA"});
     const QDate hoy = QDate::currentDate();
     const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
     CorteItems::TResultadosCorte r{};
@@ -120,10 +123,11 @@ private Q_SLOTS:
              QStringList());
     const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
     const Currency corte = montos.CalculaTotalEnCaja();
-    // 500 + 100 + 230 - 15 - 30 - 200: the voucher and the card are not cash; the sales of an
-    // earlier cut cancelled in this one hand back 80 and 175 in cash and take back the 15 of
-    // change of their voucher.
-    QCOMPARE(vigilante.toString(), c("345").toString());
+    // 500 + 100 + 230 - 15 - 30 - 200 + 20 + 30: the voucher and the card are not cash; the
+    // sales of an earlier cut cancelled in this one hand back 80 and 175 in cash and take back
+    // the 15 of change of their voucher; the customers left 50 in cash as advances (and 60 by
+    // card).
+    QCOMPARE(vigilante.toString(), c("395").toString());
     // The vouchers: the one taken in and the one handed back, each whole; the dollars: 10
     // handed back, at their rate.
     QCOMPARE(montos.PagosVales, Currency());

@@ -146,6 +146,16 @@ class TestVentaGuardado : public QObject {
     return cte;
   }
 
+  // The card scheme given ([Extra] Choice) earning: a point per 10 pesos of the total, or 5 % of
+  // the cash as electronic money (no percentage table).
+  void esquemaQueGana(int esquema) {
+    config_.PromocionChoice = esquema;
+    config_.IDCard = QStringLiteral("77");
+    config_.PPesos = c("10");
+    config_.PPuntos = Currency(1);
+    config_.PorcentajeDE = 5.0;
+  }
+
   // A NOTA of one line to the customer, on credit for its whole total in one instalment due in
   // 30 days.
   TGuardado ventaACredito(db::TZConnection& cn, int cte, const char* importe, int caja = 1) {
@@ -567,6 +577,57 @@ private Q_SLOTS:
     QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {tarjeta}), c("500"));
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE clave = :p0"), {segunda}), Currency());
+  }
+
+  // A sale of 157.50 earns on the card (points at 10 pesos a point on its total, or 5 % of its
+  // cash as electronic money), paying part with the card or not; cancelled, it leaves the card
+  // as it was before the sale: what it earned goes, what it spent comes back. A card typed
+  // without a row got one with the points earned, and is left with none. The ticket may still
+  // show the number of a card read before (the customer's own card took its place): the sale and
+  // its cancellation move the card of the ticket's card key only.
+  void cancelarQuitaLoGanado_data() {
+    QTest::addColumn<int>("esquema");
+    QTest::addColumn<QString>("inicial");   // the card's balance before the sale; empty: no row
+    QTest::addColumn<QString>("pagado");    // with the card; the rest in cash
+    QTest::addColumn<QString>("tras");      // the card's balance after the sale
+    QTest::addColumn<bool>("otroNumero");   // the ticket shows card 7700999's number
+    for (bool otro : {false, true}) {
+      const QString n = otro ? QStringLiteral(", otro número en el ticket") : QString();
+      QTest::newRow(qPrintable("puntos" + n)) << 0 << "500" << "0" << "515.75" << otro;
+      QTest::newRow(qPrintable("puntos pagando con puntos" + n)) << 0 << "500" << "50" << "465.75" << otro;
+      QTest::newRow(qPrintable("dinero electrónico" + n)) << 1 << "500" << "0" << "507.875" << otro;
+      QTest::newRow(qPrintable("dinero electrónico pagando con él" + n)) << 1 << "500" << "50" << "455.375" << otro;
+    }
+    QTest::newRow("puntos de tarjeta nueva") << 0 << "" << "0" << "15.75" << false;
+  }
+  void cancelarQuitaLoGanado() {
+    QFETCH(int, esquema);
+    QFETCH(QString, inicial);
+    QFETCH(QString, pagado);
+    QFETCH(QString, tras);
+    QFETCH(bool, otroNumero);
+    esquemaQueGana(esquema);
+    db::TSql(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700999', 100)")).Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "157.50", "1");
+    TParametros p = parametrosDe(v, tienda_);
+    p.sTarjeta = QStringLiteral("7700123");
+    if (!inicial.isEmpty()) {
+      db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', :p) RETURNING clave"));
+      t.c(QStringLiteral("p"), *Currency::parse(inicial)).Ejecuta();
+      v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      v.IDCard = otroNumero ? QStringLiteral("7700999") : QStringLiteral("7700123");
+    }
+    TPagosManager pagos;
+    const Currency conTarjeta = *Currency::parse(pagado);
+    if (conTarjeta > Currency()) pago(pagos, 7, PagoTypes::kModoMonedero, conTarjeta);
+    pago(pagos, 1, PagoTypes::kModoContado, c("157.50") - conTarjeta);
+    guarda(v, pagos, p);
+    const QString saldo = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'");
+    QCOMPARE(dinero(saldo).toString(), Currency::parse(tras)->toString());
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
+    QCOMPARE(dinero(saldo).toString(), (inicial.isEmpty() ? Currency() : *Currency::parse(inicial)).toString());
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700999'")).toString(), c("100").toString());
   }
 
   // The card's points or electronic money were read by the payment dialog; another register's
@@ -1942,11 +2003,7 @@ private Q_SLOTS:
     QFETCH(QString, comprobante);
     QFETCH(int, esquema);
     QFETCH(QString, esperado);
-    config_.PromocionChoice = esquema;
-    config_.IDCard = QStringLiteral("77");
-    config_.PPesos = c("10");
-    config_.PPuntos = Currency(1);
-    config_.PorcentajeDE = 5.0;
+    esquemaQueGana(esquema);
     db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 500) RETURNING clave"));
     t.Ejecuta();
     TVenta v;

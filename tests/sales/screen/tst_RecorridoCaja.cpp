@@ -316,8 +316,11 @@ private:
   Currency cajonPesos_, cajonDolares_, cajonVales_;
   // What each sale of this cut paid in cash, dollars and vouchers (change taken off), for the
   // sales a cancellation may give back whole: paid in those and by card only.
+  // A cancellation also takes back what the sale earned on its loyalty card.
   struct TEfecto {
     Currency pesos, dolares, vales;
+    int tarjeta = 0;
+    Currency ganado;
   };
   std::map<int, TEfecto> efectos_;
   // The customers' money as the walker handed it over: balance in favour, credit owed, the
@@ -1188,10 +1191,16 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
   if (f.tarjeta > 0) {
     Currency& tarjeta = tarjetasSaldo_[f.tarjeta];
     tarjeta -= monedero;
+    Currency ganado;
     if (eleccion_ == 0)
-      tarjeta += Currency::mulDiv(f.rTotal.raw(), 1, 10, RoundingMode::Down);
+      ganado = Currency::mulDiv(f.rTotal.raw(), 1, 10, RoundingMode::Down);
     else if (contado - f.excluido > Currency())
-      tarjeta += Currency::mulDiv((contado - f.excluido).raw(), 2, 100, RoundingMode::Down);
+      ganado = Currency::mulDiv((contado - f.excluido).raw(), 2, 100, RoundingMode::Down);
+    tarjeta += ganado;
+    if (const auto e = efectos_.find(venta); e != efectos_.end()) {
+      e->second.tarjeta = f.tarjeta;
+      e->second.ganado = ganado;
+    }
   }
   if (f.comprobante == QLatin1String("R"))
     apartados_[venta] = pagado;
@@ -1780,6 +1789,8 @@ void TCajero::PasoCancelaVenta()
     VerificaHistorial(movidos);
   }
   const TEfecto e = efectos_.at(venta);
+  if (e.tarjeta > 0)
+    tarjetasSaldo_[e.tarjeta] -= e.ganado;
   cajonPesos_ -= e.pesos;
   cajonDolares_ -= e.dolares;
   cajonVales_ -= e.vales;

@@ -11,10 +11,9 @@ void TAnticipoContado::ExecQuery()
   q.SQL.Add(QStringLiteral("SELECT SUM(cantidad) as importe FROM saldosclientes"));
   q.SQL.Add(QStringLiteral("WHERE FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND FechaHora <= :fin"));
-  q.SQL.Add(QStringLiteral("AND modopago = :modo"));
+  q.SQL.Add(QStringLiteral("AND ") + CteThreadUnit::SqlAnticipoEnEfectivo());
   AgregaCaja(q, QStringLiteral("caja"));
   AsignaVentana(q);
-  q.ParamByName(QStringLiteral("modo")).setAsString(QStringLiteral("CONTADO"));
   q.Open();
   const money::Currency total = Dinero(q, QStringLiteral("importe"));
   q.Close();

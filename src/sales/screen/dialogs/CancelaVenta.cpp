@@ -132,6 +132,20 @@ struct TDineroCliente {
   Currency efectivoPagado;
 };
 
+// The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
+// card number and amount: recorded with the number of the document the sale was saved with and
+// the sale's time stamp, each once. The document may since have been converted or renumbered
+// (the old one is kept cancelled), so any document of the sale, of any type or status, names
+// the rows. Condicion narrows them further (a condition on m, the card table).
+QString SqlTarjetaDeLaVenta(const QString& tabla, const QString& condicion = {})
+{
+  return QStringLiteral("SELECT m.credencial, m.importe FROM ") + tabla +
+         QStringLiteral(" m JOIN ventas v ON v.clave = :venta AND m.FechaHora = v.FechaHora "
+                        "WHERE ") +
+         (condicion.isEmpty() ? QString() : condicion + QStringLiteral(" AND ")) +
+         QStringLiteral("EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.numero = m.venta)");
+}
+
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
 {
   Currency porCubrir = Devuelto(conn, venta);
@@ -147,14 +161,8 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   const QVariant usado = saldo.p(QStringLiteral("venta"), venta).Escalar();
   if (usado.isValid() && usado.value<Currency>() > Currency())
     r.saldo = resta(usado.value<Currency>());
-  // The electronic money or points of the card that paid (recorded in PAGOSMONEDERO with the
-  // number of the document the sale was saved with and the sale's time stamp), each payment
-  // once: the document may since have been converted or renumbered (the old one is kept
-  // cancelled), so any document of the sale, of any type or status, names the payment.
-  TSql monedero(conn, QStringLiteral("SELECT pm.credencial, pm.importe FROM PAGOSMONEDERO pm "
-                                     "JOIN ventas v ON v.clave = :venta AND pm.FechaHora = v.FechaHora "
-                                     "WHERE EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave "
-                                     "AND c.numero = pm.venta)"));
+  // The electronic money or points of the card that paid.
+  TSql monedero(conn, SqlTarjetaDeLaVenta(QStringLiteral("PAGOSMONEDERO")));
   monedero.p(QStringLiteral("venta"), venta);
   for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next()) {
     const Currency importe = resta(q.Fields(1).AsCurrency());
@@ -202,18 +210,33 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroClient
         .Ejecuta();
 }
 
-// The card's electronic money or points come back, once: to the card's row the till takes for
-// its number (the first), even where the number was stored twice.
-void DevuelvePuntos(db::TZConnection& conn, const TDineroCliente& dinero)
+// Moves a card's balance by importe (negative: takes it off), once: on the card's row the till
+// takes for its number (the first), even where the number was stored twice.
+void AbonaTarjeta(db::TZConnection& conn, const QString& credencial, Currency importe)
 {
-  for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta) {
-    const QVariant tarjeta = TSql(conn, VentaGuardado::SqlTarjeta()).p(QStringLiteral("idcard"), p.credencial).Escalar();
-    if (tarjeta.isValid())
-      TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE clave = :clave"))
-          .c(QStringLiteral("importe"), p.importe)
-          .p(QStringLiteral("clave"), tarjeta)
-          .Ejecuta();
-  }
+  const QVariant tarjeta = TSql(conn, VentaGuardado::SqlTarjeta()).p(QStringLiteral("idcard"), credencial).Escalar();
+  if (tarjeta.isValid())
+    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE clave = :clave"))
+        .c(QStringLiteral("importe"), importe)
+        .p(QStringLiteral("clave"), tarjeta)
+        .Ejecuta();
+}
+
+// The card leaves the sale as it came: the electronic money or points it spent come back, and
+// what the sale earned on it (its 'G' movements) goes, even where the card has spent it since
+// (the balance then stays below zero until the card earns it again).
+void DevuelvePuntos(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
+{
+  for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
+    AbonaTarjeta(conn, p.credencial, p.importe);
+  TSql ganado(conn, SqlTarjetaDeLaVenta(QStringLiteral("MONEDERO_HISTORIAL"), QStringLiteral("m.tipo = 'G'")));
+  ganado.p(QStringLiteral("venta"), venta);
+  std::vector<TDineroCliente::TPagoTarjeta> quita;
+  for (db::TZQuery& q = ganado.Abre(); !q.Eof(); q.Next())
+    if (q.Fields(1).AsCurrency() > Currency())
+      quita.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
+  for (const TDineroCliente::TPagoTarjeta& g : quita)
+    AbonaTarjeta(conn, g.credencial, -g.importe);
 }
 
 } // namespace
@@ -398,7 +421,7 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                HoraTexto(), FechaTexto());
 
     // The card's points last, as the sale save changes them after the stock.
-    DevuelvePuntos(conn, dinero);
+    DevuelvePuntos(conn, Venta, dinero);
     cancelada = true;
   });
   return cancelada;

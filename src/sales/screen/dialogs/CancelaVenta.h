@@ -25,9 +25,9 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it, and its cash and vouchers (with the cash
-// received on the account of its credit up to the cancellation), less what the sale's returns
-// already handed back in cash (counted first against the balance, then the card, then the notes,
+// the card's electronic money or points spent on it (and what the sale earned on the card
+// goes), and its cash and vouchers (with the cash received on the account of its credit up to
+// the cancellation), less what the sale's returns already handed back in cash (counted first against the balance, then the card, then the notes,
 // then the cash and vouchers: a note the returns paid part of stays used and the rest of it comes
 // back in cash; a voucher goes back whole against the change given for it, and the customer
 // gives back in cash what the returns paid out of it). The balance goes back to the customer
@@ -36,8 +36,8 @@
 //
 // Not reversed: the payments, the payments on account and dollars stay recorded (the cash cut
 // of the cancelling box hands back what an earlier cut counted, and the cash paid on the
-// account, by the moment and box of the cancellation), the points and electronic money earned,
-// a layaway's payment rows, the articles' last sale and the returns made against the sale.
+// account, by the moment and box of the cancellation), a layaway's payment rows, the articles'
+// last sale and the returns made against the sale.
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
