@@ -373,8 +373,7 @@ private Q_SLOTS:
            "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
            "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
            "FROM rdb$database";
-    // The suppliers' article links, fingerprints and warehouse exclusions: the suppliers window
-    // numbers the next supplier from 1 again, which would take them over.
+    // The suppliers' article links, fingerprints and warehouse exclusions go with them.
     QTest::newRow("vínculos de los proveedores")
         << "chkProveedores"
         << "EXECUTE BLOCK AS DECLARE p INTEGER; BEGIN "
