@@ -271,8 +271,11 @@ void TfrmInicializa::btnAceptarClick() {
     ui::MessageBox(kFechas, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked()) && VentanasAbiertas &&
-      VentanasAbiertas()) {
+  // These groups delete lines of open tickets or purchases ("&Usuarios" those of the users it
+  // removes), which a tab open here would show and store again.
+  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked() ||
+       chkUsuarios->isChecked()) &&
+      VentanasAbiertas && VentanasAbiertas()) {
     ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
