@@ -52,6 +52,28 @@ const QString kSeccion = QStringLiteral("Proveedores");
 
 enum { bqClave, bqNombre, bqRfc };
 
+// The rows that name a supplier by its key and outlive it: purchases, payables, open
+// purchases, article links, fingerprints and warehouse exclusions. Suppliers are only
+// deactivated here, but the data reset's "&Proveedores" deletes them and keeps their
+// purchases and payables: a new supplier under one of those keys would take them over.
+const char* const kReferencias[][2] = {{"compras", "proveedor"},
+                                       {"xpagar", "proveedor"},
+                                       {"comprasbackupdet", "cveproveedor"},
+                                       {"articulo_proveedores", "proveedor"},
+                                       {"fingerproveedor", "proveedor"},
+                                       {"almacen_proveedores_excluidos", "cveproveedor"}};
+
+// The stored rows that still name the supplier key clave (none when it is free for a new one).
+bool ClaveNombrada(db::TZConnection& conn, int clave) {
+  QStringList existe;
+  for (const auto& r : kReferencias)
+    existe << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = :clave)").arg(QLatin1String(r[0]), QLatin1String(r[1]));
+  return db::TSql(conn, QStringLiteral("SELECT 1 FROM rdb$database WHERE ") + existe.join(QStringLiteral(" OR ")))
+      .p(QStringLiteral("clave"), clave)
+      .Escalar()
+      .isValid();
+}
+
 // The stored texts of this catalogue carry the back quote where a quote was typed.
 QString SinComillas(QString texto) {
   texto.replace(QLatin1Char('\''), QLatin1Char('`'));
@@ -383,7 +405,14 @@ void TfrmProveedores::LimpiaCampos() {
 }
 
 int TfrmProveedores::SiguienteClave() {
-  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(clave), 0) + 1 FROM proveedores")).Escalar().toInt();
+  // Above every key a stored row still names, not only the suppliers' own.
+  QStringList maximos{QStringLiteral("SELECT MAX(clave) AS m FROM proveedores")};
+  for (const auto& r : kReferencias)
+    maximos << QStringLiteral("SELECT MAX(%2) FROM %1").arg(QLatin1String(r[0]), QLatin1String(r[1]));
+  return db::TSql(Base(), QStringLiteral("SELECT COALESCE(MAX(m), 0) + 1 FROM (") +
+                              maximos.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(")"))
+      .Escalar()
+      .toInt();
 }
 
 // --- Search --------------------------------------------------------------------------------
@@ -746,6 +775,12 @@ bool TfrmProveedores::GuardaProveedor() {
     int nueva = 0;
     try {
       db::TTransaccion tr(Base());
+      // A key typed over the proposed one may be an old supplier's that purchases or
+      // payables still name.
+      if (ClaveNombrada(Base(), clave)) {
+        Error(kClaveEnUso, txtClave);
+        return false;
+      }
       db::TSql ins(Base(),
                    QStringLiteral("INSERT INTO proveedores (clave, nombre, nombrefiscal, rfc, categoria, calle, colonia, cp, "
                                   "localidad, estado, encargado, telefono, fax, ecorreo, fecha_umov, fecha_cap, estatus, Guid) "

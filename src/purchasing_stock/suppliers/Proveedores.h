@@ -43,6 +43,10 @@ inline const QString kNombreInactivo = QStringLiteral(
 inline const QString kNombreExiste = QStringLiteral("El nombre del proveedor ya existe");
 // A key another supplier holds (found by the check, or stored by another register meanwhile).
 inline const QString kClaveExiste = QStringLiteral("La clave del proveedor ya existe");
+// A key that no supplier holds but stored purchases, payables or links of a supplier gone still name.
+inline const QString kClaveEnUso = QStringLiteral(
+    "La clave del proveedor la usan compras, cuentas por pagar o datos de un proveedor que ya no existe; "
+    "no se guardó el proveedor. Use otra clave.");
 inline const QString kEliminar = QStringLiteral("Se eliminará el proveedor seleccionado");
 inline const QString kSinProveedorHuellas = QStringLiteral("El proveedor ya debe existir para poder agregar huellas.");
 inline const QString kEliminarHuellas = QStringLiteral("Se eliminarán las huellas registradas del proveedor seleccionado.");

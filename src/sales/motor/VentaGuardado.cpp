@@ -128,17 +128,19 @@ void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numer
   }
 }
 
-namespace {
-
-// The numbering flag of a document letter: "N" numbers per caja.
-QString BanderaGlobal(const QString& letra, const ConfigVentas::TConfigVentas& c) {
-  if (letra == QLatin1String("N")) return c.NotaGlobal;
-  if (letra == QLatin1String("A")) return c.AjusteGlobal;
-  if (letra == QLatin1String("C")) return c.CotizacionGlobal;
-  if (letra == QLatin1String("D")) return c.DevolucionGlobal;
-  if (letra == QLatin1String("P")) return c.PedidoGlobal;
-  return {};
+bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra) {
+  // The config column of each letter's flag; a layaway (and TICKET, FACTURA) has none.
+  static const std::map<QString, QString> kColumnas = {
+      {QStringLiteral("N"), QStringLiteral("notaglobal")},       {QStringLiteral("A"), QStringLiteral("ajusteglobal")},
+      {QStringLiteral("C"), QStringLiteral("cotizacionglobal")}, {QStringLiteral("D"), QStringLiteral("devolucionglobal")},
+      {QStringLiteral("P"), QStringLiteral("pedidoglobal")}};
+  const auto columna = kColumnas.find(letra);
+  if (columna == kColumnas.end()) return false;
+  return TSql(conn, QStringLiteral("SELECT FIRST 1 ") + columna->second + QStringLiteral(" FROM config")).Escalar().toString() ==
+         QLatin1String("N");
 }
+
+namespace {
 
 // The ticket fields the save changes, to put back when a save is rolled back.
 struct TEstadoVenta {
@@ -390,8 +392,7 @@ void GuardaVenta(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pag
   }
 }
 
-void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
-                       const TParametros& P, TGuardado& g) {
+void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const TParametros& P, TGuardado& g) {
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.GuardaComprobante;"));
   const QString letra = LetraComprobante(Venta.Comprobante);
   const QVariant cliente = Clave(Venta.Cliente);
@@ -422,8 +423,8 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const Config
         .Ejecuta();
     numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
   } else {
-    const bool porCaja = letra != QLatin1String("R") && BanderaGlobal(letra, Config) == QLatin1String("N");
-    numero = SiguienteFolio(conn, letra, porCaja ? P.iCaja : kCajaGlobal);
+    // The scope as stored now: the settings may have switched it since the sales tab opened.
+    numero = SiguienteFolio(conn, letra, NumeracionPorCaja(conn, letra) ? P.iCaja : kCajaGlobal);
   }
   g.sNumComp = QString::number(numero);
 
@@ -1097,7 +1098,7 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
                                HoraTexto(final.time()), FechaTexto(final.date()));
     paso(12);
     // 5. Document and number (the numbering's counter row is the other shared row).
-    GuardaComprobante(conn, Venta, Config, p, g);
+    GuardaComprobante(conn, Venta, p, g);
     paso(5);
     // 11. Points and electronic money (they carry the document number).
     GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);

@@ -186,6 +186,11 @@ int SiguienteFolio(db::TZConnection& conn, const QString& letra, int caja);
 // caller's commit and then draws above it, and records numero when it is above the last
 // number drawn. EConflictoFolio as SiguienteFolio.
 void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numero);
+// Whether a document letter is numbered per caja: its config flag (notaglobal, ajusteglobal,
+// cotizacionglobal, devolucionglobal, pedidoglobal) is "N" as stored now, read in the caller's
+// transaction, so a save follows the settings another workstation changed since its tab opened.
+// False for a layaway (R: always over every caja) and for TICKET and FACTURA (their counters).
+bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra);
 
 // The box's lock: its cajas row (every box's for 0) locked in the caller's transaction,
 // waiting for the workstation that holds it with the program's bounded lock wait
@@ -215,9 +220,8 @@ void GuardaVenta(db::TZConnection& conn, VentasTypes::TVenta& Venta, const PagoT
                  const TParametros& P, TGuardado& g);
 
 // The comprobantes row and its number (g.sNumComp); an order saved again keeps its number and
-// row. The global-numbering flags come from Config (NotaGlobal, ...: "N" numbers per caja).
-void GuardaComprobante(db::TZConnection& conn, const VentasTypes::TVenta& Venta,
-                       const ConfigVentas::TConfigVentas& Config, const TParametros& P, TGuardado& g);
+// row. Whether the document's numbering is per caja is read as stored (NumeracionPorCaja).
+void GuardaComprobante(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const TParametros& P, TGuardado& g);
 
 // The payment rows of a sale (none for AJUSTE, COTIZACION, DEVOLUCION, PEDIDO), the customer's
 // and seller's last sale, dollars, the credit note used and the credit instalments.

@@ -124,7 +124,8 @@ const std::vector<TGrupo>& Grupos() {
        Maximos({"articulos.departamento", "descuentos.departamento", "ventasareas.departamento"})},
       {&TfrmInicializa::chkEmpresa, "chkEmpresa", "&Empresa", {"DELETE FROM empresa"}, {}, {}, {}},
       // The suppliers' article links (their costs), fingerprints and warehouse exclusions go with
-      // them: the suppliers window numbers the next supplier from 1 again, which would take them over.
+      // them. Their purchases and payables stay: the suppliers window numbers a new supplier
+      // above every key those still name, so it takes none of them over.
       {&TfrmInicializa::chkProveedores, "chkProveedores", "&Proveedores",
        {"DELETE FROM proveedores", "DELETE FROM articulo_proveedores", "DELETE FROM fingerproveedor",
         "DELETE FROM almacen_proveedores_excluidos"},
@@ -270,8 +271,11 @@ void TfrmInicializa::btnAceptarClick() {
     ui::MessageBox(kFechas, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked()) && VentanasAbiertas &&
-      VentanasAbiertas()) {
+  // These groups delete lines of open tickets or purchases ("&Usuarios" those of the users it
+  // removes), which a tab open here would show and store again.
+  if ((chkVentasPendientes->isChecked() || chkCompras->isChecked() || chkArticulos->isChecked() ||
+       chkUsuarios->isChecked()) &&
+      VentanasAbiertas && VentanasAbiertas()) {
     ui::MessageBox(kCierreVentanas, kTitulo, ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }

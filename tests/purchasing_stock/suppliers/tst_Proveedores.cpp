@@ -53,6 +53,13 @@ class TestProveedores : public QObject, testenv::TiendaDemo {
     q.ParamByName(QStringLiteral("e")).setAsString(estatus);
     q.ExecSQL();
   }
+  // No stored row names a supplier key: no purchases, payables, open purchases, article
+  // links, fingerprints or warehouse exclusions.
+  void sinReferencias() {
+    for (const char* t : {"compras", "xpagar", "comprasbackupdet", "articulo_proveedores", "fingerproveedor",
+                          "almacen_proveedores_excluidos"})
+      ejecuta(QStringLiteral("DELETE FROM ") + QLatin1String(t));
+  }
   // Only the suppliers a test makes.
   void soloEstos(const QList<std::pair<int, QString>>& activos) {
     ejecuta(QStringLiteral("DELETE FROM proveedores"));
@@ -137,6 +144,7 @@ private Q_SLOTS:
     QFETCH(QList<int>, claves);
     QFETCH(QString, propuesta);
     ejecuta(QStringLiteral("DELETE FROM proveedores"));
+    sinReferencias();
     for (int c : claves) proveedor(c, QStringLiteral("PROV %1").arg(c), c == 57 ? QStringLiteral("I") : QStringLiteral("A"));
     abre();
     clicDatos(w_->btnInsertar);
@@ -155,6 +163,39 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), QStringList());
     QCOMPARE(valor(QStringLiteral("SELECT nombre FROM proveedores WHERE clave = %1").arg(propuesta)), QStringLiteral("NUEVO"));
     QCOMPARE(w_->Clave(), propuesta.toInt());
+  }
+
+  // Suppliers gone (the data reset's "&Proveedores" deletes them) whose purchases, payables
+  // or open purchases stay: a new supplier takes none of the keys those rows still name,
+  // neither the proposed key nor one typed.
+  void claveDeProveedorBorrado_data() {
+    QTest::addColumn<QString>("fila");   // a stored row naming supplier 40
+    QTest::newRow("compra") << "INSERT INTO compras (proveedor, documento, estatus) VALUES (40, 'F-1', 'A')";
+    QTest::newRow("cuenta por pagar") << "INSERT INTO xpagar (compra, proveedor, importe) VALUES (1, 40, 100)";
+    QTest::newRow("compra abierta") << "INSERT INTO comprasbackupdet (ticket, caja, usuario, cveproveedor, codigo, "
+                                       "articulo, cantidad) VALUES (1, 1, 1, 40, 'X', 'X', 1)";
+  }
+  void claveDeProveedorBorrado() {
+    QFETCH(QString, fila);
+    soloEstos({{3, QStringLiteral("TRES")}});
+    sinReferencias();
+    ejecuta(fila);
+    abre();
+    clicDatos(w_->btnInsertar);
+    QCOMPARE(w_->txtClave->text(), QStringLiteral("41"));
+    escribe(w_->txtClave, QStringLiteral("40"));
+    escribe(w_->txtNombre, QStringLiteral("NUEVO"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error: ") + Proveedores::kClaveEnUso});
+    QCOMPARE(w_->focusWidget(), w_->txtClave);
+    QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores")), QStringLiteral("1"));
+    DialogTester::clear();
+    escribe(w_->txtClave, QStringLiteral("41"));
+    clic(w_->btnGuardar);
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM proveedores WHERE clave = 41")), QStringLiteral("NUEVO"));
   }
 
   void altaConComillasYNombreFiscalVacio() {
@@ -277,6 +318,7 @@ private Q_SLOTS:
   // so, stores nothing and the window keeps editing.
   void claveTomadaEntreTanto() {
     soloEstos({{1, QStringLiteral("ACTIVO")}});
+    sinReferencias();
     // The other register's row arrives inside our save, between the check and the insert.
     dm::dmDatos->sqlBase.ExecuteDirect(QStringLiteral("CREATE TRIGGER T_OTRA_CAJA FOR proveedores BEFORE INSERT AS BEGIN "
                            "IF (NEW.nombre <> 'OTRA CAJA') THEN "

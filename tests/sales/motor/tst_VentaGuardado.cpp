@@ -219,6 +219,31 @@ class TestVentaGuardado : public QObject {
     return r;
   }
 
+  // The stored numbering scope of every numbered type ("S" shared, "N" per caja).
+  void ambitos(const QString& global) {
+    db::TSql(conn(), QStringLiteral("UPDATE config SET notaglobal = :g, ajusteglobal = :g, cotizacionglobal = :g, "
+                                    "devolucionglobal = :g, pedidoglobal = :g"))
+        .p(QStringLiteral("g"), global)
+        .Ejecuta();
+  }
+
+  // One document of the type saved at each caja in turn: the numbers they got, each checked
+  // against its stored row.
+  void numerosGuardados(const QString& comprobante, const QList<int>& cajas, QList<int>& obtenidos) {
+    for (int caja : cajas) {
+      TVenta v;
+      llena(conn(), v, comprobante, "10", "1");
+      v.Cliente = cliente();
+      if (comprobante == QLatin1String("DEVOLUCION")) v.Items(0)->Cantidad = Currency();
+      TPagosManager pagos;
+      pago(pagos, 1, PagoTypes::kModoContado, c("10"));
+      const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
+      obtenidos << g.sNumComp.toInt();
+      QCOMPARE(cuenta(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), obtenidos.last());
+      QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), caja);
+    }
+  }
+
   // The two schemes of a loyalty card ([Extra] Choice) as the rows of a data table.
   static void esquemasDeTarjeta() {
     QTest::addColumn<int>("esquema");
@@ -978,8 +1003,7 @@ private Q_SLOTS:
     QFETCH(int, previo);
     QFETCH(QList<int>, cajas);
     QFETCH(QList<int>, numeros);
-    config_.NotaGlobal = config_.AjusteGlobal = config_.CotizacionGlobal = config_.DevolucionGlobal =
-        config_.PedidoGlobal = global;
+    ambitos(global);
     const QString letra = VentaGuardado::LetraComprobante(comprobante);
     if (previo) {
       testenv::VentaFixture f;
@@ -989,18 +1013,40 @@ private Q_SLOTS:
       testenv::EscribeVenta(conn(), f);
     }
     QList<int> obtenidos;
-    for (int caja : cajas) {
-      TVenta v;
-      llena(conn(), v, comprobante, "10", "1");
-      v.Cliente = cliente();
-      if (comprobante == QLatin1String("DEVOLUCION")) v.Items(0)->Cantidad = Currency();
-      TPagosManager pagos;
-      pago(pagos, 1, PagoTypes::kModoContado, c("10"));
-      const TGuardado g = guarda(v, pagos, parametrosDe(v, tienda_, caja));
-      obtenidos << g.sNumComp.toInt();
-      QCOMPARE(cuenta(QStringLiteral("SELECT numero FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), obtenidos.last());
-      QCOMPARE(cuenta(QStringLiteral("SELECT caja FROM comprobantes WHERE venta = :p0"), {v.Venta.toInt()}), caja);
-    }
+    numerosGuardados(comprobante, cajas, obtenidos);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(obtenidos, numeros);
+  }
+
+  // The numbering scope is the one stored when the document is saved: a sales tab opened
+  // before the settings (another workstation) switched a type between per-caja and shared
+  // numbering numbers as now stored, and never repeats a number of the numbering in force.
+  void numeracionComoEstaGuardada_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("enLaPestana");   // the flags as the tab loaded them
+    QTest::addColumn<QString>("guardado");      // the flags as stored when saving
+    QTest::addColumn<QList<int>>("cajas");
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::newRow("nota, ahora compartida") << "NOTA" << "N" << "S" << QList<int>{2, 1} << QList<int>{1, 2};
+    QTest::newRow("nota, ahora por caja") << "NOTA" << "S" << "N" << QList<int>{2, 1} << QList<int>{1, 1};
+    QTest::newRow("ajuste, ahora compartido") << "AJUSTE" << "N" << "S" << QList<int>{2, 1} << QList<int>{1, 2};
+    QTest::newRow("cotizacion, ahora compartida") << "COTIZACION" << "N" << "S" << QList<int>{2, 1} << QList<int>{1, 2};
+    QTest::newRow("cotizacion, ahora por caja") << "COTIZACION" << "S" << "N" << QList<int>{2, 1} << QList<int>{1, 1};
+    QTest::newRow("devolucion, ahora compartida") << "DEVOLUCION" << "N" << "S" << QList<int>{2, 1} << QList<int>{1, 2};
+    QTest::newRow("pedido, ahora compartido") << "PEDIDO" << "N" << "S" << QList<int>{2, 1} << QList<int>{1, 2};
+  }
+  void numeracionComoEstaGuardada() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, enLaPestana);
+    QFETCH(QString, guardado);
+    QFETCH(QList<int>, cajas);
+    QFETCH(QList<int>, numeros);
+    ambitos(guardado);
+    config_.NotaGlobal = config_.AjusteGlobal = config_.CotizacionGlobal = config_.DevolucionGlobal =
+        config_.PedidoGlobal = enLaPestana;
+    QList<int> obtenidos;
+    numerosGuardados(comprobante, cajas, obtenidos);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(obtenidos, numeros);
   }
 

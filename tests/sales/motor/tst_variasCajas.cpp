@@ -54,12 +54,7 @@ const QStringList kTipos = {QStringLiteral("TICKET"), QStringLiteral("NOTA"), QS
 
 Currency cantidadDe(int venta, int linea) { return Currency(1 + (venta + linea) % 3); }
 
-void configura(ConfigVentas::TConfigVentas& config) {
-  config.NotaGlobal = QStringLiteral("S");
-  config.PedidoGlobal = QStringLiteral("N");
-  config.AjusteGlobal = config.CotizacionGlobal = config.DevolucionGlobal = QStringLiteral("S");
-  config.PromocionChoice = 0;
-}
+void configura(ConfigVentas::TConfigVentas& config) { config.PromocionChoice = 0; }
 
 void conectaServidor(db::TZConnection& conn, int puerto, const QString& base, const QString& clave) {
   testenv::AsignaServidorFirebird(conn, puerto, base, clave);
@@ -184,6 +179,10 @@ private Q_SLOTS:
     db::TZConnection conn;
     conectaServidor(conn, servidor.Puerto(), base, clave);
     const int tienda = testenv::AlmacenTienda(conn);
+    // The numbering scopes the saves read: notes shared by every caja, orders per caja.
+    db::TSql(conn, QStringLiteral("UPDATE config SET notaglobal = 'S', pedidoglobal = 'N', ajusteglobal = 'S', "
+                                  "cotizacionglobal = 'S', devolucionglobal = 'S'"))
+        .Ejecuta();
     const int ventaInicial = cuenta(conn, QStringLiteral("SELECT COALESCE(MAX(clave), 0) FROM ventas"));
     QString falta;
     const std::map<int, Currency> stockInicial = testenv::StockDeArticulos(conn, tienda, kArticulos, &falta);

@@ -4,7 +4,6 @@
 
 #include "core/dm.h"
 #include "platform/db/Transaccion.h"
-#include "sales/ConfigVentas.h"
 #include "sales/motor/VentaGuardado.h"
 #include "support/OtraCaja.h"
 #include "support/VentasFixture.h"
@@ -244,15 +243,14 @@ private Q_SLOTS:
     QCOMPARE(filas(QStringLiteral("SELECT * FROM folios ORDER BY 1, 2")), folios);
 
     // Notes saved on both registers afterwards, numbered as the sale save numbers them with
-    // the settings a sales tab reads when it opens.
-    ConfigVentas::TConfigVentas config;
-    config.CargaConfiguracion(conn);
-    const bool porCaja = config.NotaGlobal == QLatin1String("N");
-    QCOMPARE(porCaja, despues == QLatin1String("NO"));
+    // the scope it reads as stored.
     for (int caja : {2, 1, 2, 1}) {
       int numero = 0;
+      bool porCaja = false;
       {
         db::TTransaccion t(conn);
+        porCaja = VentaGuardado::NumeracionPorCaja(conn, QStringLiteral("N"));
+        QCOMPARE(porCaja, despues == QLatin1String("NO"));
         numero = VentaGuardado::SiguienteFolio(conn, QStringLiteral("N"), porCaja ? caja : VentaGuardado::kCajaGlobal);
         testenv::VentaFixture f;
         f.tipo = QStringLiteral("N");

@@ -373,8 +373,7 @@ private Q_SLOTS:
            "(SELECT COUNT(*) FROM ventaspago p WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = p.venta)) + "
            "(SELECT COUNT(*) FROM controldolares c WHERE NOT EXISTS (SELECT 1 FROM ventas v WHERE v.clave = c.venta)) "
            "FROM rdb$database";
-    // The suppliers' article links, fingerprints and warehouse exclusions: the suppliers window
-    // numbers the next supplier from 1 again, which would take them over.
+    // The suppliers' article links, fingerprints and warehouse exclusions go with them.
     QTest::newRow("vínculos de los proveedores")
         << "chkProveedores"
         << "EXECUTE BLOCK AS DECLARE p INTEGER; BEGIN "
@@ -533,18 +532,23 @@ private Q_SLOTS:
   }
 
   // A sales or purchase tab open: refused for the groups that delete open tickets' or
-  // purchases' lines (pending sales, purchases, articles) only.
+  // purchases' lines (pending sales, purchases, articles, users) only.
   void ventanasAbiertas_data() {
     QTest::addColumn<QString>("casilla");
     QTest::addColumn<bool>("rechazado");
     QTest::newRow("ventas pendientes") << "chkVentasPendientes" << true;
     QTest::newRow("compras") << "chkCompras" << true;
     QTest::newRow("articulos") << "chkArticulos" << true;   // their open-ticket lines go with them
+    QTest::newRow("usuarios") << "chkUsuarios" << true;     // the open tickets of the users gone too
     QTest::newRow("clientes") << "chkClientes" << false;
   }
   void ventanasAbiertas() {
     QFETCH(QString, casilla);
     QFETCH(bool, rechazado);
+    // The open ticket of a cashier, on the tab open at this register.
+    ejecuta(QStringLiteral("INSERT INTO ventasareas (ticket, caja, usuario, orden, codigo, descrip, cantidad, precio) "
+                           "SELECT FIRST 1 9, 1, clave, 1, 'X', 'X', 1, 10 FROM usuarios WHERE NOT (") +
+            kAdmin + QStringLiteral(")"));
     const auto antes = cuentas();
     abre();
     w_->VentanasAbiertas = [] { return true; };
