@@ -20,7 +20,9 @@ using TNotifyData = std::function<void(money::Currency Value)>;
 // The start of the counted window: today's latest cut hour of the box, 00:00:00 without one.
 QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha);
 
-// The drawer amount of one day between two times (sums as the cash cut counts them). Any
+// The drawer amount of one day between two times: the cash cut's drawer total over the
+// window after HoraIni (a cut's end, which is that cut's; 00:00:00 takes the day from its first
+// instant) and before HoraFin. The cut's items run one after the other on this connection. Any
 // database error goes to the caller.
 money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDate& Fecha, const QTime& HoraIni,
                                     const QTime& HoraFin);
