@@ -31,6 +31,12 @@ QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha)
   return v.isValid() ? v.toTime() : QTime(0, 0, 0);
 }
 
+QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni)
+{
+  // Stamps are whole milliseconds: after the millisecond before midnight is from midnight on.
+  return HoraIni == QTime(0, 0, 0) ? QDateTime(Fecha, QTime(0, 0, 0)).addMSecs(-1) : QDateTime(Fecha, HoraIni);
+}
+
 Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
 {
   // The drawer is what the cash cut counts as in it, over the window a cut taken now would
@@ -38,8 +44,7 @@ Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha,
   // what went in or out. The cut counts (start, end]; a cut's end is that cut's, so the window
   // starts after it (the whole day, from its first instant, when there is no cut today) and
   // ends before HoraFin: what was stamped in the current second waits for the next computation.
-  const QDateTime inicio =
-      HoraIni == QTime(0, 0, 0) ? QDateTime(Fecha, QTime(0, 0, 0)).addMSecs(-1) : QDateTime(Fecha, HoraIni);
+  const QDateTime inicio = InicioVentana(Fecha, HoraIni);
   // Stamps are whole milliseconds: up to the millisecond before HoraFin is before HoraFin.
   const QDateTime fin = QDateTime(Fecha, HoraFin).addMSecs(-1);
   CorteItems::TResultadosCorte r{};
