@@ -12,6 +12,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 using money::Currency;
@@ -254,15 +255,24 @@ private Q_SLOTS:
 
   // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the
   // thread still frees itself.
+  // Nor when one of the cut's sums fails: a drawer amount without it would be wrong.
   void hiloSinResultado_data() {
     QTest::addColumn<bool>("conPool");
     QTest::addColumn<bool>("receptorVivo");
-    QTest::newRow("sin conexión") << false << true;
-    QTest::newRow("receptor liberado") << true << false;
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("sin conexión") << false << true << QString();
+    QTest::newRow("receptor liberado") << true << false << QString();
+    QTest::newRow("falla una suma") << true << true << QStringLiteral("TRecargasTotales");
   }
   void hiloSinResultado() {
     QFETCH(bool, conPool);
     QFETCH(bool, receptorVivo);
+    QFETCH(QString, falla);
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [falla](const QString& clase) {
+      if (clase == falla)
+        throw std::runtime_error("falla de prueba");
+    };
+    const auto restaura = qScopeGuard([] { CteThreadUnit::TCorteComun::AntesDeConsulta = nullptr; });
     if (conPool)
       rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
     auto receptor = std::make_unique<QObject>();
