@@ -59,8 +59,27 @@ void TCorteComun::Ejecuta()
     synlog::Log(synlog::sllError, QString::fromLatin1(Clase()) + QStringLiteral(": ") + FError);
 }
 
+void TCorteComun::EjecutaCon(db::TZConnection& conexion)
+{
+  FError.clear();
+  FExito = false;
+  FConexionDada = &conexion;
+  try {
+    if (AntesDeConsulta)
+      AntesDeConsulta(QString::fromLatin1(Clase()));
+    ExecQuery();
+  } catch (...) {
+    FConexionDada = nullptr;
+    throw;
+  }
+  FConexionDada = nullptr;
+  FExito = true;
+}
+
 db::TZConnection& TCorteComun::Conexion()
 {
+  if (FConexionDada)
+    return *FConexionDada;
   if (!Connections || !*Connections || !(*Connections)->Connection())
     throw std::runtime_error("El proceso del corte no tiene conexión");
   return *(*Connections)->Connection();

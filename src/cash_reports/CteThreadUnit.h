@@ -123,6 +123,9 @@ public:
   // Runs the item on the calling thread (what run() does), for callers that already are on
   // a worker thread.
   void Ejecuta();
+  // Runs the item on the calling thread over a connection the caller holds (no pooled one is
+  // taken); a failure is thrown to the caller, the result record then keeps what it held.
+  void EjecutaCon(db::TZConnection& conexion);
 
   // Called with the item's class name before each item runs its queries, on the worker
   // thread; a throw there fails that item as a query error would. Tests inject failures.
@@ -174,6 +177,7 @@ protected:
 
 private:
   std::unique_ptr<FixedConnPool::TConnectionRef> Connections;
+  db::TZConnection* FConexionDada = nullptr;
   QString FError;
   bool FExito = false;
 };

@@ -14,6 +14,7 @@ namespace testenv {
 void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
 {
   int ultimaVenta = 0;
+  int ultimoApartado = 0;
   for (const QString& m : movimientos) {
     QStringList t = m.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int caja = 1;
@@ -27,7 +28,11 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
       t.removeLast();
     }
     const QString tipo = t.value(0);
-    auto hora = [&](int i) { return QTime::fromString(t.value(i), QStringLiteral("hh:mm:ss")); };
+    // "hh:mm:ss", or "hh:mm:ss.zzz" for a stamp inside a second.
+    auto hora = [&](int i) {
+      return QTime::fromString(t.value(i), t.value(i).contains(QLatin1Char('.')) ? QStringLiteral("hh:mm:ss.zzz")
+                                                                                 : QStringLiteral("hh:mm:ss"));
+    };
     auto importe = [&](int i) { return *Currency::parse(t.value(i)); };
     // The statement with the movement's date, time and cash box, plus its own values.
     auto ejecuta = [&](const QString& texto, const std::function<void(db::TSql&)>& mas) {
@@ -53,6 +58,44 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
     } else if (tipo == QLatin1String("PP")) {
       ejecuta(QStringLiteral("INSERT INTO xpagarpagos (xpagar, importe, tipopago, caja, fecha, hora, fechahora) "
                                   "VALUES (NULL, :importe, 1, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)); });
+    } else if (tipo == QLatin1String("AP")) {
+      // A later payment on the last layaway written.
+      ejecuta(QStringLiteral("INSERT INTO ApartadosAbonoGeneral (apartado, cliente, fecha, hora, fechahora, importe, "
+                             "caja, usuario, tipopago) VALUES (:a, 1, :fecha, :hora, :fh, :importe, :caja, 1, :tp)"),
+              [&](db::TSql& s) {
+                s.p(QStringLiteral("a"), ultimoApartado ? QVariant(ultimoApartado) : QVariant())
+                    .c(QStringLiteral("importe"), importe(2))
+                    .p(QStringLiteral("tp"), t.value(3).toInt());
+              });
+    } else if (tipo == QLatin1String("RC")) {
+      // A top-up or bill payment sold at the box, with its payment.
+      db::TSql r(conn, QStringLiteral("INSERT INTO TaecelRecargas (FechaLocal, Usuario, Status, Monto, Caja) "
+                                      "VALUES (:fh, 1, 'Exitosa', :monto, :caja) RETURNING clave"));
+      r.p(QStringLiteral("fh"), QDateTime(fecha, hora(1)))
+          .p(QStringLiteral("monto"), t.value(2))
+          .p(QStringLiteral("caja"), caja)
+          .Ejecuta();
+      db::TSql(conn, QStringLiteral("INSERT INTO TaecelPagos (venta, tipopago, importe, orden) VALUES (:v, :tp, :i, 0)"))
+          .p(QStringLiteral("v"), r.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .p(QStringLiteral("tp"), t.value(3).toInt())
+          .c(QStringLiteral("i"), importe(2))
+          .Ejecuta();
+    } else if (tipo == QLatin1String("CM")) {
+      // A merchandise purchase paid from the drawer (tipopago of the payment given).
+      db::TSql c(conn, QStringLiteral("INSERT INTO compras (proveedor, fecha, hora, fechahora, usuario, estatus, total, "
+                                      "caja, tipo) VALUES (NULL, :fecha, :hora, :fh, 1, 'A', :importe, :caja, 'M') "
+                                      "RETURNING clave"));
+      c.p(QStringLiteral("fecha"), fecha)
+          .p(QStringLiteral("hora"), hora(1))
+          .p(QStringLiteral("fh"), QDateTime(fecha, hora(1)))
+          .c(QStringLiteral("importe"), importe(2))
+          .p(QStringLiteral("caja"), caja)
+          .Ejecuta();
+      db::TSql(conn, QStringLiteral("INSERT INTO compraspago (compra, tipopago, importe) VALUES (:c, :tp, :i)"))
+          .p(QStringLiteral("c"), c.q.FieldByName(QStringLiteral("clave")).AsInteger())
+          .p(QStringLiteral("tp"), t.value(3).toInt())
+          .c(QStringLiteral("i"), importe(2))
+          .Ejecuta();
     } else if (tipo == QLatin1String("CORTE")) {
       ejecuta(QStringLiteral("INSERT INTO cortes (fecha, hora, fechahorainicial, fechahorafinal, usuario, caja) "
                              "VALUES (:fecha, :hora, :fh, :fh, 1, :caja)"), nullptr);
@@ -77,6 +120,26 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
           .p(QStringLiteral("tp"), t.value(4).toInt())
           .c(QStringLiteral("importe"), importe(3))
           .Ejecuta();
+      if (v.tipo == QLatin1String("R")) {
+        // As the sale save writes a layaway: its apartados row and its payment a second time,
+        // as the layaway's first payment, with the sale's stamp.
+        db::TSql a(conn, QStringLiteral("INSERT INTO apartados (venta, cliente, referencia, total, estatus, "
+                                        "cvePrimerAbono, DaysToApartado) VALUES (:v, 1, 0, :total, 'A', 0, 30) "
+                                        "RETURNING clave"));
+        a.p(QStringLiteral("v"), venta).c(QStringLiteral("total"), importe(3)).Ejecuta();
+        ultimoApartado = a.q.FieldByName(QStringLiteral("clave")).AsInteger();
+        db::TSql(conn, QStringLiteral("INSERT INTO ApartadosAbonoGeneral (apartado, cliente, fecha, hora, fechahora, "
+                                      "importe, saldoanterior, caja, usuario, tipopago) VALUES (:a, 1, :f, :h, :fh, "
+                                      ":importe, :importe, :caja, 1, :tp)"))
+            .p(QStringLiteral("a"), ultimoApartado)
+            .p(QStringLiteral("f"), fecha)
+            .p(QStringLiteral("h"), hora(2))
+            .p(QStringLiteral("fh"), QDateTime(fecha, hora(2)))
+            .c(QStringLiteral("importe"), importe(3))
+            .p(QStringLiteral("caja"), caja)
+            .p(QStringLiteral("tp"), t.value(4).toInt())
+            .Ejecuta();
+      }
       if (t.size() > 5)
         db::TSql(conn, QStringLiteral("UPDATE ventas SET cambio = :cambio WHERE clave = :v"))
             .c(QStringLiteral("cambio"), importe(5))

@@ -92,4 +92,14 @@ QStringList CorreItems(const QDateTime& ini, const QDateTime& fin, int caja, TRe
   return errores;
 }
 
+void CalculaItems(db::TZConnection& conexion, const QDateTime& ini, const QDateTime& fin, int caja,
+                  TResultadosCorte& r)
+{
+  std::vector<std::unique_ptr<TCorteComun>> items;
+  for (TCorteComun* t : CreaItems(ini, fin, caja, r))
+    items.emplace_back(t);
+  for (const auto& item : items)
+    item->EjecutaCon(conexion);
+}
+
 } // namespace CorteItems

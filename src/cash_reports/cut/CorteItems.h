@@ -13,6 +13,9 @@
 namespace CorteCajaTypes {
 class TListaDetalle;
 }
+namespace db {
+class TZConnection;
+}
 
 namespace CorteItems {
 
@@ -65,5 +68,10 @@ void Inicia(const std::vector<CteThreadUnit::TCorteComun*>& Items, QObject* rece
 // items wrote their results.
 QStringList CorreItems(const QDateTime& FechaInicial, const QDateTime& FechaFinal, int Caja,
                        TResultadosCorte& Resultados, const TListasCorte& Listas = {});
+
+// The fifteen items one after the other on the calling thread, over a connection the caller
+// holds (a worker thread's), with no detail list; the first failure is thrown.
+void CalculaItems(db::TZConnection& conexion, const QDateTime& FechaInicial, const QDateTime& FechaFinal, int Caja,
+                  TResultadosCorte& Resultados);
 
 } // namespace CorteItems

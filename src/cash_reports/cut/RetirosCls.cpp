@@ -102,11 +102,13 @@ void TRetiro::RecuperaConfig()
 
 Currency TRetiro::EfectivoInicial(const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
 {
+  // After the latest cut, as the drawer amount counts it: one stamped at that cut's end opened
+  // the shift that cut closed.
   db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT importe FROM entradaefectivo WHERE caja = :caja AND Tipo = 'I' "
-                                                  "AND fecha = :fecha AND hora >= :ini AND hora <= :fin"));
+                                                  "AND fecha = :fecha AND FechaHora > :ini AND hora <= :fin"));
   db::TZQuery& q = s.p(QStringLiteral("caja"), iCaja)
                        .p(QStringLiteral("fecha"), Fecha)
-                       .p(QStringLiteral("ini"), HoraIni)
+                       .p(QStringLiteral("ini"), ValuesInBoxUnit::InicioVentana(Fecha, HoraIni))
                        .p(QStringLiteral("fin"), HoraFin)
                        .Abre();
   if (q.Eof() || q.FieldByName(QStringLiteral("importe")).IsNull())

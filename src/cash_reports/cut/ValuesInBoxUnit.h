@@ -5,6 +5,7 @@
 #include "platform/money/Currency.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QThread>
 #include <QTime>
 #include <functional>
@@ -20,7 +21,14 @@ using TNotifyData = std::function<void(money::Currency Value)>;
 // The start of the counted window: today's latest cut hour of the box, 00:00:00 without one.
 QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha);
 
-// The drawer amount of one day between two times (sums as the cash cut counts them). Any
+// The instant a window of the day starting at HoraIni counts after (its movements are stamped
+// after it): a cut's end is that cut's, so HoraIni itself is not counted; 00:00:00 (no cut
+// today) takes the day from its first instant.
+QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni);
+
+// The drawer amount of one day between two times: the cash cut's drawer total over the
+// window after HoraIni (a cut's end, which is that cut's; 00:00:00 takes the day from its first
+// instant) and before HoraFin. The cut's items run one after the other on this connection. Any
 // database error goes to the caller.
 money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDate& Fecha, const QTime& HoraIni,
                                     const QTime& HoraFin);

@@ -82,8 +82,7 @@ private Q_SLOTS:
     QTest::newRow("nota con vales renumerada") << "N" << kVales << "renumerado" << 0 << 100 << 0 << 0 << 0;
     QTest::newRow("nota con vales facturada") << "N" << kVales << "factura" << 0 << 100 << 0 << 0 << 0;
     QTest::newRow("nota con vales cancelada") << "N" << kVales << "cancelado" << 0 << 0 << 0 << 0 << 0;
-    // The layaway's cash is the layaway payment of the cut, and the layaway sale's cash in the
-    // watcher, which has no layaway payments.
+    // The layaway's cash is its layaway payment, in the cut and in the watcher alike.
     QTest::newRow("apartado de contado") << "R" << kEfectivo << "" << 0 << 0 << 0 << 100 << 100;
   }
   void unaVez()

@@ -228,6 +228,24 @@ private Q_SLOTS:
     QCOMPARE(ValuesInBoxUnit::TCajaThread::Vivos(), 0);
   }
 
+  // The opening cash of the shift the limit starts from: recorded today after the latest cut
+  // of the box. One stamped at that cut's end was counted by that cut and opened the shift
+  // before it; without a cut today one at the day's first instant counts.
+  void efectivoInicialDelTurno_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("inicial");
+    QTest::newRow("sin corte hoy") << QStringList{"I 00:00:00 500"} << c("500");
+    QTest::newRow("en el fin del corte") << QStringList{"I 00:00:01 500", "CORTE 00:00:01"} << Currency();
+    QTest::newRow("después del corte") << QStringList{"CORTE 00:00:01", "I 00:00:01.001 300"} << c("300");
+  }
+  void efectivoInicialDelTurno() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, inicial);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    TRetiro r;
+    QCOMPARE(r.EfectivoInicialTurno().toString(), inicial.toString());
+  }
+
   // A sale saved through the sale's hook adds cash, the computation finds the drawer over the
   // limit and reminds; a withdrawal brings it below and hides the reminder.
   void ventaYRetiroDeVerdad() {

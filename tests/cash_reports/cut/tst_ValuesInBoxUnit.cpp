@@ -12,6 +12,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 using money::Currency;
@@ -43,8 +44,9 @@ private Q_SLOTS:
     QTest::addColumn<Currency>("esperado");
     QTest::newRow("sin movimientos") << QStringList{} << Currency();
     QTest::newRow("efectivo inicial") << QStringList{"I 09:00:00 500"} << c("500");
-    QTest::newRow("inicial en los dos extremos")
-        << QStringList{"I 08:00:00 500", "I 20:00:00 300 caja2"} << c("500");
+    // The start is the end of a cut, which counted what was stamped then.
+    QTest::newRow("inicial en los dos extremos no cuenta")
+        << QStringList{"I 08:00:00 500", "I 20:00:00 300 caja2"} << Currency();
     QTest::newRow("inicial antes del inicio") << QStringList{"I 07:59:59 500"} << Currency();
     QTest::newRow("efectivo adicional") << QStringList{"A 10:00:00 200", "A 11:00:00 50.5"} << c("250.5");
     QTest::newRow("adicional en el extremo no cuenta") << QStringList{"A 08:00:00 200", "A 20:00:00 100"} << Currency();
@@ -105,17 +107,53 @@ private Q_SLOTS:
   }
 
   // The watcher and the cash cut count the drawer with the same figures: over the same window
-  // the cut's drawer total is the watcher's amount, vouchers with change and customers'
-  // advances included.
+  // the cut's drawer total is the watcher's amount, whatever went into the drawer or out of it.
+  void igualQueElCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("esperado");
+    QTest::addColumn<Currency>("dolares");
+    QTest::addColumn<Currency>("pesosDolares");
+    // 500 + 100 + 230 - 15 - 30 - 200 + 20 + 30: the voucher and the card are not cash; the
+    // sales of an earlier cut cancelled in this one hand back 80 and 175 in cash and take back
+    // the 15 of change of their voucher; the customers left 50 in cash as advances (and 60 by
+    // card). The vouchers: the one taken in and the one handed back, each whole; the dollars:
+    // 10 handed back, at their rate.
+    QTest::newRow("ventas, vales, dólares y anticipos")
+        << QStringList{"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15", "V T 10:05:00 230 1 20",
+                       "V T 10:06:00 40 2", "V D 10:30:00 30 1", "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada",
+                       "V T 07:00:00 80 1", "CV 13:00:00", "V T 07:30:00 100 8 15", "CV 13:10:00",
+                       "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00", "AN 14:00:00 20 EFECTIVO",
+                       "AN 14:05:00 30 CONTADO", "AN 14:10:00 60 TARJETA"}
+        << c("395") << Currency(-10) << c("-175");
+    // Later payments on a layaway are cash the customer brought to the drawer, the layaway
+    // sold in an earlier cut or in this one; by card they are not.
+    QTest::newRow("abonos de apartados")
+        << QStringList{"V R 07:00:00 300 1", "AP 10:00:00 100 1", "AP 10:30:00 40 2", "V R 11:00:00 50 1",
+                       "AP 12:00:00 25 1"}
+        << c("175") << Currency() << Currency();
+    // A layaway an earlier cut counted, with a later payment, cancelled in this window: both
+    // payments go back to the customer out of this drawer.
+    QTest::newRow("apartado con abono cancelado")
+        << QStringList{"I 09:00:00 500", "V R 07:00:00 100 1", "AP 07:30:00 50 1", "CV 10:00:00"}
+        << c("350") << Currency() << Currency();
+    // Top-ups and bill payments paid in cash are in the drawer; by card they are not.
+    QTest::newRow("recargas y servicios")
+        << QStringList{"RC 10:00:00 100 1", "RC 10:10:00 50 2", "RC 10:20:00 30 1 caja2"}
+        << c("100") << Currency() << Currency();
+    // What left the drawer: purchases paid in cash (not by card), withdrawals, cash handed out
+    // against a card, supplier account payments; what came in: deposits and account payments.
+    QTest::newRow("entradas y salidas")
+        << QStringList{"I 09:00:00 1000", "A 09:10:00 50", "CM 10:00:00 80 1", "CM 10:05:00 30 2",
+                       "R 11:00:00 100", "RT 11:30:00 60", "PP 12:00:00 40", "AB 12:30:00 25 1"}
+        << c("795") << Currency() << Currency();
+  }
   void igualQueElCorte() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, esperado);
+    QFETCH(Currency, dolares);
+    QFETCH(Currency, pesosDolares);
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    testenv::EscribeMovimientos(conn(), {"I 09:00:00 500", "A 09:30:00 100", "V T 10:00:00 100 8 15",
-                                         "V T 10:05:00 230 1 20", "V T 10:06:00 40 2", "V D 10:30:00 30 1",
-                                         "R 11:00:00 200", "V T 12:00:00 60 8 5 cancelada",
-                                         "V T 07:00:00 80 1", "CV 13:00:00", "V T 07:30:00 100 8 15", "CV 13:10:00",
-                                         "V T 07:40:00 175 1", "USD 10 17.50", "CV 13:20:00",
-                                         "AN 14:00:00 20 EFECTIVO", "AN 14:05:00 30 CONTADO",
-                                         "AN 14:10:00 60 TARJETA"});
+    testenv::EscribeMovimientos(conn(), movimientos);
     const QDate hoy = QDate::currentDate();
     const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
     CorteItems::TResultadosCorte r{};
@@ -123,17 +161,48 @@ private Q_SLOTS:
              QStringList());
     const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
     const Currency corte = montos.CalculaTotalEnCaja();
-    // 500 + 100 + 230 - 15 - 30 - 200 + 20 + 30: the voucher and the card are not cash; the
-    // sales of an earlier cut cancelled in this one hand back 80 and 175 in cash and take back
-    // the 15 of change of their voucher; the customers left 50 in cash as advances (and 60 by
-    // card).
-    QCOMPARE(vigilante.toString(), c("395").toString());
-    // The vouchers: the one taken in and the one handed back, each whole; the dollars: 10
-    // handed back, at their rate.
+    QCOMPARE(vigilante.toString(), esperado.toString());
     QCOMPARE(montos.PagosVales, Currency());
-    QCOMPARE(montos.Dolares, Currency(-10));
-    QCOMPARE(montos.PesosDolares, c("-175"));
+    QCOMPARE(montos.Dolares, dolares);
+    QCOMPARE(montos.PesosDolares, pesosDolares);
     QCOMPARE(corte.toString(), vigilante.toString());
+  }
+
+  // A movement stamped at a cut's end, or within its last second, is counted once: by that cut
+  // when it is not after the cut's end, else by the watcher that starts there. The cut up to
+  // its end plus the watcher from it count what one cut over both counts.
+  void bordeDelCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("vigilante");
+    QTest::newRow("apertura en el fin del corte") << QStringList{"I 08:00:00.500 500"} << Currency();
+    QTest::newRow("anticipo en el fin del corte") << QStringList{"AN 08:00:00.500 20 EFECTIVO"} << Currency();
+    QTest::newRow("venta en el fin del corte") << QStringList{"V T 08:00:00.500 100 1"} << Currency();
+    QTest::newRow("retiro en el fin del corte") << QStringList{"R 08:00:00.500 30"} << Currency();
+    QTest::newRow("abono de apartado en el fin del corte")
+        << QStringList{"V R 07:00:00 100 1", "AP 08:00:00.500 20 1"} << Currency();
+    QTest::newRow("recarga en el fin del corte") << QStringList{"RC 08:00:00.500 50 1"} << Currency();
+    QTest::newRow("antes del fin, en su segundo") << QStringList{"V T 08:00:00.200 100 1"} << Currency();
+    QTest::newRow("después del fin, en su segundo")
+        << QStringList{"I 08:00:00.800 500", "V T 08:00:00.900 100 1"} << c("600");
+  }
+  void bordeDelCorte() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, vigilante);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos + QStringList{"CORTE 08:00:00.500"});
+    const QDate hoy = QDate::currentDate();
+    const QDateTime inicio(hoy, QTime(0, 0, 0)), finCorte(hoy, QTime(8, 0, 0, 500)), fin(hoy, QTime(20, 0, 0));
+    auto corte = [](const QDateTime& desde, const QDateTime& hasta) {
+      CorteItems::TResultadosCorte r{};
+      const QStringList fallas = CorteItems::CorreItems(desde, hasta, 1, r);
+      return fallas.isEmpty() ? CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja()
+                              : Currency(-999999);
+    };
+    const QTime horaIni = ValuesInBoxUnit::HoraUltimoCorte(conn(), 1, hoy);
+    QCOMPARE(horaIni, finCorte.time());
+    const Currency despues = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, horaIni, fin.time());
+    QCOMPARE(despues.toString(), vigilante.toString());
+    QCOMPARE((corte(inicio, finCorte) + despues).toString(), corte(inicio, fin).toString());
   }
 
   // The window starts at today's latest cut of the box.
@@ -186,15 +255,24 @@ private Q_SLOTS:
 
   // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the
   // thread still frees itself.
+  // Nor when one of the cut's sums fails: a drawer amount without it would be wrong.
   void hiloSinResultado_data() {
     QTest::addColumn<bool>("conPool");
     QTest::addColumn<bool>("receptorVivo");
-    QTest::newRow("sin conexión") << false << true;
-    QTest::newRow("receptor liberado") << true << false;
+    QTest::addColumn<QString>("falla");
+    QTest::newRow("sin conexión") << false << true << QString();
+    QTest::newRow("receptor liberado") << true << false << QString();
+    QTest::newRow("falla una suma") << true << true << QStringLiteral("TRecargasTotales");
   }
   void hiloSinResultado() {
     QFETCH(bool, conPool);
     QFETCH(bool, receptorVivo);
+    QFETCH(QString, falla);
+    CteThreadUnit::TCorteComun::AntesDeConsulta = [falla](const QString& clase) {
+      if (clase == falla)
+        throw std::runtime_error("falla de prueba");
+    };
+    const auto restaura = qScopeGuard([] { CteThreadUnit::TCorteComun::AntesDeConsulta = nullptr; });
     if (conPool)
       rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
     auto receptor = std::make_unique<QObject>();
