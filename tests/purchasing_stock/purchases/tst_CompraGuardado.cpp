@@ -35,6 +35,7 @@ using money::Currency;
 namespace {
 
 Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
+Currency c(const QString& texto) { return *Currency::parse(texto); }
 
 // A failure made on purpose inside the save.
 struct EFallaInyectada : std::runtime_error {
@@ -1113,6 +1114,47 @@ private Q_SLOTS:
     rezConsts::PoolConexiones = nullptr;
     QCOMPARE(proveedores2.toString(), proveedores0.toString());
     QCOMPARE(gastos2.toString(), gastos0.toString());
+  }
+
+  // What the cut counts as paid to suppliers from the drawer is the cash that left it: the
+  // purchase's total less what other kinds paid, once per purchase however many cash rows it has.
+  void corteCuentaElEfectivoQueSalio_data() {
+    QTest::addColumn<QString>("contado");  // cash payments, separated by blanks
+    QTest::addColumn<QString>("credito");  // the credit's amount, or empty
+    QTest::addColumn<QString>("salio");
+    QTest::newRow("contado y credito") << "40" << "60" << "40";
+    QTest::newRow("dos pagos de contado") << "50 50" << "" << "100";
+    QTest::newRow("contado con cambio") << "120" << "" << "100";
+    QTest::newRow("solo credito") << "" << "100" << "0";
+  }
+  void corteCuentaElEfectivoQueSalio() {
+    QFETCH(QString, contado);
+    QFETCH(QString, credito);
+    QFETCH(QString, salio);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    auto proveedores = [&] {
+      CorteItems::TResultadosCorte r;
+      const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
+      const QStringList errores = CorteItems::CorreItems(hoy, hoy.addDays(1), 1, r);
+      if (!errores.isEmpty()) qWarning("%s", qPrintable(errores.join(QLatin1Char(','))));
+      return r[CorteItems::icPagoProveedores].Total;
+    };
+    const Currency antes = proveedores();
+
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CORTE-P"));
+    testenv::RenglonCompra(conn(), compra, cat_->Granel, c("1"), c("100"), 0, cat_->Tienda);
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    for (const QString& importe : contado.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      testenv::PagoContado(pagos, c(importe));
+    if (!credito.isEmpty()) testenv::PagoCredito(pagos, 1, c(credito), c(credito), 30, QDate::currentDate().addDays(30));
+    CompraGuardado::GuardaCompra(conn(), compra, pagos, p);
+
+    const Currency despues = proveedores();
+    delete rezConsts::PoolConexiones;
+    rezConsts::PoolConexiones = nullptr;
+    QCOMPARE((despues - antes).toString(), c(salio).toString());
   }
 };
 
