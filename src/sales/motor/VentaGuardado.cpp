@@ -140,6 +140,22 @@ bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra) {
          QLatin1String("N");
 }
 
+int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja) {
+  const bool porCaja = NumeracionPorCaja(conn, letra);
+  const int numero = SiguienteFolio(conn, letra, porCaja ? caja : kCajaGlobal);
+  // Read again under the row's lock: a switch committed since the first read was not waited
+  // for, and the number just drawn belongs to the old scope.
+  if (NumeracionPorCaja(conn, letra) != porCaja)
+    throw EConflictoFolio(QStringLiteral("La numeración de %1 cambió mientras se guardaba el documento.").arg(letra));
+  return numero;
+}
+
+void BloqueaNumeracion(db::TZConnection& conn, const QString& letra) {
+  TSql(conn, QStringLiteral("UPDATE folios SET numero = numero WHERE tipo = :tipo"))
+      .p(QStringLiteral("tipo"), letra)
+      .Ejecuta();
+}
+
 namespace {
 
 // The ticket fields the save changes, to put back when a save is rolled back.
@@ -424,7 +440,7 @@ void GuardaComprobante(db::TZConnection& conn, const TVenta& Venta, const TParam
     numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
   } else {
     // The scope as stored now: the settings may have switched it since the sales tab opened.
-    numero = SiguienteFolio(conn, letra, NumeracionPorCaja(conn, letra) ? P.iCaja : kCajaGlobal);
+    numero = FolioDeDocumento(conn, letra, P.iCaja);
   }
   g.sNumComp = QString::number(numero);
 

@@ -191,6 +191,16 @@ void TomaFolio(db::TZConnection& conn, const QString& letra, int caja, int numer
 // transaction, so a save follows the settings another workstation changed since its tab opened.
 // False for a layaway (R: always over every caja) and for TICKET and FACTURA (their counters).
 bool NumeracionPorCaja(db::TZConnection& conn, const QString& letra);
+// The next number of a document letter kept in FOLIOS (NOTA, AJUSTE, COTIZACION, DEVOLUCION,
+// PEDIDO, APARTADO) for a document of caja, in the scope stored when its FOLIOS row is locked:
+// the settings lock the letter's rows when they switch its scope (BloqueaNumeracion), so a
+// switch in progress is waited for and one committed after the scope was first read reruns
+// the save (EConflictoFolio) in the new scope.
+int FolioDeDocumento(db::TZConnection& conn, const QString& letra, int caja);
+// Locks every FOLIOS row of a letter in the caller's transaction, as a switch of its scope
+// does: a save drawing a number of it waits for the switch's commit and then reads the new
+// scope, and the switch waits for a save in progress.
+void BloqueaNumeracion(db::TZConnection& conn, const QString& letra);
 
 // The box's lock: its cajas row (every box's for 0) locked in the caller's transaction,
 // waiting for the workstation that holds it with the program's bounded lock wait

@@ -7,6 +7,7 @@
 #include "catalogue/ReglasCatalogo.h"
 #include "core/dm.h"
 #include "platform/db/Sql.h"
+#include "sales/motor/VentaGuardado.h"
 #include "platform/db/Reintentos.h"
 #include "platform/money/Currency.h"
 #include "platform/ui/Formats.h"
@@ -391,6 +392,14 @@ void TfrmConfig::GuardaBaseDatos()
     pon(QStringLiteral("comprobantecompras"), QStringLiteral("compcompras"), valor(QStringLiteral("comprobantecompras")));
     for (auto [col, combo] : Globales())
       pon(QLatin1String(col), QLatin1String(col), valor(QLatin1String(col)));
+    // A numbering kept in FOLIOS switched between per register and shared: its rows are locked
+    // first, so a document of it being saved at another register commits in the scope it
+    // read, and one saved afterwards reads the new scope.
+    for (auto [col, letra] : {std::pair{"notaglobal", "N"}, std::pair{"ajusteglobal", "A"},
+                              std::pair{"cotizacionglobal", "C"}, std::pair{"devolucionglobal", "D"},
+                              std::pair{"pedidoglobal", "P"}})
+      if (cambio(QStringLiteral("config.") + QLatin1String(col)))
+        VentaGuardado::BloqueaNumeracion(Base(), QLatin1String(letra));
     if (!sets.isEmpty()) {
       db::TSql config(Base(), QStringLiteral("UPDATE config SET\n") + sets.join(QStringLiteral(",\n")));
       for (auto it = valores.cbegin(); it != valores.cend(); ++it)

@@ -19,6 +19,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using Config::TfrmConfig;
 using ui::DialogTester;
@@ -251,7 +255,7 @@ private Q_SLOTS:
         db::TTransaccion t(conn);
         porCaja = VentaGuardado::NumeracionPorCaja(conn, QStringLiteral("N"));
         QCOMPARE(porCaja, despues == QLatin1String("NO"));
-        numero = VentaGuardado::SiguienteFolio(conn, QStringLiteral("N"), porCaja ? caja : VentaGuardado::kCajaGlobal);
+        numero = VentaGuardado::FolioDeDocumento(conn, QStringLiteral("N"), caja);
         testenv::VentaFixture f;
         f.tipo = QStringLiteral("N");
         f.caja = caja;
@@ -265,6 +269,65 @@ private Q_SLOTS:
                          .arg(alcance)),
                QStringLiteral("1"));
     }
+  }
+
+  // A note being saved at register 1 (its number drawn per register, not yet committed) while
+  // the notes are made shared: the switch waits for that save, so the first shared note is
+  // numbered above it instead of repeating its number.
+  void cambioDeNumeracionEsperaLaNotaEnCurso()
+  {
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    exec(QStringLiteral("INSERT INTO cajas (numero) VALUES (2)"));
+    exec(QStringLiteral("UPDATE config SET notaglobal = 'N'"));
+    auto nota = [](db::TZConnection& cn, int caja) {
+      const int numero = VentaGuardado::FolioDeDocumento(cn, QStringLiteral("N"), caja);
+      testenv::VentaFixture f;
+      f.tipo = QStringLiteral("N");
+      f.caja = caja;
+      f.numero = numero;
+      testenv::EscribeVenta(cn, f);
+      return numero;
+    };
+    for (int caja : {1, 2}) {
+      db::TTransaccion t(conn);
+      QCOMPARE(nota(conn, caja), 1);
+      t.Commit();
+    }
+
+    TfrmConfig dlg;
+    dlg.show();
+    dlg.findChild<QComboBox*>(QStringLiteral("cmbNotaGlobal"))->setCurrentText(QStringLiteral("SI"));
+    // Register 1's save, on its own connection and thread: it draws its number, holds it for
+    // a second, and commits.
+    std::atomic<int> enCurso{0};
+    QString error;
+    std::thread caja1([&] {
+      try {
+        auto otra = folder_->connect();
+        db::TTransaccion t(*otra);
+        enCurso = nota(*otra, 1);
+        QThread::msleep(1000);
+        t.Commit();
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        enCurso = -1;
+      }
+    });
+    while (enCurso == 0)
+      QThread::msleep(10);
+    dlg.btnAceptar->click();
+    int compartida = 0;
+    {
+      db::TTransaccion t(conn);
+      compartida = nota(conn, 2);
+      t.Commit();
+    }
+    caja1.join();
+    QCOMPARE(error, QString());
+    QCOMPARE(enCurso.load(), 2);
+    QCOMPARE(DialogTester::records().size(), 0);
+    QCOMPARE(valor(QStringLiteral("SELECT notaglobal FROM config")), QStringLiteral("S"));
+    QCOMPARE(compartida, 3);
   }
 
   // A switch turned on, applied, and turned off again is stored off by "Aceptar": after
