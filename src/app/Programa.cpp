@@ -1,5 +1,7 @@
 #include "app/Programa.h"
 
+#include "catalogue/articles/ArticulosNube.h"
+
 #include "cash_reports/Functions.h"
 #include "cash_reports/documents/Reportes.h"
 #include "catalogue/sat/Datos.h"
@@ -230,6 +232,9 @@ void Termina()
   // Print threads still at work hold pooled connections and may show a message: they end
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
+  // An article saved just before the exit still tells the shared catalogue about itself;
+  // each call has its own network time limit, and the exit waits no longer than this.
+  ArticulosNube::EsperaNotificaciones(10000);
   Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups, stopped after the status call under way.
   TaecelApi::Request::DetieneConciliacion();

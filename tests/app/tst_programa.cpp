@@ -13,6 +13,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mensajes.h"
 #include "support/Arranque.h"
+#include "fakes/CatalogoNubeFake.h"
+#include "catalogue/articles/ArticulosNube.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -328,6 +330,31 @@ private Q_SLOTS:
     QVERIFY(a.inicia());
     QCOMPARE(rezConsts::bLoggingActivo.load(), activo);
     rezConsts::bLoggingActivo = false;
+  }
+
+  // An article saved just before the exit: the program ends after the shared catalogue was
+  // told about it, even when the service takes a while to answer.
+  void terminaTrasAvisarAlCatalogo()
+  {
+    testenv::ProgramFolder carpeta(QStringLiteral("demo"));
+    fakes::CatalogoNubeFake nube;
+    const fakes::NombresNube nombres = fakes::CatalogoNubeFake::nombres();
+    fakes::GuionNube lento;
+    lento.demoraMs = 800;
+    lento.cuerpo = R"({"status":200,"result":"ok"})";
+    nube.setGuion(nombres.Pendiente, lento);
+    ArticulosNube::ConfiguraServicio(nube.servicio());
+    rezConsts::Inicializacion();
+    ArticulosNube::TDatosNube datos;
+    QCOMPARE(int(ArticulosNube::NotificaGuardado(datos, QStringLiteral("7501112223334"), QStringLiteral("ATOLE"),
+                                                 QStringLiteral("ATOLE DE VAINILLA"))),
+             int(ArticulosNube::nfPendiente));
+    Programa::Termina();
+    const bool ninguna = ArticulosNube::EsperaNotificaciones(0);
+    ArticulosNube::QuitaServicio();
+    QVERIFY(ArticulosNube::EsperaNotificaciones(10000));
+    QVERIFY(ninguna);
+    QCOMPARE(nube.peticiones(nombres.Pendiente).size(), 1);
   }
 
   // The program's application object is the last guard: an exception that escapes a slot or
