@@ -19,6 +19,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Senales.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/screen/VentasThreads.h"
 #include "settings/RespaldoProgramado.h"
 
 #include <QApplication>
@@ -230,6 +231,9 @@ void Termina()
   // Print threads still at work hold pooled connections and may show a message: they end
   // before the data module and the pool go.
   Reportes::TPrintThread::EsperaHilos(10000);
+  // So do the look-ups of a line's weekly sales: one waits at most the pool's wait for a
+  // connection, then runs one short query.
+  VentasThreads::TQryComun::EsperaHilos(int(rezConsts::kPoolTimeoutMs) + 5000);
   Sat::Nombres::EsperaCarga();
   // So does the check of pending top-ups, stopped after the status call under way.
   TaecelApi::Request::DetieneConciliacion();
