@@ -6,6 +6,7 @@
 #include "platform/db/ZConnection.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/os/Espera.h"
 #include "platform/report/Output.h"
 #include "platform/ui/Dialogs.h"
 #include "sales/motor/VentaDetalle.h"
@@ -14,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
@@ -443,17 +443,7 @@ TPrintThread::~TPrintThread() {
 
 int TPrintThread::Vivos() { return gVivos.load(); }
 
-bool TPrintThread::EsperaHilos(int ms) {
-  QElapsedTimer reloj;
-  reloj.start();
-  for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (Vivos() == 0) return true;
-    if (reloj.elapsed() >= ms) return false;
-    QThread::msleep(5);
-  }
-}
+bool TPrintThread::EsperaHilos(int ms) { return os::EsperaHasta([] { return Vivos() == 0; }, ms); }
 
 void TPrintThread::CreaConsulta() {
   if (!rezConsts::PoolConexiones) return;

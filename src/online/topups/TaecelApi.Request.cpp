@@ -11,11 +11,11 @@
 #include "platform/db/ZDbError.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Espera.h"
 #include "platform/ui/Formats.h"
 #include "platform/ui/Mensajes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -724,16 +724,6 @@ bool DetieneConciliacion() {
   return true;
 }
 
-bool EsperaConciliacion(int ms) {
-  QElapsedTimer reloj;
-  reloj.start();
-  for (;;) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (gConciliando.load() == 0) return true;
-    if (reloj.elapsed() >= ms) return false;
-    QThread::msleep(5);
-  }
-}
+bool EsperaConciliacion(int ms) { return os::EsperaHasta([] { return gConciliando.load() == 0; }, ms); }
 
 } // namespace TaecelApi::Request

@@ -4,6 +4,7 @@
 #include "core/rezConsts.h"
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
+#include "platform/os/Espera.h"
 #include "platform/ui/Formats.h"
 
 #include <atomic>
@@ -26,6 +27,8 @@ TQryComun::TQryComun(int Articulo, quint64 IdRenglon) : FArticulo(Articulo), FId
 TQryComun::~TQryComun() { --gVivos; }
 
 int TQryComun::Vivos() { return gVivos.load(); }
+
+bool TQryComun::EsperaHilos(int ms) { return os::EsperaHasta([] { return Vivos() == 0; }, ms); }
 
 // --- TQrySemanal -------------------------------------------------------------------------------
 

@@ -42,6 +42,9 @@ public:
 
   // Threads of this kind not yet freed (for shutdown and tests).
   static int Vivos();
+  // Runs the main thread's events until every one is freed or ms have passed; true when none
+  // is left. The program's closing waits here before the pool they borrow from goes.
+  static bool EsperaHilos(int ms);
 
 protected:
   int FArticulo;

@@ -236,6 +236,8 @@ private Q_SLOTS:
     const QString entrada = QStringLiteral("19/07/2024 09:30:15 19/07/2024 09:30:15 1 %1 2 C <null>");
     QTest::newRow("500 al 2 %") << "2" << "500" << fila.arg("500.0000", "2.0000", "10.0000") << entrada.arg("10.0000");
     QTest::newRow("200 al 3.5 %") << "3.5" << "200.00" << fila.arg("200.0000", "3.5000", "7.0000") << entrada.arg("7.0000");
+    // The commission is stored in the cents the dialog showed and the card was charged.
+    QTest::newRow("123.45 al 3.5 %") << "3.5" << "123.45" << fila.arg("123.4500", "3.5000", "4.3200") << entrada.arg("4.3200");
     QTest::newRow("sin comisión configurada") << "-" << "80" << fila.arg("80.0000", "0.0000", "0.0000") << entrada.arg("0.0000");
     QTest::newRow("cero") << "2" << "0" << "" << "";
     QTest::newRow("cancelado") << "2" << "<cancelar>" << "" << "";

@@ -42,7 +42,16 @@ private Q_SLOTS:
     QTest::newRow("volver a cero conserva la comisión") << "3.5" << QStringList{"200.00", "0"} << "7.00" << "207.00"
                                                         << "0.0000" << "7.0000";
     QTest::newRow("sin tasa configurada") << "-" << QStringList{"150"} << "0.00" << "150.00" << "150.0000" << "0.0000";
-    QTest::newRow("centavos de comisión") << "2.5" << QStringList{"33.33"} << "0.83" << "34.16" << "33.3300" << "0.8333";
+    // The card is charged in cents: the commission handed back is the one shown, and the
+    // total is the amount plus that commission.
+    QTest::newRow("centavos de comisión") << "2.5" << QStringList{"33.33"} << "0.83" << "34.16" << "33.3300" << "0.8300";
+    QTest::newRow("medio centavo sube") << "2.5" << QStringList{"0.30"} << "0.01" << "0.31" << "0.3000" << "0.0100";
+    QTest::newRow("fracción de centavo baja") << "3.5" << QStringList{"123.45"} << "4.32" << "127.77" << "123.4500"
+                                              << "4.3200";
+    QTest::newRow("total de centavos redondeados") << "1.5" << QStringList{"10.33"} << "0.15" << "10.48" << "10.3300"
+                                                   << "0.1500";
+    // Cash is handed out in cents: a third decimal is not taken.
+    QTest::newRow("tres decimales") << "2" << QStringList{"100.125"} << "2.00" << "102.12" << "100.1200" << "2.0000";
   }
   void commission() {
     QFETCH(QString, tasa);

@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 #include "support/VentasFixture.h"
 
+#include "app/Programa.h"
 #include "core/data/FixedConnPool.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -14,6 +15,7 @@
 #include "sales/screen/VentasThreads.h"
 
 #include <QLabel>
+#include <QTimer>
 
 using money::Currency;
 using VentasThreads::TQrySemanal;
@@ -195,6 +197,27 @@ private Q_SLOTS:
     QCoreApplication::processEvents();
     QVERIFY(enfocado->CantidadVendidaSemanal.isEmpty());
     frm->CurrentTicket = nullptr;
+  }
+
+  // The program closes while a line's weekly sales are still asked (here the thread waits for
+  // a pooled connection, all of them lent): the pool and the data module go only after the
+  // thread has ended, so it never reaches for a pool that is gone.
+  void programaCerradoConsultaEnCurso() {
+    vende("2");
+    std::vector<FixedConnPool::TConnectionRef> prestadas;
+    for (int i = 0; i < rezConsts::PoolConexiones->PoolSize(); ++i)
+      prestadas.push_back(rezConsts::PoolConexiones->GetConnection());
+    QObject receptor;
+    auto* hilo = new TQrySemanal(articulo_, 1, &receptor, [](quint64, const QString&) {});
+    hilo->start();
+    QTimer::singleShot(300, &receptor, [&prestadas] { prestadas.clear(); });
+    QTest::qWait(50);
+    QCOMPARE(VentasThreads::TQryComun::Vivos(), 1);
+    Programa::Termina();
+    QCOMPARE(VentasThreads::TQryComun::Vivos(), 0);
+    QVERIFY(prestadas.empty());
+    // The globals stand again for the rest of the tests.
+    rezConsts::Inicializacion();
   }
 
   // The screen closed before the answer arrived: nothing is touched.

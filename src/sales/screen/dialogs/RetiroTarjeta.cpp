@@ -44,8 +44,9 @@ TfrmRetiroTarjeta::TfrmRetiroTarjeta(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout();
   txtImporte = Caja(this, QStringLiteral("txtImporte"), false);
+  // Cash is handed out in cents.
   txtImporte->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,12}(\\.[0-9]{0,4})?$")), txtImporte));
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,12}(\\.[0-9]{0,2})?$")), txtImporte));
   txtComision = Caja(this, QStringLiteral("txtComision"), true);
   txtImporteTotal = Caja(this, QStringLiteral("txtImporteTotal"), true);
   int fila = 0;
@@ -82,8 +83,11 @@ void TfrmRetiroTarjeta::showEvent(QShowEvent* e) {
 void TfrmRetiroTarjeta::txtImporteChange() {
   const money::Currency importe = getImporte();
   if (importe <= money::Currency()) return;
-  TotalComision = money::Currency::mulDiv(importe.raw(), ComisionRetiroTarjeta.raw(),
-                                          __int128(100) * money::Currency::kScale);
+  // The card is charged in cents: the commission is rounded once to a cent, and the figure
+  // shown is the one stored, counted by the cut and printed.
+  const money::Currency centavos = money::Currency::mulDiv(importe.raw(), ComisionRetiroTarjeta.raw(),
+                                                           __int128(100) * money::Currency::kScale * 100);
+  TotalComision = centavos * (money::Currency::kScale / 100);
   Total = importe + TotalComision;
   txtComision->setText(ui::FormatCurr(QStringLiteral("0.00"), TotalComision));
   txtImporteTotal->setText(ui::FormatCurr(QStringLiteral("0.00"), Total));
