@@ -72,7 +72,7 @@ private:
 class TDetalleItem {
 public:
   Currency Costo() const { return FCosto; }
-  Currency Importe() const { return FImporte; }              // cost × quantity
+  Currency Importe() const { return FImporte; }              // cost × quantity less the line's discount
   QString Unidad() const { return FUnidad; }                 // the unit's name
   Currency Cantidad() const { return FCantidad; }
   QString Descripcion() const { return FDescripcion; }       // articulos.desc_larga
