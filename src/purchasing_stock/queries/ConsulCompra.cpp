@@ -383,6 +383,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
   int fila = 0;
   chkDocumento = check("chkDocumento", QStringLiteral("&Documento:"));
   txtDocumentoBusq = Campo(b, "txtDocumentoBusq");
+  txtDocumentoBusq->setMaxLength(ConsultaComprasTypes::kLargoDocumento);
   ui::MayusculasAlEditar(txtDocumentoBusq);
   ConsultasComun::FilaCriterio(g, fila, chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
 
@@ -396,6 +397,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
 
   chkArticulo = check("chkArticulo", QStringLiteral("Articulo (Cod):"));
   txtArticulo = Campo(b, "txtArticulo");
+  txtArticulo->setMaxLength(ConsultaComprasTypes::kLargoCodigo);
   ui::MayusculasAlEditar(txtArticulo);
   ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo}, txtArticulo);
 
@@ -411,6 +413,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
   txtUsuarioBusq = Campo(b, "txtUsuarioBusq");
+  txtUsuarioBusq->setMaxLength(ConsultaComprasTypes::kLargoUsuario);
   ui::MayusculasAlEditar(txtUsuarioBusq);
   ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 

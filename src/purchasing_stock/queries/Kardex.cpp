@@ -14,6 +14,7 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
+#include "purchasing_stock/ConsultaComprasTypes.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -92,6 +93,7 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, new QLabel(QStringLiteral("al"), grpBuscar), dtFinal});
   chkArticulo = ConsultasComun::Casilla(grpBuscar, "chkArticulo", QStringLiteral("A&rticulo:"));
   txtArticulo = Campo(grpBuscar, "txtArticulo");
+  txtArticulo->setMaxLength(ConsultaComprasTypes::kLargoCodigo);
   ui::MayusculasAlEditar(txtArticulo);
   btnArticulos = ui::Boton(grpBuscar, QStringLiteral("Buscar Art."), QStringLiteral("btnArticulos"));
   btnArticulos->setFocusPolicy(Qt::ClickFocus);

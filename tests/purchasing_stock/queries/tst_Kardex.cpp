@@ -222,6 +222,28 @@ private Q_SLOTS:
     QCOMPARE(w_->Detalle()[2]->Importe(), c("20"));
   }
 
+  // A code longer than any stored one names no article: with the criterion no purchase is
+  // listed, without it the purchases show zero figures; no error either way.
+  void codigoMasLargoQueLaColumna_data() {
+    QTest::addColumn<bool>("conArticulo");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("con el criterio") << true << QStringList{};
+    QTest::newRow("sin el criterio") << false
+                                     << QStringList{"A-1: 0.00 0.00 0.00 0.00", "B-2: 0.00 0.00 0.00 0.00",
+                                                    "C-3: 0.00 0.00 0.00 0.00", "D-4: 0.00 0.00 0.00 0.00"};
+  }
+  void codigoMasLargoQueLaColumna() {
+    QFETCH(bool, conArticulo);
+    QFETCH(QStringList, esperadas);
+    abre();
+    testenv::escribe(w_->txtArticulo, codigo() + QStringLiteral("-00000000000000000000"));
+    w_->chkArticulo->setChecked(conArticulo);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(filas(), esperadas);
+    QCOMPARE(w_->txtCostoTotal->text(), QStringLiteral("0.00"));
+  }
+
   // The chosen purchase whole: its lines and the stored subtotal.
   void seleccionar() {
     abre();
