@@ -72,7 +72,7 @@ private:
 class TDetalleItem {
 public:
   Currency Costo() const { return FCosto; }
-  Currency Importe() const { return FImporte; }              // cost × quantity
+  Currency Importe() const { return FImporte; }              // cost × quantity less the line's discount
   QString Unidad() const { return FUnidad; }                 // the unit's name
   Currency Cantidad() const { return FCantidad; }
   QString Descripcion() const { return FDescripcion; }       // articulos.desc_larga
@@ -117,5 +117,14 @@ private:
 bool EsActiva(const QString& Estatus);
 // "ACTIVA" for a status beginning "A", "CANCELADA" for one beginning "C", empty otherwise.
 QString TextoEstatus(const QString& Estatus);
+
+// --- The texts the purchase searches compare ----------------------------------------------
+
+// The columns a typed search text is compared with (compras.documento, codigos.codigo,
+// usuarios.nombre): a search box takes no more characters than its column holds, so what it
+// shows is what is searched, and the engine is never handed a longer text, which it refuses.
+constexpr int kLargoDocumento = 20;
+constexpr int kLargoCodigo = 20;
+constexpr int kLargoUsuario = 50;
 
 } // namespace ConsultaComprasTypes

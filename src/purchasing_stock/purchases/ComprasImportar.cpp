@@ -90,7 +90,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
                          "a.desc_corta, c.cantidad, c.cantidad_cnt,\n"
                          "c.unidad, u.nombre as NombreUnidad, c.costo, c.descuento,\n"
                          "a.tipo, c.iva, c.ieps, c.orden, c.almacen,\n"
-                         "a.precio_x_porcentaje, a.porcentaje_precio, c.FactorExistencia\n"
+                         "a.precio_x_porcentaje, a.porcentaje_precio, c.FactorExistencia, a.unidade\n"
                          "FROM comprasdet c\n"
                          "LEFT JOIN articulos a ON c.articulo = a.clave\n"
                          "LEFT JOIN unidades u ON u.clave = c.unidad\n"
@@ -103,7 +103,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
   synlog::Log(synlog::sllInfo, ConsultaJson(q));
 
   // The stored lines not copied, by their number in the purchase (from 1): told at the end.
-  QStringList sinArticulo;
+  QStringList sinArticulo, sinUnidad;
   for (int numero = 1; !q.Eof(); q.Next(), ++numero) {
     // A line of an article no longer in the catalogue cannot be bought again.
     if (q.FieldByName(QStringLiteral("clave")).IsNull()) {
@@ -135,6 +135,19 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
         factor = Dinero(qe, "cantidad_base");
         unidadBase = Entero(qe, "unidad_base");
       }
+    }
+    // A unit the article no longer has (its box removed from the catalogue) has no size to
+    // buy it by: a copy would take the box as one piece at the box's cost. The purchase being
+    // modified keeps the line, by what its save moved per unit.
+    if (!ComoSeGuardo && !esEquivalencia && unidad != Entero(q, "unidade")) {
+      synlog::Log(synlog::sllWarning, QStringLiteral("Renglón %1 de la compra %2 en la unidad %3, que el artículo %4 ya "
+                                                     "no tiene: no se copia")
+                                          .arg(Entero(q, "orden"))
+                                          .arg(iClaveCompra)
+                                          .arg(unidad)
+                                          .arg(clave));
+      sinUnidad << QString::number(numero);
+      continue;
     }
     // The purchase being modified: what its save moved per unit, whatever the box holds now.
     if (ComoSeGuardo) {
@@ -192,16 +205,26 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
     CurrentCompra->Add(std::move(nueva));
     resultado = true;
   }
-  if (!sinArticulo.isEmpty()) {
-    const QString texto =
-        sinArticulo.size() == 1
-            ? QStringLiteral("El renglón %1 de la compra es de un artículo que ya no existe en el catálogo: no se copió.")
-                  .arg(sinArticulo.first())
-            : QStringLiteral("Los renglones %1 y %2 de la compra son de artículos que ya no existen en el catálogo: no "
-                             "se copiaron.")
-                  .arg(sinArticulo.mid(0, sinArticulo.size() - 1).join(QStringLiteral(", ")), sinArticulo.last());
-    ui::MessageBox(texto, QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
-  }
+  // One text per cause, in the singular or the plural.
+  auto avisa = [](const QStringList& renglones, const QString& uno, const QString& varios) {
+    if (renglones.isEmpty())
+      return QString();
+    return renglones.size() == 1
+               ? uno.arg(renglones.first())
+               : varios.arg(renglones.mid(0, renglones.size() - 1).join(QStringLiteral(", ")), renglones.last());
+  };
+  QStringList textos;
+  textos << avisa(sinArticulo,
+                  QStringLiteral("El renglón %1 de la compra es de un artículo que ya no existe en el catálogo: no se copió."),
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos que ya no existen en el catálogo: "
+                                 "no se copiaron."))
+         << avisa(sinUnidad,
+                  QStringLiteral("El renglón %1 de la compra es de una unidad que su artículo ya no tiene: no se copió."),
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de unidades que sus artículos ya no tienen: no "
+                                 "se copiaron."));
+  textos.removeAll(QString());
+  if (!textos.isEmpty())
+    ui::MessageBox(textos.join(QLatin1Char('\n')), QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);
   return resultado;
 }
 

@@ -40,10 +40,14 @@ TArticuloItem::TArticuloItem()
 
 TArticuloItem::~TArticuloItem() = default;
 
-Currency NetoRenglon(const TArticuloItem& Renglon) {
-  const Currency base = Renglon.Cantidad * Renglon.Costo;
-  const Currency descuento = base * Renglon.Descuento / kCien;
+Currency NetoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento) {
+  const Currency base = Cantidad * Costo;
+  const Currency descuento = base * Descuento / kCien;
   return base - descuento;
+}
+
+Currency NetoRenglon(const TArticuloItem& Renglon) {
+  return NetoLinea(Renglon.Cantidad, Renglon.Costo, Renglon.Descuento);
 }
 
 Currency UtilidadRenglon(const TArticuloItem& Renglon) {

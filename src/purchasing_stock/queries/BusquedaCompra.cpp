@@ -198,7 +198,7 @@ void TfrmBusquedaCompra::CreaControles() {
   int fila = 0;
 
   chkDocumento = check("chkDocumento", QStringLiteral("&Documento:"));
-  txtDocumentoBusq = campo("txtDocumentoBusq", 20);
+  txtDocumentoBusq = campo("txtDocumentoBusq", ConsultaComprasTypes::kLargoDocumento);
   txtDocumentoBusq->setValidator(new ui::TValidadorMayusculas(txtDocumentoBusq));
   ConsultasComun::FilaCriterio(g, fila, chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
 
@@ -209,7 +209,7 @@ void TfrmBusquedaCompra::CreaControles() {
   ConsultasComun::FilaCriterio(g, fila, chkCaja, {txtCajaBusq}, txtCajaBusq);
 
   chkArticulo = check("chkArticulo", QStringLiteral("A&rticulo:"));
-  txtArticulo = campo("txtArticulo", 20);
+  txtArticulo = campo("txtArticulo", ConsultaComprasTypes::kLargoCodigo);
   txtArticulo->setValidator(new ui::TValidadorMayusculas(txtArticulo));
   ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo}, txtArticulo);
 
@@ -222,7 +222,7 @@ void TfrmBusquedaCompra::CreaControles() {
   ConsultasComun::FilaCriterio(g, fila, chkProveedor, {cmbProveedor}, cmbProveedor);
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
-  txtUsuarioBusq = campo("txtUsuarioBusq", 50);
+  txtUsuarioBusq = campo("txtUsuarioBusq", ConsultaComprasTypes::kLargoUsuario);
   txtUsuarioBusq->setValidator(new ui::TValidadorMayusculas(txtUsuarioBusq));
   ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
 #include "purchasing_stock/Proveedor.h"
+#include "purchasing_stock/purchases/ComprasTypes.h"
 #include "purchasing_stock/queries/RenameDoctoUnit.h"
 
 #include <QAbstractButton>
@@ -195,7 +196,7 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
   c.Proveedor = nombre(QStringLiteral("SELECT nombre FROM proveedores WHERE clave = :clave"), proveedor);
   c.Usuario = nombre(QStringLiteral("SELECT nombre FROM usuarios WHERE clave = :clave"), usuario);
 
-  db::TSql lineas(conn, QStringLiteral("SELECT d.cantidad, d.costo, a.desc_larga, u.nombre as unidad, d.orden\n"
+  db::TSql lineas(conn, QStringLiteral("SELECT d.cantidad, d.costo, a.desc_larga, u.nombre as unidad, d.orden, d.descuento\n"
                                        "FROM comprasdet d\nLEFT JOIN articulos a ON d.articulo=a.clave\n"
                                        "LEFT JOIN unidades u ON d.unidad=u.clave\nWHERE d.compra = :clave ORDER BY d.orden"));
   for (db::TZQuery& l = lineas.p(QStringLiteral("clave"), Compra).Abre(); !l.Eof(); l.Next()) {
@@ -204,7 +205,8 @@ std::optional<TCompraLeida> LeeCompra(db::TZConnection& conn, int Compra) {
     d->SetCantidad(l.Fields(0).AsCurrency());
     d->SetCosto(l.Fields(1).AsCurrency());
     d->SetUnidad(l.Fields(3).AsString().trimmed());
-    d->SetImporte(d->Costo() * d->Cantidad());
+    // The line's amount as the purchase counted it, less its discount.
+    d->SetImporte(ComprasTypes::NetoLinea(d->Cantidad(), d->Costo(), l.Fields(5).AsCurrency()));
     d->SetOrden(l.Fields(4).AsInteger());
     c.Lineas.push_back(std::move(d));
   }
@@ -381,6 +383,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
   int fila = 0;
   chkDocumento = check("chkDocumento", QStringLiteral("&Documento:"));
   txtDocumentoBusq = Campo(b, "txtDocumentoBusq");
+  txtDocumentoBusq->setMaxLength(ConsultaComprasTypes::kLargoDocumento);
   ui::MayusculasAlEditar(txtDocumentoBusq);
   ConsultasComun::FilaCriterio(g, fila, chkDocumento, {txtDocumentoBusq}, txtDocumentoBusq);
 
@@ -394,6 +397,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
 
   chkArticulo = check("chkArticulo", QStringLiteral("Articulo (Cod):"));
   txtArticulo = Campo(b, "txtArticulo");
+  txtArticulo->setMaxLength(ConsultaComprasTypes::kLargoCodigo);
   ui::MayusculasAlEditar(txtArticulo);
   ConsultasComun::FilaCriterio(g, fila, chkArticulo, {txtArticulo}, txtArticulo);
 
@@ -409,6 +413,7 @@ QWidget* TfrmConsulCompra::CreaTabBusqueda() {
 
   chkUsuario = check("chkUsuario", QStringLiteral("Usuari&o:"));
   txtUsuarioBusq = Campo(b, "txtUsuarioBusq");
+  txtUsuarioBusq->setMaxLength(ConsultaComprasTypes::kLargoUsuario);
   ui::MayusculasAlEditar(txtUsuarioBusq);
   ConsultasComun::FilaCriterio(g, fila, chkUsuario, {txtUsuarioBusq}, txtUsuarioBusq);
 

@@ -14,6 +14,7 @@
 #include "platform/ui/GrupoOpciones.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/xlsx/LibroExcel.h"
+#include "purchasing_stock/ConsultaComprasTypes.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -92,6 +93,7 @@ QWidget* TfrmKardex::CreaTabBusqueda() {
   ConsultasComun::FilaCriterio(g, fila, chkFecha, {dtInicio, new QLabel(QStringLiteral("al"), grpBuscar), dtFinal});
   chkArticulo = ConsultasComun::Casilla(grpBuscar, "chkArticulo", QStringLiteral("A&rticulo:"));
   txtArticulo = Campo(grpBuscar, "txtArticulo");
+  txtArticulo->setMaxLength(ConsultaComprasTypes::kLargoCodigo);
   ui::MayusculasAlEditar(txtArticulo);
   btnArticulos = ui::Boton(grpBuscar, QStringLiteral("Buscar Art."), QStringLiteral("btnArticulos"));
   btnArticulos->setFocusPolicy(Qt::ClickFocus);
@@ -205,7 +207,11 @@ void TfrmKardex::btnBuscarClick() {
   // the listed purchases, all of them: a row adds up every line of the article in it.
   if (!FFilas.empty()) {
     QStringList l;
-    l << QStringLiteral("SELECT d.compra, d.cantidad, d.costo, d.iva, d.ieps, a.desc_larga")
+    // A line's base units per unit: what its save moved, or for a line that moved no stock
+    // (or was stored before that was kept) the size of its unit now.
+    l << QStringLiteral("SELECT d.compra, d.cantidad, d.costo, d.iva, d.ieps, a.desc_larga, d.descuento,")
+      << QStringLiteral("COALESCE(NULLIF(d.factorexistencia, 0), NULLIF((SELECT FIRST 1 e.cantidad_base FROM equivalencias e")
+      << QStringLiteral("WHERE e.articulo = d.articulo AND e.unidad_equi = d.unidad), 0), 1) AS factor")
       << QStringLiteral("FROM (SELECT DISTINCT articulo FROM codigos WHERE codigo = :codigo) co")
       << QStringLiteral("JOIN comprasdet d ON d.articulo = co.articulo") << QStringLiteral("JOIN compras c ON c.clave = d.compra")
       << QStringLiteral("LEFT JOIN articulos a ON d.articulo = a.clave") << QStringLiteral("WHERE 1=1");
@@ -221,7 +227,7 @@ void TfrmKardex::btnBuscarClick() {
       const int compra = r.Fields(0).AsInteger();
       if (!porClave.count(compra)) continue;
       deCompra[compra].push_back({r.Fields(1).AsCurrency(), r.Fields(2).AsCurrency(), r.Fields(3).AsCurrency(),
-                                  r.Fields(4).AsCurrency()});
+                                  r.Fields(4).AsCurrency(), r.Fields(6).AsCurrency(), r.Fields(7).AsCurrency()});
       descripcion = r.Fields(5).AsString().trimmed();
       alguna = true;
     }

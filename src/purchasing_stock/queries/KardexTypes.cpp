@@ -1,12 +1,14 @@
 #include "purchasing_stock/queries/KardexTypes.h"
 
+#include "purchasing_stock/purchases/ComprasTypes.h"
+
 namespace KardexTypes {
 
 void SumaLineas(TCompraItem& Compra, const std::vector<TLineaArticulo>& Lineas) {
   const Currency cien(100);
   for (const TLineaArticulo& l : Lineas) {
-    const Currency importe = l.Costo * l.Cantidad;
-    Compra.Cantidad += l.Cantidad;
+    const Currency importe = ComprasTypes::NetoLinea(l.Cantidad, l.Costo, l.Descuento);
+    Compra.Cantidad += l.Cantidad * l.Factor;
     Compra.Costo += importe;
     Compra.IVA += importe * l.TasaIva / cien;
     Compra.IEPS += importe * l.TasaIeps / cien;

@@ -17,26 +17,29 @@ public:
   QString Estatus;      // "A" active, "C" cancelled
   int Clave = 0;        // compras.clave
   Currency IEPS;        // the article's IEPS amount in the purchase
-  Currency Costo;       // the article's amount (cost × quantity)
+  Currency Costo;       // the article's amount (cost × quantity less the line's discount)
   Currency Precio;
   QDateTime Fecha;
   Currency Total;
   QString Documento;
   int Proveedor = 0;
-  Currency Cantidad;    // the article's quantity in the purchase
+  Currency Cantidad;    // the article's quantity in the purchase, in its base unit
   int Caja = 0;
   int Usario = 0;
   Currency IVA;         // the article's IVA amount in the purchase
   Currency Subtotal;
 };
 
-// One line of the article in a purchase: quantity, unit cost, and its tax rates in percent.
+// One stored line of the article in a purchase: quantity and cost in the line's unit, its
+// discount and tax rates in percent, and the base units in one unit of the line.
 struct TLineaArticulo {
-  Currency Cantidad, Costo, TasaIva, TasaIeps;
+  Currency Cantidad, Costo, TasaIva, TasaIeps, Descuento;
+  Currency Factor = Currency(1);
 };
 
-// Adds the lines of the article in the purchase to its row: the quantities, the amounts
-// (cost × quantity) and their taxes (amount × rate / 100).
+// Adds the lines of the article in the purchase to its row as the purchase counted them: the
+// quantities in base units (a box of 12 counts 12), the amounts by the purchase line's own
+// formula (less the discount) and their taxes (amount × rate / 100, as the save taxes a line).
 void SumaLineas(TCompraItem& Compra, const std::vector<TLineaArticulo>& Lineas);
 
 // The totals of the list, cancelled purchases included.

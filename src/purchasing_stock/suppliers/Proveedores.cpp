@@ -4,6 +4,7 @@
 #include "core/users/Autoriza.h"
 #include "core/users/EnrollProveedoresUnit.h"
 #include "core/users/Permisos.h"
+#include "catalogue/ReglasCatalogo.h"
 #include "core/controls/VentanaCatalogo.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
@@ -69,6 +70,15 @@ bool ClaveNombrada(db::TZConnection& conn, int clave) {
   for (const auto& r : kReferencias)
     existe << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = :clave)").arg(QLatin1String(r[0]), QLatin1String(r[1]));
   return db::TSql(conn, QStringLiteral("SELECT 1 FROM rdb$database WHERE ") + existe.join(QStringLiteral(" OR ")))
+      .p(QStringLiteral("clave"), clave)
+      .Escalar()
+      .isValid();
+}
+
+// Whether a supplier other than clave (0: a new one) has the name, active or not.
+bool NombreDeOtro(db::TZConnection& conn, const QString& nombre, int clave) {
+  return db::TSql(conn, QStringLiteral("SELECT FIRST 1 clave FROM proveedores WHERE nombre = :nombre AND clave <> :clave"))
+      .p(QStringLiteral("nombre"), nombre)
       .p(QStringLiteral("clave"), clave)
       .Escalar()
       .isValid();
@@ -770,31 +780,51 @@ bool TfrmProveedores::GuardaProveedor() {
     for (auto v = valores.cbegin(); v != valores.cend(); ++v) s.p(v.key(), v.value());
     s.p(QStringLiteral("ahora"), ahora).p(QStringLiteral("guid"), ProveedorGuid);
   };
+  // A refusal found inside the save is told once the transaction and its locks are let go;
+  // nothing was stored.
+  QString rechazo;
+  QLineEdit* foco = nullptr;
+  // The names as committed by now, with none to come before this save ends: a workstation
+  // saving a supplier holds the catalogue's lock and this one waits for it. The checks before
+  // the save saw only what was committed then.
+  auto nombreTomado = [&](int propia) {
+    if (!NombreDeOtro(Base(), valores.value(QStringLiteral("nombre")).toString(), propia)) return false;
+    rechazo = kNombreExiste;
+    foco = txtNombre;
+    return true;
+  };
 
   if (sModo == kInsertar) {
     int nueva = 0;
     try {
       db::TTransaccion tr(Base());
-      // A key typed over the proposed one may be an old supplier's that purchases or
-      // payables still name.
-      if (ClaveNombrada(Base(), clave)) {
-        Error(kClaveEnUso, txtClave);
-        return false;
+      ReglasCatalogo::BloqueaCatalogo(Base());
+      if (!nombreTomado(0) && ClaveNombrada(Base(), clave)) {
+        // A key typed over the proposed one may be an old supplier's that purchases or
+        // payables still name.
+        rechazo = kClaveEnUso;
+        foco = txtClave;
       }
-      db::TSql ins(Base(),
-                   QStringLiteral("INSERT INTO proveedores (clave, nombre, nombrefiscal, rfc, categoria, calle, colonia, cp, "
-                                  "localidad, estado, encargado, telefono, fax, ecorreo, fecha_umov, fecha_cap, estatus, Guid) "
-                                  "VALUES (:clave, :nombre, :nombrefiscal, :rfc, :categoria, :calle, :colonia, :cp, :localidad, "
-                                  ":estado, :encargado, :telefono, :fax, :ecorreo, :ahora, :ahora, 'A', :guid) RETURNING clave"));
-      ins.p(QStringLiteral("clave"), clave);
-      datos(ins);
-      ins.Ejecuta();
-      nueva = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
-      tr.Commit();
+      if (rechazo.isEmpty()) {
+        db::TSql ins(Base(),
+                     QStringLiteral("INSERT INTO proveedores (clave, nombre, nombrefiscal, rfc, categoria, calle, colonia, cp, "
+                                    "localidad, estado, encargado, telefono, fax, ecorreo, fecha_umov, fecha_cap, estatus, Guid) "
+                                    "VALUES (:clave, :nombre, :nombrefiscal, :rfc, :categoria, :calle, :colonia, :cp, :localidad, "
+                                    ":estado, :encargado, :telefono, :fax, :ecorreo, :ahora, :ahora, 'A', :guid) RETURNING clave"));
+        ins.p(QStringLiteral("clave"), clave);
+        datos(ins);
+        ins.Ejecuta();
+        nueva = ins.q.FieldByName(QStringLiteral("clave")).AsInteger();
+        tr.Commit();
+      }
     } catch (const db::EZDatabaseError& e) {
       // Another register stored a supplier under this key since the check.
       if (!db::EsDuplicado(e)) throw;
-      Error(kClaveExiste, txtClave);
+      rechazo = kClaveExiste;
+      foco = txtClave;
+    }
+    if (!rechazo.isEmpty()) {
+      Error(rechazo, foco);
       return false;
     }
     iClave = nueva;
@@ -802,6 +832,7 @@ bool TfrmProveedores::GuardaProveedor() {
     bool eliminado = false;
     {
       db::TTransaccion tr(Base());
+      ReglasCatalogo::BloqueaCatalogo(Base());
       // The supplier as stored now, locked until the commit: a box left as shown keeps what
       // another workstation stored since; one deleted (deactivated) meanwhile is not brought back.
       const db::TFila actual =
@@ -812,6 +843,8 @@ bool TfrmProveedores::GuardaProveedor() {
         for (auto v = valores.begin(); v != valores.end(); ++v)
           if (Mostrados.contains(v.key()) && Mostrados.value(v.key()) == v.value())
             v.value() = actual.value(v.key().toUpper());
+      }
+      if (!eliminado && !nombreTomado(iClave)) {
         db::TSql upd(Base(), QStringLiteral("UPDATE proveedores SET nombre = :nombre, nombrefiscal = :nombrefiscal, rfc = :rfc, "
                                             "calle = :calle, colonia = :colonia, cp = :cp, localidad = :localidad, estado = :estado, "
                                             "encargado = :encargado, telefono = :telefono, fax = :fax, fecha_umov = :ahora, "
@@ -823,6 +856,10 @@ bool TfrmProveedores::GuardaProveedor() {
           throw std::runtime_error(QStringLiteral("No se encontró el proveedor %1").arg(iClave).toStdString());
         tr.Commit();
       }
+    }
+    if (!rechazo.isEmpty()) {
+      Error(rechazo, foco);
+      return false;
     }
     if (eliminado) {
       Error(QStringLiteral("El proveedor fue eliminado en otra estación mientras se editaba aquí. No se guardó nada."));

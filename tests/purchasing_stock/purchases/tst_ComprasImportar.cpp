@@ -292,6 +292,25 @@ private Q_SLOTS:
                                         "existen en el catálogo: no se copiaron.")});
   }
 
+  // A stored line in a unit its article no longer has (the box was removed from the
+  // catalogue) has no size to buy it by: it is not copied, and the copy says so, instead of
+  // coming back as one piece at the box's cost.
+  void unidadQueYaNoTiene()
+  {
+    testenv::TCompraAnterior p;
+    p.renglones = {{leche_, "2", "10"}, {arroz_, "2", "120", "0", 0, testenv::UnidadCompra(conn(), QStringLiteral("CAJA"))}};
+    const int compra = testenv::EscribeCompraAnterior(conn(), p);
+    db::TSql(conn(), QStringLiteral("DELETE FROM equivalencias WHERE articulo = :a")).p(QStringLiteral("a"), arroz_).Ejecuta();
+    auto frm = testenv::AbreCompras();
+    QVERIFY(frm->RecuperaFromCompraAnterior(compra));
+    QCOMPARE(frm->CurrentCompra->Count(), 1);
+    QCOMPARE(frm->CurrentCompra->GetItem(0)->Clave, leche_);
+    QCOMPARE(filas(*frm).size(), 1);
+    QCOMPARE(testenv::mensajes(),
+             QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de una unidad que su artículo ya no "
+                                        "tiene: no se copió.")});
+  }
+
   // A line copied (Ctrl+F5) or reopened for modification (F2) keeps its article's "price
   // follows cost": saved at cost 10 with a margin of 50 %, the hand-set price 99 becomes 15.
   void precioSigueAlCosto_data()

@@ -207,6 +207,11 @@ private Q_SLOTS:
     QTest::newRow("usuario: parte del nombre") << QStringList{"usuario=PER"} << QStringList{"LUIS-1"};
     QTest::newRow("usuario con apóstrofo") << QStringList{"usuario=O'"} << QStringList{};
     QTest::newRow("tipo de pago") << QStringList{"tipopago=CREDITO"} << QStringList{"CRED-1"};
+    // Texts longer than any stored one find nothing, as any text no purchase has.
+    QTest::newRow("documento más largo que la columna") << QStringList{"documento=F-1000000000000000000000"} << QStringList{};
+    QTest::newRow("código más largo que la columna") << QStringList{"articulo=CG-1000000000000000000000"} << QStringList{};
+    QTest::newRow("usuario más largo que la columna")
+        << QStringList{"usuario=PERO QUE NOMBRE TAN LARGO TIENE ESTE USUARIO DE LA TIENDA"} << QStringList{};
     QTest::newRow("combinados") << QStringList{"proveedor=PROVEEDOR DE COMPRAS", "estatus=ACTIVA", "fecha=0,0", "articulo=NORMAL"}
                                 << QStringList{"O'BRIEN-1"};
   }

@@ -186,6 +186,64 @@ private Q_SLOTS:
     QCOMPARE(celdas, esperadas);
   }
 
+  // Each line counts as the purchase stored it: its amount less its discount, the taxes on
+  // that amount, and a line bought by the box in the pieces it put into stock. The opened
+  // purchase shows the same line amount.
+  void comoLoGuardoLaCompra() {
+    ComprasTypes::TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("F-6"));
+    testenv::RenglonCompra(conn(), compra, cat_->Normal, c("2"), c("10"), 0, cat_->Tienda, c("10"));
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, c("2"), c("96"), cat_->Caja, cat_->Tienda);
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, c("5"), c("8"), 0, cat_->Tienda, c("50"));
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    PagoTypes::TPagosManager pagos;
+    testenv::PagoContado(pagos, p.rTotal);
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, pagos, p).Clave;
+    db::TSql(conn(), QStringLiteral("UPDATE compras SET fecha = CURRENT_DATE - 10 WHERE clave = :c")).p(QStringLiteral("c"), clave).Ejecuta();
+    // The purchase's IVA is that of the discounted notebooks alone.
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT iva FROM compras WHERE clave = :c")).p(QStringLiteral("c"), clave).Escalar().value<Currency>(),
+             c("2.88"));
+    abre();
+    w_->dtInicio->setDate(QDate::currentDate().addDays(-11));
+    w_->dtFinal->setDate(QDate::currentDate().addDays(-9));
+    testenv::escribe(w_->txtArticulo, codigo());
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(filas(), QStringList{"F-6: 2.00 18.00 2.88 0.00"});
+    testenv::escribe(w_->txtArticulo, QStringLiteral("CG-%1").arg(cat_->Cajas));
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(filas(), QStringList{"F-6: 29.00 212.00 0.00 0.00"});
+    QCOMPARE(w_->txtCantidadTotal->text(), QStringLiteral("29.00"));
+    QCOMPARE(w_->txtCostoTotal->text(), QStringLiteral("212.00"));
+    w_->lstCompras->setCurrentIndex(w_->lstCompras->model()->index(0, 0));
+    testenv::clic(w_->btnSeleccionar);
+    QCOMPARE(w_->Detalle().size(), size_t(3));
+    QCOMPARE(w_->Detalle()[0]->Importe(), c("18"));
+    QCOMPARE(w_->Detalle()[1]->Importe(), c("192"));
+    QCOMPARE(w_->Detalle()[2]->Importe(), c("20"));
+  }
+
+  // A code longer than any stored one names no article: with the criterion no purchase is
+  // listed, without it the purchases show zero figures; no error either way.
+  void codigoMasLargoQueLaColumna_data() {
+    QTest::addColumn<bool>("conArticulo");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::newRow("con el criterio") << true << QStringList{};
+    QTest::newRow("sin el criterio") << false
+                                     << QStringList{"A-1: 0.00 0.00 0.00 0.00", "B-2: 0.00 0.00 0.00 0.00",
+                                                    "C-3: 0.00 0.00 0.00 0.00", "D-4: 0.00 0.00 0.00 0.00"};
+  }
+  void codigoMasLargoQueLaColumna() {
+    QFETCH(bool, conArticulo);
+    QFETCH(QStringList, esperadas);
+    abre();
+    testenv::escribe(w_->txtArticulo, codigo() + QStringLiteral("-00000000000000000000"));
+    w_->chkArticulo->setChecked(conArticulo);
+    testenv::clic(w_->btnBuscar);
+    QCOMPARE(testenv::textos(), QStringList());
+    QCOMPARE(filas(), esperadas);
+    QCOMPARE(w_->txtCostoTotal->text(), QStringLiteral("0.00"));
+  }
+
   // The chosen purchase whole: its lines and the stored subtotal.
   void seleccionar() {
     abre();

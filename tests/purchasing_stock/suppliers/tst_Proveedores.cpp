@@ -3,6 +3,7 @@
 // inactive supplier), a key stored by another register meanwhile, modifying with the key
 // fixed, deleting, the searches, the last purchase, the fingerprints through the scripted
 // reader, and the menu command of the main window.
+#include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
 
@@ -333,6 +334,43 @@ private Q_SLOTS:
     QCOMPARE(w_->Modo(), QStringLiteral("Insertar"));
     QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores")), QStringLiteral("1"));
+  }
+
+  // Another workstation stores a supplier of the same name while this one saves: the save
+  // waits for its commit, then refuses the name, stores nothing and keeps editing.
+  void otraEstacionGuardaElMismoNombre_data() {
+    QTest::addColumn<bool>("modifica");   // here: SIETE renamed MIO, or MIO inserted
+    QTest::addColumn<QString>("otra");    // there, on the supplier :otro (OCHO)
+    QTest::newRow("insertan los dos") << false
+                                      << "INSERT INTO proveedores (clave, nombre, estatus) SELECT 50, 'MIO', 'A' "
+                                         "FROM proveedores WHERE clave = :otro";
+    QTest::newRow("renombran los dos") << true << "UPDATE proveedores SET nombre = 'MIO' WHERE clave = :otro";
+    QTest::newRow("aquí se renombra, allá se inserta")
+        << true << "INSERT INTO proveedores (clave, nombre, estatus) SELECT 50, 'MIO', 'A' FROM proveedores WHERE clave = :otro";
+  }
+  void otraEstacionGuardaElMismoNombre() {
+    QFETCH(bool, modifica);
+    QFETCH(QString, otra);
+    soloEstos({{7, QStringLiteral("SIETE")}, {8, QStringLiteral("OCHO")}});
+    sinReferencias();
+    abre();
+    if (modifica) {
+      elige(QStringLiteral("SIETE"));
+      clic(w_->btnModificar);
+    } else {
+      clicDatos(w_->btnInsertar);
+    }
+    escribe(w_->txtNombre, QStringLiteral("MIO"));
+    testenv::OtraCaja otraEstacion(*folder_, otra, 8, 700);
+    clic(w_->btnGuardar);
+    otraEstacion.Termina();
+    QCOMPARE(mensajes(), QStringList{QStringLiteral("Error: El nombre del proveedor ya existe")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM proveedores WHERE nombre = 'MIO'")), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("SELECT TRIM(nombre) FROM proveedores WHERE clave = 7")), QStringLiteral("SIETE"));
+    QCOMPARE(w_->Modo(), modifica ? QStringLiteral("Modificar") : QStringLiteral("Insertar"));
+    QCOMPARE(w_->txtNombre->text(), QStringLiteral("MIO"));
+    QCOMPARE(w_->focusWidget(), w_->txtNombre);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 
   // --- Modify and delete --------------------------------------------------------------------
