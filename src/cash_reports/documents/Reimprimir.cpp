@@ -1267,7 +1267,7 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
                           // as the sale computed it.
                           ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
                                                                      q.FieldByName(QStringLiteral("precio")).AsCurrency(),
-                                                                     tasa("descuento"), money::threadRoundingMode()),
+                                                                     tasa("descuento"), VentasTypes::kRedondeoVentas),
                                                                  q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
                                                                  tasa("iva"), tasa("ieps"))});
       }
