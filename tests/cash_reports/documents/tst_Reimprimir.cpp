@@ -578,6 +578,27 @@ private Q_SLOTS:
     QCOMPARE(estado(), despues);
   }
 
+  // Another register holds the sale's row (a return, a tax recompute) when the note is converted:
+  // the conversion waits for it and runs again, and the invoice number it draws is the next
+  // one of the numbering; no number is drawn by a run that is then undone and lost.
+  void conversionEsperaSinPerderNumero() {
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    w_->chkFactura->click();
+    datosFactura();
+    const int ultimo = valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM rdb$database")).toInt();
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE ventas SET total = total WHERE clave = :otro"), venta, 700,
+                           false);
+    testenv::clic(w_->btnImprimir);
+    otra.Termina();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(w_->txtNumeroNuevo->text(), QString::number(ultimo + 1));
+    QCOMPARE(valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM rdb$database")).toInt(), ultimo + 1);
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("F %1 A").arg(ultimo + 1)}));
+  }
+
   // What the Print button is asked to do with the note loaded: "renumeración" (a new number),
   // "conversión" (into an invoice) or "cliente" (the same number, another customer).
   void cambiaNotaCargada(const QString& cambio) {
