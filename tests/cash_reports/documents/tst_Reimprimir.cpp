@@ -449,6 +449,28 @@ private Q_SLOTS:
     QCOMPARE(estado(), antes);
   }
 
+  // The ticket's template does not load, or its query fails: nothing is printed and the cashier
+  // is told.
+  void reimpresionPlantillaFalla_data() {
+    QTest::addColumn<QString>("plantilla");
+    QTest::newRow("no carga") << "Rota.fr3";
+    QTest::newRow("consulta falla") << "ConsultaMala.fr3";
+  }
+  void reimpresionPlantillaFalla() {
+    QFETCH(QString, plantilla);
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("TicketVenta"), plantilla);
+    documento(QStringLiteral("T"), 31, 1, "25");
+    const QStringList antes = estado();
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    testenv::clic(w_->btnReimprimir);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET 31 de la caja 1; el documento "
+                                                   "quedó guardado y puede reimprimirse.")});
+    QCOMPARE(estado(), antes);
+  }
+
   // A document that is no longer the active one of its sale (cancelled, renumbered, converted
   // into an invoice, cancelled at another register after the list was filled), or a layaway
   // document whose layaway is closed, is not reprinted: the cashier is told why, nothing is
