@@ -963,6 +963,42 @@ public:
                            "el mismo comprobante, su cliente o su numeración. No se guardó ningún cambio.") {}
 };
 
+// A number typed by hand for a document of letter Letra (type Tipo) of cash box Caja: taken
+// under the numbering's lock and checked again inside the transaction; refused (ERechazo)
+// when an active document of the letter has it. TICKET and FACTURA numbers are the keys of
+// their counter tables: the typed number is taken there too, so no later sale draws it (a
+// number above the counter moves it on).
+void TomaNumeroTecleado(db::TZConnection& conn, const QString& Letra, const QString& Tipo, int Caja, int Numero,
+                        const QDate& Hoy, int CajaEstacion) {
+  int cajaFolio = VentaGuardado::kCajaGlobal;
+  if (Letra != QLatin1String("R")) {
+    db::TZQuery q(&conn);
+    if (Reportes::NumeracionPorCaja(q, Tipo)) cajaFolio = Caja;
+  }
+  VentaGuardado::TomaFolio(conn, Letra, cajaFolio, Numero);
+  if (NumeroOcupado(conn, Letra, Numero)) throw ERechazo(TRechazo::NumeroOcupado);
+  if (Letra != QLatin1String("T") && Letra != QLatin1String("F")) return;
+  const QString tabla = Letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
+  if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
+          .p(QStringLiteral("n"), Numero)
+          .Escalar()
+          .toInt() > 0)
+    throw ERechazo(TRechazo::NumeroOcupado);
+  // Another register taking the same number at this moment holds the counter row: the insert
+  // waits for it and, once it commits, finds the number taken.
+  try {
+    db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
+        .p(QStringLiteral("n"), Numero)
+        .p(QStringLiteral("fecha"), Hoy)
+        .p(QStringLiteral("hora"), QTime::currentTime())
+        .p(QStringLiteral("caja"), CajaEstacion)
+        .Ejecuta();
+  } catch (const db::EZDatabaseError& e) {
+    if (db::EsDuplicado(e)) throw ERechazo(TRechazo::NumeroOcupado);
+    throw;
+  }
+}
+
 } // namespace
 
 bool TfrmReimprimir::CamposDelCargado() const {
@@ -1018,7 +1054,7 @@ bool TfrmReimprimir::ActualizaComprobante() {
                                      : QVariant(d.FieldByName(QStringLiteral("FechaHora")).AsDateTime());
       letra = convertir ? QStringLiteral("F") : sLetraCargada;
 
-      // 1-4. The customer: found by name (empresa) or R.F.C. and updated, or new.
+      // The customer: found by name (empresa) or R.F.C. and updated, or new.
       QVariant cliente;
       if (!nombre.isEmpty()) {
         int clave = 0;
@@ -1059,56 +1095,34 @@ bool TfrmReimprimir::ActualizaComprobante() {
         cliente = clave;
       }
 
-      // 5. The new number: a new invoice key when converting; a number typed by hand is taken
-      // under the numbering's lock and checked again inside the transaction.
       numero = Entero(txtNumeroNuevo);
-      if (convertir) {
-        db::TSql gen(conn, QStringLiteral("INSERT INTO ComprobanteFactura (fecha, hora, caja) VALUES (:fecha, :hora, "
-                                          ":caja) RETURNING clave"));
-        gen.p(QStringLiteral("fecha"), hoy)
-            .p(QStringLiteral("hora"), QTime::currentTime())
-            .p(QStringLiteral("caja"), iCaja)
-            .Ejecuta();
-        numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
-      } else if (numero != numeroAnt) {
-        int cajaFolio = VentaGuardado::kCajaGlobal;
-        if (letra != QLatin1String("R")) {
-          db::TZQuery q(&conn);
-          if (Reportes::NumeracionPorCaja(q, tipoAnt)) cajaFolio = caja;
-        }
-        VentaGuardado::TomaFolio(conn, letra, cajaFolio, numero);
-        if (NumeroOcupado(conn, letra, numero)) throw ERechazo(TRechazo::NumeroOcupado);
-        // TICKET and FACTURA numbers are the keys of their counter tables: the typed number is
-        // taken there too, so no later sale draws it (a number above the counter moves it on).
-        if (letra == QLatin1String("T") || letra == QLatin1String("F")) {
-          const QString tabla = letra == QLatin1String("T") ? QStringLiteral("ComprobanteTicket") : QStringLiteral("ComprobanteFactura");
-          if (db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM ") + tabla + QStringLiteral(" WHERE clave = :n"))
-                  .p(QStringLiteral("n"), numero)
-                  .Escalar()
-                  .toInt() > 0)
-            throw ERechazo(TRechazo::NumeroOcupado);
-          // Another register taking the same number at this moment holds the counter row: the
-          // insert waits for it and, once it commits, finds the number taken.
-          try {
-            db::TSql(conn, QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (clave, fecha, hora, caja) VALUES (:n, :fecha, :hora, :caja)"))
-                .p(QStringLiteral("n"), numero)
-                .p(QStringLiteral("fecha"), hoy)
-                .p(QStringLiteral("hora"), QTime::currentTime())
-                .p(QStringLiteral("caja"), iCaja)
-                .Ejecuta();
-          } catch (const db::EZDatabaseError& e) {
-            if (db::EsDuplicado(e)) throw ERechazo(TRechazo::NumeroOcupado);
-            throw;
-          }
-        }
-      }
-
       if (convertir || numero != numeroAnt) {
-        // 6. The old document is cancelled and the new one takes its date, time and cash box;
-        // the sale gets the customer.
+        // The old document is cancelled and the sale gets the customer. Both rows are locked
+        // before a number is drawn: a sale row another register holds makes this run start
+        // again before it has drawn an invoice number, so no number is drawn and then lost.
         db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE clave = :clave"))
             .p(QStringLiteral("clave"), comprobante)
             .Ejecuta();
+        db::TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
+            .p(QStringLiteral("cliente"), cliente)
+            .p(QStringLiteral("venta"), venta)
+            .Ejecuta();
+
+        // The new number: a new invoice key when converting; a number typed by hand is taken
+        // under the numbering's lock and checked again inside the transaction.
+        if (convertir) {
+          db::TSql gen(conn, QStringLiteral("INSERT INTO ComprobanteFactura (fecha, hora, caja) VALUES (:fecha, :hora, "
+                                            ":caja) RETURNING clave"));
+          gen.p(QStringLiteral("fecha"), hoy)
+              .p(QStringLiteral("hora"), QTime::currentTime())
+              .p(QStringLiteral("caja"), iCaja)
+              .Ejecuta();
+          numero = gen.q.FieldByName(QStringLiteral("clave")).AsInteger();
+        } else {
+          TomaNumeroTecleado(conn, letra, tipoAnt, caja, numero, hoy, iCaja);
+        }
+
+        // The new document takes the old one's date, time and cash box.
         db::TSql(conn, QStringLiteral("INSERT INTO comprobantes (venta, tipo, numero, cliente, fecha, estatus, caja, "
                                       "FechaHora)\nVALUES(:venta, :tipo, :numero, :cliente, :fecha, 'A', :caja, "
                                       ":fechahora)"))
@@ -1120,12 +1134,8 @@ bool TfrmReimprimir::ActualizaComprobante() {
             .p(QStringLiteral("caja"), caja)
             .p(QStringLiteral("fechahora"), fechaHora)
             .Ejecuta();
-        db::TSql(conn, QStringLiteral("UPDATE ventas SET cliente = :cliente WHERE clave = :venta"))
-            .p(QStringLiteral("cliente"), cliente)
-            .p(QStringLiteral("venta"), venta)
-            .Ejecuta();
       } else {
-        // 7. Same number, no conversion: only the document's customer.
+        // Same number, no conversion: only the document's customer.
         db::TSql(conn, QStringLiteral("UPDATE comprobantes SET cliente = :cliente WHERE clave = :clave"))
             .p(QStringLiteral("cliente"), cliente)
             .p(QStringLiteral("clave"), comprobante)
@@ -1267,7 +1277,7 @@ void TfrmReimprimir::RecalculaImpuestos(int Venta) {
                           // as the sale computed it.
                           ReimprimirTypes::CalculaImpuestosLinea(VentasTypes::QuitaPorcentaje(
                                                                      q.FieldByName(QStringLiteral("precio")).AsCurrency(),
-                                                                     tasa("descuento"), money::threadRoundingMode()),
+                                                                     tasa("descuento"), VentasTypes::kRedondeoVentas),
                                                                  q.FieldByName(QStringLiteral("cantidad")).AsCurrency(),
                                                                  tasa("iva"), tasa("ieps"))});
       }

@@ -57,14 +57,14 @@ QString PrivilegioTipo(const QString& Nombre) {
 }
 
 TImpuestosLinea CalculaImpuestosLinea(Currency Precio, Currency Cantidad, Currency TasaIva, Currency TasaIeps) {
-  const money::RoundingMode modo = money::threadRoundingMode();
+  const money::RoundingMode modo = VentasTypes::kRedondeoVentas;
   TImpuestosLinea r;
   // The amounts as the sale computed them: from the exact base of the whole line (the net
   // price times the quantity over 1 + the rates), not from the rounded base of one unit.
   VentasTypes::TArticuloItem linea;
   linea.Cantidad = Cantidad;
   linea.SetPrecioBase(Precio, TasaIva + TasaIeps);
-  r.Base = VentaDetalle::PrecioBaseGuardado(linea);
+  r.Base = VentaDetalle::PrecioBaseGuardado(linea, modo);
   r.Iva = linea.ImporteBase(TasaIva, modo);
   r.Ieps = linea.ImporteBase(TasaIeps, modo);
   r.Subtotal = linea.ImporteBase(Currency(100), modo);

@@ -65,7 +65,8 @@ inline const QString kPrivilegioConvertir = QStringLiteral("R02");
 // The tax amounts of one sale line from its price (taxes included), quantity and the
 // article's rates in percent: base = precio / (1 + (iva + ieps) / 100), and each amount
 // = cantidad × precio × rate / (100 + iva + ieps), as the sale line computes it; each value
-// rounded once to four decimals by the thread's rounding mode.
+// cut once to four decimals as the sales screen cuts the figures it stores
+// (VentasTypes::kRedondeoVentas), whichever window set the calling thread's rounding.
 struct TImpuestosLinea {
   money::Currency Base;       // the unit price without taxes, as a stored line keeps it
   money::Currency Iva;

@@ -317,12 +317,14 @@ QString NumLetra(money::Currency Importe) { return rezUtils::cUtils().ConvNumero
 // --- Procedures -----------------------------------------------------------------------------------
 
 void AvisaSiNoSeImprimio(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero) {
-  if (Resultado != TResultado::SinSalida) return;
+  // The engine runs silent: a template that does not load or prepare says nothing by itself.
+  const bool plantilla = Resultado == TResultado::NoCargado || Resultado == TResultado::NoPreparado;
+  if (Resultado != TResultado::SinSalida && !plantilla) return;
   const QString tipo = Comprobante.trimmed().isEmpty() ? QStringLiteral("documento") : Comprobante.trimmed();
   // The "PDF" printer tells its own failure (the file it could not write).
   const QString impresora =
       tipo.compare(QLatin1String("NOTA"), Qt::CaseInsensitive) == 0 ? ImpresoraNotas() : rezConsts::sPrinterTicketName;
-  if (report::IsPdfPrinter(impresora)) return;
+  if (!plantilla && report::IsPdfPrinter(impresora)) return;
   ui::MessageBox(QStringLiteral("No se pudo imprimir el %1 %2 de la caja %3; el documento quedó guardado y puede "
                                 "reimprimirse.")
                      .arg(tipo, Numero.trimmed(), Caja.trimmed()),

@@ -107,10 +107,11 @@ QString NumLetra(money::Currency Importe);
 using ImpresionComun::TResultado;
 
 // A document the printer refused (TResultado::SinSalida: switched off, not installed, the
-// spooler failing) is told, caption "Error": "No se pudo imprimir el TICKET 25 de la caja 1;
-// el documento quedó guardado y puede reimprimirse." Any other result shows nothing here
-// (a missing template was told by the job), nor a refusal of the "PDF" printer, which tells
-// its own. From any thread.
+// spooler failing), or whose template did not load or could not be prepared (a query of it
+// failed), is told, caption "Error": "No se pudo imprimir el TICKET 25 de la caja 1; el
+// documento quedó guardado y puede reimprimirse." Any other result shows nothing here (a
+// missing template was told by the job), nor a refusal of the "PDF" printer, which tells its
+// own. From any thread.
 void AvisaSiNoSeImprimio(TResultado Resultado, const QString& Comprobante, const QString& Caja, const QString& Numero);
 
 TResultado ImprimeTicketDirecto(const QString& Comprobante, const QString& Caja, const QString& Numero, int CveCard);

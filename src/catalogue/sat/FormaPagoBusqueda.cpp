@@ -46,14 +46,22 @@ QString TfrmFormaPagoSat::TextoColumna(const TFormaPagoItem& item, int columna) 
   }
 }
 
+namespace {
+// The key is compared as a text this long, not as the ID column's own short type: a key
+// longer than any payment-form key (a payment kind's key holds up to five characters) then
+// finds no form instead of failing in the engine. A longer key names no form either.
+constexpr int kLargoClave = 100;
+} // namespace
+
 QString TfrmFormaPagoSat::getDescripcion(const QString& clave)
 {
+  if (clave.size() > kLargoClave) return {};
   db::TZQuery q(&Sat::Datos::SatDmDatos->sqlBase);
   try {
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("SELECT ID, DESCRIPCION FROM C_FORMAPAGO"));
-    q.SQL.Add(QStringLiteral("WHERE ID = :id"));
+    q.SQL.Add(QStringLiteral("WHERE ID = CAST(:id AS VARCHAR(%1))").arg(kLargoClave));
     q.ParamByName(QStringLiteral("id")).setAsString(clave);
     q.Open();
     const QString descripcion = q.Eof() ? QString() : Campo(q, QStringLiteral("DESCRIPCION"));

@@ -165,8 +165,10 @@ std::vector<TComponente> ComponentesLinea(db::TZConnection& conn, const TVenta& 
   return componentes;
 }
 
-Currency PrecioBaseGuardado(const TArticuloItem& Linea) {
-  return Currency::fromDouble(Linea.PrecioBase(), money::threadRoundingMode());
+Currency PrecioBaseGuardado(const TArticuloItem& Linea) { return PrecioBaseGuardado(Linea, money::threadRoundingMode()); }
+
+Currency PrecioBaseGuardado(const TArticuloItem& Linea, money::RoundingMode Modo) {
+  return Currency::fromDouble(Linea.PrecioBase(), Modo);
 }
 
 QString TasaoCuota(Currency tasa) {

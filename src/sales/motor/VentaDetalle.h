@@ -66,8 +66,9 @@ void GuardaImpuestos(db::TZConnection& conn, const VentasTypes::TVenta& Venta);
 void RegresaExistenciaPedido(db::TZConnection& conn, const QString& ClavePedido, int cveAlmacen);
 
 // The price without taxes a stored line keeps (ventasdet.PrecioBase): the line's base price cut
-// to four decimals by the thread's rounding mode.
+// to four decimals by the thread's rounding mode, or by Modo.
 money::Currency PrecioBaseGuardado(const VentasTypes::TArticuloItem& Linea);
+money::Currency PrecioBaseGuardado(const VentasTypes::TArticuloItem& Linea, money::RoundingMode Modo);
 
 // The rate of a tax (percent) as the fraction VentasDetImpuestos.TasaoCuota stores: 16 % is
 // "0.160000". The rate is held in ten-thousandths of a percent, millionths of the fraction.

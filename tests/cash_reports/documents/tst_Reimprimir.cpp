@@ -237,13 +237,14 @@ private Q_SLOTS:
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("montoIva");
     QTest::addColumn<QString>("montoIeps");
+    // Each figure cut down to four decimals, as the sales screen stores them.
     QTest::newRow("IVA 16") << "116" << "2" << "16" << "0" << "100.0000" << "32.0000" << "0.0000";
     QTest::newRow("IEPS 8") << "108" << "1" << "0" << "8" << "100.0000" << "0.0000" << "8.0000";
     QTest::newRow("sin tasas") << "50" << "3" << "0" << "0" << "50.0000" << "0.0000" << "0.0000";
-    QTest::newRow("ambas, base con decimales") << "10" << "3" << "16" << "8" << "8.0645" << "3.8710" << "1.9355";
+    QTest::newRow("ambas, base con decimales") << "10" << "3" << "16" << "8" << "8.0645" << "3.8709" << "1.9354";
     // Many pieces: the amounts come from the line's exact base, as the sale stored them,
     // not from one piece's rounded base times the quantity (1379.3120).
-    QTest::newRow("muchas piezas") << "10" << "1000" << "16" << "0" << "8.6207" << "1379.3103" << "0.0000";
+    QTest::newRow("muchas piezas") << "10" << "1000" << "16" << "0" << "8.6206" << "1379.3103" << "0.0000";
   }
   void impuestosLinea() {
     QFETCH(QString, precio);
@@ -448,6 +449,28 @@ private Q_SLOTS:
     QCOMPARE(estado(), antes);
   }
 
+  // The ticket's template does not load, or its query fails: nothing is printed and the cashier
+  // is told.
+  void reimpresionPlantillaFalla_data() {
+    QTest::addColumn<QString>("plantilla");
+    QTest::newRow("no carga") << "Rota.fr3";
+    QTest::newRow("consulta falla") << "ConsultaMala.fr3";
+  }
+  void reimpresionPlantillaFalla() {
+    QFETCH(QString, plantilla);
+    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("TicketVenta"), plantilla);
+    documento(QStringLiteral("T"), 31, 1, "25");
+    const QStringList antes = estado();
+    abre();
+    buscaTodo();
+    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
+    testenv::clic(w_->btnReimprimir);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    QCOMPARE(errores(), QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET 31 de la caja 1; el documento "
+                                                   "quedó guardado y puede reimprimirse.")});
+    QCOMPARE(estado(), antes);
+  }
+
   // A document that is no longer the active one of its sale (cancelled, renumbered, converted
   // into an invoice, cancelled at another register after the list was filled), or a layaway
   // document whose layaway is closed, is not reprinted: the cashier is told why, nothing is
@@ -575,6 +598,27 @@ private Q_SLOTS:
     testenv::clic(w_->btnImprimir);
     QCOMPARE(errores(), QStringList{QStringLiteral("Error: El número de comprobante nuevo ya existe")});
     QCOMPARE(estado(), despues);
+  }
+
+  // Another register holds the sale's row (a return, a tax recompute) when the note is converted:
+  // the conversion waits for it and runs again, and the invoice number it draws is the next
+  // one of the numbering; no number is drawn by a run that is then undone and lost.
+  void conversionEsperaSinPerderNumero() {
+    const int venta = documento(QStringLiteral("N"), 12, 1, "116");
+    abre();
+    carga(QStringLiteral("NOTA"), 12);
+    w_->chkFactura->click();
+    datosFactura();
+    const int ultimo = valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM rdb$database")).toInt();
+    testenv::OtraCaja otra(*folder_, QStringLiteral("UPDATE ventas SET total = total WHERE clave = :otro"), venta, 700,
+                           false);
+    testenv::clic(w_->btnImprimir);
+    otra.Termina();
+    QCOMPARE(errores(), QStringList());
+    QCOMPARE(w_->txtNumeroNuevo->text(), QString::number(ultimo + 1));
+    QCOMPARE(valor(QStringLiteral("SELECT GEN_ID(GEN_COMPROBANTEFACTURA, 0) FROM rdb$database")).toInt(), ultimo + 1);
+    QCOMPARE(filas(QStringLiteral("SELECT tipo, numero, estatus FROM comprobantes WHERE venta = %1 ORDER BY clave").arg(venta)),
+             (QStringList{QStringLiteral("N 12 C"), QStringLiteral("F %1 A").arg(ultimo + 1)}));
   }
 
   // What the Print button is asked to do with the note loaded: "renumeración" (a new number),
@@ -970,11 +1014,11 @@ private Q_SLOTS:
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("precioBase");
     QTest::addColumn<QString>("figuras");   // subtotal iva ieps total of the header
-    QTest::newRow("IVA de 16 a 8") << "8" << "0" << "0" << "232" << "107.4074" << "214.8148 17.1852 0.0000 232.0000";
-    QTest::newRow("IVA 16 e IEPS 8") << "16" << "8" << "0" << "232" << "93.5484" << "187.0968 29.9355 14.9677 232.0000";
+    QTest::newRow("IVA de 16 a 8") << "8" << "0" << "0" << "232" << "107.4074" << "214.8148 17.1851 0.0000 232.0000";
+    QTest::newRow("IVA 16 e IEPS 8") << "16" << "8" << "0" << "232" << "93.5483" << "187.0967 29.9354 14.9677 232.0000";
     QTest::newRow("sin impuestos") << "0" << "0" << "0" << "232" << "116.0000" << "232.0000 0.0000 0.0000 232.0000";
-    QTest::newRow("10 % de descuento, IVA 8") << "8" << "0" << "10" << "208.80" << "96.6667"
-                                              << "193.3333 15.4667 0.0000 208.8000";
+    QTest::newRow("10 % de descuento, IVA 8") << "8" << "0" << "10" << "208.80" << "96.6666"
+                                              << "193.3333 15.4666 0.0000 208.8000";
   }
   void impuestosRecalculaSubtotal() {
     QFETCH(QString, tasaIva);
@@ -1009,6 +1053,54 @@ private Q_SLOTS:
     const QStringList f = figuras.split(QLatin1Char(' '));
     QCOMPARE((c(f[0].toLatin1().constData()) + c(f[1].toLatin1().constData()) + c(f[2].toLatin1().constData())).roundTo(2),
              c(f[3].toLatin1().constData()));
+  }
+
+  // A sale the sales screen stored (its figures cut down to four decimals), its articles' rates
+  // unchanged: the recompute finds the same taxes, subtotal and prices without taxes, whether
+  // the window is opened from the sales screen or from the main menu before any sales screen
+  // set this thread's rounding.
+  void impuestosComoLosGuardoLaVenta_data() {
+    QTest::addColumn<bool>("desdeVentas");
+    QTest::newRow("desde el menú") << false;
+    QTest::newRow("desde la pantalla de ventas") << true;
+  }
+  void impuestosComoLosGuardoLaVenta() {
+    QFETCH(bool, desdeVentas);
+    const money::RoundingMode modo = money::threadRoundingMode();
+    auto restaura = qScopeGuard([modo] { money::setThreadRoundingMode(modo); });
+    money::setThreadRoundingMode(desdeVentas ? money::RoundingMode::Down : money::RoundingMode::Nearest);
+    const int a = testenv::ArticuloDeCodigo(conn(), codigos_[0]);
+    const int b = testenv::ArticuloDeCodigo(conn(), codigos_[1]);
+    exec(QStringLiteral("UPDATE articulos SET iva = 16, ieps = 8 WHERE clave = %1").arg(a));
+    exec(QStringLiteral("UPDATE articulos SET iva = 16, ieps = 0 WHERE clave = %1").arg(b));
+    testenv::VentaFixture v;
+    v.tipo = QStringLiteral("T");
+    v.numero = 59;
+    v.renglones = {{codigos_[0], c("3")}, {codigos_[1], c("1")}};
+    v.renglones[0].precio = c("10");
+    v.renglones[1].precio = c("2");
+    const int venta = testenv::EscribeVenta(conn(), v);
+    // 3 x 10.00 with IVA 16 % and IEPS 8 %: 24.193548 + 3.870967 + 1.935483; 2.00 with IVA
+    // 16 %: 1.724137 + 0.275862.
+    exec(QStringLiteral("UPDATE ventas SET subtotal = 25.9176, iva = 4.1467, ieps = 1.9354, total = 32 WHERE clave = %1")
+             .arg(venta));
+    exec(QStringLiteral("UPDATE ventasdet SET iva = 3.8709, ieps = 1.9354, PrecioBase = 8.0645 WHERE venta = %1 "
+                        "AND articulo = %2").arg(venta).arg(a));
+    exec(QStringLiteral("UPDATE ventasdet SET iva = 0.2758, ieps = 0, PrecioBase = 1.7241 WHERE venta = %1 "
+                        "AND articulo = %2").arg(venta).arg(b));
+    const QString sqlVenta = QStringLiteral("SELECT CAST(subtotal AS VARCHAR(20)), CAST(iva AS VARCHAR(20)), "
+                                            "CAST(ieps AS VARCHAR(20)) FROM ventas WHERE clave = %1").arg(venta);
+    const QString sqlLineas = QStringLiteral("SELECT CAST(iva AS VARCHAR(20)), CAST(ieps AS VARCHAR(20)), "
+                                             "CAST(PrecioBase AS VARCHAR(20)) FROM ventasdet WHERE venta = %1 "
+                                             "ORDER BY orden").arg(venta);
+    const QStringList venta0 = filas(sqlVenta);
+    const QStringList lineas0 = filas(sqlLineas);
+    QCOMPARE(venta0, QStringList{QStringLiteral("25.9176 4.1467 1.9354")});
+    eligeEnLaLista(QStringLiteral("TICKET"), 59);
+    w_->mnuUpdateVenta->trigger();
+    QCOMPARE(errores(), QStringList{QStringLiteral("Impuestos: Se actualizaron los impuestos.")});
+    QCOMPARE(filas(sqlVenta), venta0);
+    QCOMPARE(filas(sqlLineas), lineas0);
   }
 
   // Another register saves a return of the sale or cancels it while its taxes are recomputed:

@@ -417,6 +417,9 @@ private Q_SLOTS:
     QTest::newRow("desconocida") << "77" << "";
     QTest::newRow("vacía") << "" << "";
     QTest::newRow("con apóstrofo") << "0'" << "";
+    // A payment kind's key may be longer than any payment-form key: no form has it.
+    QTest::newRow("más larga que las claves") << "001" << "";
+    QTest::newRow("mucho más larga") << QString(400, QLatin1Char('9')) << "";
   }
   // On a window that is never shown, as the invoice keys use it.
   void descripcionDeFormaDePago()
