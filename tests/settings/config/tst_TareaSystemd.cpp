@@ -143,6 +143,8 @@ private slots:
   void fallaSystemctlNoDejaNada();
   void unidadAjenaNoSeReemplaza();
   void textoDelUsuarioEnUnaLinea();
+  void textoDelUsuarioNoSeUneNiDivide_data();
+  void textoDelUsuarioNoSeUneNiDivide();
   void contrasenaNuncaSeEscribe();
   void sinAdministradorDeServicios();
 };
@@ -463,6 +465,58 @@ void TestTareaSystemd::textoDelUsuarioEnUnaLinea()
   QCOMPARE(lineas.count(QStringLiteral("[Service]")), 1);
   QVERIFY(u.Service.contains(QStringLiteral("100%%")));
   QVERIFY(u.Service.contains(QStringLiteral("$$HOME")));
+}
+
+// A backslash at the end of a line joins the next line of the unit to that setting, and a lone
+// ";" in the command starts a second command: whatever the texts hold, the unit keeps every
+// setting on its own line and runs the one program, with its arguments as the task gives them.
+void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide_data()
+{
+  QTest::addColumn<QString>("descripcion");
+  QTest::addColumn<QString>("carpeta");
+  QTest::addColumn<QString>("argumentos");
+  QTest::addColumn<bool>("acepta");
+  QTest::newRow("punto y coma") << QString() << QString() << QStringLiteral("--modo 1 ; /bin/touch /tmp/tolvar-inyectado") << true;
+  QTest::newRow("argumento que termina en diagonal") << QString() << QString() << QStringLiteral("--destino /tmp/resp\\") << true;
+  QTest::newRow("argumentos entre comillas") << QString() << QString() << QStringLiteral("-a \"b ; c\" \\;") << true;
+  QTest::newRow("descripción que termina en diagonal") << QStringLiteral("Respaldo diario \\") << QString() << QString() << true;
+  QTest::newRow("carpeta que termina en diagonal") << QString() << QStringLiteral("/tmp\\") << QString() << false;
+}
+
+void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide()
+{
+  QFETCH(QString, descripcion);
+  QFETCH(QString, carpeta);
+  QFETCH(QString, argumentos);
+  QFETCH(bool, acepta);
+  TTaskDefinitionData d = Definicion(ttDaily, Nada);
+  if (!descripcion.isEmpty())
+    d.Description = descripcion;
+  d.Actions[0].WorkingDirectory = carpeta;
+  d.Actions[0].Arguments = argumentos;
+  TareaSystemd::TUnidades u;
+  TTaskError e;
+  const bool hecho = TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), d, QString(), 3, kUsuario, u, e);
+  if (!acepta) {
+    QVERIFY(!hecho);
+    QCOMPARE(e.Code, E_INVALIDARG);
+    QVERIFY2(e.Message.contains(carpeta), qPrintable(e.Message));
+    return;
+  }
+  QVERIFY2(hecho, qPrintable(e.Message));
+  const QStringList lineas = (u.Service + u.Timer).split(QLatin1Char('\n'));
+  for (const QString& l : lineas)
+    QVERIFY2(!l.endsWith(QLatin1Char('\\')), qPrintable(l));
+  QCOMPARE(lineas.filter(QRegularExpression(QStringLiteral("^ExecStart="))).size(), 1);
+  QVERIFY(lineas.contains(QStringLiteral("TimeoutStartSec=5400s")));
+  QVERIFY(lineas.contains(QStringLiteral("Nice=10")));
+  const QString quejas = Quejas(u);
+  QVERIFY2(quejas.isEmpty(), qPrintable(quejas + u.Service));
+  // systemd takes one command only for a service of any other type: it must find one.
+  TareaSystemd::TUnidades simple = u;
+  simple.Service.replace(QStringLiteral("Type=oneshot"), QStringLiteral("Type=simple"));
+  const QString comandos = Quejas(simple);
+  QVERIFY2(comandos.isEmpty(), qPrintable(comandos + u.Service));
 }
 
 void TestTareaSystemd::contrasenaNuncaSeEscribe()
