@@ -310,6 +310,35 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 1);   // the dialog itself, no error box
   }
 
+  // A password of any length is stored on its one line and shown again as typed.
+  void longPasswordComesBack() {
+    const QString clave = QStringLiteral("una contraseña de más de treinta y dos caracteres");
+    {
+      TfrmBaseDatos dlg;
+      dlg.SetTipoBase(QStringLiteral("BaseDato"));
+      DialogTester::queueModal([&](QDialog&) {
+        dlg.rbRemoto->click();
+        dlg.edtServidor->setText(QStringLiteral("servidor1"));
+        dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
+        dlg.edtContra->setText(clave);
+        dlg.edtBase->setText(folder_->ventas());
+        dlg.btnAceptar->click();
+      });
+      ui::ExecModal(dlg);
+      QVERIFY(dlg.bAceptar);
+    }
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDato"));
+    QString shown;
+    DialogTester::queueModal([&](QDialog& d) {
+      shown = dlg.edtContra->text();
+      d.reject();
+    });
+    ui::ExecModal(dlg);
+    QCOMPARE(shown, clave);
+    QCOMPARE(read(QStringLiteral("BaseDato"), QStringLiteral("Base")), folder_->ventas());
+  }
+
   void aceptarChecksEveryField_data() {
     QTest::addColumn<QString>("vacio");
     QTest::addColumn<QString>("mensaje");
