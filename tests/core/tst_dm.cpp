@@ -48,6 +48,20 @@ class TestDm : public QObject {
   QString read(const QString& section, const QString& key) const { return ini().ReadString(section, key, QStringLiteral("<no>")); }
   void write(const QString& section, const QString& key, const QString& value) { ini().WriteString(section, key, value); }
 
+  // The password the connection dialog of [BaseDato] shows, and whether it is masked.
+  QString contraMostrada(bool* enmascarada = nullptr) {
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDato"));
+    QString shown;
+    DialogTester::queueModal([&](QDialog& d) {
+      shown = dlg.edtContra->text();
+      d.reject();
+    });
+    ui::ExecModal(dlg);
+    if (enmascarada) *enmascarada = dlg.edtContra->echoMode() == QLineEdit::Password;
+    return shown;
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -297,16 +311,9 @@ private Q_SLOTS:
     QFETCH(QString, contra);
     QFETCH(QString, mostrada);
     if (contra != QLatin1String("<ninguna>")) write(QStringLiteral("BaseDato"), QStringLiteral("Contra"), contra);
-    TfrmBaseDatos dlg;
-    dlg.SetTipoBase(QStringLiteral("BaseDato"));
-    QString shown;
-    DialogTester::queueModal([&](QDialog& d) {
-      shown = dlg.edtContra->text();
-      d.reject();
-    });
-    ui::ExecModal(dlg);
-    QCOMPARE(shown, mostrada);
-    QCOMPARE(dlg.edtContra->echoMode(), QLineEdit::Password);
+    bool enmascarada = false;
+    QCOMPARE(contraMostrada(&enmascarada), mostrada);
+    QVERIFY(enmascarada);
     QCOMPARE(DialogTester::records().size(), 1);   // the dialog itself, no error box
   }
 
@@ -327,15 +334,7 @@ private Q_SLOTS:
       ui::ExecModal(dlg);
       QVERIFY(dlg.bAceptar);
     }
-    TfrmBaseDatos dlg;
-    dlg.SetTipoBase(QStringLiteral("BaseDato"));
-    QString shown;
-    DialogTester::queueModal([&](QDialog& d) {
-      shown = dlg.edtContra->text();
-      d.reject();
-    });
-    ui::ExecModal(dlg);
-    QCOMPARE(shown, clave);
+    QCOMPARE(contraMostrada(), clave);
     QCOMPARE(read(QStringLiteral("BaseDato"), QStringLiteral("Base")), folder_->ventas());
   }
 

@@ -281,6 +281,8 @@ void TestTareaSystemd::rechazos_data()
   QTest::newRow("repetición semanal pasada la medianoche") << 4 << uint(E_NOT_SUPPORTED) << QStringLiteral("medianoche");
   QTest::newRow("programa sin ruta completa") << 5 << uint(E_INVALIDARG) << QStringLiteral("TolvarBackup");
   QTest::newRow("dos disparadores") << 6 << uint(E_NOT_SUPPORTED) << QStringLiteral("un disparador");
+  // Written as it stands, its last backslash would join the command's line to it.
+  QTest::newRow("carpeta que termina en diagonal invertida") << 7 << uint(E_INVALIDARG) << QStringLiteral("/tmp\\");
 }
 
 void TestTareaSystemd::rechazos()
@@ -299,6 +301,7 @@ void TestTareaSystemd::rechazos()
   case 4: d = Definicion(ttWeekly, [](TTriggerData& t) { t.DaysOfWeek = 2; t.Repetition.Interval = QStringLiteral("PT1H"); t.Repetition.Duration = QStringLiteral("PT6H"); }); break;
   case 5: d.Actions[0].Path = QStringLiteral("TolvarBackup"); break;
   case 6: d.Triggers << d.Triggers[0]; break;
+  case 7: d.Actions[0].WorkingDirectory = QStringLiteral("/tmp\\"); break;
   }
   QTemporaryDir dir;
   TSystemctl systemctl;
@@ -469,41 +472,30 @@ void TestTareaSystemd::textoDelUsuarioEnUnaLinea()
 
 // A backslash at the end of a line joins the next line of the unit to that setting, and a lone
 // ";" in the command starts a second command: whatever the texts hold, the unit keeps every
-// setting on its own line and runs the one program, with its arguments as the task gives them.
+// setting on its own line and runs the one program. (A start folder ending in a backslash is
+// refused: see rechazos.)
 void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide_data()
 {
   QTest::addColumn<QString>("descripcion");
-  QTest::addColumn<QString>("carpeta");
   QTest::addColumn<QString>("argumentos");
-  QTest::addColumn<bool>("acepta");
-  QTest::newRow("punto y coma") << QString() << QString() << QStringLiteral("--modo 1 ; /bin/touch /tmp/tolvar-inyectado") << true;
-  QTest::newRow("argumento que termina en diagonal") << QString() << QString() << QStringLiteral("--destino /tmp/resp\\") << true;
-  QTest::newRow("argumentos entre comillas") << QString() << QString() << QStringLiteral("-a \"b ; c\" \\;") << true;
-  QTest::newRow("descripción que termina en diagonal") << QStringLiteral("Respaldo diario \\") << QString() << QString() << true;
-  QTest::newRow("carpeta que termina en diagonal") << QString() << QStringLiteral("/tmp\\") << QString() << false;
+  QTest::newRow("punto y coma") << QString() << QStringLiteral("--modo 1 ; /bin/touch /tmp/tolvar-inyectado");
+  QTest::newRow("argumento que termina en diagonal") << QString() << QStringLiteral("--destino /tmp/resp\\");
+  QTest::newRow("argumentos entre comillas") << QString() << QStringLiteral("-a \"b ; c\" \\;");
+  QTest::newRow("descripción que termina en diagonal") << QStringLiteral("Respaldo diario \\") << QString();
 }
 
 void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide()
 {
   QFETCH(QString, descripcion);
-  QFETCH(QString, carpeta);
   QFETCH(QString, argumentos);
-  QFETCH(bool, acepta);
   TTaskDefinitionData d = Definicion(ttDaily, Nada);
   if (!descripcion.isEmpty())
     d.Description = descripcion;
-  d.Actions[0].WorkingDirectory = carpeta;
   d.Actions[0].Arguments = argumentos;
   TareaSystemd::TUnidades u;
   TTaskError e;
-  const bool hecho = TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), d, QString(), 3, kUsuario, u, e);
-  if (!acepta) {
-    QVERIFY(!hecho);
-    QCOMPARE(e.Code, E_INVALIDARG);
-    QVERIFY2(e.Message.contains(carpeta), qPrintable(e.Message));
-    return;
-  }
-  QVERIFY2(hecho, qPrintable(e.Message));
+  QVERIFY2(TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), d, QString(), 3, kUsuario, u, e),
+           qPrintable(e.Message));
   const QStringList lineas = (u.Service + u.Timer).split(QLatin1Char('\n'));
   for (const QString& l : lineas)
     QVERIFY2(!l.endsWith(QLatin1Char('\\')), qPrintable(l));
