@@ -119,6 +119,13 @@ QString CifraTexto(const QString& texto, const QString& llave) {
   return QString::fromLatin1(crypto::base64Lines(salida));
 }
 
+QString CifraTextoIni(const QString& texto, const QString& llave) {
+  QString linea = CifraTexto(texto, llave);
+  linea.remove(QLatin1Char('\r'));
+  linea.remove(QLatin1Char('\n'));
+  return linea;
+}
+
 QString DescifraTexto(const QString& texto, const QString& llave) {
   if (texto.isEmpty())
     return {};

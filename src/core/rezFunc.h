@@ -18,6 +18,9 @@ namespace rezFunc {
 // Stored passwords: AES-256 of the program's own text form (length prefix + blocks, base64).
 QString CifraTexto(const QString& texto, const QString& llave);
 QString DescifraTexto(const QString& texto, const QString& llave);
+// CifraTexto's text as config.ini keeps it: on one line, since a value there ends at the end
+// of its line (DescifraTexto reads the text with or without its line breaks).
+QString CifraTextoIni(const QString& texto, const QString& llave);
 QString ObtieneLlaveConexion();
 QString ObtieneLlaveUsuarios();
 

@@ -48,6 +48,20 @@ class TestDm : public QObject {
   QString read(const QString& section, const QString& key) const { return ini().ReadString(section, key, QStringLiteral("<no>")); }
   void write(const QString& section, const QString& key, const QString& value) { ini().WriteString(section, key, value); }
 
+  // The password the connection dialog of [BaseDato] shows, and whether it is masked.
+  QString contraMostrada(bool* enmascarada = nullptr) {
+    TfrmBaseDatos dlg;
+    dlg.SetTipoBase(QStringLiteral("BaseDato"));
+    QString shown;
+    DialogTester::queueModal([&](QDialog& d) {
+      shown = dlg.edtContra->text();
+      d.reject();
+    });
+    ui::ExecModal(dlg);
+    if (enmascarada) *enmascarada = dlg.edtContra->echoMode() == QLineEdit::Password;
+    return shown;
+  }
+
 private Q_SLOTS:
   void init() {
     folder_ = std::make_unique<testenv::ProgramFolder>(QStringLiteral("demo"));
@@ -297,17 +311,31 @@ private Q_SLOTS:
     QFETCH(QString, contra);
     QFETCH(QString, mostrada);
     if (contra != QLatin1String("<ninguna>")) write(QStringLiteral("BaseDato"), QStringLiteral("Contra"), contra);
-    TfrmBaseDatos dlg;
-    dlg.SetTipoBase(QStringLiteral("BaseDato"));
-    QString shown;
-    DialogTester::queueModal([&](QDialog& d) {
-      shown = dlg.edtContra->text();
-      d.reject();
-    });
-    ui::ExecModal(dlg);
-    QCOMPARE(shown, mostrada);
-    QCOMPARE(dlg.edtContra->echoMode(), QLineEdit::Password);
+    bool enmascarada = false;
+    QCOMPARE(contraMostrada(&enmascarada), mostrada);
+    QVERIFY(enmascarada);
     QCOMPARE(DialogTester::records().size(), 1);   // the dialog itself, no error box
+  }
+
+  // A password of any length is stored on its one line and shown again as typed.
+  void longPasswordComesBack() {
+    const QString clave = QStringLiteral("una contraseña de más de treinta y dos caracteres");
+    {
+      TfrmBaseDatos dlg;
+      dlg.SetTipoBase(QStringLiteral("BaseDato"));
+      DialogTester::queueModal([&](QDialog&) {
+        dlg.rbRemoto->click();
+        dlg.edtServidor->setText(QStringLiteral("servidor1"));
+        dlg.edtUsuario->setText(QStringLiteral("SYSDBA"));
+        dlg.edtContra->setText(clave);
+        dlg.edtBase->setText(folder_->ventas());
+        dlg.btnAceptar->click();
+      });
+      ui::ExecModal(dlg);
+      QVERIFY(dlg.bAceptar);
+    }
+    QCOMPARE(contraMostrada(), clave);
+    QCOMPARE(read(QStringLiteral("BaseDato"), QStringLiteral("Base")), folder_->ventas());
   }
 
   void aceptarChecksEveryField_data() {

@@ -176,7 +176,7 @@ void TfrmBaseDatos::btnAceptarClick() {
     f.WriteString(FTipoBase, QStringLiteral("Servidor"), edtServidor->text());
     f.WriteString(FTipoBase, QStringLiteral("Usuario"), edtUsuario->text());
     f.WriteString(FTipoBase, QStringLiteral("Contra"),
-                  rezFunc::CifraTexto(edtContra->text(), rezFunc::ObtieneLlaveConexion()).trimmed());
+                  rezFunc::CifraTextoIni(edtContra->text(), rezFunc::ObtieneLlaveConexion()));
     f.WriteString(FTipoBase, QStringLiteral("Base"), edtBase->text());
     if (edtPuerto) f.WriteString(FTipoBase, QStringLiteral("Puerto"), edtPuerto->text());
     f.WriteString(FTipoBase, QStringLiteral("Conexion"),

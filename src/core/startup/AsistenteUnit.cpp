@@ -571,7 +571,16 @@ bool VerificaPrimerInicio() {
 
   if (resultado == QDialog::Accepted) return true;
   if (isServidor == QLatin1String("S")) {
-    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
+    try {
+      ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteBool(QStringLiteral("Config"), QStringLiteral("StartUp"), true);
+    } catch (const ini::EIniFileException& e) {
+      // The server starts all the same; without the mark the wizard comes again next time.
+      synlog::Log(synlog::sllError, e.message());
+      ui::MessageBox(QStringLiteral("No se pudo guardar en %1 que la configuración inicial está hecha; el asistente "
+                                    "se abrirá de nuevo en el próximo inicio.")
+                         .arg(QDir::toNativeSeparators(rezConsts::ArchivoConfiguracion())),
+                     QStringLiteral("Configuración inicial"), ui::MB_OK | ui::MB_ICONWARNING);
+    }
     return true;
   }
   return false;

@@ -123,7 +123,7 @@ const TCopia kCopia[] = {
     {"CPEMP", &TfrmEmpresa::txtCpEmp, 5},               {"PaisEmp", &TfrmEmpresa::txtPaisEmp, 30},
 };
 
-QString Cifra(const QString& texto) { return rezFunc::CifraTexto(texto, rezFunc::ObtieneLlaveUsuarios()); }
+QString Cifra(const QString& texto) { return rezFunc::CifraTextoIni(texto, rezFunc::ObtieneLlaveUsuarios()); }
 
 QString Descifra(const QString& texto) {
   try {

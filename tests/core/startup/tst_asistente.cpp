@@ -158,6 +158,32 @@ private Q_SLOTS:
     QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), startUpDespues);
   }
 
+  // On a server a cancelled wizard still starts the program. A config.ini that cannot take
+  // the set-up mark (here a folder in its place) is named to the user, and the wizard comes
+  // again at the next start.
+  void cancelledOnAServerWithoutConfigIni() {
+    escribe(QStringLiteral("Config"), QStringLiteral("StartUp"), QStringLiteral("0"));
+    escribe(QStringLiteral("Config"), QStringLiteral("IsServidor"), QStringLiteral("S"));
+    DialogTester::queueModal([&](QDialog& dlg) {
+      QVERIFY(QFile::rename(configIni(), configIni() + QStringLiteral(".guardado")));
+      QVERIFY(QDir().mkdir(configIni()));
+      DialogTester::queueAnswer(ui::IDYES);
+      QTest::mouseClick(static_cast<TfrmAsistenteInicial&>(dlg).btnCancelar, Qt::LeftButton);
+    });
+    bool sigue = false;
+    try {
+      sigue = AsistenteUnit::VerificaPrimerInicio();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    QVERIFY(sigue);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Configuración inicial"));
+    QVERIFY2(DialogTester::last().text.contains(configIni()), qPrintable(DialogTester::last().text));
+    QVERIFY(QDir().rmdir(configIni()));
+    QVERIFY(QFile::rename(configIni() + QStringLiteral(".guardado"), configIni()));
+    QCOMPARE(lee(QStringLiteral("Config"), QStringLiteral("StartUp")), QStringLiteral("0"));
+  }
+
   // A config.ini that does not say whether the set-up was done (missing, empty, garbled) is
   // named to the user before the wizard opens; one that says "not yet" opens it silently.
   void configIniIlegible_data() {

@@ -143,6 +143,8 @@ private slots:
   void fallaSystemctlNoDejaNada();
   void unidadAjenaNoSeReemplaza();
   void textoDelUsuarioEnUnaLinea();
+  void textoDelUsuarioNoSeUneNiDivide_data();
+  void textoDelUsuarioNoSeUneNiDivide();
   void contrasenaNuncaSeEscribe();
   void sinAdministradorDeServicios();
 };
@@ -279,6 +281,8 @@ void TestTareaSystemd::rechazos_data()
   QTest::newRow("repetición semanal pasada la medianoche") << 4 << uint(E_NOT_SUPPORTED) << QStringLiteral("medianoche");
   QTest::newRow("programa sin ruta completa") << 5 << uint(E_INVALIDARG) << QStringLiteral("TolvarBackup");
   QTest::newRow("dos disparadores") << 6 << uint(E_NOT_SUPPORTED) << QStringLiteral("un disparador");
+  // Written as it stands, its last backslash would join the command's line to it.
+  QTest::newRow("carpeta que termina en diagonal invertida") << 7 << uint(E_INVALIDARG) << QStringLiteral("/tmp\\");
 }
 
 void TestTareaSystemd::rechazos()
@@ -297,6 +301,7 @@ void TestTareaSystemd::rechazos()
   case 4: d = Definicion(ttWeekly, [](TTriggerData& t) { t.DaysOfWeek = 2; t.Repetition.Interval = QStringLiteral("PT1H"); t.Repetition.Duration = QStringLiteral("PT6H"); }); break;
   case 5: d.Actions[0].Path = QStringLiteral("TolvarBackup"); break;
   case 6: d.Triggers << d.Triggers[0]; break;
+  case 7: d.Actions[0].WorkingDirectory = QStringLiteral("/tmp\\"); break;
   }
   QTemporaryDir dir;
   TSystemctl systemctl;
@@ -463,6 +468,47 @@ void TestTareaSystemd::textoDelUsuarioEnUnaLinea()
   QCOMPARE(lineas.count(QStringLiteral("[Service]")), 1);
   QVERIFY(u.Service.contains(QStringLiteral("100%%")));
   QVERIFY(u.Service.contains(QStringLiteral("$$HOME")));
+}
+
+// A backslash at the end of a line joins the next line of the unit to that setting, and a lone
+// ";" in the command starts a second command: whatever the texts hold, the unit keeps every
+// setting on its own line and runs the one program. (A start folder ending in a backslash is
+// refused: see rechazos.)
+void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide_data()
+{
+  QTest::addColumn<QString>("descripcion");
+  QTest::addColumn<QString>("argumentos");
+  QTest::newRow("punto y coma") << QString() << QStringLiteral("--modo 1 ; /bin/touch /tmp/tolvar-inyectado");
+  QTest::newRow("argumento que termina en diagonal") << QString() << QStringLiteral("--destino /tmp/resp\\");
+  QTest::newRow("argumentos entre comillas") << QString() << QStringLiteral("-a \"b ; c\" \\;");
+  QTest::newRow("descripción que termina en diagonal") << QStringLiteral("Respaldo diario \\") << QString();
+}
+
+void TestTareaSystemd::textoDelUsuarioNoSeUneNiDivide()
+{
+  QFETCH(QString, descripcion);
+  QFETCH(QString, argumentos);
+  TTaskDefinitionData d = Definicion(ttDaily, Nada);
+  if (!descripcion.isEmpty())
+    d.Description = descripcion;
+  d.Actions[0].Arguments = argumentos;
+  TareaSystemd::TUnidades u;
+  TTaskError e;
+  QVERIFY2(TareaSystemd::UnidadesDeTarea(QStringLiteral("TolvarPdv Backup"), d, QString(), 3, kUsuario, u, e),
+           qPrintable(e.Message));
+  const QStringList lineas = (u.Service + u.Timer).split(QLatin1Char('\n'));
+  for (const QString& l : lineas)
+    QVERIFY2(!l.endsWith(QLatin1Char('\\')), qPrintable(l));
+  QCOMPARE(lineas.filter(QRegularExpression(QStringLiteral("^ExecStart="))).size(), 1);
+  QVERIFY(lineas.contains(QStringLiteral("TimeoutStartSec=5400s")));
+  QVERIFY(lineas.contains(QStringLiteral("Nice=10")));
+  const QString quejas = Quejas(u);
+  QVERIFY2(quejas.isEmpty(), qPrintable(quejas + u.Service));
+  // systemd takes one command only for a service of any other type: it must find one.
+  TareaSystemd::TUnidades simple = u;
+  simple.Service.replace(QStringLiteral("Type=oneshot"), QStringLiteral("Type=simple"));
+  const QString comandos = Quejas(simple);
+  QVERIFY2(comandos.isEmpty(), qPrintable(comandos + u.Service));
 }
 
 void TestTareaSystemd::contrasenaNuncaSeEscribe()

@@ -248,6 +248,35 @@ private Q_SLOTS:
     QVERIFY(!w_->bCambios);
   }
 
+  // The key's and the mail's passwords come back as typed, however long, and a save that
+  // changes nothing leaves config.ini as it was: each enciphered text is one line there.
+  void secretos_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::newRow("corta") << QStringLiteral("clave-sat 12");
+    QTest::newRow("de 33 caracteres") << QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456");
+    QTest::newRow("larga con acentos") << QStringLiteral("contraseña del ñandú para el SAT, año 2026: ¡válida!");
+    QTest::newRow("vacía") << QString();
+  }
+  void secretos() {
+    QFETCH(QString, clave);
+    abre();
+    w_->txtPrivateKey->setText(clave);
+    w_->txtEmailPass->setText(clave);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    auto contenido = [] {
+      QFile f(rezConsts::ArchivoConfiguracion());
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray guardado = contenido();
+    abre();
+    QCOMPARE(w_->txtPrivateKey->text(), clave);
+    QCOMPARE(w_->txtEmailPass->text(), clave);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(contenido(), guardado);
+  }
+
   // Only the mail keys that changed are written; the [Empresa] paths always are.
   void correo_data() {
     QTest::addColumn<QString>("cambio");

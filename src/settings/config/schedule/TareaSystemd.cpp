@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 
 #include <algorithm>
@@ -46,6 +47,44 @@ QString UnaLinea(QString s)
   s.replace(QLatin1Char('\r'), QLatin1Char(' '));
   s.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return s.trimmed();
+}
+
+// A text only shown (a description, the comment): one line, and no backslash at its end,
+// which would join the next line of the unit file to this setting.
+QString Mostrado(const QString& s)
+{
+  QString r = UnaLinea(s);
+  while (r.endsWith(QLatin1Char('\\')))
+    r.chop(1);
+  return r.trimmed();
+}
+
+// One argument of the program's command, written so that systemd reads it back as this one
+// word: in double quotes (with its quotes and backslashes escaped) when it holds a blank, a
+// quote or a backslash, or is a lone ";", which would start a second command.
+QString Palabra(const QString& a)
+{
+  const bool simple = !a.isEmpty() && a != QLatin1String(";") && std::none_of(a.cbegin(), a.cend(), [](QChar c) {
+    return c.isSpace() || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('\\');
+  });
+  if (simple)
+    return Literal(a);
+  QString r;
+  for (const QChar c : a) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+      r += QLatin1Char('\\');
+    r += c;
+  }
+  return QLatin1Char('"') + Literal(r) + QLatin1Char('"');
+}
+
+// The arguments as the program gets them: split at blanks, double quotes grouping words.
+QString Argumentos(const QString& argumentos)
+{
+  QStringList palabras;
+  for (const QString& a : QProcess::splitCommand(UnaLinea(argumentos)))
+    palabras << Palabra(a);
+  return palabras.join(QLatin1Char(' '));
 }
 
 bool Falla(TTaskError& e, uint32_t code, const QString& msg)
@@ -139,6 +178,12 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   if (!carpeta.isEmpty() && !QDir::isAbsolutePath(carpeta))
     return Falla(e, TaskSchedApi::E_INVALIDARG,
                  QStringLiteral("La carpeta de inicio debe indicarse con su ruta completa: %1").arg(carpeta));
+  // The folder is written as it stands: a backslash at its end would join the next line of
+  // the unit (the command) to it, and the task would never run.
+  if (UnaLinea(carpeta).endsWith(QLatin1Char('\\')))
+    return Falla(e, TaskSchedApi::E_INVALIDARG,
+                 QStringLiteral("En este sistema la carpeta de inicio no puede terminar en diagonal invertida: %1")
+                     .arg(carpeta));
 
   if (d.Triggers.size() != 1)
     return Falla(e, TaskSchedApi::E_NOT_SUPPORTED,
@@ -266,16 +311,16 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   if (fin.isValid())
     condiciones << QStringLiteral("test $$d -le %1").arg(fin.toSecsSinceEpoch());
 
-  const QString titulo = Literal(UnaLinea(d.Description.isEmpty() ? tarea : d.Description));
+  const QString titulo = Literal(Mostrado(d.Description.isEmpty() ? tarea : d.Description));
   QString sv;
-  sv += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(UnaLinea(tarea));
+  sv += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(Mostrado(tarea));
   sv += QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=oneshot\n").arg(titulo);
   if (!carpeta.isEmpty())
     sv += QStringLiteral("WorkingDirectory=%1\n").arg(SinEspecificadores(UnaLinea(carpeta)));
   if (!condiciones.isEmpty())
     sv += QStringLiteral("ExecCondition=/bin/sh -c 'd=$$(date +%%s); %1'\n")
               .arg(condiciones.join(QStringLiteral(" && ")));
-  QString args = Literal(UnaLinea(accion.Arguments));
+  const QString args = Argumentos(accion.Arguments);
   sv += QStringLiteral("ExecStart=\"%1\"%2\n")
             .arg(SinEspecificadores(programa), args.isEmpty() ? QString() : QLatin1Char(' ') + args);
   // The priority: normal or lower (a user's unit is never raised above normal).
@@ -287,7 +332,7 @@ bool UnidadesDeTarea(const QString& tarea, const TTaskDefinitionData& d, const Q
   sv += QStringLiteral("TimeoutStartSec=%1\n").arg(Segundos(limite > 0 ? limite : kLimitePorOmision));
 
   QString tm;
-  tm += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(UnaLinea(tarea));
+  tm += QStringLiteral("# Tolvar Punto de Venta: tarea programada \"%1\"\n").arg(Mostrado(tarea));
   tm += QStringLiteral("[Unit]\nDescription=%1\n\n[Timer]\n").arg(titulo);
   for (const QString& c : calendario)
     tm += QStringLiteral("OnCalendar=%1\n").arg(c);
