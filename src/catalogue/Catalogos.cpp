@@ -162,7 +162,7 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner)
                                .Grupo = QStringLiteral("grpCatalogo"),
                                .TituloGrupo = QString(),  // the list's, on showing
                                .EtiquetaNombre = QStringLiteral("&Nombre:"),
-                               .LargoNombre = 50,
+                               .LargoNombre = kLargoNombre,
                                .Ancho = 420,
                                .AlturaConsulta = kAlturaConsulta,
                                .AlturaInsertar = kAlturaEdicion,

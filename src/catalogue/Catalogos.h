@@ -32,6 +32,10 @@ namespace Catalogos {
 // The kinds of list, the values of TfrmCatalogos::Tipo.
 enum TTipoCatalogo { tcCatalogos = 0, tcMarcas = 1, tcModelos = 2, tcColores = 3, tcTallas = 4 };
 
+// The longest name a list holds (its column nombre): the window and the article window's
+// attribute fields take no more.
+inline constexpr int kLargoNombre = 50;
+
 // What a kind of list says and where it lives.
 struct TDatosCatalogo {
   QString Titulo;          // window caption
