@@ -141,6 +141,8 @@ private:
   void CargaCatalogo();
   void MuestraCatalogo();
   bool ValidaCatalogo();
+  // The name as a save stores it.
+  QString NombreAGuardar() const;
   bool GuardaCatalogo();
   const TCatalogoNodo* NodoEnfocado() const;
 
