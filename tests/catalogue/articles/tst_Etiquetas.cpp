@@ -231,6 +231,47 @@ private Q_SLOTS:
     QVERIFY(muestraBarras(fakes::PdfPageImage(trabajos[0].pdf, 1, 400), simbolo.Widths));
   }
 
+  // A description as long as its column prints whole: the price labels wrap the long one, the
+  // code labels the short one, and no word is lost at either end of the label.
+  void descripcionesLargasCompletas_data() {
+    QTest::addColumn<int>("impresion");   // 0 one article, 1 price list, 2 code list
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("texto");
+    const QString larga = QStringLiteral(
+        "DETERGENTE LIQUIDO PARA ROPA DE COLOR CON SUAVIZANTE AROMA LAVANDA BOTELLA DE DOS LITROS Y MEDIO MAX");
+    const QString corta = QStringLiteral("DETERGENTE LIQUIDO ROPA COLOR LAVANDA 2.5 LTS MAXI");
+    QTest::newRow("one article") << 0 << "desc_larga" << larga;
+    QTest::newRow("price list") << 1 << "desc_larga" << larga;
+    QTest::newRow("code list") << 2 << "desc_corta" << corta;
+  }
+  void descripcionesLargasCompletas() {
+    QFETCH(int, impresion);
+    QFETCH(QString, columna);
+    QFETCH(QString, texto);
+    fakes::PrinterSinkScope impresora;
+    ini().WriteInteger(QStringLiteral("Ventas"), QStringLiteral("PreviewEtiquetaPrecio"), 1);
+    const Articulo& a = articulos_[0];
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("UPDATE articulos SET %1 = :texto WHERE clave = :clave").arg(columna));
+    q.ParamByName(QStringLiteral("texto")).setAsString(texto);
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(a.clave);
+    q.ExecSQL();
+    Etiquetas::AgregaArticulosEtiquetado({a.clave});
+    if (impresion == 0) {
+      Etiquetas::ImprimeEtiquetaArticulo(a.clave);
+    } else {
+      imprimeDesdeVista(true);
+      if (impresion == 1) Etiquetas::ImprimeEtiquetas();
+      else Etiquetas::ImprimeCodigos();
+    }
+    const auto trabajos = impresora.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    QCOMPARE(trabajos[0].pageSizesMm.size(), 1);   // one label
+    const QString impreso = fakes::PdfText(trabajos[0].pdf).simplified();
+    QVERIFY2(impreso.contains(texto), qPrintable(impreso));
+    QVERIFY2(impreso.contains(a.codigo), qPrintable(impreso));
+  }
+
   // --- One article -------------------------------------------------------------------------
 
   void etiquetaDeUnArticulo_data() {
