@@ -217,6 +217,31 @@ private Q_SLOTS:
     QVERIFY(!muestraBarras(fakes::PdfPageImage(trabajos[0].pdf, 1, 400), otro.Widths));
   }
 
+  // An article deleted after it was listed (its status "I") is no longer sold: the list keeps
+  // it, should it come back, but prints no label of it.
+  void articuloEliminadoNoSeImprime_data() {
+    QTest::addColumn<bool>("codigos");
+    QTest::newRow("price labels") << false;
+    QTest::newRow("code labels") << true;
+  }
+  void articuloEliminadoNoSeImprime() {
+    QFETCH(bool, codigos);
+    fakes::PrinterSinkScope impresora;
+    Etiquetas::AgregaArticulosEtiquetado({articulos_[0].clave, articulos_[1].clave});
+    conn_->ExecuteDirect(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = %1").arg(articulos_[1].clave));
+    int paginas = 0;
+    imprimeDesdeVista(true, &paginas);
+    if (codigos) Etiquetas::ImprimeCodigos();
+    else Etiquetas::ImprimeEtiquetas();
+    QCOMPARE(paginas, 1);
+    const auto trabajos = impresora.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    const QString texto = fakes::PdfText(trabajos[0].pdf).simplified();
+    QVERIFY2(texto.contains(articulos_[0].codigo), qPrintable(texto));
+    QVERIFY2(!texto.contains(articulos_[1].codigo), qPrintable(texto));
+    QCOMPARE(listado().size(), 2);
+  }
+
   void codigoConLetras() {
     // A code of letters and a quote prints its own bars too.
     fakes::PrinterSinkScope impresora;
