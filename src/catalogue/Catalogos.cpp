@@ -162,7 +162,7 @@ TfrmCatalogos::TfrmCatalogos(QWidget* owner)
                                .Grupo = QStringLiteral("grpCatalogo"),
                                .TituloGrupo = QString(),  // the list's, on showing
                                .EtiquetaNombre = QStringLiteral("&Nombre:"),
-                               .LargoNombre = 50,
+                               .LargoNombre = kLargoNombre,
                                .Ancho = 420,
                                .AlturaConsulta = kAlturaConsulta,
                                .AlturaInsertar = kAlturaEdicion,
@@ -238,17 +238,25 @@ void TfrmCatalogos::MuestraCatalogo()
 bool TfrmCatalogos::ValidaCatalogo()
 {
   const TDatosCatalogo& datos = DatosCatalogo(Tipo);
-  if (txtNombre->text().isEmpty()) {
+  // A name of blanks alone would be stored empty.
+  if (NombreAGuardar().isEmpty()) {
     MuestraError(datos.MsgVacio);
     txtNombre->setFocus();
     return false;
   }
-  if (ExisteNombre(datos.Tabla, txtNombre->text())) {
+  if (ExisteNombre(datos.Tabla, NombreAGuardar())) {
     MuestraError(datos.MsgDuplicado);
     txtNombre->setFocus();
     return false;
   }
   return true;
+}
+
+QString TfrmCatalogos::NombreAGuardar() const
+{
+  // The article window looks names up trimmed: blanks around one would make it a name no
+  // article finds, and a second row of the same name.
+  return rezFunc::Recorta(txtNombre->text());
 }
 
 bool TfrmCatalogos::GuardaCatalogo()
@@ -264,10 +272,10 @@ bool TfrmCatalogos::GuardaCatalogo()
     q.SQL.Add(QStringLiteral("INSERT INTO %1 (nombre, fecha_umov, estatus) VALUES(").arg(datos.TablaInsercion));
     q.SQL.Add(QStringLiteral(":nombre, :fecha, 'A')"));
   }
-  q.ParamByName(QStringLiteral("nombre")).setAsString(txtNombre->text());
+  q.ParamByName(QStringLiteral("nombre")).setAsString(NombreAGuardar());
   q.ParamByName(QStringLiteral("fecha")).setAsDateTime(Ahora());
   return GuardaSiComoSeMostro(datos.Tabla, NombreMostrado, [&q] { q.ExecSQL(); },
-                              TNombreUnico{txtNombre->text(), datos.MsgDuplicado});
+                              TNombreUnico{NombreAGuardar(), datos.MsgDuplicado});
 }
 
 void TfrmCatalogos::Elimina()

@@ -32,6 +32,10 @@ namespace Catalogos {
 // The kinds of list, the values of TfrmCatalogos::Tipo.
 enum TTipoCatalogo { tcCatalogos = 0, tcMarcas = 1, tcModelos = 2, tcColores = 3, tcTallas = 4 };
 
+// The longest name a list holds (its column nombre): the window and the article window's
+// attribute fields take no more.
+inline constexpr int kLargoNombre = 50;
+
 // What a kind of list says and where it lives.
 struct TDatosCatalogo {
   QString Titulo;          // window caption
@@ -137,6 +141,8 @@ private:
   void CargaCatalogo();
   void MuestraCatalogo();
   bool ValidaCatalogo();
+  // The name as a save stores it.
+  QString NombreAGuardar() const;
   bool GuardaCatalogo();
   const TCatalogoNodo* NodoEnfocado() const;
 

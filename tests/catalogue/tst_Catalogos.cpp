@@ -289,6 +289,54 @@ private Q_SLOTS:
     QCOMPARE(clave(QStringLiteral("tallas"), QStringLiteral("SIN TALLA")), 1);
   }
 
+  // Blanks around a name are not part of it: the grid and the article window show names
+  // trimmed and look them up trimmed, so a name of blanks is empty and a name with a blank
+  // before it is the name without it.
+  void nombresConBlancos_data()
+  {
+    QTest::addColumn<bool>("renombra");   // Modificar on CHICA, else Insertar
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("mensaje");   // empty: stored
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("only blanks") << false << "   " << "Introduce una Talla" << "";
+    QTest::newRow("new with blanks around") << false << "  MEDIANA " << "" << "MEDIANA";
+    QTest::newRow("new, another's name after a blank") << false << " GRANDE" << "La Talla ya existe" << "";
+    QTest::newRow("renamed to blanks") << true << "  " << "Introduce una Talla" << "";
+    QTest::newRow("renamed, another's name after a blank") << true << " GRANDE" << "La Talla ya existe" << "";
+    QTest::newRow("renamed with blanks around") << true << " CHIQUITA  " << "" << "CHIQUITA";
+  }
+  void nombresConBlancos()
+  {
+    QFETCH(bool, renombra);
+    QFETCH(QString, tecleado);
+    QFETCH(QString, mensaje);
+    QFETCH(QString, guardado);
+    exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('CHICA', 'A')"));
+    exec(QStringLiteral("INSERT INTO tallas (nombre, estatus) VALUES ('GRANDE', 'A')"));
+    const int chica = clave(QStringLiteral("tallas"), QStringLiteral("CHICA"));
+    const QString cuantas = scalar(QStringLiteral("SELECT COUNT(*) FROM tallas"));
+    TfrmCatalogos& w = abre(Catalogos::tcTallas);
+    if (renombra) {
+      clicFila(w, QStringLiteral("CHICA"));
+      clic(w.btnModificar);
+    } else {
+      clic(w.btnInsertar);
+    }
+    escribe(w.txtNombre, tecleado);
+    clic(w.btnGuardar);
+    if (!mensaje.isEmpty()) {
+      QCOMPARE(textos(), QStringList{QStringLiteral("Error: ") + mensaje});
+      QCOMPARE(QApplication::focusWidget(), w.txtNombre);
+      QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tallas")), cuantas);
+      QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM tallas WHERE clave = %1").arg(chica)), QStringLiteral("CHICA"));
+      return;
+    }
+    QVERIFY2(DialogTester::records().isEmpty(), qPrintable(textos().join(QLatin1Char('\n'))));
+    QCOMPARE(scalar(QStringLiteral("SELECT '[' || nombre || ']' FROM tallas WHERE nombre = '%1'").arg(guardado)),
+             QStringLiteral("[%1]").arg(guardado));
+    if (renombra) QCOMPARE(clave(QStringLiteral("tallas"), guardado), chica);
+  }
+
   // Without a DEFAULT row deleting stops with an error and changes nothing.
   void sinDefaultNoSeElimina()
   {

@@ -26,6 +26,8 @@ void TfrmArticulos::CreaEditsAtributos() {
   for (const Campo& c : campos) {
     auto* e = new AutocompleteEdit::TAutocompleteEdit(grpAtributos);
     e->setObjectName(QString::fromUtf8(c.nombre));
+    // A longer name could not be stored in the attribute's list.
+    e->setMaxLength(Catalogos::kLargoNombre);
     ui::MayusculasAlEditar(e);
     e->installEventFilter(this);
     // While the proposals are open Enter and Escape belong to them.

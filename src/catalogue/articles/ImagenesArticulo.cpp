@@ -117,11 +117,15 @@ void MuestraImagenArticulo(int Articulo, TImage* Control) {
 }
 
 QByteArray ImagenJpeg(const QString& archivo, int ancho, int alto) {
+  const QSize tamano(std::max(1, ancho), std::max(1, alto));
   QImageReader lector(archivo);
+  // Read at the stored size, stretched: a photo of many megapixels is then decoded at about
+  // that size (JPEG) instead of whole, which could be more than the reader may take.
+  lector.setScaledSize(tamano);
   const QImage leida = lector.read();
   if (leida.isNull())
     throw EImagen(QStringLiteral("No se pudo leer la imagen \"%1\": %2").arg(archivo, lector.errorString()));
-  QImage lienzo(std::max(1, ancho), std::max(1, alto), QImage::Format_RGB32);
+  QImage lienzo(tamano, QImage::Format_RGB32);
   lienzo.fill(Qt::white);   // a transparent picture lands on white, as JPEG has no transparency
   {
     QPainter p(&lienzo);

@@ -199,8 +199,9 @@ bool TfrmListaNombres::ExisteNombre(const QString& Tabla, const QString& nombre)
   db::TZQuery& q = dm::dmDatos->qryConsulta;
   q.Close();
   q.SQL.Clear();
-  q.SQL.Add(QStringLiteral("SELECT clave FROM %1 WHERE nombre = :nombre").arg(Tabla));
-  q.ParamByName(QStringLiteral("nombre")).setAsString(nombre);
+  // Blanks around a name do not make it another: the lists show and look up names trimmed.
+  q.SQL.Add(QStringLiteral("SELECT clave FROM %1 WHERE TRIM(nombre) = :nombre").arg(Tabla));
+  q.ParamByName(QStringLiteral("nombre")).setAsString(rezFunc::Recorta(nombre));
   q.Open();
   bool existe = false;
   for (q.First(); !q.Eof() && !existe; q.Next())

@@ -94,7 +94,8 @@ protected:
   int Registros() const;
   // "Registros: n" under the grid.
   void MuestraRegistros(int n);
-  // Another row of Tabla has the name; in "Modificar" the row iClave itself does not count.
+  // Another row of Tabla has the name, blanks around either left aside; in "Modificar" the row
+  // iClave itself does not count.
   bool ExisteNombre(const QString& Tabla, const QString& nombre);
   // Deletes row clave of a list with a row named DEFAULT once the user agrees to pregunta:
   // DEFAULT itself stays (msgDefault), the articles whose Columna is clave move to DEFAULT,

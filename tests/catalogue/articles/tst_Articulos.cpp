@@ -12,6 +12,7 @@
 #include "core/controls/JNKFormTabControl.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "fakes/Teclado.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
@@ -1185,6 +1186,40 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT color FROM articulos WHERE clave = %1")
                        .arg(claveDe(QStringLiteral("7509990000141")))),
              valor("SELECT clave FROM colores WHERE nombre = 'DEFAULT'"));
+  }
+
+  // Each attribute takes no more than its list's names hold (50 characters): a longer text is
+  // cut as it is typed, so the name shown is the name stored and the save goes through.
+  void atributoLargoSeCortaAlDeLaLista() {
+    auto frm = abre();
+    frm->btnInsertar->click();
+    llenaNuevo(*frm, QStringLiteral("7509990000158"), QStringLiteral("PLAYERA LARGA"));
+    frm->pgeOpciones->setCurrentWidget(frm->tabAtributos);
+    const struct {
+      QLineEdit* campo;
+      const char* tabla;
+      const char* columna;
+    } atributos[] = {{frm->txtCatalogo, "catalogos", "catalogo"},
+                     {frm->txtMarca, "marcas", "marca"},
+                     {frm->txtModelo, "modelos", "modelo"},
+                     {frm->txtColor, "colores", "color"},
+                     {frm->txtTalla, "tallas", "talla"}};
+    const QString largo = QStringLiteral("ÑANDÚ AZUL MARINO CON RAYAS BLANCAS Y ROJAS EN LAS MANGAS");
+    QVERIFY(largo.size() > 50);
+    for (const auto& a : atributos) {
+      escribe(a.campo, QString());
+      fakes::Teclea(a.campo, largo);
+      QCOMPARE(a.campo->text(), largo.left(50));
+    }
+    frm->btnGuardar->click();
+    QCOMPARE(errores(), QStringList());
+    const int clave = claveDe(QStringLiteral("7509990000158"));
+    QVERIFY(clave > 0);
+    for (const auto& a : atributos)
+      QCOMPARE(valor(QStringLiteral("SELECT t.nombre FROM articulos a JOIN %1 t ON (t.clave = a.%2) WHERE a.clave = %3")
+                         .arg(QLatin1String(a.tabla), QLatin1String(a.columna))
+                         .arg(clave)),
+               largo.left(50));
   }
 
   // --- Cancel, settings, maintenance ---------------------------------------------------------

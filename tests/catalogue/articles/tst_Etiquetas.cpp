@@ -217,6 +217,31 @@ private Q_SLOTS:
     QVERIFY(!muestraBarras(fakes::PdfPageImage(trabajos[0].pdf, 1, 400), otro.Widths));
   }
 
+  // An article deleted after it was listed (its status "I") is no longer sold: the list keeps
+  // it, should it come back, but prints no label of it.
+  void articuloEliminadoNoSeImprime_data() {
+    QTest::addColumn<bool>("codigos");
+    QTest::newRow("price labels") << false;
+    QTest::newRow("code labels") << true;
+  }
+  void articuloEliminadoNoSeImprime() {
+    QFETCH(bool, codigos);
+    fakes::PrinterSinkScope impresora;
+    Etiquetas::AgregaArticulosEtiquetado({articulos_[0].clave, articulos_[1].clave});
+    conn_->ExecuteDirect(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = %1").arg(articulos_[1].clave));
+    int paginas = 0;
+    imprimeDesdeVista(true, &paginas);
+    if (codigos) Etiquetas::ImprimeCodigos();
+    else Etiquetas::ImprimeEtiquetas();
+    QCOMPARE(paginas, 1);
+    const auto trabajos = impresora.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    const QString texto = fakes::PdfText(trabajos[0].pdf).simplified();
+    QVERIFY2(texto.contains(articulos_[0].codigo), qPrintable(texto));
+    QVERIFY2(!texto.contains(articulos_[1].codigo), qPrintable(texto));
+    QCOMPARE(listado().size(), 2);
+  }
+
   void codigoConLetras() {
     // A code of letters and a quote prints its own bars too.
     fakes::PrinterSinkScope impresora;
@@ -229,6 +254,47 @@ private Q_SLOTS:
     QCOMPARE(trabajos.size(), 1);
     const report::TBarcode simbolo = report::EncodeBarcode(report::TBarType::Code128, QStringLiteral("ZZ-D'OR"), true);
     QVERIFY(muestraBarras(fakes::PdfPageImage(trabajos[0].pdf, 1, 400), simbolo.Widths));
+  }
+
+  // A description as long as its column prints whole: the price labels wrap the long one, the
+  // code labels the short one, and no word is lost at either end of the label.
+  void descripcionesLargasCompletas_data() {
+    QTest::addColumn<int>("impresion");   // 0 one article, 1 price list, 2 code list
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("texto");
+    const QString larga = QStringLiteral(
+        "DETERGENTE LIQUIDO PARA ROPA DE COLOR CON SUAVIZANTE AROMA LAVANDA BOTELLA DE DOS LITROS Y MEDIO MAX");
+    const QString corta = QStringLiteral("DETERGENTE LIQUIDO ROPA COLOR LAVANDA 2.5 LTS MAXI");
+    QTest::newRow("one article") << 0 << "desc_larga" << larga;
+    QTest::newRow("price list") << 1 << "desc_larga" << larga;
+    QTest::newRow("code list") << 2 << "desc_corta" << corta;
+  }
+  void descripcionesLargasCompletas() {
+    QFETCH(int, impresion);
+    QFETCH(QString, columna);
+    QFETCH(QString, texto);
+    fakes::PrinterSinkScope impresora;
+    ini().WriteInteger(QStringLiteral("Ventas"), QStringLiteral("PreviewEtiquetaPrecio"), 1);
+    const Articulo& a = articulos_[0];
+    db::TZQuery q(conn_.get());
+    q.SQL.setText(QStringLiteral("UPDATE articulos SET %1 = :texto WHERE clave = :clave").arg(columna));
+    q.ParamByName(QStringLiteral("texto")).setAsString(texto);
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(a.clave);
+    q.ExecSQL();
+    Etiquetas::AgregaArticulosEtiquetado({a.clave});
+    if (impresion == 0) {
+      Etiquetas::ImprimeEtiquetaArticulo(a.clave);
+    } else {
+      imprimeDesdeVista(true);
+      if (impresion == 1) Etiquetas::ImprimeEtiquetas();
+      else Etiquetas::ImprimeCodigos();
+    }
+    const auto trabajos = impresora.sink().jobs();
+    QCOMPARE(trabajos.size(), 1);
+    QCOMPARE(trabajos[0].pageSizesMm.size(), 1);   // one label
+    const QString impreso = fakes::PdfText(trabajos[0].pdf).simplified();
+    QVERIFY2(impreso.contains(texto), qPrintable(impreso));
+    QVERIFY2(impreso.contains(a.codigo), qPrintable(impreso));
   }
 
   // --- One article -------------------------------------------------------------------------

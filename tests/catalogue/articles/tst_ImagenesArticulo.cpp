@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -29,6 +30,37 @@ QString creaImagen(const QString& carpeta, const QString& nombre, int ancho, int
   imagen.fill(color);
   const QString archivo = carpeta + QLatin1Char('/') + nombre;
   if (!imagen.save(archivo)) qWarning("cannot write %s", qPrintable(archivo));
+  return archivo;
+}
+
+// A grey JPEG of ancho × alto pixels built byte by byte, so that a picture larger than memory
+// would hold costs the test almost nothing: every 8 × 8 block is the same (one-code Huffman
+// tables, all data bits zero).
+QString creaJpegGris(const QString& archivo, int ancho, int alto) {
+  QByteArray j;
+  auto marca = [&j](quint8 m, const QByteArray& datos) {
+    j.append(char(0xFF)).append(char(m));
+    const int largo = int(datos.size()) + 2;
+    j.append(char(largo >> 8)).append(char(largo & 0xFF)).append(datos);
+  };
+  j.append(char(0xFF)).append(char(0xD8));
+  marca(0xDB, QByteArray(1, 0) + QByteArray(64, 1));   // quantization: all ones
+  QByteArray sof;
+  sof.append(char(8)).append(char(alto >> 8)).append(char(alto & 0xFF)).append(char(ancho >> 8)).append(char(ancho & 0xFF));
+  sof.append(char(1)).append(char(1)).append(char(0x11)).append(char(0));
+  marca(0xC0, sof);
+  // DC and AC tables of one code each, "0" of length 1: DC difference 0, end of block.
+  for (char clase : {char(0x00), char(0x10)}) {
+    QByteArray dht(1, clase);
+    dht.append(char(1)).append(QByteArray(15, 0)).append(char(0));
+    marca(0xC4, dht);
+  }
+  marca(0xDA, QByteArray::fromHex("010100003F00"));
+  const qint64 bloques = qint64((ancho + 7) / 8) * ((alto + 7) / 8);
+  j.append(QByteArray((bloques * 2 + 7) / 8, 0));
+  j.append(char(0xFF)).append(char(0xD9));
+  QFile f(archivo);
+  if (!f.open(QIODevice::WriteOnly) || f.write(j) != j.size()) qWarning("cannot write %s", qPrintable(archivo));
   return archivo;
 }
 
@@ -262,6 +294,22 @@ private Q_SLOTS:
     actual_ = otro_;
     pagina_->MuestraImagenArticulo();
     QVERIFY(pareceColor(pagina_->Image->Picture(), Qt::red));
+  }
+
+  // A photo far larger than the stored picture (here 24000 × 18000 pixels) is read at about the
+  // size it is stored at, not whole: it is stored, 300 × 300.
+  void fotoEnorme() {
+    creaPagina();
+    // The same file of a common size is a picture any reader takes.
+    QCOMPARE(QImage(creaJpegGris(tmp_.filePath(QStringLiteral("comun.jpg")), 800, 600)).size(), QSize(800, 600));
+    const QString archivo = creaJpegGris(tmp_.filePath(QStringLiteral("enorme.jpg")), 24000, 18000);
+    QVERIFY(QFileInfo(archivo).size() < 20 * 1024 * 1024);
+    eligeArchivo(archivo);
+    QTest::mouseClick(pagina_->btnAgregarImagen, Qt::LeftButton);
+    QVERIFY2(DialogTester::records().size() == 1, qPrintable(DialogTester::last().text));   // the file dialog only
+    QCOMPARE(filas(articulo_), 1);
+    QCOMPARE(guardada(articulo_).size(), QSize(300, 300));
+    QCOMPARE(pagina_->Image->Picture().size(), QSize(300, 300));
   }
 
   void archivoQueNoEsImagen() {

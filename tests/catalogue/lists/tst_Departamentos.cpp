@@ -224,6 +224,30 @@ private Q_SLOTS:
     QVERIFY(!nombres(w).contains(QStringLiteral("BEBIDAS")));
   }
 
+  // A modified name is stored as typed, but blanks around it do not make another
+  // department's name new: the list and the filters show names trimmed.
+  void renombradoConElNombreDeOtro_data()
+  {
+    QTest::addColumn<QString>("tecleado");
+    QTest::newRow("as it is") << "LACTEOS";
+    QTest::newRow("blank before") << " LACTEOS";
+    QTest::newRow("blanks around") << "  LACTEOS ";
+  }
+  void renombradoConElNombreDeOtro()
+  {
+    QFETCH(QString, tecleado);
+    TfrmDepartamentos& w = abre();
+    const int bebidas = clave(QStringLiteral("BEBIDAS"));
+    clicFila(w, QStringLiteral("BEBIDAS"));
+    clic(w.btnModificar);
+    escribe(w.txtNombre, tecleado);
+    clic(w.btnGuardar);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Error: El departamento ya existe")});
+    QCOMPARE(w.Modo(), QStringLiteral("Modificar"));
+    QCOMPARE(scalar(QStringLiteral("SELECT nombre FROM departamentos WHERE clave = %1").arg(bebidas)),
+             QStringLiteral("BEBIDAS"));
+  }
+
   void unDepartamentoSinGuidRecibeUno()
   {
     const int lacteos = clave(QStringLiteral("LACTEOS"));

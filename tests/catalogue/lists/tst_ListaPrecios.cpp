@@ -15,6 +15,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -554,6 +556,49 @@ private Q_SLOTS:
     // Used once: a second click without choosing a column does nothing.
     w.mnuImportPreciosClick();
     QCOMPARE(DialogTester::records().size(), 1);
+  }
+
+  // The menu key on the grid opens the pop-up menu of the focused cell's column, as a right
+  // click on that cell does: "Importar Precios" is reachable without the mouse and copies
+  // into the level the focus is on, wherever the grid's middle lies.
+  void teclaDeMenuEnLaCeldaEnfocada_data()
+  {
+    QTest::addColumn<int>("columna");
+    QTest::addColumn<int>("nivel");   // 0: no menu
+    QTest::newRow("public price") << int(M::colPrecioPublico) << 0;
+    QTest::newRow("description") << int(M::colDescripcion) << 0;
+    QTest::newRow("level 2") << int(M::colPrecio2) << 2;
+    QTest::newRow("level 3") << int(M::colPrecio3) << 3;
+    QTest::newRow("level 4") << int(M::colPrecio4) << 4;
+  }
+  void teclaDeMenuEnLaCeldaEnfocada()
+  {
+    QFETCH(int, columna);
+    QFETCH(int, nivel);
+    niveles(true, true, true);
+    articulo({QStringLiteral("ZZ UNO"), QStringLiteral("ZZC1"), QStringLiteral("10|9|8|7")});
+    articulo({QStringLiteral("ZZ DOS"), QStringLiteral("ZZC2"), QStringLiteral("20|19|18|17")});
+    TfrmListaPrecios& w = abre();
+    filtraZZ(w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lstArticulos->setFocus();
+    w.lstArticulos->setCurrentIndex(w.lstArticulos->model()->index(1, columna));
+    QCOMPARE(QApplication::focusWidget(), w.lstArticulos);
+    // As the platform sends the menu key: a keyboard context menu event to the window, which
+    // hands it to the widget with the focus.
+    QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+    QApplication::sendEvent(w.windowHandle(), &tecla);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (nivel == 0) {
+      QVERIFY(!menu);
+      QCOMPARE(w.ActiveColumnPrecios(), -1);
+      return;
+    }
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Importar Precios"));
+    QCOMPARE(w.ActiveColumnPrecios(), nivel);
+    menu->close();
   }
 
   void losNivelesSeNombranDesdeLosTitulos()
