@@ -887,13 +887,11 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
                                        Venta.ImportePagoMonederoElectronico.toString());
       // The points as the card holds them now, not as the payment dialog read them: another
       // register's sale may have spent them since (its row lock makes this save run again over
-      // what it left).
-      if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave "
-                                    "AND puntos >= :importe"))
-              .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
-              .p(QStringLiteral("clave"), Venta.CveIDCard)
-              .Ejecuta() == 0)
-        throw EMonederoInsuficiente();
+      // what it left). The card's history records the payment, as for electronic money.
+      const std::optional<TSaldos> saldos = MueveTarjeta(conn, Venta, g, Venta.ImportePagoMonederoElectronico, true);
+      if (!saldos) throw EMonederoInsuficiente();
+      HistorialMonedero(conn, Credencial(conn, Venta), g, Venta.ImportePagoMonederoElectronico, QStringLiteral("P"),
+                        saldos->Anterior, saldos->Saldo);
       // The card that paid is recorded with the sale, so a cancellation gives its points back.
       TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                                 "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))

@@ -251,6 +251,26 @@ class TestVentaGuardado : public QObject {
     QTest::newRow("dinero electrónico") << 1;
   }
 
+  // The card's history accounts for its balance: every row moves SaldoAnterior to Saldo by its
+  // amount in its type's direction, and what the rows add up to is how far the card moved from
+  // the balance it was given by hand.
+  void historialCuadra(const QString& idcard, Currency inicial) {
+    db::TSql h(conn(), QStringLiteral("SELECT tipo, importe, saldoanterior, saldo FROM MONEDERO_HISTORIAL "
+                                      "WHERE credencial = :c"));
+    Currency movido;
+    for (db::TZQuery& q = h.p(QStringLiteral("c"), idcard).Abre(); !q.Eof(); q.Next()) {
+      const QString tipo = q.Fields(0).AsString();
+      const Currency importe = q.Fields(1).AsCurrency();
+      const bool suma = tipo == QLatin1String("G") || tipo == QLatin1String("R");
+      QVERIFY2(suma || tipo == QLatin1String("P") || tipo == QLatin1String("D") || tipo == QLatin1String("C"),
+               qPrintable(tipo));
+      QVERIFY(importe > Currency());
+      QCOMPARE(q.Fields(3).AsCurrency(), suma ? q.Fields(2).AsCurrency() + importe : q.Fields(2).AsCurrency() - importe);
+      movido += suma ? importe : Currency() - importe;
+    }
+    QCOMPARE(inicial + movido, dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = :p0"), {idcard}));
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -650,8 +670,10 @@ private Q_SLOTS:
     guarda(v, pagos, p);
     const QString saldo = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'");
     QCOMPARE(dinero(saldo).toString(), Currency::parse(tras)->toString());
+    const Currency antes = inicial.isEmpty() ? Currency() : *Currency::parse(inicial);
+    historialCuadra(QStringLiteral("7700123"), antes);
     QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
-    QCOMPARE(dinero(saldo).toString(), (inicial.isEmpty() ? Currency() : *Currency::parse(inicial)).toString());
+    QCOMPARE(dinero(saldo).toString(), antes.toString());
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700999'")).toString(), c("100").toString());
   }
 
