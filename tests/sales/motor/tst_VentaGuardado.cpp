@@ -677,6 +677,106 @@ private Q_SLOTS:
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700999'")).toString(), c("100").toString());
   }
 
+  // A sale of 5 pencils at 10.00 in cash with card 7700123 (100.00 before it) earns 5.00 points
+  // (one per 10 pesos) or 2.50 of electronic money (5 %). Each return takes back the sale's
+  // earnings on the pieces returned, by the sale's own rate; once all are returned the card is
+  // back at 100.00, whatever the steps. With a price of 10.00 and 7 pesos a point, 3 pieces earn
+  // 4.2857, and the three returns of one piece take 1.4286, 1.4286 and 1.4285. The card's
+  // history accounts for every move.
+  void devolucionQuitaLoGanado_data() {
+    QTest::addColumn<int>("esquema");
+    QTest::addColumn<QString>("pesos");           // [Extra] PPesos
+    QTest::addColumn<QString>("piezas");          // sold
+    QTest::addColumn<QStringList>("devueltas");   // one return each
+    QTest::addColumn<QStringList>("saldos");      // the card after the sale, then after each return
+    QTest::newRow("puntos, todas de una vez") << 0 << "10" << "5" << QStringList{"5"}
+                                              << QStringList{"105", "100"};
+    QTest::newRow("puntos, dos de cinco") << 0 << "10" << "5" << QStringList{"2"} << QStringList{"105", "103"};
+    QTest::newRow("puntos, dos y luego tres") << 0 << "10" << "5" << QStringList{"2", "3"}
+                                              << QStringList{"105", "103", "100"};
+    QTest::newRow("puntos, de una en una, redondeo") << 0 << "7" << "3" << QStringList{"1", "1", "1"}
+                                                     << QStringList{"104.2857", "102.8571", "101.4285", "100"};
+    QTest::newRow("dinero electrónico, todas") << 1 << "10" << "5" << QStringList{"5"}
+                                               << QStringList{"102.5", "100"};
+    QTest::newRow("dinero electrónico, una y luego cuatro") << 1 << "10" << "5" << QStringList{"1", "4"}
+                                                            << QStringList{"102.5", "102", "100"};
+  }
+  void devolucionQuitaLoGanado() {
+    QFETCH(int, esquema);
+    QFETCH(QString, pesos);
+    QFETCH(QString, piezas);
+    QFETCH(QStringList, devueltas);
+    QFETCH(QStringList, saldos);
+    esquemaQueGana(esquema);
+    config_.PPesos = *Currency::parse(pesos);
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 100) RETURNING clave"));
+    t.Ejecuta();
+    const QString saldo = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'");
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", piezas.toLatin1().constData());
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("7700123");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10") * piezas.toInt());
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(saldo), *Currency::parse(saldos[0]));
+    for (int i = 0; i < devueltas.size(); ++i) {
+      TVenta d;
+      llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", devueltas[i].toLatin1().constData());
+      d.VentaRef = v.Venta;
+      d.Items(0)->OrdenVentaRef = 0;
+      TPagosManager sin;
+      const TGuardado g = guarda(d, sin, parametrosDe(d, tienda_));
+      QCOMPARE(g.TarjetaNoRetirado, Currency());
+      QCOMPARE(dinero(saldo), *Currency::parse(saldos[i + 1]));
+    }
+    historialCuadra(QStringLiteral("7700123"), Currency(100));
+  }
+
+  // The card (10.00 before the sale, 15.00 after it) spent the points the sale earned before the
+  // goods came back: the return takes what the card still holds of them, never leaving it below
+  // zero, and says how much it could not take; the history still accounts for the balance.
+  void devolucionConPuntosGastados_data() {
+    QTest::addColumn<QString>("quedan");      // on the card when the goods come back
+    QTest::addColumn<QString>("saldo");       // after the return of all 5
+    QTest::addColumn<QString>("noRetirado");
+    QTest::newRow("gastó todo") << "0" << "0" << "5";
+    QTest::newRow("le quedan 2") << "2" << "0" << "3";
+    QTest::newRow("le quedan 7") << "7" << "2" << "0";
+  }
+  void devolucionConPuntosGastados() {
+    QFETCH(QString, quedan);
+    QFETCH(QString, saldo);
+    QFETCH(QString, noRetirado);
+    esquemaQueGana(0);
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 10) RETURNING clave"));
+    t.Ejecuta();
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    // Spent elsewhere, with its history row as the till writes it.
+    const Currency gastado = c("15") - *Currency::parse(quedan);
+    db::TSql(conn(), QStringLiteral("UPDATE puntos SET puntos = :q WHERE idcard = '7700123'")).c(QStringLiteral("q"), *Currency::parse(quedan)).Ejecuta();
+    if (gastado > Currency())
+      db::TSql(conn(), QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, tipo, saldoanterior, "
+                                      "saldo) VALUES ('7700123', 999, :g, 'P', 15, :q)"))
+          .c(QStringLiteral("g"), gastado)
+          .c(QStringLiteral("q"), *Currency::parse(quedan))
+          .Ejecuta();
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", "5");
+    d.VentaRef = v.Venta;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    const TGuardado g = guarda(d, sin, parametrosDe(d, tienda_));
+    QCOMPARE(g.TarjetaNoRetirado, *Currency::parse(noRetirado));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(saldo));
+    historialCuadra(QStringLiteral("7700123"), Currency(10));
+  }
+
   // The card's points or electronic money were read by the payment dialog; another register's
   // sale spent them before this one was saved. The sale paying with more than the card holds
   // now is refused whole, and the card never goes below zero.

@@ -132,20 +132,6 @@ struct TDineroCliente {
   Currency efectivoPagado;
 };
 
-// The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
-// card number and amount: recorded with the number of the document the sale was saved with and
-// the sale's time stamp, each once. The document may since have been converted or renumbered
-// (the old one is kept cancelled), so any document of the sale, of any type or status, names
-// the rows. Condicion narrows them further (a condition on m, the card table).
-QString SqlTarjetaDeLaVenta(const QString& tabla, const QString& condicion = {})
-{
-  return QStringLiteral("SELECT m.credencial, m.importe FROM ") + tabla +
-         QStringLiteral(" m JOIN ventas v ON v.clave = :venta AND m.FechaHora = v.FechaHora "
-                        "WHERE ") +
-         (condicion.isEmpty() ? QString() : condicion + QStringLiteral(" AND ")) +
-         QStringLiteral("EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.numero = m.venta)");
-}
-
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
 {
   Currency porCubrir = Devuelto(conn, venta);
@@ -162,7 +148,7 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   if (usado.isValid() && usado.value<Currency>() > Currency())
     r.saldo = resta(usado.value<Currency>());
   // The electronic money or points of the card that paid.
-  TSql monedero(conn, SqlTarjetaDeLaVenta(QStringLiteral("PAGOSMONEDERO")));
+  TSql monedero(conn, VentaGuardado::SqlTarjetaDeLaVenta(QStringLiteral("PAGOSMONEDERO")));
   monedero.p(QStringLiteral("venta"), venta);
   for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next()) {
     const Currency importe = resta(q.Fields(1).AsCurrency());
@@ -223,20 +209,14 @@ void AbonaTarjeta(db::TZConnection& conn, const QString& credencial, Currency im
 }
 
 // The card leaves the sale as it came: the electronic money or points it spent come back, and
-// what the sale earned on it (its 'G' movements) goes, even where the card has spent it since
-// (the balance then stays below zero until the card earns it again).
+// what the sale earned on it and its returns did not take back already goes, even where the card
+// has spent it since (the balance then stays below zero until the card earns it again).
 void DevuelvePuntos(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
 {
   for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
     AbonaTarjeta(conn, p.credencial, p.importe);
-  TSql ganado(conn, SqlTarjetaDeLaVenta(QStringLiteral("MONEDERO_HISTORIAL"), QStringLiteral("m.tipo = 'G'")));
-  ganado.p(QStringLiteral("venta"), venta);
-  std::vector<TDineroCliente::TPagoTarjeta> quita;
-  for (db::TZQuery& q = ganado.Abre(); !q.Eof(); q.Next())
-    if (q.Fields(1).AsCurrency() > Currency())
-      quita.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
-  for (const TDineroCliente::TPagoTarjeta& g : quita)
-    AbonaTarjeta(conn, g.credencial, -g.importe);
+  for (const auto& [credencial, ganado] : VentaGuardado::GanadoPorTarjeta(conn, venta))
+    AbonaTarjeta(conn, credencial, Currency() - ganado.Queda());
 }
 
 } // namespace

@@ -25,8 +25,8 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it (and what the sale earned on the card
-// goes), and its cash and vouchers (with the cash received on the account of its credit up to
+// the card's electronic money or points spent on it (and what the sale earned on the card, less
+// what its returns took back, goes), and its cash and vouchers (with the cash received on the account of its credit up to
 // the cancellation), less what the sale's returns already handed back in cash (counted first against the balance, then the card, then the notes,
 // then the cash and vouchers: a note the returns paid part of stays used and the rest of it comes
 // back in cash; a voucher goes back whole against the change given for it, and the customer
