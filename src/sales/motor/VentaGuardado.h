@@ -269,8 +269,9 @@ QString SqlTarjeta();
 // MONEDERO_HISTORIAL row whose SaldoAnterior and Saldo are the row's balance before and after, as
 // the statement that moved it returned them, so the card's latest history row always tells its
 // balance. tipo says what moved it: 'G' a sale earned it, 'P' a sale paid with it, 'D' a return
-// took back what its sale had earned on the goods returned. importe is always the amount moved
-// (never negative); SaldoAnterior and Saldo tell its direction.
+// took back what its sale had earned on the goods returned, 'C' a cancellation took back what its
+// sale had earned, 'R' a cancellation gave back what its sale had paid with it. importe is
+// always the amount moved (never negative); SaldoAnterior and Saldo tell its direction.
 //
 // The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
 // card number and amount (credencial, importe): recorded with the number of the document the

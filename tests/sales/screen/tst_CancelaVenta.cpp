@@ -221,6 +221,28 @@ private slots:
     QCOMPARE(frm->focusWidget(), frm->txtCodigo);
   }
 
+  // The sale earned 15.75 points on card 7700123, which has spent all but 5.00 of them since: the
+  // cancellation takes the 5.00, leaves the card at zero, and tells the cashier what it could not
+  // take back.
+  void tarjetaQueGastoLoGanado()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kLapiz)});
+    exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 5)"));
+    exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
+                        "SELECT '7700123', %1, 15.75, FechaHora, 'G', 0, 15.75 FROM ventas WHERE clave = %2")
+             .arg(v.numero)
+             .arg(v.venta));
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("La venta se canceló correctamente. La tarjeta del cliente ya había gastado 10.75 de lo que "
+                            "ganó con esta venta: se le quitó lo que tenía y esa cantidad no se le pudo quitar."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))), Currency());
+    QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
+  }
+
   // A unit worth a fraction of the base unit, sold in a fractional quantity: the cancellation
   // gives back to the ten-thousandth what the sale took, not the product rounded another way.
   void regresaLoVendidoEnFraccion()

@@ -1813,8 +1813,11 @@ void TCajero::PasoCancelaVenta()
     VerificaHistorial(movidos);
   }
   const TEfecto e = efectos_.at(venta);
-  if (e.tarjeta > 0)
-    tarjetasSaldo_[e.tarjeta] -= e.ganado;
+  // What the card has spent of it since stays spent: the card never goes below zero.
+  if (e.tarjeta > 0) {
+    Currency& saldo = tarjetasSaldo_[e.tarjeta];
+    saldo -= qMin(qMax(saldo, Currency()), e.ganado);
+  }
   cajonPesos_ -= e.pesos;
   cajonDolares_ -= e.dolares;
   cajonVales_ -= e.vales;
