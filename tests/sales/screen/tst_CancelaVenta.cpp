@@ -243,6 +243,26 @@ private slots:
     QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
   }
 
+  // The sale of 5 pencils earned 5.00 points on card 7700123, which has spent all but 1.00 of
+  // them since: the return of all 5 takes the 1.00, leaves the card at zero, and tells the
+  // cashier what it could not take back before the change is handed over.
+  void devolucionDeTarjetaQueGastoLoGanado()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 1)"));
+    exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
+                        "SELECT '7700123', %1, 5, FechaHora, 'G', 0, 5 FROM ventas WHERE clave = %2")
+             .arg(v.numero)
+             .arg(v.venta));
+    DialogTester::clear();
+    testenv::Devuelve(*frm, v.venta, {Currency(5)});
+    QVERIFY(testenv::textos().contains(
+        QStringLiteral("Devolución: La devolución se guardó. La tarjeta del cliente ya había gastado 4.00 de lo que ganó "
+                       "con lo devuelto: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))), Currency());
+  }
+
   // A unit worth a fraction of the base unit, sold in a fractional quantity: the cancellation
   // gives back to the ten-thousandth what the sale took, not the product rounded another way.
   void regresaLoVendidoEnFraccion()
