@@ -91,6 +91,18 @@ QString estatus(int venta)
          valor(QStringLiteral("SELECT LIST(estatus, '') FROM comprobantes WHERE venta = %1").arg(venta));
 }
 
+// Card 7700123 holding saldo now, on which sale v earned ganado (the history row the sale's save
+// writes for it).
+void tarjetaQueGano(const testenv::VentaHecha& v, const QString& ganado, const QString& saldo)
+{
+  exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', %1)").arg(saldo));
+  exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
+                      "SELECT '7700123', %1, %2, FechaHora, 'G', 0, %2 FROM ventas WHERE clave = %3")
+           .arg(v.numero)
+           .arg(ganado)
+           .arg(v.venta));
+}
+
 QString historiales() { return valor(QStringLiteral("SELECT COUNT(*) FROM historialexistencia")); }
 
 // The supervisor (the demo's administrator) authorizes at the dialog.
@@ -228,11 +240,7 @@ private slots:
   {
     auto frm = testenv::AbreVentas();
     const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kLapiz)});
-    exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 5)"));
-    exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
-                        "SELECT '7700123', %1, 15.75, FechaHora, 'G', 0, 15.75 FROM ventas WHERE clave = %2")
-             .arg(v.numero)
-             .arg(v.venta));
+    tarjetaQueGano(v, "15.75", "5");
     DialogTester::clear();
     cancela(*frm, v.numero);
     QCOMPARE(DialogTester::last().text,
@@ -250,11 +258,7 @@ private slots:
   {
     auto frm = testenv::AbreVentas();
     const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
-    exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 1)"));
-    exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
-                        "SELECT '7700123', %1, 5, FechaHora, 'G', 0, 5 FROM ventas WHERE clave = %2")
-             .arg(v.numero)
-             .arg(v.venta));
+    tarjetaQueGano(v, "5", "1");
     DialogTester::clear();
     testenv::Devuelve(*frm, v.venta, {Currency(5)});
     QVERIFY(testenv::textos().contains(
