@@ -210,24 +210,28 @@ QString Credencial(db::TZConnection& conn, const TVenta& v) {
   return numero.isValid() && !numero.isNull() ? numero.toString() : v.IDCard;
 }
 
-// A movement of the card: what a sale paid with it ('P') or earned on it ('G'), under the
-// sale's document number and time stamp. A cancellation of the sale takes back what it earned
-// from these rows.
-void HistorialMonedero(db::TZConnection& conn, const QString& credencial, const TGuardado& g, Currency importe,
-                       const QString& tipo, Currency anterior, Currency saldo) {
+// A movement of the card (the types in the header), under the document number and moment of
+// what moved it. A sale's rows carry the sale's number and stamp: its returns and its
+// cancellation find what it earned by them.
+void HistorialMonedero(db::TZConnection& conn, const QString& credencial, int numero, const QDateTime& momento,
+                       Currency importe, const QString& tipo, Currency anterior, Currency saldo) {
   TSql(conn, QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, fecha, hora, FechaHora, tipo, "
                             "SaldoAnterior, Saldo) VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora, "
                             ":tipo, :anterior, :saldo)"))
       .p(QStringLiteral("credencial"), credencial)
-      .p(QStringLiteral("venta"), g.sNumComp.toInt())
+      .p(QStringLiteral("venta"), numero)
       .c(QStringLiteral("importe"), importe)
-      .p(QStringLiteral("fecha"), g.FechaHora.date())
-      .p(QStringLiteral("hora"), g.FechaHora.time())
-      .p(QStringLiteral("fechahora"), g.FechaHora)
+      .p(QStringLiteral("fecha"), momento.date())
+      .p(QStringLiteral("hora"), momento.time())
+      .p(QStringLiteral("fechahora"), momento)
       .p(QStringLiteral("tipo"), tipo)
       .c(QStringLiteral("anterior"), anterior)
       .c(QStringLiteral("saldo"), saldo)
       .Ejecuta();
+}
+void HistorialMonedero(db::TZConnection& conn, const QString& credencial, const TGuardado& g, Currency importe,
+                       const QString& tipo, Currency anterior, Currency saldo) {
+  HistorialMonedero(conn, credencial, g.sNumComp.toInt(), g.FechaHora, importe, tipo, anterior, saldo);
 }
 
 } // namespace
@@ -676,6 +680,78 @@ TDevuelto DevueltoPorDevolucion(db::TZConnection& conn, int Devolucion) {
   return r;
 }
 
+QString SqlTarjetaDeLaVenta(const QString& Tabla, const QString& Condicion, bool DeSusDevoluciones) {
+  const QString venta = DeSusDevoluciones
+                            ? QStringLiteral("v.ventaref = :venta AND v.estatus = 'A' AND EXISTS (SELECT 1 FROM "
+                                             "comprobantes d WHERE d.venta = v.clave AND d.tipo = 'D' AND d.estatus = 'A')")
+                            : QStringLiteral("v.clave = :venta");
+  return QStringLiteral("SELECT m.credencial, m.importe FROM ") + Tabla + QStringLiteral(" m JOIN ventas v ON ") + venta +
+         QStringLiteral(" AND m.FechaHora = v.FechaHora WHERE ") +
+         (Condicion.isEmpty() ? QString() : Condicion + QStringLiteral(" AND ")) +
+         QStringLiteral("EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.numero = m.venta)");
+}
+
+std::map<QString, TGanadoTarjeta> GanadoPorTarjeta(db::TZConnection& conn, int Venta) {
+  std::map<QString, TGanadoTarjeta> r;
+  auto suma = [&](bool devoluciones, const QString& tipo, Currency TGanadoTarjeta::*campo) {
+    TSql s(conn, SqlTarjetaDeLaVenta(QStringLiteral("MONEDERO_HISTORIAL"), QStringLiteral("m.tipo = '%1'").arg(tipo),
+                                     devoluciones));
+    for (TZQuery& q = s.p(QStringLiteral("venta"), Venta).Abre(); !q.Eof(); q.Next())
+      if (!q.Fields(1).IsNull()) r[q.Fields(0).AsString().trimmed()].*campo += q.Fields(1).AsCurrency();
+  };
+  suma(false, QStringLiteral("G"), &TGanadoTarjeta::Ganado);
+  suma(true, QStringLiteral("D"), &TGanadoTarjeta::Devuelto);
+  std::erase_if(r, [](const auto& t) { return t.second.Queda() <= Currency(); });
+  return r;
+}
+
+Currency MueveSaldoTarjeta(db::TZConnection& conn, const QString& Credencial, Currency Importe, bool Quita,
+                           const QString& Tipo, int Numero, const QDateTime& Momento) {
+  if (Importe <= Currency()) return Currency();
+  // The card's row locked and moved in one statement: the balance another register changed
+  // meanwhile is the one moved, and what is taken off is at most what the card holds.
+  const QString mueve = Quita ? QStringLiteral("COALESCE(puntos, 0) - MINVALUE(MAXVALUE(COALESCE(puntos, 0), 0), "
+                                               "CAST(:importe AS NUMERIC(18,4)))")
+                              : QStringLiteral("COALESCE(puntos, 0) + CAST(:importe AS NUMERIC(18,4))");
+  TSql s(conn, QStringLiteral("UPDATE puntos SET puntos = ") + mueve +
+                   QStringLiteral(" WHERE clave = (SELECT clave FROM puntos WHERE idcard = :idcard ORDER BY clave ROWS 1) "
+                                  "RETURNING OLD.puntos, NEW.puntos"));
+  s.c(QStringLiteral("importe"), Importe).p(QStringLiteral("idcard"), Credencial);
+  if (s.Ejecuta() == 0) return Currency();
+  const auto dinero = [&s](int i) { return s.q.Fields(i).IsNull() ? Currency() : s.q.Fields(i).AsCurrency(); };
+  const Currency anterior = dinero(0), saldo = dinero(1);
+  const Currency movido = Quita ? anterior - saldo : saldo - anterior;
+  if (movido > Currency()) HistorialMonedero(conn, Credencial, Numero, Momento, movido, Tipo, anterior, saldo);
+  return movido;
+}
+
+void QuitaGanadoDevuelto(db::TZConnection& conn, const TVenta& Venta, TGuardado& g) {
+  bool hayRef = false;
+  const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);
+  if (Venta.Comprobante != kDevolucion || !hayRef) return;
+  const std::map<QString, TGanadoTarjeta> ganado = GanadoPorTarjeta(conn, ref);
+  if (ganado.empty()) return;
+  // The sale's total and what the customer still holds of it, this return counted (its rows are
+  // stored by now).
+  const QVariant total = TSql(conn, QStringLiteral("SELECT total FROM ventas WHERE clave = :venta"))
+                             .p(QStringLiteral("venta"), ref)
+                             .Escalar();
+  const Currency vendido = total.isValid() ? total.value<Currency>() : Currency();
+  const Currency queda = std::clamp(LeePorDevolver(conn, ref).Importe, Currency(), std::max(vendido, Currency()));
+  for (const auto& [credencial, tarjeta] : ganado) {
+    // What the card keeps of what the sale earned: the earning's share of what the customer
+    // still holds, rounded down as the earning was; nothing once everything is returned.
+    const Currency conserva = vendido > Currency() ? Currency::mulDiv(tarjeta.Ganado.raw(), queda.raw(), vendido.raw(),
+                                                                      money::RoundingMode::Down)
+                                                   : Currency();
+    const Currency quita = tarjeta.Queda() - conserva;
+    if (quita <= Currency()) continue;
+    const Currency quitado =
+        MueveSaldoTarjeta(conn, credencial, quita, true, QStringLiteral("D"), g.sNumComp.toInt(), g.FechaHora);
+    g.TarjetaNoRetirado += quita - quitado;
+  }
+}
+
 VentasTypes::TPorDevolver LeePorDevolver(db::TZConnection& conn, int Venta) {
   VentasTypes::TPorDevolver r;
   const QVariant queda =
@@ -903,13 +979,11 @@ void GuardaMonederoElectronico(db::TZConnection& conn, TVenta& Venta, const TPag
                                        Venta.ImportePagoMonederoElectronico.toString());
       // The points as the card holds them now, not as the payment dialog read them: another
       // register's sale may have spent them since (its row lock makes this save run again over
-      // what it left).
-      if (TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave "
-                                    "AND puntos >= :importe"))
-              .c(QStringLiteral("importe"), Venta.ImportePagoMonederoElectronico)
-              .p(QStringLiteral("clave"), Venta.CveIDCard)
-              .Ejecuta() == 0)
-        throw EMonederoInsuficiente();
+      // what it left). The card's history records the payment, as for electronic money.
+      const std::optional<TSaldos> saldos = MueveTarjeta(conn, Venta, g, Venta.ImportePagoMonederoElectronico, true);
+      if (!saldos) throw EMonederoInsuficiente();
+      HistorialMonedero(conn, Credencial(conn, Venta), g, Venta.ImportePagoMonederoElectronico, QStringLiteral("P"),
+                        saldos->Anterior, saldos->Saldo);
       // The card that paid is recorded with the sale, so a cancellation gives its points back.
       TSql(conn, QStringLiteral("INSERT INTO PAGOSMONEDERO (credencial, venta, importe, fecha, hora, FechaHora) "
                                 "VALUES (:credencial, :venta, :importe, :fecha, :hora, :fechahora)"))
@@ -1116,8 +1190,10 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     // 5. Document and number (the numbering's counter row is the other shared row).
     GuardaComprobante(conn, Venta, p, g);
     paso(5);
-    // 11. Points and electronic money (they carry the document number).
+    // 11. Points and electronic money (they carry the document number); a return gives back
+    // what its sale earned on the goods returned.
     GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);
+    QuitaGanadoDevuelto(conn, Venta, g);
     paso(11);
     resultado = g;
   });

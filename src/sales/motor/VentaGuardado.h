@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 namespace VentasTypes {
@@ -170,6 +171,9 @@ struct TGuardado {
   QDateTime FechaHora;
   int CveApartado = 0;
   Currency EfectivoDevolucion;   // a return: the cash it hands back (AbonaDevolucion)
+  // A return: what the sale had earned on the customer's card for the goods returned and the
+  // card no longer holds (spent since), so it could not be taken back (QuitaGanadoDevuelto).
+  Currency TarjetaNoRetirado;
 };
 
 // The FOLIOS row of a numbering shared by every caja.
@@ -271,6 +275,42 @@ VentasTypes::TPorDevolver LeePorDevolver(db::TZConnection& conn, int Venta);
 // take it: the first (lowest key) where the number is stored more than once. SQL with the
 // parameter :idcard, giving clave, puntos, uventa and fechauventa.
 QString SqlTarjeta();
+// Loyalty cards. A card's balance lives in its puntos row; every movement of it also writes one
+// MONEDERO_HISTORIAL row whose SaldoAnterior and Saldo are the row's balance before and after, as
+// the statement that moved it returned them, so the card's latest history row always tells its
+// balance. tipo says what moved it: 'G' a sale earned it, 'P' a sale paid with it, 'D' a return
+// took back what its sale had earned on the goods returned, 'C' a cancellation took back what its
+// sale had earned, 'R' a cancellation gave back what its sale had paid with it. importe is
+// always the amount moved (never negative); SaldoAnterior and Saldo tell its direction.
+//
+// The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
+// card number and amount (credencial, importe): recorded with the number of the document the
+// sale was saved with and the sale's time stamp. The document may since have been converted or
+// renumbered (the old one is kept cancelled), so any document of the sale, of any type or status,
+// names the rows. With DeSusDevoluciones, the rows its active returns wrote instead, under their
+// own numbers and stamps. Condicion narrows them further (a condition on m, the card table). SQL
+// with the parameter :venta (the sale's key).
+QString SqlTarjetaDeLaVenta(const QString& Tabla, const QString& Condicion = {}, bool DeSusDevoluciones = false);
+// What sale Venta earned on each card ('G') and what its returns took back of it ('D'), by card
+// number; only the cards that still hold something of it.
+struct TGanadoTarjeta {
+  Currency Ganado, Devuelto;
+  Currency Queda() const { return Ganado - Devuelto; }
+};
+std::map<QString, TGanadoTarjeta> GanadoPorTarjeta(db::TZConnection& conn, int Venta);
+// A card's movement by Importe (taken off when Quita), on the card's row the till reads for its
+// number (SqlTarjeta), with its history row of the type given under the document number and
+// moment given. What is taken off never leaves the card below zero: the card gives what it holds
+// of it. The amount moved (0 when the card has no row; no history row then).
+Currency MueveSaldoTarjeta(db::TZConnection& conn, const QString& Credencial, Currency Importe, bool Quita,
+                          const QString& Tipo, int Numero, const QDateTime& Momento);
+// A return (DEVOLUCION of the sale VentaRef) takes back from each card what the sale earned on
+// the goods returned, by the sale's own rate: after it the card keeps of the sale's earnings the
+// share of the sale's total the customer still holds (nothing after a full return), less what
+// earlier returns of the sale took. What a card no longer holds (spent since) stays spent:
+// g.TarjetaNoRetirado tells how much, for the cashier.
+void QuitaGanadoDevuelto(db::TZConnection& conn, const VentasTypes::TVenta& Venta, TGuardado& g);
+
 // A return (DEVOLUCION of the sale VentaRef) after which the customer holds nothing of the
 // sale's active layaway (every line of the sale wholly returned, as the lines step left them)
 // ends that layaway: it and its lines are cancelled ('C'), as a cancelled layaway's are, so it

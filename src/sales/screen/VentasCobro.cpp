@@ -346,6 +346,12 @@ void TfrmVentas::mnuPagarClick()
   rezFunc::ProtegeAccion([this] { ImprimeComprobante(); });
   PagosManagerGlobal->Clear();
   FijaSinDescuento(false);
+  // What the customer's card had spent of what the returned goods earned stays spent.
+  if (g.TarjetaNoRetirado > Currency())
+    ui::MessageBox(QStringLiteral("La devolución se guardó. La tarjeta del cliente ya había gastado %1 de lo que ganó "
+                                  "con lo devuelto: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")
+                       .arg(ui::FormatCurr(QStringLiteral("#,##0.00"), g.TarjetaNoRetirado)),
+                   QStringLiteral("Devolución"), ui::MB_OK | ui::MB_ICONWARNING);
   {
     Cambio::TfrmCambio cambio(this);
     cambio.lblComprobante->setText(tipo);

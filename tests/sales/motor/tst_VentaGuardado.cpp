@@ -251,6 +251,45 @@ class TestVentaGuardado : public QObject {
     QTest::newRow("dinero electrónico") << 1;
   }
 
+  // The card's history accounts for its balance: every row moves SaldoAnterior to Saldo by its
+  // amount in its type's direction, and what the rows add up to is how far the card moved from
+  // the balance it was given by hand.
+  void historialCuadra(const QString& idcard, Currency inicial) {
+    db::TSql h(conn(), QStringLiteral("SELECT tipo, importe, saldoanterior, saldo FROM MONEDERO_HISTORIAL "
+                                      "WHERE credencial = :c"));
+    Currency movido;
+    for (db::TZQuery& q = h.p(QStringLiteral("c"), idcard).Abre(); !q.Eof(); q.Next()) {
+      const QString tipo = q.Fields(0).AsString();
+      const Currency importe = q.Fields(1).AsCurrency();
+      const bool suma = tipo == QLatin1String("G") || tipo == QLatin1String("R");
+      QVERIFY2(suma || tipo == QLatin1String("P") || tipo == QLatin1String("D") || tipo == QLatin1String("C"),
+               qPrintable(tipo));
+      QVERIFY(importe > Currency());
+      QCOMPARE(q.Fields(3).AsCurrency(), suma ? q.Fields(2).AsCurrency() + importe : q.Fields(2).AsCurrency() - importe);
+      movido += suma ? importe : Currency() - importe;
+    }
+    QCOMPARE(inicial + movido, dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = :p0"), {idcard}));
+  }
+
+  // Card 7700123 with the balance given by hand (no history row): its key.
+  int tarjeta7700123(const char* saldo) {
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', :s) RETURNING clave"));
+    t.c(QStringLiteral("s"), c(saldo)).Ejecuta();
+    return t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+  }
+  // Card 7700123 spends at another sale all it holds but quedan, with its history row as a sale
+  // writes it.
+  void gasta7700123(Currency quedan) {
+    const Currency antes = dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"));
+    db::TSql(conn(), QStringLiteral("UPDATE puntos SET puntos = :q WHERE idcard = '7700123'")).c(QStringLiteral("q"), quedan).Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, tipo, saldoanterior, saldo) "
+                                    "VALUES ('7700123', 999, :g, 'P', :a, :q)"))
+        .c(QStringLiteral("g"), antes - quedan)
+        .c(QStringLiteral("a"), antes)
+        .c(QStringLiteral("q"), quedan)
+        .Ejecuta();
+  }
+
 private Q_SLOTS:
   void init() {
     testenv::AbreDemo(folder_);
@@ -650,9 +689,156 @@ private Q_SLOTS:
     guarda(v, pagos, p);
     const QString saldo = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'");
     QCOMPARE(dinero(saldo).toString(), Currency::parse(tras)->toString());
+    const Currency antes = inicial.isEmpty() ? Currency() : *Currency::parse(inicial);
+    historialCuadra(QStringLiteral("7700123"), antes);
     QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_));
-    QCOMPARE(dinero(saldo).toString(), (inicial.isEmpty() ? Currency() : *Currency::parse(inicial)).toString());
+    QCOMPARE(dinero(saldo).toString(), antes.toString());
+    historialCuadra(QStringLiteral("7700123"), antes);
     QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700999'")).toString(), c("100").toString());
+  }
+
+  // A sale of 5 pencils at 10.00 in cash with card 7700123 (100.00 before it) earns 5.00 points
+  // (one per 10 pesos) or 2.50 of electronic money (5 %). Each return takes back the sale's
+  // earnings on the pieces returned, by the sale's own rate; once all are returned the card is
+  // back at 100.00, whatever the steps. With a price of 10.00 and 7 pesos a point, 3 pieces earn
+  // 4.2857, and the three returns of one piece take 1.4286, 1.4286 and 1.4285. A sale cancelled
+  // after some returns takes back only what they left on the card. The card's history accounts
+  // for every move.
+  void devolucionQuitaLoGanado_data() {
+    QTest::addColumn<int>("esquema");
+    QTest::addColumn<QString>("pesos");           // [Extra] PPesos
+    QTest::addColumn<QString>("piezas");          // sold
+    QTest::addColumn<QStringList>("devueltas");   // one return each
+    QTest::addColumn<bool>("cancela");            // the sale is cancelled after the returns
+    QTest::addColumn<QStringList>("saldos");      // the card after the sale, each return, the cancellation
+    QTest::newRow("puntos, todas de una vez") << 0 << "10" << "5" << QStringList{"5"} << false
+                                              << QStringList{"105", "100"};
+    QTest::newRow("puntos, dos de cinco") << 0 << "10" << "5" << QStringList{"2"} << false << QStringList{"105", "103"};
+    QTest::newRow("puntos, dos y luego tres") << 0 << "10" << "5" << QStringList{"2", "3"} << false
+                                              << QStringList{"105", "103", "100"};
+    QTest::newRow("puntos, de una en una, redondeo") << 0 << "7" << "3" << QStringList{"1", "1", "1"} << false
+                                                     << QStringList{"104.2857", "102.8571", "101.4285", "100"};
+    QTest::newRow("puntos, dos de cinco y cancelada") << 0 << "10" << "5" << QStringList{"2"} << true
+                                                      << QStringList{"105", "103", "100"};
+    QTest::newRow("dinero electrónico, todas") << 1 << "10" << "5" << QStringList{"5"} << false
+                                               << QStringList{"102.5", "100"};
+    QTest::newRow("dinero electrónico, una y luego cuatro") << 1 << "10" << "5" << QStringList{"1", "4"} << false
+                                                            << QStringList{"102.5", "102", "100"};
+    QTest::newRow("dinero electrónico, una y cancelada") << 1 << "10" << "5" << QStringList{"1"} << true
+                                                         << QStringList{"102.5", "102", "100"};
+  }
+  void devolucionQuitaLoGanado() {
+    QFETCH(int, esquema);
+    QFETCH(QString, pesos);
+    QFETCH(QString, piezas);
+    QFETCH(QStringList, devueltas);
+    QFETCH(bool, cancela);
+    QFETCH(QStringList, saldos);
+    esquemaQueGana(esquema);
+    config_.PPesos = *Currency::parse(pesos);
+    db::TSql t(conn(), QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', 100) RETURNING clave"));
+    t.Ejecuta();
+    const QString saldo = QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'");
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", piezas.toLatin1().constData());
+    v.CveIDCard = t.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    v.IDCard = QStringLiteral("7700123");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("10") * piezas.toInt());
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    QCOMPARE(dinero(saldo), *Currency::parse(saldos[0]));
+    for (int i = 0; i < devueltas.size(); ++i) {
+      TVenta d;
+      llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", devueltas[i].toLatin1().constData());
+      d.VentaRef = v.Venta;
+      d.Items(0)->OrdenVentaRef = 0;
+      TPagosManager sin;
+      const TGuardado g = guarda(d, sin, parametrosDe(d, tienda_));
+      QCOMPARE(g.TarjetaNoRetirado, Currency());
+      QCOMPARE(dinero(saldo), *Currency::parse(saldos[i + 1]));
+    }
+    if (cancela) {
+      Currency noRetirado(-1);
+      QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_, 0, &noRetirado));
+      QCOMPARE(noRetirado, Currency());
+      QCOMPARE(dinero(saldo), *Currency::parse(saldos.last()));
+    }
+    historialCuadra(QStringLiteral("7700123"), Currency(100));
+  }
+
+  // The card (10.00 before the sale, 15.00 after it) spent the points the sale earned before the
+  // goods came back: the return takes what the card still holds of them, never leaving it below
+  // zero, and says how much it could not take; the history still accounts for the balance.
+  void devolucionConPuntosGastados_data() {
+    QTest::addColumn<QString>("quedan");      // on the card when the goods come back
+    QTest::addColumn<QString>("saldo");       // after the return of all 5
+    QTest::addColumn<QString>("noRetirado");
+    QTest::newRow("gastó todo") << "0" << "0" << "5";
+    QTest::newRow("le quedan 2") << "2" << "0" << "3";
+    QTest::newRow("le quedan 7") << "7" << "2" << "0";
+  }
+  void devolucionConPuntosGastados() {
+    QFETCH(QString, quedan);
+    QFETCH(QString, saldo);
+    QFETCH(QString, noRetirado);
+    esquemaQueGana(0);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "10", "5");
+    v.CveIDCard = tarjeta7700123("10");
+    TPagosManager pagos;
+    pago(pagos, 1, PagoTypes::kModoContado, c("50"));
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    gasta7700123(*Currency::parse(quedan));
+    TVenta d;
+    llena(conn(), d, QStringLiteral("DEVOLUCION"), "10", "5");
+    d.VentaRef = v.Venta;
+    d.Items(0)->OrdenVentaRef = 0;
+    TPagosManager sin;
+    const TGuardado g = guarda(d, sin, parametrosDe(d, tienda_));
+    QCOMPARE(g.TarjetaNoRetirado, *Currency::parse(noRetirado));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(saldo));
+    historialCuadra(QStringLiteral("7700123"), Currency(10));
+  }
+
+  // The card (100.00 before a sale of 157.50 that earns 15.75 points or 7.875 of electronic money,
+  // paying 50.00 with the card or nothing) spent, before the sale is cancelled, all but what is
+  // given: the cancellation gives back what the sale paid with the card first, then takes back
+  // what the sale earned, down to what the card holds, never below zero, and tells what it could
+  // not take. Every move leaves its history row.
+  void cancelarConPuntosGastados_data() {
+    QTest::addColumn<int>("esquema");
+    QTest::addColumn<QString>("pagado");      // with the card
+    QTest::addColumn<QString>("quedan");      // on the card when the sale is cancelled
+    QTest::addColumn<QString>("saldo");       // after the cancellation
+    QTest::addColumn<QString>("noRetirado");
+    QTest::newRow("puntos, gastó todo") << 0 << "0" << "0" << "0" << "15.75";
+    QTest::newRow("puntos, le quedan 10") << 0 << "0" << "10" << "0" << "5.75";
+    QTest::newRow("puntos, le quedan 20") << 0 << "0" << "20" << "4.25" << "0";
+    QTest::newRow("puntos pagando con puntos, gastó todo") << 0 << "50" << "0" << "34.25" << "0";
+    QTest::newRow("dinero electrónico, gastó todo") << 1 << "0" << "0" << "0" << "7.875";
+    QTest::newRow("dinero electrónico pagando con él, gastó todo") << 1 << "50" << "0" << "44.625" << "0";
+  }
+  void cancelarConPuntosGastados() {
+    QFETCH(int, esquema);
+    QFETCH(QString, pagado);
+    QFETCH(QString, quedan);
+    QFETCH(QString, saldo);
+    QFETCH(QString, noRetirado);
+    esquemaQueGana(esquema);
+    TVenta v;
+    llena(conn(), v, QStringLiteral("TICKET"), "157.50", "1");
+    v.CveIDCard = tarjeta7700123("100");
+    TPagosManager pagos;
+    const Currency conTarjeta = *Currency::parse(pagado);
+    if (conTarjeta > Currency()) pago(pagos, 7, PagoTypes::kModoMonedero, conTarjeta);
+    pago(pagos, 1, PagoTypes::kModoContado, c("157.50") - conTarjeta);
+    guarda(v, pagos, parametrosDe(v, tienda_));
+    gasta7700123(*Currency::parse(quedan));
+    Currency faltante(-1);
+    QVERIFY(CancelaVenta::CancelaVenta(conn(), v.Venta.toInt(), QStringLiteral("TICKET"), tienda_, 0, &faltante));
+    QCOMPARE(faltante, *Currency::parse(noRetirado));
+    QCOMPARE(dinero(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'")), *Currency::parse(saldo));
+    historialCuadra(QStringLiteral("7700123"), Currency(100));
   }
 
   // The card's points or electronic money were read by the payment dialog; another register's

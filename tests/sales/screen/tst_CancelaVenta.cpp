@@ -91,6 +91,18 @@ QString estatus(int venta)
          valor(QStringLiteral("SELECT LIST(estatus, '') FROM comprobantes WHERE venta = %1").arg(venta));
 }
 
+// Card 7700123 holding saldo now, on which sale v earned ganado (the history row the sale's save
+// writes for it).
+void tarjetaQueGano(const testenv::VentaHecha& v, const QString& ganado, const QString& saldo)
+{
+  exec(QStringLiteral("INSERT INTO puntos (idcard, puntos) VALUES ('7700123', %1)").arg(saldo));
+  exec(QStringLiteral("INSERT INTO MONEDERO_HISTORIAL (credencial, venta, importe, FechaHora, tipo, saldoanterior, saldo) "
+                      "SELECT '7700123', %1, %2, FechaHora, 'G', 0, %2 FROM ventas WHERE clave = %3")
+           .arg(v.numero)
+           .arg(ganado)
+           .arg(v.venta));
+}
+
 QString historiales() { return valor(QStringLiteral("SELECT COUNT(*) FROM historialexistencia")); }
 
 // The supervisor (the demo's administrator) authorizes at the dialog.
@@ -219,6 +231,40 @@ private slots:
     // The current ticket is not touched and the focus is back in the code box.
     QCOMPARE(frm->CurrentTicket->Count(), 0);
     QCOMPARE(frm->focusWidget(), frm->txtCodigo);
+  }
+
+  // The sale earned 15.75 points on card 7700123, which has spent all but 5.00 of them since: the
+  // cancellation takes the 5.00, leaves the card at zero, and tells the cashier what it could not
+  // take back.
+  void tarjetaQueGastoLoGanado()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kLapiz)});
+    tarjetaQueGano(v, "15.75", "5");
+    DialogTester::clear();
+    cancela(*frm, v.numero);
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("La venta se canceló correctamente. La tarjeta del cliente ya había gastado 10.75 de lo que "
+                            "ganó con esta venta: se le quitó lo que tenía y esa cantidad no se le pudo quitar."));
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))), Currency());
+    QCOMPARE(estatus(v.venta), QStringLiteral("CC"));
+  }
+
+  // The sale of 5 pencils earned 5.00 points on card 7700123, which has spent all but 1.00 of
+  // them since: the return of all 5 takes the 1.00, leaves the card at zero, and tells the
+  // cashier what it could not take back before the change is handed over.
+  void devolucionDeTarjetaQueGastoLoGanado()
+  {
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {QStringLiteral("5*") + testenv::CodigoDe(kLapiz)});
+    tarjetaQueGano(v, "5", "1");
+    DialogTester::clear();
+    testenv::Devuelve(*frm, v.venta, {Currency(5)});
+    QVERIFY(testenv::textos().contains(
+        QStringLiteral("Devolución: La devolución se guardó. La tarjeta del cliente ya había gastado 4.00 de lo que ganó "
+                       "con lo devuelto: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")));
+    QCOMPARE(*Currency::parse(valor(QStringLiteral("SELECT puntos FROM puntos WHERE idcard = '7700123'"))), Currency());
   }
 
   // A unit worth a fraction of the base unit, sold in a fractional quantity: the cancellation

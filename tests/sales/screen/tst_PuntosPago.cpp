@@ -172,6 +172,36 @@ private Q_SLOTS:
     QCOMPARE(Mensajes(), QStringList{});
   }
 
+  // The arrows (and the wheel) over the points to take never change them: a cashier pressing
+  // them while moving about the dialog exchanges exactly the points typed.
+  void lasFlechasNoCambianLosPuntos_data()
+  {
+    QTest::addColumn<QList<int>>("teclas");
+    QTest::newRow("arriba") << QList<int>{Qt::Key_Up};
+    QTest::newRow("abajo") << QList<int>{Qt::Key_Down};
+    QTest::newRow("arriba y abajo") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Down};
+    QTest::newRow("abajo dos veces") << QList<int>{Qt::Key_Down, Qt::Key_Down};
+  }
+  void lasFlechasNoCambianLosPuntos()
+  {
+    QFETCH(QList<int>, teclas);
+    TfrmPuntosPago d;
+    QString vistos;
+    DialogTester::queueModal([&](QDialog&) {
+      Reemplaza(d.txtCardID, QStringLiteral("TARJ0001"));
+      QTest::keyClick(d.txtCardID, Qt::Key_Return);
+      Reemplaza(d.txtPuntos, QStringLiteral("50"));
+      for (int tecla : teclas) QTest::keyClick(d.txtPuntos, Qt::Key(tecla));
+      vistos = d.txtPuntos->text();
+      QTest::keyClick(d.txtPuntos, Qt::Key_Return);
+      if (d.isVisible()) d.reject();
+    });
+    QCOMPARE(ui::ExecModal(d), int(QDialog::Accepted));
+    QCOMPARE(vistos, QStringLiteral("50"));
+    QCOMPARE(Puntos(QStringLiteral("TARJ0001")), QStringLiteral("70.00"));
+    QCOMPARE(Mensajes(), QStringList{});
+  }
+
   // A card number stored twice: the search takes the card's first row, the one the till reads
   // the card with and a cancellation gives points back to, whatever order the rows are stored in.
   void tarjetaRepetida()

@@ -323,6 +323,13 @@ private:
     Currency ganado;
   };
   std::map<int, TEfecto> efectos_;
+  // What each sale earned on its loyalty card, for its returns: they take it back in the share
+  // of the sale's total they return, down to what the card holds.
+  struct TGanadoVenta {
+    int tarjeta = 0;
+    Currency ganado, total, devuelto, quitado;
+  };
+  std::map<int, TGanadoVenta> ganados_;
   // The customers' money as the walker handed it over: balance in favour, credit owed, the
   // loyalty cards' points or electronic money, and what each layaway was paid.
   std::map<int, Currency> saldos_, creditos_, tarjetasSaldo_;
@@ -1197,6 +1204,10 @@ void TCajero::Paga(TFoto& f, const std::vector<TPagoPlan>& plan)
     else if (contado - f.excluido > Currency())
       ganado = Currency::mulDiv((contado - f.excluido).raw(), 2, 100, RoundingMode::Down);
     tarjeta += ganado;
+    if (ganado > Currency())
+      ganados_[venta] = {f.tarjeta, ganado,
+                         Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), venta}}),
+                         Currency(), Currency()};
     if (const auto e = efectos_.find(venta); e != efectos_.end()) {
       e->second.tarjeta = f.tarjeta;
       e->second.ganado = ganado;
@@ -1681,6 +1692,19 @@ void TCajero::PasoGuardaDevolucion()
     VerificaHistorial(movidos);
   }
   cajonPesos_ -= cambioMostrado;   // the refund, in cash
+  if (const auto gv = ganados_.find(f.ventaRef); gv != ganados_.end()) {
+    TGanadoVenta& v = gv->second;
+    v.devuelto += Dinero(QStringLiteral("SELECT total FROM ventas WHERE clave = (SELECT MAX(clave) FROM ventas)"));
+    const Currency queda = std::clamp(v.total - v.devuelto, Currency(), v.total);
+    const Currency conserva = v.total > Currency() ? Currency::mulDiv(v.ganado.raw(), queda.raw(), v.total.raw(), RoundingMode::Down)
+                                                   : Currency();
+    Currency& saldo = tarjetasSaldo_[v.tarjeta];
+    const Currency quita = qMin(qMax(saldo, Currency()), v.ganado - v.quitado - conserva);
+    if (quita > Currency()) {
+      saldo -= quita;
+      v.quitado += quita;
+    }
+  }
   if (f.abonado > Currency()) {
     fiado -= f.abonado;
     creditos_[testenv::Valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :v"), {{QStringLiteral("v"), f.ventaRef}}).toInt()] -=
@@ -1789,8 +1813,11 @@ void TCajero::PasoCancelaVenta()
     VerificaHistorial(movidos);
   }
   const TEfecto e = efectos_.at(venta);
-  if (e.tarjeta > 0)
-    tarjetasSaldo_[e.tarjeta] -= e.ganado;
+  // What the card has spent of it since stays spent: the card never goes below zero.
+  if (e.tarjeta > 0) {
+    Currency& saldo = tarjetasSaldo_[e.tarjeta];
+    saldo -= qMin(qMax(saldo, Currency()), e.ganado);
+  }
   cajonPesos_ -= e.pesos;
   cajonDolares_ -= e.dolares;
   cajonVales_ -= e.vales;

@@ -11,6 +11,7 @@
 #include "platform/db/Sql.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Formats.h"
 #include "sales/motor/VentaDetalle.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/screen/dialogs/VentaRecupera.h"
@@ -132,20 +133,6 @@ struct TDineroCliente {
   Currency efectivoPagado;
 };
 
-// The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
-// card number and amount: recorded with the number of the document the sale was saved with and
-// the sale's time stamp, each once. The document may since have been converted or renumbered
-// (the old one is kept cancelled), so any document of the sale, of any type or status, names
-// the rows. Condicion narrows them further (a condition on m, the card table).
-QString SqlTarjetaDeLaVenta(const QString& tabla, const QString& condicion = {})
-{
-  return QStringLiteral("SELECT m.credencial, m.importe FROM ") + tabla +
-         QStringLiteral(" m JOIN ventas v ON v.clave = :venta AND m.FechaHora = v.FechaHora "
-                        "WHERE ") +
-         (condicion.isEmpty() ? QString() : condicion + QStringLiteral(" AND ")) +
-         QStringLiteral("EXISTS (SELECT 1 FROM comprobantes c WHERE c.venta = v.clave AND c.numero = m.venta)");
-}
-
 TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
 {
   Currency porCubrir = Devuelto(conn, venta);
@@ -162,7 +149,7 @@ TDineroCliente DineroCliente(db::TZConnection& conn, int venta)
   if (usado.isValid() && usado.value<Currency>() > Currency())
     r.saldo = resta(usado.value<Currency>());
   // The electronic money or points of the card that paid.
-  TSql monedero(conn, SqlTarjetaDeLaVenta(QStringLiteral("PAGOSMONEDERO")));
+  TSql monedero(conn, VentaGuardado::SqlTarjetaDeLaVenta(QStringLiteral("PAGOSMONEDERO")));
   monedero.p(QStringLiteral("venta"), venta);
   for (db::TZQuery& q = monedero.Abre(); !q.Eof(); q.Next()) {
     const Currency importe = resta(q.Fields(1).AsCurrency());
@@ -210,33 +197,25 @@ void DevuelveSaldoCliente(db::TZConnection& conn, int venta, const TDineroClient
         .Ejecuta();
 }
 
-// Moves a card's balance by importe (negative: takes it off), once: on the card's row the till
-// takes for its number (the first), even where the number was stored twice.
-void AbonaTarjeta(db::TZConnection& conn, const QString& credencial, Currency importe)
+// The card leaves the sale as it came: the electronic money or points it spent come back ('R'),
+// then what the sale earned on it and its returns did not take back already goes ('C'), each
+// under the cancelled document's number and the cancellation's moment. What the card has spent
+// of its earnings since cannot go: the card gives what it holds and never goes below zero; the
+// rest is returned for the cashier.
+Currency DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra, const TDineroCliente& dinero)
 {
-  const QVariant tarjeta = TSql(conn, VentaGuardado::SqlTarjeta()).p(QStringLiteral("idcard"), credencial).Escalar();
-  if (tarjeta.isValid())
-    TSql(conn, QStringLiteral("UPDATE puntos SET puntos = puntos + :importe WHERE clave = :clave"))
-        .c(QStringLiteral("importe"), importe)
-        .p(QStringLiteral("clave"), tarjeta)
-        .Ejecuta();
-}
-
-// The card leaves the sale as it came: the electronic money or points it spent come back, and
-// what the sale earned on it (its 'G' movements) goes, even where the card has spent it since
-// (the balance then stays below zero until the card earns it again).
-void DevuelvePuntos(db::TZConnection& conn, int venta, const TDineroCliente& dinero)
-{
+  TSql doc(conn, QStringLiteral("SELECT c.numero, v.FechaHoraCancela FROM ventas v LEFT JOIN comprobantes c "
+                                "ON c.venta = v.clave AND c.tipo = :tipo WHERE v.clave = :venta ORDER BY c.numero DESC ROWS 1"));
+  db::TZQuery& q = doc.p(QStringLiteral("venta"), venta).p(QStringLiteral("tipo"), letra).Abre();
+  const int numero = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+  const QDateTime momento = q.Eof() || q.Fields(1).IsNull() ? QDateTime::currentDateTime() : q.Fields(1).AsDateTime();
   for (const TDineroCliente::TPagoTarjeta& p : dinero.tarjeta)
-    AbonaTarjeta(conn, p.credencial, p.importe);
-  TSql ganado(conn, SqlTarjetaDeLaVenta(QStringLiteral("MONEDERO_HISTORIAL"), QStringLiteral("m.tipo = 'G'")));
-  ganado.p(QStringLiteral("venta"), venta);
-  std::vector<TDineroCliente::TPagoTarjeta> quita;
-  for (db::TZQuery& q = ganado.Abre(); !q.Eof(); q.Next())
-    if (q.Fields(1).AsCurrency() > Currency())
-      quita.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsCurrency()});
-  for (const TDineroCliente::TPagoTarjeta& g : quita)
-    AbonaTarjeta(conn, g.credencial, -g.importe);
+    VentaGuardado::MueveSaldoTarjeta(conn, p.credencial, p.importe, false, QStringLiteral("R"), numero, momento);
+  Currency noRetirado;
+  for (const auto& [credencial, ganado] : VentaGuardado::GanadoPorTarjeta(conn, venta))
+    noRetirado += ganado.Queda() - VentaGuardado::MueveSaldoTarjeta(conn, credencial, ganado.Queda(), true,
+                                                                    QStringLiteral("C"), numero, momento);
+  return noRetirado;
 }
 
 } // namespace
@@ -291,8 +270,11 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
   return tomado > devuelto ? tomado - devuelto : Currency();
 }
 
-bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja)
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja,
+                  Currency* TarjetaNoRetirado)
 {
+  if (TarjetaNoRetirado)
+    *TarjetaNoRetirado = Currency();
   synlog::Log(synlog::sllInfo, QStringLiteral("procedure TfrmVentas.mnuCancelarVentaAntClick;"));
   const QString letra = VentaGuardado::LetraComprobante(TipoComp.trimmed());
   // A row another register's sale, purchase or count held or changed meanwhile: the whole
@@ -421,7 +403,9 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
                                HoraTexto(), FechaTexto());
 
     // The card's points last, as the sale save changes them after the stock.
-    DevuelvePuntos(conn, Venta, dinero);
+    const Currency noRetirado = DevuelvePuntos(conn, Venta, letra, dinero);
+    if (TarjetaNoRetirado)
+      *TarjetaNoRetirado = noRetirado;
     cancelada = true;
   });
   return cancelada;
@@ -477,8 +461,10 @@ void TfrmVentas::mnuCancelarVentaAntClick()
   bool valida = false;
   const int clave = venta.trimmed().toInt(&valida);
   bool cancelada = false;
+  money::Currency noRetirado;
   try {
-    cancelada = valida && CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo, iCaja);
+    cancelada = valida && CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo, iCaja,
+                                                     &noRetirado);
   } catch (const CancelaVenta::ECancelacionOcupada& e) {
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Cancelar Venta"), ui::MB_OK | ui::MB_ICONERROR);
     return;
@@ -486,6 +472,13 @@ void TfrmVentas::mnuCancelarVentaAntClick()
   if (!cancelada) {
     ui::MessageBox(QStringLiteral("La venta especificada no existe"), QStringLiteral("Cancelar Venta"),
                    ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
+  if (noRetirado > money::Currency()) {
+    ui::MessageBox(QStringLiteral("La venta se canceló correctamente. La tarjeta del cliente ya había gastado %1 de lo "
+                                  "que ganó con esta venta: se le quitó lo que tenía y esa cantidad no se le pudo quitar.")
+                       .arg(ui::FormatCurr(QStringLiteral("#,##0.00"), noRetirado)),
+                   QStringLiteral("Cancelar Venta"), ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
   ui::MessageBox(QStringLiteral("La venta se canceló correctamente."), QStringLiteral("Cancelar Venta"),

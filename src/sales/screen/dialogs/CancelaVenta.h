@@ -25,8 +25,8 @@
 // cancellation gives none back and makes the order active again, ready to be delivered.
 //
 // The customer's money the sale used comes back: the balance in favour, the credit notes and
-// the card's electronic money or points spent on it (and what the sale earned on the card
-// goes), and its cash and vouchers (with the cash received on the account of its credit up to
+// the card's electronic money or points spent on it (and what the sale earned on the card, less
+// what its returns took back, goes, down to what the card holds), and its cash and vouchers (with the cash received on the account of its credit up to
 // the cancellation), less what the sale's returns already handed back in cash (counted first against the balance, then the card, then the notes,
 // then the cash and vouchers: a note the returns paid part of stays used and the rest of it comes
 // back in cash; a voucher goes back whole against the change given for it, and the customer
@@ -85,7 +85,11 @@ money::Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta);
 // of that box counts it. False, with nothing written, when the sale does not exist or is no
 // longer active, or has no active document of that type any more (another register converted
 // it meanwhile).
-bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0);
+// What the sale earned on the customer's card and the card has spent since cannot be taken back:
+// the card gives what it holds and stays at zero; TarjetaNoRetirado (when given) receives what
+// could not be taken, for the cashier.
+bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0,
+                  money::Currency* TarjetaNoRetirado = nullptr);
 
 // Called inside the cancellation's transaction once the sale is marked cancelled with its
 // moment, before anything else is written (tests hold the cancellation open there); empty by

@@ -46,6 +46,9 @@ TfrmPuntosPago::TfrmPuntosPago(QWidget* owner) : QDialog(owner)
   txtPuntosAcum->setFocusPolicy(Qt::NoFocus);
   txtPuntos = new ui::TEditImporte(2, this);
   txtPuntos->setObjectName(QStringLiteral("txtPuntos"));
+  // The arrows never step the points: a cashier pressing them while going about the dialog
+  // would exchange points nobody typed.
+  txtPuntos->FlechasA(nullptr);
 
   auto* campos = new QFormLayout;
   campos->addRow(QStringLiteral("Tarjeta ID:"), txtCardID);

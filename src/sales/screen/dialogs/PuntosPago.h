@@ -5,7 +5,8 @@
 //   PuntosPago::TfrmPuntosPago dlg(this);
 //   if (ui::ExecModal(dlg) == QDialog::Accepted) { ... dlg.CveIDCard ... }
 //
-// Enter in the card field looks the card up; Enter in the points field presses "Aceptar".
+// Enter in the card field looks the card up; Enter in the points field presses "Aceptar"; the
+// arrows leave the points as typed.
 #include "platform/money/Currency.h"
 
 #include <QDialog>
