@@ -192,6 +192,21 @@ money::Currency TCorteComun::CambioEnVales(bool canceladas)
   return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal, false, canceladas);
 }
 
+QString SqlEfectivoDeCompra(const QString& c)
+{
+  return QStringLiteral("MAXVALUE(%1.total - COALESCE((SELECT SUM(o.importe) FROM compraspago o "
+                        "JOIN tipopago ot ON (ot.clave = o.tipopago) "
+                        "WHERE o.compra = %1.clave AND COALESCE(ot.modo, '') <> 'CONTADO'), 0), 0)")
+      .arg(c);
+}
+
+QString SqlCompraConEfectivo(const QString& c)
+{
+  return QStringLiteral("EXISTS (SELECT 1 FROM compraspago cp JOIN tipopago tp ON (tp.clave = cp.tipopago) "
+                        "WHERE cp.compra = %1.clave AND tp.modo = 'CONTADO')")
+      .arg(c);
+}
+
 QString SqlAnticipoEnEfectivo() { return QStringLiteral("COALESCE(TRIM(modopago), '') <> 'TARJETA'"); }
 
 money::Currency CambioEnVales(db::TZConnection& conn, int Caja, const QDateTime& Inicio, const QDateTime& Fin,

@@ -105,6 +105,15 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
 // these rows, so the cut's drawer and the watcher's agree.
 QString SqlAnticipoEnEfectivo();
 
+// The cash a purchase (of compras, alias c) took out of the drawer: its total, taxes included,
+// less what its payments of other modes (a credit, a card) paid of it, never below 0 (a cash
+// payment above the total got its change back). The cut counts it once per purchase: for
+// merchandise among the supplier payments, for expenses among the expenses.
+QString SqlEfectivoDeCompra(const QString& c);
+// The condition that a purchase (alias c) was paid at least in part in cash: the purchases the
+// cut lists as paid from the drawer.
+QString SqlCompraConEfectivo(const QString& c);
+
 class TCorteComun : public QThread {
 public:
   // Rows count when their time stamp is after FechaInicial and not after FechaFinal; Caja 0
