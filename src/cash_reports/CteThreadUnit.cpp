@@ -180,10 +180,10 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
 money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados, bool canceladas)
 {
   db::TZQuery q(&Conexion());
-  VentasDeModo(q, QStringLiteral("SELECT vp.tipopago, SUM(vp.importe) AS importe"), modo, apartados, canceladas, Caja,
-               FechaInicial, FechaFinal, false, {QStringLiteral("GROUP BY vp.tipopago")});
+  // Every payment kind of the mode: a shop may keep several (two cash kinds, two card terminals).
+  VentasDeModo(q, QStringLiteral("SELECT SUM(vp.importe) AS importe"), modo, apartados, canceladas, Caja, FechaInicial,
+               FechaFinal, false);
   q.Open();
-  // One payment kind per mode is expected; the first group is the sum.
   return Dinero(q, QStringLiteral("importe"));
 }
 

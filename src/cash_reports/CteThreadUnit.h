@@ -166,7 +166,7 @@ protected:
   // A number column as a floating value; NULL or no row read as 0.
   static double Flotante(db::TZQuery& q, const QString& campo);
   // The sales of one payment mode in documents F, N, T and, with apartados, R of the window,
-  // first payment kind's group (items of card, cash and voucher sales). Only active sales and
+  // paid with any payment kind of that mode (items of card, cash and voucher sales). Only active sales and
   // active documents count: a ticket renumbered or converted to an invoice keeps its old
   // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
   // canceladas: the same of the sales an earlier cut counted and that were cancelled at the

@@ -168,6 +168,54 @@ private Q_SLOTS:
     QCOMPARE(corte.toString(), vigilante.toString());
   }
 
+  // A shop may keep several payment kinds of one mode (two cash kinds, two card terminals):
+  // each counts where its mode belongs, in the cut and in the watcher.
+  void variosTiposDeUnModo_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("cajon");
+    QTest::addColumn<Currency>("tarjeta");
+    QTest::addColumn<Currency>("vales");
+    QTest::newRow("dos tipos de contado")
+        << QStringList{"TP 9 CONTADO", "V T 10:00:00 100 1", "V N 10:05:00 60 9"} << c("160") << Currency() << Currency();
+    QTest::newRow("dos tipos de tarjeta")
+        << QStringList{"TP 10 TARJETA", "V T 10:00:00 70 2", "V T 10:05:00 40 10", "AB 10:10:00 30 10",
+                       "AB 10:20:00 25 1"}
+        << c("25") << c("140") << Currency();
+    QTest::newRow("dos tipos de nota de crédito")
+        << QStringList{"TP 11 NOTA DE CREDITO", "AB 10:00:00 20 11", "AB 10:10:00 25 1"} << c("25") << Currency()
+        << Currency();
+    QTest::newRow("dos tipos de vales")
+        << QStringList{"TP 12 VALES", "V T 10:00:00 100 8", "V T 10:05:00 15 12"} << Currency() << Currency() << c("115");
+    // The cancellation of a sale on credit hands back the cash paid on its account, not what a
+    // card paid.
+    QTest::newRow("abono con el segundo tipo de tarjeta de una venta cancelada")
+        << QStringList{"TP 10 TARJETA", "I 09:00:00 500", "V T 07:00:00 100 3", "AB 07:30:00 30 10 V",
+                       "AB 07:40:00 20 1 V", "CV 10:00:00"}
+        << c("480") << Currency() << Currency();
+    QTest::newRow("el segundo tipo de contado en recargas, compras y cancelaciones")
+        << QStringList{"TP 9 CONTADO", "I 09:00:00 500", "RC 10:00:00 100 9", "CM 10:10:00 80 9", "V T 07:00:00 45 9",
+                       "CV 10:20:00"}
+        << c("475") << Currency() << Currency();
+  }
+  void variosTiposDeUnModo() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, cajon);
+    QFETCH(Currency, tarjeta);
+    QFETCH(Currency, vales);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
+    CorteItems::TResultadosCorte r{};
+    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
+             QStringList());
+    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    QCOMPARE(montos.CalculaTotalEnCaja().toString(), cajon.toString());
+    QCOMPARE(vigilante.toString(), cajon.toString());
+    QCOMPARE(montos.TotalTarjeta().toString(), tarjeta.toString());
+    QCOMPARE(montos.PagosVales.toString(), vales.toString());
+  }
+
   // A movement stamped at a cut's end, or within its last second, is counted once: by that cut
   // when it is not after the cut's end, else by the watcher that starts there. The cut up to
   // its end plus the watcher from it count what one cut over both counts.
