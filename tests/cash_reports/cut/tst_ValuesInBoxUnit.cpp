@@ -272,7 +272,8 @@ private Q_SLOTS:
   // the main thread.
   void hiloPublicaResultado() {
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
-    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    testenv::EscribeMovimientos(conn(),
+                                {"R 00:00:01 1000 ayer", "CORTE 00:00:02 ayer", "I 00:00:00 500", "V T 00:00:01 300 1"});
     QObject receptor;
     QList<Currency> recibidos;
     QList<QThread*> hilos;
@@ -288,9 +289,27 @@ private Q_SLOTS:
     QCOMPARE(hilos.first(), QThread::currentThread());
   }
 
+  // The thread counts from the end of the box's latest cut, as the next cut of the box will:
+  // what came in after a cut of an earlier day is still in the drawer when no cut closed that
+  // day. With no cut at all, everything counts.
+  void hiloCuentaDesdeElCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("esperado");
+    QTest::newRow("corte de hoy")
+        << QStringList{"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"} << c("40");
+    QTest::newRow("corte de ayer")
+        << QStringList{"V T 19:00:00 70 1 ayer", "CORTE 20:00:00 ayer", "I 20:30:00 500 ayer", "V T 21:00:00 300 1 ayer",
+                       "R 22:00:00 100 ayer", "A 00:00:03 40"}
+        << c("740");
+    QTest::newRow("corte de ayer en otra caja")
+        << QStringList{"CORTE 20:00:00 caja2 ayer", "V T 19:00:00 70 1 ayer", "A 00:00:03 40"} << c("110");
+    QTest::newRow("sin corte") << QStringList{"V T 10:00:00 70 1 ayer", "A 00:00:03 40"} << c("110");
+  }
   void hiloCuentaDesdeElCorte() {
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
-    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"});
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, esperado);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos);
     QObject receptor;
     QList<Currency> recibidos;
     auto* h = new TCajaThread(&receptor);
@@ -298,7 +317,12 @@ private Q_SLOTS:
     h->start();
     QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
     QCOMPARE(recibidos.size(), 1);
-    QCOMPARE(recibidos.first().toString(), c("40").toString());
+    QCOMPARE(recibidos.first().toString(), esperado.toString());
+    // The cut of the box taken now counts the same.
+    CorteItems::TResultadosCorte r{};
+    QCOMPARE(CorteItems::CorreItems(CorteRegistros::FinUltimoCorte(conn(), 1), QDateTime::currentDateTime(), 1, r),
+             QStringList());
+    QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja().toString(), esperado.toString());
   }
 
   // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the
