@@ -29,6 +29,21 @@ class TestValuesInBoxUnit : public QObject {
   std::unique_ptr<testenv::ProgramFolder> folder_;
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
+  // The movements written, the watcher's amount of box 1 from 08:00:00 to 20:00:00 today and
+  // the cut's amounts over the same window.
+  std::pair<Currency, CorteRegistros::TMontosCorte> vigilanteYCorte(const QStringList& movimientos) {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
+    CorteItems::TResultadosCorte r{};
+    const QStringList fallas =
+        CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r);
+    if (!fallas.isEmpty())
+      qWarning("%s", qPrintable(fallas.join(QLatin1Char(','))));
+    return {fallas.isEmpty() ? vigilante : Currency(-999999), CorteRegistros::TMontosCorte::DeResultados(r)};
+  }
+
 private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
   void cleanup() {
@@ -152,14 +167,7 @@ private Q_SLOTS:
     QFETCH(Currency, esperado);
     QFETCH(Currency, dolares);
     QFETCH(Currency, pesosDolares);
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    testenv::EscribeMovimientos(conn(), movimientos);
-    const QDate hoy = QDate::currentDate();
-    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
-    CorteItems::TResultadosCorte r{};
-    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
-             QStringList());
-    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    const auto [vigilante, montos] = vigilanteYCorte(movimientos);
     const Currency corte = montos.CalculaTotalEnCaja();
     QCOMPARE(vigilante.toString(), esperado.toString());
     QCOMPARE(montos.PagosVales, Currency());
@@ -202,14 +210,7 @@ private Q_SLOTS:
     QFETCH(Currency, cajon);
     QFETCH(Currency, tarjeta);
     QFETCH(Currency, vales);
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    testenv::EscribeMovimientos(conn(), movimientos);
-    const QDate hoy = QDate::currentDate();
-    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
-    CorteItems::TResultadosCorte r{};
-    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
-             QStringList());
-    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    const auto [vigilante, montos] = vigilanteYCorte(movimientos);
     QCOMPARE(montos.CalculaTotalEnCaja().toString(), cajon.toString());
     QCOMPARE(vigilante.toString(), cajon.toString());
     QCOMPARE(montos.TotalTarjeta().toString(), tarjeta.toString());
