@@ -180,16 +180,31 @@ void VentasDeModo(db::TZQuery& q, const QString& Seleccion, const QString& Modo,
 money::Currency TCorteComun::VentasPorModo(const QString& modo, bool apartados, bool canceladas)
 {
   db::TZQuery q(&Conexion());
-  VentasDeModo(q, QStringLiteral("SELECT vp.tipopago, SUM(vp.importe) AS importe"), modo, apartados, canceladas, Caja,
-               FechaInicial, FechaFinal, false, {QStringLiteral("GROUP BY vp.tipopago")});
+  // Every payment kind of the mode: a shop may keep several (two cash kinds, two card terminals).
+  VentasDeModo(q, QStringLiteral("SELECT SUM(vp.importe) AS importe"), modo, apartados, canceladas, Caja, FechaInicial,
+               FechaFinal, false);
   q.Open();
-  // One payment kind per mode is expected; the first group is the sum.
   return Dinero(q, QStringLiteral("importe"));
 }
 
 money::Currency TCorteComun::CambioEnVales(bool canceladas)
 {
   return CteThreadUnit::CambioEnVales(Conexion(), Caja, FechaInicial, FechaFinal, false, canceladas);
+}
+
+QString SqlEfectivoDeCompra(const QString& c)
+{
+  return QStringLiteral("MAXVALUE(%1.total - COALESCE((SELECT SUM(o.importe) FROM compraspago o "
+                        "JOIN tipopago ot ON (ot.clave = o.tipopago) "
+                        "WHERE o.compra = %1.clave AND COALESCE(ot.modo, '') <> 'CONTADO'), 0), 0)")
+      .arg(c);
+}
+
+QString SqlCompraConEfectivo(const QString& c)
+{
+  return QStringLiteral("EXISTS (SELECT 1 FROM compraspago cp JOIN tipopago tp ON (tp.clave = cp.tipopago) "
+                        "WHERE cp.compra = %1.clave AND tp.modo = 'CONTADO')")
+      .arg(c);
 }
 
 QString SqlAnticipoEnEfectivo() { return QStringLiteral("COALESCE(TRIM(modopago), '') <> 'TARJETA'"); }

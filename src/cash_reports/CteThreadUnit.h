@@ -105,6 +105,15 @@ money::Currency EfectivoDevuelto(db::TZConnection& conn, int Caja, const QDateTi
 // these rows, so the cut's drawer and the watcher's agree.
 QString SqlAnticipoEnEfectivo();
 
+// The cash a purchase (of compras, alias c) took out of the drawer: its total, taxes included,
+// less what its payments of other modes (a credit, a card) paid of it, never below 0 (a cash
+// payment above the total got its change back). The cut counts it once per purchase: for
+// merchandise among the supplier payments, for expenses among the expenses.
+QString SqlEfectivoDeCompra(const QString& c);
+// The condition that a purchase (alias c) was paid at least in part in cash: the purchases the
+// cut lists as paid from the drawer.
+QString SqlCompraConEfectivo(const QString& c);
+
 class TCorteComun : public QThread {
 public:
   // Rows count when their time stamp is after FechaInicial and not after FechaFinal; Caja 0
@@ -157,7 +166,7 @@ protected:
   // A number column as a floating value; NULL or no row read as 0.
   static double Flotante(db::TZQuery& q, const QString& campo);
   // The sales of one payment mode in documents F, N, T and, with apartados, R of the window,
-  // first payment kind's group (items of card, cash and voucher sales). Only active sales and
+  // paid with any payment kind of that mode (items of card, cash and voucher sales). Only active sales and
   // active documents count: a ticket renumbered or converted to an invoice keeps its old
   // document, cancelled, beside the new one, and a cancelled sale keeps its payments.
   // canceladas: the same of the sales an earlier cut counted and that were cancelled at the

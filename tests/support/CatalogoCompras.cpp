@@ -177,6 +177,13 @@ void PagoContado(PagoTypes::TPagosManager& pagos, Currency importe) {
   p->SetImporte(importe);
 }
 
+void PagoTarjeta(PagoTypes::TPagosManager& pagos, Currency importe) {
+  PagoTypes::TPagoItem* p = pagos.Add();
+  p->SetClave(2);
+  p->SetModo(PagoTypes::kModoTarjeta);
+  p->SetImporte(importe);
+}
+
 void PagoCredito(PagoTypes::TPagosManager& pagos, int n, Currency parcialidad, Currency total, int plazo,
                  const QDate& primerPago, Currency interes) {
   PagoTypes::TPagoItem* p = pagos.Add();

@@ -66,6 +66,8 @@ CompraGuardado::TParametros ParametrosCompra(ComprasTypes::TCompra& compra, int 
 
 // A cash payment (tipopago 1, CONTADO) of importe.
 void PagoContado(PagoTypes::TPagosManager& pagos, money::Currency importe);
+// A card payment (tipopago 2, TARJETA) of importe.
+void PagoTarjeta(PagoTypes::TPagosManager& pagos, money::Currency importe);
 // A credit (tipopago 3, CREDITO) of n instalments of parcialidad adding up to total, plazo
 // days apart from primerPago, at interes percent.
 void PagoCredito(PagoTypes::TPagosManager& pagos, int n, money::Currency parcialidad, money::Currency total,

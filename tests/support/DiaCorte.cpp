@@ -120,7 +120,7 @@ struct Escritor {
     return s->q.FieldByName(QStringLiteral("clave")).AsInteger();
   }
 
-  // An expense: two units of the expense article at half the amount each.
+  // An expense paid in cash: two units of the expense article at half the amount each.
   void gasto(int caja, const QDateTime& fh, Currency importe)
   {
     const int c = compra(caja, fh, QStringLiteral("G"), importe);
@@ -128,6 +128,8 @@ struct Escritor {
                                   "VALUES (:c, 1, (SELECT clave FROM articulos WHERE desc_larga = :gasto ROWS 1), 2, :costo)"))
         .p(QStringLiteral("c"), c).p(QStringLiteral("gasto"), dia.Gasto)
         .c(QStringLiteral("costo"), Currency::fromRaw(importe.raw() / 2)).Ejecuta();
+    db::TSql(conn, QStringLiteral("INSERT INTO compraspago (compra, tipopago, importe) VALUES (:c, 1, :importe)"))
+        .p(QStringLiteral("c"), c).c(QStringLiteral("importe"), importe).Ejecuta();
   }
 
   void compraContado(int caja, const QDateTime& fh, Currency importe)

@@ -53,8 +53,15 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
       ejecuta(QStringLiteral("INSERT INTO saldosclientes (cliente, cantidad, modopago, caja, fecha, hora, fechahora) "
                                   "VALUES (1, :importe, :modo, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("modo"), t.value(3)); });
     } else if (tipo == QLatin1String("AB")) {
+      QVariant xcobrar;
+      if (t.value(4) == QLatin1String("V")) {
+        db::TSql x(conn, QStringLiteral("INSERT INTO xcobrar (venta, cliente, importe, pagado, estatus, fecha) "
+                                        "VALUES (:v, 1, :importe, :importe, 'A', :fecha) RETURNING clave"));
+        x.p(QStringLiteral("v"), ultimaVenta).c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("fecha"), fecha).Ejecuta();
+        xcobrar = x.q.FieldByName(QStringLiteral("clave")).AsInteger();
+      }
       ejecuta(QStringLiteral("INSERT INTO xcobrarpagos (xcobrar, importe, tipopago, caja, fecha, hora, fechahora) "
-                                  "VALUES (NULL, :importe, :tp, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("tp"), t.value(3).toInt()); });
+                                  "VALUES (:xc, :importe, :tp, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.p(QStringLiteral("xc"), xcobrar).c(QStringLiteral("importe"), importe(2)).p(QStringLiteral("tp"), t.value(3).toInt()); });
     } else if (tipo == QLatin1String("PP")) {
       ejecuta(QStringLiteral("INSERT INTO xpagarpagos (xpagar, importe, tipopago, caja, fecha, hora, fechahora) "
                                   "VALUES (NULL, :importe, 1, :caja, :fecha, :hora, :fh)"), [&](db::TSql& s) { s.c(QStringLiteral("importe"), importe(2)); });
@@ -155,6 +162,12 @@ void EscribeMovimientos(db::TZConnection& conn, const QStringList& movimientos)
           .Ejecuta();
       db::TSql(conn, QStringLiteral("UPDATE comprobantes SET estatus = 'C' WHERE venta = :v"))
           .p(QStringLiteral("v"), ultimaVenta)
+          .Ejecuta();
+    } else if (tipo == QLatin1String("TP")) {
+      db::TSql(conn, QStringLiteral("INSERT INTO tipopago (clave, nombre, aplica, modo) VALUES (:c, :n, 'VCR', :m)"))
+          .p(QStringLiteral("c"), t.value(1).toInt())
+          .p(QStringLiteral("n"), QStringLiteral("TP") + t.value(1))
+          .p(QStringLiteral("m"), t.mid(2).join(QLatin1Char(' ')))
           .Ejecuta();
     } else if (tipo == QLatin1String("USD")) {
       db::TSql(conn, QStringLiteral("INSERT INTO ControlDolares (venta, dolares, tipocambio) VALUES (:v, :d, :tc)"))

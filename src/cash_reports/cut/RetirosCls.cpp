@@ -1,5 +1,6 @@
 #include "cash_reports/cut/RetirosCls.h"
 
+#include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "core/Mensajes.h"
@@ -85,31 +86,31 @@ void TRetiro::RecuperaConfig()
     FSystemStates.Include(tsNormal);
   }
 
-  // The opening cash of the current shift: recorded today after the latest cut of the box.
+  // The opening cash of the current shift: recorded after the latest cut of the box, whatever
+  // its day, where the drawer amount starts counting (ValuesInBoxUnit::TCajaThread).
   FEfectivoInicial = Currency();
   if (dm::dmDatos) {
     try {
       // The server's clock, which stamps the opening cash.
       const QDateTime ahora = db::AhoraServidor(dm::dmDatos->sqlBase);
       const QTime t = ahora.time();
-      const QTime HoraIni = ValuesInBoxUnit::HoraUltimoCorte(dm::dmDatos->sqlBase, iCaja, ahora.date());
-      FEfectivoInicial = EfectivoInicial(ahora.date(), HoraIni, QTime(t.hour(), t.minute(), t.second()));
+      FEfectivoInicial = EfectivoInicial(CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja),
+                                         QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())).addSecs(1));
     } catch (const std::exception& e) {
       qWarning("Efectivo inicial: %s", e.what());
     }
   }
 }
 
-Currency TRetiro::EfectivoInicial(const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
+Currency TRetiro::EfectivoInicial(const QDateTime& Inicio, const QDateTime& Fin)
 {
   // After the latest cut, as the drawer amount counts it: one stamped at that cut's end opened
   // the shift that cut closed.
   db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT importe FROM entradaefectivo WHERE caja = :caja AND Tipo = 'I' "
-                                                  "AND fecha = :fecha AND FechaHora > :ini AND hora <= :fin"));
+                                                  "AND FechaHora > :ini AND FechaHora < :fin"));
   db::TZQuery& q = s.p(QStringLiteral("caja"), iCaja)
-                       .p(QStringLiteral("fecha"), Fecha)
-                       .p(QStringLiteral("ini"), ValuesInBoxUnit::InicioVentana(Fecha, HoraIni))
-                       .p(QStringLiteral("fin"), HoraFin)
+                       .p(QStringLiteral("ini"), Inicio)
+                       .p(QStringLiteral("fin"), Fin)
                        .Abre();
   if (q.Eof() || q.FieldByName(QStringLiteral("importe")).IsNull())
     return {};

@@ -10,9 +10,8 @@
 #include "core/Conjunto.h"
 #include "platform/money/Currency.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QObject>
-#include <QTime>
 #include <QTimer>
 
 namespace RetirosCls {
@@ -63,7 +62,8 @@ public:
 
 private:
   void RecuperaConfig();
-  money::Currency EfectivoInicial(const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin);
+  // The opening cash recorded after Inicio and before Fin (the first such row).
+  money::Currency EfectivoInicial(const QDateTime& Inicio, const QDateTime& Fin);
   void OnTimerCalc();
   void Start();
   void EscribeLocked(bool valor);

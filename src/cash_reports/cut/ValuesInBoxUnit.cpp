@@ -37,19 +37,23 @@ QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni)
   return HoraIni == QTime(0, 0, 0) ? QDateTime(Fecha, QTime(0, 0, 0)).addMSecs(-1) : QDateTime(Fecha, HoraIni);
 }
 
-Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
+Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDateTime& Inicio, const QDateTime& Fin)
 {
   // The drawer is what the cash cut counts as in it, over the window a cut taken now would
   // cover: the cut's own items and drawer total, so the watcher and the cut never differ on
-  // what went in or out. The cut counts (start, end]; a cut's end is that cut's, so the window
-  // starts after it (the whole day, from its first instant, when there is no cut today) and
-  // ends before HoraFin: what was stamped in the current second waits for the next computation.
-  const QDateTime inicio = InicioVentana(Fecha, HoraIni);
-  // Stamps are whole milliseconds: up to the millisecond before HoraFin is before HoraFin.
-  const QDateTime fin = QDateTime(Fecha, HoraFin).addMSecs(-1);
+  // what went in or out.
   CorteItems::TResultadosCorte r{};
-  CorteItems::CalculaItems(c, inicio, fin, iCaja, r);
+  CorteItems::CalculaItems(c, Inicio, Fin, iCaja, r);
   return CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja();
+}
+
+Currency CalculaEfectivoCaja(db::TZConnection& c, int iCaja, const QDate& Fecha, const QTime& HoraIni, const QTime& HoraFin)
+{
+  // The cut counts (start, end]; a cut's end is that cut's, so the window starts after it (the
+  // whole day, from its first instant, when HoraIni is 00:00:00) and ends before HoraFin: what
+  // was stamped in that second waits for the next computation. Stamps are whole milliseconds:
+  // up to the millisecond before HoraFin is before HoraFin.
+  return CalculaEfectivoCaja(c, iCaja, InicioVentana(Fecha, HoraIni), QDateTime(Fecha, HoraFin).addMSecs(-1));
 }
 
 TCajaThread::TCajaThread(QObject* receptor)
@@ -82,13 +86,16 @@ void TCajaThread::run()
     if (!Connections || !Connections->Connection())
       return;
     db::TZConnection& c = *Connections->Connection();
-    // The server's clock, which stamps the box's movements: today and now as they were stamped.
+    // The server's clock, which stamps the box's movements: now as they were stamped.
     const QDateTime ahora = db::AhoraServidor(c);
-    const QDate Fecha = ahora.date();
-    const QTime HoraIni = HoraUltimoCorte(c, iCaja, Fecha);
     const QTime t = ahora.time();
-    const QTime HoraFin(t.hour(), t.minute(), t.second());
-    Total = CalculaEfectivoCaja(c, iCaja, Fecha, HoraIni, HoraFin);
+    // From where the box's next cut starts, whatever its day: what came in after a cut of an
+    // earlier day that no cut closed is in the drawer still (from the first movement when the
+    // box has no cut). Up to the second before now: what was stamped in the current second
+    // waits for the next computation.
+    const QDateTime inicio = CorteRegistros::FinUltimoCorte(c, iCaja);
+    const QDateTime fin = QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())).addMSecs(-1);
+    Total = CalculaEfectivoCaja(c, iCaja, inicio, fin);
     Exito = true;
   } catch (const std::exception& e) {
     // No result: the receiver keeps its estimate until the next computation.

@@ -1,6 +1,6 @@
 #pragma once
-// The cash that should be in this workstation's drawer right now: what came in since today's
-// latest cash cut of the box minus what went out. TCajaThread computes it on a worker thread
+// The cash that should be in this workstation's drawer right now: what came in since the
+// box's latest cash cut, whatever its day, minus what went out. TCajaThread computes it on a worker thread
 // with a pooled connection and posts the single amount back to the main thread; it only reads.
 #include "platform/money/Currency.h"
 
@@ -18,7 +18,8 @@ namespace ValuesInBoxUnit {
 
 using TNotifyData = std::function<void(money::Currency Value)>;
 
-// The start of the counted window: today's latest cut hour of the box, 00:00:00 without one.
+// The latest cut hour of the box on that day, 00:00:00 without one: the start of a window of
+// one day (CalculaEfectivoCaja of a day).
 QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha);
 
 // The instant a window of the day starting at HoraIni counts after (its movements are stamped
@@ -26,16 +27,19 @@ QTime HoraUltimoCorte(db::TZConnection& conexion, int iCaja, const QDate& Fecha)
 // today) takes the day from its first instant.
 QDateTime InicioVentana(const QDate& Fecha, const QTime& HoraIni);
 
-// The drawer amount of one day between two times: the cash cut's drawer total over the
-// window after HoraIni (a cut's end, which is that cut's; 00:00:00 takes the day from its first
-// instant) and before HoraFin. The cut's items run one after the other on this connection. Any
-// database error goes to the caller.
+// The drawer amount: the cash cut's drawer total over the window after Inicio (a cut's end,
+// which is that cut's) and up to Fin. The cut's items run one after the other on this
+// connection. Any database error goes to the caller.
+money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDateTime& Inicio,
+                                    const QDateTime& Fin);
+// The same over one day between two times: after HoraIni (InicioVentana) and before HoraFin.
 money::Currency CalculaEfectivoCaja(db::TZConnection& conexion, int iCaja, const QDate& Fecha, const QTime& HoraIni,
                                     const QTime& HoraFin);
 
 class TCajaThread : public QThread {
 public:
-  // Reads the cash box from config.ini ([Config] Caja, 0 when empty). The thread frees itself
+  // Counts from the end of the box's latest cut, where the box's next cut starts, to the
+  // second before now. Reads the cash box from config.ini ([Config] Caja, 0 when empty). The thread frees itself
   // when it ends. `receptor` is the main-thread object the result is posted to: while it is
   // alive OnNotifyData runs in its thread; once it is gone the result is dropped.
   explicit TCajaThread(QObject* receptor);

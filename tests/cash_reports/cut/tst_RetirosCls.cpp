@@ -228,13 +228,16 @@ private Q_SLOTS:
     QCOMPARE(ValuesInBoxUnit::TCajaThread::Vivos(), 0);
   }
 
-  // The opening cash of the shift the limit starts from: recorded today after the latest cut
-  // of the box. One stamped at that cut's end was counted by that cut and opened the shift
-  // before it; without a cut today one at the day's first instant counts.
+  // The opening cash of the shift the limit starts from: recorded after the latest cut of the
+  // box, whatever its day, as the drawer amount counts it. One stamped at that cut's end was
+  // counted by that cut and opened the shift before it; without a cut today one at the day's
+  // first instant counts, and one recorded after a cut of an earlier day that no cut closed.
   void efectivoInicialDelTurno_data() {
     QTest::addColumn<QStringList>("movimientos");
     QTest::addColumn<Currency>("inicial");
     QTest::newRow("sin corte hoy") << QStringList{"I 00:00:00 500"} << c("500");
+    QTest::newRow("tras el corte de ayer") << QStringList{"CORTE 20:00:00 ayer", "I 20:30:00 400 ayer"} << c("400");
+    QTest::newRow("antes del corte de ayer") << QStringList{"I 19:00:00 400 ayer", "CORTE 20:00:00 ayer"} << Currency();
     QTest::newRow("en el fin del corte") << QStringList{"I 00:00:01 500", "CORTE 00:00:01"} << Currency();
     QTest::newRow("después del corte") << QStringList{"CORTE 00:00:01", "I 00:00:01.001 300"} << c("300");
   }

@@ -29,6 +29,21 @@ class TestValuesInBoxUnit : public QObject {
   std::unique_ptr<testenv::ProgramFolder> folder_;
   db::TZConnection& conn() { return dm::dmDatos->sqlBase; }
 
+  // The movements written, the watcher's amount of box 1 from 08:00:00 to 20:00:00 today and
+  // the cut's amounts over the same window.
+  std::pair<Currency, CorteRegistros::TMontosCorte> vigilanteYCorte(const QStringList& movimientos) {
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos);
+    const QDate hoy = QDate::currentDate();
+    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
+    CorteItems::TResultadosCorte r{};
+    const QStringList fallas =
+        CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r);
+    if (!fallas.isEmpty())
+      qWarning("%s", qPrintable(fallas.join(QLatin1Char(','))));
+    return {fallas.isEmpty() ? vigilante : Currency(-999999), CorteRegistros::TMontosCorte::DeResultados(r)};
+  }
+
 private Q_SLOTS:
   void init() { testenv::AbreDemo(folder_); }
   void cleanup() {
@@ -152,20 +167,54 @@ private Q_SLOTS:
     QFETCH(Currency, esperado);
     QFETCH(Currency, dolares);
     QFETCH(Currency, pesosDolares);
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    testenv::EscribeMovimientos(conn(), movimientos);
-    const QDate hoy = QDate::currentDate();
-    const Currency vigilante = ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, hoy, QTime(8, 0, 0), QTime(20, 0, 0));
-    CorteItems::TResultadosCorte r{};
-    QCOMPARE(CorteItems::CorreItems(QDateTime(hoy, QTime(8, 0, 0)), QDateTime(hoy, QTime(20, 0, 0)), 1, r),
-             QStringList());
-    const auto montos = CorteRegistros::TMontosCorte::DeResultados(r);
+    const auto [vigilante, montos] = vigilanteYCorte(movimientos);
     const Currency corte = montos.CalculaTotalEnCaja();
     QCOMPARE(vigilante.toString(), esperado.toString());
     QCOMPARE(montos.PagosVales, Currency());
     QCOMPARE(montos.Dolares, dolares);
     QCOMPARE(montos.PesosDolares, pesosDolares);
     QCOMPARE(corte.toString(), vigilante.toString());
+  }
+
+  // A shop may keep several payment kinds of one mode (two cash kinds, two card terminals):
+  // each counts where its mode belongs, in the cut and in the watcher.
+  void variosTiposDeUnModo_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("cajon");
+    QTest::addColumn<Currency>("tarjeta");
+    QTest::addColumn<Currency>("vales");
+    QTest::newRow("dos tipos de contado")
+        << QStringList{"TP 9 CONTADO", "V T 10:00:00 100 1", "V N 10:05:00 60 9"} << c("160") << Currency() << Currency();
+    QTest::newRow("dos tipos de tarjeta")
+        << QStringList{"TP 10 TARJETA", "V T 10:00:00 70 2", "V T 10:05:00 40 10", "AB 10:10:00 30 10",
+                       "AB 10:20:00 25 1"}
+        << c("25") << c("140") << Currency();
+    QTest::newRow("dos tipos de nota de crédito")
+        << QStringList{"TP 11 NOTA DE CREDITO", "AB 10:00:00 20 11", "AB 10:10:00 25 1"} << c("25") << Currency()
+        << Currency();
+    QTest::newRow("dos tipos de vales")
+        << QStringList{"TP 12 VALES", "V T 10:00:00 100 8", "V T 10:05:00 15 12"} << Currency() << Currency() << c("115");
+    // The cancellation of a sale on credit hands back the cash paid on its account, not what a
+    // card paid.
+    QTest::newRow("abono con el segundo tipo de tarjeta de una venta cancelada")
+        << QStringList{"TP 10 TARJETA", "I 09:00:00 500", "V T 07:00:00 100 3", "AB 07:30:00 30 10 V",
+                       "AB 07:40:00 20 1 V", "CV 10:00:00"}
+        << c("480") << Currency() << Currency();
+    QTest::newRow("el segundo tipo de contado en recargas, compras y cancelaciones")
+        << QStringList{"TP 9 CONTADO", "I 09:00:00 500", "RC 10:00:00 100 9", "CM 10:10:00 80 9", "V T 07:00:00 45 9",
+                       "CV 10:20:00"}
+        << c("475") << Currency() << Currency();
+  }
+  void variosTiposDeUnModo() {
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, cajon);
+    QFETCH(Currency, tarjeta);
+    QFETCH(Currency, vales);
+    const auto [vigilante, montos] = vigilanteYCorte(movimientos);
+    QCOMPARE(montos.CalculaTotalEnCaja().toString(), cajon.toString());
+    QCOMPARE(vigilante.toString(), cajon.toString());
+    QCOMPARE(montos.TotalTarjeta().toString(), tarjeta.toString());
+    QCOMPARE(montos.PagosVales.toString(), vales.toString());
   }
 
   // A movement stamped at a cut's end, or within its last second, is counted once: by that cut
@@ -224,7 +273,8 @@ private Q_SLOTS:
   // the main thread.
   void hiloPublicaResultado() {
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
-    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    testenv::EscribeMovimientos(conn(),
+                                {"R 00:00:01 1000 ayer", "CORTE 00:00:02 ayer", "I 00:00:00 500", "V T 00:00:01 300 1"});
     QObject receptor;
     QList<Currency> recibidos;
     QList<QThread*> hilos;
@@ -240,9 +290,27 @@ private Q_SLOTS:
     QCOMPARE(hilos.first(), QThread::currentThread());
   }
 
+  // The thread counts from the end of the box's latest cut, as the next cut of the box will:
+  // what came in after a cut of an earlier day is still in the drawer when no cut closed that
+  // day. With no cut at all, everything counts.
+  void hiloCuentaDesdeElCorte_data() {
+    QTest::addColumn<QStringList>("movimientos");
+    QTest::addColumn<Currency>("esperado");
+    QTest::newRow("corte de hoy")
+        << QStringList{"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"} << c("40");
+    QTest::newRow("corte de ayer")
+        << QStringList{"V T 19:00:00 70 1 ayer", "CORTE 20:00:00 ayer", "I 20:30:00 500 ayer", "V T 21:00:00 300 1 ayer",
+                       "R 22:00:00 100 ayer", "A 00:00:03 40"}
+        << c("740");
+    QTest::newRow("corte de ayer en otra caja")
+        << QStringList{"CORTE 20:00:00 caja2 ayer", "V T 19:00:00 70 1 ayer", "A 00:00:03 40"} << c("110");
+    QTest::newRow("sin corte") << QStringList{"V T 10:00:00 70 1 ayer", "A 00:00:03 40"} << c("110");
+  }
   void hiloCuentaDesdeElCorte() {
-    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
-    testenv::EscribeMovimientos(conn(), {"I 00:00:00 500", "V T 00:00:01 300 1", "CORTE 00:00:02", "A 00:00:03 40"});
+    QFETCH(QStringList, movimientos);
+    QFETCH(Currency, esperado);
+    rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
+    testenv::EscribeMovimientos(conn(), movimientos);
     QObject receptor;
     QList<Currency> recibidos;
     auto* h = new TCajaThread(&receptor);
@@ -250,7 +318,12 @@ private Q_SLOTS:
     h->start();
     QTRY_COMPARE_WITH_TIMEOUT(TCajaThread::Vivos(), 0, 30000);
     QCOMPARE(recibidos.size(), 1);
-    QCOMPARE(recibidos.first().toString(), c("40").toString());
+    QCOMPARE(recibidos.first().toString(), esperado.toString());
+    // The cut of the box taken now counts the same.
+    CorteItems::TResultadosCorte r{};
+    QCOMPARE(CorteItems::CorreItems(CorteRegistros::FinUltimoCorte(conn(), 1), QDateTime::currentDateTime(), 1, r),
+             QStringList());
+    QCOMPARE(CorteRegistros::TMontosCorte::DeResultados(r).CalculaTotalEnCaja().toString(), esperado.toString());
   }
 
   // Without a connection (no pool) and for a receiver freed meanwhile nothing arrives, and the

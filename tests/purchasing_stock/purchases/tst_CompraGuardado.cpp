@@ -7,6 +7,7 @@
 #include "support/TicketFixture.h"
 #include "support/Ventanas.h"
 
+#include "cash_reports/cut/CorteCajaTypes.h"
 #include "cash_reports/cut/CorteItems.h"
 #include "cash_reports/cut/CorteRegistros.h"
 #include "catalogue/Existencias.h"
@@ -1116,45 +1117,101 @@ private Q_SLOTS:
     QCOMPARE(gastos2.toString(), gastos0.toString());
   }
 
-  // What the cut counts as paid to suppliers from the drawer is the cash that left it: the
-  // purchase's total less what other kinds paid, once per purchase however many cash rows it has.
+  // What the cut counts as paid from the drawer is the cash that left it: the purchase's total
+  // (taxes included) less what other kinds paid, once per purchase however many cash rows it
+  // has; merchandise among the supplier payments, expenses among the expenses, each listed
+  // (an expense once per article) with rows that add up to what the cut counts.
   void corteCuentaElEfectivoQueSalio_data() {
+    QTest::addColumn<QString>("comprobante");
+    QTest::addColumn<QString>("lineas");   // each line's cost, one unit; "+iva" for an article with IVA 16 %
     QTest::addColumn<QString>("contado");  // cash payments, separated by blanks
     QTest::addColumn<QString>("credito");  // the credit's amount, or empty
+    QTest::addColumn<QString>("tarjeta");  // the card payment, or empty
     QTest::addColumn<QString>("salio");
-    QTest::newRow("contado y credito") << "40" << "60" << "40";
-    QTest::newRow("dos pagos de contado") << "50 50" << "" << "100";
-    QTest::newRow("contado con cambio") << "120" << "" << "100";
-    QTest::newRow("solo credito") << "" << "100" << "0";
+    QTest::addColumn<int>("renglones");    // rows the list gains
+    QTest::newRow("contado y credito") << "MERCANCIA" << "100" << "40" << "60" << "" << "40" << 1;
+    QTest::newRow("dos pagos de contado") << "MERCANCIA" << "100" << "50 50" << "" << "" << "100" << 1;
+    QTest::newRow("contado con cambio") << "MERCANCIA" << "100" << "120" << "" << "" << "100" << 1;
+    QTest::newRow("solo credito") << "MERCANCIA" << "100" << "" << "100" << "" << "0" << 0;
+    QTest::newRow("con tarjeta") << "MERCANCIA" << "100" << "" << "" << "100" << "0" << 0;
+    QTest::newRow("con IVA de contado") << "MERCANCIA" << "100+iva" << "116" << "" << "" << "116" << 1;
+    QTest::newRow("gasto de contado") << "GASTO" << "100" << "100" << "" << "" << "100" << 1;
+    QTest::newRow("gasto con tarjeta") << "GASTO" << "100" << "" << "" << "100" << "0" << 0;
+    QTest::newRow("gasto a credito") << "GASTO" << "100" << "" << "100" << "" << "0" << 0;
+    QTest::newRow("gasto de contado y a credito") << "GASTO" << "100" << "40" << "60" << "" << "40" << 1;
+    QTest::newRow("gasto de contado con cambio") << "GASTO" << "100" << "120" << "" << "" << "100" << 1;
+    QTest::newRow("gasto con IVA de contado") << "GASTO" << "100+iva" << "116" << "" << "" << "116" << 1;
+    QTest::newRow("gasto de dos articulos, contado y tarjeta")
+        << "GASTO" << "100+iva 50" << "66" << "" << "100" << "66" << 2;
   }
   void corteCuentaElEfectivoQueSalio() {
+    QFETCH(QString, comprobante);
+    QFETCH(QString, lineas);
     QFETCH(QString, contado);
     QFETCH(QString, credito);
+    QFETCH(QString, tarjeta);
     QFETCH(QString, salio);
+    QFETCH(int, renglones);
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(rezConsts::kPoolConexiones, 20000, 5);
-    auto proveedores = [&] {
+    // Each item's total, the sum of its list's rows and their number.
+    struct TSalida {
+      Currency total, suma;
+      int renglones = 0;
+    };
+    auto corte = [&] {
+      CorteCajaTypes::TListaDetalle lstProveedores(CorteCajaTypes::tlProveedores), lstGastos(CorteCajaTypes::tlGastos);
+      CorteItems::TListasCorte listas;
+      listas.lstProveedores = &lstProveedores;
+      listas.lstGastos = &lstGastos;
       CorteItems::TResultadosCorte r;
       const QDateTime hoy(QDate::currentDate(), QTime(0, 0));
-      const QStringList errores = CorteItems::CorreItems(hoy, hoy.addDays(1), 1, r);
+      const QStringList errores = CorteItems::CorreItems(hoy, hoy.addDays(1), 1, r, listas);
       if (!errores.isEmpty()) qWarning("%s", qPrintable(errores.join(QLatin1Char(','))));
-      return r[CorteItems::icPagoProveedores].Total;
+      TSalida proveedores{r[CorteItems::icPagoProveedores].Total, {}, lstProveedores.Count()};
+      for (int i = 0; i < lstProveedores.Count(); ++i)
+        proveedores.suma += Currency::fromDouble(lstProveedores.Item<CorteCajaTypes::TProveedorItem>(i)->Importe());
+      TSalida gastos{r[CorteItems::icPagoGastos].Total, {}, lstGastos.Count()};
+      for (int i = 0; i < lstGastos.Count(); ++i) gastos.suma += lstGastos.Item<CorteCajaTypes::TGastoItem>(i)->Importe();
+      return std::pair{proveedores, gastos};
     };
-    const Currency antes = proveedores();
+    const auto [proveedores0, gastos0] = corte();
 
+    const bool gasto = comprobante == QLatin1String("GASTO");
     TCompra compra;
     testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CORTE-P"));
-    testenv::RenglonCompra(conn(), compra, cat_->Granel, c("1"), c("100"), 0, cat_->Tienda);
-    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda);
+    for (const QString& linea : lineas.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const bool iva = linea.endsWith(QLatin1String("+iva"));
+      int articulo = iva ? cat_->Normal : cat_->Granel;
+      if (gasto) {
+        articulo = cat_->Articulo(QStringLiteral("GASTO DE CORTE %1").arg(compra.Count()), 4);
+        if (iva)
+          db::TSql(conn(), QStringLiteral("INSERT INTO articulosimpuestos (articulo, impuesto) VALUES (:a, :i)"))
+              .p(QStringLiteral("a"), articulo)
+              .p(QStringLiteral("i"), cat_->Iva16)
+              .Ejecuta();
+      }
+      testenv::RenglonCompra(conn(), compra, articulo, c("1"), c(linea.section(QLatin1Char('+'), 0, 0)), 0, cat_->Tienda);
+    }
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, comprobante);
     PagoTypes::TPagosManager pagos;
     for (const QString& importe : contado.split(QLatin1Char(' '), Qt::SkipEmptyParts))
       testenv::PagoContado(pagos, c(importe));
     if (!credito.isEmpty()) testenv::PagoCredito(pagos, 1, c(credito), c(credito), 30, QDate::currentDate().addDays(30));
+    if (!tarjeta.isEmpty()) testenv::PagoTarjeta(pagos, c(tarjeta));
     CompraGuardado::GuardaCompra(conn(), compra, pagos, p);
 
-    const Currency despues = proveedores();
+    const auto [proveedores1, gastos1] = corte();
     delete rezConsts::PoolConexiones;
     rezConsts::PoolConexiones = nullptr;
-    QCOMPARE((despues - antes).toString(), c(salio).toString());
+    const TSalida& cuenta0 = gasto ? gastos0 : proveedores0;
+    const TSalida& cuenta1 = gasto ? gastos1 : proveedores1;
+    const TSalida& otra0 = gasto ? proveedores0 : gastos0;
+    const TSalida& otra1 = gasto ? proveedores1 : gastos1;
+    QCOMPARE((cuenta1.total - cuenta0.total).toString(), c(salio).toString());
+    QCOMPARE((cuenta1.suma - cuenta0.suma).toString(), c(salio).toString());
+    QCOMPARE(cuenta1.renglones - cuenta0.renglones, renglones);
+    QCOMPARE(otra1.total.toString(), otra0.total.toString());
+    QCOMPARE(otra1.renglones, otra0.renglones);
   }
 };
 

@@ -195,11 +195,13 @@ private Q_SLOTS:
     QCOMPARE(valor(QStringLiteral("SELECT CAST(puntos AS INTEGER) FROM puntos WHERE clave = 900")), puntos);
   }
 
-  // "Mostrar $" shows the drawer's amount of the day, even when it arrives after the window closed.
+  // "Mostrar $" shows the drawer's amount since the box's latest cut, even when it arrives after
+  // the window closed.
   void mostrarEfectivo()
   {
     rezConsts::PoolConexiones = new FixedConnPool::TFixedConnectionPool(2, 20000, 5);
-    testenv::EscribeMovimientos(dm::dmDatos->sqlBase, {"I 00:00:00 500", "V T 00:00:01 300 1", "R 00:00:01 1000 ayer"});
+    testenv::EscribeMovimientos(dm::dmDatos->sqlBase, {"R 00:00:01 1000 ayer", "CORTE 00:00:02 ayer", "I 00:00:00 500",
+                                                       "V T 00:00:01 300 1"});
     {
       TfrmConfig dlg;
       dlg.show();

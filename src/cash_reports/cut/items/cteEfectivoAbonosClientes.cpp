@@ -2,30 +2,22 @@
 
 #include "cash_reports/cut/CorteCajaTypes.h"
 #include "platform/db/ZQuery.h"
+#include "sales/screen/dialogs/CancelaVenta.h"
 
 using money::Currency;
 
 namespace cteEfectivoAbonosClientes {
 
-namespace {
-// The key of the first payment kind of a mode; -1 when there is none.
-int ClaveModo(db::TZConnection& c, const QString& modo)
-{
-  db::TZQuery q(&c);
-  q.SQL.Add(QStringLiteral("SELECT clave FROM tipopago WHERE modo = :modo"));
-  q.ParamByName(QStringLiteral("modo")).setAsString(modo);
-  q.Open();
-  return q.Eof() ? -1 : q.FieldByName(QStringLiteral("clave")).AsInteger();
-}
-} // namespace
-
 void TEfectivoAbonosClientes::ExecQuery()
 {
-  const int cveNota = ClaveModo(Conexion(), QStringLiteral("NOTA DE CREDITO"));
-  const int cveTarjeta = ClaveModo(Conexion(), QStringLiteral("TARJETA"));
-
+  // Each payment counts by the mode of its kind, whichever kind of that mode paid it: the
+  // card's in the card part, the credit note's in neither, any other (or none) in the cash part
+  // (CancelaVenta::SqlAbonoEnEfectivo).
   db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT xcp.IMPORTE as importe, c.nombre as nombre, tp.clave, tp.nombre as ModoPago"));
+  q.SQL.Add(QStringLiteral("SELECT xcp.IMPORTE as importe, c.nombre as nombre, tp.clave, tp.nombre as ModoPago,"));
+  q.SQL.Add(QStringLiteral("CASE WHEN ") + CancelaVenta::SqlAbonoEnEfectivo(QStringLiteral("tp")) +
+            QStringLiteral(" THEN 1 ELSE 0 END AS efectivo,"));
+  q.SQL.Add(QStringLiteral("CASE WHEN tp.modo = 'TARJETA' THEN 1 ELSE 0 END AS tarjeta"));
   q.SQL.Add(QStringLiteral("FROM XCOBRARPAGOS xcp"));
   q.SQL.Add(QStringLiteral("left join xCobrar xc on (xcp.xcobrar = xc.clave)"));
   q.SQL.Add(QStringLiteral("left join clientes c on (xc.cliente = c.clave)"));
@@ -40,12 +32,9 @@ void TEfectivoAbonosClientes::ExecQuery()
     const QString nombre = q.FieldByName(QStringLiteral("nombre")).AsString().trimmed();
     const QString tipo = q.FieldByName(QStringLiteral("ModoPago")).AsString().trimmed();
     const Currency importe = Dinero(q, QStringLiteral("importe"));
-    // A payment with no kind matches neither key and counts as cash.
-    const bool sinClave = q.FieldByName(QStringLiteral("clave")).IsNull();
-    const int clave = sinClave ? -2 : q.FieldByName(QStringLiteral("clave")).AsInteger();
-    if (clave == cveTarjeta)
+    if (q.FieldByName(QStringLiteral("tarjeta")).AsInteger() == 1)
       tarjeta += importe;
-    else if (clave != cveNota)
+    else if (q.FieldByName(QStringLiteral("efectivo")).AsInteger() == 1)
       total += importe;
     // Credit notes are listed too, though counted in neither total.
     EntregaRenglon([&] {

@@ -28,13 +28,10 @@ void TPagoProveedores::ExecQuery()
     q.Close();
   };
 
-  // Merchandise purchases paid in cash, once each: what left the drawer is the purchase's total
-  // less what other kinds (a credit, a card) paid of it; a cash payment above the total got its
-  // change back.
+  // Merchandise purchases paid in cash, once each, at the cash that left the drawer.
   db::TZQuery contado(&Conexion());
-  contado.SQL.Add(QStringLiteral("SELECT MAXVALUE(c.total - COALESCE((SELECT SUM(o.importe) FROM compraspago o"));
-  contado.SQL.Add(QStringLiteral("  JOIN tipopago ot ON (ot.clave = o.tipopago)"));
-  contado.SQL.Add(QStringLiteral("  WHERE o.compra = c.clave AND COALESCE(ot.modo, '') <> :contado), 0), 0) AS total,"));
+  contado.SQL.Add(QStringLiteral("SELECT ") + CteThreadUnit::SqlEfectivoDeCompra(QStringLiteral("c")) +
+                  QStringLiteral(" AS total,"));
   contado.SQL.Add(QStringLiteral("p.nombre FROM compras c"));
   contado.SQL.Add(QStringLiteral("LEFT JOIN proveedores p on (c.proveedor = p.clave)"));
   contado.SQL.Add(QStringLiteral("WHERE c.FechaHora > :ini"));
@@ -42,12 +39,10 @@ void TPagoProveedores::ExecQuery()
   AgregaCaja(contado, QStringLiteral("c.caja"));
   contado.SQL.Add(QStringLiteral("AND c.estatus = :activa"));
   contado.SQL.Add(QStringLiteral("AND c.tipo = :mercancia"));
-  contado.SQL.Add(QStringLiteral("AND EXISTS (SELECT 1 FROM compraspago cp JOIN tipopago tp ON (tp.clave = cp.tipopago)"));
-  contado.SQL.Add(QStringLiteral("  WHERE cp.compra = c.clave AND tp.MODO = :contado)"));
+  contado.SQL.Add(QStringLiteral("AND ") + CteThreadUnit::SqlCompraConEfectivo(QStringLiteral("c")));
   AsignaVentana(contado);
   contado.ParamByName(QStringLiteral("activa")).setAsString(QStringLiteral("A"));
   contado.ParamByName(QStringLiteral("mercancia")).setAsString(QStringLiteral("M"));
-  contado.ParamByName(QStringLiteral("contado")).setAsString(QStringLiteral("CONTADO"));
   lee(contado, QStringLiteral("total"), 0);
 
   // Payments on supplier accounts.

@@ -220,17 +220,20 @@ Currency DevuelvePuntos(db::TZConnection& conn, int venta, const QString& letra,
 
 } // namespace
 
+QString SqlAbonoEnEfectivo(const QString& tp)
+{
+  return QStringLiteral("COALESCE(%1.modo, '') NOT IN ('TARJETA', 'NOTA DE CREDITO')").arg(tp);
+}
+
 Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta)
 {
-  // Cash as the cash cut counts a payment on account: any kind but the card's and the credit
-  // note's (the first kind of each mode).
   const QVariant v =
       TSql(conn, QStringLiteral("SELECT SUM(xcp.importe) FROM ventas v JOIN xcobrar xc ON xc.venta = v.clave "
-                                "JOIN xcobrarpagos xcp ON xcp.xcobrar = xc.clave WHERE v.clave = :venta "
+                                "JOIN xcobrarpagos xcp ON xcp.xcobrar = xc.clave "
+                                "LEFT JOIN tipopago tp ON tp.clave = xcp.tipopago WHERE v.clave = :venta "
                                 "AND (v.FechaHoraCancela IS NULL OR v.estatus <> 'C' OR xcp.FechaHora <= v.FechaHoraCancela) "
-                                "AND COALESCE(xcp.tipopago, -2) <> COALESCE((SELECT FIRST 1 clave FROM tipopago "
-                                "WHERE modo = 'TARJETA'), -1) AND COALESCE(xcp.tipopago, -2) <> COALESCE((SELECT FIRST 1 "
-                                "clave FROM tipopago WHERE modo = 'NOTA DE CREDITO'), -1)"))
+                                "AND ") +
+               SqlAbonoEnEfectivo(QStringLiteral("tp")))
           .p(QStringLiteral("venta"), Venta)
           .Escalar();
   return v.isValid() ? v.value<Currency>() : Currency();

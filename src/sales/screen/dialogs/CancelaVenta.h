@@ -71,10 +71,16 @@ money::Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVe
 // amount, in cash; the cash cut counts it so.
 money::Currency EfectivoPagadoEnDevoluciones(db::TZConnection& conn, int Venta);
 
+// The condition that a payment on a customer's account (XCOBRARPAGOS) of payment kind tp (a
+// tipopago alias, joined on its kind) brought cash into the drawer: every mode but the card's
+// and the credit note's, whichever kind of that mode it was paid with; a payment of no kind is
+// cash. The cash cut's customer-payment item and AbonosEnEfectivo both count by it.
+QString SqlAbonoEnEfectivo(const QString& tp);
+
 // The cash received on the account of sale Venta's credit (XCOBRARPAGOS rows of its xcobrar
-// instalments of any kind but the card's and the credit note's, as the cash cut counts them),
-// for a cancelled sale only those stamped up to its cancellation: its cancellation hands that
-// cash back, and the cash cut of the cancelling box counts it going out.
+// instalments, SqlAbonoEnEfectivo, as the cash cut counts them), for a cancelled sale only
+// those stamped up to its cancellation: its cancellation hands that cash back, and the cash cut
+// of the cancelling box counts it going out.
 money::Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta);
 
 // Cancels sale Venta whose document type name is TipoComp (its comprobantes row of that
