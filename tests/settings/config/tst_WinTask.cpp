@@ -42,8 +42,9 @@ void TestWinTask::duraciones_data()
   QTest::newRow("3600") << qint64(3600) << QStringLiteral("PT1H") << qint64(3600);
   QTest::newRow("5400") << qint64(5400) << QStringLiteral("PT1H30M") << qint64(5400);
   QTest::newRow("86399") << qint64(86399) << QStringLiteral("PT23H59M59S") << qint64(86399);
-  QTest::newRow("90000 drops the hour") << qint64(90000) << QStringLiteral("P1D") << qint64(86400);
+  QTest::newRow("90000 keeps the hour") << qint64(90000) << QStringLiteral("P1DT1H") << qint64(90000);
   QTest::newRow("two days") << qint64(172800) << QStringLiteral("P2D") << qint64(172800);
+  QTest::newRow("a week less a second") << qint64(604799) << QStringLiteral("P6DT23H59M59S") << qint64(604799);
 }
 
 void TestWinTask::duraciones()

@@ -141,9 +141,14 @@ QString SecondsToDuration(int64_t s)
 {
   if (s <= 0)
     return {};
+  // Whole days, then the hours, minutes and seconds left: a limit of 25 hours stays 25 hours.
+  QString r = QStringLiteral("P");
   if (s >= 86400)
-    return QStringLiteral("P%1D").arg(s / 86400);
-  QString r = QStringLiteral("PT");
+    r += QString::number(s / 86400) + QLatin1Char('D');
+  s %= 86400;
+  if (s == 0)
+    return r;
+  r += QLatin1Char('T');
   if (s / 3600)
     r += QString::number(s / 3600) + QLatin1Char('H');
   if (s % 3600 / 60)
@@ -155,20 +160,17 @@ QString SecondsToDuration(int64_t s)
 
 int64_t DurationToSeconds(const QString& text)
 {
-  if (!text.startsWith(QLatin1Char('P')))
+  static const QRegularExpression forma(QStringLiteral("^P(?:(\\d+)D)?(?:T((?:\\d+[HMS])+))?"));
+  const auto m = forma.match(text);
+  if (!m.hasMatch())
     return 0;
-  static const QRegularExpression dias(QStringLiteral("^P(\\d+)D"));
-  if (const auto m = dias.match(text); m.hasMatch())
-    return m.captured(1).toLongLong() * 86400;
-  if (!text.startsWith(QStringLiteral("PT")))
-    return 0;
+  int64_t total = m.captured(1).toLongLong() * 86400;
   static const QRegularExpression partes(QStringLiteral("(\\d+)([HMS])"));
-  int64_t total = 0;
-  auto it = partes.globalMatch(text, 2);
+  auto it = partes.globalMatch(m.captured(2));
   while (it.hasNext()) {
-    const auto m = it.next();
-    const int64_t v = m.captured(1).toLongLong();
-    const QChar u = m.captured(2).at(0);
+    const auto p = it.next();
+    const int64_t v = p.captured(1).toLongLong();
+    const QChar u = p.captured(2).at(0);
     total += u == QLatin1Char('H') ? v * 3600 : u == QLatin1Char('M') ? v * 60 : v;
   }
   return total;
