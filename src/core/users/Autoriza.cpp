@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -211,6 +212,18 @@ bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTip
   const bool tiene = !q.IsEmpty();
   q.Close();
   return tiene;
+}
+
+bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario) {
+  return db::ConEspera([&] {
+    db::TZQuery q(&cn);
+    q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE clave = :clave AND estatus = 'A' WITH LOCK"));
+    q.ParamByName(QStringLiteral("clave")).setAsInteger(iUsuario);
+    q.Open();
+    const bool activo = !q.Eof();
+    q.Close();
+    return activo;
+  });
 }
 
 bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {

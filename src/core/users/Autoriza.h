@@ -51,6 +51,13 @@ QString DescripcionPrivilegio(const QString& sTipo);
 // db::EZDatabaseError on a database failure.
 bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTipo);
 
+// The user iUsuario read again under his row's lock in the caller's transaction (waiting,
+// within the program's lock wait, for a workstation that is saving him): whether he is still
+// an active user. What is stored in a user's name, or by his leave, asks it in the transaction
+// that stores it: a user deactivated or deleted meanwhile stores nothing, and a change of the
+// user elsewhere waits for that commit. Raises db::EZDatabaseError on a database failure.
+bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario);
+
 class TfrmAutoriza : public QDialog {
   Q_OBJECT
 public:
