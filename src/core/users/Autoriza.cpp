@@ -226,6 +226,16 @@ bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario) {
   });
 }
 
+EAutorizacionRetirada::EAutorizacionRetirada(const QString& sTipo)
+    : std::runtime_error(QStringLiteral("El usuario que autorizó \"%1\" ya no está activo o ya no tiene ese privilegio.")
+                             .arg(DescripcionPrivilegio(sTipo).isEmpty() ? sTipo : DescripcionPrivilegio(sTipo))
+                             .toStdString()) {}
+
+void ConfirmaAutorizacion(db::TZConnection& cn, const TAutorizacion& autorizacion) {
+  if (!BloqueaUsuarioActivo(cn, autorizacion.Usuario) || !TienePrivilegio(cn, autorizacion.Usuario, autorizacion.Tipo))
+    throw EAutorizacionRetirada(autorizacion.Tipo);
+}
+
 bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {
   bAutorizacion = TienePrivilegio(dm::dmDatos->sqlBase, iUsuario, sTipo);
   return bAutorizacion;

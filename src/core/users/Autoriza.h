@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 class QComboBox;
 class QGroupBox;
@@ -57,6 +58,27 @@ bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTip
 // that stores it: a user deactivated or deleted meanwhile stores nothing, and a change of the
 // user elsewhere waits for that commit. Raises db::EZDatabaseError on a database failure.
 bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario);
+
+// The leave a guarded command was given: the code, and the user whose privilege let it
+// through (the asking user himself, or the supervisor who authorized).
+struct TAutorizacion {
+  QString Tipo;
+  int32_t Usuario = 0;
+};
+
+// The user who gave a guarded command its leave was deactivated or deleted, or lost the
+// privilege, before the command stored anything. what() is the message for the user; the
+// command adds what became of its work.
+class EAutorizacionRetirada : public std::runtime_error {
+public:
+  explicit EAutorizacionRetirada(const QString& sTipo);
+};
+
+// Inside the transaction that does a guarded command's work: the user who gave the leave,
+// read under his row's lock (BloqueaUsuarioActivo), must still be active and hold the code as
+// stored now, since the command asked before its prompts, which may stay open a while.
+// Otherwise EAutorizacionRetirada, and the caller's transaction stores nothing.
+void ConfirmaAutorizacion(db::TZConnection& cn, const TAutorizacion& autorizacion);
 
 class TfrmAutoriza : public QDialog {
   Q_OBJECT
