@@ -16,6 +16,9 @@
 
 #include <QDialog>
 
+#include <optional>
+#include <stdexcept>
+
 namespace Retiros {
 
 std::function<QDateTime()> Ahora;
@@ -40,9 +43,24 @@ QDateTime SellaEnCaja(db::TZConnection& conn, int caja) {
   return SelloCaja::MomentoCaja(conn, Ahora ? Ahora() : db::AhoraServidor(conn), true);
 }
 
-bool Autorizado(const TContexto& c) {
-  return Autoriza::SolicitaAutorizacion(c.owner, c.iUsuario, QStringLiteral("V10"),
-                                        QStringLiteral("(Caja %1)").arg(c.iCaja));
+// The leave of V10, the cashier's own or a supervisor's; none when it was refused.
+std::optional<Autoriza::TAutorizacion> Autorizado(const TContexto& c) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V10"), c.iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(c.owner, c.iUsuario, autorizacion.Tipo, QStringLiteral("(Caja %1)").arg(c.iCaja),
+                                      false, &autorizacion.Usuario))
+    return std::nullopt;
+  return autorizacion;
+}
+
+// Inside the row's transaction: the leave still stands (the amount prompt may have stayed
+// open while it was taken away), or nothing is stored and the cashier is told.
+void ConfirmaPermiso(db::TZConnection& conn, const Autoriza::TAutorizacion& autorizacion) {
+  try {
+    Autoriza::ConfirmaAutorizacion(conn, autorizacion);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    throw std::runtime_error(
+        QString::fromUtf8(e.what()).append(QStringLiteral(" El retiro no se guardó.")).toStdString());
+  }
 }
 
 // The drawer after the rows are stored; a drawer that cannot be reached is told and the
@@ -71,7 +89,8 @@ bool mnuRetirarClick(const TContexto& c) {
   money::Currency importe;
   QDateTime t;
   rezFunc::ProtegeAccion([&] {
-    if (!Autorizado(c)) return;
+    const std::optional<Autoriza::TAutorizacion> autorizacion = Autorizado(c);
+    if (!autorizacion) return;
     Cantidad::TfrmCantidad dlg(c.owner);
     dlg.sTitulo = QStringLiteral("Efectivo");
     dlg.bDecimales = true;
@@ -81,6 +100,7 @@ bool mnuRetirarClick(const TContexto& c) {
 
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
+    ConfirmaPermiso(conn, *autorizacion);
     t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO retiros (fecha, hora, FechaHora, usuario, importe, caja) "
                                   "VALUES(:fecha, :hora, :FechaHora, :usuario, :importe, :caja)"))
@@ -112,7 +132,8 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
   bool guardado = false;
   QDateTime t;
   rezFunc::ProtegeAccion([&] {
-    if (!Autorizado(c)) return;
+    const std::optional<Autoriza::TAutorizacion> autorizacion = Autorizado(c);
+    if (!autorizacion) return;
     RetiroTarjeta::TfrmRetiroTarjeta dlg(c.owner);
     if (ui::ExecModal(dlg) != QDialog::Accepted) return;
     const money::Currency importe = dlg.getImporte();
@@ -123,6 +144,7 @@ bool mnuRetirosconTarjetaClick(const TContexto& c) {
     // The cash-back and its commission stand or fall together: the drawer counts both.
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     db::TTransaccion tr(conn);
+    ConfirmaPermiso(conn, *autorizacion);
     t = SellaEnCaja(conn, c.iCaja);
     db::TSql(conn, QStringLiteral("INSERT INTO RetirosTarjeta (fecha, hora, usuario, importe, pComision, Comision, caja) "
                                   "VALUES(:fecha, :hora, :usuario, :importe, :pComision, :Comision, :caja)"))

@@ -8,6 +8,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/ini/Cp1252.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -211,6 +212,35 @@ bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTip
   const bool tiene = !q.IsEmpty();
   q.Close();
   return tiene;
+}
+
+namespace {
+bool LeeUsuarioActivo(db::TZConnection& cn, int32_t iUsuario, bool bloquea) {
+  db::TZQuery q(&cn);
+  q.SQL.setText(QStringLiteral("SELECT clave FROM usuarios WHERE clave = :clave AND estatus = 'A'") +
+                (bloquea ? QStringLiteral(" WITH LOCK") : QString()));
+  q.ParamByName(QStringLiteral("clave")).setAsInteger(iUsuario);
+  q.Open();
+  const bool activo = !q.Eof();
+  q.Close();
+  return activo;
+}
+} // namespace
+
+bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario) {
+  return db::ConEspera([&] { return LeeUsuarioActivo(cn, iUsuario, true); });
+}
+
+bool UsuarioActivo(db::TZConnection& cn, int32_t iUsuario) { return LeeUsuarioActivo(cn, iUsuario, false); }
+
+EAutorizacionRetirada::EAutorizacionRetirada(const QString& sTipo)
+    : std::runtime_error(QStringLiteral("El usuario que autorizó \"%1\" ya no está activo o ya no tiene ese privilegio.")
+                             .arg(DescripcionPrivilegio(sTipo).isEmpty() ? sTipo : DescripcionPrivilegio(sTipo))
+                             .toStdString()) {}
+
+void ConfirmaAutorizacion(db::TZConnection& cn, const TAutorizacion& autorizacion) {
+  if (!BloqueaUsuarioActivo(cn, autorizacion.Usuario) || !TienePrivilegio(cn, autorizacion.Usuario, autorizacion.Tipo))
+    throw EAutorizacionRetirada(autorizacion.Tipo);
 }
 
 bool TfrmAutoriza::VerificaAutoriza(int32_t iUsuario, const QString& sTipo) {

@@ -129,8 +129,14 @@ void TfrmContrasenia::btnAceptarClick() {
     return;
   }
   if (!correcta && Falla(QStringLiteral("La contraseña no es correcta"), txtContra)) return;
-  if (txtContraNueva->text().isEmpty() && Falla(QStringLiteral("Introduce la nueva contraseña"), txtContraNueva)) return;
+  // The password is stored trimmed and the log-in compares what is typed: blanks alone are no
+  // password, and blanks at its ends could never be typed again.
+  const QString nueva = txtContraNueva->text();
+  if (nueva.trimmed().isEmpty() && Falla(QStringLiteral("Introduce la nueva contraseña"), txtContraNueva)) return;
   if (txtContraRepite->text().isEmpty() && Falla(QStringLiteral("Repite la contraseña"), txtContraRepite)) return;
+  if (nueva.trimmed() != nueva &&
+      Falla(QStringLiteral("La contraseña no puede empezar ni terminar con espacios"), txtContraNueva))
+    return;
   if (txtContraNueva->text().length() < 6 &&
       Falla(QStringLiteral("La contraseña debe de ser de al menos 6 caracteres"), txtContraNueva))
     return;

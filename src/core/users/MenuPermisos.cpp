@@ -94,6 +94,18 @@ bool OpcionPermitida(int64_t permiso, int indice) {
   return (permiso & bit) == bit;
 }
 
+bool OpcionDeUsuario(db::TZConnection& cn, int32_t iUsuario, const QString& nombre) {
+  // The n-th mask applies to the n-th group, as on the menu bar.
+  const auto& grupos = GruposMenu();
+  for (size_t n = 0; n < grupos.size(); ++n)
+    for (int k = 0; k < grupos[n].Opciones.size(); ++k)
+      if (grupos[n].Opciones.at(k).Nombre == nombre) {
+        const int64_t permiso = LeePermisos(cn, iUsuario)[n];
+        return MenuPermitido(permiso) && OpcionPermitida(permiso, k);
+      }
+  return false;
+}
+
 bool OpcionMarcada(int opciones, int64_t permiso, int indice) {
   return indice < opciones && OpcionPermitida(permiso, indice);
 }

@@ -76,6 +76,12 @@ std::array<int64_t, kMenusConPermiso> LeePermisos(db::TZConnection& cn, int32_t 
 
 // Whether the k-th non-separator item (from 0) of a menu with this mask is granted.
 bool OpcionPermitida(int64_t permiso, int indice);
+
+// Whether the user, an active user as stored now, is granted the menu item of that component
+// name ("mnuVentas") by the rule the main window applies: its group shown and its bit set.
+// Read on the caller's connection, in its transaction when one is open. False for an item no
+// group lists.
+bool OpcionDeUsuario(db::TZConnection& cn, int32_t iUsuario, const QString& nombre);
 // Whether the whole top-level menu is shown.
 inline bool MenuPermitido(int64_t permiso) { return permiso != 0; }
 

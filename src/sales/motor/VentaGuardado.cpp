@@ -2,6 +2,8 @@
 
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "core/SelloCaja.h"
+#include "core/users/Autoriza.h"
+#include "core/users/MenuPermisos.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
 #include "core/rezFunc.h"
@@ -1095,6 +1097,17 @@ TParametros ParametrosGuardados(db::TZConnection& conn, TVenta& Venta, const Con
 
 } // namespace
 
+EVendedorSinPermiso::EVendedorSinPermiso(bool Activo)
+    : std::runtime_error(Activo ? "Su usuario ya no tiene permiso para la opción \"Ventas\": se le quitó mientras esta "
+                                  "pantalla estaba abierta. La venta no se guardó y sigue en pantalla."
+                                : "Su usuario ya no está activo: se desactivó o se eliminó mientras esta pantalla estaba "
+                                  "abierta. La venta no se guardó y sigue en pantalla.") {}
+
+void VerificaVendedor(db::TZConnection& conn, int Usuario) {
+  if (!Autoriza::UsuarioActivo(conn, Usuario)) throw EVendedorSinPermiso(false);
+  if (!MenuPermisos::OpcionDeUsuario(conn, Usuario, QStringLiteral("mnuVentas"))) throw EVendedorSinPermiso(true);
+}
+
 TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager& Pagos,
                       const Cfdi::Classes::TclsFactura& Factura, const ConfigVentas::TConfigVentas& Config,
                       const TParametros& P) {
@@ -1195,6 +1208,9 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);
     QuitaGanadoDevuelto(conn, Venta, g);
     paso(11);
+    // Who sells, as stored now: a user deactivated, deleted or no longer granted "Ventas"
+    // since his screen opened stores nothing.
+    VerificaVendedor(conn, P.iUsuario);
     resultado = g;
   });
   return resultado;

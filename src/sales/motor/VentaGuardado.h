@@ -144,6 +144,19 @@ public:
                                .toStdString()) {}
 };
 
+// The user the sale is saved for is no longer an active user granted "Ventas" (deactivated,
+// deleted, or the option taken away while the sales screen stayed open): nothing of the sale
+// is stored. what() is the cashier's message.
+class EVendedorSinPermiso : public std::runtime_error {
+public:
+  explicit EVendedorSinPermiso(bool Activo);
+};
+
+// The user of a sale, read again in the caller's transaction: an active user granted the
+// menu option "Ventas" as committed now, the right the menu opened the screen
+// with; otherwise EVendedorSinPermiso. GuardaDatos asks it last in every run, before the commit.
+void VerificaVendedor(db::TZConnection& conn, int Usuario);
+
 // What the sales screen hands to the save besides the ticket and its payments.
 struct TParametros {
   int iCaja = 0;
@@ -341,7 +354,8 @@ void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, co
 // refused with ECreditoInsuficiente (a second register's credit sale to the customer waits for
 // the first's commit and then sees its instalments).
 //
-// The whole save in one transaction (joined when the connection already has one). The header
+// The whole save in one transaction (joined when the connection already has one), in the
+// name of a user who is still allowed to sell (VerificaVendedor). The header
 // takes the box's lock before the stamp and the save holds it to the commit, so a cut of the
 // box asked for meanwhile waits for this sale (ECajaOcupada, with no new run, when the box
 // stays held beyond the lock wait). Before the lines it locks the stock rows it will move (and the articles whose last sale it writes), in

@@ -465,16 +465,11 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
     CodigoFoco();
     return;
   }
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V13"), Caja(iCaja))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V13"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, Caja(iCaja), false, &autorizacion.Usuario)) {
     CodigoFoco();
     return;
   }
-  // The limit is the screen user's own, even when a supervisor authorized.
-  const Currency limite = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
-                              .p(QStringLiteral("clave"), iUsuario)
-                              .Abre()
-                              .Fields(0)
-                              .AsCurrency();
   Cantidad::TfrmCantidad dlg(this);
   dlg.sTitulo = QStringLiteral("Descuento (Porcentaje)");
   dlg.bDecimales = true;
@@ -488,6 +483,22 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
     CodigoFoco();
     return;
   }
+  // The leave and the limit as stored once the percentage is typed: the prompt may have stayed
+  // open while they were changed. The limit is the screen user's own, even when a supervisor
+  // authorized.
+  try {
+    Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" No se aplicó el descuento."), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
+  const Currency limite = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT descuento FROM usuarios WHERE clave = :clave"))
+                              .p(QStringLiteral("clave"), iUsuario)
+                              .Abre()
+                              .Fields(0)
+                              .AsCurrency();
   if (valor >= Currency() && valor <= limite) {
     auto aplica = [this, valor](TArticuloItem& r) {
       r.Descuento = valor;

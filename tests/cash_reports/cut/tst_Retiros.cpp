@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using ui::DialogTester;
 
 namespace {
@@ -27,9 +29,10 @@ const QDateTime kAhora(QDate(2024, 7, 19), QTime(9, 30, 15, 250));
 const QByteArray kPulsoPuerto = QByteArray::fromHex("1B40" "0D0A" "1B2101" "0D0A" "011B70003C78" "0D0A");
 
 // Answers the prompt like a cashier: types the amount into the named box and presses
-// Aceptar; "<cancelar>" presses Cancelar.
-void responde(const QString& caja, const QString& importe) {
-  DialogTester::queueModal([caja, importe](QDialog& d) {
+// Aceptar; "<cancelar>" presses Cancelar. mientras runs while the prompt is open.
+void responde(const QString& caja, const QString& importe, std::function<void()> mientras = {}) {
+  DialogTester::queueModal([caja, importe, mientras](QDialog& d) {
+    if (mientras) mientras();
     if (importe == QLatin1String("<cancelar>")) {
       d.findChild<QPushButton*>(QStringLiteral("btnCancelar"))->click();
       return;
@@ -305,6 +308,39 @@ private Q_SLOTS:
     QVERIFY(impresora_->sink().jobs().isEmpty());
     QVERIFY(!QFile::exists(folder_->file(QStringLiteral("cajon.prn"))));
     QVERIFY(avisos_.isEmpty());
+  }
+
+  // The leave V10 is confirmed when the withdrawal or the cash-back is stored: its giver
+  // deprived of V10, deactivated or deleted while the amount was typed stores nothing, opens
+  // no drawer and is told; another privilege taken away meanwhile changes nothing.
+  void leaveTakenWhileTyping_data() {
+    QTest::addColumn<bool>("tarjeta");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    const QString sinV10 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V10'");
+    QTest::newRow("retiro, sin V10") << false << sinV10 << false;
+    QTest::newRow("retiro, desactivado") << false << QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1") << false;
+    QTest::newRow("retiro, eliminado") << false << QStringLiteral("DELETE FROM usuarios WHERE clave = 1") << false;
+    QTest::newRow("retiro, sin V09") << false << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V09'")
+                                      << true;
+    QTest::newRow("con tarjeta, sin V10") << true << sinV10 << false;
+  }
+  void leaveTakenWhileTyping() {
+    QFETCH(bool, tarjeta);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    responde(tarjeta ? QStringLiteral("txtImporte") : QStringLiteral("txtCantidad"), QStringLiteral("100"),
+             [this, cambio] { exec(cambio); });
+    QCOMPARE(tarjeta ? Retiros::mnuRetirosconTarjetaClick(contexto()) : Retiros::mnuRetirarClick(contexto()), guarda);
+    QCOMPARE((tarjeta ? retirosTarjeta() : retiros()).size(), guarda ? 1 : 0);
+    QCOMPARE(entradas().size(), guarda && tarjeta ? 1 : 0);
+    QCOMPARE(cajonAbierto(), guarda);
+    QVERIFY(!conn().InTransaction());
+    if (!guarda) {
+      QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario que autorizó \"Retirar efectivo (Ventas)\" ya no está "
+                                                         "activo o ya no tiene ese privilegio. El retiro no se guardó."));
+      QVERIFY(impresora_->sink().jobs().isEmpty());
+    }
   }
 
   void withdrawalDatabaseErrorStoresAndTellsNothing() {

@@ -106,6 +106,12 @@ private Q_SLOTS:
     QTest::newRow("different") << "ANA" << "Actual1" << "abcdef" << "abcdeF" << "Las contraseñas no coinciden" << "txtContraNueva";
     QTest::newRow("six characters") << "ANA" << "Actual1" << "abcdef" << "abcdef" << ok << "";
     QTest::newRow("quotes and accents") << "ANA" << "Actual1" << "o'ñé\"x" << "o'ñé\"x" << ok << "";
+    // The log-in compares what is typed with the password stored, which is kept trimmed: a new
+    // one of blanks only, or with blanks at its ends, could never be typed again.
+    QTest::newRow("blanks only") << "ANA" << "Actual1" << "      " << "      " << "Introduce la nueva contraseña" << "txtContraNueva";
+    QTest::newRow("blanks around") << "ANA" << "Actual1" << " abcdef" << " abcdef"
+                                   << "La contraseña no puede empezar ni terminar con espacios" << "txtContraNueva";
+    QTest::newRow("blank inside") << "ANA" << "Actual1" << "abc def" << "abc def" << ok << "";
   }
   void rules() {
     QFETCH(QString, login);

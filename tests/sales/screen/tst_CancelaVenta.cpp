@@ -2,6 +2,7 @@
 // the sale, its document and its instalments become 'C' and exactly the stock its save took
 // comes back (in base units, kit components as sold, nothing for what had no stock, less what
 // was returned), all or nothing; a sale that is no longer there says so; the command asks V05.
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -629,10 +630,7 @@ private slots:
   {
     QFETCH(int, usuario);
     QFETCH(int, supervisor);
-    db::TSql(base(), QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
-                                    "VALUES (2, 'CAJERA', :contra, 'CAJERA', 2, 'A')"))
-        .p(QStringLiteral("contra"), rezFunc::CifraTexto(QStringLiteral("caja"), rezFunc::ObtieneLlaveUsuarios()))
-        .Ejecuta();
+    testenv::AltaCajera();
     exec(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (2, 'V04', '')"));
     auto vendedor = testenv::AbreVentas();
     const testenv::VentaHecha v = testenv::Vende(*vendedor, {testenv::CodigoDe(kLapiz)});
@@ -658,6 +656,54 @@ private slots:
     QCOMPARE(registros.first().caption, supervisor == 0 ? QStringLiteral("Cancelar venta")
                                                         : QStringLiteral("Autorización - Cancelar venta realizada (Ventas)"));
     QCOMPARE(estatus(v.venta), supervisor >= 0 ? QStringLiteral("CC") : QStringLiteral("AA"));
+  }
+
+  // The leave to cancel is confirmed when the cancellation is stored: its giver (the cashier
+  // holding V05, or the supervisor who authorized) deactivated, deleted or deprived of V05
+  // while the chooser was open cancels nothing, and the cashier is told; another privilege
+  // taken away meanwhile changes nothing.
+  void privilegioRetiradoMientrasSeElige_data()
+  {
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the chooser is open
+    QTest::addColumn<bool>("seCancela");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    const QString quitaV05 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V05'");
+    QTest::newRow("administrador desactivado") << 1 << desactiva << false;
+    QTest::newRow("administrador sin V05") << 1 << quitaV05 << false;
+    QTest::newRow("administrador sin V04") << 1
+                                           << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V04'")
+                                           << true;
+    QTest::newRow("supervisor sin V05") << 2 << quitaV05 << false;
+    QTest::newRow("supervisor desactivado") << 2 << desactiva << false;
+    QTest::newRow("supervisor eliminado") << 2 << QStringLiteral("DELETE FROM usuarios WHERE clave = 1") << false;
+  }
+  void privilegioRetiradoMientrasSeElige()
+  {
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, seCancela);
+    testenv::AltaCajera();
+    auto vendedor = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*vendedor, {testenv::CodigoDe(kLapiz)});
+    vendedor.reset();
+    const Currency antes = existencia(kLapiz);
+
+    auto frm = testenv::AbreVentas(true, usuario);
+    DialogTester::clear();
+    if (usuario != 1)
+      autorizaAdministrador();
+    cancela(*frm, v.numero, [cambio] { exec(cambio); });
+
+    QCOMPARE(DialogTester::pendingModals() + DialogTester::pendingAnswers(), 0);
+    QCOMPARE(estatus(v.venta), seCancela ? QStringLiteral("CC") : QStringLiteral("AA"));
+    QCOMPARE(existencia(kLapiz), seCancela ? antes + Currency(1) : antes);
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Cancelar Venta"));
+    QCOMPARE(DialogTester::last().text,
+             seCancela ? QStringLiteral("La venta se canceló correctamente.")
+                     : QStringLiteral("El usuario que autorizó \"Cancelar venta realizada (Ventas)\" ya no está activo o "
+                                      "ya no tiene ese privilegio. La venta no se canceló."));
+    QVERIFY(!base().InTransaction());
   }
 };
 

@@ -4,6 +4,7 @@
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
+#include "support/VentasGuardadas.h"
 #include "support/VentasFixture.h"
 
 #include "core/dm.h"
@@ -231,6 +232,57 @@ private slots:
       QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
       QCOMPARE(DialogTester::last().text, mensaje);
     }
+  }
+
+  // The save is made in the name of the screen's user as stored when it is saved: one
+  // deactivated, deleted or no longer granted "Ventas" since the screen opened stores nothing,
+  // is told so and finds the ticket still on screen; another right taken away changes nothing.
+  void usuarioComoEstaGuardado_data()
+  {
+    QTest::addColumn<QStringList>("cambios");
+    QTest::addColumn<QString>("mensaje");   // empty: the sale is saved
+    const QString inactivo = QStringLiteral("Su usuario ya no está activo: se desactivó o se eliminó mientras esta "
+                                            "pantalla estaba abierta. La venta no se guardó y sigue en pantalla.");
+    const QString sinVentas = QStringLiteral("Su usuario ya no tiene permiso para la opción \"Ventas\": se le quitó "
+                                             "mientras esta pantalla estaba abierta. La venta no se guardó y sigue en "
+                                             "pantalla.");
+    QTest::newRow("desactivado") << QStringList{"UPDATE usuarios SET estatus = 'I' WHERE clave = 1"} << inactivo;
+    QTest::newRow("eliminado") << QStringList{"DELETE FROM usuarios WHERE clave = 1"} << inactivo;
+    QTest::newRow("sin la opción Ventas")
+        << QStringList{"UPDATE permisos SET permiso = 65535 - 32 WHERE usuario = 1 AND menu = 0"} << sinVentas;
+    QTest::newRow("sin el menú Módulos") << QStringList{"UPDATE permisos SET permiso = 0 WHERE usuario = 1 AND menu = 0"}
+                                          << sinVentas;
+    QTest::newRow("sin permisos") << QStringList{"DELETE FROM permisos WHERE usuario = 1"} << sinVentas;
+    QTest::newRow("sin otras opciones ni privilegios")
+        << QStringList{"UPDATE permisos SET permiso = 32 WHERE usuario = 1 AND menu = 0",
+                       "UPDATE permisos SET permiso = 0 WHERE usuario = 1 AND menu > 0", "DELETE FROM privilegios"}
+        << QString();
+  }
+  void usuarioComoEstaGuardado()
+  {
+    QFETCH(QStringList, cambios);
+    QFETCH(QString, mensaje);
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("2*") + testenv::CodigoDe(kAtun));
+    const money::Currency total = frm->rTotal;
+    const QString ventas = testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas"));
+    for (const QString& sql : cambios)
+      ejecuta(sql);
+    DialogTester::clear();
+    testenv::CobraEnEfectivo(*frm);
+
+    QVERIFY(!base().InTransaction());
+    if (mensaje.isEmpty()) {
+      QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas")), QString::number(ventas.toInt() + 1));
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      return;
+    }
+    QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas")), ventas);
+    QCOMPARE(DialogTester::pendingModals(), 1);   // no change dialog: nothing was paid
+    QCOMPARE(DialogTester::last().text, mensaje);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, money::Currency(2));
+    QCOMPARE(frm->rTotal, total);
   }
 };
 

@@ -277,6 +277,44 @@ private slots:
     }
   }
 
+  // The leave and the limit count as stored when the discount is applied: V13 taken from its
+  // giver, or the user deactivated, while the percentage was typed applies nothing and says
+  // so; a limit lowered meanwhile is the one the percentage is held to.
+  void descuentoComoEstaGuardado_data()
+  {
+    QTest::addColumn<QString>("cambio");     // made while the prompt is open
+    QTest::addColumn<QString>("aplicado");   // empty: not applied
+    QTest::addColumn<QString>("mensaje");
+    const QString retirada = QStringLiteral("Error: El usuario que autorizó \"Otorgar Descuentos (Ventas)\" ya no está "
+                                            "activo o ya no tiene ese privilegio. No se aplicó el descuento.");
+    QTest::newRow("sin V13") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V13'" << QString() << retirada;
+    QTest::newRow("desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << QString() << retirada;
+    QTest::newRow("límite bajado") << "UPDATE usuarios SET descuento = 5 WHERE clave = 1" << QString()
+                                   << QStringLiteral("Error: El descuento otorgado no puede ser mayor a 5%");
+    QTest::newRow("sin V08") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << "10" << QString();
+  }
+  void descuentoComoEstaGuardado()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(QString, aplicado);
+    QFETCH(QString, mensaje);
+    testenv::Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 10 WHERE clave = 1"));
+    auto frm = conTresRenglones();
+    DialogTester::queueModal([cambio](QDialog& d) {
+      testenv::Ejecuta(cambio);
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("10"));
+      dlg.btnAceptar->click();
+    });
+    testenv::Pulsa(*frm, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::Mensajes(), mensaje.isEmpty() ? QStringList{} : QStringList{mensaje});
+    const Currency esperado = aplicado.isEmpty() ? Currency() : *Currency::parse(aplicado);
+    for (const auto& r : frm->CurrentTicket->List())
+      QCOMPARE(r->DescuentoUsuario, esperado);
+  }
+
   // An article that takes no discounts: refused alone, included in the general discount.
   void descuentoArticuloSinDescuento_data()
   {

@@ -274,7 +274,7 @@ Currency CantidadRegresa(const TRenglonVendido& Renglon, const TRenglonVendido* 
 }
 
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja,
-                  Currency* TarjetaNoRetirado)
+                  Currency* TarjetaNoRetirado, const Autoriza::TAutorizacion* Autorizacion)
 {
   if (TarjetaNoRetirado)
     *TarjetaNoRetirado = Currency();
@@ -293,6 +293,8 @@ bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, in
   bool cancelada = false;
   db::ConReintentos(conn, r, [&] {
     cancelada = false;
+    if (Autorizacion)
+      Autoriza::ConfirmaAutorizacion(conn, *Autorizacion);
     // Only an active sale is cancelled, and only once: another register cancelling the same
     // sale at the same moment meets this row (and this run starts again) or finds the sale
     // cancelled already. The document chosen must still be an active one of the type chosen:
@@ -442,8 +444,10 @@ void TfrmVentas::mnuCancelarVentaAntClick()
     ~TFoco() { f->CodigoFoco(); }
   } foco{this};
 
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V05"),
-                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(")")))
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V05"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(")"), false,
+                                      &autorizacion.Usuario))
     return;
 
   VentaRecupera::TfrmRecuperaVenta dlg(this);
@@ -466,10 +470,16 @@ void TfrmVentas::mnuCancelarVentaAntClick()
   bool cancelada = false;
   money::Currency noRetirado;
   try {
+    // The leave is confirmed in the cancellation's transaction: the chooser and the question
+    // may have stayed open while it was taken away.
     cancelada = valida && CancelaVenta::CancelaVenta(dm::dmDatos->sqlBase, clave, tipo, Config.cveAlmacenTrabajo, iCaja,
-                                                     &noRetirado);
+                                                     &noRetirado, &autorizacion);
   } catch (const CancelaVenta::ECancelacionOcupada& e) {
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Cancelar Venta"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" La venta no se canceló."), QStringLiteral("Cancelar Venta"),
+                   ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
   if (!cancelada) {

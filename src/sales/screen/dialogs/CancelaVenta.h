@@ -38,6 +38,7 @@
 // of the cancelling box hands back what an earlier cut counted, and the cash paid on the
 // account, by the moment and box of the cancellation), a layaway's payment rows, the articles'
 // last sale and the returns made against the sale.
+#include "core/users/Autoriza.h"
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
@@ -94,8 +95,12 @@ money::Currency AbonosEnEfectivo(db::TZConnection& conn, int Venta);
 // What the sale earned on the customer's card and the card has spent since cannot be taken back:
 // the card gives what it holds and stays at zero; TarjetaNoRetirado (when given) receives what
 // could not be taken, for the cashier.
+// With Autorizacion, the leave the command was given (V05, by the cashier or a supervisor) is
+// confirmed first in the transaction (Autoriza::ConfirmaAutorizacion): a user deactivated or
+// deprived of it while the chooser and the question were open cancels nothing
+// (Autoriza::EAutorizacionRetirada).
 bool CancelaVenta(db::TZConnection& conn, int Venta, const QString& TipoComp, int cveAlmacenTrabajo, int Caja = 0,
-                  money::Currency* TarjetaNoRetirado = nullptr);
+                  money::Currency* TarjetaNoRetirado = nullptr, const Autoriza::TAutorizacion* Autorizacion = nullptr);
 
 // Called inside the cancellation's transaction once the sale is marked cancelled with its
 // moment, before anything else is written (tests hold the cancellation open there); empty by
