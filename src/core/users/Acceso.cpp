@@ -219,17 +219,12 @@ void TfrmAcceso::DPFPVerificationControl1Complete(const QByteArray& muestra) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmAcceso.DPFPVerificationControl1Complete"));
   if (!FVerificacion) return;
   try {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    const std::optional<int> usuario =
-        Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
-    if (!usuario) return;
-    // The first matching finger decides: an inactive user is not looked for further.
-    Credenciales::TUsuario activo;
-    if (!Credenciales::UsuarioActivo(q, *usuario, activo)) return;
-    UserType = activo.Tipo;
-    iUserCve = activo.Clave;
-    sUserName = activo.Nombre;
-    sUserLogin = activo.Login;
+    const auto activo = Huellas::BuscaUsuarioPorHuella(dm::dmDatos->sqlBase, *FVerificacion, muestra);
+    if (!activo) return;
+    UserType = activo->Tipo;
+    iUserCve = activo->Clave;
+    sUserName = activo->Nombre;
+    sUserLogin = activo->Login;
     bAcceso = true;
   } catch (const std::exception& e) {
     MuestraExcepcion(e);

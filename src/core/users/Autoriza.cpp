@@ -319,19 +319,17 @@ void TfrmAutoriza::DPFPVerificationControl1Complete(const QByteArray& muestra) {
   auto _ = synlog::TSynLog::Enter(QStringLiteral("TfrmAutoriza.DPFPVerificationControl1Complete"));
   if (!FVerificacion) return;
   try {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    const std::optional<int> usuario =
-        Huellas::BuscaHuella(q, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), *FVerificacion, muestra);
-    if (!usuario) {
+    bool pasoInactivo = false;
+    const auto activo = Huellas::BuscaUsuarioPorHuella(dm::dmDatos->sqlBase, *FVerificacion, muestra, &pasoInactivo);
+    if (!activo) {
+      // The finger of a supervisor who left is known, not authorized: the dialog stays open.
+      if (pasoInactivo) return;
       Error(QStringLiteral("La huella no se encuentra registrada."));
       reject();
       return;
     }
-    // The first matching finger decides: an inactive user ends the search, silently.
-    Credenciales::TUsuario activo;
-    if (!Credenciales::UsuarioActivo(q, *usuario, activo)) return;
-    sUsuarioAutoriza = QString::number(activo.Clave);
-    sNomUsuario = activo.Nombre;
+    sUsuarioAutoriza = QString::number(activo->Clave);
+    sNomUsuario = activo->Nombre;
     if (!TienePrivilegio(dm::dmDatos->sqlBase, sUsuarioAutoriza.toInt(), sTipoAutoriza)) {
       Error(QStringLiteral("No se cuenta con los privilegios suficientes"));
       cmbUserName->setFocus();

@@ -90,14 +90,16 @@ bool VerificaPlantilla(fingerprint::TVerificacion& verificacion, const QString& 
 }
 
 std::optional<int> BuscaHuella(db::TZQuery& q, const QString& tabla, const QString& columna,
-                               fingerprint::TVerificacion& verificacion, const QByteArray& muestra) {
+                               fingerprint::TVerificacion& verificacion, const QByteArray& muestra,
+                               const std::function<bool(int)>& acepta) {
   q.SQL.Clear();
   q.SQL.Add(QStringLiteral("Select * from ") + tabla);
   q.Open();
   for (q.First(); !q.Eof(); q.Next()) {
     const int clave = q.FieldByName(columna).AsInteger();
+    bool coincide = false;
     try {
-      if (VerificaPlantilla(verificacion, q.FieldByName(QStringLiteral("Template")).AsString(), muestra)) return clave;
+      coincide = VerificaPlantilla(verificacion, q.FieldByName(QStringLiteral("Template")).AsString(), muestra);
     } catch (const std::exception& e) {
       synlog::Log(synlog::sllWarning, QStringLiteral("Huella dañada en %1 (%2 %3, dedo %4), se omite: %5")
                                           .arg(tabla, columna)
@@ -105,8 +107,27 @@ std::optional<int> BuscaHuella(db::TZQuery& q, const QString& tabla, const QStri
                                           .arg(q.FieldByName(QStringLiteral("Id")).AsInteger())
                                           .arg(QString::fromUtf8(e.what())));
     }
+    if (coincide && (!acepta || acepta(clave))) return clave;
   }
   return std::nullopt;
+}
+
+std::optional<Credenciales::TUsuario> BuscaUsuarioPorHuella(db::TZConnection& cn,
+                                                            fingerprint::TVerificacion& verificacion,
+                                                            const QByteArray& muestra, bool* pasoInactivo) {
+  if (pasoInactivo) *pasoInactivo = false;
+  db::TZQuery huellas(&cn);
+  // The owner is read with a query of its own: the walk's rows stay where they are.
+  db::TZQuery usuarios(&cn);
+  Credenciales::TUsuario activo;
+  const auto clave = BuscaHuella(huellas, QStringLiteral("FingerUsuario"), QStringLiteral("Usuario"), verificacion,
+                                 muestra, [&](int usuario) {
+                                   if (Credenciales::UsuarioActivo(usuarios, usuario, activo)) return true;
+                                   if (pasoInactivo) *pasoInactivo = true;
+                                   return false;
+                                 });
+  if (!clave) return std::nullopt;
+  return activo;
 }
 
 // --- Enrolment window -----------------------------------------------------------------

@@ -8,6 +8,7 @@
 // block, CFB with 8-bit feedback, Base64 with "=" padding on one line. The bytes are the
 // UTF-16LE code units of the text the templates were always carried in, so the stored
 // texts of any earlier installation decipher alike.
+#include "core/users/Credenciales.h"
 #include "platform/fingerprint/Lector.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -43,11 +45,21 @@ bool VerificaPlantilla(fingerprint::TVerificacion& verificacion, const QString& 
                        const QByteArray& muestra);
 
 // Runs "Select * from <tabla>" on q and compares each row's Template with the sample, in the
-// order the database gives them. The first match's key column (Usuario, Proveedor), or none.
+// order the database gives them. The first match's key column (Usuario, Proveedor) that
+// acepta takes (any, when acepta is empty), or none; a match it refuses is passed over.
 // A damaged template is logged and skipped: one bad row must not lock every finger stored
 // after it out.
 std::optional<int> BuscaHuella(db::TZQuery& q, const QString& tabla, const QString& columna,
-                               fingerprint::TVerificacion& verificacion, const QByteArray& muestra);
+                               fingerprint::TVerificacion& verificacion, const QByteArray& muestra,
+                               const std::function<bool(int)>& acepta = {});
+
+// The active user whose finger in FingerUsuario matches the sample, read on cn. A user
+// deleted or made inactive keeps his rows, and the same finger may since have been enrolled
+// for someone else: his match is passed over and the walk goes on, so it never locks the
+// active owner out. pasoInactivo, when given, tells whether such a match was passed over.
+std::optional<Credenciales::TUsuario> BuscaUsuarioPorHuella(db::TZConnection& cn,
+                                                            fingerprint::TVerificacion& verificacion,
+                                                            const QByteArray& muestra, bool* pasoInactivo = nullptr);
 
 // The enrolment window of users and of suppliers: the reader's hands, a save and a close
 // button. Each finger enrolled while it is open takes its slot (the finger number - 1);

@@ -300,12 +300,18 @@ private Q_SLOTS:
     QTest::newRow("usuario activo") << "ANA" << 2;
     QTest::newRow("tras una plantilla dañada") << "ÑANDÚ" << 4;
     QTest::newRow("huella desconocida") << "NADIE" << 0;
-    QTest::newRow("primera coincidencia de un inactivo") << "COMPARTIDA" << 0;
+    QTest::newRow("antes la de un inactivo") << "COMPARTIDA" << 2;
+    QTest::newRow("antes la de un usuario borrado") << "HEREDADA" << 4;
+    QTest::newRow("sólo la de un inactivo") << "RETIRADA" << 0;
+    QTest::newRow("sólo la de un usuario borrado") << "HUERFANA" << 0;
   }
   void fingerprint() {
     QFETCH(QString, dedo);
     QFETCH(int, clave);
-    huella(3, 0, TLectorSimulado::Plantilla(QStringLiteral("COMPARTIDA")));   // inactive BETO
+    // The rows of an inactive user (BETO, 3) and of a deleted one (7) stay stored, some of
+    // them ahead of the same finger enrolled again for an active user.
+    huella(3, 0, TLectorSimulado::Plantilla(QStringLiteral("COMPARTIDA")));
+    huella(7, 1, TLectorSimulado::Plantilla(QStringLiteral("HEREDADA")));
     huella(2, 1, TLectorSimulado::Plantilla(QStringLiteral("ANA")));
     {
       db::TZQuery q(&conn());
@@ -313,7 +319,10 @@ private Q_SLOTS:
       q.ExecSQL();
     }
     huella(4, 2, TLectorSimulado::Plantilla(QStringLiteral("ÑANDÚ")));
-    huella(2, 3, TLectorSimulado::Plantilla(QStringLiteral("COMPARTIDA")));   // never reached: BETO's row comes first
+    huella(2, 3, TLectorSimulado::Plantilla(QStringLiteral("COMPARTIDA")));
+    huella(4, 4, TLectorSimulado::Plantilla(QStringLiteral("HEREDADA")));
+    huella(3, 5, TLectorSimulado::Plantilla(QStringLiteral("RETIRADA")));
+    huella(7, 6, TLectorSimulado::Plantilla(QStringLiteral("HUERFANA")));
 
     TfrmAcceso dlg;
     QVERIFY(Acceso::bLectorHuellas);

@@ -372,7 +372,13 @@ private Q_SLOTS:
     QTest::newRow("supervisora") << "JEFA" << "" << false << true;
     QTest::newRow("sin el privilegio") << "LUIS" << "No se cuenta con los privilegios suficientes" << true << false;
     QTest::newRow("supervisor inactivo") << "BETO" << "" << true << false;
+    QTest::newRow("supervisor borrado") << "IDO" << "" << true << false;
     QTest::newRow("huella desconocida") << "NADIE" << "La huella no se encuentra registrada." << false << false;
+    QTest::newRow("antes la de un inactivo") << "RELEVO" << "" << false << true;
+    QTest::newRow("antes la de un borrado") << "HEREDADA" << "" << false << true;
+    QTest::newRow("sin el privilegio, tras un inactivo") << "CAJA"
+                                                        << "No se cuenta con los privilegios suficientes" << true
+                                                        << false;
   }
   void fingerprint() {
     QFETCH(QString, dedo);
@@ -387,6 +393,15 @@ private Q_SLOTS:
     huella(4, 0, QStringLiteral("BETO"));
     huella(3, 1, QStringLiteral("JEFA"));
     huella(5, 1, QStringLiteral("LUIS"));
+    // Rows kept from BETO and from a deleted user (9), ahead of the same finger enrolled
+    // again for an active one.
+    huella(9, 0, QStringLiteral("IDO"));
+    huella(4, 2, QStringLiteral("RELEVO"));
+    huella(9, 3, QStringLiteral("HEREDADA"));
+    huella(4, 4, QStringLiteral("CAJA"));
+    huella(3, 2, QStringLiteral("RELEVO"));
+    huella(3, 3, QStringLiteral("HEREDADA"));
+    huella(5, 2, QStringLiteral("CAJA"));
     TfrmAutoriza dlg;
     QVERIFY(dlg.DPFPVerificationControl1);
     dlg.sTipoAutoriza = QStringLiteral("V04");
