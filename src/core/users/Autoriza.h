@@ -16,6 +16,7 @@
 //   }
 //
 // SolicitaAutorizacion does exactly that in one call.
+#include "core/users/Vigencia.h"
 #include "platform/fingerprint/Lector.h"
 
 #include <QDialog>
@@ -52,17 +53,7 @@ QString DescripcionPrivilegio(const QString& sTipo);
 // db::EZDatabaseError on a database failure.
 bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTipo);
 
-// The user iUsuario read again under his row's lock in the caller's transaction (waiting,
-// within the program's lock wait, for a workstation that is saving him): whether he is still
-// an active user. What is stored in a user's name, or by his leave, asks it in the transaction
-// that stores it: a user deactivated or deleted meanwhile stores nothing, and a change of the
-// user elsewhere waits for that commit. Raises db::EZDatabaseError on a database failure.
-bool BloqueaUsuarioActivo(db::TZConnection& cn, int32_t iUsuario);
-// The same read without the lock: what is committed now. For the sale's save, which every
-// register of a shop may run in one user's name at once: a lock would make them wait for each
-// other and write the user's row with every sale, while a deactivation still being saved
-// simply comes after the sale.
-bool UsuarioActivo(db::TZConnection& cn, int32_t iUsuario);
+// BloqueaUsuarioActivo and UsuarioActivo: core/users/Vigencia.h.
 
 // The leave a guarded command was given: the code, and the user whose privilege let it
 // through (the asking user himself, or the supervisor who authorized).

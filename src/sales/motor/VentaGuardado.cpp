@@ -2,7 +2,7 @@
 
 #include "catalogue/sat/Cfdi.Classes.h"
 #include "core/SelloCaja.h"
-#include "core/users/Autoriza.h"
+#include "core/users/Vigencia.h"
 #include "core/users/MenuPermisos.h"
 #include "core/rezConsts.h"
 #include "catalogue/Existencias.h"
