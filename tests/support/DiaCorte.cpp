@@ -220,7 +220,7 @@ const TResultadosCorte DiaCorte::kEsperadoTodas = Resultados({
     {icEfectivoAbonoClientes, {P(13100), P(6000)}},
     {icEfectivoAdicional, {P(22200), {}}},
     {icEfectivoDevoluciones, {P(3900), {}}},
-    {icEfectivoInicial, {P(50000), {}}},
+    {icEfectivoInicial, {P(100000), {}}},
     {icPagoGastos, {P(3250), {}}},
     {icPagoProveedores, {P(61000), {}}},
     {icAbonosApartados, {P(5800), P(7000)}},
@@ -333,7 +333,7 @@ DiaCorte EscribeDiaCorte(db::TZConnection& conn)
   e.abonoCliente(c2, A(10, 0), P(1100), kEfectivo);
   e.entrada(c2, A(10, 0), P(2200), Ad);
   e.venta(c2, A(10, 0), QStringLiteral("D"), {}, P(325));
-  // The same opening cash: an all-boxes cut reads one opening row.
+  // Its own opening cash: an all-boxes cut counts the opening cash of both drawers.
   e.entrada(c2, A(8, 30), P(50000), I);
   e.gasto(c2, A(10, 0), P(750));
   e.compraContado(c2, A(10, 0), P(6000));

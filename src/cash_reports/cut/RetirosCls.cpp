@@ -3,6 +3,7 @@
 #include "cash_reports/cut/CorteRegistros.h"
 #include "cash_reports/cut/Retiros.h"
 #include "cash_reports/cut/ValuesInBoxUnit.h"
+#include "cash_reports/cut/items/cteEfectivoInicial.h"
 #include "core/Mensajes.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -94,27 +95,14 @@ void TRetiro::RecuperaConfig()
       // The server's clock, which stamps the opening cash.
       const QDateTime ahora = db::AhoraServidor(dm::dmDatos->sqlBase);
       const QTime t = ahora.time();
-      FEfectivoInicial = EfectivoInicial(CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja),
-                                         QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())).addSecs(1));
+      // The cut's own opening-cash sum, up to this second, as the drawer amount counts it.
+      FEfectivoInicial = cteEfectivoInicial::EfectivoInicial(
+          dm::dmDatos->sqlBase, CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja),
+          QDateTime(ahora.date(), QTime(t.hour(), t.minute(), t.second())), iCaja);
     } catch (const std::exception& e) {
       qWarning("Efectivo inicial: %s", e.what());
     }
   }
-}
-
-Currency TRetiro::EfectivoInicial(const QDateTime& Inicio, const QDateTime& Fin)
-{
-  // After the latest cut, as the drawer amount counts it: one stamped at that cut's end opened
-  // the shift that cut closed.
-  db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT importe FROM entradaefectivo WHERE caja = :caja AND Tipo = 'I' "
-                                                  "AND FechaHora > :ini AND FechaHora < :fin"));
-  db::TZQuery& q = s.p(QStringLiteral("caja"), iCaja)
-                       .p(QStringLiteral("ini"), Inicio)
-                       .p(QStringLiteral("fin"), Fin)
-                       .Abre();
-  if (q.Eof() || q.FieldByName(QStringLiteral("importe")).IsNull())
-    return {};
-  return q.FieldByName(QStringLiteral("importe")).AsCurrency();
 }
 
 void TRetiro::ReloadConfig() { RecuperaConfig(); }

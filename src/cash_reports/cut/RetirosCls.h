@@ -62,8 +62,6 @@ public:
 
 private:
   void RecuperaConfig();
-  // The opening cash recorded after Inicio and before Fin (the first such row).
-  money::Currency EfectivoInicial(const QDateTime& Inicio, const QDateTime& Fin);
   void OnTimerCalc();
   void Start();
   void EscribeLocked(bool valor);

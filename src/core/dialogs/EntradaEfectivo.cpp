@@ -7,6 +7,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "platform/db/Reloj.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/log/SynLog.h"
@@ -57,6 +58,22 @@ void InsertaEntrada(const QDateTime& momento, int32_t iUsuario, money::Currency 
                                    .arg(importe.toSqlText(), ui::SqlTimestamp(segundos)));
 }
 
+// Whether the box's current shift has its opening cash: one recorded after the end of the
+// box's latest cut (ever, when it has no cut), whatever its day. A day closed without a cut
+// goes on in the next one with the cash of its drawer: the cut counts it from that opening.
+bool TieneApertura(db::TZConnection& conn, int iCaja) {
+  const std::optional<QDateTime> corte = SelloCaja::FinUltimoCorte(conn, iCaja);
+  db::TZQuery q(&conn);
+  q.SQL.Add(QStringLiteral("SELECT COUNT(*) AS cantidad FROM entradaefectivo WHERE caja = :caja AND Tipo= 'I'"));
+  if (corte) q.SQL.Add(QStringLiteral("AND FechaHora > :corte"));
+  q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
+  if (corte) q.ParamByName(QStringLiteral("corte")).setAsDateTime(*corte);
+  q.Open();
+  const bool hay = q.FieldByName(QStringLiteral("cantidad")).AsInteger() > 0;
+  q.Close();
+  return hay;
+}
+
 // Stores one row of entradaefectivo in a transaction of its own, under the box's lock held to
 // the commit: a cut of the box that fixed its end meanwhile has waited for this row, or the row
 // is stamped after that end. The stamp, to the second, is never at or before the end of the
@@ -69,6 +86,13 @@ QDateTime GuardaEntrada(int32_t iUsuario, money::Currency importe, int iCaja, co
   if (!SelloCaja::BloqueaCaja(conn, iCaja))
     throw std::runtime_error(QStringLiteral("La caja %1 estuvo ocupada todo este tiempo con su corte, una venta o una "
                                             "compra. El efectivo no se guardó; regístrelo de nuevo.")
+                                 .arg(iCaja)
+                                 .toStdString());
+  // Read again under the lock: another workstation of the box may have opened the shift since
+  // the prompt was shown, and a shift has one opening cash.
+  if (tipo == QLatin1String("I") && TieneApertura(conn, iCaja))
+    throw std::runtime_error(QStringLiteral("Otra estación ya registró el dinero inicial de la caja %1 en este turno. "
+                                            "Este importe no se guardó; si entró al cajón, regístrelo como depósito.")
                                  .arg(iCaja)
                                  .toStdString());
   const QDateTime sello = SelloCaja::MomentoCaja(conn, AhoraReloj(), true);
@@ -90,14 +114,6 @@ void AbreCajonEImprime(bool EnableCajon, int iCaja, const QDateTime& momento) {
   ImprimeDeposito(iCaja, momento, momento);
 }
 
-std::optional<QDateTime> Maximo(db::TZQuery& q) {
-  q.Open();
-  const db::TZField& f = q.FieldByName(QStringLiteral("hora"));
-  std::optional<QDateTime> r;
-  if (!f.IsNull()) r = f.AsDateTime();
-  q.Close();
-  return r;
-}
 
 } // namespace
 
@@ -109,20 +125,16 @@ bool VerificaEfectivoInicial(int iCaja, int32_t iUsuario, rezFunc::TypPrinter Ti
   // while the prompt is open has ended before this cash came in, and the next cut counts it.
   QDateTime guardado;
   try {
-    db::TZQuery q(&dm::dmDatos->sqlBase);
-    q.SQL.Add(QStringLiteral("SELECT MAX(FechaHora) AS hora FROM entradaefectivo WHERE caja = :caja"));
-    q.SQL.Add(QStringLiteral("AND Tipo= 'I' AND fecha = :fecha"));
-    q.ParamByName(QStringLiteral("caja")).setAsInteger(iCaja);
-    q.ParamByName(QStringLiteral("fecha")).setAsDate(momento.date());
-    const std::optional<QDateTime> inicial = Maximo(q);
-
-    bool ceroPermitido = false;
-    if (inicial) {
-      const std::optional<QDateTime> corte = SelloCaja::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
-      if (!corte || *corte <= *inicial) return false;
-      // A shift opened after a cut may start with an empty drawer.
-      ceroPermitido = true;
-    }
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    if (TieneApertura(conn, iCaja)) return false;
+    // A shift opened after a cut of the same day may start with an empty drawer; the first
+    // shift of a day records an amount above 0 only, so it is asked again until one is given.
+    const bool ceroPermitido = db::TSql(conn, QStringLiteral("SELECT COUNT(*) FROM entradaefectivo WHERE caja = :caja "
+                                                             "AND Tipo= 'I' AND fecha = :fecha"))
+                                   .p(QStringLiteral("caja"), iCaja)
+                                   .p(QStringLiteral("fecha"), momento.date())
+                                   .Escalar()
+                                   .toInt() > 0;
 
     Cantidad::TfrmCantidad dlg(owner);
     dlg.sTitulo = QStringLiteral("Dinero Inicial en caja");

@@ -144,6 +144,10 @@ private Q_SLOTS:
     // A card cash-back's commission is charged to the card: it never entered the drawer.
     QTest::newRow("comisión de un retiro con tarjeta")
         << QStringList{"E C 4", "E A 25"} << QStringList{adicional.arg("25.00")};
+    // Every opening cash of the window is cash put into the drawer, whatever order they come in.
+    const QString inicial = QStringLiteral("%1 %2 0.00").arg(CorteItems::icEfectivoInicial);
+    QTest::newRow("dos aperturas en la ventana") << QStringList{"E I 500", "E I 300"} << QStringList{inicial.arg("800.00")};
+    QTest::newRow("una apertura en la ventana") << QStringList{"E I 500", "E A 20"} << QStringList{inicial.arg("500.00")};
     // Layaway payments count where their kind belongs; a voucher is among the voucher sales once.
     QTest::newRow("abonos de apartado por tipo")
         << QStringList{"R 100 0 EFECTIVO:100", "R 100 0 TARJETA:100", "R 100 0 SALDO A FAVOR:100",

@@ -240,6 +240,8 @@ private Q_SLOTS:
     QTest::newRow("antes del corte de ayer") << QStringList{"I 19:00:00 400 ayer", "CORTE 20:00:00 ayer"} << Currency();
     QTest::newRow("en el fin del corte") << QStringList{"I 00:00:01 500", "CORTE 00:00:01"} << Currency();
     QTest::newRow("después del corte") << QStringList{"CORTE 00:00:01", "I 00:00:01.001 300"} << c("300");
+    // Every opening cash of the shift, as the cut counts them, whatever order they come in.
+    QTest::newRow("dos aperturas en el turno") << QStringList{"I 00:00:00 500", "I 00:00:02 300"} << c("800");
   }
   void efectivoInicialDelTurno() {
     QFETCH(QStringList, movimientos);

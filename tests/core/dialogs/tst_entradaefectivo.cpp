@@ -3,6 +3,8 @@
 #include "support/TestEnv.h"
 
 #include "cash_reports/Functions.h"
+#include "core/SelloCaja.h"
+#include "cash_reports/cut/ValuesInBoxUnit.h"
 #include "core/dialogs/EntradaEfectivo.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using money::Currency;
 using ui::DialogTester;
 
 namespace {
@@ -145,7 +148,10 @@ private Q_SLOTS:
     QTest::newRow("corte después de abrir: cero se guarda") << "inicial hoy, corte después" << "0" << fila.arg("0.0000");
     QTest::newRow("corte después de abrir: con centavos") << "inicial hoy, corte después" << "250.75"
                                                           << fila.arg("250.7500");
-    QTest::newRow("abierta ayer") << "inicial ayer" << "80" << fila.arg("80.0000");
+    // A day closed without a cut goes on today: its opening cash is the shift's, still in the drawer.
+    QTest::newRow("abierta ayer sin corte") << "inicial ayer" << "" << "";
+    QTest::newRow("abierta ayer y cortada") << "inicial ayer, corte ayer" << "80" << fila.arg("80.0000");
+    QTest::newRow("cortada ayer: cero en el primer inicio no se guarda") << "inicial ayer, corte ayer" << "0" << "";
     QTest::newRow("la apertura de otra caja no cuenta") << "inicial hoy caja 2" << "120" << fila.arg("120.0000");
     QTest::newRow("un depósito no es apertura") << "depósito hoy" << "60.5" << fila.arg("60.5000");
   }
@@ -156,7 +162,8 @@ private Q_SLOTS:
     const QDateTime hoy8(kAhora.date(), QTime(8, 0));
     if (antes.startsWith(QLatin1String("inicial hoy caja 2"))) entrada(2, QStringLiteral("I"), hoy8);
     else if (antes.startsWith(QLatin1String("inicial hoy"))) entrada(1, QStringLiteral("I"), hoy8);
-    if (antes == QLatin1String("inicial ayer")) entrada(1, QStringLiteral("I"), hoy8.addDays(-1));
+    if (antes.startsWith(QLatin1String("inicial ayer"))) entrada(1, QStringLiteral("I"), hoy8.addDays(-1));
+    if (antes.endsWith(QLatin1String("corte ayer"))) corte(1, hoy8.addDays(-1).addSecs(36000));
     if (antes == QStringLiteral("depósito hoy")) entrada(1, QStringLiteral("A"), hoy8);
     if (antes.endsWith(QLatin1String("corte antes"))) corte(1, hoy8.addSecs(-3600));
     if (antes.endsWith(QStringLiteral("corte después"))) corte(1, hoy8.addSecs(600));
@@ -168,6 +175,50 @@ private Q_SLOTS:
     QCOMPARE(modales(), tecleado.isEmpty() ? QStringList() : QStringList{QStringLiteral("frmCantidad|Dinero Inicial en caja")});
     QCOMPARE(registradas(), registrada.isEmpty() ? QStringList() : QStringList{registrada});
     QCOMPARE(impresora_->sink().jobs().size(), registrada.isEmpty() ? 0 : 1);
+  }
+
+  // The drawer of box 1 through two days without a cut: 500 opening cash and a deposit of 200
+  // on the first day are still there the next morning, no new opening cash is asked for, and
+  // the cash the cut counts (the drawer amount) is the 700 in the drawer.
+  void unDiaSinCorteSigueAlSiguiente() {
+    QDateTime ahora = kAhora.addDays(-1);
+    EntradaEfectivo::Ahora = [&ahora] { return ahora; };
+    ini().WriteString(QStringLiteral("Config"), QStringLiteral("Caja"), QStringLiteral("1"));
+    corte(1, ahora.addDays(-1));
+    Currency cajon;   // the cash physically in the drawer
+    responde(QStringLiteral("500"));
+    QVERIFY(EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    cajon += Currency(500);
+    ahora = ahora.addSecs(3 * 3600);
+    responde(QStringLiteral("200"), QStringLiteral("cambio"));
+    QVERIFY(EntradaEfectivo::DepositoEfectivo());
+    cajon += Currency(200);
+
+    ahora = kAhora;   // the next morning, the program started again
+    QVERIFY(!EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnNone, false));
+    QCOMPARE(modales().count(QStringLiteral("frmCantidad|Dinero Inicial en caja")), 1);
+    const QDateTime inicio = *SelloCaja::FinUltimoCorte(conn(), 1);
+    QCOMPARE(ValuesInBoxUnit::CalculaEfectivoCaja(conn(), 1, inicio, kAhora).toString(), cajon.toString());
+  }
+
+  // Another workstation of the box records the opening cash while this prompt is open: the
+  // shift has its opening cash, this amount is not stored and the cashier is told so.
+  void aperturaDeOtraEstacionMientrasPregunta() {
+    DialogTester::queueModal([this](QDialog& d) {
+      entrada(1, QStringLiteral("I"), kAhora.addSecs(-5), QStringLiteral("300"));
+      fakes::Teclea(d.findChild<QLineEdit*>(QStringLiteral("txtCantidad")), QStringLiteral("500"));
+      d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+    });
+    QVERIFY(!EntradaEfectivo::VerificaEfectivoInicial(1, 1, rezFunc::tpPrnWindows, true));
+    QCOMPARE(db::TSql(conn(), QStringLiteral("SELECT SUM(importe) FROM entradaefectivo")).Escalar().toString(),
+             QStringLiteral("300"));
+    QCOMPARE(testenv::mensajes().size(), 1);
+    QVERIFY2(testenv::mensajes().first().contains(
+                 QStringLiteral("Otra estación ya registró el dinero inicial de la caja 1 en este turno. Este importe no "
+                                "se guardó; si entró al cajón, regístrelo como depósito.")),
+             qPrintable(testenv::mensajes().first()));
+    QVERIFY(impresora_->sink().jobs().isEmpty());
+    QVERIFY(!QFile::exists(folder_->file(QStringLiteral("cajon.prn"))));
   }
 
   void openingCashSlip() {

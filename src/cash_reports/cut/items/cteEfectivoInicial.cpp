@@ -5,22 +5,33 @@
 
 namespace cteEfectivoInicial {
 
-void TEfectivoInicial::ExecQuery()
+money::Currency EfectivoInicial(db::TZConnection& conexion, const QDateTime& Inicio, const QDateTime& Fin, int Caja)
 {
-  db::TZQuery q(&Conexion());
-  q.SQL.Add(QStringLiteral("SELECT importe "));
+  db::TZQuery q(&conexion);
+  // The prompt records one opening cash per shift; a window holding more (two workstations of
+  // one box answering at once, rows of before that rule) counts all of them, as cash put in.
+  q.SQL.Add(QStringLiteral("SELECT SUM(importe) AS importe"));
   q.SQL.Add(QStringLiteral("FROM entradaefectivo"));
   q.SQL.Add(QStringLiteral("WHERE FechaHora > :ini"));
   q.SQL.Add(QStringLiteral("AND FechaHora <= :fin"));
   q.SQL.Add(QStringLiteral("AND Tipo= :inicial"));
-  AgregaCaja(q, QStringLiteral("caja"));
-  AsignaVentana(q);
+  if (Caja != 0)
+    q.SQL.Add(QStringLiteral("AND caja = :caja"));
+  q.ParamByName(QStringLiteral("ini")).setAsDateTime(Inicio);
+  q.ParamByName(QStringLiteral("fin")).setAsDateTime(Fin);
   q.ParamByName(QStringLiteral("inicial")).setAsString(QStringLiteral("I"));
+  if (Caja != 0)
+    q.ParamByName(QStringLiteral("caja")).setAsInteger(Caja);
   q.Open();
-  // The opening cash is entered once per cut window: the first row, not a sum.
-  const money::Currency total = Dinero(q, QStringLiteral("importe"));
+  const db::TZField& importe = q.FieldByName(QStringLiteral("importe"));
+  const money::Currency total = importe.IsNull() ? money::Currency() : importe.AsCurrency();
   q.Close();
-  Results->Total = total;
+  return total;
+}
+
+void TEfectivoInicial::ExecQuery()
+{
+  Results->Total = EfectivoInicial(Conexion(), FechaInicial, FechaFinal, Caja);
   Results->Tarjeta = {};
 }
 
