@@ -19,6 +19,7 @@
 #include "core/Conjunto.h"
 #include "core/Renglon.h"
 #include "platform/money/Currency.h"
+#include "purchasing_stock/LineaCompra.h"
 #include "sales/motor/VentasTypes.h"
 
 #include <QDateTime>
@@ -123,11 +124,7 @@ private:
 
 // --- Line arithmetic (one formula each, for every path that changes a line) ---------------
 
-// Cantidad × Costo less Descuento percent: base := Cantidad × Costo, discount := base ×
-// Descuento / 100, net := base − discount, each step rounded to four decimals. What a line is
-// worth on screen, in the totals the save stores, and read back from a stored line (comprasdet
-// keeps its cantidad, costo and descuento).
-Currency NetoLinea(const Currency& Cantidad, const Currency& Costo, const Currency& Descuento);
+// NetoLinea: purchasing_stock/LineaCompra.h.
 Currency NetoRenglon(const TArticuloItem& Renglon);
 // (Precio − Costo) / Costo × 100, or −1 when Costo is 0.
 Currency UtilidadRenglon(const TArticuloItem& Renglon);

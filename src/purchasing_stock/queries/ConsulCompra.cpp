@@ -17,7 +17,7 @@
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Mensajes.h"
 #include "purchasing_stock/Proveedor.h"
-#include "purchasing_stock/purchases/ComprasTypes.h"
+#include "purchasing_stock/LineaCompra.h"
 #include "purchasing_stock/queries/RenameDoctoUnit.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "purchasing_stock/queries/KardexTypes.h"
 
-#include "purchasing_stock/purchases/ComprasTypes.h"
+#include "purchasing_stock/LineaCompra.h"
 
 namespace KardexTypes {
 
