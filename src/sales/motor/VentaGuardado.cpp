@@ -727,6 +727,17 @@ Currency MueveSaldoTarjeta(db::TZConnection& conn, const QString& Credencial, Cu
   return movido;
 }
 
+bool CambiaPuntosTarjeta(db::TZConnection& conn, int Clave, Currency Importe) {
+  TSql s(conn, QStringLiteral("UPDATE puntos SET puntos = puntos - :importe WHERE clave = :clave AND puntos >= :importe "
+                              "RETURNING idcard, OLD.puntos, NEW.puntos"));
+  s.c(QStringLiteral("importe"), Importe).p(QStringLiteral("clave"), Clave);
+  if (s.Ejecuta() == 0) return false;
+  const QString credencial = s.q.Fields(0).AsString().trimmed();
+  const Currency anterior = s.q.Fields(1).AsCurrency(), saldo = s.q.Fields(2).AsCurrency();
+  HistorialMonedero(conn, credencial, 0, db::AhoraServidor(conn), Importe, QStringLiteral("X"), anterior, saldo);
+  return true;
+}
+
 void QuitaGanadoDevuelto(db::TZConnection& conn, const TVenta& Venta, TGuardado& g) {
   bool hayRef = false;
   const int ref = Venta.VentaRef.trimmed().toInt(&hayRef);

@@ -293,7 +293,8 @@ QString SqlTarjeta();
 // the statement that moved it returned them, so the card's latest history row always tells its
 // balance. tipo says what moved it: 'G' a sale earned it, 'P' a sale paid with it, 'D' a return
 // took back what its sale had earned on the goods returned, 'C' a cancellation took back what its
-// sale had earned, 'R' a cancellation gave back what its sale had paid with it. importe is
+// sale had earned, 'R' a cancellation gave back what its sale had paid with it, 'X' points
+// exchanged at "Cambio de puntos" (no document: venta 0). importe is
 // always the amount moved (never negative); SaldoAnterior and Saldo tell its direction.
 //
 // The rows of a card table (PAGOSMONEDERO, MONEDERO_HISTORIAL) that a sale wrote, with their
@@ -317,6 +318,11 @@ std::map<QString, TGanadoTarjeta> GanadoPorTarjeta(db::TZConnection& conn, int V
 // of it. The amount moved (0 when the card has no row; no history row then).
 Currency MueveSaldoTarjeta(db::TZConnection& conn, const QString& Credencial, Currency Importe, bool Quita,
                           const QString& Tipo, int Numero, const QDateTime& Momento);
+// "Cambio de puntos": Importe taken off the card's row Clave only when the row still holds it
+// (another register may have spent it since it was shown), with its history row 'X' under
+// document number 0 and the server's moment, in the caller's transaction. False, with nothing
+// written, when the row is gone or holds less.
+bool CambiaPuntosTarjeta(db::TZConnection& conn, int Clave, Currency Importe);
 // A return (DEVOLUCION of the sale VentaRef) takes back from each card what the sale earned on
 // the goods returned, by the sale's own rate: after it the card keeps of the sale's earnings the
 // share of the sale's total the customer still holds (nothing after a full return), less what

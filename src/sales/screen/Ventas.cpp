@@ -486,6 +486,17 @@ void TfrmVentas::MuestraTarjeta()
   lblPuntos->setVisible(conTarjeta);
 }
 
+void TfrmVentas::RefrescaPuntosTarjeta()
+{
+  if (CurrentTicket && CurrentTicket->CveIDCard >= 1) {
+    const QVariant puntos = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE clave = :clave"))
+                                .p(QStringLiteral("clave"), CurrentTicket->CveIDCard)
+                                .Escalar();
+    CurrentTicket->MonederoElectronico = puntos.isValid() && !puntos.isNull() ? puntos.value<Currency>() : Currency();
+  }
+  MuestraTarjeta();
+}
+
 void TfrmVentas::ReiniciaVenta()
 {
   if (CurrentTicket)

@@ -121,6 +121,9 @@ public:
   void Botones();
   void RefrescaEncabezado();
   void MuestraTarjeta();
+  // The ticket's card balance read again as stored (points exchanged, a return or a sale of
+  // the card since it was read), then shown.
+  void RefrescaPuntosTarjeta();
   void ReiniciaVenta();
   void Comentarios1Click();
   // The weekly sales of the line's article, asked on a worker thread when [Ventas]

@@ -769,6 +769,8 @@ void TfrmVentas::mnuCambiarPuntosClick()
                          q.FieldByName(QStringLiteral("idCard")).AsString().trimmed() + QStringLiteral(" es: ") +
                          ui::CurrToStr(q.FieldByName(QStringLiteral("puntos")).AsCurrency()),
                      QStringLiteral("Cancelar"), ui::MB_OK | ui::MB_ICONINFORMATION | ui::MB_TOPMOST);
+    // The exchanged card may be the ticket's: the header shows what it holds now.
+    rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
   }
   CodigoFoco();
 }

@@ -6,6 +6,7 @@
 #include "core/users/Autoriza.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
+#include "core/rezFunc.h"
 #include "core/controls/rkAeroTabs.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
@@ -549,7 +550,8 @@ void TfrmVentas::ActivaVenta()
   VentaAlCosto = CurrentTicket->AlCosto;
   if (CurrentTicket->Loaded) {
     RefrescaLista();
-    MuestraTarjeta();
+    // The card may have moved while another ticket was shown (its points exchanged, a return).
+    rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
   } else {
     RecuperaVentaFromDB(CurrentTicket->Ticket);
     CurrentTicket->Loaded = true;

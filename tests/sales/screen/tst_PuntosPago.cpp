@@ -60,6 +60,20 @@ class TestPuntosPago : public QObject {
                            .Escalar();
     return v.isValid() ? v.toInt() : -1;
   }
+  // The card history rows, "card type amount before after document" in the order written.
+  static QStringList Historial()
+  {
+    QStringList r;
+    db::TSql s(dm::dmDatos->sqlBase, QStringLiteral("SELECT credencial, tipo, importe, saldoanterior, saldo, venta, "
+                                                    "fechahora FROM MONEDERO_HISTORIAL ORDER BY fechahora"));
+    for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next()) {
+      QStringList campos{q.Fields(0).AsString().trimmed(), q.Fields(1).AsString()};
+      for (int i = 2; i <= 4; ++i) campos << ui::FormatCurr(QStringLiteral("0.00"), q.Fields(i).AsCurrency());
+      campos << q.Fields(5).AsString() << (q.Fields(6).IsNull() ? QStringLiteral("sin fecha") : QString());
+      r << campos.join(QLatin1Char(' ')).trimmed();
+    }
+    return r;
+  }
   // Boxes shown, "caption: text" (the dialog itself is no box).
   static QStringList Mensajes()
   {
@@ -147,6 +161,14 @@ private Q_SLOTS:
     QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan1);
     QCOMPARE(Puntos(QStringLiteral("TARJ0002")), quedan2);
     if (resultado == QDialog::Accepted) QCOMPARE(d.CveIDCard, Clave(tarjeta));
+    // Every exchange leaves its history row, from the balance before to the one stored; a
+    // refusal leaves none.
+    const QString queda = tarjeta == QLatin1String("TARJ0001") ? quedan1 : quedan2;
+    QCOMPARE(Historial(), resultado == QDialog::Accepted
+                              ? QStringList{tarjeta + QStringLiteral(" X ") +
+                                            ui::FormatCurr(QStringLiteral("0.00"), *Currency::parse(puntos)) +
+                                            QLatin1Char(' ') + acumulados + QLatin1Char(' ') + queda + QStringLiteral(" 0")}
+                              : QStringList{});
     if (!busca || Clave(tarjeta) < 0 || !otra.isEmpty()) QCOMPARE(d.CveIDCard, -1);
   }
 
@@ -262,8 +284,11 @@ private Q_SLOTS:
     QCOMPARE(Puntos(QStringLiteral("TARJ0001")), quedan);
     if (cambiados) {
       QCOMPARE(Mensajes(), QStringList{});
+      // The history tells the balance the exchange found, not the one shown.
+      QCOMPARE(Historial(), QStringList{QStringLiteral("TARJ0001 X 50.00 50.00 0.00 0")});
       return;
     }
+    QCOMPARE(Historial(), QStringList{});
     QVERIFY(abierto);
     QCOMPARE(vistos, quedan);
     QCOMPARE(Mensajes(), QStringList{QStringLiteral("Cancelar: La tarjeta ya no tiene esos puntos: se cambiaron en otra "

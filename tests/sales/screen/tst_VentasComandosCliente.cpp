@@ -466,6 +466,62 @@ private slots:
              QStringList{QStringLiteral("Cancelar: La cantidad de puntos restantes para la tarjeta \nTARJ-9 es: 100")});
   }
 
+  // Points exchanged at this screen on the card of the ticket shown: the header shows the
+  // balance the card holds afterwards, as stored (another register's change included); points
+  // of another card leave the ticket's card as stored too.
+  void cambiarPuntosRefrescaSaldo_data()
+  {
+    QTest::addColumn<QString>("cambiada");  // the card whose points are exchanged
+    QTest::addColumn<QString>("mostrado");  // the header afterwards
+    QTest::newRow("la del ticket") << "TARJ-9" << "Puntos Acumulados: $95.00";
+    QTest::newRow("otra tarjeta") << "TARJ-8" << "Puntos Acumulados: $115.00";
+  }
+  void cambiarPuntosRefrescaSaldo()
+  {
+    QFETCH(QString, cambiada);
+    QFETCH(QString, mostrado);
+    ini(QStringLiteral("Extra"), QStringLiteral("Choice"), QStringLiteral("0"));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (500, 'TARJ-9', 120)"));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (501, 'TARJ-8', 50)"));
+    auto frm = abre();
+    testenv::AgregaRenglon(*frm, testenv::CodigoDe(kAtun));
+    frm->AsignaTarjeta(QStringLiteral("TARJ-9"));
+    QCOMPARE(frm->lblPuntos->text(), QStringLiteral("Puntos Acumulados: $120.00"));
+    // Another register took 5.00 of the ticket's card meanwhile.
+    testenv::Ejecuta(QStringLiteral("UPDATE puntos SET puntos = 115 WHERE clave = 500"));
+    DialogTester::queueModal([cambiada](QDialog& d) {
+      auto& dlg = static_cast<PuntosPago::TfrmPuntosPago&>(d);
+      fakes::Teclea(dlg.txtCardID, cambiada);
+      QTest::keyClick(dlg.txtCardID, Qt::Key_Return);
+      dlg.txtPuntos->selectAll();
+      QTest::keyClicks(dlg.txtPuntos, QStringLiteral("20"));
+      QTest::keyClick(dlg.txtPuntos, Qt::Key_Return);
+    });
+    testenv::Pulsa(*frm, Qt::Key_F2, Qt::ControlModifier);
+    QCOMPARE(frm->lblPuntos->text(), mostrado);
+    QVERIFY(frm->lblPuntos->isVisible());
+  }
+
+  // A ticket shown again after another one shows its card's balance as stored then: it moved
+  // while the other ticket was shown (a return, points exchanged, another register).
+  void saldoTarjetaAlVolverAlTicket()
+  {
+    ini(QStringLiteral("Extra"), QStringLiteral("Choice"), QStringLiteral("0"));
+    testenv::Ejecuta(QStringLiteral("INSERT INTO puntos (clave, idcard, puntos) VALUES (500, 'TARJ-9', 120)"));
+    // The tickets as the menu opens the screen: tabs over the stored tickets.
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    frm->AsignaTarjeta(QStringLiteral("TARJ-9"));
+    VentasTypes::TVenta* conTarjeta = frm->CurrentTicket;
+    frm->mnuNuevaVenta->trigger();
+    QVERIFY(frm->CurrentTicket != conTarjeta);
+    testenv::Ejecuta(QStringLiteral("UPDATE puntos SET puntos = 80 WHERE clave = 500"));
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(conTarjeta));
+    QCOMPARE(frm->CurrentTicket, conTarjeta);
+    QCOMPARE(frm->CurrentTicket->MonederoElectronico, Currency(80));
+    QCOMPARE(frm->lblPuntos->text(), QStringLiteral("Puntos Acumulados: $80.00"));
+  }
+
   void quitaVendedor()
   {
     auto frm = abre();

@@ -3,6 +3,7 @@
 #include "core/dm.h"
 #include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditImporte.h"
@@ -124,15 +125,13 @@ void TfrmPuntosPago::btnAceptarClick()
   try {
     // The points the card holds now, not those shown: another register may have exchanged
     // them since the search. A register changing them at this moment holds the card's row: the
-    // statement waits for it and runs again over what it committed.
-    const int cambiadas = db::ConEspera([&] {
-      return db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE puntos SET puntos = puntos - :puntos "
-                                                           "WHERE clave = :clave AND puntos >= :puntos"))
-          .c(QStringLiteral("puntos"), puntos)
-          .p(QStringLiteral("clave"), CveIDCard)
-          .Ejecuta();
-    });
-    if (cambiadas == 0) {
+    // statement waits for it and runs again over what it committed. The balance and its
+    // history row are stored together or not at all.
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    const bool cambiadas =
+        db::ConEspera([&] { return VentaGuardado::CambiaPuntosTarjeta(dm::dmDatos->sqlBase, CveIDCard, puntos); });
+    tr.Commit();
+    if (!cambiadas) {
       const QVariant ahora = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT puntos FROM puntos WHERE clave = :clave"))
                                  .p(QStringLiteral("clave"), CveIDCard)
                                  .Escalar();
