@@ -434,31 +434,20 @@ private Q_SLOTS:
     QCOMPARE(estado(), antes);
   }
 
-  // The ticket printer refuses the reprint: the cashier is told, nothing changes.
-  void reimpresionImpresoraFalla() {
-    documento(QStringLiteral("T"), 31, 1, "25");
-    const QStringList antes = estado();
-    sink_->sink().setMissingPrinters({QStringLiteral("TICKET")});
-    abre();
-    buscaTodo();
-    testenv::clicFila(w_->lstComprobantes, 0, TDocumentosModel::colNumero);
-    testenv::clic(w_->btnReimprimir);
-    QVERIFY(sink_->sink().jobs().isEmpty());
-    QCOMPARE(errores(), QStringList{QStringLiteral("Error: No se pudo imprimir el TICKET 31 de la caja 1; el documento "
-                                                   "quedó guardado y puede reimprimirse.")});
-    QCOMPARE(estado(), antes);
-  }
-
-  // The ticket's template does not load, or its query fails: nothing is printed and the cashier
-  // is told.
-  void reimpresionPlantillaFalla_data() {
-    QTest::addColumn<QString>("plantilla");
+  // The ticket printer refuses the reprint, or the ticket's template does not load, or its
+  // query fails: nothing is printed, the cashier is told, nothing changes.
+  void reimpresionFalla_data() {
+    QTest::addColumn<QString>("plantilla");   // empty: the shipped one, on a printer that refuses
+    QTest::newRow("la impresora falla") << QString();
     QTest::newRow("no carga") << "Rota.fr3";
     QTest::newRow("consulta falla") << "ConsultaMala.fr3";
   }
-  void reimpresionPlantillaFalla() {
+  void reimpresionFalla() {
     QFETCH(QString, plantilla);
-    testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("TicketVenta"), plantilla);
+    if (plantilla.isEmpty())
+      sink_->sink().setMissingPrinters({QStringLiteral("TICKET")});
+    else
+      testenv::PonIni(QStringLiteral("Reportes"), QStringLiteral("TicketVenta"), plantilla);
     documento(QStringLiteral("T"), 31, 1, "25");
     const QStringList antes = estado();
     abre();
