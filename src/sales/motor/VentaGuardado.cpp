@@ -249,6 +249,11 @@ Currency CreditoDisponible(db::TZConnection& conn, int cliente) {
   return (limite.isValid() ? limite.value<Currency>() : Currency()) - (debe.isValid() ? debe.value<Currency>() : Currency());
 }
 
+bool LimiteCreditoRevisado(db::TZConnection& conn) {
+  return TSql(conn, QStringLiteral("SELECT FIRST 1 limitecred FROM config")).Escalar().toString().trimmed() ==
+         QLatin1String("S");
+}
+
 ECreditoInsuficiente::ECreditoInsuficiente(Currency Disponible)
     : std::runtime_error(QStringLiteral("El cliente ya no tiene crédito suficiente: otra caja le vendió a crédito después "
                                         "de que se leyó su límite. Crédito disponible: %1%2. La venta no se guardó; "
@@ -276,16 +281,19 @@ Currency ImporteACredito(const TPagosManager& Pagos, const Cfdi::Classes::TclsFa
 }
 
 // The customer's row is locked (a second register's credit sale to it waits here for this
-// save's commit) and its credit read as committed.
+// save's commit; a customer deleted meanwhile takes no credit) and, when the shop checks the
+// limit as stored now, its credit read as committed.
 void VerificaCredito(db::TZConnection& conn, const TVenta& Venta, const TPagosManager& Pagos,
                      const Cfdi::Classes::TclsFactura& Factura) {
   const Currency credito = ImporteACredito(Pagos, Factura);
   if (credito <= Currency() || Venta.Cliente < 1 || SinPagos(Venta.Comprobante)) return;
-  db::ConEspera([&] {
+  const QVariant existe = db::ConEspera([&] {
     return TSql(conn, QStringLiteral("SELECT clave FROM clientes WHERE clave = :cliente WITH LOCK"))
         .p(QStringLiteral("cliente"), Venta.Cliente)
         .Escalar();
   });
+  if (!existe.isValid()) throw EClienteCreditoBorrado(Venta.Cliente);
+  if (!LimiteCreditoRevisado(conn)) return;
   const Currency disponible = CreditoDisponible(conn, Venta.Cliente);
   synlog::Log(synlog::sllInfo, QStringLiteral("Crédito de la venta: %1, disponible: %2")
                                    .arg(credito.toString(), disponible.toString()));
@@ -1165,8 +1173,9 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     MonitorLog.SaveHistoryData(&VentaLog, almacen, 0, rezConsts::seOnChange, rezConsts::eVenta,
                                HoraTexto(g.FechaHora.time()), FechaTexto(g.FechaHora.date()));
     paso(4);
-    // The credit the sale gives, within what the customer may still owe.
-    if (Config.bLimiteCred) VerificaCredito(conn, Venta, Pagos, Factura);
+    // The credit the sale gives: to a customer still stored, within what it may still owe when
+    // the shop checks the limit (as the settings say now).
+    VerificaCredito(conn, Venta, Pagos, Factura);
     // 6. Payments.
     if (Factura.IsPagoCredito())
       GuardaCredito(conn, Venta, Pagos, Factura, p, g);

@@ -118,6 +118,18 @@ public:
   explicit ECreditoInsuficiente(Currency Disponible);
 };
 
+// The customer a sale gives credit to is no longer stored (deleted at another workstation after
+// it was put on the ticket): nothing of the sale is stored, no debt is left without a debtor.
+// what() is the cashier's message.
+class EClienteCreditoBorrado : public std::runtime_error {
+public:
+  explicit EClienteCreditoBorrado(int Cliente)
+      : std::runtime_error(QStringLiteral("El cliente %1 ya no existe: se borró en otra caja mientras se cobraba. La "
+                                          "venta a crédito no se guardó; elija el cliente de nuevo.")
+                               .arg(Cliente)
+                               .toStdString()) {}
+};
+
 // The order the ticket delivers, or saves again with its changes, is no longer open (another
 // register delivered it after this one loaded it): nothing of the ticket is stored. what() is
 // the cashier's message; Documento names what was not stored ("La venta", "El pedido").
@@ -233,6 +245,10 @@ void BloqueaNumeracion(db::TZConnection& conn, const QString& letra);
 // active credit instalments (importe - pagado of its xcobrar rows in state 'A'). The payment
 // dialog shows and checks it; the save checks it again under the customer's lock.
 Currency CreditoDisponible(db::TZConnection& conn, int cliente);
+// Whether the shop checks its customers' credit limit ("Verificar el LIMITE DE CRÉDITO del
+// cliente.", config.limitecred 'S') as stored now, read in the caller's transaction: a save
+// follows what another workstation's settings changed since the sales screen read them.
+bool LimiteCreditoRevisado(db::TZConnection& conn);
 
 // The letter of a document name (FACTURA F, NOTA N, TICKET T, AJUSTE A, COTIZACION C,
 // DEVOLUCION D, PEDIDO P, APARTADO R); empty for an unknown name.
@@ -355,8 +371,9 @@ void AcumulaPuntos(db::TZConnection& conn, const VentasTypes::TVenta& Venta, con
 void GuardaMonedero(db::TZConnection& conn, const VentasTypes::TVenta& Venta, const ConfigVentas::TConfigVentas& Config,
                     const TGuardado& g);
 
-// With the credit limit checked (Config.bLimiteCred), a sale giving credit to its customer
-// locks the customer's row and reads its available credit as committed: a credit beyond it is
+// A sale giving credit to its customer locks the customer's row (EClienteCreditoBorrado when it
+// is gone) and, with the credit limit checked as stored now (LimiteCreditoRevisado, not the
+// screen's Config.bLimiteCred), reads its available credit as committed: a credit beyond it is
 // refused with ECreditoInsuficiente (a second register's credit sale to the customer waits for
 // the first's commit and then sees its instalments).
 //

@@ -156,6 +156,13 @@ class TestVentaGuardado : public QObject {
     config_.PorcentajeDE = 5.0;
   }
 
+  // "Verificar el LIMITE DE CRÉDITO del cliente." as the settings window stores it.
+  void limiteGuardado(bool revisa) {
+    db::TSql(conn(), QStringLiteral("UPDATE config SET limitecred = :s"))
+        .p(QStringLiteral("s"), revisa ? QStringLiteral("S") : QStringLiteral("N"))
+        .Ejecuta();
+  }
+
   // A NOTA of one line to the customer, on credit for its whole total in one instalment due in
   // 30 days.
   TGuardado ventaACredito(db::TZConnection& cn, int cte, const char* importe, int caja = 1) {
@@ -951,6 +958,7 @@ private Q_SLOTS:
     QFETCH(QString, abonado);
     QFETCH(bool, rechazada);
     config_.bLimiteCred = revisaLimite;
+    limiteGuardado(revisaLimite);
     const int cte = cliente();
     db::TSql(conn(), QStringLiteral("UPDATE clientes SET limitecredito = 1000 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
     QCOMPARE(VentaGuardado::CreditoDisponible(conn(), cte), c("1000"));
@@ -984,6 +992,7 @@ private Q_SLOTS:
   // more than the limit.
   void creditoEnDosCajas() {
     config_.bLimiteCred = true;
+    limiteGuardado(true);
     const int cte = cliente();
     db::TSql(conn(), QStringLiteral("UPDATE clientes SET limitecredito = 1000 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
     std::optional<db::TTransaccion> tr(std::in_place, conn());
@@ -1004,6 +1013,68 @@ private Q_SLOTS:
     QVERIFY2(error.startsWith(QStringLiteral("El cliente ya no tiene crédito suficiente")), qPrintable(error));
     QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE cliente = :p0 AND estatus = 'A'"), {cte}),
              c("600"));
+  }
+
+  // The sales screen read "Verificar el LIMITE DE CRÉDITO" when it opened; another workstation's
+  // settings changed it since. The save follows the setting as stored when it runs: a sale of
+  // 1,200.00 on credit to a customer with a limit of 1,000.00 is refused once the check is on,
+  // and stored once it is off.
+  void limiteComoEstaGuardado_data() {
+    QTest::addColumn<bool>("pantalla");   // as the screen read it
+    QTest::addColumn<bool>("guardado");   // as stored when the sale is saved
+    QTest::addColumn<bool>("rechazada");
+    QTest::newRow("se activó en otra caja") << false << true << true;
+    QTest::newRow("se desactivó en otra caja") << true << false << false;
+  }
+  void limiteComoEstaGuardado() {
+    QFETCH(bool, pantalla);
+    QFETCH(bool, guardado);
+    QFETCH(bool, rechazada);
+    config_.bLimiteCred = pantalla;
+    limiteGuardado(guardado);
+    const int cte = cliente();
+    db::TSql(conn(), QStringLiteral("UPDATE clientes SET limitecredito = 1000 WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    const auto antes = conteos();
+    QString error;
+    try {
+      ventaACredito(conn(), cte, "1200");
+    } catch (const VentaGuardado::ECreditoInsuficiente& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(error.startsWith(QStringLiteral("El cliente ya no tiene crédito suficiente")), rechazada);
+    QCOMPARE(conteos()["xcobrar"], antes.at("xcobrar") + (rechazada ? 0 : 1));
+    QCOMPARE(dinero(QStringLiteral("SELECT SUM(importe - pagado) FROM xcobrar WHERE cliente = :p0 AND estatus = 'A'"), {cte}),
+             rechazada ? Currency() : c("1200"));
+  }
+
+  // The customer on the ticket was deleted at another workstation before the sale on credit was
+  // saved: whether or not the limit is checked, nothing is stored (no debt of a customer that no
+  // longer exists) and the cashier is told why.
+  void creditoAClienteBorrado_data() {
+    QTest::addColumn<bool>("revisaLimite");
+    QTest::newRow("sin revisar el límite") << false;
+    QTest::newRow("revisando el límite") << true;
+  }
+  void creditoAClienteBorrado() {
+    QFETCH(bool, revisaLimite);
+    config_.bLimiteCred = revisaLimite;
+    limiteGuardado(revisaLimite);
+    db::TSql alta(conn(), QStringLiteral("INSERT INTO clientes (nombre, precio, limitecredito) VALUES ('CLIENTE BORRADO', "
+                                         "1, 5000) RETURNING clave"));
+    alta.Ejecuta();
+    const int cte = alta.q.FieldByName(QStringLiteral("clave")).AsInteger();
+    db::TSql(conn(), QStringLiteral("DELETE FROM clientes WHERE clave = :c")).p(QStringLiteral("c"), cte).Ejecuta();
+    const auto antes = conteos();
+    try {
+      ventaACredito(conn(), cte, "300");
+      QFAIL("the sale gave credit to a customer that no longer exists");
+    } catch (const VentaGuardado::EClienteCreditoBorrado& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("El cliente %1 ya no existe: se borró en otra caja mientras se cobraba. La venta a "
+                              "crédito no se guardó; elija el cliente de nuevo.")
+                   .arg(cte));
+    }
+    QCOMPARE(conteos(), antes);
   }
 
   // An unreadable first due date stops the save: nothing of the sale stays.
