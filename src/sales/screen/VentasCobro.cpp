@@ -293,6 +293,9 @@ void TfrmVentas::mnuPagarClick()
     dlg.cveCard = CurrentTicket->CveIDCard;
     dlg.rDescuentos = Currency();
     dlg.dteFecha = QDate::currentDate();
+    // The credit limit is checked as the shop's settings say now: another workstation may have
+    // switched the check since this screen read its settings (the save reads it again).
+    Config.bLimiteCred = VentaGuardado::LimiteCreditoRevisado(dm::dmDatos->sqlBase);
     dlg.bLimiteCred = Config.bLimiteCred;
     dlg.iUsuario = iUsuario;
     dlg.SetTipoComprobante(VentaGuardado::LetraComprobante(tipo));

@@ -548,6 +548,56 @@ private slots:
     QCOMPARE(Valor(tarjeta), QStringLiteral("0.00"));
   }
 
+  // "Verificar el LIMITE DE CRÉDITO" switched at another workstation after this screen opened:
+  // the payment dialog and the save follow the setting as stored. Two tuna (39.00) on credit to
+  // a customer whose limit is 10.00: refused in the dialog, in its words, once the check is on
+  // (the dialog then cancelled: nothing saved); stored once it is off.
+  void limiteCambiadoEnOtraCaja_data()
+  {
+    QTest::addColumn<bool>("revisaAlAbrir");
+    QTest::addColumn<bool>("revisaAlCobrar");
+    QTest::addColumn<QStringList>("mensajes");
+    QTest::addColumn<QString>("ventas");
+    QTest::newRow("se activó") << false << true
+                               << QStringList{QStringLiteral("Error: El Cliente a sobrepasado su Límite de Crédito.\r\n\r\n"
+                                                             "Favor de Cubrir la cantidad de $29.00 con otro método de pago.")}
+                               << "0";
+    QTest::newRow("se desactivó") << true << false << QStringList{} << "1";
+  }
+  void limiteCambiadoEnOtraCaja()
+  {
+    QFETCH(bool, revisaAlAbrir);
+    QFETCH(bool, revisaAlCobrar);
+    QFETCH(QStringList, mensajes);
+    QFETCH(QString, ventas);
+    auto revisa = [](bool si) {
+      db::TSql(base(), QStringLiteral("UPDATE config SET limitecred = :s"))
+          .p(QStringLiteral("s"), si ? QStringLiteral("S") : QStringLiteral("N"))
+          .Ejecuta();
+    };
+    revisa(revisaAlAbrir);
+    db::TSql(base(), QStringLiteral("UPDATE clientes SET limitecredito = 10 WHERE nombre = :n"))
+        .p(QStringLiteral("n"), kXochilt)
+        .Ejecuta();
+    auto frm = testenv::AbreVentas();
+    Escanea(*frm, QStringLiteral("2*") + kAtun);
+    QVERIFY(PonCliente(*frm, kXochilt) > 0);
+    revisa(revisaAlCobrar);
+
+    DialogTester::clear();
+    DialogTester::queueModal([](QDialog& d) {
+      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+      Paso(pago, QStringLiteral("tipo=CREDITO"));
+      Paso(pago, QStringLiteral("acepta"));
+      if (pago.isVisible()) pago.reject();
+    });
+    if (!revisaAlCobrar) DialogTester::queueModal([](QDialog& d) { d.accept(); });
+    QTest::keyClick(frm->txtCodigo, Qt::Key_F2);
+    QCOMPARE(Avisos(), mensajes);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ventas")), ventas);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM xcobrar")), ventas);
+  }
+
   // The checks run on F2 before the payment dialog: the message the cashier reads, the ticket
   // kept and nothing saved.
   void rechazos_data()
