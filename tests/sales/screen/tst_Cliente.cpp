@@ -204,6 +204,11 @@ private Q_SLOTS:
                                           << QStringLiteral("Advertencia: Ya existe otro cliente con el R.F.C. CACX7605101P8");
     QTest::newRow("nombre de otro al crear") << QString() << kKarla << QString() << nombreKarla;
     QTest::newRow("nombre de otro al editar") << kJose << kKarla << QString() << nombreKarla;
+    QTest::newRow("nombre de otro entre espacios") << QString() << QStringLiteral("  ") + kKarla + QStringLiteral(" ")
+                                                   << QString() << nombreKarla;
+    QTest::newRow("rfc de otro tras un espacio") << QString() << QStringLiteral("NUEVO CLIENTE")
+                                                 << QStringLiteral(" FUNK671228PH6")
+                                                 << QStringLiteral("Advertencia: Ya existe otro cliente con el R.F.C. FUNK671228PH6");
   }
   void choque() {
     QFETCH(QString, abierto);
@@ -324,10 +329,18 @@ private Q_SLOTS:
     QCOMPARE(dlg.rLimiteCredito, 5000.0);
   }
 
+  // A name left empty, or typed as blanks only, is no name: nothing is saved.
+  void nombreVacio_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::newRow("vacío") << QString();
+    QTest::newRow("solo espacios") << QStringLiteral("   ");
+  }
   void nombreVacio() {
+    QFETCH(QString, nombre);
     const int antes = cuantos();
     TfrmCliente dlg;
     abre(dlg, 0, [&](TfrmCliente& d) {
+      if (!nombre.isEmpty()) teclea(d.txtNombre, nombre);
       teclea(d.txtCalle, QStringLiteral("SIN NOMBRE"));
       testenv::clic(d.btnAceptar);
       QVERIFY(d.isVisible());

@@ -218,8 +218,14 @@ void TfrmCliente::mnuClientesClick() {
   txtRfc->setFocus();
 }
 
+// Quotes become the acute accent, and the blanks around a text go: a name of blanks is no name,
+// and " JUAN" is the customer JUAN (the till, the search and the invoices show them trimmed).
 void TfrmCliente::QuitaComillasGrupo() {
-  for (QLineEdit* e : grpCliente->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) rezFunc::QuitaComillasEdit(e);
+  for (QLineEdit* e : grpCliente->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    rezFunc::QuitaComillasEdit(e);
+    const QString recortado = Recorta(e->text());
+    if (recortado != e->text()) e->setText(recortado);
+  }
 }
 
 bool TfrmCliente::ValidaCliente() {
