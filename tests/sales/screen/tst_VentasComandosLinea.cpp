@@ -474,6 +474,70 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, precio);
   }
+
+  // The leave of F3 counts as stored once the price is chosen: V06 taken from the cashier or
+  // from the supervisor who gave it, or the cashier deactivated, while the prompt or the level
+  // chooser was open changes neither the line nor the catalogue, and says so; another
+  // privilege taken away meanwhile changes nothing.
+  void precioConPermisoRetirado_data()
+  {
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the prompt is open
+    QTest::addColumn<bool>("cambia");
+    const QString sinV06 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V06'");
+    QTest::newRow("a mano, sin V06") << true << 1 << sinV06 << false;
+    QTest::newRow("a mano, desactivado") << true << 1 << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("a mano, sin V08") << true << 1 << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+    QTest::newRow("nivel, sin V06") << false << 1 << sinV06 << false;
+    QTest::newRow("supervisor, sin V06") << true << 2 << sinV06 << false;
+    QTest::newRow("supervisor") << true << 2 << QString() << true;
+  }
+  void precioConPermisoRetirado()
+  {
+    QFETCH(bool, manual);
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, cambia);
+    rezConsts::bTipoPrecioM = manual;
+    rezConsts::bTipoPrecioL = !manual;
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    const int atun = testenv::ClaveDe(kAtun);
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET precio2 = 25 WHERE clave = :c"), {{QStringLiteral("c"), atun}});
+    const QString catalogo = QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c");
+    const Currency catalogoAntes = dinero(catalogo, {{QStringLiteral("c"), atun}});
+    if (usuario != 1)
+      testenv::AltaCajera();
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, codigo(kAtun));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    const Currency antes = r->Precio;
+    if (usuario != 1)
+      testenv::AutorizaSupervisor(true);
+    const auto mientras = [cambio] {
+      if (!cambio.isEmpty())
+        testenv::Ejecuta(cambio);
+    };
+    if (manual) {
+      testenv::TecleaNumero(QStringLiteral("25.00"), true, nullptr, mientras);
+    } else {
+      DialogTester::queueModal([mientras](QDialog& d) {
+        auto& dlg = static_cast<CambiarMultiprecio::TfrmCambiarMultiprecio&>(d);
+        mientras();
+        dlg.lstPrecios->setCurrentItem(dlg.lstPrecios->topLevelItem(1));
+        QTest::keyClick(dlg.lstPrecios, Qt::Key_Return);
+      });
+    }
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::Mensajes(),
+             cambia ? QStringList{}
+                    : QStringList{QStringLiteral("Error: El usuario que autorizó \"Cambiar precios (Ventas)\" ya no está "
+                                                 "activo o ya no tiene ese privilegio. No se cambió el precio.")});
+    QCOMPARE(r->Precio, cambia ? Currency(25) : antes);
+    QCOMPARE(dinero(catalogo, {{QStringLiteral("c"), atun}}), cambia && manual ? Currency(25) : catalogoAntes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
 };
 
 TOLVAR_TEST_MAIN(TestVentasComandosLinea)
