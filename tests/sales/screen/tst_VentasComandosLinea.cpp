@@ -10,6 +10,7 @@
 #include "catalogue/ArticuloBusq.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/screen/dialogs/CambiarMultiprecio.h"
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
@@ -536,6 +537,44 @@ private slots:
                                                  "activo o ya no tiene ese privilegio. No se cambió el precio.")});
     QCOMPARE(r->Precio, cambia ? Currency(25) : antes);
     QCOMPARE(dinero(catalogo, {{QStringLiteral("c"), atun}}), cambia && manual ? Currency(25) : catalogoAntes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
+  // The leave of F10 counts as stored once the question is answered: V03 taken from the
+  // cashier or from the supervisor who gave it, or the cashier deactivated, meanwhile removes
+  // nothing and records nothing, and says so.
+  void eliminaConPermisoRetirado_data()
+  {
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the question is open
+    QTest::addColumn<bool>("elimina");
+    const QString sinV03 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V03'");
+    QTest::newRow("sin V03") << 1 << sinV03 << false;
+    QTest::newRow("desactivado") << 1 << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << 1 << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+    QTest::newRow("supervisor, sin V03") << 2 << sinV03 << false;
+  }
+  void eliminaConPermisoRetirado()
+  {
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, elimina);
+    if (usuario != 1)
+      testenv::AltaCajera();
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, codigo(kAtun));
+    if (usuario != 1)
+      testenv::AutorizaSupervisor(true);
+    ui::queueAnswerMeanwhile(ui::IDOK, [cambio] { testenv::Ejecuta(cambio); });
+    testenv::Pulsa(*frm, Qt::Key_F10);
+    QStringList mensajes{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")};
+    if (!elimina)
+      mensajes << QStringLiteral("Error: El usuario que autorizó \"Cancelar artículo (Ventas)\" ya no está activo o ya no "
+                                 "tiene ese privilegio. No se eliminó el artículo.");
+    QCOMPARE(testenv::Mensajes(), mensajes);
+    QCOMPARE(frm->CurrentTicket->Count(), elimina ? 0 : 1);
+    QCOMPARE(filas(*frm).size(), elimina ? 0 : 1);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados")).toInt(), elimina ? 1 : 0);
     QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 };
