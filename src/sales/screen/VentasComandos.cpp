@@ -370,8 +370,9 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   }
   TVenta& venta = *CurrentTicket;
   if (venta.Count() > 0 || venta.Cliente > 0) {
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("V19"), iUsuario};
     Autoriza::TfrmAutoriza aut(this);
-    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V19"))) {
+    if (aut.VerificaAutoriza(iUsuario, autorizacion.Tipo)) {
       if (ui::MessageBox(QStringLiteral("Se eliminarán los artículos de la venta actual"), QStringLiteral("Cancelar"),
                          ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
         CodigoFoco();
@@ -386,11 +387,19 @@ void TfrmVentas::mnuCancelarVentaActualClick()
         CodigoFoco();
         return;
       }
+      autorizacion.Usuario = aut.GetUsuarioAutoriza();
+    }
+    // The question may have stayed open while the leave was taken away: the lines removed are
+    // recorded, all or none, only while it still stands; otherwise the ticket stays as it is.
+    if (!AutorizacionVigente(autorizacion, QStringLiteral("La venta actual no se canceló."), [&](db::TZConnection&) {
+          for (const auto& r : venta.List())
+            InsertaArtEliminado(*r);
+        })) {
+      CodigoFoco();
+      return;
     }
     venta.Cliente = 0;
     mnuBorrarTarjetaClick();
-    for (const auto& r : venta.List())
-      InsertaArtEliminado(*r);
     ReiniciaVenta();
   } else {
     venta.Cliente = 0;
