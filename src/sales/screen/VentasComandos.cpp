@@ -679,14 +679,17 @@ void TfrmVentas::mnuClienteClick()
 
 void TfrmVentas::mnuClientesClick()
 {
-  if (!CurrentTicket || !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V02"), Caja(iCaja))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V02"), iUsuario};
+  if (!CurrentTicket ||
+      !Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, Caja(iCaja), false, &autorizacion.Usuario)) {
     CodigoFoco();
     return;
   }
   {
     ClientesBusq::TfrmClientesBusq dlg(this);
     ui::ExecModal(dlg);
-    if (dlg.bSelec) {
+    // The search may have stayed open while the leave was taken away.
+    if (dlg.bSelec && AutorizacionVigente(autorizacion, QStringLiteral("No se asignó el cliente."))) {
       TVenta& venta = *CurrentTicket;
       CambiaClienteTarjeta(dlg.sClave.toInt());
       venta.TipoPrecio = dlg.iPrecio;
