@@ -464,7 +464,9 @@ void TfrmVentas::mnuComprobanteClick()
     recupera.bCotizacion = false;
     recupera.bDevolucion = false;
     recupera.bPedido = false;
-    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket) {
+    // The leave of the return may have been taken away while the sale was chosen.
+    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket &&
+        (!dlg.Autorizacion || AutorizacionVigente(*dlg.Autorizacion, QStringLiteral("No se cargó la devolución.")))) {
       FijaComprobante(dlg.sComprobante);
       CurrentTicket->VentaRef = recupera.sVenta;
       CargaVenta();
@@ -486,9 +488,10 @@ void TfrmVentas::mnuCopiarVentaClick()
 {
   const bool devolucion = txtComprobante->text() == kDevolucion;
   // Copying into a return makes a return: it asks what choosing the return asks.
-  const bool autorizado = devolucion ? Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("M03"),
-                                                                      QStringLiteral("( ") + kDevolucion + QStringLiteral(")"))
-                                     : Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja));
+  Autoriza::TAutorizacion autorizacion{devolucion ? QStringLiteral("M03") : QStringLiteral("V07"), iUsuario};
+  const bool autorizado = Autoriza::SolicitaAutorizacion(
+      this, iUsuario, autorizacion.Tipo, devolucion ? QStringLiteral("( ") + kDevolucion + QStringLiteral(")") : Caja(iCaja),
+      false, &autorizacion.Usuario);
   if (!autorizado) {
     CodigoFoco();
     return;
@@ -501,7 +504,9 @@ void TfrmVentas::mnuCopiarVentaClick()
     dlg.bDevolucion = false;
     dlg.bPedido = false;
   }
-  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty())
+  // The chooser may have stayed open while the leave was taken away.
+  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty() &&
+      AutorizacionVigente(autorizacion, QStringLiteral("No se copió la venta.")))
     CopiaVenta(dlg.sVenta);
   CodigoFoco();
 }
