@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace testenv {
 
 inline QVariant Valor(const QString& sql, const QVariantMap& params = {})
@@ -45,13 +47,17 @@ inline int ClaveDe(const QString& descripcion)
 }
 
 // The next number prompt gets texto typed over its value and "Aceptar" (optionally with the
-// price-update box ticked); a null texto cancels it.
-inline void TecleaNumero(const QString& texto, bool marcaPrecio = false, QString* titulo = nullptr)
+// price-update box ticked); a null texto cancels it. mientras runs while the prompt is open:
+// what another workstation does meanwhile.
+inline void TecleaNumero(const QString& texto, bool marcaPrecio = false, QString* titulo = nullptr,
+                         std::function<void()> mientras = {})
 {
   ui::DialogTester::queueModal([=](QDialog& d) {
     auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
     if (titulo)
       *titulo = dlg.sTitulo;
+    if (mientras)
+      mientras();
     if (texto.isNull()) {
       dlg.reject();
       return;

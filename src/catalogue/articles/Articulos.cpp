@@ -328,11 +328,13 @@ bool TfrmArticulos::AbreParaCodigo(QWidget* owner, const QString& codigo) {
   return frm.ShowModal() == ui::mrOk;
 }
 
-bool TfrmArticulos::AbreParaModificar(QWidget* owner, int clave) {
+bool TfrmArticulos::AbreParaModificar(QWidget* owner, int clave, const Autoriza::TAutorizacion* autorizacion) {
   TfrmArticulos frm(owner, true);
   frm.IncludeAperturaStatus(taModal);
   frm.IncludeAperturaStatus(taModificar);
   frm.SetArticulo(clave);
+  if (autorizacion)
+    frm.SetAutorizacion(*autorizacion);
   return frm.ShowModal() == ui::mrOk;
 }
 

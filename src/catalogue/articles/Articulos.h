@@ -14,7 +14,9 @@
 //   frm.AddCode(codigo);
 //   if (frm.ShowModal() == ui::mrOk) ...
 // or, to modify an article: include taModal and taModificar, SetArticulo(clave), ShowModal.
-// AbreParaCodigo and AbreParaModificar do those sequences in one call.
+// AbreParaCodigo and AbreParaModificar do those sequences in one call. A window opened by the
+// leave of a guarded command of its caller (SetAutorizacion) confirms that leave in every
+// save's transaction: the window may stay open while it is taken away.
 //
 // Every save, deactivation and clone runs in one transaction: a failure writes nothing.
 // A new code is looked up in ARTICULOS_REZ and the shared barcode catalogue (ArticulosNube);
@@ -39,6 +41,7 @@
 #include "catalogue/ArticulosTypes.h"
 #include "catalogue/ImpuestosTypes.h"
 #include "core/VentanaAlojada.h"
+#include "core/users/Autoriza.h"
 #include "platform/ui/EditImporte.h"
 #include "platform/ui/PropertyEditLink.h"
 
@@ -144,6 +147,7 @@ public:
 
   // --- Opening -----------------------------------------------------------------------------
   void SetArticulo(int Clave) { iClave = Clave; }
+  void SetAutorizacion(const Autoriza::TAutorizacion& Autorizacion) { FAutorizacion = Autorizacion; }
   void IncludeAperturaStatus(TTipoApertura Apertura);
   void ExcludeAperturaStatus(TTipoApertura Apertura);
   // The code another window typed and that matched no article; the code field takes it when
@@ -155,7 +159,8 @@ public:
   // The two sequences of the other windows: create for an unknown code, modify an article.
   // True when an article was saved (modal result mrOk).
   static bool AbreParaCodigo(QWidget* owner, const QString& codigo);
-  static bool AbreParaModificar(QWidget* owner, int clave);
+  // With autorizacion, the leave the caller's command was given (SetAutorizacion).
+  static bool AbreParaModificar(QWidget* owner, int clave, const Autoriza::TAutorizacion* autorizacion = nullptr);
 
   // --- Commands ----------------------------------------------------------------------------
   // Runs on the first showing (once; a caller may also run it before showing).
@@ -563,6 +568,8 @@ private:
   // a modification writes what was changed since over what is stored then.
   std::shared_ptr<const ArticulosTypes::TArticuloRegistro> FMostrado;
   ArticulosTypes::THuellasArticulo FHuellas;
+  // The leave of the command that opened the window, when one did (SetAutorizacion).
+  std::optional<Autoriza::TAutorizacion> FAutorizacion;
 
   ArticulosTypes::TJuegoLineas FJuego;
   std::vector<std::unique_ptr<ArticulosTypes::TCodigoItem>> FCodigos;

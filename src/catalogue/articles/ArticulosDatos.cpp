@@ -562,9 +562,17 @@ bool TfrmArticulos::GuardaArticulo() {
     registro.Mostrado = FMostrado;
     registro.Huellas = FHuellas;
   }
-  // All or nothing; on a failure the window keeps what was typed and its state.
+  // All or nothing; on a failure the window keeps what was typed and its state. The leave of
+  // the command that opened the window is confirmed in the same transaction.
   try {
+    db::TTransaccion tr(Conexion());
+    if (FAutorizacion)
+      Autoriza::ConfirmaAutorizacion(Conexion(), *FAutorizacion);
     iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
+    tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    MuestraError(QString::fromUtf8(e.what()) + QStringLiteral(" El artículo no se guardó."));
+    return false;
   } catch (const ArticuloGuardado::EArticuloCambiado& e) {
     // Another workstation deleted the article or changed what was changed here: nothing was
     // stored; the article is shown again as stored, or the window leaves it when it is gone.

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,7 +46,11 @@ struct ModalHandler {
 struct TestState {
   QMutex mutex;
   bool enabled = false;
-  std::deque<int> answers;
+  struct QueuedAnswer {
+    int result = 0;
+    std::function<void()> meanwhile;   // runs while the box is open, before it is answered
+  };
+  std::deque<QueuedAnswer> answers;
   std::deque<std::pair<QString, bool>> inputs;
   std::deque<ModalHandler> modals;
   QList<DialogRecord> records;
@@ -131,14 +136,19 @@ int answerForTest(const Box& box, bool& usedDefault)
   usedDefault = true;
   int queued = 0;
   bool haveQueued = false;
+  std::function<void()> meanwhile;
   if (box.buttons.size() > 1) {
     QMutexLocker lock(&state().mutex);
     if (!state().answers.empty()) {
-      queued = state().answers.front();
+      queued = state().answers.front().result;
+      meanwhile = std::move(state().answers.front().meanwhile);
       state().answers.pop_front();
       haveQueued = true;
     }
   }
+  // Outside the lock: it may show boxes of its own.
+  if (meanwhile)
+    meanwhile();
   const int byDefault = box.buttons[box.defaultIndex].result;
   if (!haveQueued)
     return byDefault;
@@ -434,8 +444,13 @@ bool DialogTester::isEnabled()
 
 void DialogTester::queueAnswer(int result)
 {
+  queueAnswerMeanwhile(result, {});
+}
+
+void queueAnswerMeanwhile(int result, std::function<void()> meanwhile)
+{
   QMutexLocker lock(&state().mutex);
-  state().answers.push_back(result);
+  state().answers.push_back({result, std::move(meanwhile)});
 }
 
 void DialogTester::queueInput(const QString& text, bool accept)

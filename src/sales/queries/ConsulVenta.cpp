@@ -899,7 +899,8 @@ void TfrmVentasConsulta::btnReimprimirClick() {
 }
 
 void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V02"))) return;
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V02"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario)) return;
   ClientesBusq::TfrmClientesBusq dlg(this);
   dlg.ShowModal();
   if (!dlg.bSelec) return;
@@ -908,10 +909,13 @@ void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
     return;
   const int cliente = dlg.sClave.toInt();
   int cambiadas = 0;
-  {
+  try {
     // The sale, its documents and the instalments of its credit name the same customer (what is
-    // still owed on the sale is owed by its customer): all change, or none.
+    // still owed on the sale is owed by its customer): all change, or none; and only while the
+    // leave still stands, since the search and the question may have stayed open while it was
+    // taken away.
     db::TTransaccion tr(dm::dmDatos->sqlBase);
+    Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
     cambiadas = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("UPDATE Ventas SET cliente = :cliente\nWHERE Clave = :clave"))
                     .p(QStringLiteral("cliente"), cliente)
                     .p(QStringLiteral("clave"), iClave)
@@ -925,6 +929,10 @@ void TfrmVentasConsulta::txtClienteSubEditButton0Click() {
         .p(QStringLiteral("clave"), iClave)
         .Ejecuta();
     tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" No se cambió el cliente de la venta."),
+                   QStringLiteral("Cambio de Cliente"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
   }
   // With no sale loaded nothing changed, and the field keeps what it showed.
   if (cambiadas > 0) txtCliente->setText(dlg.sCliente.trimmed());

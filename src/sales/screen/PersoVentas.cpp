@@ -1,7 +1,9 @@
 #include "sales/screen/PersoVentas.h"
 
+#include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Botones.h"
 #include "platform/ui/Colores.h"
@@ -571,6 +573,19 @@ void TfrmPersonalizaVentas::EligeColor(TPanelColor* panel) {
 }
 
 void TfrmPersonalizaVentas::btnAceptarClick() {
+  if (Autorizacion) {
+    db::TZConnection& conn = dm::dmDatos->sqlBase;
+    try {
+      db::TTransaccion tr(conn);
+      Autoriza::ConfirmaAutorizacion(conn, *Autorizacion);
+      tr.Commit();
+    } catch (const Autoriza::EAutorizacionRetirada& e) {
+      ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" No se guardó la personalización."),
+                     QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+      done(QDialog::Rejected);
+      return;
+    }
+  }
   ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
   for (const TCampo& c : Campos) {
     const QString v = c.Valor();

@@ -3,11 +3,15 @@
 // nine grid columns, the selected row's colour, size and font of the action buttons, and
 // the fonts of the screen header and of the grid. Everything lives in one config.ini
 // section named after the module ([CustomVentas] for the sales screen), and "Aceptar"
-// writes only the values that differ from the ones read.
+// writes only the values that differ from the ones read. Opened by a guarded command, it is
+// given the command's leave (Autorizacion), which "Aceptar" confirms as stored then: the
+// dialog may stay open while it is taken away, and then nothing is written.
 //
 //   PersoVentas::TfrmPersonalizaVentas dlg(this);
 //   dlg.SetModulo(QStringLiteral("ventas"));
 //   if (ui::ExecModal(dlg) == QDialog::Accepted) { /* apply the section again */ }
+#include "core/users/Autoriza.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QList>
@@ -16,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QColorDialog;
@@ -65,6 +70,8 @@ public:
   // rows; another screen (the purchase screen) gives its own table before showing it.
   void SetColumnas(const QList<TColumnaDefecto>& Columnas, const QStringList& Etiquetas);
   QString Modulo() const { return sModulo; }
+  // The leave of the command that opened the dialog, when one did.
+  std::optional<Autoriza::TAutorizacion> Autorizacion;
 
   // Reads the section into the controls (also run when the dialog shows).
   void RecuperaConfig();

@@ -63,6 +63,9 @@ class TclsFactura;
 namespace db {
 class TZConnection;
 }
+namespace Autoriza {
+struct TAutorizacion;
+}
 
 namespace Ventas {
 
@@ -445,7 +448,15 @@ private:
   // --- VentasPrecios.cpp ---
 
   // --- VentasComandos.cpp ---
-  void GuardaPrecioCatalogo(TArticuloItem& Renglon, Currency Precio);
+  // The leave is confirmed in the catalogue's transaction (Autoriza::ConfirmaAutorizacion).
+  void GuardaPrecioCatalogo(TArticuloItem& Renglon, Currency Precio, const Autoriza::TAutorizacion& Autorizacion);
+  // Whether the leave a guarded command was given still stands as stored now, read in one
+  // transaction that also runs Guarda, when given, and commits only when it does: the command's
+  // prompt may have stayed open while the right was taken away or its giver deactivated. When
+  // it no longer stands nothing is stored, the cashier is told, followed by Resultado (what
+  // became of the command), and the answer is false.
+  bool AutorizacionVigente(const Autoriza::TAutorizacion& Autorizacion, const QString& Resultado,
+                           const std::function<void(db::TZConnection&)>& Guarda = {});
   void FijaComprobante(const QString& Nombre);
   void RestableceComprobante();
   void InsertaArtEliminado(const TArticuloItem& Renglon);

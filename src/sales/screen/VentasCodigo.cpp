@@ -951,8 +951,10 @@ void TfrmVentas::EliminaArticulo(TArticuloItem* Renglon, bool Pregunta)
   }
   TVenta& venta = *ventaPtr;
   if (Pregunta) {
-    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V03"),
-                                        QStringLiteral("(Caja %1, articulo %2)").arg(iCaja).arg(Renglon->Articulo))) {
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("V03"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                        QStringLiteral("(Caja %1, articulo %2)").arg(iCaja).arg(Renglon->Articulo), false,
+                                        &autorizacion.Usuario)) {
       CodigoFoco();
       return;
     }
@@ -961,20 +963,13 @@ void TfrmVentas::EliminaArticulo(TArticuloItem* Renglon, bool Pregunta)
       CodigoFoco();
       return;
     }
-    db::TSql(dm::dmDatos->sqlBase,
-             QStringLiteral("INSERT INTO ArtEliminados (articulo, codigo, descripcion, cantidad, precio, fecha, hora, "
-                            "unidad, usuario) VALUES (:articulo, :codigo, :descripcion, :cantidad, :precio, :fecha, "
-                            ":hora, :unidad, :usuario)"))
-        .p(QStringLiteral("articulo"), Renglon->Clave)
-        .p(QStringLiteral("codigo"), Renglon->Codigo)
-        .p(QStringLiteral("descripcion"), Renglon->Articulo.left(100))
-        .c(QStringLiteral("cantidad"), Renglon->Cantidad)
-        .c(QStringLiteral("precio"), Renglon->Precio)
-        .p(QStringLiteral("fecha"), QDate::currentDate())
-        .p(QStringLiteral("hora"), QTime::currentTime())
-        .p(QStringLiteral("unidad"), Renglon->ClaveUnidad)
-        .p(QStringLiteral("usuario"), iUsuario)
-        .Ejecuta();
+    // The question may have stayed open while the leave was taken away: the line is recorded
+    // as removed, and removed, only while it still stands.
+    if (!AutorizacionVigente(autorizacion, QStringLiteral("No se eliminó el artículo."),
+                             [&](db::TZConnection&) { InsertaArtEliminado(*Renglon); })) {
+      CodigoFoco();
+      return;
+    }
   }
 
   Areas->EliminaRenglon(venta, n);

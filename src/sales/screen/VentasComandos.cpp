@@ -99,11 +99,16 @@ void TfrmVentas::mnuPrecioClick()
   if (r && CurrentTicket->IndexOf(r) < 0)
     r = nullptr;
   if (r) {
-    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V06"),
-                                        QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo))) {
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("V06"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                        QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo), false,
+                                        &autorizacion.Usuario)) {
       CodigoFoco();
       return;
     }
+    // The prompts below may stay open while the leave is taken away: it is confirmed once the
+    // price is chosen, before the line changes.
+    const QString sinCambio = QStringLiteral("No se cambió el precio.");
     if (rezConsts::bTipoPrecioM) {
       Cantidad::TfrmCantidad dlg(this);
       dlg.sTitulo = QStringLiteral("Precio");
@@ -114,6 +119,10 @@ void TfrmVentas::mnuPrecioClick()
       dlg.ShowChkPrecio(true, Config.bUpdatePrecio);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
         const Currency precio = dlg.Importe().value_or(Currency::fromDouble(dlg.rCantidad, money::RoundingMode::Nearest));
+        if (precio > Currency() && !AutorizacionVigente(autorizacion, sinCambio)) {
+          CodigoFoco();
+          return;
+        }
         if (precio > Currency()) {
           // The price typed holds on a tier line; the volume discount and the promotions are
           // those of the new price (an amount off each unit, a set for a fixed amount).
@@ -129,8 +138,14 @@ void TfrmVentas::mnuPrecioClick()
           r->PrecioBackup = precio;
           AplicaPromociones(*CurrentTicket);
           PreciaRenglon(*r);
-          if (dlg.UpdateStatus())
-            GuardaPrecioCatalogo(*r, precio);
+          if (dlg.UpdateStatus()) {
+            try {
+              GuardaPrecioCatalogo(*r, precio, autorizacion);
+            } catch (const Autoriza::EAutorizacionRetirada& e) {
+              ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El precio no se guardó en el catálogo."),
+                             QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+            }
+          }
         } else {
           PrecioNoValido();
         }
@@ -141,6 +156,10 @@ void TfrmVentas::mnuPrecioClick()
       dlg.Listar();
       dlg.SetActivePrice(NivelSeleccionado() - 1);
       if (ui::ExecModal(dlg) == QDialog::Accepted) {
+        if (dlg.GetPrecio() > Currency() && !AutorizacionVigente(autorizacion, sinCambio)) {
+          CodigoFoco();
+          return;
+        }
         if (dlg.GetPrecio() > Currency()) {
           // A level's price, chosen for this line.
           if (!FijaPrecioNivel(*r, dlg.GetPrecio())) {
@@ -170,11 +189,31 @@ void TfrmVentas::mnuPrecioClick()
   CodigoFoco();
 }
 
-void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio)
+bool TfrmVentas::AutorizacionVigente(const Autoriza::TAutorizacion& Autorizacion, const QString& Resultado,
+                                     const std::function<void(db::TZConnection&)>& Guarda)
 {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
-  // The catalogue's rows of the price change together or not at all.
+  try {
+    db::TTransaccion tr(conn);
+    Autoriza::ConfirmaAutorizacion(conn, Autorizacion);
+    if (Guarda)
+      Guarda(conn);
+    tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QLatin1Char(' ') + Resultado, QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+void TfrmVentas::GuardaPrecioCatalogo(TArticuloItem& r, Currency Precio, const Autoriza::TAutorizacion& Autorizacion)
+{
+  db::TZConnection& conn = dm::dmDatos->sqlBase;
+  // The catalogue's rows of the price change together or not at all, and only while the leave
+  // to change prices still stands.
   db::TTransaccion tr(conn);
+  Autoriza::ConfirmaAutorizacion(conn, Autorizacion);
   r.IsEquivalencia = db::TSql(conn, QStringLiteral("select 1 FROM equivalencias e where e.UNIDAD_EQUI = :unidad "
                                                     "and e.ARTICULO = :articulo"))
                          .p(QStringLiteral("unidad"), r.ClaveUnidad)
@@ -331,8 +370,9 @@ void TfrmVentas::mnuCancelarVentaActualClick()
   }
   TVenta& venta = *CurrentTicket;
   if (venta.Count() > 0 || venta.Cliente > 0) {
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("V19"), iUsuario};
     Autoriza::TfrmAutoriza aut(this);
-    if (aut.VerificaAutoriza(iUsuario, QStringLiteral("V19"))) {
+    if (aut.VerificaAutoriza(iUsuario, autorizacion.Tipo)) {
       if (ui::MessageBox(QStringLiteral("Se eliminarán los artículos de la venta actual"), QStringLiteral("Cancelar"),
                          ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
         CodigoFoco();
@@ -347,11 +387,19 @@ void TfrmVentas::mnuCancelarVentaActualClick()
         CodigoFoco();
         return;
       }
+      autorizacion.Usuario = aut.GetUsuarioAutoriza();
+    }
+    // The question may have stayed open while the leave was taken away: the lines removed are
+    // recorded, all or none, only while it still stands; otherwise the ticket stays as it is.
+    if (!AutorizacionVigente(autorizacion, QStringLiteral("La venta actual no se canceló."), [&](db::TZConnection&) {
+          for (const auto& r : venta.List())
+            InsertaArtEliminado(*r);
+        })) {
+      CodigoFoco();
+      return;
     }
     venta.Cliente = 0;
     mnuBorrarTarjetaClick();
-    for (const auto& r : venta.List())
-      InsertaArtEliminado(*r);
     ReiniciaVenta();
   } else {
     venta.Cliente = 0;
@@ -416,7 +464,9 @@ void TfrmVentas::mnuComprobanteClick()
     recupera.bCotizacion = false;
     recupera.bDevolucion = false;
     recupera.bPedido = false;
-    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket) {
+    // The leave of the return may have been taken away while the sale was chosen.
+    if (ui::ExecModal(recupera) == QDialog::Accepted && !recupera.sVenta.isEmpty() && CurrentTicket &&
+        (!dlg.Autorizacion || AutorizacionVigente(*dlg.Autorizacion, QStringLiteral("No se cargó la devolución.")))) {
       FijaComprobante(dlg.sComprobante);
       CurrentTicket->VentaRef = recupera.sVenta;
       CargaVenta();
@@ -438,9 +488,10 @@ void TfrmVentas::mnuCopiarVentaClick()
 {
   const bool devolucion = txtComprobante->text() == kDevolucion;
   // Copying into a return makes a return: it asks what choosing the return asks.
-  const bool autorizado = devolucion ? Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("M03"),
-                                                                      QStringLiteral("( ") + kDevolucion + QStringLiteral(")"))
-                                     : Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V07"), Caja(iCaja));
+  Autoriza::TAutorizacion autorizacion{devolucion ? QStringLiteral("M03") : QStringLiteral("V07"), iUsuario};
+  const bool autorizado = Autoriza::SolicitaAutorizacion(
+      this, iUsuario, autorizacion.Tipo, devolucion ? QStringLiteral("( ") + kDevolucion + QStringLiteral(")") : Caja(iCaja),
+      false, &autorizacion.Usuario);
   if (!autorizado) {
     CodigoFoco();
     return;
@@ -453,7 +504,9 @@ void TfrmVentas::mnuCopiarVentaClick()
     dlg.bDevolucion = false;
     dlg.bPedido = false;
   }
-  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty())
+  // The chooser may have stayed open while the leave was taken away.
+  if (ui::ExecModal(dlg) == QDialog::Accepted && !dlg.sVenta.isEmpty() &&
+      AutorizacionVigente(autorizacion, QStringLiteral("No se copió la venta.")))
     CopiaVenta(dlg.sVenta);
   CodigoFoco();
 }
@@ -486,11 +539,7 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
   // The leave and the limit as stored once the percentage is typed: the prompt may have stayed
   // open while they were changed. The limit is the screen user's own, even when a supervisor
   // authorized.
-  try {
-    Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
-  } catch (const Autoriza::EAutorizacionRetirada& e) {
-    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" No se aplicó el descuento."), QStringLiteral("Error"),
-                   ui::MB_OK | ui::MB_ICONERROR);
+  if (!AutorizacionVigente(autorizacion, QStringLiteral("No se aplicó el descuento."))) {
     CodigoFoco();
     return;
   }
@@ -635,14 +684,17 @@ void TfrmVentas::mnuClienteClick()
 
 void TfrmVentas::mnuClientesClick()
 {
-  if (!CurrentTicket || !Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V02"), Caja(iCaja))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V02"), iUsuario};
+  if (!CurrentTicket ||
+      !Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, Caja(iCaja), false, &autorizacion.Usuario)) {
     CodigoFoco();
     return;
   }
   {
     ClientesBusq::TfrmClientesBusq dlg(this);
     ui::ExecModal(dlg);
-    if (dlg.bSelec) {
+    // The search may have stayed open while the leave was taken away.
+    if (dlg.bSelec && AutorizacionVigente(autorizacion, QStringLiteral("No se asignó el cliente."))) {
       TVenta& venta = *CurrentTicket;
       CambiaClienteTarjeta(dlg.sClave.toInt());
       venta.TipoPrecio = dlg.iPrecio;

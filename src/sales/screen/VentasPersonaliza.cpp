@@ -237,12 +237,15 @@ void TfrmVentas::PintaLogo(bool Limpia) {
 }
 
 void TfrmVentas::Personalizar1Click() {
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V20"))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V20"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario)) {
     CodigoFoco();
     return;
   }
   PersoVentas::TfrmPersonalizaVentas dlg(this);
   dlg.SetModulo(QStringLiteral("ventas"));
+  // The dialog may stay open while the leave is taken away: it confirms it before writing.
+  dlg.Autorizacion = autorizacion;
   if (ui::ExecModal(dlg) == QDialog::Accepted)
     CargaPersonalizacion();
   CodigoFoco();

@@ -748,11 +748,13 @@ void TfrmVentas::lstArticulosDblClick()
     return;
   const QString mensaje =
       QStringLiteral("(Caja ") + QString::number(iCaja) + QStringLiteral(", artículo: ") + r->Articulo + QStringLiteral(")");
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V22"), mensaje))
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("V22"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, mensaje, false, &autorizacion.Usuario))
     return;
   const quint64 id = r->Id;
   const int clave = r->Clave;
-  if (!Articulos::TfrmArticulos::AbreParaModificar(this, clave))
+  // The article window confirms the leave when it saves: it may stay open while it is taken away.
+  if (!Articulos::TfrmArticulos::AbreParaModificar(this, clave, &autorizacion))
     return;
   // The article window may have run a while: the line must still be in the ticket.
   r = RenglonPorId(CurrentTicket, id);

@@ -14,6 +14,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/ZQuery.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/ClientesBusq.h"
 #include "sales/queries/ConsulVenta.h"
 #include "sales/queries/ConsultaventaTypes.h"
@@ -549,6 +550,47 @@ private Q_SLOTS:
     const Currency movido = cambia ? c("160") : Currency();
     QCOMPARE(debe(karla), debeKarla - movido);
     QCOMPARE(debe(xochilt), debeXochilt + movido);
+  }
+
+  // The leave V02 counts as stored when the sale's customer is changed: taken from the user,
+  // or the user deactivated, while the search and the question were open, nothing changes and
+  // the user is told; another privilege taken away meanwhile changes nothing.
+  void cambioDeClientePermisoRetirado_data() {
+    QTest::addColumn<QString>("cambio");   // made while the question is open
+    QTest::addColumn<bool>("cambia");
+    QTest::newRow("sin V02") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V02'" << false;
+    QTest::newRow("desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+  }
+  void cambioDeClientePermisoRetirado() {
+    QFETCH(QString, cambio);
+    QFETCH(bool, cambia);
+    const int clave = ventas_[QStringLiteral("nota")];
+    const int karla = cliente("KARLA FUENTE NOLASCO"), xochilt = cliente("XOCHILT CASAS CHAVEZ");
+    abre();
+    sinFiltros();
+    w_->chkComprobante->setChecked(true);
+    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
+    testenv::clic(w_->btnBuscar);
+    enfoca("nota");
+    testenv::clic(w_->btnSeleccionar);
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    });
+    ui::queueAnswerMeanwhile(ui::IDYES, [cambio] { ejecuta(cambio); });
+    w_->txtClienteSubEditButton0->click();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    if (!cambia) {
+      QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario que autorizó \"Buscar clientes (Ventas)\" ya no está activo "
+                                                         "o ya no tiene ese privilegio. No se cambió el cliente de la venta."));
+      QCOMPARE(DialogTester::last().caption, QStringLiteral("Cambio de Cliente"));
+    }
+    const int esperado = cambia ? xochilt : karla;
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM ventas WHERE clave = :p"), clave).toInt(), esperado);
+    QCOMPARE(valor(QStringLiteral("SELECT cliente FROM comprobantes WHERE venta = :p"), clave).toInt(), esperado);
+    QCOMPARE(w_->txtCliente->text(), cambia ? QStringLiteral("XOCHILT CASAS CHAVEZ") : QStringLiteral("KARLA FUENTE NOLASCO"));
+    QVERIFY(!conn().InTransaction());
   }
 
   // The sale and its document change together: a failing document update leaves the sale too.

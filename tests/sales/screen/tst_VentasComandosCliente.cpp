@@ -201,6 +201,52 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Cliente, 0);
   }
 
+  // The leave of F6 counts once the customer is chosen: V02 taken from the cashier or the
+  // supervisor who gave it, or its giver deactivated, while the search was open gives the
+  // ticket no customer, stored or shown, and says so.
+  void busquedaClientesPermisoRetirado_data()
+  {
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the search is open
+    QTest::addColumn<bool>("asigna");
+    const QString sinV02 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V02'");
+    QTest::newRow("sin V02") << 1 << sinV02 << false;
+    QTest::newRow("desactivado") << 1 << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << 1 << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+    QTest::newRow("supervisor, sin V02") << 2 << sinV02 << false;
+  }
+  void busquedaClientesPermisoRetirado()
+  {
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, asigna);
+    if (usuario != 1)
+      testenv::AltaCajera();
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    const int socio = claveCliente(kSocio);
+    if (usuario != 1)
+      testenv::AutorizaSupervisor(true);
+    DialogTester::queueModal([=](QDialog& d) {
+      testenv::Ejecuta(cambio);
+      auto& dlg = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      dlg.sClave = QString::number(socio);
+      dlg.sCliente = kSocio;
+      dlg.iPrecio = 1;
+      dlg.bSelec = true;
+      dlg.accept();
+    });
+    testenv::Pulsa(*frm, Qt::Key_F6);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm->CurrentTicket->Cliente, asigna ? socio : 0);
+    QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), asigna ? socio : 0);
+    QCOMPARE(frm->txtCliente->isVisibleTo(frm.get()), asigna);
+    QCOMPARE(testenv::Mensajes(),
+             asigna ? QStringList{}
+                    : QStringList{QStringLiteral("Error: El usuario que autorizó \"Buscar clientes (Ventas)\" ya no está "
+                                                 "activo o ya no tiene ese privilegio. No se asignó el cliente.")});
+  }
+
   void credencial_data()
   {
     QTest::addColumn<QString>("numero");

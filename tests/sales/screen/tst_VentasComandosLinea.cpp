@@ -10,6 +10,7 @@
 #include "catalogue/ArticuloBusq.h"
 #include "core/rezConsts.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/screen/dialogs/CambiarMultiprecio.h"
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentasTypes.h"
@@ -473,6 +474,108 @@ private slots:
     QCOMPARE(DialogTester::records().first().caption, autorizacion);
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->FocusedItem->Precio, precio);
+  }
+
+  // The leave of F3 counts as stored once the price is chosen: V06 taken from the cashier or
+  // from the supervisor who gave it, or the cashier deactivated, while the prompt or the level
+  // chooser was open changes neither the line nor the catalogue, and says so; another
+  // privilege taken away meanwhile changes nothing.
+  void precioConPermisoRetirado_data()
+  {
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the prompt is open
+    QTest::addColumn<bool>("cambia");
+    const QString sinV06 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V06'");
+    QTest::newRow("a mano, sin V06") << true << 1 << sinV06 << false;
+    QTest::newRow("a mano, desactivado") << true << 1 << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("a mano, sin V08") << true << 1 << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+    QTest::newRow("nivel, sin V06") << false << 1 << sinV06 << false;
+    QTest::newRow("supervisor, sin V06") << true << 2 << sinV06 << false;
+    QTest::newRow("supervisor") << true << 2 << QString() << true;
+  }
+  void precioConPermisoRetirado()
+  {
+    QFETCH(bool, manual);
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, cambia);
+    rezConsts::bTipoPrecioM = manual;
+    rezConsts::bTipoPrecioL = !manual;
+    ini(QStringLiteral("CaptionPrecios"), QStringLiteral("Precio2Active"), QStringLiteral("1"));
+    const int atun = testenv::ClaveDe(kAtun);
+    testenv::Ejecuta(QStringLiteral("UPDATE articulos SET precio2 = 25 WHERE clave = :c"), {{QStringLiteral("c"), atun}});
+    const QString catalogo = QStringLiteral("SELECT precio1 FROM articulos WHERE clave = :c");
+    const Currency catalogoAntes = dinero(catalogo, {{QStringLiteral("c"), atun}});
+    if (usuario != 1)
+      testenv::AltaCajera();
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, codigo(kAtun));
+    const TArticuloItem* r = frm->CurrentTicket->FocusedItem;
+    const Currency antes = r->Precio;
+    if (usuario != 1)
+      testenv::AutorizaSupervisor(true);
+    const auto mientras = [cambio] {
+      if (!cambio.isEmpty())
+        testenv::Ejecuta(cambio);
+    };
+    if (manual) {
+      testenv::TecleaNumero(QStringLiteral("25.00"), true, nullptr, mientras);
+    } else {
+      DialogTester::queueModal([mientras](QDialog& d) {
+        auto& dlg = static_cast<CambiarMultiprecio::TfrmCambiarMultiprecio&>(d);
+        mientras();
+        dlg.lstPrecios->setCurrentItem(dlg.lstPrecios->topLevelItem(1));
+        QTest::keyClick(dlg.lstPrecios, Qt::Key_Return);
+      });
+    }
+    testenv::Pulsa(*frm, Qt::Key_F3);
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(testenv::Mensajes(),
+             cambia ? QStringList{}
+                    : QStringList{QStringLiteral("Error: El usuario que autorizó \"Cambiar precios (Ventas)\" ya no está "
+                                                 "activo o ya no tiene ese privilegio. No se cambió el precio.")});
+    QCOMPARE(r->Precio, cambia ? Currency(25) : antes);
+    QCOMPARE(dinero(catalogo, {{QStringLiteral("c"), atun}}), cambia && manual ? Currency(25) : catalogoAntes);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+  }
+
+  // The leave of F10 counts as stored once the question is answered: V03 taken from the
+  // cashier or from the supervisor who gave it, or the cashier deactivated, meanwhile removes
+  // nothing and records nothing, and says so.
+  void eliminaConPermisoRetirado_data()
+  {
+    QTest::addColumn<int>("usuario");
+    QTest::addColumn<QString>("cambio");   // made while the question is open
+    QTest::addColumn<bool>("elimina");
+    const QString sinV03 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V03'");
+    QTest::newRow("sin V03") << 1 << sinV03 << false;
+    QTest::newRow("desactivado") << 1 << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << 1 << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+    QTest::newRow("supervisor, sin V03") << 2 << sinV03 << false;
+  }
+  void eliminaConPermisoRetirado()
+  {
+    QFETCH(int, usuario);
+    QFETCH(QString, cambio);
+    QFETCH(bool, elimina);
+    if (usuario != 1)
+      testenv::AltaCajera();
+    auto frm = abre(usuario);
+    testenv::Escanea(*frm, codigo(kAtun));
+    if (usuario != 1)
+      testenv::AutorizaSupervisor(true);
+    ui::queueAnswerMeanwhile(ui::IDOK, [cambio] { testenv::Ejecuta(cambio); });
+    testenv::Pulsa(*frm, Qt::Key_F10);
+    QStringList mensajes{QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?")};
+    if (!elimina)
+      mensajes << QStringLiteral("Error: El usuario que autorizó \"Cancelar artículo (Ventas)\" ya no está activo o ya no "
+                                 "tiene ese privilegio. No se eliminó el artículo.");
+    QCOMPARE(testenv::Mensajes(), mensajes);
+    QCOMPARE(frm->CurrentTicket->Count(), elimina ? 0 : 1);
+    QCOMPARE(filas(*frm).size(), elimina ? 0 : 1);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados")).toInt(), elimina ? 1 : 0);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 };
 

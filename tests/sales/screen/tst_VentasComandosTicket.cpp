@@ -12,6 +12,7 @@
 #include "core/rezConsts.h"
 #include "core/controls/rkAeroTabs.h"
 #include "platform/ini/IniFiles.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "sales/GanchosVenta.h"
 #include "sales/screen/dialogs/TipoComprobante.h"
 #include "sales/screen/Ventas.h"
@@ -159,6 +160,38 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 3);
     QCOMPARE(filasGuardadas(*frm), 3);
     QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados")).toInt(), 0);
+  }
+
+  // The leave of Ctrl+Y counts as stored once the question is answered: V19 taken from the
+  // cashier, or the cashier deactivated, meanwhile keeps the ticket, its stored rows and its
+  // customer, records no line as removed, and says so; another privilege taken away meanwhile
+  // changes nothing.
+  void cancelaVentaActualSinPermiso_data()
+  {
+    QTest::addColumn<QString>("cambio");   // made while the question is open
+    QTest::addColumn<bool>("cancela");
+    QTest::newRow("sin V19") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V19'" << false;
+    QTest::newRow("desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+  }
+  void cancelaVentaActualSinPermiso()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, cancela);
+    auto frm = conTresRenglones();
+    frm->CurrentTicket->Cliente = 1;
+    ui::queueAnswerMeanwhile(ui::IDOK, [cambio] { testenv::Ejecuta(cambio); });
+    testenv::Pulsa(*frm, Qt::Key_Y, Qt::ControlModifier);
+    QStringList mensajes{QStringLiteral("Cancelar: Se eliminarán los artículos de la venta actual")};
+    if (!cancela)
+      mensajes << QStringLiteral("Error: El usuario que autorizó \"Borrar todos los articulos de la pantalla actual "
+                                 "(Ventas)\" ya no está activo o ya no tiene ese privilegio. La venta actual no se canceló.");
+    QCOMPARE(testenv::Mensajes(), mensajes);
+    QCOMPARE(frm->CurrentTicket->Count(), cancela ? 0 : 3);
+    QCOMPARE(filasGuardadas(*frm), cancela ? 0 : 3);
+    QCOMPARE(frm->CurrentTicket->Cliente, cancela ? 0 : 1);
+    QCOMPARE(Valor(QStringLiteral("SELECT COUNT(*) FROM ArtEliminados")).toInt(), cancela ? 3 : 0);
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 
   // An empty ticket: with a customer a cashier needs V19, without one it resets silently.

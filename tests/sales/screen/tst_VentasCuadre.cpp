@@ -36,6 +36,7 @@
 #include "sales/screen/dialogs/CancelaVenta.h"
 #include "sales/ClientesBusq.h"
 #include "sales/screen/dialogs/Pago.h"
+#include "sales/screen/dialogs/VentaRecupera.h"
 #include "sales/screen/Ventas.h"
 #include "sales/motor/VentaGuardado.h"
 #include "sales/motor/VentasTypes.h"
@@ -805,6 +806,64 @@ private slots:
     testenv::Pulsa(*frm, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(primero, QStringLiteral("frmAutoriza"));
     QCOMPARE(frm->CurrentTicket->Count(), 0);
+  }
+
+  // The leave of a return chosen with F4 (M03), or of a copy with Ctrl+C (V07, M03 in a
+  // return), counts as stored once the sale is chosen: taken away while the chooser was open,
+  // no line comes in and the cashier is told.
+  void ventaElegidaSinPermiso_data()
+  {
+    QTest::addColumn<QString>("via");          // "F4", "Ctrl+C" or "Ctrl+C en devolucion"
+    QTest::addColumn<QString>("privilegio");   // taken from the cashier while the chooser is open
+    QTest::addColumn<QString>("mensaje");      // empty: the lines come in
+    const QString retirada = QStringLiteral("El usuario que autorizó \"%1\" ya no está activo o ya no tiene ese privilegio. %2");
+    QTest::newRow("F4") << "F4" << "M03"
+                        << retirada.arg(QStringLiteral("Devolución (Comprobantes)"), QStringLiteral("No se cargó la devolución."));
+    QTest::newRow("F4, sin V08") << "F4" << "V08" << QString();
+    QTest::newRow("Ctrl+C") << "Ctrl+C" << "V07"
+                            << retirada.arg(QStringLiteral("Copiar venta anterior (Ventas)"), QStringLiteral("No se copió la venta."));
+    QTest::newRow("Ctrl+C en devolucion") << "Ctrl+C en devolucion" << "M03"
+                                          << retirada.arg(QStringLiteral("Devolución (Comprobantes)"),
+                                                          QStringLiteral("No se copió la venta."));
+  }
+  void ventaElegidaSinPermiso()
+  {
+    QFETCH(QString, via);
+    QFETCH(QString, privilegio);
+    QFETCH(QString, mensaje);
+    auto frm = testenv::AbreVentas();
+    const testenv::VentaHecha v = testenv::Vende(*frm, {testenv::CodigoDe(kAtun)});
+    if (via == QLatin1String("Ctrl+C en devolucion")) {
+      testenv::PreparaDevolucion(*frm, v.venta);
+      QCOMPARE(frm->txtComprobante->text(), QStringLiteral("DEVOLUCION"));
+      frm->CurrentTicket->Clear();
+    }
+    DialogTester::clear();
+    const auto elige = [venta = v.venta, privilegio](QDialog& d) {
+      auto& recupera = dynamic_cast<VentaRecupera::TfrmRecuperaVenta&>(d);
+      Ejecuta(QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = :p"), {{QStringLiteral("p"), privilegio}});
+      recupera.sVenta = QString::number(venta);
+      return int(QDialog::Accepted);
+    };
+    if (via == QLatin1String("F4")) {
+      DialogTester::queueModal([](QDialog& d) {
+        auto* lista = d.findChild<QTreeWidget*>(QStringLiteral("lstTipos"));
+        lista->setCurrentItem(lista->findItems(QStringLiteral("DEVOLUCION"), Qt::MatchExactly).value(0));
+        d.findChild<QPushButton*>(QStringLiteral("btnAceptar"))->click();
+      });
+      DialogTester::queueModalResult(elige);
+      testenv::Pulsa(*frm, Qt::Key_F4);
+    } else {
+      DialogTester::queueModalResult(elige);
+      testenv::Pulsa(*frm, Qt::Key_C, Qt::ControlModifier);
+    }
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(frm->CurrentTicket->Count(), mensaje.isEmpty() ? 1 : 0);
+    if (!mensaje.isEmpty()) {
+      QCOMPARE(DialogTester::last().text, mensaje);
+      if (via == QLatin1String("F4"))
+        QCOMPARE(frm->txtComprobante->text(), frm->Config.sComprobanteDef);
+    }
   }
 
   // A return is recorded against the sold line it gives back, also after an earlier line of

@@ -166,25 +166,35 @@ private slots:
     QCOMPARE(frm->ColoresColumnas[2], QColor(0x12, 0x34, 0x56));
   }
 
+  // The last rows: the supervisor's leave taken away, or the supervisor deactivated, while
+  // the dialog is open: "Aceptar" writes and applies nothing, and says so.
   void personalizarSinPrivilegio_data() {
     QTest::addColumn<bool>("autoriza");
     QTest::addColumn<bool>("acepta");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("supervisor niega") << false << false << "Importe";
-    QTest::newRow("dialogo cancelado") << true << false << "Importe";
-    QTest::newRow("aceptado") << true << true << "Total";
+    QTest::addColumn<QString>("cambio");   // made while the dialog is open
+    QTest::newRow("supervisor niega") << false << false << "Importe" << QString();
+    QTest::newRow("dialogo cancelado") << true << false << "Importe" << QString();
+    QTest::newRow("aceptado") << true << true << "Total" << QString();
+    QTest::newRow("supervisor sin V20") << true << true << "Importe"
+                                        << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V20'";
+    QTest::newRow("supervisor desactivado") << true << true << "Importe"
+                                            << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1";
   }
   void personalizarSinPrivilegio() {
     QFETCH(bool, autoriza);
     QFETCH(bool, acepta);
     QFETCH(QString, caption);
+    QFETCH(QString, cambio);
     cajero();
     auto frm = testenv::AbreVentas(false, 2);
     if (autoriza) {
       autorizaAdministrador();
-      DialogTester::queueModal([acepta](QDialog& d) {
+      DialogTester::queueModal([acepta, cambio](QDialog& d) {
         auto& dlg = static_cast<PersoVentas::TfrmPersonalizaVentas&>(d);
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Personalizar Ventas"));
+        if (!cambio.isEmpty())
+          db::TSql(dm::dmDatos->sqlBase, cambio).Ejecuta();
         dlg.edCol[7]->setText(QStringLiteral("Total"));
         dlg.SpinAncho->setValue(120);
         (acepta ? dlg.btnAceptar : dlg.btnCancelar)->click();
@@ -198,8 +208,13 @@ private slots:
     QVERIFY(!modales.isEmpty());
     QCOMPARE(modales.first().caption, QStringLiteral("Autorización - Personalizar la pantalla de ventas (Ventas)"));
     QCOMPARE(frm->CaptionsColumnas[9], caption);
-    QCOMPARE(frm->btn2->x(), acepta ? 126 : 96);
-    QCOMPARE(claves(ini(), QStringLiteral("lbl")).isEmpty(), !acepta);
+    const bool aplicado = caption == QLatin1String("Total");
+    QCOMPARE(frm->btn2->x(), aplicado ? 126 : 96);
+    QCOMPARE(claves(ini(), QStringLiteral("lbl")).isEmpty(), !aplicado);
+    if (!cambio.isEmpty())
+      QCOMPARE(DialogTester::last().text, QStringLiteral("El usuario que autorizó \"Personalizar la pantalla de ventas "
+                                                         "(Ventas)\" ya no está activo o ya no tiene ese privilegio. No se "
+                                                         "guardó la personalización."));
   }
 
   void conPrivilegioNoPregunta() {

@@ -7,6 +7,7 @@
 #include "support/Ventanas.h"
 
 #include "catalogue/ArticuloBusq.h"
+#include "catalogue/articles/Articulos.h"
 #include "core/devices/BasculaUnit.h"
 #include "core/dm.h"
 #include "core/rezConsts.h"
@@ -1045,6 +1046,59 @@ private slots:
     QTest::qWait(300);
     QCOMPARE(bascula_->Equipo().polls(), 0);
     QCOMPARE(r->Cantidad, Currency(1));
+  }
+
+  // Editing the line's article from the grid: the leave V22 counts as stored when the article
+  // window saves. Taken from the cashier, or the cashier deactivated, while the window was
+  // open, the article is not saved and the cashier is told; another privilege taken away
+  // meanwhile changes nothing.
+  void articuloEditadoSinPermiso_data()
+  {
+    QTest::addColumn<QString>("cambio");   // made while the article window is open
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("sin V22") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V22'" << false;
+    QTest::newRow("desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("sin V08") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V08'" << true;
+  }
+  void articuloEditadoSinPermiso()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    auto frm = testenv::AbreVentas();
+    const QString descripcion = QStringLiteral("ATUN EN AGUA MAR AZUL 140 G");
+    TArticuloItem* r = testenv::AgregaRenglon(*frm, testenv::CodigoDe(descripcion));
+    const int clave = r->Clave;
+    const QString corta = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT desc_corta FROM articulos WHERE clave = :c"))
+                              .p(QStringLiteral("c"), clave)
+                              .Escalar()
+                              .toString();
+    QString aviso;
+    DialogTester::queueModal([&](QDialog& d) {
+      auto& art = static_cast<Articulos::TfrmArticulos&>(d);
+      art.activateWindow();
+      [[maybe_unused]] const bool activa = QTest::qWaitForWindowActive(&art);
+      db::TSql(dm::dmDatos->sqlBase, cambio).Ejecuta();
+      art.txtDescripCorta->setFocus();
+      art.txtDescripCorta->selectAll();
+      QTest::keyClicks(art.txtDescripCorta, QStringLiteral("ATUN CAMBIADO"));
+      art.btnGuardar->click();
+      if (art.isVisible()) {
+        aviso = DialogTester::last().text;
+        art.btnCancelar->click();
+      }
+    });
+    frm->lstArticulosDblClick();
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    const QString guardada = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT desc_corta FROM articulos WHERE clave = :c"))
+                                 .p(QStringLiteral("c"), clave)
+                                 .Escalar()
+                                 .toString()
+                                 .trimmed();
+    QCOMPARE(guardada, guarda ? QStringLiteral("ATUN CAMBIADO") : corta.trimmed());
+    QCOMPARE(aviso, guarda ? QString()
+                           : QStringLiteral("El usuario que autorizó \"Modificar artículos (Ventas)\" ya no está activo o "
+                                            "ya no tiene ese privilegio. El artículo no se guardó."));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
   }
 };
 

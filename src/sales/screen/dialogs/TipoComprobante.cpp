@@ -134,13 +134,18 @@ void TfrmTipoComprobante::btnAceptarClick()
     return;
   sComprobante = item->text(0);
   bool permitido = true;
+  Autorizacion.reset();
   if (sComprobante == QStringLiteral("DEVOLUCION") && VentaTree && VentaTree->Count() > 0) {
     ui::MessageBox(QStringLiteral("Para este de tipo de comprobante, la lista de artículos de ventas\rdebe estar vacía, "
                                   "para continuar, guarde la venta o elimine los artículos."),
                    QStringLiteral("Atención!!!"), ui::MB_OK | ui::MB_ICONWARNING);
     permitido = false;
   } else if (const QString codigo = PrivilegioDe(sComprobante, sTipo); !codigo.isEmpty()) {
-    permitido = Autoriza::SolicitaAutorizacion(this, iUsuario, codigo, QStringLiteral("( ") + sComprobante + QStringLiteral(")"));
+    Autoriza::TAutorizacion autorizacion{codigo, iUsuario};
+    permitido = Autoriza::SolicitaAutorizacion(this, iUsuario, codigo, QStringLiteral("( ") + sComprobante + QStringLiteral(")"),
+                                               false, &autorizacion.Usuario);
+    if (permitido)
+      Autorizacion = autorizacion;
   }
   if (!permitido)
     return;

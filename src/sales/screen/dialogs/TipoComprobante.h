@@ -11,6 +11,7 @@
 //
 // "Aceptar" (Enter) tries the selected type; a refused choice keeps the dialog open.
 // "Cancelar" and Escape close with Rejected. Position: [TipoComprobante] Posx / Posy.
+#include "core/users/Autoriza.h"
 #include "sales/screen/dialogs/TipoComprobanteTypes.h"
 
 #include <QDialog>
@@ -44,6 +45,10 @@ public:
   QString sComprobante;
   int32_t iUsuario = 0;
   const VentasTypes::TVenta* VentaTree = nullptr;
+  // After Accepted, for a type that needs a privilege: the leave it was given (the code and
+  // the user who held it), for a caller that goes on through further prompts to confirm it
+  // (Autoriza::ConfirmaAutorizacion).
+  std::optional<Autoriza::TAutorizacion> Autorizacion;
 
   QTreeWidget* lstTipos = nullptr;
   QPushButton* btnAceptar = nullptr;
