@@ -319,9 +319,21 @@ private slots:
   }
 
   // A line sold by the box takes the volume discount the box's price gives: 2.00 off each unit
-  // is 30 % of a pencil, not of a box.
+  // is 30 % of a pencil, not of a box. A line that had a promotion for the piece has none by
+  // the box: 3 pencils in a 3-for-2, then sold as 3 boxes, pay the 3 boxes.
+  void unidadReevaluaVolumen_data()
+  {
+    QTest::addColumn<QString>("regla");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("volumen") << "volumen" << "4.5" << "68";
+    QTest::newRow("promoción de la pieza") << "promocion" << "12.9999" << "210";
+  }
   void unidadReevaluaVolumen()
   {
+    QFETCH(QString, regla);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
     const int lapiz = testenv::ClaveDe(kLapiz);
     const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
                            {{QStringLiteral("a"), lapiz}})
@@ -331,13 +343,16 @@ private slots:
                            "MATCHING (articulo, unidad)"),
             {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
-    volumen(lapiz, 1, 0, 2);
+    if (regla == QLatin1String("volumen"))
+      volumen(lapiz, 1, 0, 2);
+    else
+      promocion(918, kLapiz, "3", "2", 0);
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
-    QCOMPARE(frm->rTotal, c("4.5"));
+    testenv::Escanea(*frm, (regla == QLatin1String("volumen") ? QString() : QStringLiteral("3*")) + testenv::CodigoDe(kLapiz));
+    QCOMPARE(frm->rTotal.toSqlText(), c(antes.toLatin1().constData()).toSqlText());
     frm->CambiaUnidad(caja);
     QCOMPARE(frm->CurrentTicket->FocusedItem->ClaveUnidad, caja);
-    QCOMPARE(frm->rTotal.toSqlText(), c("68").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
     comoTicketNuevo(*frm);
   }
 };
