@@ -134,19 +134,42 @@ private slots:
     testenv::CierraDemo(folder_);
   }
 
-  // A weight from the scale completes a promotion's set as the same weight typed would:
-  // 3 kilos of bananas in a 3-for-2 pay 2.
+  // A weight from the scale, or a quantity worked out from an amount (Ctrl+F7), completes or
+  // breaks a promotion's set as the same weight typed would: 3 kilos of bananas in a 3-for-2
+  // pay 2; 24.50 worth of them is 1 kilo, which pays 1.
+  void pesoDeBasculaConPromocion_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("báscula completa el juego") << "bascula" << "3" << "48.9999";   // 24.50 less 33.3333 %, cut down, × 3
+    QTest::newRow("Ctrl+F7 rompe el juego") << "importe" << "1" << "24.5";
+  }
   void pesoDeBasculaConPromocion()
   {
+    QFETCH(QString, como);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, total);
     promocion(910, kPlatano, "3", "2", 0);
+    ini(QStringLiteral("REZ"), QStringLiteral("CTRLF7"), QStringLiteral("1"));
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, testenv::CodigoDe(kPlatano));
+    if (como == QLatin1String("bascula")) {
+      testenv::Escanea(*frm, testenv::CodigoDe(kPlatano));
+    } else {
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kPlatano));
+      QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());
+    }
     TArticuloItem* r = frm->CurrentTicket->FocusedItem;
     QVERIFY(r && r->Tipo == 0);
-    frm->RQPeso = true;
-    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
-    QCOMPARE(r->Cantidad, c("3"));
-    QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());   // 24.50 less 33.3333 %, cut down, × 3
+    if (como == QLatin1String("bascula")) {
+      frm->RQPeso = true;
+      frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    } else {
+      testenv::TecleaNumero(QStringLiteral("24.50"));
+      testenv::Pulsa(*frm, Qt::Key_F7, Qt::ControlModifier);
+    }
+    QCOMPARE(r->Cantidad, c(cantidad.toLatin1().constData()));
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
     comoTicketNuevo(*frm);
   }
 
