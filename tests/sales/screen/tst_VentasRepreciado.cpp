@@ -341,6 +341,39 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A ticket whose discounts were taken off ("Eliminar descuentos") comes back after a restart
+  // with its lines charged at their quantity tiers, price and amount alike: 3 tunas at 8.00
+  // are 24.00, not 3 at the catalogue's 10.00.
+  void reinicioSinDescuentosConEscalas()
+  {
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 10 WHERE clave = :c"), {{QStringLiteral("c"), atun}});
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 917, clave, unidade FROM articulos "
+                           "WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(917, 9, 1, 2, 0)"));
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(917, 8, 3, 999, 1)"));
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      QVERIFY(frm->FSinDescuento);
+      QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+    }
+    auto frm = testenv::AbreVentas();
+    QVERIFY(frm->FSinDescuento);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Precio.toSqlText(), c("8").toSqlText());
+    QCOMPARE(r->Importe.toSqlText(), c("24").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+  }
+
   // A line sold by the box takes the volume discount the box's price gives: 2.00 off each unit
   // is 30 % of a pencil, not of a box. A line that had a promotion for the piece has none by
   // the box: 3 pencils in a 3-for-2, then sold as 3 boxes, pay the 3 boxes.
