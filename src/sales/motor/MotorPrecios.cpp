@@ -164,9 +164,23 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   q.ParamByName(QStringLiteral("Hora")).setAsTime(hora);
 
   std::vector<TArticuloItem*> conPromocion;
+  // A line that carries a promotion's discount and now meets no promotion at all (sold in
+  // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
+  // its own discount back, as a line that meets one whose set is not complete does below.
+  const auto dejaPromocion = [this](TArticuloItem& l) {
+    if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
+    l.Descuento = l.DescuentoManual;
+    l.DescuentoUsuario = l.DescuentoManual;
+    l.DescuentoEfectivo = Currency();
+    if (!l.IsMultiPrecio) l.Precio = l.PrecioOriginal;
+    AplicaPrecio(l);
+  };
   for (const auto& linea : Venta.List()) {
     TArticuloItem* l = linea.get();
-    if (l->IsMultiPrecio) continue; // lines priced by quantity tiers take no promotion
+    if (l->IsMultiPrecio) { // lines priced by quantity tiers take no promotion
+      dejaPromocion(*l);
+      continue;
+    }
     log.Log(synlog::sllInfo,
             QStringLiteral("Hacemos una consulta para obtener todas las promociones que aplican al artículo"));
     log.Log(synlog::sllInfo, q.SQL.Text());
@@ -178,12 +192,16 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
     q.ParamByName(QStringLiteral("Categoria")).setAsInteger(l->Categoria);
     q.ParamByName(QStringLiteral("Departamento")).setAsInteger(l->Departamento);
     q.Open();
-    if (q.IsEmpty()) continue;
+    if (q.IsEmpty()) {
+      dejaPromocion(*l);
+      continue;
+    }
 
     // The line starts from the cashier's own discount: a promotion that applies replaces it,
     // one that does not (or no longer does) leaves it.
     l->Descuento = l->DescuentoManual;
     l->DescuentoUsuario = l->DescuentoManual;
+    l->DescuentoEfectivo = Currency();
     l->Precio = l->PrecioOriginal;
     for (; !q.Eof(); q.Next()) {
       const int clave = q.FieldByName(QStringLiteral("clave")).AsInteger();

@@ -336,6 +336,9 @@ void TfrmVentas::CantidadenPrecio1Click()
         r->Cantidad = anterior;
         Motor->AplicaDescuentoVolumen(*r);
       }
+      // The quantity may complete or break a promotion's set, as the same quantity typed or
+      // weighed does.
+      AplicaPromociones(venta);
       PreciaRenglon(*r);
     }
   }

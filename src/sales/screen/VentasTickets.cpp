@@ -471,6 +471,9 @@ void TfrmVentas::RecuperaVentaFromDB(int aTicket)
         VentasTypes::FijaPrecio(*r, r->PrecioOriginal);
     }
     Motor->AplicaDescuentoVolumen(*r);
+    // The line's amount from the price and discount it has now (its tier's, its volume
+    // discount): the totals price it again only while the ticket's discounts are on.
+    AplicaPrecio(*r);
   }
 
   venta->FocusedItem = venta->Count() > 0 ? venta->Items(venta->Count() - 1) : nullptr;

@@ -340,6 +340,48 @@ private Q_SLOTS:
     QCOMPARE(t.motor.PromotionContainer().Count(), 0);
   }
 
+  // A line that had a promotion and meets none at all on the next pass (the promotion's hours
+  // are over, the line is sold in a unit the promotion is not for, or its unit now has quantity
+  // tiers) is charged as a new line would be: its own discount, not the promotion's.
+  void promocionQueYaNoAplica_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<Currency>("propio");    // the cashier's discount on the line
+    QTest::addColumn<Currency>("importe");   // after the change
+    QTest::newRow("acabó su horario") << "hora" << Currency() << c("30");
+    QTest::newRow("acabó su horario, con descuento propio") << "hora" << c("5") << c("28.5");
+    QTest::newRow("otra unidad") << "unidad" << Currency() << c("30");
+    QTest::newRow("su unidad tiene escalas") << "escalas" << Currency() << c("30");
+  }
+  void promocionQueYaNoAplica() {
+    QFETCH(QString, cambio);
+    QFETCH(Currency, propio);
+    Tienda t;
+    t.promocion(1, 0, 500, 1, "3", "2", 0, "10", 0, "2024-06-01", "2024-06-30", "00:00", "12:59");
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "3");
+    l->Descuento = l->DescuentoUsuario = l->DescuentoManual = propio;
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(t.motor.CalculaTotales(v).rTotal, c("19.9998"));
+    if (cambio == QLatin1String("hora")) {
+      t.motor.Ahora = [] { return kAhora.addSecs(3600); };
+    } else if (cambio == QLatin1String("unidad")) {
+      l->ClaveUnidad = 2;
+    } else {
+      t.escalas();
+      t.motor.AutoPrecio = true;
+      t.motor.AplicaMultiPrecio(*l);
+      QVERIFY(l->IsMultiPrecio);
+    }
+    t.motor.AplicaPromociones(v);
+    QCOMPARE(t.motor.PromotionContainer().Count(), 0);
+    QCOMPARE(l->DescuentoUsuario, propio);
+    QCOMPARE(l->DescuentoEfectivo, Currency());
+    // The totals that follow price it from its own discount.
+    QTEST(t.motor.CalculaTotales(v).rTotal, "importe");
+    QCOMPARE(l->Descuento, propio);
+    QCOMPARE(l->Precio, c("10"));
+  }
+
   // --- Volume and ticket discounts ----------------------------------------------------------
 
   void descuentoVolumen_data() {

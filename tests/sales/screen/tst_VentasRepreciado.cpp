@@ -134,19 +134,42 @@ private slots:
     testenv::CierraDemo(folder_);
   }
 
-  // A weight from the scale completes a promotion's set as the same weight typed would:
-  // 3 kilos of bananas in a 3-for-2 pay 2.
+  // A weight from the scale, or a quantity worked out from an amount (Ctrl+F7), completes or
+  // breaks a promotion's set as the same weight typed would: 3 kilos of bananas in a 3-for-2
+  // pay 2; 24.50 worth of them is 1 kilo, which pays 1.
+  void pesoDeBasculaConPromocion_data()
+  {
+    QTest::addColumn<QString>("como");
+    QTest::addColumn<QString>("cantidad");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("báscula completa el juego") << "bascula" << "3" << "48.9999";   // 24.50 less 33.3333 %, cut down, × 3
+    QTest::newRow("Ctrl+F7 rompe el juego") << "importe" << "1" << "24.5";
+  }
   void pesoDeBasculaConPromocion()
   {
+    QFETCH(QString, como);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, total);
     promocion(910, kPlatano, "3", "2", 0);
+    ini(QStringLiteral("REZ"), QStringLiteral("CTRLF7"), QStringLiteral("1"));
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, testenv::CodigoDe(kPlatano));
+    if (como == QLatin1String("bascula")) {
+      testenv::Escanea(*frm, testenv::CodigoDe(kPlatano));
+    } else {
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kPlatano));
+      QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());
+    }
     TArticuloItem* r = frm->CurrentTicket->FocusedItem;
     QVERIFY(r && r->Tipo == 0);
-    frm->RQPeso = true;
-    frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
-    QCOMPARE(r->Cantidad, c("3"));
-    QCOMPARE(frm->rTotal.toSqlText(), c("48.9999").toSqlText());   // 24.50 less 33.3333 %, cut down, × 3
+    if (como == QLatin1String("bascula")) {
+      frm->RQPeso = true;
+      frm->RS232ReceiveCallBack(QStringLiteral("  3.000 kg"));
+    } else {
+      testenv::TecleaNumero(QStringLiteral("24.50"));
+      testenv::Pulsa(*frm, Qt::Key_F7, Qt::ControlModifier);
+    }
+    QCOMPARE(r->Cantidad, c(cantidad.toLatin1().constData()));
+    QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
     comoTicketNuevo(*frm);
   }
 
@@ -318,10 +341,55 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A ticket whose discounts were taken off ("Eliminar descuentos") comes back after a restart
+  // with its lines charged at their quantity tiers, price and amount alike: 3 tunas at 8.00
+  // are 24.00, not 3 at the catalogue's 10.00.
+  void reinicioSinDescuentosConEscalas()
+  {
+    const int atun = testenv::ClaveDe(kAtun);
+    Ejecuta(QStringLiteral("UPDATE articulos SET precio1 = 10 WHERE clave = :c"), {{QStringLiteral("c"), atun}});
+    ini(QStringLiteral("REZ"), QStringLiteral("AutoPrecio"), QStringLiteral("1"));
+    Ejecuta(QStringLiteral("INSERT INTO MultiPrecios (clave, articulo, unidad) SELECT 917, clave, unidade FROM articulos "
+                           "WHERE clave = :c"),
+            {{QStringLiteral("c"), atun}});
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(917, 9, 1, 2, 0)"));
+    Ejecuta(QStringLiteral("INSERT INTO MultiPreciosDet (MultiPrecio, precio, minimo, maximo, orden) VALUES "
+                           "(917, 8, 3, 999, 1)"));
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+      DialogTester::queueAnswer(ui::IDOK);
+      testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      QVERIFY(frm->FSinDescuento);
+      QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+    }
+    auto frm = testenv::AbreVentas();
+    QVERIFY(frm->FSinDescuento);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    const TArticuloItem* r = frm->CurrentTicket->Items(0);
+    QCOMPARE(r->Precio.toSqlText(), c("8").toSqlText());
+    QCOMPARE(r->Importe.toSqlText(), c("24").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c("24").toSqlText());
+  }
+
   // A line sold by the box takes the volume discount the box's price gives: 2.00 off each unit
-  // is 30 % of a pencil, not of a box.
+  // is 30 % of a pencil, not of a box. A line that had a promotion for the piece has none by
+  // the box: 3 pencils in a 3-for-2, then sold as 3 boxes, pay the 3 boxes.
+  void unidadReevaluaVolumen_data()
+  {
+    QTest::addColumn<QString>("regla");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("volumen") << "volumen" << "4.5" << "68";
+    QTest::newRow("promoción de la pieza") << "promocion" << "12.9999" << "210";
+  }
   void unidadReevaluaVolumen()
   {
+    QFETCH(QString, regla);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
     const int lapiz = testenv::ClaveDe(kLapiz);
     const int caja = Valor(QStringLiteral("SELECT FIRST 1 unidad_equi FROM equivalencias WHERE articulo = :a"),
                            {{QStringLiteral("a"), lapiz}})
@@ -331,13 +399,16 @@ private slots:
                            "MATCHING (articulo, unidad)"),
             {{QStringLiteral("a"), lapiz}, {QStringLiteral("u"), caja}});
     Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE clave = :a"), {{QStringLiteral("a"), lapiz}});
-    volumen(lapiz, 1, 0, 2);
+    if (regla == QLatin1String("volumen"))
+      volumen(lapiz, 1, 0, 2);
+    else
+      promocion(918, kLapiz, "3", "2", 0);
     auto frm = testenv::AbreVentas();
-    testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
-    QCOMPARE(frm->rTotal, c("4.5"));
+    testenv::Escanea(*frm, (regla == QLatin1String("volumen") ? QString() : QStringLiteral("3*")) + testenv::CodigoDe(kLapiz));
+    QCOMPARE(frm->rTotal.toSqlText(), c(antes.toLatin1().constData()).toSqlText());
     frm->CambiaUnidad(caja);
     QCOMPARE(frm->CurrentTicket->FocusedItem->ClaveUnidad, caja);
-    QCOMPARE(frm->rTotal.toSqlText(), c("68").toSqlText());
+    QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
     comoTicketNuevo(*frm);
   }
 };
