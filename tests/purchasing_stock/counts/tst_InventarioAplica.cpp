@@ -791,10 +791,11 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), finalB);
   }
 
-  // A count another workstation applied (closed) takes no more lines or quantities from a
-  // window that still shows it: the window says so and goes back to the list, and the closed
-  // count keeps no pending row. So when that apply is still running as the change begins: the
-  // change waits for it (a row stored meanwhile would stay pending in the closed count).
+  // A count another workstation applied (closed) takes no more lines, quantities or removals
+  // from a window that still shows it: the window says so and goes back to the list, and the
+  // closed count keeps no pending row. So when that apply is still running as the change begins:
+  // the change waits for it (a row stored meanwhile would stay pending in the closed count; a
+  // row removed meanwhile would leave the count applied with a line the user took away).
   void conteoCerradoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
@@ -806,6 +807,12 @@ private Q_SLOTS:
     QTest::newRow("código, eliminado") << "codigo" << true << false;
     QTest::newRow("código, mientras aplica") << "codigo" << false << true;
     QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
+    QTest::newRow("eliminar") << "eliminar" << false << false;
+    QTest::newRow("eliminar todos") << "todos" << false << false;
+    QTest::newRow("eliminar, eliminado") << "eliminar" << true << false;
+    QTest::newRow("eliminar, mientras aplica") << "eliminar" << false << true;
+    QTest::newRow("eliminar todos, mientras aplica") << "todos" << false << true;
+    QTest::newRow("guardar, mientras aplica") << "guardar" << false << true;
   }
   void conteoCerradoEnOtraEstacion()
   {
@@ -850,16 +857,30 @@ private Q_SLOTS:
       QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
     }
     DialogTester::clear();
-    if (cambio == QLatin1String("codigo"))
+    // A removal asked while the apply is still running is confirmed, then waits for it.
+    QStringList esperados;
+    const bool quita = cambio == QLatin1String("eliminar") || cambio == QLatin1String("todos");
+    if (quita && mientras) {
+      DialogTester::queueAnswer(ui::IDOK);
+      esperados << (cambio == QLatin1String("todos") ? QStringLiteral("Eliminar: ¿Desea eliminar todos los articulos de la lista?")
+                                                     : QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?"));
+    }
+    if (cambio == QLatin1String("codigo")) {
       testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    else if (cambio == QLatin1String("cantidad"))
+    } else if (cambio == QLatin1String("cantidad")) {
       frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
-    else
+    } else if (cambio == QLatin1String("eliminar")) {
+      frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+      frm->btnDeleteClick();
+    } else if (cambio == QLatin1String("todos")) {
+      frm->btnDeleteAllClick();
+    } else {
       frm->btnSaveClick();
-    QCOMPARE(testenv::textos(),
-             QStringList{eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
-                                   : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
-                                                    "estación; no se le agregan ni cambian artículos.")});
+    }
+    esperados << (eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
+                            : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
+                                             "estación; no se le agregan ni cambian artículos."));
+    QCOMPARE(testenv::textos(), esperados);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
              QStringLiteral("0"));
     QCOMPARE(frm->ClaveAbierta, 0);
