@@ -342,11 +342,14 @@ void TfrmInventario::AgregaArticulo()
   // 6. The row first, the later rows moved down with it in one transaction, while the count's
   // header is held: a line stored into a count being applied elsewhere would stay pending in a
   // closed count.
+  // An article another workstation's pass applied meanwhile takes no new line either.
   QString cerrado;
+  bool aplicado = false;
   {
     db::TTransaccion tr(conn);
     cerrado = ConteoCerrado(conn, ClaveAbierta, true);
-    if (cerrado.isEmpty()) {
+    aplicado = cerrado.isEmpty() && ArticuloAplicado(conn, ClaveAbierta, l.CveArticulo);
+    if (cerrado.isEmpty() && !aplicado) {
       if (pos < ArticulosManager.Count())
         db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden + 1 "
                                       "WHERE inventario = :inventario AND orden >= :orden"))
@@ -360,6 +363,10 @@ void TfrmInventario::AgregaArticulo()
   // The lock is let go before the window says so.
   if (!cerrado.isEmpty()) {
     SueltaConteo(cerrado);
+    return;
+  }
+  if (aplicado) {
+    RechazaAplicado(l.CveArticulo);   // marks the article applied and says so
     return;
   }
   TArticuloItem* linea = nueva.get();
@@ -411,11 +418,15 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
   QString cerrado;
+  bool aplicado = false;
   try {
-    // The row is written while the count's header is held, as a new line's is.
+    // The row is written while the count's header is held, as a new line's is: an apply
+    // running elsewhere has then ended, and an article its pass applied keeps its quantity and
+    // its row stays applied (rewritten as pending, the next apply would move its stock again).
     db::TTransaccion tr(Conexion());
     cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
-    if (cerrado.isEmpty()) {
+    aplicado = cerrado.isEmpty() && ArticuloAplicado(Conexion(), ClaveAbierta, l->CveArticulo);
+    if (cerrado.isEmpty() && !aplicado) {
       l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
       tr.Commit();
     }
@@ -428,6 +439,12 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
   if (!cerrado.isEmpty()) {
     SueltaConteo(cerrado);
     return;   // l went with the count's lines
+  }
+  if (aplicado) {
+    l->ExistenciaReal = real;
+    l->ExistenciaRealBase = base;
+    RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
+    return;
   }
   l->Recalcula();
   l->Changed = true;

@@ -627,38 +627,72 @@ private Q_SLOTS:
 
   // The same when another workstation applied the article: this window, which still shows it
   // unapplied, takes no new quantity, line or removal for it, and the count closes with the
-  // stock at what was counted.
+  // stock at what was counted. So when that pass is still running as the change begins: the
+  // change waits for it and is refused then (a row of the article rewritten as pending would
+  // move its stock a second time at the next apply).
   void grupoAplicadoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("mientras");   // the pass commits a moment after the change begins
     const QString aplicado = QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este inventario; "
                                             "no se puede cambiar.");
-    QTest::newRow("F7") << "F7" << aplicado;
-    QTest::newRow("línea nueva") << "linea" << aplicado;
-    QTest::newRow("eliminar") << "eliminar" << aplicado;
-    QTest::newRow("eliminar todos") << "todos"
-                                    << QStringLiteral("Error: El inventario ya tiene artículos aplicados a las "
-                                                      "existencias; no se pueden eliminar todos.");
+    const QString todos = QStringLiteral("Error: El inventario ya tiene artículos aplicados a las existencias; no se "
+                                         "pueden eliminar todos.");
+    for (bool mientras : {false, true}) {
+      const char* cuando = mientras ? ", mientras aplica" : "";
+      QTest::addRow("F7%s", cuando) << "F7" << aplicado << mientras;
+      QTest::addRow("línea nueva%s", cuando) << "linea" << aplicado << mientras;
+      QTest::addRow("eliminar%s", cuando) << "eliminar" << aplicado << mientras;
+      QTest::addRow("eliminar todos%s", cuando) << "todos" << todos << mientras;
+    }
   }
   void grupoAplicadoEnOtraEstacion()
   {
     QFETCH(QString, cambio);
     QFETCH(QString, mensaje);
+    QFETCH(bool, mientras);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
     testenv::Captura(*frm, QStringLiteral("10*T7501"));
     testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    {
+    std::promise<void> tomado;
+    std::thread aplicando;
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }   // also when the change throws
+    } espera{aplicando};
+    if (mientras) {
+      // The other workstation's first pass, on its own connection and thread: the header
+      // held, A (10 against 10) applied, committed a moment later.
+      aplicando = std::thread([&] {
+        auto otra = folder_->connect();
+        otra->StartTransaction();
+        db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'N' WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+        db::TSql(*otra, QStringLiteral("UPDATE InventarioBackup SET stored = 1, pass = 0 WHERE inventario = :i AND articulo = :a"))
+            .p(QStringLiteral("i"), inv)
+            .p(QStringLiteral("a"), a[0])
+            .Ejecuta();
+        tomado.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        otra->Commit();
+      });
+      tomado.get_future().wait();
+    } else {
       auto otra = testenv::AbreConteos();
       testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
       aplica(*otra);
     }
     QVERIFY(!frm->GrupoDe(a[0])->Stored);
     const QStringList filas = testenv::FilasConteo(inv);
-    QCOMPARE(CambiaPrimera(*frm, cambio), QStringList{mensaje});
+    const QStringList mensajes = CambiaPrimera(*frm, cambio);
+    if (mientras)
+      aplicando.join();
+    // Asked before the pass ended, the change's own prompt or question comes first.
+    QVERIFY2(!mensajes.isEmpty() && mensajes.last() == mensaje && (mientras || mensajes.size() == 1),
+             qPrintable(mensajes.join(QStringLiteral(" | "))));
     QCOMPARE(testenv::FilasConteo(inv), filas);
     aplica(*frm);
     aplica(*frm);
