@@ -477,6 +477,22 @@ private Q_SLOTS:
     aplica(*frm);
     QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(b)), QStringLiteral("2"));
+    // A name longer than a count's name holds is kept cut to it; the same long name again is
+    // the same count's name, refused.
+    const QString largo = QStringLiteral("CONTEO DE FIN DE MES DEL ALMACEN PRINCIPAL DE LA TIENDA");
+    QVERIFY(largo.size() > 50);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueInput(largo);
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Duplicar Inventario: Nombre")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = '%1'").arg(largo.left(50).trimmed())),
+             QStringLiteral("1"));
+    DialogTester::clear();
+    DialogTester::queueInput(largo);
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Duplicar Inventario: Nombre"),
+                                             QStringLiteral("Error: Ya existe un inventario con el mismo nombre y fecha")}));
   }
 
   // Deleting asks, then removes the header only: the results stay; deleting the open count
