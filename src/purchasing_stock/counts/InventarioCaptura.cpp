@@ -77,6 +77,18 @@ QString ConteoCerrado(db::TZConnection& conn, int Clave, bool Bloquea)
   return QString();
 }
 
+// Whether a pass already applied the article in the count (a row of it stored). Read under the
+// count's header lock, it tells what an apply that ran meanwhile elsewhere did.
+bool ArticuloAplicado(db::TZConnection& conn, int Inventario, int CveArticulo)
+{
+  return db::TSql(conn, QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                       "WHERE inventario = :inventario AND articulo = :articulo AND stored = 1"))
+      .p(QStringLiteral("inventario"), Inventario)
+      .p(QStringLiteral("articulo"), CveArticulo)
+      .Escalar()
+      .isValid();
+}
+
 // The line's row; its key comes back from the insert.
 int InsertaRenglonBackup(int Inventario, int iPass, const TArticuloItem& l)
 {
@@ -330,11 +342,14 @@ void TfrmInventario::AgregaArticulo()
   // 6. The row first, the later rows moved down with it in one transaction, while the count's
   // header is held: a line stored into a count being applied elsewhere would stay pending in a
   // closed count.
+  // An article another workstation's pass applied meanwhile takes no new line either.
   QString cerrado;
+  bool aplicado = false;
   {
     db::TTransaccion tr(conn);
     cerrado = ConteoCerrado(conn, ClaveAbierta, true);
-    if (cerrado.isEmpty()) {
+    aplicado = cerrado.isEmpty() && ArticuloAplicado(conn, ClaveAbierta, l.CveArticulo);
+    if (cerrado.isEmpty() && !aplicado) {
       if (pos < ArticulosManager.Count())
         db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET orden = orden + 1 "
                                       "WHERE inventario = :inventario AND orden >= :orden"))
@@ -348,6 +363,10 @@ void TfrmInventario::AgregaArticulo()
   // The lock is let go before the window says so.
   if (!cerrado.isEmpty()) {
     SueltaConteo(cerrado);
+    return;
+  }
+  if (aplicado) {
+    RechazaAplicado(l.CveArticulo);   // marks the article applied and says so
     return;
   }
   TArticuloItem* linea = nueva.get();
@@ -399,11 +418,15 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
   l->ExistenciaReal = Valor;
   l->ExistenciaRealBase = Factor(*l) * Valor;
   QString cerrado;
+  bool aplicado = false;
   try {
-    // The row is written while the count's header is held, as a new line's is.
+    // The row is written while the count's header is held, as a new line's is: an apply
+    // running elsewhere has then ended, and an article its pass applied keeps its quantity and
+    // its row stays applied (rewritten as pending, the next apply would move its stock again).
     db::TTransaccion tr(Conexion());
     cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
-    if (cerrado.isEmpty()) {
+    aplicado = cerrado.isEmpty() && ArticuloAplicado(Conexion(), ClaveAbierta, l->CveArticulo);
+    if (cerrado.isEmpty() && !aplicado) {
       l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
       tr.Commit();
     }
@@ -417,6 +440,12 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     SueltaConteo(cerrado);
     return;   // l went with the count's lines
   }
+  if (aplicado) {
+    l->ExistenciaReal = real;
+    l->ExistenciaRealBase = base;
+    RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
+    return;
+  }
   l->Recalcula();
   l->Changed = true;
   InvalidaGrupo(GrupoDe(l->CveArticulo));
@@ -428,13 +457,7 @@ bool TfrmInventario::RechazaAplicado(int CveArticulo)
   if (!g || !g->Stored) {
     // Another workstation's pass may have applied the article since this window read the
     // count: its stored row says so, and the window's lines of it follow.
-    if (ClaveAbierta == 0 || !db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
-                                                                  "WHERE inventario = :inventario AND articulo = :articulo "
-                                                                  "AND stored = 1"))
-                                  .p(QStringLiteral("inventario"), ClaveAbierta)
-                                  .p(QStringLiteral("articulo"), CveArticulo)
-                                  .Escalar()
-                                  .isValid())
+    if (ClaveAbierta == 0 || !ArticuloAplicado(Conexion(), ClaveAbierta, CveArticulo))
       return false;
     if (g) {
       g->Stored = true;
@@ -510,13 +533,30 @@ void TfrmInventario::btnDeleteClick()
 {
   TArticuloItem* l = ArticulosManager.FocusedItem;
   const int pos = l ? ArticulosManager.IndexOf(l) : -1;
-  if (!bCargando && pos >= 0 && lstArticulos->currentIndex().isValid() && !RechazaAplicado(l->CveArticulo) &&
+  if (bCargando || pos < 0 || !lstArticulos->currentIndex().isValid()) {
+    CodigoFoco();
+    return;
+  }
+  // A count another workstation closed takes no removal (ConteoSigueAbierto lets its lines go).
+  if (!ConteoSigueAbierto())
+    return;
+  if (RechazaAplicado(l->CveArticulo) ||
       ui::MessageBox(QStringLiteral("¿Desea eliminar el artículo seleccionado?"), QStringLiteral("Eliminar"),
-                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK) {
-    db::TZConnection& conn = Conexion();
-    {
-      // Exactly this line's row (by its key), then the later rows move up.
-      db::TTransaccion tr(conn);
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
+    CodigoFoco();
+    return;
+  }
+  db::TZConnection& conn = Conexion();
+  QString cerrado;
+  bool aplicado = false;
+  {
+    // Exactly this line's row (by its key), then the later rows move up, while the count's
+    // header is held: an apply of the count running elsewhere has then ended, and a line it
+    // applied, or a count it closed, is not touched (its stock already moved by the line).
+    db::TTransaccion tr(conn);
+    cerrado = ConteoCerrado(conn, ClaveAbierta, true);
+    aplicado = cerrado.isEmpty() && ArticuloAplicado(conn, ClaveAbierta, l->CveArticulo);
+    if (cerrado.isEmpty() && !aplicado) {
       const QVariant orden = db::TSql(conn, QStringLiteral("SELECT orden FROM InventarioBackup "
                                                            "WHERE inventario = :inventario AND renglon = :renglon"))
                                  .p(QStringLiteral("inventario"), ClaveAbierta)
@@ -534,14 +574,24 @@ void TfrmInventario::btnDeleteClick()
             .Ejecuta();
       tr.Commit();
     }
-    QuitaDeGrupo(l);
-    if (--FCodigos[l->Codigo.trimmed()] <= 0)
-      FCodigos.remove(l->Codigo.trimmed());
-    ModeloLineas->Quita(pos, [&] { ArticulosManager.Remove(l); });
-    const int n = ArticulosManager.Count();
-    ArticulosManager.FocusedItem = n == 0 ? nullptr : ArticulosManager.Items(pos < n ? pos : n - 1);
-    SeleccionaRenglon();
   }
+  // The lock is let go before the window says so.
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;   // l went with the count's lines
+  }
+  if (aplicado) {
+    RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
+    CodigoFoco();
+    return;
+  }
+  QuitaDeGrupo(l);
+  if (--FCodigos[l->Codigo.trimmed()] <= 0)
+    FCodigos.remove(l->Codigo.trimmed());
+  ModeloLineas->Quita(pos, [&] { ArticulosManager.Remove(l); });
+  const int n = ArticulosManager.Count();
+  ArticulosManager.FocusedItem = n == 0 ? nullptr : ArticulosManager.Items(pos < n ? pos : n - 1);
+  SeleccionaRenglon();
   CodigoFoco();
 }
 
@@ -549,31 +599,53 @@ void TfrmInventario::btnDeleteAllClick()
 {
   if (bCargando || ClaveAbierta == 0)
     return;
+  // A count another workstation closed takes no removal (ConteoSigueAbierto lets its lines go).
+  if (!ConteoSigueAbierto())
+    return;
+  const QString conAplicados = QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se "
+                                              "pueden eliminar todos.");
+  auto hayAplicados = [this] {
+    return db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
+                                               "WHERE inventario = :inventario AND stored = 1"))
+        .p(QStringLiteral("inventario"), ClaveAbierta)
+        .Escalar()
+        .isValid();
+  };
   // Lines already applied to the stock stay with their count, also those another workstation's
   // pass applied since this window read the count.
-  bool aplicados = db::TSql(Conexion(), QStringLiteral("SELECT FIRST 1 renglon FROM InventarioBackup "
-                                                       "WHERE inventario = :inventario AND stored = 1"))
-                       .p(QStringLiteral("inventario"), ClaveAbierta)
-                       .Escalar()
-                       .isValid();
+  bool aplicados = hayAplicados();
   for (int i = 0; i < GroupsManager.Count() && !aplicados; ++i)
     aplicados = GroupsManager.Items(i)->Stored;
   if (aplicados) {
-    ui::MessageBox(QStringLiteral("El inventario ya tiene artículos aplicados a las existencias; no se pueden "
-                                  "eliminar todos."),
-                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    ui::MessageBox(conAplicados, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     CodigoFoco();
     return;
   }
   if (ui::MessageBox(QStringLiteral("¿Desea eliminar todos los articulos de la lista?"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
+  QString cerrado;
   {
+    // While the count's header is held: an apply running elsewhere has then ended, and what it
+    // applied or closed is not touched.
     db::TTransaccion tr(Conexion());
-    db::TSql(Conexion(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario"))
-        .p(QStringLiteral("inventario"), ClaveAbierta)
-        .Ejecuta();
-    tr.Commit();
+    cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
+    aplicados = cerrado.isEmpty() && hayAplicados();
+    if (cerrado.isEmpty() && !aplicados) {
+      db::TSql(Conexion(), QStringLiteral("DELETE FROM InventarioBackup WHERE inventario = :inventario"))
+          .p(QStringLiteral("inventario"), ClaveAbierta)
+          .Ejecuta();
+      tr.Commit();
+    }
+  }
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;
+  }
+  if (aplicados) {
+    ui::MessageBox(conAplicados, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
   }
   ModeloLineas->Reinicia([this] {
     GroupsManager.Clear();
@@ -597,36 +669,47 @@ void TfrmInventario::GuardaRenglones()
     return;
   db::TZConnection& conn = Conexion();
   std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
-  db::TTransaccion tr(conn);
-  for (int i = 0; i < ArticulosManager.Count(); ++i) {
-    const TArticuloItem& l = *ArticulosManager.Items(i);
-    // The line's row is the one with its key.
-    const QVariant stored = l.Renglon == 0
-                                ? QVariant()
-                                : db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
-                                                                "WHERE inventario = :inventario AND renglon = :renglon"))
-                                      .p(QStringLiteral("inventario"), ClaveAbierta)
-                                      .p(QStringLiteral("renglon"), l.Renglon)
-                                      .Escalar();
-    if (!stored.isValid()) {
-      nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
-    } else if (stored.toInt() == 0) {
-      db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
-                                    "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
-                                    "orden = :orden, pass = :pass WHERE inventario = :inventario AND renglon = :renglon"))
-          .p(QStringLiteral("articulo"), l.CveArticulo)
-          .p(QStringLiteral("unidad"), l.CveUnidad)
-          .c(QStringLiteral("cantidad"), l.ExistenciaReal)
-          .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
-          .c(QStringLiteral("total"), l.ExistenciaRealBase)
-          .p(QStringLiteral("orden"), l.Orden)
-          .p(QStringLiteral("pass"), iPass)
-          .p(QStringLiteral("inventario"), ClaveAbierta)
-          .p(QStringLiteral("renglon"), l.Renglon)
-          .Ejecuta();
+  QString cerrado;
+  {
+    db::TTransaccion tr(conn);
+    // While the count's header is held: an apply running elsewhere has then ended, a count it
+    // closed takes no row, and the rows it applied are seen as applied below.
+    cerrado = ConteoCerrado(conn, ClaveAbierta, true);
+    for (int i = 0; cerrado.isEmpty() && i < ArticulosManager.Count(); ++i) {
+      const TArticuloItem& l = *ArticulosManager.Items(i);
+      // The line's row is the one with its key.
+      const QVariant stored = l.Renglon == 0
+                                  ? QVariant()
+                                  : db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
+                                                                  "WHERE inventario = :inventario AND renglon = :renglon"))
+                                        .p(QStringLiteral("inventario"), ClaveAbierta)
+                                        .p(QStringLiteral("renglon"), l.Renglon)
+                                        .Escalar();
+      if (!stored.isValid()) {
+        nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
+      } else if (stored.toInt() == 0) {
+        db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
+                                      "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
+                                      "orden = :orden, pass = :pass WHERE inventario = :inventario AND renglon = :renglon"))
+            .p(QStringLiteral("articulo"), l.CveArticulo)
+            .p(QStringLiteral("unidad"), l.CveUnidad)
+            .c(QStringLiteral("cantidad"), l.ExistenciaReal)
+            .c(QStringLiteral("existencia"), l.ExistenciaSysBase)
+            .c(QStringLiteral("total"), l.ExistenciaRealBase)
+            .p(QStringLiteral("orden"), l.Orden)
+            .p(QStringLiteral("pass"), iPass)
+            .p(QStringLiteral("inventario"), ClaveAbierta)
+            .p(QStringLiteral("renglon"), l.Renglon)
+            .Ejecuta();
+      }
     }
+    if (cerrado.isEmpty())
+      tr.Commit();
   }
-  tr.Commit();
+  if (!cerrado.isEmpty()) {
+    SueltaConteo(cerrado);
+    return;
+  }
   for (const auto& [i, renglon] : nuevos)
     ArticulosManager.Items(i)->Renglon = renglon;
 }

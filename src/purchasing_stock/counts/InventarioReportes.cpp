@@ -33,6 +33,9 @@ using dm::Conexion;
 
 using ui::kError;
 
+// Characters a count's name holds (inventario.descrip).
+constexpr int kLargoDescripcion = 50;
+
 } // namespace
 
 void TfrmInventario::mnuCodigoClick(QAction* Entrada)
@@ -132,7 +135,8 @@ void TfrmInventario::mnuClonarInventarioClick()
   QString N = h->Descripcion;
   if (!ui::InputQuery(QStringLiteral("Duplicar Inventario"), QStringLiteral("Nombre"), N))
     return;
-  N = N.trimmed();
+  // The name as the header keeps it, so the check below looks for what would be stored.
+  N = N.trimmed().left(kLargoDescripcion).trimmed();
   const QDate D = QDate::currentDate();
   if (N.isEmpty()) {
     ui::MessageBox(QStringLiteral("Introduce una descripción para el inventario"), kError, ui::MB_OK | ui::MB_ICONERROR);

@@ -477,6 +477,22 @@ private Q_SLOTS:
     aplica(*frm);
     QCOMPARE(testenv::textos(), (QStringList{kPregunta, kTerminado}));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventdet WHERE inventario = %1").arg(b)), QStringLiteral("2"));
+    // A name longer than a count's name holds is kept cut to it; the same long name again is
+    // the same count's name, refused.
+    const QString largo = QStringLiteral("CONTEO DE FIN DE MES DEL ALMACEN PRINCIPAL DE LA TIENDA");
+    QVERIFY(largo.size() > 50);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    DialogTester::clear();
+    DialogTester::queueInput(largo);
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Duplicar Inventario: Nombre")});
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario WHERE descrip = '%1'").arg(largo.left(50).trimmed())),
+             QStringLiteral("1"));
+    DialogTester::clear();
+    DialogTester::queueInput(largo);
+    frm->mnuClonarInventarioClick();
+    QCOMPARE(testenv::textos(), (QStringList{QStringLiteral("Duplicar Inventario: Nombre"),
+                                             QStringLiteral("Error: Ya existe un inventario con el mismo nombre y fecha")}));
   }
 
   // Deleting asks, then removes the header only: the results stay; deleting the open count
@@ -627,38 +643,72 @@ private Q_SLOTS:
 
   // The same when another workstation applied the article: this window, which still shows it
   // unapplied, takes no new quantity, line or removal for it, and the count closes with the
-  // stock at what was counted.
+  // stock at what was counted. So when that pass is still running as the change begins: the
+  // change waits for it and is refused then (a row of the article rewritten as pending would
+  // move its stock a second time at the next apply).
   void grupoAplicadoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<bool>("mientras");   // the pass commits a moment after the change begins
     const QString aplicado = QStringLiteral("Error: El artículo ya fue aplicado a las existencias en este inventario; "
                                             "no se puede cambiar.");
-    QTest::newRow("F7") << "F7" << aplicado;
-    QTest::newRow("línea nueva") << "linea" << aplicado;
-    QTest::newRow("eliminar") << "eliminar" << aplicado;
-    QTest::newRow("eliminar todos") << "todos"
-                                    << QStringLiteral("Error: El inventario ya tiene artículos aplicados a las "
-                                                      "existencias; no se pueden eliminar todos.");
+    const QString todos = QStringLiteral("Error: El inventario ya tiene artículos aplicados a las existencias; no se "
+                                         "pueden eliminar todos.");
+    for (bool mientras : {false, true}) {
+      const char* cuando = mientras ? ", mientras aplica" : "";
+      QTest::addRow("F7%s", cuando) << "F7" << aplicado << mientras;
+      QTest::addRow("línea nueva%s", cuando) << "linea" << aplicado << mientras;
+      QTest::addRow("eliminar%s", cuando) << "eliminar" << aplicado << mientras;
+      QTest::addRow("eliminar todos%s", cuando) << "todos" << todos << mientras;
+    }
   }
   void grupoAplicadoEnOtraEstacion()
   {
     QFETCH(QString, cambio);
     QFETCH(QString, mensaje);
+    QFETCH(bool, mientras);
     std::unique_ptr<TfrmInventario> dueno;
     TfrmInventario* frm = nullptr;
     int a[3];
     const int inv = prepara(frm, dueno, a);
     testenv::Captura(*frm, QStringLiteral("10*T7501"));
     testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    {
+    std::promise<void> tomado;
+    std::thread aplicando;
+    struct Espera {
+      std::thread& t;
+      ~Espera() { if (t.joinable()) t.join(); }   // also when the change throws
+    } espera{aplicando};
+    if (mientras) {
+      // The other workstation's first pass, on its own connection and thread: the header
+      // held, A (10 against 10) applied, committed a moment later.
+      aplicando = std::thread([&] {
+        auto otra = folder_->connect();
+        otra->StartTransaction();
+        db::TSql(*otra, QStringLiteral("UPDATE inventario SET aplicado = 'N' WHERE clave = :i")).p(QStringLiteral("i"), inv).Ejecuta();
+        db::TSql(*otra, QStringLiteral("UPDATE InventarioBackup SET stored = 1, pass = 0 WHERE inventario = :i AND articulo = :a"))
+            .p(QStringLiteral("i"), inv)
+            .p(QStringLiteral("a"), a[0])
+            .Ejecuta();
+        tomado.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        otra->Commit();
+      });
+      tomado.get_future().wait();
+    } else {
       auto otra = testenv::AbreConteos();
       testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
       aplica(*otra);
     }
     QVERIFY(!frm->GrupoDe(a[0])->Stored);
     const QStringList filas = testenv::FilasConteo(inv);
-    QCOMPARE(CambiaPrimera(*frm, cambio), QStringList{mensaje});
+    const QStringList mensajes = CambiaPrimera(*frm, cambio);
+    if (mientras)
+      aplicando.join();
+    // Asked before the pass ended, the change's own prompt or question comes first.
+    QVERIFY2(!mensajes.isEmpty() && mensajes.last() == mensaje && (mientras || mensajes.size() == 1),
+             qPrintable(mensajes.join(QStringLiteral(" | "))));
     QCOMPARE(testenv::FilasConteo(inv), filas);
     aplica(*frm);
     aplica(*frm);
@@ -791,10 +841,11 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), finalB);
   }
 
-  // A count another workstation applied (closed) takes no more lines or quantities from a
-  // window that still shows it: the window says so and goes back to the list, and the closed
-  // count keeps no pending row. So when that apply is still running as the change begins: the
-  // change waits for it (a row stored meanwhile would stay pending in the closed count).
+  // A count another workstation applied (closed) takes no more lines, quantities or removals
+  // from a window that still shows it: the window says so and goes back to the list, and the
+  // closed count keeps no pending row. So when that apply is still running as the change begins:
+  // the change waits for it (a row stored meanwhile would stay pending in the closed count; a
+  // row removed meanwhile would leave the count applied with a line the user took away).
   void conteoCerradoEnOtraEstacion_data()
   {
     QTest::addColumn<QString>("cambio");
@@ -806,6 +857,12 @@ private Q_SLOTS:
     QTest::newRow("código, eliminado") << "codigo" << true << false;
     QTest::newRow("código, mientras aplica") << "codigo" << false << true;
     QTest::newRow("cantidad, mientras aplica") << "cantidad" << false << true;
+    QTest::newRow("eliminar") << "eliminar" << false << false;
+    QTest::newRow("eliminar todos") << "todos" << false << false;
+    QTest::newRow("eliminar, eliminado") << "eliminar" << true << false;
+    QTest::newRow("eliminar, mientras aplica") << "eliminar" << false << true;
+    QTest::newRow("eliminar todos, mientras aplica") << "todos" << false << true;
+    QTest::newRow("guardar, mientras aplica") << "guardar" << false << true;
   }
   void conteoCerradoEnOtraEstacion()
   {
@@ -850,16 +907,30 @@ private Q_SLOTS:
       QCOMPARE(valor(QStringLiteral("SELECT aplicado FROM inventario WHERE clave = %1").arg(inv)), QStringLiteral("S"));
     }
     DialogTester::clear();
-    if (cambio == QLatin1String("codigo"))
+    // A removal asked while the apply is still running is confirmed, then waits for it.
+    QStringList esperados;
+    const bool quita = cambio == QLatin1String("eliminar") || cambio == QLatin1String("todos");
+    if (quita && mientras) {
+      DialogTester::queueAnswer(ui::IDOK);
+      esperados << (cambio == QLatin1String("todos") ? QStringLiteral("Eliminar: ¿Desea eliminar todos los articulos de la lista?")
+                                                     : QStringLiteral("Eliminar: ¿Desea eliminar el artículo seleccionado?"));
+    }
+    if (cambio == QLatin1String("codigo")) {
       testenv::Captura(*frm, QStringLiteral("5*T7502"));
-    else if (cambio == QLatin1String("cantidad"))
+    } else if (cambio == QLatin1String("cantidad")) {
       frm->FijaCantidad(frm->ArticulosManager.Items(0), money::Currency(12));
-    else
+    } else if (cambio == QLatin1String("eliminar")) {
+      frm->lstArticulos->setCurrentIndex(frm->ModeloLineas->index(0, Inventario::clCodigo));
+      frm->btnDeleteClick();
+    } else if (cambio == QLatin1String("todos")) {
+      frm->btnDeleteAllClick();
+    } else {
       frm->btnSaveClick();
-    QCOMPARE(testenv::textos(),
-             QStringList{eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
-                                   : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
-                                                    "estación; no se le agregan ni cambian artículos.")});
+    }
+    esperados << (eliminado ? QStringLiteral("Error: El inventario ya no existe: otra estación lo eliminó.")
+                            : QStringLiteral("Error: El inventario ya fue aplicado a las existencias en otra "
+                                             "estación; no se le agregan ni cambian artículos."));
+    QCOMPARE(testenv::textos(), esperados);
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InventarioBackup WHERE inventario = %1").arg(inv)),
              QStringLiteral("0"));
     QCOMPARE(frm->ClaveAbierta, 0);

@@ -99,38 +99,53 @@ private Q_SLOTS:
     QTest::addColumn<QStringList>("esperado");
     QTest::addColumn<QStringList>("ausente");
     QTest::addColumn<bool>("aplicado");         // the count applied first (its lines then in inventdet)
+    QTest::addColumn<QString>("mas");           // captured into the count before it all: a box of 12 of A
     const QString conteo = QStringLiteral("Conteo %1: CONTEO REPORTE");
     QTest::newRow("count by code") << "mnuCodigo" << ""
                                    << QStringList{"CONTEO FÍSICO", conteo, "T7501 ARTICULO A 10 3 -7", "T7502 ARTICULO B 4 5 1"}
-                                   << QStringList{"NO CONTADO", "HOJA DE CONTEO"} << false;
+                                   << QStringList{"NO CONTADO", "HOJA DE CONTEO"} << false << QString();
     QTest::newRow("count by description") << "mnuDescrip" << ""
-                                          << QStringList{"CONTEO FÍSICO", "ARTICULO A", "ARTICULO B"} << QStringList{"NO CONTADO"} << false;
+                                          << QStringList{"CONTEO FÍSICO", "ARTICULO A", "ARTICULO B"} << QStringList{"NO CONTADO"} << false << QString();
     QTest::newRow("counting list") << "mnuConteoExistencias" << ""
                                    << QStringList{"HOJA DE CONTEO", "T7501 ARTICULO A 10", "T7502 ARTICULO B 4"}
-                                   << QStringList{"NO CONTADO", "Contado"} << false;
+                                   << QStringList{"NO CONTADO", "Contado"} << false << QString();
     QTest::newRow("count value by code") << "mnuCodigoValor" << ""
                                          << QStringList{"VALOR DEL CONTEO", conteo, "ARTICULO A", "ARTICULO B"}
-                                         << QStringList{"NO CONTADO"} << false;
+                                         << QStringList{"NO CONTADO"} << false << QString();
     QTest::newRow("count value by description") << "mnuDescripValor" << ""
                                                 << QStringList{"VALOR DEL CONTEO", "ARTICULO A", "ARTICULO B"}
-                                                << QStringList{"NO CONTADO"} << false;
+                                                << QStringList{"NO CONTADO"} << false << QString();
     QTest::newRow("warehouse total by code") << "mnuValorTotalCodigo" << "TIENDA"
                                              << QStringList{"VALOR DEL INVENTARIO", "Almacén: TIENDA", "ARTICULO A", "ARTICULO B"}
-                                             << QStringList{"NO CONTADO"} << false;
+                                             << QStringList{"NO CONTADO"} << false << QString();
     QTest::newRow("warehouse total by description") << "mnuValorTotalDescripcion" << "BODEGA CONTEO"
                                                     << QStringList{"VALOR DEL INVENTARIO", "Almacén: BODEGA CONTEO",
                                                                    "ARTICULO NO CONTADO"}
-                                                    << QStringList{"ARTICULO A "} << false;
+                                                    << QStringList{"ARTICULO A "} << false << QString();
     QTest::newRow("applied count by code") << "mnuCodigo" << ""
                                            << QStringList{"CONTEO FÍSICO", conteo, "T7501 ARTICULO A 10 3 -7", "T7502 ARTICULO B 4 5 1"}
-                                           << QStringList{"NO CONTADO"} << true;
+                                           << QStringList{"NO CONTADO"} << true << QString();
     QTest::newRow("applied count value") << "mnuDescripValor" << ""
                                          << QStringList{"VALOR DEL CONTEO", conteo, "ARTICULO A", "ARTICULO B"}
-                                         << QStringList{"NO CONTADO"} << true;
+                                         << QStringList{"NO CONTADO"} << true << QString();
     QTest::newRow("warehouse total after the apply") << "mnuValorTotalCodigo" << "TIENDA"
                                                      << QStringList{"T7501 ARTICULO A 3 $10.00 $30.00",
                                                                     "T7502 ARTICULO B 5 $10.00 $50.00"}
-                                                     << QStringList{"NO CONTADO"} << true;
+                                                     << QStringList{"NO CONTADO"} << true << QString();
+    // A counted in pieces and in a box of 12: 3 + 12 = 15 against 10, printed as the window
+    // shows it and as the apply stores it, whether the count is open or applied.
+    QTest::newRow("open count with a box") << "mnuCodigo" << ""
+                                           << QStringList{"T7501 ARTICULO A 10 15 5", "T7502 ARTICULO B 4 5 1",
+                                                          "14 20 6 Total de artículos: 2"}
+                                           << QStringList{"NO CONTADO"} << false << "1*T7501B";
+    QTest::newRow("open count value with a box") << "mnuCodigoValor" << ""
+                                                 << QStringList{"T7501 ARTICULO A 15 $10.00 $150.00 $50.00",
+                                                                "$200.00 $60.00 Total de artículos: 2 20"}
+                                                 << QStringList{"NO CONTADO"} << false << "1*T7501B";
+    QTest::newRow("applied count with a box") << "mnuCodigo" << ""
+                                              << QStringList{"T7501 ARTICULO A 10 15 5", "T7502 ARTICULO B 4 5 1",
+                                                             "14 20 6 Total de artículos: 2"}
+                                              << QStringList{"NO CONTADO"} << true << "1*T7501B";
   }
   void previsualiza() {
     QFETCH(QString, entrada);
@@ -138,6 +153,19 @@ private Q_SLOTS:
     QFETCH(QStringList, esperado);
     QFETCH(QStringList, ausente);
     QFETCH(bool, aplicado);
+    QFETCH(QString, mas);
+    if (!mas.isEmpty()) {
+      const int a = db::TSql(dm::dmDatos->sqlBase, QStringLiteral("SELECT articulo FROM codigos WHERE codigo = 'T7501'"))
+                        .Escalar()
+                        .toInt();
+      testenv::CajaCompra(a, QStringLiteral("T7501B"), QStringLiteral("12"));
+      testenv::AbreConteo(*frm_, QStringLiteral("CONTEO REPORTE"));
+      testenv::Captura(*frm_, mas);
+      QCOMPARE(testenv::FilasConteo(conteo_).size(), 3);
+      frm_->btnInventariosClick();
+      testenv::clicNombre(frm_->lstInventarios, 3, QStringLiteral("CONTEO REPORTE"));
+      DialogTester::clear();
+    }
     if (aplicado) {
       for (int pasada = 0; pasada < 2; ++pasada) {
         DialogTester::queueAnswer(ui::IDOK);
