@@ -219,6 +219,71 @@ private Q_SLOTS:
                                    "fh=05/03/2024 14:30:15\r\nmedianoche=31/12/2024\r\n"));
   }
 
+  // WriteText: what ReadString gives back is the text written; WriteMultiline: what
+  // ReadMultiline gives back, on one line of the file. A plain line is stored as it stands.
+  void writeTextReadsBack_data()
+  {
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored");
+    for (bool m : {false, true}) {
+      const char* k = m ? "multiline: " : "one line: ";
+      QTest::addRow("%splain", k) << m << QStringLiteral("Hola; a=b [x]") << QByteArray("Hola; a=b [x]");
+      QTest::addRow("%sbackslashes", k) << m << QStringLiteral("C:\\nuevo\\r") << QByteArray("C:\\nuevo\\r");
+      QTest::addRow("%sempty", k) << m << QString() << QByteArray();
+      QTest::addRow("%s[ at the start", k) << m << QStringLiteral("[Correo]") << QByteArray("[Correo]");
+    }
+    QTest::newRow("one line: blanks around") << false << QStringLiteral("  x\\y ") << QByteArray("\"  x\\y \"");
+    QTest::newRow("one line: in quotes") << false << QStringLiteral("'hola'") << QByteArray("\"'hola'\"");
+    QTest::newRow("multiline: blanks around") << true << QStringLiteral("  x\\y ") << QByteArray("\"  x\\\\y \"");
+    QTest::newRow("multiline: lines") << true << QStringLiteral("Estimado cliente:\n\n[Correo]\r\nfin=1\\n ")
+                                      << QByteArray("\"Estimado cliente:\\n\\n[Correo]\\r\\nfin=1\\\\n \"");
+  }
+
+  void writeTextReadsBack()
+  {
+    QFETCH(bool, multiline);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, stored);
+    TIniFile ini(path());
+    if (multiline)
+      ini.WriteMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text);
+    else
+      ini.WriteText(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text);
+    ini.WriteString(QStringLiteral("Correo"), QStringLiteral("Despues"), QStringLiteral("1"));
+    QCOMPARE(readRaw(), "[Correo]\r\nMensaje=" + stored + "\r\nDespues=1\r\n");
+    const QString back = multiline ? ini.ReadMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("?"))
+                                   : ini.ReadString(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("?"));
+    QCOMPARE(back, text);
+    QStringList keys;
+    ini.ReadSection(QStringLiteral("Correo"), keys);
+    QCOMPARE(keys, QStringList({"Mensaje", "Despues"}));
+  }
+
+  // What cannot be stored as it is raises and leaves the file as it was.
+  void writeTextRefuses_data()
+  {
+    QTest::addColumn<bool>("multiline");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("line break in one line") << false << QStringLiteral("a\nb");
+    QTest::newRow("carriage return in one line") << false << QStringLiteral("a\rb");
+    QTest::newRow("outside Windows-1252") << false << QStringLiteral("Łódź");
+    QTest::newRow("multiline outside Windows-1252") << true << QStringLiteral("a\n😀");
+  }
+
+  void writeTextRefuses()
+  {
+    QFETCH(bool, multiline);
+    QFETCH(QString, text);
+    writeRaw("[Correo]\r\nMensaje=antes\r\n");
+    TIniFile ini(path());
+    if (multiline)
+      QVERIFY_THROWS_EXCEPTION(ini::EIniFileException, ini.WriteMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text));
+    else
+      QVERIFY_THROWS_EXCEPTION(ini::EIniFileException, ini.WriteText(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text));
+    QCOMPARE(readRaw(), QByteArray("[Correo]\r\nMensaje=antes\r\n"));
+  }
+
   void readDates_data()
   {
     QTest::addColumn<QString>("text");
@@ -313,17 +378,24 @@ private Q_SLOTS:
   {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("CJK") << QStringLiteral("a漢b") << QByteArray("a?b");
-    QTest::newRow("outside the BMP is one character") << QStringLiteral("x😀y") << QByteArray("x?y");
-    QTest::newRow("C1 control the page does not keep") << QString(QChar(0x0080)) << QByteArray("?");
-    QTest::newRow("Polish letter") << QStringLiteral("ł") << QByteArray("?");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("CJK") << QStringLiteral("a漢b漢") << QByteArray("a?b?") << QStringLiteral("漢");
+    QTest::newRow("outside the BMP is one character") << QStringLiteral("x😀y") << QByteArray("x?y")
+                                                      << QStringLiteral("😀");
+    QTest::newRow("C1 control the page does not keep") << QString(QChar(0x0080)) << QByteArray("?")
+                                                       << QString(QChar(0x0080));
+    QTest::newRow("Polish letter") << QStringLiteral("ł") << QByteArray("?") << QStringLiteral("ł");
+    QTest::newRow("Spanish text and the euro sign") << QStringLiteral("Año € ¡sí!") << QByteArray("A\xF1o \x80 \xA1s\xED!")
+                                                    << QString();
   }
 
   void cp1252Unmappable()
   {
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, missing);
     QCOMPARE(ini::toCp1252(text), bytes);
+    QCOMPARE(ini::unmappableCp1252(text), missing);
   }
 
   // --- writing keeps the file as it was ------------------------------------

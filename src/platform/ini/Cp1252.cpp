@@ -55,4 +55,20 @@ QByteArray toCp1252(const QString& text)
   return out;
 }
 
+QString unmappableCp1252(const QString& text)
+{
+  QString out;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    QString ch(text[i]);
+    if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+      ch += text[++i];
+    else if (encodeChar(text[i].unicode()) >= 0)
+      continue;
+    if (!out.contains(ch))
+      out += ch;
+  }
+  return out;
+}
+
 } // namespace ini

@@ -16,4 +16,8 @@ QString fromCp1252(const QByteArray& bytes);
 // pairs included).
 QByteArray toCp1252(const QString& text);
 
+// The characters of text the code page lacks (each once, in order of appearance; a character
+// outside the BMP as its surrogate pair): empty when toCp1252 keeps the text exactly.
+QString unmappableCp1252(const QString& text);
+
 } // namespace ini

@@ -72,6 +72,66 @@ Line parseLine(QStringView text)
   return line;
 }
 
+bool hasLineBreak(const QString& text)
+{
+  return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// A value that the reader, which trims blanks and drops one pair of surrounding quotes, would
+// not give back as it is.
+bool needsQuotes(const QString& value)
+{
+  if (value.isEmpty())
+    return false;
+  if (value.front().isSpace() || value.back().isSpace())
+    return true;
+  const QChar q = value.front();
+  return value.size() >= 2 && (q == u'"' || q == u'\'') && value.back() == q;
+}
+
+QString escapeLines(const QString& text)
+{
+  QString out;
+  out.reserve(text.size() + 8);
+  for (QChar c : text) {
+    if (c == u'\\')
+      out += QStringLiteral("\\\\");
+    else if (c == u'\r')
+      out += QStringLiteral("\\r");
+    else if (c == u'\n')
+      out += QStringLiteral("\\n");
+    else
+      out += c;
+  }
+  return out;
+}
+
+QString unescapeLines(QStringView text)
+{
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\\' && i + 1 < text.size()) {
+      const QChar n = text[i + 1];
+      if (n == u'\\' || n == u'r' || n == u'n') {
+        out += n == u'\\' ? QChar(u'\\') : n == u'r' ? QChar(u'\r') : QChar(u'\n');
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+void checkMappable(const QString& section, const QString& ident, const QString& value)
+{
+  const QString missing = unmappableCp1252(value);
+  if (!missing.isEmpty())
+    throw EIniFileException(QStringLiteral("[%1] %2: Windows-1252 has no \"%3\"").arg(section, ident, missing));
+}
+
 QString unquote(QStringView value)
 {
   if (value.size() >= 2) {
@@ -519,6 +579,36 @@ void TIniFile::WriteDateTime(const QString& Section, const QString& Ident, const
 void TIniFile::WriteTime(const QString& Section, const QString& Ident, const QTime& Value)
 {
   WriteString(Section, Ident, formatTime(Value));
+}
+
+void TIniFile::WriteText(const QString& Section, const QString& Ident, const QString& Value)
+{
+  if (hasLineBreak(Value))
+    throw EIniFileException(QStringLiteral("[%1] %2: a line break cannot be stored in a one-line value").arg(Section, Ident));
+  checkMappable(Section, Ident, Value);
+  WriteString(Section, Ident, needsQuotes(Value) ? u'"' + Value + u'"' : Value);
+}
+
+void TIniFile::WriteMultiline(const QString& Section, const QString& Ident, const QString& Value)
+{
+  checkMappable(Section, Ident, Value);
+  if (!hasLineBreak(Value) && !needsQuotes(Value))
+    WriteString(Section, Ident, Value);
+  else
+    WriteString(Section, Ident, u'"' + escapeLines(Value) + u'"');
+}
+
+QString TIniFile::ReadMultiline(const QString& Section, const QString& Ident, const QString& Default) const
+{
+  QMutexLocker lock(&profileLock());
+  const Profile p = Profile::load(fileName_);
+  const Line* entry = p.findEntry(Section, Ident);
+  if (!entry)
+    return Default;
+  const QStringView v = entry->value;
+  if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
+    return unescapeLines(v.mid(1, v.size() - 2));
+  return unquote(v);
 }
 
 bool TIniFile::SectionExists(const QString& Section) const

@@ -63,6 +63,20 @@ public:
   void WriteDateTime(const QString& Section, const QString& Ident, const QDateTime& Value);
   void WriteTime(const QString& Section, const QString& Ident, const QTime& Value);           // "hh:nn:ss"
 
+  // A one-line text that ReadString gives back exactly as it is here: written as it stands,
+  // or in double quotes when blanks surround it or it is itself wrapped in matching quotes
+  // (the pair ReadString drops). A line break (CR or LF) or a character Windows-1252 lacks
+  // cannot be stored so: it raises EIniFileException and the file is left as it was.
+  void WriteText(const QString& Section, const QString& Ident, const QString& Value);
+  // A text of any number of lines, kept on the key's one line and read back by ReadMultiline.
+  // A one-line text that WriteText would write as it stands is written the same way, so a
+  // value stored before reads the same; any other in double quotes, with "\\" for a backslash,
+  // "\r" for CR and "\n" for LF. A character Windows-1252 lacks raises EIniFileException.
+  void WriteMultiline(const QString& Section, const QString& Ident, const QString& Value);
+  // As ReadString, and in a value in double quotes "\\", "\r" and "\n" are undone (any other
+  // backslash stays as it is).
+  QString ReadMultiline(const QString& Section, const QString& Ident, const QString& Default) const;
+
   // A section exists when it holds at least one key (an empty "[X]" does not count).
   bool SectionExists(const QString& Section) const;
   bool ValueExists(const QString& Section, const QString& Ident) const;

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
 #include "platform/ui/Posicion.h"
+#include "settings/TextoConfiguracion.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -395,6 +396,33 @@ bool TfrmConfig::ValidaConfiguracion()
   }
   if (auto* cantidad = W<QDoubleSpinBox>("txtCantidad"); cantidad->value() <= 0)
     return falla(kCantidadMaximaInvalida, "tabGeneral", cantidad);
+  // A text the save would write must come back as it is: one line of Windows-1252.
+  auto texto = [this](QWidget* control, const QString& valor, const QString& clave) {
+    QString campo = TextoConfiguracion::Etiqueta(control);
+    if (campo.isEmpty())
+      campo = clave;
+    const QString problema = TextoConfiguracion::Problema(campo, valor);
+    if (problema.isEmpty())
+      return true;
+    ui::MessageBox(problema, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    for (int i = 0; i < pgeGeneral->count(); ++i)
+      if (pgeGeneral->widget(i)->isAncestorOf(control))
+        MuestraPagina(pgeGeneral->widget(i), control);
+    return false;
+  };
+  if (cmbAlmacen->currentText() != SaveConfig.value(QStringLiteral("Config/Almacen")).toString() &&
+      !texto(cmbAlmacen, cmbAlmacen->currentText(), QStringLiteral("Almacen")))
+    return false;
+  for (const ConfigClaves::TClave& c : ConfigClaves::Claves()) {
+    if (c.Forma != ConfigClaves::TForma::Texto || c.SoloLectura)
+      continue;
+    QWidget* control = findChild<QWidget*>(c.Control);
+    if (!control)
+      continue;
+    const QString valor = ConfigClaves::ValorControl(c, this).toString();
+    if (valor != SaveConfig.value(c.Id()).toString() && !texto(control, valor, c.Clave))
+      return false;
+  }
   return true;
 }
 
@@ -410,12 +438,12 @@ bool TfrmConfig::GuardaConfiguracion()
   try {
     ini::TIniFile ini(rezConsts::ArchivoConfiguracion());
     if (cmbCaja->currentText() != SaveConfig.value(QStringLiteral("Config/Caja")).toString()) {
-      ini.WriteString(Seccion(), QStringLiteral("Caja"), cmbCaja->currentText());
+      ini.WriteText(Seccion(), QStringLiteral("Caja"), cmbCaja->currentText());
       escritas << QStringLiteral("Config/Caja");
       SaveConfig.insert(QStringLiteral("Config/Caja"), cmbCaja->currentText());
     }
     if (cmbAlmacen->currentText() != SaveConfig.value(QStringLiteral("Config/Almacen")).toString()) {
-      ini.WriteString(Seccion(), QStringLiteral("Almacen"), cmbAlmacen->currentText());
+      ini.WriteText(Seccion(), QStringLiteral("Almacen"), cmbAlmacen->currentText());
       escritas << QStringLiteral("Config/Almacen");
       SaveConfig.insert(QStringLiteral("Config/Almacen"), cmbAlmacen->currentText());
       const QVariant clave =
@@ -426,8 +454,15 @@ bool TfrmConfig::GuardaConfiguracion()
         ini.WriteInteger(QStringLiteral("Almacenes"), QStringLiteral("ClaveAlmacenTienda"), clave.toInt());
     }
     escritas << ConfigClaves::Guarda(ini, this, SaveConfig);
-  } catch (const std::exception& e) {
+  } catch (const ini::EIniFileException&) {
     // What was written stays written; the immediate effects of those keys still apply.
+    EfectosInmediatos(escritas);
+    ui::MessageBox(QStringLiteral("No se pudo escribir la configuración en %1: revise que el archivo y su carpeta "
+                                  "permitan escribir y vuelva a guardar.")
+                       .arg(rezConsts::ArchivoConfiguracion()),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return false;
+  } catch (const std::exception& e) {
     EfectosInmediatos(escritas);
     ui::MessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return false;
@@ -494,8 +529,9 @@ void TfrmConfig::FormClose()
     ini.WriteString(Seccion(), QStringLiteral("Posy"), QString::number(y()));
     ini.WriteString(Seccion(), QStringLiteral("Posx"), QString::number(x()));
     ini.WriteString(Seccion(), QStringLiteral("Ficha"), QString::number(pgeGeneral->currentIndex()));
-  } catch (const ini::EIniFileException& e) {
-    ui::MessageBox(e.message(), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  } catch (const ini::EIniFileException&) {
+    ui::MessageBox(QStringLiteral("No se pudo guardar la posición de la ventana en %1.").arg(rezConsts::ArchivoConfiguracion()),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }
 }
 

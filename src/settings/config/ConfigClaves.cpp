@@ -605,6 +605,8 @@ QStringList Guarda(ini::TIniFile& ini, QWidget* raiz, TSaveConfig& snapshot)
       ini.WriteString(c.Seccion, c.Clave, QString::number(ahora.toDouble(), 'f', 0));
       break;
     case TForma::Texto:
+      ini.WriteText(c.Seccion, c.Clave, ahora.toString());
+      break;
     case TForma::EnteroTexto:
       ini.WriteString(c.Seccion, c.Clave, ahora.toString());
       break;

@@ -14,6 +14,7 @@
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Mayusculas.h"
+#include "settings/TextoConfiguracion.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -410,7 +411,7 @@ void TfrmEmpresa::LeeConfiguracion() {
   SaveConfig.ServerName = f.ReadString(kCorreo, QStringLiteral("ServerName"), QStringLiteral("SMTP.Server"));
   SaveConfig.Port = f.ReadInteger(kCorreo, QStringLiteral("Port"), 465);
   SaveConfig.SecurityTLS = f.ReadInteger(kCorreo, QStringLiteral("SecurityTLS"), 0);
-  SaveConfig.MensajeCorreo = f.ReadString(kCorreo, QStringLiteral("MensajeCorreo"), kMensajeDefecto);
+  SaveConfig.MensajeCorreo = f.ReadMultiline(kCorreo, QStringLiteral("MensajeCorreo"), kMensajeDefecto);
   SaveConfig.EmisorCorreo = f.ReadString(kCorreo, QStringLiteral("EmisorCorreo"), QString());
   SaveConfig.AsuntoCorreo = f.ReadString(kCorreo, QStringLiteral("AsuntoCorreo"), kAsuntoDefecto);
   if (QAbstractButton* b = rdgMailServer->button(SaveConfig.TipoMailServer)) b->setChecked(true);
@@ -470,7 +471,8 @@ bool TfrmEmpresa::EsNumero(const QString& texto) {
 
 bool TfrmEmpresa::ValidaCorreo() {
   const QString puerto = txtPort->text().trimmed();
-  if (puerto.isEmpty() || !EsNumero(puerto) || puerto.size() > 9) {
+  // A TCP port is 1 to 65535; a larger number would be stored and never reach a server.
+  if (puerto.isEmpty() || !EsNumero(puerto) || puerto.size() > 5 || puerto.toInt() < 1 || puerto.toInt() > 65535) {
     MuestraError(kPuertoIncorrecto);
     return false;
   }
@@ -481,8 +483,45 @@ bool TfrmEmpresa::ValidaCorreo() {
   return true;
 }
 
+bool TfrmEmpresa::ValidaTextos() {
+  struct TTexto {
+    QWidget* caja;
+    const char* campo;
+    QString texto;
+    bool lineas;
+  };
+  // Every text a save writes to config.ini (the passwords are stored enciphered, from their
+  // Windows-1252 bytes).
+  const TTexto textos[] = {
+      {txtPrivateKey, "Clave Privada", txtPrivateKey->text(), true},
+      {txtFileKey, "Archivo .Key", txtFileKey->text(), false},
+      {txtFileCer, "Archivo .Cer", txtFileCer->text(), false},
+      {txtEmailAcount, "Cuenta de Correo", txtEmailAcount->text(), false},
+      {txtEmailPass, "Contrasenia", txtEmailPass->text(), true},
+      {txtServerName, "Servidor de Salida", txtServerName->text(), false},
+      {txtAsuntoCorreo, "Asunto", txtAsuntoCorreo->text(), false},
+      {txtEmisorCorreo, "Nombre del Negocio", txtEmisorCorreo->text(), false},
+      {txtMensajeCorreo, "Mensaje", txtMensajeCorreo->toPlainText(), true},
+      {txtDirFacturas, "Carpeta donde se almacenan las facturas", txtDirFacturas->text(), false},
+      {txtLogo, "Ruta de la imagen del Logo", txtLogo->text(), false},
+      {txtMega, "Carpeta MEGA para Respaldo en la Nube", txtMega->text(), false},
+      {txtDropBox, "Carpeta DropBox para Respaldo en la Nube", txtDropBox->text(), false},
+  };
+  for (const TTexto& t : textos) {
+    const QString problema = TextoConfiguracion::Problema(QString::fromUtf8(t.campo), t.texto, t.lineas);
+    if (problema.isEmpty()) continue;
+    MuestraError(problema);
+    for (int i = 0; i < pgcEmpresa->count(); ++i)
+      if (pgcEmpresa->widget(i)->isAncestorOf(t.caja)) pgcEmpresa->setCurrentIndex(i);
+    t.caja->setFocus();
+    return false;
+  }
+  return true;
+}
+
 void TfrmEmpresa::btnGuardarClick() {
   if (!ValidaCorreo()) return;
+  if (!ValidaTextos()) return;
   GuardaEmpresa();
   accept();
 }
@@ -564,31 +603,31 @@ void TfrmEmpresa::GuardaEmpresa() {
 
 void TfrmEmpresa::GuardaConfiguracion() {
   ini::TIniFile f(rezConsts::ArchivoConfiguracion());
-  f.WriteString(kEmpresa, QStringLiteral("FileKey"), txtFileKey->text());
-  f.WriteString(kEmpresa, QStringLiteral("FileCer"), txtFileCer->text());
+  f.WriteText(kEmpresa, QStringLiteral("FileKey"), txtFileKey->text());
+  f.WriteText(kEmpresa, QStringLiteral("FileCer"), txtFileCer->text());
   f.WriteString(kEmpresa, QStringLiteral("PrivateKey"), Cifra(txtPrivateKey->text()));
   const int tipo = rdgMailServer->checkedId();
   if (tipo != SaveConfig.TipoMailServer) f.WriteInteger(kCorreo, QStringLiteral("TipoMailServer"), tipo);
   if (txtEmailAcount->text() != SaveConfig.EmailAccount)
-    f.WriteString(kCorreo, QStringLiteral("EmailAccount"), txtEmailAcount->text());
+    f.WriteText(kCorreo, QStringLiteral("EmailAccount"), txtEmailAcount->text());
   const QString pass = Cifra(txtEmailPass->text().trimmed());
   if (pass != SaveConfig.EmailPass) f.WriteString(kCorreo, QStringLiteral("EmailPass"), pass);
-  f.WriteString(kEmpresa, QStringLiteral("DirFacturas"), txtDirFacturas->text());
+  f.WriteText(kEmpresa, QStringLiteral("DirFacturas"), txtDirFacturas->text());
   if (txtLogo->text() != SaveConfig.Logo) {
-    f.WriteString(kEmpresa, QStringLiteral("FacturaLogo"), txtLogo->text());
+    f.WriteText(kEmpresa, QStringLiteral("FacturaLogo"), txtLogo->text());
     Mensajes::PostMessageAplicacion(Mensajes::WM_MESSAGESVENTAS, Mensajes::WM_PINTALOGO,
                                     txtLogo->text().isEmpty() ? 1 : 0);
   }
-  f.WriteString(kEmpresa, QStringLiteral("DirDropBox"), txtDropBox->text());
-  f.WriteString(kEmpresa, QStringLiteral("DirMega"), txtMega->text());
+  f.WriteText(kEmpresa, QStringLiteral("DirDropBox"), txtDropBox->text());
+  f.WriteText(kEmpresa, QStringLiteral("DirMega"), txtMega->text());
   if (txtMensajeCorreo->toPlainText() != SaveConfig.MensajeCorreo)
-    f.WriteString(kCorreo, QStringLiteral("MensajeCorreo"), txtMensajeCorreo->toPlainText());
+    f.WriteMultiline(kCorreo, QStringLiteral("MensajeCorreo"), txtMensajeCorreo->toPlainText());
   if (txtEmisorCorreo->text() != SaveConfig.EmisorCorreo)
-    f.WriteString(kCorreo, QStringLiteral("EmisorCorreo"), txtEmisorCorreo->text());
+    f.WriteText(kCorreo, QStringLiteral("EmisorCorreo"), txtEmisorCorreo->text());
   if (txtAsuntoCorreo->text() != SaveConfig.AsuntoCorreo)
-    f.WriteString(kCorreo, QStringLiteral("AsuntoCorreo"), txtAsuntoCorreo->text());
+    f.WriteText(kCorreo, QStringLiteral("AsuntoCorreo"), txtAsuntoCorreo->text());
   if (txtServerName->text() != SaveConfig.ServerName)
-    f.WriteString(kCorreo, QStringLiteral("ServerName"), txtServerName->text());
+    f.WriteText(kCorreo, QStringLiteral("ServerName"), txtServerName->text());
   const int puerto = txtPort->text().trimmed().toInt();
   if (puerto != SaveConfig.Port) f.WriteInteger(kCorreo, QStringLiteral("Port"), puerto);
   const int seguridad = rdgSecurityMail->checkedId();

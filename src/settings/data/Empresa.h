@@ -77,6 +77,9 @@ public:
   void LeeConfiguracion();
   void LimpiaCampos();
   bool ValidaCorreo();
+  // Every text the save writes to config.ini can be stored as typed (Windows-1252; one line but
+  // the message); else the reason is shown, with the box's page and focus.
+  bool ValidaTextos();
   static bool EsNumero(const QString& texto);
   // empresa and the counter customer in one transaction, then config.ini; when config.ini
   // cannot be written the error says the company data were stored and the settings were not.

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -228,6 +229,29 @@ private Q_SLOTS:
     QCOMPARE(Diferencias(antes, LeeIni(ini_)), QStringList({"Config/Ficha", "Config/Posx", "Config/Posy"}));
   }
 
+  // A config.ini that cannot be written: the save says so in Spanish, naming the file, and the
+  // window stays open with the change; closing says the position was not kept.
+  void configuracionNoEscribible()
+  {
+    copiasValidas();
+    TfrmConfig dlg;
+    dlg.show();
+    Pon(dlg, QStringLiteral("chkCorteGlobal"), true);
+    QVERIFY(QFile::remove(ini_));
+    QVERIFY(QDir().mkpath(ini_));   // a folder where the file was: no write gets through
+    dlg.btnAceptar->click();
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(DialogTester::records().size(), 1);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se pudo escribir la configuración en %1: revise que el "
+                                                       "archivo y su carpeta permitan escribir y vuelva a guardar.")
+                                            .arg(ini_));
+    QVERIFY(Hijo<QCheckBox>(dlg, "chkCorteGlobal")->isChecked());
+    dlg.btnCancelar->click();
+    QCOMPARE(DialogTester::records().size(), 2);
+    QCOMPARE(DialogTester::last().text, QStringLiteral("No se pudo guardar la posición de la ventana en %1.").arg(ini_));
+    QVERIFY(QDir().rmdir(ini_));
+  }
+
   void cadaFormaSeReleeExacta_data()
   {
     QTest::addColumn<QString>("control");
@@ -253,6 +277,11 @@ private Q_SLOTS:
     QTest::newRow("speed text") << "ComboSpeed" << QVariant("38400") << "REZ/Baud" << "38400";
     QTest::newRow("missing key") << "txtPortPdf" << QVariant(6000) << "Facturacion/PuertoPdfServer" << "6000";
     QTest::newRow("text") << "txtNombreSucursal" << QVariant("CENTRO") << "Sucursales/NombreSucursal" << "CENTRO";
+    // What every reader of config.ini gets back is the text as typed.
+    QTest::newRow("text with blanks around") << "txtIDCard" << QVariant("  ;6014=  ") << "Extra/IDCard" << "  ;6014=  ";
+    QTest::newRow("text in quotes") << "txtTerminator" << QVariant("'#13'") << "REZ/Terminator" << "'#13'";
+    QTest::newRow("text with = ; [ and a backslash") << "txtBackupDir" << QVariant("[C:\\resp;=1]\\")
+                                                    << "REZ/BackupDir" << "[C:\\resp;=1]\\";
   }
   void cadaFormaSeReleeExacta()
   {
@@ -400,6 +429,21 @@ private Q_SLOTS:
     // A largest quantity of 0 would make the payment refuse every amount.
     QTest::newRow("cantidad maxima") << "txtCantidad" << QString(Config::kCantidadMaximaInvalida) << "tabGeneral"
                                      << "txtCantidad";
+    // A text config.ini cannot keep as typed, named by its caption.
+    QTest::newRow("texto con salto de línea")
+        << "txtUrlUpdates=https://tolvar.example/\nactualiza"
+        << "El texto de \"URL\" no puede tener saltos de línea: escríbalo en un solo renglón." << "tabGeneral"
+        << "txtUrlUpdates";
+    QTest::newRow("texto fuera de Windows-1252")
+        << "txtNombreSucursal=SUCURSAL 東京"
+        << "El texto de \"Nombre de Sucursal\" tiene caracteres que no se pueden guardar en la configuración: 東京. "
+           "Cámbielos o quítelos."
+        << "tabGeneral" << "txtNombreSucursal";
+    QTest::newRow("plantilla con emoji")
+        << "txtCmbRepTicketVenta=ticket😀.fr3"
+        << "El texto de \"TicketVenta\" tiene caracteres que no se pueden guardar en la configuración: 😀. "
+           "Cámbielos o quítelos."
+        << "tabReportes" << "txtCmbRepTicketVenta";
   }
   void validacion()
   {
@@ -420,6 +464,8 @@ private Q_SLOTS:
       Pon(dlg, caso, 0);
     else if (caso == QLatin1String("txtCantidad"))
       Pon(dlg, caso, 0.0);
+    else if (caso.contains(QLatin1Char('=')))
+      Pon(dlg, caso.section(QLatin1Char('='), 0, 0), caso.section(QLatin1Char('='), 1));
     else {
       Pon(dlg, "chkBasculaEtiquetadora", true);
       Pon(dlg, "txtInicioCodigoBasculaEtiquetadora", "20");

@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -312,6 +314,116 @@ private Q_SLOTS:
     if (cambio == QLatin1String("otro")) QCOMPARE(w_->txtPort->text(), QStringLiteral("587"));
   }
 
+  // The texts of the mail and the folders come back as typed: a message of several lines whole
+  // (none of its lines read as a key or a section of config.ini), blanks and quotes around a
+  // text kept, a backslash kept; a one-line text is stored as it always was.
+  void textosSeRecuperan_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("guardado");   // the line in config.ini after "="; empty: not checked
+    QTest::newRow("mensaje de varias líneas")
+        << "txtMensajeCorreo"
+        << "Estimado cliente:\n\nLe enviamos su factura.\nPort=25\n[Empresa]\nFileKey=/otra.key\nAtentamente" << "";
+    QTest::newRow("mensaje con diagonales y espacios") << "txtMensajeCorreo" << "  Vea C:\\nuevas\\r  " << "";
+    QTest::newRow("mensaje de un renglón, como siempre")
+        << "txtMensajeCorreo" << "Gracias por su compra; vea C:\\nuevas" << "Gracias por su compra; vea C:\\nuevas";
+    QTest::newRow("asunto entre comillas") << "txtAsuntoCorreo" << "\"Factura\"" << "";
+    QTest::newRow("negocio con espacios alrededor") << "txtEmisorCorreo" << "  TIENDA LA LUZ " << "";
+    QTest::newRow("carpeta con espacio final") << "txtDirFacturas" << "/datos/facturas 2026 " << "";
+  }
+  void textosSeRecuperan() {
+    QFETCH(QString, caja);
+    QFETCH(QString, texto);
+    QFETCH(QString, guardado);
+    abre();
+    QWidget* w = w_->findChild<QWidget*>(caja);
+    QVERIFY(w);
+    auto pon = [](QWidget* w, const QString& t) {
+      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
+      if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(t);
+    };
+    auto texto_de = [](QWidget* w) {
+      if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+      return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+    };
+    pon(w, texto);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    const ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    if (!guardado.isEmpty()) {
+      QFile archivo(rezConsts::ArchivoConfiguracion());
+      QVERIFY(archivo.open(QIODevice::ReadOnly));
+      QVERIFY2(archivo.readAll().contains("=" + guardado.toLatin1() + "\r\n"), qPrintable(guardado));
+    }
+    // Nothing but the window's own keys in its sections, and no section of a line of the text.
+    QStringList correo;
+    f.ReadSection(QStringLiteral("Correo"), correo);
+    for (const QString& k : correo)
+      QVERIFY2(QStringList({"MensajeCorreo", "EmisorCorreo", "AsuntoCorreo"}).contains(k), qPrintable(k));
+    {
+      QFile archivo(rezConsts::ArchivoConfiguracion());
+      QVERIFY(archivo.open(QIODevice::ReadOnly));
+      QCOMPARE(archivo.readAll().count("\n[Empresa]"), 1);
+    }
+    abre();
+    QCOMPARE(texto_de(w_->findChild<QWidget*>(caja)), texto);
+    QCOMPARE(w_->txtPort->text(), QStringLiteral("465"));
+    QCOMPARE(w_->txtFileKey->text(), QString());
+    // Saved again untouched, it stays as it is.
+    w_->btnGuardar->click();
+    abre();
+    QCOMPARE(texto_de(w_->findChild<QWidget*>(caja)), texto);
+  }
+
+  // A message stored on one line before reads as it did, backslashes and all.
+  void mensajeGuardadoAntes() {
+    const QString antes = QStringLiteral("Gracias por su compra. Vea C:\\facturas\\nuevas");
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Correo"), QStringLiteral("MensajeCorreo"), antes);
+    abre();
+    QCOMPARE(w_->txtMensajeCorreo->toPlainText(), antes);
+  }
+
+  // A text config.ini cannot keep as typed (a character Windows-1252 lacks, a line break in a
+  // one-line box) is refused with its reason, on its page and with its box focused; nothing is
+  // stored, not even the company row.
+  void textosQueNoSeGuardan_data() {
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensaje");
+    const QString fuera = QStringLiteral("El texto de \"%1\" tiene caracteres que no se pueden guardar en la "
+                                         "configuración: %2. Cámbielos o quítelos.");
+    const QString salto =
+        QStringLiteral("El texto de \"%1\" no puede tener saltos de línea: escríbalo en un solo renglón.");
+    QTest::newRow("asunto con ideogramas") << "txtAsuntoCorreo" << "Factura 發票 發" << fuera.arg("Asunto", "發票");
+    QTest::newRow("mensaje con emoji") << "txtMensajeCorreo" << "Gracias\n😀" << fuera.arg("Mensaje", "😀");
+    QTest::newRow("contraseña de la llave") << "txtPrivateKey" << "clave€ł" << fuera.arg("Clave Privada", "ł");
+    QTest::newRow("contraseña del correo") << "txtEmailPass" << "Łódź" << fuera.arg("Contrasenia", "Łź");
+    QTest::newRow("carpeta en cirílico") << "txtDirFacturas" << "/datos/Документы/"
+                                         << fuera.arg("Carpeta donde se almacenan las facturas", "Документы");
+    QTest::newRow("negocio en dos renglones") << "txtEmisorCorreo" << "TIENDA\nCENTRO" << salto.arg("Nombre del Negocio");
+    QTest::newRow("servidor con retorno") << "txtServerName" << "smtp.x\r" << salto.arg("Servidor de Salida");
+  }
+  void textosQueNoSeGuardan() {
+    QFETCH(QString, caja);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensaje);
+    ejecuta(QStringLiteral("UPDATE empresa SET nombre = 'ANTES'"));
+    abre();
+    escribe(w_->txtNombreEmp, QStringLiteral("DESPUES"));
+    w_->rdgMailServer->button(2)->click();   // "Otro": the server's boxes shown
+    QWidget* w = w_->findChild<QWidget*>(caja);
+    QVERIFY(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(texto);
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(texto);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList{mensaje});
+    QVERIFY(w_->isVisible());
+    QCOMPARE(valor(QStringLiteral("SELECT nombre FROM empresa")), QStringLiteral("ANTES"));
+    QVERIFY(!hayClave(QStringLiteral("Empresa"), QStringLiteral("FileKey")));
+    QVERIFY(w_->pgcEmpresa->currentWidget()->isAncestorOf(w));
+    QCOMPARE(w_->focusWidget(), w);
+  }
+
   // The mail checks: the message, nothing stored, the window open.
   void validaCorreo_data() {
     QTest::addColumn<int>("proveedor");
@@ -321,6 +433,8 @@ private Q_SLOTS:
     QTest::newRow("puerto con letras") << 2 << "smtp.x" << "58a" << Empresa::kPuertoIncorrecto;
     QTest::newRow("puerto vacio") << 2 << "smtp.x" << "" << Empresa::kPuertoIncorrecto;
     QTest::newRow("puerto enorme") << 2 << "smtp.x" << "99999999999999" << Empresa::kPuertoIncorrecto;
+    QTest::newRow("puerto sobre 65535") << 2 << "smtp.x" << "65536" << Empresa::kPuertoIncorrecto;
+    QTest::newRow("puerto cero") << 2 << "smtp.x" << "0" << Empresa::kPuertoIncorrecto;
     QTest::newRow("sin servidor") << 2 << "" << "587" << Empresa::kFaltaServidor;
     QTest::newRow("proveedor con puerto oculto malo") << 0 << "" << "x" << Empresa::kPuertoIncorrecto;
   }
