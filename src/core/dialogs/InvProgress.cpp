@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace InvProgress {
@@ -48,6 +49,27 @@ void TfrmInvProgress::Step()
     QCoreApplication::processEvents();
     FPintado.start();
   }
+}
+
+void TfrmInvProgress::PermiteCancelar()
+{
+  if (btnCancelar)
+    return;
+  btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+  btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+  layout()->addWidget(btnCancelar);
+  connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TfrmInvProgress::reject()
+{
+  // A work that can be called off is marked, and the caller ends it and closes the window.
+  if (btnCancelar) {
+    FCancelado = true;
+    btnCancelar->setEnabled(false);
+    return;
+  }
+  QDialog::reject();
 }
 
 void TfrmInvProgress::UpdateCaption(const QString& text) { lblCaption->setText(text); }

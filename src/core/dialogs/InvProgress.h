@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace InvProgress {
 
@@ -24,17 +25,26 @@ public:
   void Step();
   void UpdateCaption(const QString& text);
   void UpdateTitle(const QString& text);
+  // Shows the button "Cancelar": it (and Esc) marks the work called off, which the caller's
+  // loop reads in Cancelado() and ends; the window stays until the caller closes it. Without
+  // it the window offers no way to stop the work.
+  void PermiteCancelar();
+  bool Cancelado() const { return FCancelado; }
 
   QProgressBar* barAvance;
   QLabel* lblCaption;
+  QPushButton* btnCancelar = nullptr;
 
   static constexpr int kMsEntrePintados = 100;
+
+  void reject() override;
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
   QElapsedTimer FPintado;
+  bool FCancelado = false;
 };
 
 } // namespace InvProgress

@@ -263,6 +263,25 @@ std::map<int, Currency> CostosAnteriores(db::TZConnection& conn, const TCompra& 
   return costos;
 }
 
+// The article types as stored now into the lines: the type decides whether a line moves stock
+// (a kit or a not-stocked article does not), and another register may have changed it since the
+// line was captured (an open purchase may wait for days). An article no longer stored keeps the
+// line's copy.
+void ReleeTipos(db::TZConnection& conn, TCompra& Compra) {
+  std::map<int, int> tipos;
+  for (const auto& l : Compra.List()) {
+    if (tipos.count(l->Clave)) continue;
+    const QVariant t = Sentencia(conn, QStringLiteral("SELECT tipo FROM articulos WHERE clave = :clave"))
+                           .p(QStringLiteral("clave"), l->Clave)
+                           .Escalar();
+    if (t.isValid() && !t.isNull()) tipos[l->Clave] = t.toInt();
+  }
+  for (const auto& l : Compra.List()) {
+    const auto t = tipos.find(l->Clave);
+    if (t != tipos.end()) l->Tipo = t->second;
+  }
+}
+
 // The costs, prices, supplier cost and stock of one saved line; CostoAnterior is the cost of
 // one base unit known before the purchase.
 void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P,
@@ -493,6 +512,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
              .isValid())
       throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
 
+    ReleeTipos(conn, Compra);
     // The stock rows the lines move, locked before the snapshots: the before and after rows
     // are then exactly the stock around this purchase.
     std::set<std::pair<int, int>> filas;

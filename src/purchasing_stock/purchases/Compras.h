@@ -249,6 +249,15 @@ private:
   void CambiaImpuesto(int Tipo, const QString& ClaveSat);
   // The type of the current purchase as a name ("GASTO", "MERCANCIA", "AJUSTE").
   bool EsGasto() const;
+  // Why an article may not become a line of the current purchase, however the line comes:
+  // typed (AgregaArticulo) or copied from a stored purchase (RecuperaFromCompraAnterior).
+  enum class TRechazoArticulo {
+    Ninguno,
+    NoDelProveedor,   // [Compras] ArtProveedor on and the supplier has no row for the article
+    OtroTipo,         // an expense item (type 4) outside an expense document, or the reverse
+    Inactivo,         // estatus "I"
+  };
+  TRechazoArticulo RevisaArticulo(int Articulo, int Tipo, const QString& Estatus) const;
   // While a transfer import runs: ends the import's transaction with what it stored so far,
   // runs Paso with no transaction open on the connection and starts the import's next one
   // (ComprasTransferencia.cpp). Outside an import, empty.

@@ -171,6 +171,13 @@ void TComprasAreas::EliminaCompraGuardada(const TCompra& Compra) {
   EliminaDocumento(Compra.Ticket);
 }
 
+void TComprasAreas::EliminaRenglonesDesde(const TCompra& Compra, int Orden) {
+  db::TSql del(FConexion, QStringLiteral("DELETE FROM ") + FTabla + CondicionDocumento() +
+                              QStringLiteral(" AND orden >= :orden"));
+  ParametrosDocumento(del, Compra.Ticket);
+  del.p(QStringLiteral("orden"), Orden).Ejecuta();
+}
+
 void TComprasAreas::ActualizaEncabezado(const TCompra& Compra) {
   ActualizaColumnas(Compra.Ticket,
                     QStringLiteral("cveProveedor = :proveedor, NombreProveedor = :nombre, Documento = :documento, "

@@ -60,6 +60,9 @@ public:
   bool EliminaRenglon(const TCompra& Compra, const TArticuloItem& Renglon);
   // Deletes every row of the purchase (the lines in memory are the caller's).
   void EliminaCompraGuardada(const TCompra& Compra);
+  // Deletes the purchase's rows from position Orden on (the later lines in memory are the
+  // caller's): the rows before keep their positions.
+  void EliminaRenglonesDesde(const TCompra& Compra, int Orden);
   // The header of every row of the purchase: supplier key and name, document, document and
   // capture dates, type letter, and whether it replaces a stored purchase (IsModify, and
   // Clave in cveCompra; null for a new purchase).

@@ -123,6 +123,18 @@ QString ErrorCostoCompra(const std::optional<Currency>& Costo)
   return QString();
 }
 
+TfrmCompras::TRechazoArticulo TfrmCompras::RevisaArticulo(int Articulo, int Tipo, const QString& Estatus) const
+{
+  if (Config.bArtProveedor &&
+      (!CurrentCompra || !ComprasAreas::CostoProveedor(Conexion(), Articulo, CurrentCompra->CveProveedor)))
+    return TRechazoArticulo::NoDelProveedor;
+  if ((Tipo == 4) != EsGasto())
+    return TRechazoArticulo::OtroTipo;
+  if (Estatus.trimmed() == QLatin1String("I"))
+    return TRechazoArticulo::Inactivo;
+  return TRechazoArticulo::Ninguno;
+}
+
 // --- Code box ------------------------------------------------------------------------------
 
 void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
@@ -268,6 +280,19 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
       articulo = a;
     }
   }
+  // The rules every line obeys, typed or copied; the code's supplier check above runs first,
+  // before anything else is looked up, and this one holds it for the article found.
+  const TRechazoArticulo rechazo =
+      articulo ? RevisaArticulo(articulo->Clave, articulo->Tipo, articulo->Estatus) : TRechazoArticulo::Ninguno;
+  if (rechazo == TRechazoArticulo::NoDelProveedor) {
+    ui::MessageBox(QStringLiteral("El artículo no corresponde al proveedor seleccionado."),
+                   QStringLiteral("Artículo Erroneo"), ui::MB_OK | ui::MB_ICONERROR);
+    txtCodigo->clear();
+    return;
+  }
+  // An article of the other kind is none of this document's.
+  if (rechazo == TRechazoArticulo::OtroTipo)
+    articulo.reset();
 
   // 5. Not found: the description search, or the offer to create the article.
   if (!articulo) {
@@ -306,7 +331,7 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
     }
 
   // 7, 8. An inactive article is activated on request.
-  if (a.Estatus == QStringLiteral("I")) {
+  if (rechazo == TRechazoArticulo::Inactivo) {
     if (ui::MessageBox(QStringLiteral("El artículo se encuentra inactivo, desea activarlo?"),
                        QStringLiteral("Articulo Inactivo"), ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
       txtCodigo->clear();

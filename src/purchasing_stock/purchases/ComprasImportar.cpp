@@ -90,7 +90,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
                          "a.desc_corta, c.cantidad, c.cantidad_cnt,\n"
                          "c.unidad, u.nombre as NombreUnidad, c.costo, c.descuento,\n"
                          "a.tipo, c.iva, c.ieps, c.orden, c.almacen,\n"
-                         "a.precio_x_porcentaje, a.porcentaje_precio, c.FactorExistencia, a.unidade\n"
+                         "a.precio_x_porcentaje, a.porcentaje_precio, c.FactorExistencia, a.unidade, a.estatus\n"
                          "FROM comprasdet c\n"
                          "LEFT JOIN articulos a ON c.articulo = a.clave\n"
                          "LEFT JOIN unidades u ON u.clave = c.unidad\n"
@@ -103,7 +103,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
   synlog::Log(synlog::sllInfo, ConsultaJson(q));
 
   // The stored lines not copied, by their number in the purchase (from 1): told at the end.
-  QStringList sinArticulo, sinUnidad;
+  QStringList sinArticulo, sinUnidad, deOtroProveedor, deOtroTipo, inactivos;
   for (int numero = 1; !q.Eof(); q.Next(), ++numero) {
     // A line of an article no longer in the catalogue cannot be bought again.
     if (q.FieldByName(QStringLiteral("clave")).IsNull()) {
@@ -114,6 +114,23 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
       continue;
     }
     const int clave = Entero(q, "clave");
+    // A copied line obeys the rules of a typed one. The purchase being modified keeps its lines.
+    if (!ComoSeGuardo) {
+      const TRechazoArticulo rechazo = RevisaArticulo(clave, Entero(q, "tipo"), Texto(q, "estatus"));
+      QStringList* lista = rechazo == TRechazoArticulo::NoDelProveedor ? &deOtroProveedor
+                           : rechazo == TRechazoArticulo::OtroTipo     ? &deOtroTipo
+                           : rechazo == TRechazoArticulo::Inactivo     ? &inactivos
+                                                                       : nullptr;
+      if (lista) {
+        synlog::Log(synlog::sllWarning, QStringLiteral("Renglón %1 de la compra %2, artículo %3: no se copia (%4)")
+                                            .arg(Entero(q, "orden"))
+                                            .arg(iClaveCompra)
+                                            .arg(clave)
+                                            .arg(int(rechazo)));
+        *lista << QString::number(numero);
+        continue;
+      }
+    }
     const Currency cantidad = Dinero(q, "cantidad");
     const Currency costo = Dinero(q, "costo");
     const int unidad = Entero(q, "unidad");
@@ -213,6 +230,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
                ? uno.arg(renglones.first())
                : varios.arg(renglones.mid(0, renglones.size() - 1).join(QStringLiteral(", ")), renglones.last());
   };
+  const QString tipoDocumento = ComprasTypes::NombreComprobante(CurrentCompra->TipoDocumento);
   QStringList textos;
   textos << avisa(sinArticulo,
                   QStringLiteral("El renglón %1 de la compra es de un artículo que ya no existe en el catálogo: no se copió."),
@@ -221,7 +239,21 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
          << avisa(sinUnidad,
                   QStringLiteral("El renglón %1 de la compra es de una unidad que su artículo ya no tiene: no se copió."),
                   QStringLiteral("Los renglones %1 y %2 de la compra son de unidades que sus artículos ya no tienen: no "
-                                 "se copiaron."));
+                                 "se copiaron."))
+         << avisa(deOtroProveedor,
+                  QStringLiteral("El renglón %1 de la compra es de un artículo que no corresponde al proveedor "
+                                 "seleccionado: no se copió."),
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos que no corresponden al proveedor "
+                                 "seleccionado: no se copiaron."))
+         << avisa(deOtroTipo,
+                  QStringLiteral("El renglón %1 de la compra es de un artículo que no va en un documento de tipo %2: no "
+                                 "se copió.")
+                      .replace(QStringLiteral("%2"), tipoDocumento),
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos que no van en un documento de tipo "
+                                 "%3: no se copiaron.")
+                      .replace(QStringLiteral("%3"), tipoDocumento))
+         << avisa(inactivos, QStringLiteral("El renglón %1 de la compra es de un artículo inactivo: no se copió."),
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos inactivos: no se copiaron."));
   textos.removeAll(QString());
   if (!textos.isEmpty())
     ui::MessageBox(textos.join(QLatin1Char('\n')), QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);

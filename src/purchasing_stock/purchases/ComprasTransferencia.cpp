@@ -7,13 +7,15 @@
 // lines before it stay. An element whose code is of no article of ours is skipped, and one
 // whose unit is none of the article's enters in the article's base unit: both are listed in
 // one message when the import ends. An entry of more than 32 MB is refused before it is
-// unpacked.
+// unpacked, a list of more than 10000 articles before any is read.
 //
 // The lines' rows are written in one transaction, committed once at the end (also when a bad
 // element stops the import, with the lines before it), under a progress window: not one
 // commit per line. A database failure stores none of them, and the lines it added leave the
 // purchase on screen too. An article created on the way (a code not found) is committed on its
 // own: the lines before it are committed with it, and the import goes on in a new transaction.
+// "Cancelar" of the progress window calls the import off: none of its lines stays, on screen
+// or stored (the rows a commit on the way stored go too); an article created on the way stays.
 #include "purchasing_stock/purchases/Compras.h"
 
 #include "core/dialogs/InvProgress.h"
@@ -24,6 +26,7 @@
 #include "platform/ini/Cp1252.h"
 #include "platform/log/SynLog.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing_stock/purchases/ComprasAreas.h"
 #include "purchasing_stock/purchases/ComprasValidacion.h"
 
 #include <QFile>
@@ -55,6 +58,9 @@ constexpr int kLargoNombreUnidad = 30;
 // The largest list of articles read: far beyond any branch's transfer (some hundred bytes an
 // article), far below what would exhaust the register's memory.
 constexpr qint64 kTamanoMaximo = 32 * 1024 * 1024;
+// The most articles a list may hold: each is a line of one purchase, looked up one by one.
+// A list of more is refused before any of them is read.
+constexpr qsizetype kElementosMaximos = 10000;
 
 // An entry larger than kTamanoMaximo, announced or found while reading.
 class EEntradaGrande : public std::runtime_error {
@@ -182,6 +188,16 @@ void TfrmCompras::mnuImportTransferenciaClick()
     return;
   }
   const QJsonArray lista = doc.array();
+  if (lista.size() > kElementosMaximos) {
+    ui::MessageBox(QStringLiteral("La lista %1 del archivo tiene %2 artículos, más de los %3 que admite una "
+                                  "transferencia. No se importó nada.")
+                       .arg(kEntrada)
+                       .arg(lista.size())
+                       .arg(kElementosMaximos),
+                   kTitulo, ui::MB_OK | ui::MB_ICONERROR);
+    CodigoFoco();
+    return;
+  }
   synlog::Log(synlog::sllInfo, QStringLiteral("Importando %1 artículos de %2").arg(lista.size()).arg(archivo));
 
   db::TZConnection& conn = Conexion();
@@ -190,6 +206,7 @@ void TfrmCompras::mnuImportTransferenciaClick()
   InvProgress::TfrmInvProgress progreso(this);
   progreso.Init(int(lista.size()));
   progreso.UpdateTitle(kTitulo);
+  progreso.PermiteCancelar();
   progreso.show();
   // The lines stored by a commit that is already made; a failure after it takes back only
   // the lines that came later.
@@ -213,10 +230,13 @@ void TfrmCompras::mnuImportTransferenciaClick()
   // Elements told once the import ends: codes of no article of ours (not imported), and lines
   // added in the article's base unit because the file's unit is none of the article's.
   QStringList sinArticulo, sinUnidad;
+  bool cancelada = false;
   try {
     tr.emplace(conn);
     for (qsizetype i = 0; i < lista.size(); ++i) {
       progreso.Step();
+      if (progreso.Cancelado())
+        break;
       const QJsonObject o = lista.at(i).toObject();
       const QString codigo = Miembro(o, "codigo");
       const QString unidad = Miembro(o, "unidad");
@@ -309,6 +329,11 @@ void TfrmCompras::mnuImportTransferenciaClick()
       if (d.ErrorCode == 1 && compra->Count() > lineas)
         sinUnidad << nombreElemento + QStringLiteral(", unidad \"%1\"").arg(unidad);
     }
+    // Called off (also while a question of the last element was open): nothing of the import
+    // stays. Its rows go in its transaction, those a commit on the way stored too.
+    cancelada = progreso.Cancelado();
+    if (cancelada && CurrentCompra == compra)
+      Areas->EliminaRenglonesDesde(*compra, lineasAntes);
     tr->Commit();
   } catch (...) {
     // Rolled back: the lines this import added since its last commit have no row, so they
@@ -325,6 +350,19 @@ void TfrmCompras::mnuImportTransferenciaClick()
     throw;
   }
   progreso.close();
+  if (cancelada) {
+    if (CurrentCompra == compra) {
+      while (compra->Count() > lineasAntes)
+        compra->Delete(compra->Count() - 1);
+      compra->FocusedItem = compra->Count() > 0 ? compra->GetItem(compra->Count() - 1) : nullptr;
+      txtCodigo->clear();
+    }
+    MuestraLineas();
+    ui::MessageBox(QStringLiteral("Se canceló la importación; no se agregó ningún artículo de la transferencia."), kTitulo,
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    CodigoFoco();
+    return;
+  }
   MuestraLineas();
   if (!sinArticulo.isEmpty() || !sinUnidad.isEmpty()) {
     QStringList partes;

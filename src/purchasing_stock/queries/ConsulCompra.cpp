@@ -5,6 +5,7 @@
 #include "core/dm.h"
 #include "core/rezConsts.h"
 #include "core/rezFunc.h"
+#include "platform/db/Reintentos.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaccion.h"
 #include "platform/db/ZQuery.h"
@@ -158,6 +159,13 @@ void RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Docume
 
 void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const std::function<void(int)>& despuesDePaso) {
   db::TTransaccion tr(conn);
+  // The supplier the purchase names now (another workstation may have changed it since it was
+  // shown), its row locked to the commit.
+  const QVariant anterior = db::ConEspera([&] {
+    return db::TSql(conn, QStringLiteral("SELECT proveedor FROM compras WHERE clave = :compra FOR UPDATE WITH LOCK"))
+        .p(QStringLiteral("compra"), Compra)
+        .Escalar();
+  });
   // Every instalment of a credit purchase is owed to the purchase's supplier.
   db::TSql(conn, QStringLiteral("UPDATE xPagar SET proveedor = :proveedor\nWHERE compra = :compra"))
       .p(QStringLiteral("proveedor"), Proveedor)
@@ -169,6 +177,23 @@ void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor, const st
       .p(QStringLiteral("compra"), Compra)
       .Ejecuta();
   if (despuesDePaso) despuesDePaso(2);
+  // Each supplier's last purchase follows: the supplier the purchase leaves, when it was its
+  // last one, takes its latest remaining purchase (none when it has no other); the new supplier
+  // takes this purchase when it is later than its own last one.
+  if (anterior.isValid() && !anterior.isNull() && anterior.toInt() != Proveedor) {
+    db::TSql(conn, QStringLiteral("UPDATE proveedores p SET p.ultcompra = (SELECT MAX(c.clave) FROM compras c "
+                                  "WHERE c.proveedor = p.clave)\nWHERE p.clave = :anterior AND p.ultcompra = :compra"))
+        .p(QStringLiteral("anterior"), anterior.toInt())
+        .p(QStringLiteral("compra"), Compra)
+        .Ejecuta();
+  }
+  db::TSql(conn, QStringLiteral("UPDATE proveedores SET ultcompra = :compra\n"
+                                "WHERE clave = :proveedor AND (ultcompra IS NULL OR ultcompra < :compraanterior)"))
+      .p(QStringLiteral("compra"), Compra)
+      .p(QStringLiteral("proveedor"), Proveedor)
+      .p(QStringLiteral("compraanterior"), Compra)
+      .Ejecuta();
+  if (despuesDePaso) despuesDePaso(3);
   tr.Commit();
 }
 

@@ -67,8 +67,9 @@ std::vector<std::unique_ptr<ConsultaComprasTypes::TCompraItem>> BuscaCompras(db:
 
 // Stores a new document name for the purchase (as given: an empty name too).
 void RenombraDocumento(db::TZConnection& conn, int Compra, const QString& Documento);
-// The purchase and every payable row of it name the new supplier, all or none. despuesDePaso
-// (tests) runs after each statement with its number (1 payable rows, 2 purchase).
+// The purchase and every payable row of it name the new supplier, and each supplier's last
+// purchase (proveedores.ultcompra) follows, all or none. despuesDePaso (tests) runs after each
+// step with its number (1 payable rows, 2 purchase, 3 the suppliers' last purchases).
 void CambiaProveedor(db::TZConnection& conn, int Compra, int Proveedor,
                      const std::function<void(int Paso)>& despuesDePaso = {});
 

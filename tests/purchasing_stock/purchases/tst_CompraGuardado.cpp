@@ -518,6 +518,39 @@ private Q_SLOTS:
     QCOMPARE(stock(cat_->Tienda, cat_->Normal).toString(), c("4").toString());
   }
 
+  // The article's type changed at another register after the line was captured (the open
+  // purchase may wait for days): the stock moves by the article as stored, and so does what
+  // the line records for its cancellation.
+  void tipoCambiadoDespues_data() {
+    QTest::addColumn<int>("capturado");   // the type when the line was captured
+    QTest::addColumn<int>("guardado");    // the type when the purchase is saved
+    QTest::addColumn<QString>("existencia");
+    QTest::newRow("ya no lleva existencia") << 3 << 2 << "0";
+    QTest::newRow("ahora lleva existencia") << 2 << 3 << "4";
+    QTest::newRow("ahora es un juego") << 3 << 1 << "0";
+  }
+  void tipoCambiadoDespues() {
+    QFETCH(int, capturado);
+    QFETCH(int, guardado);
+    QFETCH(QString, existencia);
+    const int art = cat_->Articulo(QStringLiteral("ARTICULO DE TIPO CAMBIADO"), capturado, c("10"));
+    const Currency antes = stock(cat_->Tienda, art);
+    TCompra compra;
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("TIPO CAMBIADO"));
+    testenv::RenglonCompra(conn(), compra, art, c("4"), c("10"), 0, cat_->Tienda);
+    QCOMPARE(compra.GetItem(0)->Tipo, capturado);
+    db::TSql(conn(), QStringLiteral("UPDATE articulos SET tipo = :t WHERE clave = :a"))
+        .p(QStringLiteral("t"), guardado)
+        .p(QStringLiteral("a"), art)
+        .Ejecuta();
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, {},
+                                                   testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")))
+                          .Clave;
+    QCOMPARE((stock(cat_->Tienda, art) - antes).toString(), c(qPrintable(existencia)).toString());
+    QCOMPARE(texto(QStringLiteral("SELECT FactorExistencia FROM comprasdet WHERE compra = :p0"), {clave}),
+             existencia == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"));
+  }
+
   // Texts go in as typed; the key is the inserted row's, not another purchase of the same
   // document.
   void textosYClave() {

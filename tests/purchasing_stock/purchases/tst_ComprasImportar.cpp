@@ -9,6 +9,8 @@
 #include "support/Ventanas.h"
 
 #include "core/dm.h"
+#include "core/rezConsts.h"
+#include "platform/ini/IniFiles.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing_stock/queries/BusquedaCompra.h"
@@ -309,6 +311,75 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(),
              QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de una unidad que su artículo ya no "
                                         "tiene: no se copió.")});
+  }
+
+  // A copied line obeys the rules of a typed one: with [Compras] ArtProveedor only the
+  // purchase supplier's articles, only articles of the document's kind (expense items only in
+  // an expense document), no inactive article. A line that breaks one is not copied, and the
+  // copy names it under its cause; the purchase reopened for modification keeps its lines.
+  void reglasDeCaptura_data()
+  {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<int>("copiadas");
+    QTest::addColumn<QStringList>("textos");
+    QTest::newRow("de otro proveedor")
+        << "proveedor" << false << 1
+        << QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de un artículo que no corresponde al "
+                                      "proveedor seleccionado: no se copió.")};
+    QTest::newRow("gasto en una compra de mercancía")
+        << "gasto" << false << 1
+        << QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de un artículo que no va en un "
+                                      "documento de tipo MERCANCIA: no se copió.")};
+    QTest::newRow("inactivo") << "inactivo" << false << 1
+                              << QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de un artículo "
+                                                            "inactivo: no se copió.")};
+    QTest::newRow("dos inactivos y uno de otro proveedor")
+        << "todos" << false << 1
+        << QStringList{QStringLiteral("Advertencia: El renglón 2 de la compra es de un artículo que no corresponde al "
+                                      "proveedor seleccionado: no se copió.\nLos renglones 3 y 4 de la compra son de "
+                                      "artículos inactivos: no se copiaron.")};
+    QTest::newRow("modificación: se conserva") << "todos" << true << 4 << QStringList{};
+  }
+  void reglasDeCaptura()
+  {
+    QFETCH(QString, caso);
+    QFETCH(bool, modifica);
+    QFETCH(int, copiadas);
+    QFETCH(QStringList, textos);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion())
+        .WriteString(QStringLiteral("Compras"), QStringLiteral("ArtProveedor"),
+                     caso == QLatin1String("proveedor") || caso == QLatin1String("todos") ? QStringLiteral("1")
+                                                                                          : QStringLiteral("0"));
+    const int prov = testenv::ProveedorCompra(QStringLiteral("PROVEEDOR COPIA"));
+    const int otro = testenv::ProveedorCompra(QStringLiteral("OTRO PROVEEDOR"));
+    const int gasto = testenv::ArticuloCompra(QStringLiteral("PC-GASTO"), QStringLiteral("LUZ PRUEBA"), 4, "100");
+    const int inactivo = testenv::ArticuloCompra(QStringLiteral("PC-INACTIVO"), QStringLiteral("INACTIVO PRUEBA"), 3,
+                                                 "10", QStringLiteral("I"));
+    const int inactivo2 = testenv::ArticuloCompra(QStringLiteral("PC-INACTIVO-2"), QStringLiteral("INACTIVO DOS"), 3,
+                                                  "10", QStringLiteral("I"));
+    for (const int a : {leche_, gasto, inactivo, inactivo2})
+      testenv::SurteCompra(a, prov, QStringLiteral("10"));
+    testenv::SurteCompra(pan_, otro, QStringLiteral("5"));
+    testenv::TCompraAnterior p;
+    p.proveedor = prov;
+    p.renglones = {{leche_, "2", "10"}};
+    if (caso == QLatin1String("proveedor"))
+      p.renglones.push_back({pan_, "1", "5"});
+    else if (caso == QLatin1String("gasto"))
+      p.renglones.push_back({gasto, "1", "100"});
+    else if (caso == QLatin1String("inactivo"))
+      p.renglones.push_back({inactivo, "1", "10"});
+    else
+      p.renglones.insert(p.renglones.end(), {{pan_, "1", "5"}, {inactivo, "1", "10"}, {inactivo2, "1", "10"}});
+    const int compra = testenv::EscribeCompraAnterior(conn(), p);
+    auto frm = testenv::AbreCompras();
+    frm->CurrentCompra->CveProveedor = prov;
+    QVERIFY(frm->RecuperaFromCompraAnterior(compra, modifica));
+    QCOMPARE(frm->CurrentCompra->Count(), copiadas);
+    QCOMPARE(frm->CurrentCompra->GetItem(0)->Clave, leche_);
+    QCOMPARE(filas(*frm).size(), copiadas);
+    QCOMPARE(testenv::mensajes(), textos);
   }
 
   // A line copied (Ctrl+F5) or reopened for modification (F2) keeps its article's "price

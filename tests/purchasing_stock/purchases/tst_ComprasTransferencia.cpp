@@ -20,6 +20,7 @@
 #include "sales/screen/VentasRejilla.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -185,6 +186,13 @@ private slots:
                                           << detenida + "El importe excede el máximo que la compra puede registrar.\nElemento 10"
                                           << 9;
     // 40 MB of blanks pack into a few kilobytes; refused before they are unpacked.
+    // A list of more articles than a transfer holds is refused before any is looked up.
+    QString muchos;
+    for (int i = 0; i < 10001; ++i)
+      muchos += (i ? QStringLiteral(",") : QString()) + elemento("PC-2", "PIEZA", "1", "5");
+    QTest::newRow("10001 artículos") << "Transferencias.json" << "[" + muchos + "]" << QStringList()
+                                     << detenida + "La lista Transferencias.json del archivo tiene 10001 artículos, más "
+                                                   "de los 10000 que admite una transferencia. No se importó nada." << 0;
     QTest::newRow("entrada de 40 MB") << "Transferencias.json" << "[" + QString(40 * 1024 * 1024, QLatin1Char(' ')) + "]"
                                       << QStringList() << detenida + "La lista Transferencias.json del archivo mide más de 32 MB" << 0;
   }
@@ -305,17 +313,22 @@ private slots:
   // purchase) asks to create the article; created, it is saved in a transaction of its own
   // and stays whatever becomes of the import, which goes on seeing it. A row refused after it
   // takes back only the lines that came after the article; those before were committed with it.
+  // "Cancelar" of the progress window, pressed while the import runs, leaves none of its lines
+  // on screen or stored, those committed with the article included; the article stays.
   void articuloCreadoDuranteLaImportacion_data()
   {
     QTest::addColumn<bool>("falla");
+    QTest::addColumn<bool>("cancela");
     QTest::addColumn<QStringList>("esperadas");
-    QTest::newRow("importación completa") << false << QStringList{"PC-2", "PT-NUEVO", "PC-1"};
-    QTest::newRow("renglón rechazado después") << true << QStringList{"PC-2"};
+    QTest::newRow("importación completa") << false << false << QStringList{"PC-2", "PT-NUEVO", "PC-1"};
+    QTest::newRow("renglón rechazado después") << true << false << QStringList{"PC-2"};
+    QTest::newRow("cancelada tras crear el artículo") << false << true << QStringList{};
   }
 
   void articuloCreadoDuranteLaImportacion()
   {
     QFETCH(bool, falla);
+    QFETCH(bool, cancela);
     QFETCH(QStringList, esperadas);
     db::TZConnection& conn = dm::dmDatos->sqlBase;
     testenv::ArticuloCompra(QStringLiteral("GASTO-1"), QStringLiteral("LUZ"), 4, QStringLiteral("3"));
@@ -352,10 +365,18 @@ private slots:
       art.txtPrecioPublico->selectAll();
       QTest::keyClicks(art.txtPrecioPublico, QStringLiteral("9"));
       art.btnGuardar->click();
+      if (cancela)
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == QLatin1String("frmInvProgress") && w->isVisible())
+            if (auto* b = w->findChild<QPushButton*>(QStringLiteral("btnCancelar")))
+              QTest::mouseClick(b, Qt::LeftButton);
     });
     testenv::PulsaCompra(*frm, Qt::Key_F4, Qt::ControlModifier);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QVERIFY(!enTransaccion);
+    QCOMPARE(testenv::mensajes().contains(QStringLiteral("Importar de Transferencia: Se canceló la importación; no se "
+                                                         "agregó ningún artículo de la transferencia.")),
+             cancela);
     QCOMPARE(codigoPropuesto, QStringLiteral("GASTO-1"));
     const QStringList mensajes = testenv::mensajes();
     QCOMPARE(mensajes.first(), QStringLiteral("Cancelar: El articulo no existe, desea darlo de alta?"));

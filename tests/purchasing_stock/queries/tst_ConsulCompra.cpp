@@ -399,19 +399,38 @@ private Q_SLOTS:
     QCOMPARE(testenv::textos(), QStringList());
   }
 
+  // Each supplier's last purchase follows the change: the purchase leaves the one it was the
+  // last of (that one's last is then its latest other purchase, or none), and becomes the last
+  // of the new supplier when it is later than that one's.
   void cambiarProveedor_data() {
     QTest::addColumn<QString>("documento");
+    QTest::addColumn<QString>("destino");
     QTest::addColumn<int>("falla");   // the step after which the change fails; 0 none
-    QTest::newRow("a crédito, dos parcialidades") << "CRED-1" << 0;
-    QTest::newRow("de contado, sin cuentas por pagar") << "O'BRIEN-1" << 0;
-    QTest::newRow("falla tras las parcialidades") << "CRED-1" << 1;
-    QTest::newRow("falla tras la compra") << "CRED-1" << 2;
+    QTest::addColumn<QString>("ultimaAntes");   // document of the purchase's first supplier's last purchase after
+    QTest::addColumn<QString>("ultimaDestino"); // and of the new supplier's
+    QTest::newRow("a crédito, dos parcialidades") << "CRED-1" << "DISTRIBUIDORA SUR" << 0 << "VIEJA" << "LUIS-1";
+    QTest::newRow("de contado, sin cuentas por pagar") << "O'BRIEN-1" << "DISTRIBUIDORA SUR" << 0 << "CRED-1" << "LUIS-1";
+    QTest::newRow("a un proveedor sin compras") << "CRED-1" << "PROVEEDOR NUEVO" << 0 << "VIEJA" << "CRED-1";
+    QTest::newRow("falla tras las parcialidades") << "CRED-1" << "DISTRIBUIDORA SUR" << 1 << "CRED-1" << "LUIS-1";
+    QTest::newRow("falla tras la compra") << "CRED-1" << "DISTRIBUIDORA SUR" << 2 << "CRED-1" << "LUIS-1";
+    QTest::newRow("falla tras las últimas compras") << "CRED-1" << "PROVEEDOR NUEVO" << 3 << "CRED-1" << "";
   }
 
   void cambiarProveedor() {
     QFETCH(QString, documento);
+    QFETCH(QString, destino);
     QFETCH(int, falla);
+    QFETCH(QString, ultimaAntes);
+    QFETCH(QString, ultimaDestino);
     const int clave = compras_[documento];
+    const int nuevo = sur_ + 1;
+    ejecuta(QStringLiteral("INSERT INTO proveedores (clave, nombre, estatus) VALUES (:p, 'PROVEEDOR NUEVO', 'A')"), nuevo);
+    const int destinoClave = destino == QLatin1String("DISTRIBUIDORA SUR") ? sur_ : nuevo;
+    auto ultima = [&](int proveedor) {
+      return texto(QStringLiteral("SELECT c.documento FROM proveedores p JOIN compras c ON (c.clave = p.ultcompra) "
+                                  "WHERE p.clave = :p"),
+                   proveedor);
+    };
     auto estado = [&] {
       return texto(QStringLiteral("SELECT proveedor FROM compras WHERE clave = :p"), clave) + QStringLiteral(" / ") +
              texto(QStringLiteral("SELECT proveedor FROM xpagar WHERE compra = :p ORDER BY clave"), clave) + QStringLiteral(" / ") +
@@ -426,9 +445,11 @@ private Q_SLOTS:
     w_->DespuesDePaso = [falla](int paso) {
       if (paso == falla) throw EFallaInyectada();
     };
-    respondeProveedor(QStringLiteral("DISTRIBUIDORA SUR"));
+    respondeProveedor(destino);
     testenv::clic(w_->btnProveedor);
     QCOMPARE(DialogTester::pendingModals(), 0);
+    QCOMPARE(ultima(cat_->Proveedor), ultimaAntes);
+    QCOMPARE(ultima(destinoClave), ultimaDestino);
     if (falla) {
       QCOMPARE(estado(), antes);
       QCOMPARE(w_->txtProveedor->text(), QStringLiteral("PROVEEDOR DE COMPRAS"));
@@ -436,12 +457,12 @@ private Q_SLOTS:
       QCOMPARE(testenv::mensajes().size(), 1);
       return;
     }
-    const QString sur = QString::number(sur_);
+    const QString sur = QString::number(destinoClave);
     QCOMPARE(texto(QStringLiteral("SELECT proveedor FROM compras WHERE clave = :p"), clave), sur);
     QCOMPARE(texto(QStringLiteral("SELECT proveedor FROM xpagar WHERE compra = :p ORDER BY clave"), clave),
              documento == QLatin1String("CRED-1") ? sur + QLatin1Char(';') + sur : QString());
     QCOMPARE(estado().section(QStringLiteral(" / "), 2), antes.section(QStringLiteral(" / "), 2));
-    QCOMPARE(w_->txtProveedor->text(), QStringLiteral("DISTRIBUIDORA SUR"));
+    QCOMPARE(w_->txtProveedor->text(), destino);
   }
 
   // After "Limpiar" the supplier names are still offered and the supplier criterion finds.
