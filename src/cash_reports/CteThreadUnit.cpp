@@ -194,10 +194,13 @@ money::Currency TCorteComun::CambioEnVales(bool canceladas)
 
 QString SqlEfectivoDeCompra(const QString& c)
 {
-  return QStringLiteral("MAXVALUE(%1.total - COALESCE((SELECT SUM(o.importe) FROM compraspago o "
-                        "JOIN tipopago ot ON (ot.clave = o.tipopago) "
-                        "WHERE o.compra = %1.clave AND COALESCE(ot.modo, '') <> 'CONTADO'), 0), 0)")
-      .arg(c);
+  // The total less what other kinds paid, on the side of the total's sign: a purchase took
+  // cash out (0 at least), goods handed back brought it in (0 at most).
+  const QString efectivo = QStringLiteral("%1.total - COALESCE((SELECT SUM(o.importe) FROM compraspago o "
+                                          "JOIN tipopago ot ON (ot.clave = o.tipopago) "
+                                          "WHERE o.compra = %1.clave AND COALESCE(ot.modo, '') <> 'CONTADO'), 0)")
+                               .arg(c);
+  return QStringLiteral("CASE WHEN %1.total < 0 THEN MINVALUE(%2, 0) ELSE MAXVALUE(%2, 0) END").arg(c, efectivo);
 }
 
 QString SqlCompraConEfectivo(const QString& c)

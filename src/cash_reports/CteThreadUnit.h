@@ -107,8 +107,10 @@ QString SqlAnticipoEnEfectivo();
 
 // The cash a purchase (of compras, alias c) took out of the drawer: its total, taxes included,
 // less what its payments of other modes (a credit, a card) paid of it, never below 0 (a cash
-// payment above the total got its change back). The cut counts it once per purchase: for
-// merchandise among the supplier payments, for expenses among the expenses.
+// payment above the total got its change back). A purchase whose total is negative (goods
+// handed back to the supplier for more than was bought) brought that cash into the drawer: its
+// cash is negative, never above 0. The cut counts it once per purchase: for merchandise among
+// the supplier payments, for expenses among the expenses.
 QString SqlEfectivoDeCompra(const QString& c);
 // The condition that a purchase (alias c) was paid at least in part in cash: the purchases the
 // cut lists as paid from the drawer.

@@ -327,9 +327,12 @@ void TfrmCorteCaja::btnDoCorteZClick()
       if (!ok)
         throw std::invalid_argument(QStringLiteral("'%1' no es un valor entero válido").arg(dlg.GetCaja()).toStdString());
     }
+    // A number that is no box leaves the window's box as it was.
+    const QDateTime inicio = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, caja);
+    const QDateTime fin = CorteLote::FinCorteNuevo(dm::dmDatos->sqlBase, caja);
     iCaja = caja;
-    dtFechaInicial = CorteRegistros::FinUltimoCorte(dm::dmDatos->sqlBase, iCaja);
-    dtFechaFinal = CorteLote::FinCorteNuevo(dm::dmDatos->sqlBase, iCaja);
+    dtFechaInicial = inicio;
+    dtFechaFinal = fin;
     iUsuarioCorte = iUsuario;
     TipoCorte = tkParcial;
     reposo.iniciado = true;

@@ -64,6 +64,8 @@ QDateTime AlSegundo(const QDateTime& t)
 
 QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja)
 {
+  // A number that is no box is refused before its lock would give it a row.
+  CorteRegistros::VerificaCaja(conn, Caja);
   QDateTime fin = Ahora ? Ahora() : db::AhoraServidor(conn);
   // The documents stored since the latest cut of any box are stamped after its end, up to the
   // second after it when that cut was stored with a clock ahead of this one

@@ -71,6 +71,8 @@ QDateTime AlSegundo(const QDateTime& t);
 // stamped up to the end has committed before the cut reads its figures, and one stamped after
 // it is the next cut's. When the lock is not granted within the program's lock wait,
 // CorteRegistros::ECajaOcupada: nothing computed or stored.
+// A box that is none of the shop's (CorteRegistros::VerificaCaja) is refused first with
+// CorteRegistros::ECajaInexistente: nothing waited for, locked or created.
 QDateTime FinCorteNuevo(db::TZConnection& conn, int Caja);
 
 // What both cut windows read of config.ini: [Config] Caja (0 when absent) and EnableCajon

@@ -91,6 +91,36 @@ ECajaOcupada::ECajaOcupada(int Caja)
 {
 }
 
+ECajaInexistente::ECajaInexistente(int Caja)
+    : std::runtime_error(QStringLiteral("La caja %1 no existe: no está dada de alta en Sistema->Configuración->General "
+                                        "ni tiene movimientos.\nEl corte no se hizo.")
+                             .arg(Caja)
+                             .toStdString())
+{
+}
+
+void VerificaCaja(db::TZConnection& conn, int Caja)
+{
+  if (Caja == 0)
+    return;
+  // The box's row first; the tables the cut reads only when it has none.
+  static const char* const kDondeConsta[] = {
+      "cajas WHERE numero = :caja",         "cortes WHERE caja = :caja",         "ventas WHERE caja = :caja",
+      "ventas WHERE CajaCancela = :caja",   "compras WHERE caja = :caja",        "retiros WHERE caja = :caja",
+      "RetirosTarjeta WHERE caja = :caja",  "entradaefectivo WHERE caja = :caja", "XCOBRARPAGOS WHERE caja = :caja",
+      "XPAGARPAGOS WHERE caja = :caja",     "saldosclientes WHERE caja = :caja", "ApartadosAbonoGeneral WHERE caja = :caja",
+      "TaecelRecargas WHERE caja = :caja"};
+  for (const char* donde : kDondeConsta) {
+    if (db::TSql(conn, QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM %1)")
+                           .arg(QLatin1String(donde)))
+            .p(QStringLiteral("caja"), Caja)
+            .Escalar()
+            .isValid())
+      return;
+  }
+  throw ECajaInexistente(Caja);
+}
+
 void GuardarCorteZ(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                    const QString& Usuario, const QString& Caja)
 {

@@ -119,6 +119,19 @@ public:
   explicit ECajaOcupada(int Caja);
 };
 
+// A cut asked for a box that is none of the shop's: it has no cajas row and nothing was ever
+// stored at it (a number mistyped at "Caja del Corte", or a [Config] Caja that names no box).
+// Nothing was stored or created. what() is the cashier's message.
+class ECajaInexistente : public std::runtime_error {
+public:
+  explicit ECajaInexistente(int Caja);
+};
+
+// A box a cut may be made of: every box (0), a box of the shop (its cajas row), or a box whose
+// row the data reset removed and that has a cut or a movement the cut counts stored. Any
+// other number: ECajaInexistente, with nothing written.
+void VerificaCaja(db::TZConnection& conn, int Caja);
+
 // What a cut window stores: both rows in one transaction. UsuarioCorte is the cut's user
 // (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). The box's last
 // cut is read again in that transaction, under lock (a cut of the same box being stored by

@@ -1232,6 +1232,53 @@ private Q_SLOTS:
              QStringLiteral("500.0000"));
   }
 
+  // A box number that is no box of the shop (a typo at "Caja del Corte", or a [Config] Caja
+  // naming none) is refused, with no cut stored and no box created; a box whose row the data
+  // reset removed, but that has movements, is still cut.
+  void cajaQueNoExiste_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<bool>("cajasBorradas");
+    QTest::newRow("corte del dia, caja 33") << false << "33" << false;
+    QTest::newRow("corte de turno, caja 33 configurada") << true << "33" << false;
+    QTest::newRow("corte de turno, caja -1 configurada") << true << "-1" << false;
+    QTest::newRow("caja sin registro con movimientos, corte del dia") << false << "1" << true;
+    QTest::newRow("caja sin registro con movimientos, corte de turno") << true << "1" << true;
+  }
+  void cajaQueNoExiste() {
+    QFETCH(bool, turno);
+    QFETCH(QString, caja);
+    QFETCH(bool, cajasBorradas);
+    escribeDia();
+    if (cajasBorradas)
+      db::TSql(conn(), QStringLiteral("DELETE FROM cajas")).Ejecuta();
+    const QString cajas = QStringLiteral("SELECT COUNT(*) FROM cajas");
+    const QString antes = scalar(cajas);
+    testenv::PonIni(QStringLiteral("Config"), QStringLiteral("Caja"), caja);
+    auto w = ventanaCorte(turno);
+    if (turno) {
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::clic(static_cast<TfrmCorteCajaUsuarios&>(*w).btnImprimirCorte);
+    } else {
+      respondeCorte(caja);
+      testenv::clic(static_cast<TfrmCorteCaja&>(*w).btnDoCorteZ);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ocupada(*w, turno), 30000);
+    if (cajasBorradas) {
+      QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("1"));
+      QCOMPARE(scalar(QStringLiteral("SELECT MAX(caja) FROM cortes")), caja);
+      return;
+    }
+    QCOMPARE(DialogTester::last().text,
+             QStringLiteral("La caja %1 no existe: no está dada de alta en Sistema->Configuración->General ni tiene "
+                            "movimientos.\nEl corte no se hizo.")
+                 .arg(caja));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
+    QCOMPARE(scalar(cajas), antes);
+    QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
   void corteDeTurno() {
     testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500"),
                                          QStringLiteral("V T 09:00:00 100 1")});

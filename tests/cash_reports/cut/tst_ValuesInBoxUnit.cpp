@@ -161,6 +161,11 @@ private Q_SLOTS:
         << QStringList{"I 09:00:00 1000", "A 09:10:00 50", "CM 10:00:00 80 1", "CM 10:05:00 30 2",
                        "R 11:00:00 100", "RT 11:30:00 60", "PP 12:00:00 40", "AB 12:30:00 25 1"}
         << c("795") << Currency() << Currency();
+    // Goods handed back to a supplier for cash: the purchase's total is negative, and its cash
+    // came into the drawer.
+    QTest::newRow("devolucion a proveedor en efectivo")
+        << QStringList{"I 09:00:00 500", "CM 10:00:00 -80 1", "CM 10:05:00 30 1"} << c("550") << Currency()
+        << Currency();
   }
   void igualQueElCorte() {
     QFETCH(QStringList, movimientos);

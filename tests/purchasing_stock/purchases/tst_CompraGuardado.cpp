@@ -1156,11 +1156,13 @@ private Q_SLOTS:
   // (an expense once per article) with rows that add up to what the cut counts.
   void corteCuentaElEfectivoQueSalio_data() {
     QTest::addColumn<QString>("comprobante");
-    QTest::addColumn<QString>("lineas");   // each line's cost, one unit; "+iva" for an article with IVA 16 %
+    // Each line's cost, one unit; "+iva" for an article with IVA 16 %; a leading "-": that unit
+    // returned to the supplier.
+    QTest::addColumn<QString>("lineas");
     QTest::addColumn<QString>("contado");  // cash payments, separated by blanks
     QTest::addColumn<QString>("credito");  // the credit's amount, or empty
     QTest::addColumn<QString>("tarjeta");  // the card payment, or empty
-    QTest::addColumn<QString>("salio");
+    QTest::addColumn<QString>("salio");    // negative: what came into the drawer
     QTest::addColumn<int>("renglones");    // rows the list gains
     QTest::newRow("contado y credito") << "MERCANCIA" << "100" << "40" << "60" << "" << "40" << 1;
     QTest::newRow("dos pagos de contado") << "MERCANCIA" << "100" << "50 50" << "" << "" << "100" << 1;
@@ -1176,6 +1178,12 @@ private Q_SLOTS:
     QTest::newRow("gasto con IVA de contado") << "GASTO" << "100+iva" << "116" << "" << "" << "116" << 1;
     QTest::newRow("gasto de dos articulos, contado y tarjeta")
         << "GASTO" << "100+iva 50" << "66" << "" << "100" << "66" << 2;
+    // Goods handed back to the supplier for cash: the drawer received it.
+    QTest::newRow("devolucion al proveedor en efectivo") << "MERCANCIA" << "-100" << "-100" << "" << "" << "-100" << 1;
+    QTest::newRow("devolucion mayor que lo comprado") << "MERCANCIA" << "30 -100" << "-70" << "" << "" << "-70" << 1;
+    QTest::newRow("devolucion en efectivo y a la tarjeta")
+        << "MERCANCIA" << "-100" << "-40" << "" << "-60" << "-40" << 1;
+    QTest::newRow("gasto devuelto en efectivo") << "GASTO" << "-100+iva" << "-116" << "" << "" << "-116" << 1;
   }
   void corteCuentaElEfectivoQueSalio() {
     QFETCH(QString, comprobante);
@@ -1223,7 +1231,9 @@ private Q_SLOTS:
               .p(QStringLiteral("i"), cat_->Iva16)
               .Ejecuta();
       }
-      testenv::RenglonCompra(conn(), compra, articulo, c("1"), c(linea.section(QLatin1Char('+'), 0, 0)), 0, cat_->Tienda);
+      const bool devuelto = linea.startsWith(QLatin1Char('-'));
+      testenv::RenglonCompra(conn(), compra, articulo, devuelto ? c("-1") : c("1"),
+                             c(linea.section(QLatin1Char('+'), 0, 0).mid(devuelto ? 1 : 0)), 0, cat_->Tienda);
     }
     CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, comprobante);
     PagoTypes::TPagosManager pagos;
