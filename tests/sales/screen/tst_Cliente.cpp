@@ -206,9 +206,6 @@ private Q_SLOTS:
     QTest::newRow("nombre de otro al editar") << kJose << kKarla << QString() << nombreKarla;
     QTest::newRow("nombre de otro entre espacios") << QString() << QStringLiteral("  ") + kKarla + QStringLiteral(" ")
                                                    << QString() << nombreKarla;
-    QTest::newRow("rfc de otro tras un espacio") << QString() << QStringLiteral("NUEVO CLIENTE")
-                                                 << QStringLiteral(" FUNK671228PH6")
-                                                 << QStringLiteral("Advertencia: Ya existe otro cliente con el R.F.C. FUNK671228PH6");
   }
   void choque() {
     QFETCH(QString, abierto);

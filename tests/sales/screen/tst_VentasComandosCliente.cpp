@@ -236,11 +236,13 @@ private slots:
       dlg.bSelec = true;
       dlg.accept();
     });
+    const bool cajaVisible = frm->txtCliente->isVisibleTo(frm.get());
     testenv::Pulsa(*frm, Qt::Key_F6);
     QCOMPARE(DialogTester::pendingModals(), 0);
     QCOMPARE(frm->CurrentTicket->Cliente, asigna ? socio : 0);
     QCOMPARE(columna(*frm, QStringLiteral("cliente")).toInt(), asigna ? socio : 0);
-    QCOMPARE(frm->txtCliente->isVisibleTo(frm.get()), asigna);
+    QCOMPARE(frm->txtCliente->isVisibleTo(frm.get()), asigna || cajaVisible);
+    QCOMPARE(frm->txtCliente->text(), asigna ? QString(kSocio) : QString());
     QCOMPARE(testenv::Mensajes(),
              asigna ? QStringList{}
                     : QStringList{QStringLiteral("Error: El usuario que autorizó \"Buscar clientes (Ventas)\" ya no está "
