@@ -1283,8 +1283,8 @@ private Q_SLOTS:
       return;
     QCOMPARE(DialogTester::last().text, testenv::AutorizacionRetirada(codigo, QStringLiteral(" El corte no se guardó.")));
     QVERIFY(sink_->sink().jobs().isEmpty());
-    if (!turno)
-      QCOMPARE(static_cast<TfrmCorteCaja&>(*w).lblTotalEnCaja->text(), QStringLiteral("$0.0"));
+    if (!turno)   // the amounts of a cut not stored are not left on screen to be printed
+      QCOMPARE(static_cast<TfrmCorteCaja&>(*w).lblTotalEnCaja->text(), QStringLiteral("$    0.00"));
   }
 
   void corteDeTurno() {
