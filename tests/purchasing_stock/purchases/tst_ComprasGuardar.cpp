@@ -58,11 +58,11 @@ const QString kAbonos = QStringLiteral("Esta compra está relacionada con cuenta
 QString retratoBase()
 {
   return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM compras) || '/' || "
-                              "(SELECT LIST(clave || estatus) FROM compras) || '/' || "
+                              "(SELECT COALESCE(LIST(clave || estatus), '') FROM compras) || '/' || "
                               "(SELECT COUNT(*) FROM comprasdet) || '/' || (SELECT COUNT(*) FROM compraspago) || '/' || "
                               "(SELECT COALESCE(SUM(existencia), 0) FROM almacen_existencia) || '/' || "
                               "(SELECT COUNT(*) FROM historialexistencia) || '/' || "
-                              "(SELECT LIST(estatus) FROM xpagar) FROM rdb$database"));
+                              "(SELECT COALESCE(LIST(estatus), '') FROM xpagar) FROM rdb$database"));
 }
 
 } // namespace
@@ -419,6 +419,7 @@ private slots:
     const QString otraEstacion = cambio;
     QString esperado;
     QString antes;
+    QStringList mensajes;
     if (orden == QLatin1String("A06")) {
       testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
       antes = retratoBase();
@@ -427,12 +428,16 @@ private slots:
         db::TSql(conn(), otraEstacion).Ejecuta();
         auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
         doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
-        doc.txtDocumento->setText(QStringLiteral("F-100"));
+        doc.txtDocumento->setFocus();
+        doc.txtDocumento->selectAll();
+        QTest::keyClick(doc.txtDocumento, Qt::Key_Delete);
+        fakes::Teclea(doc.txtDocumento, QStringLiteral("F-100"));
         testenv::clic(doc.btnAceptar);
       });
-      DialogTester::queueAnswer(ui::IDOK);
+      DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará el documento F-100"
       testenv::PulsaCompra(frm(), Qt::Key_F9);
       esperado = QStringLiteral(" La compra no se canceló.");
+      mensajes = testenv::mensajes();
       QCOMPARE(frm().CurrentCompra->Count(), 1);
     } else {
       if (orden == QLatin1String("A03")) {
@@ -457,6 +462,12 @@ private slots:
       const int nueva = testenv::GuardaEnEfectivo(frm());
       QCOMPARE(nueva > 0, guarda);
       esperado = QStringLiteral(" La compra no se guardó.");
+      if (!guarda) {
+        // Refused after the payment was taken: the print question and the change are never shown.
+        QCOMPARE(DialogTester::pendingModals(), 2);
+        mensajes = testenv::mensajes();
+        DialogTester::clear();
+      }
     }
     QVERIFY(!conn().InTransaction());
     if (guarda) {
@@ -465,7 +476,8 @@ private slots:
         QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
       return;
     }
-    QCOMPARE(testenv::mensajes().last(), (orden == QLatin1String("A06") ? QStringLiteral("Error: ") : QStringLiteral("Error!!!: ")) +
+    QVERIFY(!mensajes.isEmpty());
+    QCOMPARE(mensajes.last(), (orden == QLatin1String("A06") ? QStringLiteral("Error: ") : QStringLiteral("Error!!!: ")) +
                                              testenv::AutorizacionRetirada(orden, esperado));
     QCOMPARE(retratoBase(), antes);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
