@@ -73,6 +73,10 @@ private Q_SLOTS:
           auto* corte = qobject_cast<CorteCajaUsuarios::TfrmCorteCajaUsuarios*>(f->TaskBar->GetActiveForm());
           QVERIFY(corte);
           QTRY_COMPARE(corte->focusWidget(), static_cast<QWidget*>(corte->grpBilletes->txt1000));
+          // Its cuts confirm the leave it was opened with: the supervisor's C03.
+          QVERIFY(corte->AutorizacionApertura);
+          QCOMPARE(corte->AutorizacionApertura->Tipo, QStringLiteral("C03"));
+          QCOMPARE(corte->AutorizacionApertura->Usuario, 1);
         }
       }
       QCOMPARE(ui::DialogTester::pendingModals(), 0);

@@ -314,6 +314,7 @@ void TfrmCorteCaja::btnDoCorteZClick()
       ui::ExecModal(dlg);
       if (!dlg.bAutorizacion)
         return;
+      AutorizacionCorte = Autoriza::TAutorizacion{dlg.sTipoAutoriza, dlg.GetUsuarioAutoriza()};
     }
     int caja = 0;
     {
@@ -411,8 +412,14 @@ void TfrmCorteCaja::GuardaCorte()
 {
   try {
     const auto guardado = CorteRegistros::GuardaCorte(dm::dmDatos->sqlBase, dtFechaInicial, dtFechaFinal, iUsuarioCorte,
-                                                      iCaja, rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo());
+                                                      iCaja, rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo(),
+                                                      AutorizacionCorte ? &*AutorizacionCorte : nullptr);
     txtDiferencia->setText(guardado.Diferencia.toSqlText().chopped(2));
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    LimpiaMontos();
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El corte no se guardó."), kCaption,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
   } catch (const std::exception& e) {
     rezFunc::MuestraErrorAplicacion(e, kCaption);
     return;
@@ -642,8 +649,10 @@ void Registra(Modulos::TRegistro& registro)
       dlg.sTipoAutoriza = QStringLiteral("C03");
       dlg.iUsuario = usuario;
       ui::ExecModal(dlg);
-      if (dlg.bAutorizacion)
-        anfitrion.AbreModulo<CorteCajaUsuarios::TfrmCorteCajaUsuarios>(false, true);
+      if (!dlg.bAutorizacion)
+        return;
+      if (auto* ventana = anfitrion.AbreModulo<CorteCajaUsuarios::TfrmCorteCajaUsuarios>(false, true))
+        ventana->AutorizacionApertura = Autoriza::TAutorizacion{dlg.sTipoAutoriza, dlg.GetUsuarioAutoriza()};
     });
   });
 }

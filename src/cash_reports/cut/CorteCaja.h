@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <optional>
+
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -82,6 +84,8 @@ public:
   QString aUsuario;
   int iUsuarioCorte = -1;
   int iUsuario = 0;
+  // The supervisor's leave (C02) of the cut being computed: its store confirms it.
+  std::optional<Autoriza::TAutorizacion> AutorizacionCorte;
   TCorte TipoCorte = tkParcial;
   bool EnableCajon = false;
   TSystemCorteCajaEstates SystemStates;

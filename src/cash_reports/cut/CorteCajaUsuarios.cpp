@@ -181,7 +181,13 @@ void TfrmCorteCajaUsuarios::SaveDataCorte()
   Montos = CorteRegistros::TMontosCorte::DeResultados(Lote->Resultados);
   try {
     CorteRegistros::GuardaCorte(dm::dmDatos->sqlBase, dtFechaInicial, dtFechaFinal, rezConsts::iUsuarioActual, iCaja,
-                                rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo());
+                                rezConsts::iUsuarioActual, Montos, grpBilletes->Conteo(),
+                                AutorizacionApertura ? &*AutorizacionApertura : nullptr);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    SystemStates.remove(stDoCorteZ);
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El corte no se guardó."), CorteLote::kTituloCorte,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
   } catch (const std::exception& e) {
     SystemStates.remove(stDoCorteZ);
     rezFunc::MuestraErrorAplicacion(e, CorteLote::kTituloCorte);

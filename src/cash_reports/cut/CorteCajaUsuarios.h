@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,6 +55,9 @@ public:
   QDateTime dtFechaFinal;
   TSystemCorteCajaEstates SystemStates;
   CorteLote::TLoteCorte* Lote;
+  // The supervisor's leave (C03) the window was opened with: every cut it stores confirms it,
+  // since the window may stay open a long while.
+  std::optional<Autoriza::TAutorizacion> AutorizacionApertura;
 
   QLabel* lblFecha;
   QLabel* lblUsuario;

@@ -168,7 +168,7 @@ void GuardaConteo(db::TZConnection& conn, int Usuario, const QDateTime& FechaIni
 
 TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                            int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
-                           const TConteo& Conteo)
+                           const TConteo& Conteo, const Autoriza::TAutorizacion* Autorizacion)
 {
   TCorteGuardado g;
   g.ImporteSistema = Montos.ImporteSistema();
@@ -176,6 +176,8 @@ TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial
   g.Diferencia = Diferencia(g.ImporteUsuario, g.ImporteSistema);
   // A cut without its count would still bound the next cut: both rows or neither.
   db::TTransaccion tr(conn);
+  if (Autorizacion)
+    Autoriza::ConfirmaAutorizacion(conn, *Autorizacion);
   // One cut of a box stored at a time: the box's row and the cut this one starts from, locked
   // (a workstation storing a cut of the box holds them: this one waits for it). Then the box's
   // last cut as committed now: a cut stored meanwhile has taken this window's movements.

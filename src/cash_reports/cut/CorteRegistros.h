@@ -4,6 +4,7 @@
 // note and coin), written together or not at all. The end of a box's latest cut starts
 // its next cut.
 #include "cash_reports/cut/CorteItems.h"
+#include "core/users/Vigencia.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
@@ -136,7 +137,10 @@ void VerificaCaja(db::TZConnection& conn, int Caja);
 // (cortes.usuario), UsuarioActual the user logged in (CORTEUSUARIOS.usuario). The box's last
 // cut is read again in that transaction, under lock (a cut of the same box being stored by
 // another workstation is waited for; ECajaOcupada when the wait runs out): when it ends after
-// FechaInicial, ECorteVencido. Throws the database error with nothing written.
+// FechaInicial, ECorteVencido. Autorizacion, when given, is the leave the cut was given (C02,
+// C03), confirmed first in that transaction (Autoriza::ConfirmaAutorizacion): the window's
+// prompts and the computation may have taken a while; one taken away meanwhile raises
+// Autoriza::EAutorizacionRetirada. Throws the database error with nothing written.
 struct TCorteGuardado {
   money::Currency ImporteUsuario;
   money::Currency ImporteSistema;
@@ -144,7 +148,7 @@ struct TCorteGuardado {
 };
 TCorteGuardado GuardaCorte(db::TZConnection& conn, const QDateTime& FechaInicial, const QDateTime& FechaFinal,
                            int UsuarioCorte, int Caja, int UsuarioActual, const TMontosCorte& Montos,
-                           const TConteo& Conteo);
+                           const TConteo& Conteo, const Autoriza::TAutorizacion* Autorizacion = nullptr);
 
 // End of the latest cut of a box (of any box for 0); FechaCero() when there is none.
 QDateTime FinUltimoCorte(db::TZConnection& conn, int Caja);

@@ -42,6 +42,7 @@
 #include "catalogue/ImpuestosTypes.h"
 #include "core/VentanaAlojada.h"
 #include "core/users/Autoriza.h"
+#include "core/users/Vigencia.h"
 #include "platform/ui/EditImporte.h"
 #include "platform/ui/PropertyEditLink.h"
 
@@ -55,6 +56,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -567,6 +569,9 @@ private:
   // The loaded article as the window showed it, and its stored rows' prints taken just before:
   // a modification writes what was changed since over what is stored then.
   std::shared_ptr<const ArticulosTypes::TArticuloRegistro> FMostrado;
+  // The leave "Modificar" was given (A02): confirmed again in the save's transaction, since the
+  // article may stay open for editing a long while.
+  std::optional<Autoriza::TAutorizacion> FAutorizacionModifica;
   ArticulosTypes::THuellasArticulo FHuellas;
   // The leave of the command that opened the window, when one did (SetAutorizacion).
   std::optional<Autoriza::TAutorizacion> FAutorizacion;

@@ -44,8 +44,10 @@ void TfrmArticulos::btnModificarClick() {
   const bool enBusqueda = pgeArticulos->currentWidget() == tabBusqueda;
   if (enBusqueda)
     SeleccionaArticulo();
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A02")))
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("A02"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario))
     return;
+  FAutorizacionModifica = autorizacion;
   FSystemStates.exclude(tmConsulta);
   FSystemStates.include(tmModify);
   FSystemStates.include(tmConsultaMultiPrecios);
@@ -568,6 +570,9 @@ bool TfrmArticulos::GuardaArticulo() {
     db::TTransaccion tr(Conexion());
     if (FAutorizacion)
       Autoriza::ConfirmaAutorizacion(Conexion(), *FAutorizacion);
+    // A change stores only while the leave "Modificar" was given still stands.
+    if (!registro.Nuevo && FSystemStates.contains(tmModify) && FAutorizacionModifica)
+      Autoriza::ConfirmaAutorizacion(Conexion(), *FAutorizacionModifica);
     iClave = ArticuloGuardado::GuardaArticulo(Conexion(), registro);
     tr.Commit();
   } catch (const Autoriza::EAutorizacionRetirada& e) {
@@ -663,19 +668,26 @@ void TfrmArticulos::btnEliminarClick() {
   if (pgeArticulos->currentWidget() == tabBusqueda)
     SeleccionaArticulo();
   pgeArticulos->setCurrentWidget(tabDatos);
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A01"),
-                                      QStringLiteral("Eliminar Articulo: ") + QString::number(iClave)))
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("A01"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                      QStringLiteral("Eliminar Articulo: ") + QString::number(iClave), false,
+                                      &autorizacion.Usuario))
     return;
   if (ui::MessageBox(QStringLiteral("Se eliminará el registro seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
   int desactivados = 0;
-  {
+  try {
     db::TTransaccion tr(Conexion());
+    // The leave still stands: the question may have stayed open while it was taken away.
+    Autoriza::ConfirmaAutorizacion(Conexion(), autorizacion);
     desactivados = TSql(QStringLiteral("UPDATE articulos SET estatus = 'I' WHERE clave = :clave"))
                        .p(QStringLiteral("clave"), iClave)
                        .Ejecuta();
     tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    MuestraError(QString::fromUtf8(e.what()) + QStringLiteral(" El artículo no se eliminó."));
+    return;
   }
   // Removed meanwhile by another workstation: nothing was deactivated here, and it is said.
   if (desactivados == 0)

@@ -47,34 +47,8 @@ const QStringList& ListaPrivilegios();
 // empty when no entry has that code.
 QString DescripcionPrivilegio(const QString& sTipo);
 
-// Whether iUsuario, an active user as stored now, holds the code sTipo: one reading at the
-// moment of the action, so a user deactivated or deleted at another workstation since he
-// logged in holds nothing, even while rows of privilegios name him. Raises
-// db::EZDatabaseError on a database failure.
-bool TienePrivilegio(db::TZConnection& cn, int32_t iUsuario, const QString& sTipo);
-
-// BloqueaUsuarioActivo and UsuarioActivo: core/users/Vigencia.h.
-
-// The leave a guarded command was given: the code, and the user whose privilege let it
-// through (the asking user himself, or the supervisor who authorized).
-struct TAutorizacion {
-  QString Tipo;
-  int32_t Usuario = 0;
-};
-
-// The user who gave a guarded command its leave was deactivated or deleted, or lost the
-// privilege, before the command stored anything. what() is the message for the user; the
-// command adds what became of its work.
-class EAutorizacionRetirada : public std::runtime_error {
-public:
-  explicit EAutorizacionRetirada(const QString& sTipo);
-};
-
-// Inside the transaction that does a guarded command's work: the user who gave the leave,
-// read under his row's lock (BloqueaUsuarioActivo), must still be active and hold the code as
-// stored now, since the command asked before its prompts, which may stay open a while.
-// Otherwise EAutorizacionRetirada, and the caller's transaction stores nothing.
-void ConfirmaAutorizacion(db::TZConnection& cn, const TAutorizacion& autorizacion);
+// TienePrivilegio, BloqueaUsuarioActivo, UsuarioActivo, TAutorizacion, EAutorizacionRetirada and
+// ConfirmaAutorizacion: core/users/Vigencia.h (what a save asks, without widgets).
 
 class TfrmAutoriza : public QDialog {
   Q_OBJECT

@@ -179,6 +179,10 @@ void TEnrollHuellas::ToolButton1Click() {
   bool guardadas = false;
   try {
     guardadas = GuardaHuellas();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" No se guardaron las huellas."), QStringLiteral("Error"),
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
   } catch (const std::exception& e) {
     Acceso::MuestraExcepcion(e);
     return;
@@ -197,6 +201,7 @@ bool TEnrollHuellas::GuardaHuellas() {
   db::TZConnection& conn = dm::dmDatos->sqlBase;
   db::TZQuery q(&conn);
   db::TTransaccion tr(conn);
+  if (Autorizacion) Autoriza::ConfirmaAutorizacion(conn, *Autorizacion);
   // The owner, read again under lock: a finger of someone deleted meanwhile would be found
   // first by every later search and end it; two sittings for one owner go one after the other.
   const bool existe = db::ConEspera([&] {

@@ -8,6 +8,7 @@
 // block, CFB with 8-bit feedback, Base64 with "=" padding on one line. The bytes are the
 // UTF-16LE code units of the text the templates were always carried in, so the stored
 // texts of any earlier installation decipher alike.
+#include "core/users/Vigencia.h"
 #include "core/users/Credenciales.h"
 #include "platform/fingerprint/Lector.h"
 
@@ -77,6 +78,10 @@ public:
   // The enrolled templates, by finger index 0..9 (slot 10 is never filled by the reader);
   // empty slots are not saved.
   std::array<QByteArray, 11> regTemplate;
+  // The leave the window was opened with (the caller's privilege, or the supervisor's): the
+  // save stores only while it still stands (Autoriza::ConfirmaAutorizacion), since the window
+  // may stay open a while. None: the save asks nothing.
+  std::optional<Autoriza::TAutorizacion> Autorizacion;
 
   fingerprint::TControlRegistro* DPFPEnrollmentControl1 = nullptr;
   QToolButton* ToolButton1 = nullptr;   // save

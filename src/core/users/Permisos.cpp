@@ -1000,7 +1000,9 @@ void TfrmPermisos::btnUpdateRulesClick() {
   }
 }
 
-bool TfrmPermisos::PideAutorizacion(const QString& sTipo) { return Autoriza::SolicitaAutorizacion(this, iUsuario, sTipo); }
+bool TfrmPermisos::PideAutorizacion(Autoriza::TAutorizacion& autorizacion) {
+  return Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario);
+}
 
 void TfrmPermisos::btnAsignarHuellasClick() {
   if (iClave == 0) {
@@ -1008,31 +1010,41 @@ void TfrmPermisos::btnAsignarHuellasClick() {
                    ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("U01"), iUsuario};
   try {
-    if (!PideAutorizacion(QStringLiteral("U01"))) return;
+    if (!PideAutorizacion(autorizacion)) return;
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
     return;
   }
   EnrollUsuariosUnit::TEnrollUsuarios enrolamiento(this);
   enrolamiento.SetUsuario(iClave);
+  enrolamiento.Autorizacion = autorizacion;
   ui::ExecModal(enrolamiento);
 }
 
 void TfrmPermisos::btnEliminarHuellasClick() {
   // A refusal of the engine (the privilege's reading, the removal) is told; the fingerprints
   // then stay as they were.
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("U04"), iUsuario};
   try {
-    if (!PideAutorizacion(QStringLiteral("U04")) || iClave == 0) return;
+    if (!PideAutorizacion(autorizacion) || iClave == 0) return;
     if (ui::MessageBox(QStringLiteral("Se eliminarán las huellas registradas del usuario seleccionado."),
                        QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONERROR) != ui::IDOK)
       return;
+    db::TTransaccion tr(dm::dmDatos->sqlBase);
+    // The leave still stands: the question may have stayed open while it was taken away.
+    Autoriza::ConfirmaAutorizacion(dm::dmDatos->sqlBase, autorizacion);
     db::TZQuery q(&dm::dmDatos->sqlBase);
     q.SQL.Clear();
     q.SQL.Add(QStringLiteral("Delete From FingerUsuario"));
     q.SQL.Add(QStringLiteral("Where Usuario = :Usuario"));
     q.ParamByName(QStringLiteral("Usuario")).setAsInteger(iClave);
     q.ExecSQL();
+    tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" Las huellas no se eliminaron."),
+                   QStringLiteral("Eliminar Huellas"), ui::MB_OK | ui::MB_ICONERROR);
   } catch (const std::exception& e) {
     MuestraExcepcion(e);
   }

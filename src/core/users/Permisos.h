@@ -5,6 +5,7 @@
 //
 // Every save runs in one transaction: a user's row, its permisos and its privilegios are
 // written together or not at all, so a failure midway leaves the former rights intact.
+#include "core/users/Vigencia.h"
 #include "core/users/MenuPermisos.h"
 #include "platform/money/Currency.h"
 
@@ -189,8 +190,9 @@ private:
   bool FallaValidacion(const QString& mensaje, QLineEdit* campo);
   QString LoginSeleccionado() const;
   void SeleccionaLogin(const QString& login);
-  // Asks privilege sTipo for the logged-in user; true when held or granted.
-  bool PideAutorizacion(const QString& sTipo);
+  // Asks privilege autorizacion.Tipo for the logged-in user; true when held or granted, and
+  // then autorizacion.Usuario is the user whose privilege gave the leave.
+  bool PideAutorizacion(Autoriza::TAutorizacion& autorizacion);
 
   int iClave = 0;
   int TipoUsuario = 0;

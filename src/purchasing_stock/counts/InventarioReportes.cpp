@@ -104,14 +104,26 @@ void TfrmInventario::btnEliminarClick()
   const int clave = h->Clave;
   const int fila = i.row();
   sClave = QString::number(clave);
-  if (!Autoriza::SolicitaAutorizacion(this, rezConsts::iUsuarioActual, QStringLiteral("I01")))
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("I01"), rezConsts::iUsuarioActual};
+  if (!Autoriza::SolicitaAutorizacion(this, rezConsts::iUsuarioActual, autorizacion.Tipo, QString(), false,
+                                      &autorizacion.Usuario))
     return;
   if (ui::MessageBox(QStringLiteral("Se eliminará el inventario seleccionado"), QStringLiteral("Eliminar"),
                      ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
     return;
-  db::TSql(Conexion(), QStringLiteral("DELETE FROM inventario WHERE clave = :clave"))
-      .p(QStringLiteral("clave"), clave)
-      .Ejecuta();
+  try {
+    db::TTransaccion tr(Conexion());
+    // The leave still stands: the question may have stayed open while it was taken away.
+    Autoriza::ConfirmaAutorizacion(Conexion(), autorizacion);
+    db::TSql(Conexion(), QStringLiteral("DELETE FROM inventario WHERE clave = :clave"))
+        .p(QStringLiteral("clave"), clave)
+        .Ejecuta();
+    tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El inventario no se eliminó."), kError,
+                   ui::MB_OK | ui::MB_ICONERROR);
+    return;
+  }
   synlog::Log(synlog::sllInfo, QStringLiteral("Inventario %1 eliminado").arg(clave));
   // The open count's lines go with its header.
   if (ClaveAbierta == clave)

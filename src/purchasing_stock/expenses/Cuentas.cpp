@@ -384,7 +384,8 @@ void TfrmCuentas::btnDepositarClick() {
   const TCuentasItem* item = Actual(true);
   if (!item) return;
   const int clave = item->Clave();
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A05"))) return;
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("A05"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario)) return;
   Cantidad::TfrmCantidad dlg(this);
   dlg.rCantidad = 0;
   dlg.sTitulo = QStringLiteral("Importe");
@@ -394,8 +395,10 @@ void TfrmCuentas::btnDepositarClick() {
   if (importe <= money::Currency()) return;
   QDateTime ahora = QDateTime::currentDateTime();
   bool existe = false;
-  {
+  try {
     db::TTransaccion tr(Base());
+    // The leave still stands: the amount prompt may have stayed open while it was taken away.
+    Autoriza::ConfirmaAutorizacion(Base(), autorizacion);
     // A deposit in progress at another workstation is waited for, then added to: the balance
     // holds both.
     existe = db::ConEspera([&] {
@@ -416,6 +419,9 @@ void TfrmCuentas::btnDepositarClick() {
           .Ejecuta();
       tr.Commit();
     }
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    Error(QString::fromUtf8(e.what()) + QStringLiteral(" El depósito no se guardó."));
+    return;
   }
   if (!existe) {
     CuentaEliminada();

@@ -213,10 +213,14 @@ bool TfrmCompraDoc::ValidaDatos()
 
   // A moved date needs its privilege, asked whatever the fields gave.
   NewDate = dtInicio->date();
+  AutorizacionFecha.reset();
   if (NewDate != LastDate) {
-    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A04"))) {
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("A04"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario)) {
       Mensaje(kSinPermisoFecha);
       valido = false;
+    } else {
+      AutorizacionFecha = autorizacion;
     }
   }
   return valido;

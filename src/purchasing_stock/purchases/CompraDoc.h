@@ -17,9 +17,13 @@
 // mode that the purchase named has no payments on its payables. A date moved from the one the
 // dialog opened with needs privilege A04 (a supervisor may grant it), asked even when a field
 // check failed. The dialog writes nothing but its position (config.ini [CompraDoc]).
+#include "core/users/Vigencia.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -66,6 +70,9 @@ public:
   QString sNombreProv;         // the supplier's name as listed
   QString sFecha;              // "dd/mm/yyyy"
   bool bDescuento = false;
+  // The leave A04 a date moved from today was given (the user's own or a supervisor's); none
+  // when the date was left as it was.
+  std::optional<Autoriza::TAutorizacion> AutorizacionFecha;
 
   // Selects the listed supplier of that name (the first one when none has it).
   void SetProveedor(const QString& NombreProveedor);

@@ -113,6 +113,11 @@ void Paso(const TParametros& P, int n) {
   if (P.DespuesDePaso) P.DespuesDePaso(n);
 }
 
+// First in each run's transaction: every leave the screen was given still stands.
+void ConfirmaAutorizaciones(db::TZConnection& conn, const TParametros& P) {
+  for (const Autoriza::TAutorizacion& a : P.Autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);
+}
+
 // The cancellation inside the caller's transaction (see CancelarDocumento).
 bool Cancela(db::TZConnection& conn, int Documento, const TParametros& P) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("procedure TfrmCompras.CancelarDocumento(Documento: Integer);"));
@@ -468,6 +473,7 @@ bool CancelarDocumento(db::TZConnection& conn, int Documento, const TParametros&
   bool cancelada = false;
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
+    ConfirmaAutorizaciones(conn, P);
     cancelada = Cancela(conn, Documento, P);
   });
   return cancelada;
@@ -492,6 +498,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
   TGuardado g;
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
+    ConfirmaAutorizaciones(conn, P);
     // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
     // waited for this purchase's commit, or this purchase is stamped after that end.
     if (!VentaGuardado::BloqueaCaja(conn, P.iCaja)) throw ECompraCajaOcupada(P.iCaja);

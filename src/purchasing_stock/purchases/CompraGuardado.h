@@ -41,12 +41,14 @@
 //     replaced: ECompraConAbonos, checked inside the transaction.
 //
 // Every value is bound; every statement goes to the log at the info level first.
+#include "core/users/Vigencia.h"
 #include "platform/money/Currency.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 class TZConnection;
@@ -93,6 +95,12 @@ struct TParametros {
   // 8 open rows deleted. Of CancelarDocumento: 21 status 'C', 22 history header, before and
   // on-change snapshots and link, 23 stock taken back, 24 payables 'C', 25 after snapshot.
   std::function<void(int Paso)> DespuesDePaso;
+  // The leaves the screen was given for what this save or cancellation stores (A06 to cancel,
+  // A03 to replace a stored purchase, A04 for a moved date): each is confirmed first in the
+  // transaction (Autoriza::ConfirmaAutorizacion), since the screen's dialogs and the purchase
+  // itself may have stayed open a while; one taken away raises Autoriza::EAutorizacionRetirada
+  // and nothing is stored.
+  std::vector<Autoriza::TAutorizacion> Autorizaciones;
 };
 
 // What a save leaves for the screen: the new purchase's key (also in Compra.Clave) and the

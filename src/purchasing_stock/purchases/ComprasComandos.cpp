@@ -362,8 +362,10 @@ void TfrmCompras::CambiaImpuesto(int Tipo, const QString& ClaveSat)
 void TfrmCompras::mnuCambiarPrecioClick()
 {
   TArticuloItem* r = Seleccionado(CurrentCompra);
-  if (r && Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A07"),
-                                          QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("A07"), iUsuario};
+  if (r && Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                          QStringLiteral("(Caja %1, articulo: %2)").arg(iCaja).arg(r->Articulo), false,
+                                          &autorizacion.Usuario)) {
     Cantidad::TfrmCantidad dlg(this);
     dlg.sTitulo = QStringLiteral("Precio");
     dlg.rCantidad = r->Precio.toDouble();
@@ -373,28 +375,36 @@ void TfrmCompras::mnuCambiarPrecioClick()
       const Currency valor = *dlg.Importe();
       const int articulo = r->Clave;
       const int unidad = r->Unidad;
-      CambiaRenglon(*r, [r, valor] { r->Precio = valor; },
-                    [articulo, unidad, valor] {
-                      // The article's own price follows only when the line is in a unit that is
-                      // no equivalence of it; the price of the line's unit always.
-                      const QVariant equi = db::TSql(Conexion(), QStringLiteral("SELECT ARTICULO FROM equivalencias "
-                                                                                "WHERE UNIDAD_EQUI = :unidad AND ARTICULO = :articulo"))
-                                                .p(QStringLiteral("unidad"), unidad)
-                                                .p(QStringLiteral("articulo"), articulo)
-                                                .Escalar();
-                      if (!equi.isValid()) {
-                        db::TSql(Conexion(), QStringLiteral("UPDATE articulos SET PRECIO1 = :precio WHERE Clave = :articulo"))
+      try {
+        CambiaRenglon(*r, [r, valor] { r->Precio = valor; },
+                      [articulo, unidad, valor, autorizacion] {
+                        // The leave still stands: the price prompt may have stayed open while it
+                        // was taken away.
+                        Autoriza::ConfirmaAutorizacion(Conexion(), autorizacion);
+                        // The article's own price follows only when the line is in a unit that is
+                        // no equivalence of it; the price of the line's unit always.
+                        const QVariant equi = db::TSql(Conexion(), QStringLiteral("SELECT ARTICULO FROM equivalencias "
+                                                                                  "WHERE UNIDAD_EQUI = :unidad AND ARTICULO = :articulo"))
+                                                  .p(QStringLiteral("unidad"), unidad)
+                                                  .p(QStringLiteral("articulo"), articulo)
+                                                  .Escalar();
+                        if (!equi.isValid()) {
+                          db::TSql(Conexion(), QStringLiteral("UPDATE articulos SET PRECIO1 = :precio WHERE Clave = :articulo"))
+                              .c(QStringLiteral("precio"), valor)
+                              .p(QStringLiteral("articulo"), articulo)
+                              .Ejecuta();
+                          ReglasCatalogo::PrecioEnJuegos(Conexion(), articulo, valor);
+                        }
+                        db::TSql(Conexion(), QStringLiteral("UPDATE PRECIOS SET precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"))
                             .c(QStringLiteral("precio"), valor)
                             .p(QStringLiteral("articulo"), articulo)
+                            .p(QStringLiteral("unidad"), unidad)
                             .Ejecuta();
-                        ReglasCatalogo::PrecioEnJuegos(Conexion(), articulo, valor);
-                      }
-                      db::TSql(Conexion(), QStringLiteral("UPDATE PRECIOS SET precio = :precio WHERE ARTICULO = :articulo AND UNIDAD = :unidad"))
-                          .c(QStringLiteral("precio"), valor)
-                          .p(QStringLiteral("articulo"), articulo)
-                          .p(QStringLiteral("unidad"), unidad)
-                          .Ejecuta();
-                    });
+                      });
+      } catch (const Autoriza::EAutorizacionRetirada& e) {
+        ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" El precio no se cambió."), ui::kError,
+                       ui::MB_OK | ui::MB_ICONERROR);
+      }
     }
   }
   CodigoFoco();

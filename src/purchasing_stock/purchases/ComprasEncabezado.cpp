@@ -59,12 +59,14 @@ void TfrmCompras::mnuDocumentoClick()
   // not when its payables have payments, and only with privilege A03. Refused, the purchase on
   // screen keeps the header it had.
   const int guardada = CompraGuardado::BuscaCompraActiva(Conexion(), proveedor, documento);
+  std::optional<Autoriza::TAutorizacion> modifica;
   if (guardada > 0) {
     if (CompraGuardado::TieneAbonos(Conexion(), guardada)) {
       ui::MessageBox(CompraGuardado::MensajeAbonos(), kError, ui::MB_OK | ui::MB_ICONERROR);
       return;
     }
-    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A03"))) {
+    modifica = Autoriza::TAutorizacion{QStringLiteral("A03"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, modifica->Tipo, QString(), false, &modifica->Usuario)) {
       ui::MessageBox(QStringLiteral("No cuenta con permiso para modificar una compra."), kError,
                      ui::MB_OK | ui::MB_ICONERROR);
       return;
@@ -72,7 +74,10 @@ void TfrmCompras::mnuDocumentoClick()
   }
 
   CurrentCompra->IsModify = false;
+  CurrentCompra->AutorizacionModifica.reset();
   CurrentCompra->Clave = 0;
+  // The save confirms the leave of a moved date.
+  CurrentCompra->AutorizacionFecha = dlg.AutorizacionFecha;
   CurrentCompra->NombreDocumento = documento;
   CurrentCompra->NombreProveedor = dlg.sNombreProv;
   CurrentCompra->CveProveedor = proveedor;
@@ -108,9 +113,13 @@ void TfrmCompras::mnuDocumentoClick()
     }
     q.Close();
     CurrentCompra->Clave = guardada;
+    // The stored purchase keeps its own date: no moved date is saved.
+    CurrentCompra->AutorizacionFecha.reset();
     MuestraEncabezado();
-    // The copied lines are written to the open rows as a modification of the stored purchase.
+    // The copied lines are written to the open rows as a modification of the stored purchase;
+    // the save confirms the leave it was opened with.
     CurrentCompra->IsModify = true;
+    CurrentCompra->AutorizacionModifica = modifica;
     if (!RecuperaFromCompraAnterior(guardada, true)) {
       CurrentCompra->IsModify = false;
       CurrentCompra->Clave = 0;

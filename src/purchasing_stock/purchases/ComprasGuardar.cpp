@@ -127,8 +127,19 @@ void TfrmCompras::mnuGuardarClick()
   p.rIva = rIva;
   p.rIeps = rIeps;
   p.bArtProveedor = Config.bArtProveedor;
+  // The leaves the header dialog was given are confirmed in the save's transaction: the
+  // purchase may have stayed open a long while since.
+  if (CurrentCompra->IsModify && CurrentCompra->AutorizacionModifica)
+    p.Autorizaciones.push_back(*CurrentCompra->AutorizacionModifica);
+  if (CurrentCompra->AutorizacionFecha)
+    p.Autorizaciones.push_back(*CurrentCompra->AutorizacionFecha);
   try {
     CompraGuardado::GuardaCompra(Conexion(), *CurrentCompra, pagos, p);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    // Nothing was stored: the purchase stays on screen.
+    synlog::Log(synlog::sllError, QStringLiteral("La compra no se guardó: ") + QString::fromUtf8(e.what()));
+    Error(QString::fromUtf8(e.what()) + QStringLiteral(" La compra no se guardó."), kErrorGuardar);
+    return;
   } catch (const CompraGuardado::ECompraCambiada& e) {
     // Another workstation of this register and user saved the purchase, or changed its
     // lines: nothing was stored, and the tab shows the purchase as its rows hold it now.
@@ -225,8 +236,10 @@ void TfrmCompras::mnuCancelaAnteriorClick()
     ~TFoco() { f->CodigoFoco(); }
   } foco{this};
 
-  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("A06"),
-                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QLatin1Char(')'))) {
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("A06"), iUsuario};
+  if (!Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo,
+                                      QStringLiteral("(Caja ") + QString::number(iCaja) + QLatin1Char(')'), false,
+                                      &autorizacion.Usuario)) {
     Error(kSinPermisoModificar);
     return;
   }
@@ -256,9 +269,15 @@ void TfrmCompras::mnuCancelaAnteriorClick()
   p.iCaja = iCaja;
   p.cveAlmacenTrabajo = Config.cveAlmacenTrabajo;
   p.sDocumento = documento;
+  // The leave is confirmed in the cancellation's transaction: the header dialog and the
+  // question may have stayed open while it was taken away.
+  p.Autorizaciones = {autorizacion};
   bool cancelada = false;
   try {
     cancelada = CompraGuardado::CancelarDocumento(Conexion(), clave, p);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    Error(QString::fromUtf8(e.what()) + QStringLiteral(" La compra no se canceló."));
+    return;
   } catch (const std::exception& e) {
     synlog::Log(synlog::sllError, QStringLiteral("La compra %1 no se canceló: ").arg(clave) + QString::fromUtf8(e.what()));
     MuestraFalla(e);

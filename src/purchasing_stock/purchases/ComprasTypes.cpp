@@ -135,6 +135,8 @@ void TCompra::Initialize() {
   NombreProveedor.clear();
   NombreDocumento.clear();
   FocusedItem = nullptr;
+  AutorizacionModifica.reset();
+  AutorizacionFecha.reset();
 }
 
 TTotal TCompra::SubTotal() {

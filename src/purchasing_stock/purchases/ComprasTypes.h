@@ -18,6 +18,7 @@
 #include "catalogue/ImpuestosTypes.h"
 #include "core/Conjunto.h"
 #include "core/Renglon.h"
+#include "core/users/Vigencia.h"
 #include "platform/money/Currency.h"
 #include "purchasing_stock/LineaCompra.h"
 #include "sales/motor/VentasTypes.h"
@@ -25,6 +26,7 @@
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ComprasTypes {
@@ -170,6 +172,10 @@ public:
   bool Loaded = false;             // the lines were read from ComprasBackupDet
   bool IsModify = false;           // replaces the stored purchase Clave
   int Clave = 0;                   // compras.clave; 0 for a new purchase
+  // The leaves the header dialog was given, confirmed again by the save: A03 to open the stored
+  // purchase for modification (while IsModify), A04 for a document date moved from today.
+  std::optional<Autoriza::TAutorizacion> AutorizacionModifica;
+  std::optional<Autoriza::TAutorizacion> AutorizacionFecha;
 
   int Count() const { return int(FItems.size()); }
   const std::vector<std::unique_ptr<TArticuloItem>>& List() const { return FItems; }
@@ -193,7 +199,8 @@ public:
   // Frees every line, last first, and forgets FocusedItem.
   void Clear();
   // Clear, then Clave 0, Descuento 0, CveProveedor 0, TipoDocumento "M", no supplier name,
-  // no document, no FocusedItem. Dates, Ticket, TicketNumber, IsModify and Loaded stay.
+  // no document, no FocusedItem, no leaves. Dates, Ticket, TicketNumber, IsModify and Loaded
+  // stay.
   void Initialize();
   // Copies nothing: a purchase is never duplicated.
   void Assign(const TCompra*) {}

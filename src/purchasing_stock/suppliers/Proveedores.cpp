@@ -905,8 +905,8 @@ bool TfrmProveedores::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Fingerprints --------------------------------------------------------------------------
 
-bool TfrmProveedores::Autorizado(const QString& privilegio) {
-  return Autoriza::SolicitaAutorizacion(this, iUsuario, privilegio);
+bool TfrmProveedores::Autorizado(Autoriza::TAutorizacion& autorizacion) {
+  return Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), false, &autorizacion.Usuario);
 }
 
 void TfrmProveedores::btnAsignarHuellasClick() {
@@ -914,21 +914,35 @@ void TfrmProveedores::btnAsignarHuellasClick() {
     ui::MessageBox(kSinProveedorHuellas, QStringLiteral("Agregar huellas"), ui::MB_OK | ui::MB_ICONERROR);
     return;
   }
-  if (!Autorizado(QStringLiteral("U03"))) return;
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("U03"), iUsuario};
+  if (!Autorizado(autorizacion)) return;
   EnrollProveedoresUnit::TEnrollProveedores enrolamiento(this);
   enrolamiento.SetProveedor(iClave);
+  enrolamiento.Autorizacion = autorizacion;
   ui::ExecModal(enrolamiento);
 }
 
 void TfrmProveedores::btnEliminarHuellasClick() {
-  if (!Autorizado(QStringLiteral("U06"))) return;
+  Autoriza::TAutorizacion autorizacion{QStringLiteral("U06"), iUsuario};
+  if (!Autorizado(autorizacion)) return;
   if (iClave <= 0) {
     Error(kSeleccionaProveedor);
     return;
   }
   if (ui::MessageBox(kEliminarHuellas, QStringLiteral("Eliminar Huellas"), ui::MB_OKCANCEL | ui::MB_ICONSTOP) != ui::IDOK)
     return;
-  EjecutaSolo(QStringLiteral("DELETE FROM FingerProveedor WHERE Proveedor = :Proveedor"), QStringLiteral("Proveedor"), iClave);
+  try {
+    db::TTransaccion tr(Base());
+    // The leave still stands: the question may have stayed open while it was taken away.
+    Autoriza::ConfirmaAutorizacion(Base(), autorizacion);
+    db::TSql(Base(), QStringLiteral("DELETE FROM FingerProveedor WHERE Proveedor = :Proveedor"))
+        .p(QStringLiteral("Proveedor"), iClave)
+        .Ejecuta();
+    tr.Commit();
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" Las huellas no se eliminaron."),
+                   QStringLiteral("Eliminar Huellas"), ui::MB_OK | ui::MB_ICONERROR);
+  }
 }
 
 } // namespace Proveedores

@@ -13,6 +13,7 @@
 // refer to it, so "Modificar" leaves the key box read only. Every save runs in one
 // transaction; what the user typed reaches the engine as parameters.
 #include "core/VentanaAlojada.h"
+#include "core/users/Vigencia.h"
 #include "purchasing_stock/suppliers/ProveedoresTypes.h"
 
 #include <QHash>
@@ -170,8 +171,9 @@ private:
   // Yes to a reactivation question: the supplier found by ProveedorActivo is active again,
   // the window back in "Consulta" on a new search.
   void Reactiva();
-  // Whether the user holds the privilege, else what a supervisor answers.
-  bool Autorizado(const QString& privilegio);
+  // Asks privilege autorizacion.Tipo for the window's user; true when held or granted, and
+  // then autorizacion.Usuario is the user whose privilege gave the leave.
+  bool Autorizado(Autoriza::TAutorizacion& autorizacion);
   QList<QLineEdit*> CamposDatos() const;
 
   int iClave = -1;

@@ -2,6 +2,7 @@
 // of a day to the cent, the cut and count rows they store, the printed cut, the stored cuts
 // of a day recomputed and reprinted, a shift cut after an earlier one, and a computation
 // with a failed item that stores nothing.
+#include "support/Autorizacion.h"
 #include "support/CatalogoCompras.h"
 #include "support/ComandosVentas.h"
 #include "support/TestEnv.h"
@@ -1277,6 +1278,60 @@ private Q_SLOTS:
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), QStringLiteral("0"));
     QCOMPARE(scalar(cajas), antes);
     QVERIFY(sink_->sink().jobs().isEmpty());
+  }
+
+  // The supervisor's leave of a cut, C02 given for this end-of-day cut or C03 the shift window
+  // was opened with, taken away at another workstation before the cut is stored (while the
+  // box is asked for, or while the shift window stays open): nothing is stored and the cashier
+  // is told; the next cut with a leave that stands is stored. Another privilege taken away
+  // does not stand in the way.
+  void autorizacionRetiradaNoCorta_data() {
+    QTest::addColumn<bool>("turno");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    QTest::newRow("dia, sin C02") << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'C02'" << false;
+    QTest::newRow("dia, supervisor desactivado") << false << desactiva << false;
+    QTest::newRow("dia, sin C03") << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'C03'" << true;
+    QTest::newRow("turno, sin C03") << true << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'C03'" << false;
+    QTest::newRow("turno, supervisor desactivado") << true << desactiva << false;
+    QTest::newRow("turno, sin C02") << true << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'C02'" << true;
+  }
+  void autorizacionRetiradaNoCorta() {
+    QFETCH(bool, turno);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    testenv::EscribeMovimientos(conn(), {QStringLiteral("CORTE 07:00:00"), QStringLiteral("I 08:00:00 500")});
+    auto w = ventanaCorte(turno);
+    DialogTester::clear();
+    QString codigo;
+    if (turno) {
+      codigo = QStringLiteral("C03");
+      static_cast<TfrmCorteCajaUsuarios&>(*w).AutorizacionApertura = Autoriza::TAutorizacion{codigo, 1};
+      db::TSql(conn(), cambio).Ejecuta();
+      pideCorte(*w, turno);
+    } else {
+      codigo = QStringLiteral("C02");
+      DialogTester::queueAnswer(ui::IDYES);
+      testenv::AutorizaSupervisor();
+      DialogTester::queueModal([this, cambio](QDialog& d) {
+        db::TSql(conn(), cambio).Ejecuta();
+        auto& f = static_cast<FechaUnit::TfrmFecha&>(d);
+        fakes::Teclea(f.cmbCajas->lineEdit(), QStringLiteral("1"));
+        f.btnAceptar->click();
+      });
+      testenv::clic(static_cast<TfrmCorteCaja&>(*w).btnDoCorteZ);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ocupada(*w, turno), 30000);
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM cortes")), guarda ? QStringLiteral("2") : QStringLiteral("1"));
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CORTEUSUARIOS")), guarda ? QStringLiteral("1") : QStringLiteral("0"));
+    if (guarda)
+      return;
+    QCOMPARE(DialogTester::last().text, testenv::AutorizacionRetirada(codigo, QStringLiteral(" El corte no se guardó.")));
+    QVERIFY(sink_->sink().jobs().isEmpty());
+    if (!turno)   // the amounts of a cut not stored are not left on screen to be printed
+      QCOMPARE(static_cast<TfrmCorteCaja&>(*w).lblTotalEnCaja->text(), QStringLiteral("$    0.00"));
   }
 
   void corteDeTurno() {

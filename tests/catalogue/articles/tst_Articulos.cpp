@@ -2,6 +2,8 @@
 // article (create with two codes, three price levels and IVA 16 %, reopen, modify, deactivate,
 // reactivate, clone), the modal openings of other windows, one transaction per save, stock
 // rows, the tax list, code checks, kits, prices as typed, attributes and the search tab.
+#include "support/Autorizacion.h"
+#include "support/ComandosVentas.h"
 #include "support/TestEnv.h"
 
 #include "catalogue/ArticuloBusq.h"
@@ -678,6 +680,58 @@ private Q_SLOTS:
     QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM articulos WHERE clave = %1").arg(clave)), 0);
     QCOMPARE(frm->pgeArticulos->currentWidget(), frm->tabBusqueda);
     QCOMPARE(frm->Articulos().Count(), 0);
+  }
+
+  // "Eliminar" and "Modificar" asked by a user without A01/A02 and authorized by the
+  // supervisor, whose leave another workstation takes away while the question is open or the
+  // article is being edited: nothing is stored and the window says why. Another privilege
+  // taken from him does not stand in the way.
+  void autorizacionRetiradaAntesDeGuardar_data() {
+    QTest::addColumn<QString>("orden");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    for (const char* orden : {"A01", "A02"}) {
+      const QString o = QString::fromLatin1(orden);
+      QTest::addRow("%s, supervisor sin el privilegio", orden)
+          << o << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = '%1'").arg(o) << false;
+      QTest::addRow("%s, supervisor desactivado", orden)
+          << o << QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1") << false;
+      QTest::addRow("%s, supervisor sin V01", orden)
+          << o << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V01'") << true;
+    }
+  }
+  void autorizacionRetiradaAntesDeGuardar() {
+    QFETCH(QString, orden);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    testenv::AltaCajera();
+    auto frm = abre();
+    frm->iUsuario = 2;
+    abreArticulo(*frm, valor("SELECT codigo FROM codigos WHERE articulo = 1 AND tipo = 'P'"));
+    const QString antes = valor("SELECT desc_larga || '|' || estatus FROM articulos WHERE clave = 1");
+    DialogTester::clear();
+    testenv::AutorizaYLuego([this, cambio] { ejecuta(cambio); });
+    if (orden == QLatin1String("A01")) {
+      DialogTester::queueAnswer(ui::IDOK);
+      frm->btnEliminar->click();
+    } else {
+      frm->btnModificar->click();
+      escribe(frm->txtDescripLarga, QStringLiteral("DESCRIPCION CAMBIADA AQUI"));
+      frm->btnGuardar->click();
+    }
+    if (guarda) {
+      QCOMPARE(errores(), QStringList());
+      QVERIFY(valor("SELECT desc_larga || '|' || estatus FROM articulos WHERE clave = 1") != antes);
+      return;
+    }
+    QCOMPARE(errores(), QStringList{testenv::AutorizacionRetirada(
+                            orden, orden == QLatin1String("A01") ? QStringLiteral(" El artículo no se eliminó.")
+                                                                 : QStringLiteral(" El artículo no se guardó."))});
+    QCOMPARE(valor("SELECT desc_larga || '|' || estatus FROM articulos WHERE clave = 1"), antes);
+    QVERIFY(!conn_->InTransaction());
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    if (orden == QLatin1String("A02"))
+      QVERIFY(frm->SystemStates().contains(Articulos::tmModify));
   }
 
   // --- Stock rows ----------------------------------------------------------------------------

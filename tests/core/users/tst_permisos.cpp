@@ -1,6 +1,7 @@
 // User administration driven as an administrator drives it: users created, changed,
 // deactivated and deleted with their menu masks and privileges, the ADMIN repair, and
 // what a failure in the middle of a save leaves behind (nothing: the former rights).
+#include "support/Autorizacion.h"
 #include "support/TestEnv.h"
 #include "fakes/Teclado.h"
 
@@ -1121,6 +1122,64 @@ private Q_SLOTS:
     QCOMPARE(shown[0].kind, ui::DialogKind::Modal);
     QCOMPARE(shown[0].caption, QStringLiteral("Autorización - Eliminar huellas de usuarios (Permisos)"));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana)), QStringLiteral("1"));
+  }
+
+  // The leave to enrol (U01) or remove (U04) fingerprints, the user's own or a supervisor's,
+  // taken away at another workstation while the enrolment window or the question is open:
+  // the fingerprints stay as they were and the window says why. Another privilege taken away
+  // does not stand in the way.
+  void fingerprintsNeedTheLeaveWhenStored_data() {
+    QTest::addColumn<QString>("orden");
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    QTest::newRow("U01 propio, retirado") << "U01" << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U01'"
+                                          << false;
+    QTest::newRow("U01 propio, desactivado") << "U01" << false << desactiva << false;
+    QTest::newRow("U01 propio, sin U02") << "U01" << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U02'"
+                                         << true;
+    QTest::newRow("U01 supervisor, retirado") << "U01" << true
+                                              << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U01'" << false;
+    QTest::newRow("U04 supervisor, retirado") << "U04" << true
+                                              << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U04'" << false;
+    QTest::newRow("U04 supervisor, desactivado") << "U04" << true << desactiva << false;
+    QTest::newRow("U04 supervisor, sin U02") << "U04" << true
+                                             << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U02'" << true;
+  }
+  void fingerprintsNeedTheLeaveWhenStored() {
+    QFETCH(QString, orden);
+    QFETCH(bool, supervisor);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    auto lector = std::make_shared<fingerprint::TLectorSimulado>();
+    fingerprint::EstableceLector(lector);
+    const int ana = creaUsuario(QStringLiteral("ANA"), QStringLiteral("ANA"), QStringLiteral("x"));
+    if (orden == QLatin1String("U04"))
+      ejecuta(QStringLiteral("INSERT INTO FingerUsuario (Usuario, Id, Template) VALUES (%1, 1, 'AAAA')").arg(ana));
+    if (supervisor) {
+      rezConsts::sLoginUsuarioActual = QStringLiteral("VENDE");
+      rezConsts::iUsuarioActual = creaUsuario(QStringLiteral("VENDE"), QStringLiteral("VENDE"), QStringLiteral("x"));
+    }
+    auto dlg = modifica(QStringLiteral("ANA"));
+    DialogTester::clear();
+    const auto otraEstacion = [this, cambio] { ejecuta(cambio); };
+    if (orden == QLatin1String("U01")) {
+      if (supervisor) testenv::AutorizaYLuego({});
+      enrolaDedo(*dlg, *lector, QStringLiteral("ANA-indice"), otraEstacion);
+    } else {
+      testenv::AutorizaYLuego(otraEstacion);
+      DialogTester::queueAnswer(ui::IDOK);
+      click(dlg->btnEliminarHuellas);
+    }
+    const QString huellas = valor(QStringLiteral("SELECT COUNT(*) FROM FingerUsuario WHERE Usuario = %1").arg(ana));
+    QCOMPARE(huellas, QString::number(guarda == (orden == QLatin1String("U01")) ? 1 : 0));
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    if (guarda) return;
+    QCOMPARE(DialogTester::last().text,
+             testenv::AutorizacionRetirada(orden, orden == QLatin1String("U01")
+                                                      ? QStringLiteral(" No se guardaron las huellas.")
+                                                      : QStringLiteral(" Las huellas no se eliminaron.")));
   }
 
   // --- Field behaviour ------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // "Afectar existencias" over small counts: the two passes, the stock each group ends at, the
 // history of each apply, the closing of a complete count, and a failure at any step of an
 // apply leaving no row of it and the window's lines and flags as they were.
+#include "support/Autorizacion.h"
+#include "support/ComandosVentas.h"
 #include "support/ConteoFixture.h"
 #include "support/PantallaCompras.h"
 #include "support/TestEnv.h"
@@ -523,6 +525,44 @@ private Q_SLOTS:
     DialogTester::clear();
     frm->mnuCodigoClick(frm->mnuCodigo);
     QCOMPARE(testenv::textos(), QStringList{QStringLiteral("Error: Selecciona un inventario")});
+  }
+
+  // A user without I01 deletes with the supervisor's leave, which another workstation takes
+  // away while the question is open: the header stays and the window says why; another
+  // privilege taken from him does not stand in the way.
+  void eliminarConLaAutorizacionRetirada_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("elimina");
+    QTest::newRow("supervisor sin I01") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'I01'" << false;
+    QTest::newRow("supervisor desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("supervisor eliminado") << "DELETE FROM usuarios WHERE clave = 1" << false;
+    QTest::newRow("supervisor sin I02") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'I02'" << true;
+  }
+  void eliminarConLaAutorizacionRetirada()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, elimina);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    prepara(frm, dueno, a);
+    testenv::clic(frm->btnInventarios);
+    testenv::clicNombre(frm->lstInventarios, 3, QStringLiteral("CONTEO"));
+    testenv::AltaCajera();
+    rezConsts::iUsuarioActual = 2;
+    DialogTester::clear();
+    testenv::AutorizaYLuego([cambio] { conn().ExecuteDirect(cambio); });
+    DialogTester::queueAnswer(ui::IDOK);
+    frm->btnEliminarClick();
+    rezConsts::iUsuarioActual = 1;
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM inventario")), elimina ? QStringLiteral("0") : QStringLiteral("1"));
+    QCOMPARE(testenv::mensajes().size(), elimina ? 1 : 2);
+    if (!elimina)
+      QCOMPARE(testenv::mensajes().last(),
+               QStringLiteral("Error: ") + testenv::AutorizacionRetirada(QStringLiteral("I01"),
+                                                                        QStringLiteral(" El inventario no se eliminó.")));
+    QVERIFY(!conn().InTransaction());
   }
 
   // The count is applied to its own warehouse, whatever the header form shows since: BODEGA

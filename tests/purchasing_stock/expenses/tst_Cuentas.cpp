@@ -3,6 +3,7 @@
 // moved to "DEFAULT", deposits (own privilege, supervisor, refused amounts, a failure between
 // balance and movement), and the menu entries of this batch: each opens its window, follows
 // the user's stored masks, and the user administration lists it.
+#include "support/Autorizacion.h"
 #include "support/ComandosVentas.h"
 #include "support/OtraCaja.h"
 #include "support/TestEnv.h"
@@ -259,6 +260,51 @@ private Q_SLOTS:
     QCOMPARE(mensajes(), avisos);
     QCOMPARE(valor(QStringLiteral("SELECT Saldo FROM cuentas WHERE clave = %1").arg(agua)), QStringLiteral("10"));
     QCOMPARE(movimientos(agua), QStringLiteral("0:"));
+  }
+
+  // The leave to deposit, the user's own or the supervisor's, taken away at another
+  // workstation while the amount is typed: nothing is deposited and the window says why.
+  // Another privilege taken away does not stand in the way.
+  void depositoConLaAutorizacionRetirada_data() {
+    QTest::addColumn<bool>("supervisor");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    const QString sinA05 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A05'");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    QTest::newRow("propio, sin A05") << false << sinA05 << false;
+    QTest::newRow("propio, desactivado") << false << desactiva << false;
+    QTest::newRow("supervisor, sin A05") << true << sinA05 << false;
+    QTest::newRow("supervisor, desactivado") << true << desactiva << false;
+    QTest::newRow("supervisor, sin A06") << true << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A06'")
+                                         << true;
+  }
+  void depositoConLaAutorizacionRetirada() {
+    QFETCH(bool, supervisor);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    const int agua = cuenta(QStringLiteral("AGUA"), QStringLiteral("10"));
+    int usuario = 1;
+    if (supervisor) {
+      testenv::AltaCajera();
+      usuario = 2;
+      testenv::AutorizaSupervisor();
+    }
+    DialogTester::queueModal([this, cambio](QDialog& d) {
+      ejecuta(cambio);
+      auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+      dlg.txtCantidad->selectAll();
+      QTest::keyClicks(dlg.txtCantidad, QStringLiteral("150.5"));
+      dlg.btnAceptar->click();
+    });
+    abre(usuario);
+    QVERIFY(w_->SeleccionaCuenta(QStringLiteral("AGUA")));
+    w_->btnDepositar->click();
+    QVERIFY(!dm::dmDatos->sqlBase.InTransaction());
+    QCOMPARE(valor(QStringLiteral("SELECT Saldo FROM cuentas WHERE clave = %1").arg(agua)),
+             guarda ? QStringLiteral("160.5") : QStringLiteral("10"));
+    QCOMPARE(mensajes(), guarda ? QStringList() : QStringList{testenv::AutorizacionRetirada(
+                                                       QStringLiteral("A05"), QStringLiteral(" El depósito no se guardó."))});
+    QCOMPARE(movimientos(agua), guarda ? QStringLiteral("1:1/-1/150.5000") : QStringLiteral("0:"));
   }
 
   // A failure writing the movement leaves the balance as it was.

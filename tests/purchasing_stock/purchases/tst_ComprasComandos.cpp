@@ -2,6 +2,7 @@
 // returns, the article's taxes, the selling price (A07), the scale weight, the unit and the
 // warehouse of lines, multi-selection and the calculator. A changed line must be on screen as
 // its ComprasBackupDet row holds it.
+#include "support/Autorizacion.h"
 #include "support/BasculaPrueba.h"
 #include "support/ComandosVentas.h"
 #include "support/PantallaCompras.h"
@@ -293,7 +294,9 @@ private slots:
     QCOMPARE(columna(*frm, QStringLiteral("ieps")), QStringList{QStringLiteral("0 ") + ieps});
   }
 
-  // Ctrl+F3: a holder of A07 passes, anyone else needs the supervisor; 0 is refused.
+  // Ctrl+F3: a holder of A07 passes, anyone else needs the supervisor; 0 is refused. The
+  // leave taken away at another workstation while the price is typed changes nothing and is
+  // told; another privilege taken away does not stand in the way.
   void cambiarPrecio_data()
   {
     QTest::addColumn<int>("usuario");
@@ -301,10 +304,18 @@ private slots:
     QTest::addColumn<QString>("tecleado");
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QString>("utilidad");
-    QTest::newRow("titular 25.50") << 1 << 0 << "25.50" << "25.5000" << "27.5000";
-    QTest::newRow("cero") << 1 << 0 << "0" << "15.0000" << "-25.0000";
-    QTest::newRow("cajera autorizada") << 2 << 1 << "25.50" << "25.5000" << "27.5000";
-    QTest::newRow("cajera sin permiso") << 2 << -1 << QString() << "15.0000" << "-25.0000";
+    QTest::addColumn<QString>("cambio");   // made while the price prompt is open
+    const QString sinA07 = QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A07'");
+    QTest::newRow("titular 25.50") << 1 << 0 << "25.50" << "25.5000" << "27.5000" << QString();
+    QTest::newRow("cero") << 1 << 0 << "0" << "15.0000" << "-25.0000" << QString();
+    QTest::newRow("cajera autorizada") << 2 << 1 << "25.50" << "25.5000" << "27.5000" << QString();
+    QTest::newRow("cajera sin permiso") << 2 << -1 << QString() << "15.0000" << "-25.0000" << QString();
+    QTest::newRow("titular, A07 retirado") << 1 << 0 << "25.50" << "15.0000" << "-25.0000" << sinA07;
+    QTest::newRow("titular desactivado") << 1 << 0 << "25.50" << "15.0000" << "-25.0000"
+                                         << QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    QTest::newRow("supervisor, A07 retirado") << 2 << 1 << "25.50" << "15.0000" << "-25.0000" << sinA07;
+    QTest::newRow("supervisor, A06 retirado") << 2 << 1 << "25.50" << "25.5000" << "27.5000"
+                                              << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A06'");
   }
   void cambiarPrecio()
   {
@@ -313,6 +324,7 @@ private slots:
     QFETCH(QString, tecleado);
     QFETCH(QString, precio);
     QFETCH(QString, utilidad);
+    QFETCH(QString, cambio);
     const int art = testenv::ArticuloCompra(QStringLiteral("PC-1"), QStringLiteral("UNO"), 3, QStringLiteral("20"));
     // A kit that holds it, its price recorded as the article window left it.
     const int kit = testenv::ArticuloCompra(QStringLiteral("PC-K"), QStringLiteral("PAQUETE"), 1, QStringLiteral("20"));
@@ -324,12 +336,27 @@ private slots:
       testenv::AltaCajera();
     auto frm = testenv::AbreCompras(true, usuario);
     testenv::CapturaCompra(*frm, QStringLiteral("PC-1"));
+    DialogTester::clear();
     if (supervisor)
       testenv::AutorizaSupervisor(supervisor > 0);
-    if (supervisor >= 0)
+    if (!cambio.isEmpty()) {
+      DialogTester::queueModal([cambio, tecleado](QDialog& d) {
+        db::TSql(conn(), cambio).Ejecuta();
+        auto& dlg = static_cast<Cantidad::TfrmCantidad&>(d);
+        dlg.txtCantidad->selectAll();
+        QTest::keyClicks(dlg.txtCantidad, tecleado);
+        dlg.btnAceptar->click();
+      });
+    } else if (supervisor >= 0) {
       testenv::TecleaNumero(tecleado);
+    }
     testenv::PulsaCompra(*frm, Qt::Key_F3, Qt::ControlModifier);
     QCOMPARE(DialogTester::pendingModals(), 0);
+    const bool retirado = !cambio.isEmpty() && precio == QLatin1String("15.0000");
+    if (retirado)
+      QCOMPARE(DialogTester::last().text,
+               testenv::AutorizacionRetirada(QStringLiteral("A07"), QStringLiteral(" El precio no se cambió.")));
+    QVERIFY(!conn().InTransaction());
     QCOMPARE(linea(*frm, 0).Precio.toSqlText(), precio);
     QCOMPARE(linea(*frm, 0).Utilidad.toSqlText(), utilidad);
     QCOMPARE(columna(*frm, QStringLiteral("precio")), QStringList{QStringLiteral("0 ") + precio});

@@ -2,6 +2,7 @@
 // (F2, the document type, "Cancelar compra actual"), typed as the administrator does it:
 // what is stored, what stays on screen when a command is refused or fails, the messages, and
 // a stored purchase opened, modified and saved again, also after the screen was closed.
+#include "support/Autorizacion.h"
 #include "support/ComprasGuardadas.h"
 #include "support/VentasGuardadas.h"
 #include "support/PantallaCompras.h"
@@ -57,11 +58,11 @@ const QString kAbonos = QStringLiteral("Esta compra está relacionada con cuenta
 QString retratoBase()
 {
   return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM compras) || '/' || "
-                              "(SELECT LIST(clave || estatus) FROM compras) || '/' || "
+                              "(SELECT COALESCE(LIST(clave || estatus), '') FROM compras) || '/' || "
                               "(SELECT COUNT(*) FROM comprasdet) || '/' || (SELECT COUNT(*) FROM compraspago) || '/' || "
                               "(SELECT COALESCE(SUM(existencia), 0) FROM almacen_existencia) || '/' || "
                               "(SELECT COUNT(*) FROM historialexistencia) || '/' || "
-                              "(SELECT LIST(estatus) FROM xpagar) FROM rdb$database"));
+                              "(SELECT COALESCE(LIST(estatus), '') FROM xpagar) FROM rdb$database"));
 }
 
 } // namespace
@@ -385,6 +386,105 @@ private slots:
     QCOMPARE(retratoBase(), antes);
     QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
     QCOMPARE(frm().CurrentCompra->Count(), 1);
+  }
+
+  // The leave a purchase command was given, taken away at another workstation before the
+  // command stores: A06 while the cancellation's header dialog is open, A03 while a stored
+  // purchase is open for modification, A04 while a purchase with a moved date is open. Nothing
+  // is stored, the purchase on screen stays and the screen says why; another privilege taken
+  // away does not stand in the way.
+  void autorizacionRetiradaAntesDeGuardar_data()
+  {
+    QTest::addColumn<QString>("orden");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    const QString desactiva = QStringLiteral("UPDATE usuarios SET estatus = 'I' WHERE clave = 1");
+    for (const char* orden : {"A06", "A03", "A04"}) {
+      const QString o = QString::fromLatin1(orden);
+      QTest::addRow("%s retirado", orden) << o
+                                          << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = '%1'").arg(o)
+                                          << false;
+      QTest::addRow("%s, usuario desactivado", orden) << o << desactiva << false;
+      QTest::addRow("%s, A07 retirado", orden) << o << QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A07'")
+                                               << true;
+    }
+  }
+  void autorizacionRetiradaAntesDeGuardar()
+  {
+    QFETCH(QString, orden);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    abre();
+    const int compra = compraGuardada();
+    const QString otraEstacion = cambio;
+    QString esperado;
+    QString antes;
+    QStringList mensajes;
+    if (orden == QLatin1String("A06")) {
+      testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+      antes = retratoBase();
+      DialogTester::clear();
+      DialogTester::queueModal([otraEstacion](QDialog& d) {
+        db::TSql(conn(), otraEstacion).Ejecuta();
+        auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+        doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
+        doc.txtDocumento->setFocus();
+        doc.txtDocumento->selectAll();
+        QTest::keyClick(doc.txtDocumento, Qt::Key_Delete);
+        fakes::Teclea(doc.txtDocumento, QStringLiteral("F-100"));
+        testenv::clic(doc.btnAceptar);
+      });
+      DialogTester::queueAnswer(ui::IDOK);   // "Se cancelará el documento F-100"
+      testenv::PulsaCompra(frm(), Qt::Key_F9);
+      esperado = QStringLiteral(" La compra no se canceló.");
+      mensajes = testenv::mensajes();
+      QCOMPARE(frm().CurrentCompra->Count(), 1);
+    } else {
+      if (orden == QLatin1String("A03")) {
+        DialogTester::queueAnswer(ui::IDOK);
+        testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+        QVERIFY(frm().CurrentCompra->IsModify);
+      } else {
+        testenv::CapturaCompra(frm(), QStringLiteral("PC-PIEZA"));
+        DialogTester::queueModal([](QDialog& d) {
+          auto& doc = dynamic_cast<CompraDoc::TfrmCompraDoc&>(d);
+          doc.cmbDescProv->setCurrentIndex(doc.cmbDescProv->findText(QStringLiteral("PROVEEDOR PRUEBA")));
+          doc.txtDocumento->setText(QStringLiteral("F-300"));
+          doc.dtInicio->setDate(QDate::currentDate().addDays(-2));
+          testenv::clic(doc.btnAceptar);
+        });
+        testenv::PulsaCompra(frm(), Qt::Key_F2);
+        QCOMPARE(frm().CurrentCompra->Fecha.date(), QDate::currentDate().addDays(-2));
+      }
+      db::TSql(conn(), otraEstacion).Ejecuta();
+      antes = retratoBase();
+      DialogTester::clear();
+      const int nueva = testenv::GuardaEnEfectivo(frm());
+      QCOMPARE(nueva > 0, guarda);
+      esperado = QStringLiteral(" La compra no se guardó.");
+      if (!guarda) {
+        // Refused after the payment was taken: the print question and the change are never shown.
+        QCOMPARE(DialogTester::pendingModals(), 2);
+        mensajes = testenv::mensajes();
+        DialogTester::clear();
+      }
+    }
+    QVERIFY(!conn().InTransaction());
+    if (guarda) {
+      QVERIFY(retratoBase() != antes);
+      if (orden != QLatin1String("A04"))
+        QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("C"));
+      return;
+    }
+    QVERIFY(!mensajes.isEmpty());
+    QCOMPARE(mensajes.last(), (orden == QLatin1String("A06") ? QStringLiteral("Error: ") : QStringLiteral("Error!!!: ")) +
+                                             testenv::AutorizacionRetirada(orden, esperado));
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
+    if (orden != QLatin1String("A06")) {
+      QVERIFY(frm().CurrentCompra->Count() > 0);
+      QCOMPARE(frm().CurrentCompra->IsModify, orden == QLatin1String("A03"));
+    }
   }
 
   // F2 on a document the supplier already has, with A03, opens it: its lines and date show;

@@ -3,6 +3,7 @@
 // inactive supplier), a key stored by another register meanwhile, modifying with the key
 // fixed, deleting, the searches, the last purchase, the fingerprints through the scripted
 // reader, and the menu command of the main window.
+#include "support/Autorizacion.h"
 #include "support/OtraCaja.h"
 #include "support/TestEnv.h"
 #include "support/Ventanas.h"
@@ -628,6 +629,61 @@ private Q_SLOTS:
     QCOMPARE(DialogTester::records().size(), 1);
     QVERIFY2(DialogTester::last().caption.startsWith(QStringLiteral("Autorización")), qPrintable(DialogTester::last().caption));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerProveedor WHERE Proveedor = 5")), QStringLiteral("1"));
+  }
+
+  // The leave to enrol (U03, the user's own) or remove (U06, a supervisor's) fingerprints taken
+  // away at another workstation while the enrolment window or the question is open: the
+  // fingerprints stay as they were and the window says why. Another privilege taken away does
+  // not stand in the way.
+  void huellasConLaAutorizacionRetirada_data() {
+    QTest::addColumn<bool>("asignar");
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("asignar, sin U03") << true << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U03'" << false;
+    QTest::newRow("asignar, desactivado") << true << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("asignar, sin U06") << true << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U06'" << true;
+    QTest::newRow("eliminar, sin U06") << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U06'" << false;
+    QTest::newRow("eliminar, desactivado") << false << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("eliminar, sin U03") << false << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'U03'" << true;
+  }
+  void huellasConLaAutorizacionRetirada() {
+    QFETCH(bool, asignar);
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    lector_ = std::make_shared<fingerprint::TLectorSimulado>();
+    fingerprint::EstableceLector(lector_);
+    soloEstos({{5, QStringLiteral("CINCO")}});
+    if (!asignar) {
+      huella(5, 1);
+      rezConsts::iUsuarioActual = creaVendedor();
+      rezConsts::sLoginUsuarioActual = QStringLiteral("VENDE");
+    }
+    abre();
+    elige(QStringLiteral("CINCO"));
+    clic(w_->btnModificar);
+    DialogTester::clear();
+    if (asignar) {
+      DialogTester::queueModal([&](QDialog& d) {
+        auto* enrolamiento = qobject_cast<Huellas::TEnrollHuellas*>(&d);
+        QVERIFY(enrolamiento);
+        QVERIFY(lector_->RegistraDedo(3, QStringLiteral("CINCO-3")));
+        ejecuta(cambio);
+        QTest::mouseClick(enrolamiento->ToolButton1, Qt::LeftButton);
+        if (d.isVisible()) d.reject();
+      });
+      clic(w_->btnAsignarHuellas);
+    } else {
+      testenv::AutorizaYLuego([&] { ejecuta(cambio); });
+      DialogTester::queueAnswer(ui::IDOK);
+      clic(w_->btnEliminarHuellas);
+    }
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM FingerProveedor WHERE Proveedor = 5")),
+             QString::number(guarda == asignar ? 1 : 0));
+    if (guarda) return;
+    QCOMPARE(DialogTester::last().text,
+             testenv::AutorizacionRetirada(asignar ? QStringLiteral("U03") : QStringLiteral("U06"),
+                                           asignar ? QStringLiteral(" No se guardaron las huellas.")
+                                                   : QStringLiteral(" Las huellas no se eliminaron.")));
   }
 
   void eliminarHuellas_data() {
