@@ -146,6 +146,22 @@ class TestConsulVenta : public QObject {
     QFAIL(nombre);
   }
 
+  // The note shown and selected in the window, and the customer search queued to choose
+  // XOCHILT CASAS CHAVEZ when the customer box's button opens it.
+  void eligeNotaParaXochilt() {
+    abre();
+    sinFiltros();
+    w_->chkComprobante->setChecked(true);
+    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
+    testenv::clic(w_->btnBuscar);
+    enfoca("nota");
+    testenv::clic(w_->btnSeleccionar);
+    DialogTester::queueModal([](QDialog& d) {
+      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
+      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, QStringLiteral("XOCHILT CASAS CHAVEZ"));
+    });
+  }
+
   // A line of the sale "ticket" with the article of code A.
   void lineaDelTicket(int orden, int juego, const char* cant, const char* precio, const char* desc, const char* iva) {
     db::TSql(conn(), QStringLiteral("INSERT INTO ventasdet (venta, orden, articulo, cantidad, precio, descuento, iva, juego) "
@@ -523,17 +539,7 @@ private Q_SLOTS:
       return v.isEmpty() ? Currency() : *Currency::parse(v);
     };
     const Currency debeKarla = debe(karla), debeXochilt = debe(xochilt);
-    abre();
-    sinFiltros();
-    w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
-    testenv::clic(w_->btnBuscar);
-    enfoca("nota");
-    testenv::clic(w_->btnSeleccionar);
-    DialogTester::queueModal([&](QDialog& d) {
-      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, QStringLiteral("XOCHILT CASAS CHAVEZ"));
-    });
+    eligeNotaParaXochilt();
     DialogTester::queueAnswer(respuesta);
     w_->txtClienteSubEditButton0->click();
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -567,17 +573,7 @@ private Q_SLOTS:
     QFETCH(bool, cambia);
     const int clave = ventas_[QStringLiteral("nota")];
     const int karla = cliente("KARLA FUENTE NOLASCO"), xochilt = cliente("XOCHILT CASAS CHAVEZ");
-    abre();
-    sinFiltros();
-    w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
-    testenv::clic(w_->btnBuscar);
-    enfoca("nota");
-    testenv::clic(w_->btnSeleccionar);
-    DialogTester::queueModal([&](QDialog& d) {
-      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, QStringLiteral("XOCHILT CASAS CHAVEZ"));
-    });
+    eligeNotaParaXochilt();
     ui::queueAnswerMeanwhile(ui::IDYES, [cambio] { ejecuta(cambio); });
     w_->txtClienteSubEditButton0->click();
     QCOMPARE(DialogTester::pendingModals(), 0);
@@ -599,17 +595,7 @@ private Q_SLOTS:
     const int karla = cliente("KARLA FUENTE NOLASCO");
     ejecuta(QStringLiteral("CREATE EXCEPTION e_prueba 'documento bloqueado'"));
     ejecuta(QStringLiteral("CREATE TRIGGER t_prueba FOR comprobantes BEFORE UPDATE AS BEGIN EXCEPTION e_prueba; END"));
-    abre();
-    sinFiltros();
-    w_->chkComprobante->setChecked(true);
-    escoge(w_->cmbComprobante, QStringLiteral("NOTA"));
-    testenv::clic(w_->btnBuscar);
-    enfoca("nota");
-    testenv::clic(w_->btnSeleccionar);
-    DialogTester::queueModal([&](QDialog& d) {
-      auto& busq = static_cast<ClientesBusq::TfrmClientesBusq&>(d);
-      testenv::dobleClicNombre(busq.lstClientes, ClientesBusq::TClientesGridModel::colNombre, QStringLiteral("XOCHILT CASAS CHAVEZ"));
-    });
+    eligeNotaParaXochilt();
     DialogTester::queueAnswer(ui::IDYES);
     w_->txtClienteSubEditButton0->click();
     QVERIFY(DialogTester::last().text.contains(QStringLiteral("documento bloqueado")));
