@@ -750,9 +750,12 @@ void TfrmInventario::CargaRenglones()
   // Each stored row once, in its order: the code is looked up per row rather than joined, so
   // an article with two main codes or none loads neither twice nor never. The system stock is
   // the one the line was counted against, as its row keeps it (the stock when it was
-  // captured): sales made since stay sold when the count is applied.
+  // captured): sales made since stay sold when the count is applied. So are the base units
+  // counted (CantidadTotal): boxes counted stay the pieces they held then, also when the
+  // article's box holds another number of pieces now.
   db::TSql s(Conexion(),
-             QStringLiteral("SELECT ib.articulo, ib.cantidad, ib.stored, ib.pass, ib.unidad AS cveUnidad, ib.renglon, "
+             QStringLiteral("SELECT ib.articulo, ib.cantidad, ib.CantidadTotal AS total, ib.stored, ib.pass, "
+                            "ib.unidad AS cveUnidad, ib.renglon, "
                             "COALESCE(ib.existencia, (SELECT FIRST 1 ae.existencia FROM almacen_existencia ae "
                             " WHERE ae.cveArticulo = ib.articulo AND ae.cveAlmacen = :almacen)) AS existencia, "
                             "(SELECT FIRST 1 c.codigo FROM codigos c WHERE c.articulo = ib.articulo "
@@ -795,6 +798,10 @@ void TfrmInventario::CargaRenglones()
       l->NombreUnidadBase = Texto(q, "NombreUnidadBase");
       l->CveUnidadBase = Entero(q, "unidade");
       CompletaLinea(*l);
+      if (!q.FieldByName(QStringLiteral("total")).IsNull()) {
+        l->ExistenciaRealBase = Dinero(q, "total");
+        l->Recalcula();
+      }
       // A line counted in an equivalence unit shows that unit's code.
       for (const auto& e : l->ItemsEq)
         if (e->UnidadEqui == l->CveUnidad && !e->CodigoEqui.isEmpty()) {

@@ -49,13 +49,15 @@ using db::campos::Dinero;
 using db::campos::Entero;
 using db::campos::Texto;
 
-// The factor of the line's unit: base units in one of it (1 for the base unit).
-Currency Factor(const TArticuloItem& l)
+// The factor of the line's unit as stored now: base units in one of it (1 for the base unit
+// or without an equivalence row). Read in the saving transaction: the article's box may hold
+// another number of pieces than when this window read the count.
+Currency Factor(db::TZConnection& conn, const TArticuloItem& l)
 {
-  for (const auto& e : l.ItemsEq)
-    if (e->UnidadEqui == l.CveUnidad)
-      return e->CantidadBase;
-  return Currency(1);
+  db::TSql s(conn, QStringLiteral("SELECT FIRST 1 cantidad_base AS cantidad FROM equivalencias "
+                                  "WHERE articulo = :articulo AND unidad_equi = :unidad"));
+  db::TZQuery& q = s.p(QStringLiteral("articulo"), l.CveArticulo).p(QStringLiteral("unidad"), l.CveUnidad).Abre();
+  return q.Eof() || q.FieldByName(QStringLiteral("cantidad")).IsNull() ? Currency(1) : Dinero(q, "cantidad");
 }
 
 // Why the count takes no more lines (another workstation applied or deleted it); empty while it
@@ -416,7 +418,6 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
 {
   const Currency real = l->ExistenciaReal, base = l->ExistenciaRealBase;
   l->ExistenciaReal = Valor;
-  l->ExistenciaRealBase = Factor(*l) * Valor;
   QString cerrado;
   bool aplicado = false;
   try {
@@ -427,6 +428,7 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     cerrado = ConteoCerrado(Conexion(), ClaveAbierta, true);
     aplicado = cerrado.isEmpty() && ArticuloAplicado(Conexion(), ClaveAbierta, l->CveArticulo);
     if (cerrado.isEmpty() && !aplicado) {
+      l->ExistenciaRealBase = Factor(Conexion(), *l) * Valor;
       l->Renglon = ActualizaRenglonBackup(ClaveAbierta, iPass, *l);
       tr.Commit();
     }

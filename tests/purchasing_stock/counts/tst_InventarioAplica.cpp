@@ -881,6 +881,45 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), finalB);
   }
 
+  // The boxes counted keep the pieces they held when they were counted: the article's box
+  // went from 12 to 10 pieces after 2 boxes were counted; the count opened again (and saved)
+  // still holds 24 pieces. A box counted after the change holds 10, also on a screen that read
+  // the count before it: 3 boxes typed there are 30 pieces, and applying sets the stock to 30.
+  void cajaCambiadaDespuesDeContar()
+  {
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("2*T7501B"));
+    const QStringList filas = testenv::FilasConteo(inv);
+    auto vieja = testenv::AbreConteos();
+    testenv::AbreConteo(*vieja, QStringLiteral("CONTEO"));
+    db::TSql(conn(), QStringLiteral("UPDATE equivalencias SET cantidad_base = 10 WHERE articulo = :a"))
+        .p(QStringLiteral("a"), a[0])
+        .Ejecuta();
+    dueno.reset();
+    dueno = testenv::AbreConteos();
+    frm = dueno.get();
+    testenv::AbreConteo(*frm, QStringLiteral("CONTEO"));
+    QCOMPARE(frm->ArticulosManager.Count(), 1);
+    QCOMPARE(frm->ArticulosManager.Items(0)->ExistenciaRealBase, money::Currency(24));
+    QCOMPARE(frm->GrupoDe(a[0])->CantidadTotal(), money::Currency(24));
+    frm->btnSaveClick();
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+
+    vieja->FijaCantidad(vieja->ArticulosManager.Items(0), money::Currency(3));
+    QCOMPARE(vieja->GrupoDe(a[0])->CantidadTotal(), money::Currency(30));
+    QCOMPARE(valor(QStringLiteral("SELECT CAST(CantidadTotal AS INTEGER) FROM InventarioBackup WHERE inventario = %1")
+                       .arg(inv)),
+             QStringLiteral("30"));
+    DialogTester::clear();
+    aplica(*vieja);
+    aplica(*vieja);
+    QCOMPARE(testenv::textos(), (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("30.0000"));
+  }
+
   // A count another workstation applied (closed) takes no more lines, quantities or removals
   // from a window that still shows it: the window says so and goes back to the list, and the
   // closed count keeps no pending row. So when that apply is still running as the change begins:
