@@ -787,6 +787,7 @@ void TfrmInventario::CargaRenglones()
       l->ExistenciaSys = Dinero(q, "existencia");
       l->ExistenciaSysBase = l->ExistenciaSys;
       l->ExistenciaReal = Dinero(q, "cantidad");
+      l->CantidadGuardada = l->ExistenciaReal;
       l->CveArticulo = articulo;
       l->CveUnidad = Entero(q, "cveUnidad");
       l->NombreUnidad = Texto(q, "NombreUnidad");

@@ -34,7 +34,9 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -336,6 +338,7 @@ void TfrmInventario::AgregaArticulo()
   l.Codigo = C;
   l.ExistenciaSysBase = l.ExistenciaSys;
   l.ExistenciaReal = *Q;
+  l.CantidadGuardada = l.ExistenciaReal;
   l.Changed = false;
   l.Stored = 0;
   l.Pass = 0;
@@ -448,6 +451,7 @@ void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
     RechazaAplicado(l->CveArticulo);   // marks the article applied and says so
     return;
   }
+  l->CantidadGuardada = Valor;
   l->Recalcula();
   l->Changed = true;
   InvalidaGrupo(GrupoDe(l->CveArticulo));
@@ -662,6 +666,10 @@ void TfrmInventario::btnDeleteAllClick()
 
 // --- Writing every line again ------------------------------------------------------------------
 
+// "Guardar" writes the window's lines into their rows. Another workstation may have changed
+// the count since this window read it (a quantity typed there, a line taken away or added):
+// what it stored is kept for every line this window did not change itself, the window then
+// shows the lines as they are stored and names the articles another workstation changed.
 void TfrmInventario::GuardaRenglones()
 {
   if (ClaveAbierta == 0)
@@ -671,28 +679,73 @@ void TfrmInventario::GuardaRenglones()
     return;
   db::TZConnection& conn = Conexion();
   std::vector<std::pair<int, int>> nuevos;   // line, key of the row written for it
+  std::vector<int> escritas;                  // lines whose quantity was written
+  QStringList ajenos;                         // articles another workstation changed meanwhile
   QString cerrado;
   {
     db::TTransaccion tr(conn);
-    // While the count's header is held: an apply running elsewhere has then ended, a count it
-    // closed takes no row, and the rows it applied are seen as applied below.
+    // While the count's header is held (every writer of the count's rows holds it): an apply
+    // running elsewhere has then ended, a count it closed takes no row, the rows it applied
+    // are seen as applied below, and the rows read here stay as read until the commit.
     cerrado = ConteoCerrado(conn, ClaveAbierta, true);
-    for (int i = 0; cerrado.isEmpty() && i < ArticulosManager.Count(); ++i) {
-      const TArticuloItem& l = *ArticulosManager.Items(i);
-      // The line's row is the one with its key.
-      const QVariant stored = l.Renglon == 0
-                                  ? QVariant()
-                                  : db::TSql(conn, QStringLiteral("SELECT FIRST 1 COALESCE(stored, 0) FROM InventarioBackup "
-                                                                  "WHERE inventario = :inventario AND renglon = :renglon"))
-                                        .p(QStringLiteral("inventario"), ClaveAbierta)
-                                        .p(QStringLiteral("renglon"), l.Renglon)
-                                        .Escalar();
-      if (!stored.isValid()) {
-        nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
-      } else if (stored.toInt() == 0) {
-        db::TSql(conn, QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
-                                      "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
-                                      "orden = :orden, pass = :pass WHERE inventario = :inventario AND renglon = :renglon"))
+    if (cerrado.isEmpty()) {
+      struct TFila {
+        int stored = 0;
+        Currency cantidad;
+        int articulo = 0;
+      };
+      std::map<int, TFila> filas;   // renglon -> the row as stored
+      {
+        db::TSql s(conn, QStringLiteral("SELECT renglon, COALESCE(stored, 0) AS stored, cantidad, articulo "
+                                        "FROM InventarioBackup WHERE inventario = :inventario"));
+        for (db::TZQuery& q = s.p(QStringLiteral("inventario"), ClaveAbierta).Abre(); !q.Eof(); q.Next())
+          filas[Entero(q, "renglon")] = TFila{Entero(q, "stored"), Dinero(q, "cantidad"), Entero(q, "articulo")};
+      }
+      auto nombre = [&](int articulo) {
+        return db::TSql(conn, QStringLiteral("SELECT desc_larga FROM articulos WHERE clave = :a"))
+            .p(QStringLiteral("a"), articulo)
+            .Escalar()
+            .toString()
+            .trimmed();
+      };
+      // What another workstation changed: a row it rewrote or took away of a line this window
+      // did not change since it read or wrote it, and a row this window does not know.
+      std::set<int> conocidas;
+      for (int i = 0; i < ArticulosManager.Count(); ++i) {
+        const TArticuloItem& l = *ArticulosManager.Items(i);
+        if (l.Renglon == 0)
+          continue;
+        conocidas.insert(l.Renglon);
+        const bool propia = l.ExistenciaReal != l.CantidadGuardada;
+        const auto f = filas.find(l.Renglon);
+        if (!propia && (f == filas.end() || (f->second.stored == 0 && f->second.cantidad != l.CantidadGuardada)))
+          ajenos << l.Articulo;
+      }
+      for (const auto& [renglon, f] : filas)
+        if (conocidas.count(renglon) == 0)
+          ajenos << nombre(f.articulo);
+      ajenos.removeDuplicates();
+      // Then every line is written as before; on a screen older than the rows, only the lines
+      // this window changed itself (their quantity, not their place: the rows' order is the
+      // one stored) and lines without a row.
+      const bool vieja = !ajenos.isEmpty();
+      for (int i = 0; i < ArticulosManager.Count(); ++i) {
+        const TArticuloItem& l = *ArticulosManager.Items(i);
+        const bool propia = l.ExistenciaReal != l.CantidadGuardada;
+        const auto f = l.Renglon == 0 ? filas.end() : filas.find(l.Renglon);
+        if (f == filas.end()) {
+          if (l.Renglon == 0 || propia)
+            nuevos.push_back({i, InsertaRenglonBackup(ClaveAbierta, iPass, l)});
+          continue;
+        }
+        if (f->second.stored != 0 || (vieja && !propia))
+          continue;
+        db::TSql(conn, vieja ? QStringLiteral("UPDATE InventarioBackup SET cantidad = :cantidad, CantidadTotal = :total, "
+                                              "pass = :pass WHERE inventario = :inventario AND renglon = :renglon")
+                             : QStringLiteral("UPDATE InventarioBackup SET articulo = :articulo, unidad = :unidad, "
+                                              "cantidad = :cantidad, existencia = :existencia, CantidadTotal = :total, "
+                                              "orden = :orden, pass = :pass WHERE inventario = :inventario "
+                                              "AND renglon = :renglon"))
             .p(QStringLiteral("articulo"), l.CveArticulo)
             .p(QStringLiteral("unidad"), l.CveUnidad)
             .c(QStringLiteral("cantidad"), l.ExistenciaReal)
@@ -703,17 +756,33 @@ void TfrmInventario::GuardaRenglones()
             .p(QStringLiteral("inventario"), ClaveAbierta)
             .p(QStringLiteral("renglon"), l.Renglon)
             .Ejecuta();
+        escritas.push_back(i);
       }
-    }
-    if (cerrado.isEmpty())
       tr.Commit();
+    }
   }
   if (!cerrado.isEmpty()) {
     SueltaConteo(cerrado);
     return;
   }
-  for (const auto& [i, renglon] : nuevos)
+  for (const auto& [i, renglon] : nuevos) {
     ArticulosManager.Items(i)->Renglon = renglon;
+    ArticulosManager.Items(i)->CantidadGuardada = ArticulosManager.Items(i)->ExistenciaReal;
+  }
+  for (int i : escritas)
+    ArticulosManager.Items(i)->CantidadGuardada = ArticulosManager.Items(i)->ExistenciaReal;
+  if (ajenos.isEmpty())
+    return;
+  // The lock is let go before the window says so.
+  const QString m = QStringLiteral("Otra estación cambió estos artículos del inventario después de que esta pantalla "
+                                   "los leyó: %1. Se conservó lo que esa estación guardó; se muestran los artículos "
+                                   "como están guardados ahora.")
+                        .arg(ajenos.join(QStringLiteral(", ")));
+  synlog::Log(synlog::sllWarning, m);
+  sClave = QString::number(ClaveAbierta);
+  CargaRenglones();
+  ui::MessageBox(m, QStringLiteral("Guardar"), ui::MB_OK | ui::MB_ICONWARNING);
+  CodigoFoco();
 }
 
 // --- Picker --------------------------------------------------------------------------------------

@@ -133,6 +133,7 @@ void TArticuloItem::Assign(const TArticuloItem* Source)
   Stored = Source->Stored;
   Pass = Source->Pass;
   Renglon = Source->Renglon;
+  CantidadGuardada = Source->CantidadGuardada;
 }
 
 TArticulosItemEq* TArticuloItem::AgregaEquivalencia(int UnidadEqui, const QString& Nombre, Currency CantidadBase)

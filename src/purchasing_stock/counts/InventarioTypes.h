@@ -108,6 +108,7 @@ public:
   int Stored = 0;                // 1 once written into the stock
   int Pass = 0;                  // the apply pass recorded (0 or 1)
   int Renglon = 0;               // the key of its InventarioBackup row (0: none known)
+  Currency CantidadGuardada;     // the counted quantity its row held when this window last read or wrote it
   QString ExistenciaSysEqu;      // ExistenciaSys as a quantity text
   std::vector<std::unique_ptr<TArticulosItemEq>> ItemsEq;   // the article's equivalence units
   QString NombreUnidadBase;

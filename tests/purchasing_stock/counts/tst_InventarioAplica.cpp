@@ -881,6 +881,62 @@ private Q_SLOTS:
     QCOMPARE(existencia(a[1]), finalB);
   }
 
+  // "Guardar" on a screen older than the stored lines (another workstation typed a new
+  // quantity of B, took B away, or added C, after this window read them) leaves what that
+  // workstation stored: B's newer quantity is not written back over, B is not put back. The
+  // window says which article another workstation changed and shows the lines as they are
+  // stored, so applying from it brings every article to what is stored as counted.
+  void guardarNoPisaOtraEstacion_data()
+  {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("articulo");   // named in the message
+    QTest::addColumn<QString>("finalB");     // B's stock once the count is closed
+    QTest::newRow("cantidad") << "cantidad" << "ARTICULO B" << "6.0000";
+    QTest::newRow("quitada") << "quitada" << "ARTICULO B" << "4.0000";
+    QTest::newRow("agregada") << "agregada" << "ARTICULO C" << "5.0000";
+  }
+  void guardarNoPisaOtraEstacion()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(QString, articulo);
+    QFETCH(QString, finalB);
+    std::unique_ptr<TfrmInventario> dueno;
+    TfrmInventario* frm = nullptr;
+    int a[3];
+    const int inv = prepara(frm, dueno, a);
+    testenv::Captura(*frm, QStringLiteral("10*T7501"));
+    testenv::Captura(*frm, QStringLiteral("5*T7502"));
+    auto otra = testenv::AbreConteos();
+    testenv::AbreConteo(*otra, QStringLiteral("CONTEO"));
+    if (cambio == QLatin1String("cantidad")) {
+      otra->FijaCantidad(otra->ArticulosManager.Items(1), money::Currency(6));
+    } else if (cambio == QLatin1String("quitada")) {
+      otra->ArticulosManager.FocusedItem = otra->ArticulosManager.Items(1);
+      otra->lstArticulos->setCurrentIndex(otra->ModeloLineas->index(1, Inventario::clCodigo));
+      DialogTester::queueAnswer(ui::IDOK);
+      otra->btnDeleteClick();
+    } else {
+      testenv::Captura(*otra, QStringLiteral("9*T7503"));
+    }
+    const QStringList filas = testenv::FilasConteo(inv);
+    DialogTester::clear();
+    frm->btnSaveClick();
+    QCOMPARE(testenv::FilasConteo(inv), filas);
+    QCOMPARE(testenv::LineasConteo(*frm), testenv::LineasConteo(*otra));
+    const QStringList mensajes = testenv::textos();
+    QVERIFY2(mensajes.size() == 1 && mensajes.at(0).contains(articulo), qPrintable(mensajes.join(QStringLiteral(" | "))));
+    DialogTester::clear();
+    aplica(*frm);
+    if (cambio != QLatin1String("quitada"))
+      aplica(*frm);
+    QCOMPARE(testenv::textos(), cambio == QLatin1String("quitada")
+                                    ? (QStringList{kPregunta, kTerminado})
+                                    : (QStringList{kPregunta, kDiferencias, kPregunta, kTerminado}));
+    QCOMPARE(existencia(a[0]), QStringLiteral("10.0000"));
+    QCOMPARE(existencia(a[1]), finalB);
+    QCOMPARE(existencia(a[2]), cambio == QLatin1String("agregada") ? QStringLiteral("9.0000") : QStringLiteral("7.0000"));
+  }
+
   // The boxes counted keep the pieces they held when they were counted: the article's box
   // went from 12 to 10 pieces after 2 boxes were counted; the count opened again (and saved)
   // still holds 24 pieces. A box counted after the change holds 10, also on a screen that read
