@@ -53,6 +53,8 @@ struct TestState {
   std::deque<QueuedAnswer> answers;
   std::deque<std::pair<QString, bool>> inputs;
   std::deque<ModalHandler> modals;
+  std::function<void()> everyBox;   // whileEveryBox
+  bool inEveryBox = false;
   QList<DialogRecord> records;
   int generation = 0;   // bumped by clear(), so a record index kept across a modal stays honest
 };
@@ -193,6 +195,20 @@ int show(const Box& box)
     r.flags = box.flags;
     r.dlgType = box.dlgType;
     r.helpCtx = box.helpCtx;
+    std::function<void()> watcher;
+    {
+      QMutexLocker lock(&state().mutex);
+      if (!state().inEveryBox)
+        watcher = state().everyBox;
+    }
+    if (watcher) {
+      // Outside the lock: it may show boxes of its own (which do not run it again).
+      struct Reentry {
+        Reentry() { QMutexLocker lock(&state().mutex); state().inEveryBox = true; }
+        ~Reentry() { QMutexLocker lock(&state().mutex); state().inEveryBox = false; }
+      } reentry;
+      watcher();
+    }
     r.answer = answerForTest(box, r.usedDefault);
     appendRecord(r);
     return r.answer;
@@ -453,6 +469,12 @@ void queueAnswerMeanwhile(int result, std::function<void()> meanwhile)
   state().answers.push_back({result, std::move(meanwhile)});
 }
 
+void whileEveryBox(std::function<void()> watcher)
+{
+  QMutexLocker lock(&state().mutex);
+  state().everyBox = std::move(watcher);
+}
+
 void DialogTester::queueInput(const QString& text, bool accept)
 {
   QMutexLocker lock(&state().mutex);
@@ -512,6 +534,7 @@ void DialogTester::clear()
   state().answers.clear();
   state().inputs.clear();
   state().modals.clear();
+  state().everyBox = {};
   state().records.clear();
   ++state().generation;
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 class QAbstractTableModel;
 class QAction;
@@ -167,7 +168,8 @@ public:
   // True while a list load runs: the window's other commands wait.
   bool bCargando = false;
   // True while CargaCodigos captures its codes: the grid selects the last line once, at the
-  // end, rather than after every code (each selection lays out every row of the grid again).
+  // end, rather than after every code (each selection lays out every row of the grid again),
+  // and the capture's messages wait until the load's transaction has ended (Avisa).
   bool bCapturaEnLote = false;
   // True while an apply runs: the window takes no other command.
   bool bAplicando = false;
@@ -255,6 +257,11 @@ private:
   void OlvidaConteo();
   // The equivalence units, factor, base quantity, texts and difference of a line.
   void CompletaLinea(TArticuloItem& Linea);
+  // Shows a message of the capture now, or, while a load captures its codes in one
+  // transaction, once that transaction has ended: no box waits for a person while the count's
+  // header is held.
+  void Avisa(std::function<void()> Mensaje);
+  std::vector<std::function<void()>> FAvisosLote;
   bool FCerrado = false;
   QHash<int, TGroup*> FGrupos;         // article key -> its group
   QHash<QString, int> FCodigos;        // code shown -> lines showing it (the duplicate check)

@@ -255,7 +255,7 @@ void TfrmInventario::AgregaArticulo()
   synlog::Log(synlog::sllInfo, QStringLiteral("Revisamos si el articulo ya se encuentra en la lista"));
   if (FCodigos.value(C) > 0) {
     txtCodigo->clear();
-    ui::MessageDlg(QStringLiteral("El articulo ya se encuentra en la lista"), ui::mtInformation, ui::mbOK);
+    Avisa([] { ui::MessageDlg(QStringLiteral("El articulo ya se encuentra en la lista"), ui::mtInformation, ui::mbOK); });
     return;
   }
 
@@ -414,7 +414,15 @@ void TfrmInventario::SueltaConteo(const QString& Motivo)
   OlvidaConteo();
   CargaInventarios();
   btnInventariosClick();
-  ui::MessageBox(Motivo, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  Avisa([Motivo] { ui::MessageBox(Motivo, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR); });
+}
+
+void TfrmInventario::Avisa(std::function<void()> Mensaje)
+{
+  if (bCapturaEnLote)
+    FAvisosLote.push_back(std::move(Mensaje));
+  else
+    Mensaje();
 }
 
 void TfrmInventario::FijaCantidad(TArticuloItem* l, Currency Valor)
@@ -473,8 +481,10 @@ bool TfrmInventario::RechazaAplicado(int CveArticulo)
     }
     CveItems.insert(CveArticulo);
   }
-  ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
-                 QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  Avisa([] {
+    ui::MessageBox(QStringLiteral("El artículo ya fue aplicado a las existencias en este inventario; no se puede cambiar."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+  });
   return true;
 }
 

@@ -316,6 +316,10 @@ void TfrmInventario::CargaCodigos(const QList<QString>& Codigos, const std::func
     explicit TEnLote(bool& v) : b(v) { b = true; }
     ~TEnLote() { b = false; }
   };
+  // The capture's messages (an article already in the list, one applied, a count closed
+  // elsewhere) wait until the transaction has ended: the count's header, which the first
+  // capture takes, is not held while a box waits for the counter.
+  FAvisosLote.clear();
   try {
     {
       TEnLote enLote(bCapturaEnLote);
@@ -332,11 +336,17 @@ void TfrmInventario::CargaCodigos(const QList<QString>& Codigos, const std::func
     }
     SeleccionaRenglon();
   } catch (...) {
-    // Rolled back: none of the load's rows stayed, so none of its lines stays on screen.
+    // Rolled back: none of the load's rows stayed, so none of its lines stays on screen; what
+    // the capture refused is not told, the failure is.
+    FAvisosLote.clear();
     txtCodigo->clear();
     CargaRenglones();
     throw;
   }
+  const std::vector<std::function<void()>> avisos = std::move(FAvisosLote);
+  FAvisosLote.clear();
+  for (const auto& aviso : avisos)
+    aviso();
 }
 
 void TfrmInventario::cmbUbicacionLoadChange()

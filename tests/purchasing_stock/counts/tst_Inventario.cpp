@@ -18,6 +18,7 @@
 #include "platform/db/Transaccion.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DialogTesterMeanwhile.h"
 #include "purchasing_stock/counts/Inventario.h"
 #include "purchasing_stock/counts/InventarioCargaArticulos.h"
 #include "purchasing_stock/counts/InventarioModelos.h"
@@ -617,6 +618,41 @@ private Q_SLOTS:
     QVERIFY(frm->txtCodigo->isEnabled());
     QVERIFY(!conn().InTransaction());
     Q_UNUSED(lote);
+  }
+
+  // A load tells what it refused (an article already in the list) only once its transaction
+  // has ended: while a box waits for the counter, the count is not held, so another
+  // workstation capturing into it, or applying it, does not wait for the counter to read.
+  void cargaNoRetieneElConteoEnSusMensajes()
+  {
+    const QList<int> claves = categoria(903, QStringLiteral("AVISOS"), QStringLiteral("TAVISO"), 3);
+    auto frm = testenv::AbreConteos();
+    const int inv = abre(*frm);
+    testenv::Captura(*frm, QStringLiteral("TAVISO1"));
+    auto otra = folder_->connect();
+    otra->LockTimeout = 1;
+    QStringList retenido;   // per box: what was held while it was open
+    DialogTester::clear();
+    ui::whileEveryBox([&] {
+      QString r = conn().InTransaction() ? QStringLiteral("transacción") : QStringLiteral("libre");
+      try {
+        db::TTransaccion tr(*otra);
+        db::TSql(*otra, QStringLiteral("SELECT aplicado FROM inventario WHERE clave = :i FOR UPDATE WITH LOCK"))
+            .p(QStringLiteral("i"), inv)
+            .Escalar();
+        tr.Commit();
+      } catch (const std::exception&) {
+        r += QStringLiteral(", conteo bloqueado");
+      }
+      retenido << r;
+    });
+    cargaLista(0, QStringLiteral("AVISOS"));
+    testenv::PulsaConteo(*frm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(testenv::textos().filter(QStringLiteral("ya se encuentra")).size(), 1);
+    QCOMPARE(retenido, QStringList{QStringLiteral("libre")});
+    QCOMPARE(testenv::FilasConteo(inv).size(), 3);
+    QCOMPARE(testenv::LineasConteo(*frm).size(), 3);
+    Q_UNUSED(claves);
   }
 };
 
