@@ -314,6 +314,47 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A ticket left in its tab while another is served is priced, when its tab is taken up again,
+  // as its lines price now, before anything else changes on it: a 3-for-2 that ended meanwhile
+  // no longer gives its set, one that began meanwhile gives it.
+  void ticketRetomadoReevaluaPromociones_data()
+  {
+    QTest::addColumn<bool>("vigenteAntes");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("la promoción terminó") << true << "39" << "58.5";
+    QTest::newRow("la promoción empezó") << false << "58.5" << "39";
+  }
+  void ticketRetomadoReevaluaPromociones()
+  {
+    QFETCH(bool, vigenteAntes);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    const QDate hoy = QDate::currentDate();
+    const auto vigencia = [](QDate Desde, QDate Hasta) {
+      Ejecuta(QStringLiteral("UPDATE promociones SET fechaini = :d, fechafin = :h WHERE clave = 919"),
+              {{QStringLiteral("d"), Desde}, {QStringLiteral("h"), Hasta}});
+    };
+    promocion(919, kAtun, "3", "2", 0);
+    if (!vigenteAntes)
+      vigencia(hoy.addDays(1), hoy.addDays(2));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), c(antes.toLatin1().constData()).toSqlText());
+    VentasTypes::TVenta* retenido = frm->CurrentTicket;
+    frm->mnuNuevaVenta->trigger();
+    QVERIFY(frm->CurrentTicket != retenido);
+
+    if (vigenteAntes)
+      vigencia(hoy.addDays(-2), hoy.addDays(-1));
+    else
+      vigencia(hoy.addDays(-1), hoy.addDays(1));
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(retenido));
+    QCOMPARE(frm->CurrentTicket, retenido);
+    QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
+    comoTicketNuevo(*frm);
+  }
+
   // A volume discount that ended before a restart is gone from the reopened ticket, as from a
   // ticket scanned that day; one still in force comes back.
   void reinicioConVolumenVencido_data()
