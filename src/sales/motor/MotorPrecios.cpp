@@ -133,6 +133,9 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
 void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TMotorPrecios.AplicaPromociones"));
   FPromotionContainer.Clear();
+  // With the ticket's discounts taken off no discount is computed, a promotion's neither: the
+  // lines keep what they have, as they keep their volume and ticket discounts.
+  if (FSinDescuento) return;
   db::TZQuery& q = Consulta(FQryPromociones,
                             QStringLiteral("SELECT p.clave, p.cantpromocion, p.cantvendida, p.tipo, pd.unidad,\n"
                                            "p.agrupacion, pd.precio, pd.articulo, pd.restriccion\n"

@@ -567,6 +567,9 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
       ui::MessageBox(QStringLiteral("No se puede aplicar descuento al artículo seleccionado"), QStringLiteral("Error"),
                      ui::MB_OK | ui::MB_ICONERROR);
     }
+    // The discount given is the line's own: a promotion that applies to the line replaces it
+    // at once, as it does at every later change of the ticket.
+    PreciaPromociones();
     CalculaTotales();
   } else {
     ui::MessageBox(QStringLiteral("El descuento otorgado no puede ser mayor a ") + ui::CurrToStr(limite) + QStringLiteral("%"),

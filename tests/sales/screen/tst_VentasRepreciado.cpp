@@ -355,6 +355,47 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A discount given by hand on a line of a 3-for-2 set (Ctrl+I on the line, Ctrl+G on the
+  // ticket) or the discounts taken off (Ctrl+E) show at once what the line keeps being charged
+  // after the next change of the ticket (another article scanned) and after a restart: the
+  // promotion replaces a discount given by hand; taken off, it does not come back.
+  void descuentoEnLineaConPromocion_data()
+  {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("Ctrl+I") << "individual" << "39";
+    QTest::newRow("Ctrl+G") << "general" << "39";
+    QTest::newRow("Ctrl+E") << "elimina" << "58.5";
+  }
+  void descuentoEnLineaConPromocion()
+  {
+    QFETCH(QString, comando);
+    QFETCH(QString, total);
+    promocion(920, kAtun, "3", "2", 0);
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 50 WHERE clave = 1"));
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :a"), {{QStringLiteral("a"), kAtun}});
+    QString atun;
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->rTotal.toSqlText(), c("39").toSqlText());
+      if (comando == QLatin1String("elimina")) {
+        DialogTester::queueAnswer(ui::IDOK);
+        testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      } else {
+        testenv::TecleaNumero(QStringLiteral("10"));
+        testenv::Pulsa(*frm, comando == QLatin1String("general") ? Qt::Key_G : Qt::Key_I, Qt::ControlModifier);
+      }
+      QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+      atun = renglones(*frm).first();
+      testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+      QCOMPARE(renglones(*frm).first(), atun);
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(renglones(*frm).first(), atun);
+  }
+
   // A volume discount that ended before a restart is gone from the reopened ticket, as from a
   // ticket scanned that day; one still in force comes back.
   void reinicioConVolumenVencido_data()
