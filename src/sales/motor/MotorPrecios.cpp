@@ -316,8 +316,11 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
 }
 
 Currency TMotorPrecios::DescuentoPropio(const TArticuloItem& Item) const {
-  if (Item.DescuentoFechas < rDescuento && Item.DescuentoAutomatico) return rDescuento;
-  return Item.DescuentoUsuario >= Item.DescuentoFechas ? Item.DescuentoUsuario : Item.DescuentoFechas;
+  const Currency propio = Item.DescuentoUsuario >= Item.DescuentoFechas ? Item.DescuentoUsuario : Item.DescuentoFechas;
+  // The customer's discount never takes away a larger one of the line (a promotion's, the
+  // cashier's, the volume's).
+  if (propio < rDescuento && Item.DescuentoAutomatico) return rDescuento;
+  return propio;
 }
 
 void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {

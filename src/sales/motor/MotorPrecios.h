@@ -123,9 +123,9 @@ public:
 
 private:
   db::TZQuery& Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql);
-  // The discount a line has without a ticket-total discount: the customer discount for lines
-  // that take automatic discounts when it beats the volume discount, else the larger of the
-  // cashier's (or promotion's) discount and the volume discount.
+  // The discount a line has without a ticket-total discount: the larger of the cashier's (or
+  // promotion's) discount and the volume discount, or the customer discount for lines that
+  // take automatic discounts when it beats both.
   Currency DescuentoPropio(const TArticuloItem& Item) const;
 
   // What one change of the ticket has read (TUnCambio).
