@@ -82,8 +82,8 @@ public:
   void CalculaImpuestos(TArticuloItem& Item) const { VentasTypes::CalculaImpuestos(Item); }
 
   // --- Ticket ---
-  // The promotion pass over every line of the ticket (the caller checks bPromociones); none
-  // while FSinDescuento is set.
+  // The promotion pass over every line of the ticket (the caller checks bPromociones); while
+  // FSinDescuento is set no promotion applies and every line goes back to its own discount.
   void AplicaPromociones(TVenta& Venta);
   // The volume discount of a line: sets DescuentoFechas (0 when no row applies now) and
   // Descuento, not the prices.

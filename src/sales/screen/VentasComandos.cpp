@@ -587,8 +587,12 @@ void TfrmVentas::mnuEliminarDescClick()
   FijaSinDescuento(true);
   Areas->GuardaSinDescuento(*CurrentTicket);
   if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
-                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
+    // No promotion gives a discount any more, as at the ticket's next change.
+    PreciaPromociones();
+    CalculaTotales();
     return;
+  }
   for (const auto& r : CurrentTicket->List()) {
     r->Descuento = Currency();
     r->DescuentoFechas = Currency();

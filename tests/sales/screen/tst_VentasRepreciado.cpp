@@ -358,7 +358,7 @@ private slots:
   // A discount given by hand on a line of a 3-for-2 set (Ctrl+I on the line, Ctrl+G on the
   // ticket) or the discounts taken off (Ctrl+E) show at once what the line keeps being charged
   // after the next change of the ticket (another article scanned) and after a restart: the
-  // promotion replaces a discount given by hand; taken off, it does not come back.
+  // promotion replaces a discount given by hand; with the discounts off, no promotion applies.
   void descuentoEnLineaConPromocion_data()
   {
     QTest::addColumn<QString>("comando");
@@ -366,6 +366,8 @@ private slots:
     QTest::newRow("Ctrl+I") << "individual" << "39";
     QTest::newRow("Ctrl+G") << "general" << "39";
     QTest::newRow("Ctrl+E") << "elimina" << "58.5";
+    // Declined, the automatic discounts stay off for the ticket all the same.
+    QTest::newRow("Ctrl+E cancelado") << "cancela" << "58.5";
   }
   void descuentoEnLineaConPromocion()
   {
@@ -379,8 +381,8 @@ private slots:
       auto frm = testenv::AbreVentas();
       testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
       QCOMPARE(frm->rTotal.toSqlText(), c("39").toSqlText());
-      if (comando == QLatin1String("elimina")) {
-        DialogTester::queueAnswer(ui::IDOK);
+      if (comando == QLatin1String("elimina") || comando == QLatin1String("cancela")) {
+        DialogTester::queueAnswer(comando == QLatin1String("elimina") ? ui::IDOK : ui::IDCANCEL);
         testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
       } else {
         testenv::TecleaNumero(QStringLiteral("10"));
