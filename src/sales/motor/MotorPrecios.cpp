@@ -133,6 +133,23 @@ void TMotorPrecios::AplicaMultiPrecio(TArticuloItem& Item) {
 void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   auto log = synlog::TSynLog::Enter(QStringLiteral("TMotorPrecios.AplicaPromociones"));
   FPromotionContainer.Clear();
+  // A line that carries a promotion's discount and now meets no promotion at all (sold in
+  // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
+  // its own discount back, as a line that meets one whose set is not complete does below.
+  const auto dejaPromocion = [this](TArticuloItem& l) {
+    if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
+    l.Descuento = l.DescuentoManual;
+    l.DescuentoUsuario = l.DescuentoManual;
+    l.DescuentoEfectivo = Currency();
+    if (!l.IsMultiPrecio) l.Precio = l.PrecioOriginal;
+    AplicaPrecio(l);
+  };
+  // With the ticket's discounts taken off no discount is computed, a promotion's neither:
+  // every line goes back to its own.
+  if (FSinDescuento) {
+    for (const auto& l : Venta.List()) dejaPromocion(*l);
+    return;
+  }
   db::TZQuery& q = Consulta(FQryPromociones,
                             QStringLiteral("SELECT p.clave, p.cantpromocion, p.cantvendida, p.tipo, pd.unidad,\n"
                                            "p.agrupacion, pd.precio, pd.articulo, pd.restriccion\n"
@@ -164,17 +181,6 @@ void TMotorPrecios::AplicaPromociones(TVenta& Venta) {
   q.ParamByName(QStringLiteral("Hora")).setAsTime(hora);
 
   std::vector<TArticuloItem*> conPromocion;
-  // A line that carries a promotion's discount and now meets no promotion at all (sold in
-  // another unit, priced by quantity tiers, or the promotion's hours or dates are over) takes
-  // its own discount back, as a line that meets one whose set is not complete does below.
-  const auto dejaPromocion = [this](TArticuloItem& l) {
-    if (l.DescuentoUsuario == l.DescuentoManual && l.DescuentoEfectivo.isZero()) return;
-    l.Descuento = l.DescuentoManual;
-    l.DescuentoUsuario = l.DescuentoManual;
-    l.DescuentoEfectivo = Currency();
-    if (!l.IsMultiPrecio) l.Precio = l.PrecioOriginal;
-    AplicaPrecio(l);
-  };
   for (const auto& linea : Venta.List()) {
     TArticuloItem* l = linea.get();
     if (l->IsMultiPrecio) { // lines priced by quantity tiers take no promotion
@@ -313,8 +319,11 @@ void TMotorPrecios::AplicaDescuentoVolumen(TArticuloItem& Item) {
 }
 
 Currency TMotorPrecios::DescuentoPropio(const TArticuloItem& Item) const {
-  if (Item.DescuentoFechas < rDescuento && Item.DescuentoAutomatico) return rDescuento;
-  return Item.DescuentoUsuario >= Item.DescuentoFechas ? Item.DescuentoUsuario : Item.DescuentoFechas;
+  const Currency propio = Item.DescuentoUsuario >= Item.DescuentoFechas ? Item.DescuentoUsuario : Item.DescuentoFechas;
+  // The customer's discount never takes away a larger one of the line (a promotion's, the
+  // cashier's, the volume's).
+  if (propio < rDescuento && Item.DescuentoAutomatico) return rDescuento;
+  return propio;
 }
 
 void TMotorPrecios::AplicaDescuentoTotal(TVenta& Venta) {

@@ -82,7 +82,8 @@ public:
   void CalculaImpuestos(TArticuloItem& Item) const { VentasTypes::CalculaImpuestos(Item); }
 
   // --- Ticket ---
-  // The promotion pass over every line of the ticket (the caller checks bPromociones).
+  // The promotion pass over every line of the ticket (the caller checks bPromociones); while
+  // FSinDescuento is set no promotion applies and every line goes back to its own discount.
   void AplicaPromociones(TVenta& Venta);
   // The volume discount of a line: sets DescuentoFechas (0 when no row applies now) and
   // Descuento, not the prices.
@@ -122,9 +123,9 @@ public:
 
 private:
   db::TZQuery& Consulta(std::unique_ptr<db::TZQuery>& q, const QString& sql);
-  // The discount a line has without a ticket-total discount: the customer discount for lines
-  // that take automatic discounts when it beats the volume discount, else the larger of the
-  // cashier's (or promotion's) discount and the volume discount.
+  // The discount a line has without a ticket-total discount: the larger of the cashier's (or
+  // promotion's) discount and the volume discount, or the customer discount for lines that
+  // take automatic discounts when it beats both.
   Currency DescuentoPropio(const TArticuloItem& Item) const;
 
   // What one change of the ticket has read (TUnCambio).

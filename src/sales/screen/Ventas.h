@@ -249,6 +249,10 @@ public:
   // The promotion pass over the ticket, when promotions are on and the ticket is not a return:
   // a return refunds each line the discount it was sold with.
   void AplicaPromociones(TVenta& Venta);
+  // The promotion pass over the shown ticket for a command that changed no single line (a
+  // ticket taken up again, a discount given): every line the pass changed is priced, stored
+  // and repainted (PreciaRenglon), without the totals.
+  void PreciaPromociones();
   void AplicaMultiPrecio(TArticuloItem& Renglon);
   void CalculaTotales();
   void AplicaPreciosCliente();

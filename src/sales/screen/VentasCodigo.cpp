@@ -832,6 +832,9 @@ bool TfrmVentas::BuscaCredencial(const QString& Credencial)
   txtCliente->setText(venta.NombreCliente);
   const int precio = q.FieldByName(QStringLiteral("precio")).AsInteger();
   venta.PrecioCliente = precio == 0 ? 1 : precio;
+  // The customer's level prices the ticket's new lines, as when the customer is chosen in the
+  // search and as the ticket reopens with its customer after a restart.
+  venta.TipoPrecio = venta.PrecioCliente;
   venta.LimiteCredito = q.FieldByName(QStringLiteral("limitecredito")).AsFloat();
   const db::TZField& vence = q.FieldByName(QStringLiteral("vencimcreden"));
   const bool vigente = !vence.IsNull() && QDate::currentDate() <= vence.AsDate();
@@ -844,11 +847,17 @@ bool TfrmVentas::BuscaCredencial(const QString& Credencial)
                      ui::mtInformation, ui::mbOK);
   }
   FijaDescuentoCliente(venta.Descuento);
+  MuestraNivelTicket();
   txtCliente->show();
   lblCliente->show();
   btnClearCliente->show();
   // The stored rows keep the customer, so a reopened ticket has it too.
   Areas->ActualizaCliente(venta);
+  // In tier-pricing mode the lines are priced again for the customer, as the search does.
+  if (rezConsts::bTipoPrecioM) {
+    AplicaPreciosCliente();
+    CalculaTotales();
+  }
   return true;
 }
 

@@ -567,6 +567,9 @@ void TfrmVentas::mnuDescIndividualClick(bool Individual)
       ui::MessageBox(QStringLiteral("No se puede aplicar descuento al artículo seleccionado"), QStringLiteral("Error"),
                      ui::MB_OK | ui::MB_ICONERROR);
     }
+    // The discount given is the line's own: a promotion that applies to the line replaces it
+    // at once, as it does at every later change of the ticket.
+    PreciaPromociones();
     CalculaTotales();
   } else {
     ui::MessageBox(QStringLiteral("El descuento otorgado no puede ser mayor a ") + ui::CurrToStr(limite) + QStringLiteral("%"),
@@ -584,8 +587,12 @@ void TfrmVentas::mnuEliminarDescClick()
   FijaSinDescuento(true);
   Areas->GuardaSinDescuento(*CurrentTicket);
   if (ui::MessageBox(QStringLiteral("Se eliminarán todos los descuentos"), QStringLiteral("Eliminar descuentos"),
-                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK)
+                     ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDOK) {
+    // No promotion gives a discount any more, as at the ticket's next change.
+    PreciaPromociones();
+    CalculaTotales();
     return;
+  }
   for (const auto& r : CurrentTicket->List()) {
     r->Descuento = Currency();
     r->DescuentoFechas = Currency();

@@ -172,6 +172,26 @@ void TfrmVentas::AplicaPromociones(TVenta& Venta)
     Motor->AplicaPromociones(Venta);
 }
 
+void TfrmVentas::PreciaPromociones()
+{
+  if (!CurrentTicket)
+    return;
+  struct TAntes {
+    Currency Precio, Descuento, DescuentoUsuario, Importe;
+  };
+  std::vector<TAntes> antes;
+  for (const auto& r : CurrentTicket->List())
+    antes.push_back({r->Precio, r->Descuento, r->DescuentoUsuario, r->Importe});
+  AplicaPromociones(*CurrentTicket);
+  for (int i = 0; i < CurrentTicket->Count(); ++i) {
+    TArticuloItem& r = *CurrentTicket->Items(i);
+    const TAntes& a = antes[size_t(i)];
+    if (r.Precio != a.Precio || r.Descuento != a.Descuento || r.DescuentoUsuario != a.DescuentoUsuario ||
+        r.Importe != a.Importe)
+      PreciaRenglon(r, false);
+  }
+}
+
 void TfrmVentas::CalculaTotales()
 {
   if (!CurrentTicket) {

@@ -555,6 +555,9 @@ void TfrmVentas::ActivaVenta()
     RefrescaLista();
     // The card may have moved while another ticket was shown (its points exchanged, a return).
     rezFunc::ProtegeAccion([this] { RefrescaPuntosTarjeta(); });
+    // The promotions as they stand now: one may have ended or begun while the ticket waited
+    // in its tab, and the ticket shows and charges what its lines are priced at now.
+    PreciaPromociones();
   } else {
     RecuperaVentaFromDB(CurrentTicket->Ticket);
     CurrentTicket->Loaded = true;

@@ -512,6 +512,34 @@ private Q_SLOTS:
     QCOMPARE(tot.rTotal, c("850"));
   }
 
+  // The customer's discount is one more a line may take, never one that takes away a larger
+  // discount the line has: a 3-for-2 on the line, or the cashier's 20 %, stay under a
+  // customer's 5 %; a line with less takes the customer's.
+  void descuentoClienteYElDelRenglon_data() {
+    QTest::addColumn<QString>("propio");   // "promocion", or the cashier's percentage
+    QTest::addColumn<Currency>("descuento");
+    QTest::addColumn<Currency>("total");
+    QTest::newRow("promoción 3 por 2") << "promocion" << c("33.3333") << c("19.9998");
+    QTest::newRow("del cajero, mayor") << "20" << c("20") << c("24");
+    QTest::newRow("del cajero, menor") << "2" << c("5") << c("28.5");
+    QTest::newRow("ninguno") << "0" << c("5") << c("28.5");
+  }
+  void descuentoClienteYElDelRenglon() {
+    QFETCH(QString, propio);
+    Tienda t;
+    TVenta v;
+    TArticuloItem* l = linea(v, 500, "10", "3");
+    if (propio == QLatin1String("promocion")) {
+      t.promocion(1, 0, 500, 1, "3", "2");
+      t.motor.AplicaPromociones(v);
+    } else {
+      l->Descuento = l->DescuentoUsuario = l->DescuentoManual = c(qPrintable(propio));
+    }
+    t.motor.rDescuento = c("5");
+    QTEST(t.motor.CalculaTotales(v).rTotal, "total");
+    QTEST(l->Descuento, "descuento");
+  }
+
   // A line whose volume discount no longer applies (its quantity dropped below the volume,
   // or the row's dates ended) has none, as a new line of that quantity that day: the
   // percentage found before does not stay behind.

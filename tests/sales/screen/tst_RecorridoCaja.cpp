@@ -1398,9 +1398,10 @@ void TCajero::PasoDescuento()
   Tecla(general ? Qt::Key_G : Qt::Key_I, Qt::ControlModifier);
   if (excede || (!general && !r->DescuentoAutomatico))
     return;
+  // A line in a promotion that applies takes the promotion's discount instead, at once.
   for (const auto& l : Ticket().List())
     if (general || l.get() == r)
-      QVERIFY2(l->DescuentoManual == valor && l->DescuentoUsuario == valor,
+      QVERIFY2(l->DescuentoManual == valor && (l->DescuentoUsuario == valor || !l->DescuentoEfectivo.isZero()),
                qPrintable(Donde() + QStringLiteral(": %1 quedó con descuento %2").arg(l->Articulo, l->Descuento.toSqlText())));
 }
 

@@ -87,9 +87,17 @@ void eligeCliente(TfrmVentas& frm, int clave, const QString& nombre, int nivel, 
   testenv::Pulsa(frm, tecla);
 }
 
-// The customer chosen with its level 2: in the customer window (F5) or the search (F6).
+// The customer chosen with its level 2: in the customer window (F5), the search (F6) or by
+// its credential (F8).
 void eligeSocio(TfrmVentas& frm, int socio, Qt::Key tecla = Qt::Key_F6)
 {
+  if (tecla == Qt::Key_F8) {
+    testenv::Ejecuta(QStringLiteral("UPDATE clientes SET vencimcreden = :v WHERE clave = :c"),
+                     {{QStringLiteral("v"), QDate::currentDate().addDays(30)}, {QStringLiteral("c"), socio}});
+    DialogTester::queueInput(QStringLiteral("SOCIO0001"));
+    testenv::Pulsa(frm, tecla);
+    return;
+  }
   eligeCliente(frm, socio, kSocio, 2, tecla);
 }
 
@@ -307,6 +315,7 @@ private slots:
     QTest::addColumn<int>("tecla");
     QTest::newRow("X") << "X" << int(Qt::Key_F6);
     QTest::newRow("X tras F5") << "X" << int(Qt::Key_F5);
+    QTest::newRow("X tras F8") << "X" << int(Qt::Key_F8);
     QTest::newRow("nuevo ticket") << "nuevo" << int(Qt::Key_F6);
     QTest::newRow("cancelar venta actual") << "cancela" << int(Qt::Key_F6);
     QTest::newRow("venta guardada") << "cobra" << int(Qt::Key_F6);
@@ -367,13 +376,22 @@ private slots:
   }
 
   // The open ticket comes back after a restart with its customer and so at the customer's
-  // level; without the customer it is at the screen's level again.
+  // level, the level its new lines had before, the customer chosen in the search (F6) or by
+  // its credential (F8); without the customer it is at the screen's level again.
+  void nivelClienteTrasReinicio_data()
+  {
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("F6") << int(Qt::Key_F6);
+    QTest::newRow("F8") << int(Qt::Key_F8);
+  }
   void nivelClienteTrasReinicio()
   {
+    QFETCH(int, tecla);
     const int socio = socioNivel2();
     {
       auto frm = testenv::AbreVentas();
-      eligeSocio(*frm, socio);
+      eligeSocio(*frm, socio, Qt::Key(tecla));
+      QCOMPARE(frm->CurrentTicket->Cliente, socio);
       testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
       QCOMPARE(frm->CurrentTicket->FocusedItem->PrecioOriginal, Currency(15));
     }

@@ -314,6 +314,90 @@ private slots:
     comoTicketNuevo(*frm);
   }
 
+  // A ticket left in its tab while another is served is priced, when its tab is taken up again,
+  // as its lines price now, before anything else changes on it: a 3-for-2 that ended meanwhile
+  // no longer gives its set, one that began meanwhile gives it.
+  void ticketRetomadoReevaluaPromociones_data()
+  {
+    QTest::addColumn<bool>("vigenteAntes");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<QString>("despues");
+    QTest::newRow("la promoción terminó") << true << "39" << "58.5";
+    QTest::newRow("la promoción empezó") << false << "58.5" << "39";
+  }
+  void ticketRetomadoReevaluaPromociones()
+  {
+    QFETCH(bool, vigenteAntes);
+    QFETCH(QString, antes);
+    QFETCH(QString, despues);
+    const QDate hoy = QDate::currentDate();
+    const auto vigencia = [](QDate Desde, QDate Hasta) {
+      Ejecuta(QStringLiteral("UPDATE promociones SET fechaini = :d, fechafin = :h WHERE clave = 919"),
+              {{QStringLiteral("d"), Desde}, {QStringLiteral("h"), Hasta}});
+    };
+    promocion(919, kAtun, "3", "2", 0);
+    if (!vigenteAntes)
+      vigencia(hoy.addDays(1), hoy.addDays(2));
+    auto frm = testenv::AbreVentas();
+    testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+    QCOMPARE(frm->rTotal.toSqlText(), c(antes.toLatin1().constData()).toSqlText());
+    VentasTypes::TVenta* retenido = frm->CurrentTicket;
+    frm->mnuNuevaVenta->trigger();
+    QVERIFY(frm->CurrentTicket != retenido);
+
+    if (vigenteAntes)
+      vigencia(hoy.addDays(-2), hoy.addDays(-1));
+    else
+      vigencia(hoy.addDays(-1), hoy.addDays(1));
+    frm->TaskBar->SetActiveTab(frm->TaskBar->IndexOfObject(retenido));
+    QCOMPARE(frm->CurrentTicket, retenido);
+    QCOMPARE(frm->rTotal.toSqlText(), c(despues.toLatin1().constData()).toSqlText());
+    comoTicketNuevo(*frm);
+  }
+
+  // A discount given by hand on a line of a 3-for-2 set (Ctrl+I on the line, Ctrl+G on the
+  // ticket) or the discounts taken off (Ctrl+E) show at once what the line keeps being charged
+  // after the next change of the ticket (another article scanned) and after a restart: the
+  // promotion replaces a discount given by hand; with the discounts off, no promotion applies.
+  void descuentoEnLineaConPromocion_data()
+  {
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("Ctrl+I") << "individual" << "39";
+    QTest::newRow("Ctrl+G") << "general" << "39";
+    QTest::newRow("Ctrl+E") << "elimina" << "58.5";
+    // Declined, the automatic discounts stay off for the ticket all the same.
+    QTest::newRow("Ctrl+E cancelado") << "cancela" << "58.5";
+  }
+  void descuentoEnLineaConPromocion()
+  {
+    QFETCH(QString, comando);
+    QFETCH(QString, total);
+    promocion(920, kAtun, "3", "2", 0);
+    Ejecuta(QStringLiteral("UPDATE usuarios SET descuento = 50 WHERE clave = 1"));
+    Ejecuta(QStringLiteral("UPDATE articulos SET desc_auto = 'S' WHERE desc_larga = :a"), {{QStringLiteral("a"), kAtun}});
+    QString atun;
+    {
+      auto frm = testenv::AbreVentas();
+      testenv::Escanea(*frm, QStringLiteral("3*") + testenv::CodigoDe(kAtun));
+      QCOMPARE(frm->rTotal.toSqlText(), c("39").toSqlText());
+      if (comando == QLatin1String("elimina") || comando == QLatin1String("cancela")) {
+        DialogTester::queueAnswer(comando == QLatin1String("elimina") ? ui::IDOK : ui::IDCANCEL);
+        testenv::Pulsa(*frm, Qt::Key_E, Qt::ControlModifier);
+      } else {
+        testenv::TecleaNumero(QStringLiteral("10"));
+        testenv::Pulsa(*frm, comando == QLatin1String("general") ? Qt::Key_G : Qt::Key_I, Qt::ControlModifier);
+      }
+      QCOMPARE(frm->rTotal.toSqlText(), c(total.toLatin1().constData()).toSqlText());
+      atun = renglones(*frm).first();
+      testenv::Escanea(*frm, testenv::CodigoDe(kLapiz));
+      QCOMPARE(renglones(*frm).first(), atun);
+    }
+    auto frm = testenv::AbreVentas();
+    QCOMPARE(frm->CurrentTicket->Count(), 2);
+    QCOMPARE(renglones(*frm).first(), atun);
+  }
+
   // A volume discount that ended before a restart is gone from the reopened ticket, as from a
   // ticket scanned that day; one still in force comes back.
   void reinicioConVolumenVencido_data()
