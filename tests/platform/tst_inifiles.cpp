@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <sys/stat.h>
 
 using ini::TIniFile;
 
@@ -551,6 +552,40 @@ private Q_SLOTS:
     QVERIFY2(!QFile::exists(path()), "removing nothing must not create the file");
     ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
     QCOMPARE(readRaw(), QByteArray("[A]\r\nk=v\r\n"));
+  }
+
+  // config.ini keeps passwords: a write leaves the file readable and writable by its owner only,
+  // whatever mode it had.
+  void writeKeepsFileToOwner_data()
+  {
+    QTest::addColumn<int>("before");   // -1: no file yet
+    QTest::addColumn<int>("after");
+    QTest::newRow("new file") << -1 << 0600;
+    QTest::newRow("readable by all") << 0644 << 0600;
+    QTest::newRow("writable by the group") << 0664 << 0600;
+    QTest::newRow("owner only") << 0600 << 0600;
+    QTest::newRow("readable by others only") << 0604 << 0600;
+  }
+
+  void writeKeepsFileToOwner()
+  {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    if (before >= 0) {
+      writeRaw("[A]\r\nk=1\r\n");
+      QVERIFY(::chmod(QFile::encodeName(path()).constData(), mode_t(before)) == 0);
+    }
+    TIniFile ini(path());
+    auto mode = [this] {
+      struct stat st {};
+      return ::stat(QFile::encodeName(path()).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ini.WriteString(QStringLiteral("Correo"), QStringLiteral("EmailPass"), QStringLiteral("cifrada"));
+    QCOMPARE(mode(), after);
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+    ini.EraseSection(QStringLiteral("A"));
+    QCOMPARE(mode(), after);
+    QCOMPARE(ini.ReadString(QStringLiteral("Correo"), QStringLiteral("EmailPass"), QString()), QStringLiteral("cifrada"));
   }
 
   void writeIntoMissingFolderRaises()

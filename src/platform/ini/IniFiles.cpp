@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -294,9 +296,17 @@ public:
       text += l.text;
       text += QStringLiteral("\r\n");
     }
+    // The file keeps passwords: readable and writable by its owner only (an existing file's
+    // owner bits stay as they were). The new file is made so before a byte is in it, and the
+    // rename keeps its mode; written in place, the file itself is.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0)
+      mode = st.st_mode & (S_IRUSR | S_IWUSR);
     QSaveFile f(fileName);
     f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toCp1252(text)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || ::fchmod(f.handle(), mode) != 0 || f.write(toCp1252(text)) < 0 ||
+        !f.commit())
       throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
   }
 

@@ -13,7 +13,9 @@
 //    values are written verbatim;
 //  - the file is Windows-1252, written with CR LF; LF alone is accepted;
 //  - a missing file reads as empty; writing creates the file but never its
-//    folder: a failed write raises EIniFileException("Unable to write to <file>").
+//    folder: a failed write raises EIniFileException("Unable to write to <file>");
+//  - a file written is readable and writable by its owner only (config.ini keeps
+//    passwords): other users' bits go, the owner's stay as they were.
 // Reads from several threads are safe; writes within this process are
 // serialised by a process-wide lock (Windows serialises profile access too).
 #include <QDate>
