@@ -127,6 +127,26 @@ QString unescapeLines(QStringView text)
   return out;
 }
 
+// Lines of a text: CR LF, CR and LF each end one.
+int lineCount(QStringView text)
+{
+  int lines = 1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n')
+      ++lines;
+    else if (text[i] == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))
+      ++lines;
+  }
+  return lines;
+}
+
+// The key beside a value of several lines that says it was written so (and how many lines it
+// has): a value written as it stands never has it.
+QString linesKey(const QString& ident)
+{
+  return ident + QStringLiteral("Lineas");
+}
+
 void checkMappable(const QString& section, const QString& ident, const QString& value)
 {
   const QString missing = unmappableCp1252(value);
@@ -602,10 +622,16 @@ void TIniFile::WriteText(const QString& Section, const QString& Ident, const QSt
 void TIniFile::WriteMultiline(const QString& Section, const QString& Ident, const QString& Value)
 {
   checkMappable(Section, Ident, Value);
-  if (!hasLineBreak(Value) && !needsQuotes(Value))
-    WriteString(Section, Ident, Value);
-  else
-    WriteString(Section, Ident, u'"' + escapeLines(Value) + u'"');
+  QMutexLocker lock(&profileLock());
+  Profile p = Profile::load(fileName_);
+  if (hasLineBreak(Value)) {
+    p.setValue(Section, Ident, u'"' + escapeLines(Value) + u'"');
+    p.setValue(Section, linesKey(Ident), QString::number(lineCount(Value)));
+  } else {
+    p.setValue(Section, Ident, needsQuotes(Value) ? u'"' + Value + u'"' : Value);
+    p.removeKey(Section, linesKey(Ident));
+  }
+  p.save(fileName_);
 }
 
 QString TIniFile::ReadMultiline(const QString& Section, const QString& Ident, const QString& Default) const
@@ -616,8 +642,14 @@ QString TIniFile::ReadMultiline(const QString& Section, const QString& Ident, co
   if (!entry)
     return Default;
   const QStringView v = entry->value;
-  if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
-    return unescapeLines(v.mid(1, v.size() - 2));
+  const Line* lines = p.findEntry(Section, linesKey(Ident));
+  int count = 0;
+  if (lines && v.size() >= 2 && v.front() == u'"' && v.back() == u'"' &&
+      parseIniInteger(unquote(lines->value), count) && count > 1) {
+    const QString text = unescapeLines(v.mid(1, v.size() - 2));
+    if (lineCount(text) == count)
+      return text;
+  }
   return unquote(v);
 }
 
