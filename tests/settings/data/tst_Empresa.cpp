@@ -398,6 +398,38 @@ private Q_SLOTS:
              mensaje);
   }
 
+  // A mail server or security choice the window does not offer (a hand-edited config.ini, a
+  // later version) selects nothing and stays stored as it is; a choice made replaces it.
+  void eleccionDesconocida_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<int>("elegido");   // -1: untouched
+    QTest::newRow("servidor 7") << "TipoMailServer" << "7" << -1;
+    QTest::newRow("servidor -1") << "TipoMailServer" << "-1" << -1;
+    QTest::newRow("seguridad 2") << "SecurityTLS" << "2" << -1;
+    QTest::newRow("seguridad 2, elige Explicit TLS") << "SecurityTLS" << "2" << 1;
+    QTest::newRow("seguridad 2, elige Implicit TLS") << "SecurityTLS" << "2" << 0;
+    QTest::newRow("servidor 3, elige el primero") << "TipoMailServer" << "3" << 0;
+  }
+  void eleccionDesconocida() {
+    QFETCH(QString, clave);
+    QFETCH(QString, guardado);
+    QFETCH(int, elegido);
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    if (clave == QLatin1String("SecurityTLS")) f.WriteString(QStringLiteral("Correo"), QStringLiteral("TipoMailServer"), QStringLiteral("2"));
+    f.WriteString(QStringLiteral("Correo"), clave, guardado);
+    const bool seguridad = clave == QLatin1String("SecurityTLS");
+    auto grupo = [&] { return seguridad ? w_->rdgSecurityMail : w_->rdgMailServer; };
+    abre();
+    QCOMPARE(grupo()->checkedId(), -1);
+    if (elegido >= 0) grupo()->button(elegido)->click();
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(f.ReadString(QStringLiteral("Correo"), clave, QString()), elegido >= 0 ? QString::number(elegido) : guardado);
+    abre();
+    QCOMPARE(grupo()->checkedId(), elegido);
+  }
+
   // A text config.ini cannot keep as typed (a character Windows-1252 lacks, a line break in a
   // one-line box) is refused with its reason, on its page and with its box focused; nothing is
   // stored, not even the company row.
