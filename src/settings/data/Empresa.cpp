@@ -472,7 +472,7 @@ bool TfrmEmpresa::EsNumero(const QString& texto) {
 bool TfrmEmpresa::ValidaCorreo() {
   const QString puerto = txtPort->text().trimmed();
   // A TCP port is 1 to 65535; a larger number would be stored and never reach a server.
-  if (puerto.isEmpty() || !EsNumero(puerto) || puerto.size() > 5 || puerto.toInt() < 1 || puerto.toInt() > 65535) {
+  if (!TextoConfiguracion::PuertoValido(puerto)) {
     MuestraError(kPuertoIncorrecto);
     return false;
   }
