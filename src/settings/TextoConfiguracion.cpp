@@ -19,6 +19,18 @@ QString Problema(const QString& campo, const QString& texto, bool variasLineas)
   return {};
 }
 
+bool PuertoValido(const QString& texto)
+{
+  const QString t = texto.trimmed();
+  if (t.isEmpty() || t.size() > 5)
+    return false;
+  for (QChar c : t)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return false;
+  const int puerto = t.toInt();
+  return puerto >= 1 && puerto <= 65535;
+}
+
 QString Etiqueta(const QWidget* control)
 {
   if (!control)

@@ -13,6 +13,13 @@ namespace TextoConfiguracion {
 // variasLineas: the setting keeps line breaks (written with TIniFile::WriteMultiline).
 QString Problema(const QString& campo, const QString& texto, bool variasLineas = false);
 
+// What a box for a TCP port says when its text is no port.
+inline const QString kPuertoIncorrecto = QStringLiteral("El número de puerto es incorrecto");
+
+// A TCP port as typed in a box: 1 to 65535 in at most five decimal digits, blanks around
+// ignored ("08080" is 8080; "", "0" and "70000" are no port).
+bool PuertoValido(const QString& texto);
+
 // The caption of the label that names control (the label whose buddy is the control or holds
 // it), without "&" and the closing ":"; empty when there is none.
 QString Etiqueta(const QWidget* control);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <climits>
+#include <sys/stat.h>
 
 using ini::TIniFile;
 
@@ -226,18 +227,21 @@ private Q_SLOTS:
     QTest::addColumn<bool>("multiline");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("lines");   // the MensajeLineas line WriteMultiline adds, if any
     for (bool m : {false, true}) {
       const char* k = m ? "multiline: " : "one line: ";
-      QTest::addRow("%splain", k) << m << QStringLiteral("Hola; a=b [x]") << QByteArray("Hola; a=b [x]");
-      QTest::addRow("%sbackslashes", k) << m << QStringLiteral("C:\\nuevo\\r") << QByteArray("C:\\nuevo\\r");
-      QTest::addRow("%sempty", k) << m << QString() << QByteArray();
-      QTest::addRow("%s[ at the start", k) << m << QStringLiteral("[Correo]") << QByteArray("[Correo]");
+      QTest::addRow("%splain", k) << m << QStringLiteral("Hola; a=b [x]") << QByteArray("Hola; a=b [x]") << QByteArray();
+      QTest::addRow("%sbackslashes", k) << m << QStringLiteral("C:\\nuevo\\r") << QByteArray("C:\\nuevo\\r")
+                                        << QByteArray();
+      QTest::addRow("%sempty", k) << m << QString() << QByteArray() << QByteArray();
+      QTest::addRow("%s[ at the start", k) << m << QStringLiteral("[Correo]") << QByteArray("[Correo]") << QByteArray();
+      // One line is stored as WriteText stores it, so ReadString reads it the same.
+      QTest::addRow("%sblanks around", k) << m << QStringLiteral("  x\\y ") << QByteArray("\"  x\\y \"") << QByteArray();
+      QTest::addRow("%sin quotes", k) << m << QStringLiteral("'hola'") << QByteArray("\"'hola'\"") << QByteArray();
     }
-    QTest::newRow("one line: blanks around") << false << QStringLiteral("  x\\y ") << QByteArray("\"  x\\y \"");
-    QTest::newRow("one line: in quotes") << false << QStringLiteral("'hola'") << QByteArray("\"'hola'\"");
-    QTest::newRow("multiline: blanks around") << true << QStringLiteral("  x\\y ") << QByteArray("\"  x\\\\y \"");
     QTest::newRow("multiline: lines") << true << QStringLiteral("Estimado cliente:\n\n[Correo]\r\nfin=1\\n ")
-                                      << QByteArray("\"Estimado cliente:\\n\\n[Correo]\\r\\nfin=1\\\\n \"");
+                                      << QByteArray("\"Estimado cliente:\\n\\n[Correo]\\r\\nfin=1\\\\n \"")
+                                      << QByteArray("MensajeLineas=4\r\n");
   }
 
   void writeTextReadsBack()
@@ -245,19 +249,62 @@ private Q_SLOTS:
     QFETCH(bool, multiline);
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, lines);
     TIniFile ini(path());
     if (multiline)
       ini.WriteMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text);
     else
       ini.WriteText(QStringLiteral("Correo"), QStringLiteral("Mensaje"), text);
     ini.WriteString(QStringLiteral("Correo"), QStringLiteral("Despues"), QStringLiteral("1"));
-    QCOMPARE(readRaw(), "[Correo]\r\nMensaje=" + stored + "\r\nDespues=1\r\n");
+    QCOMPARE(readRaw(), "[Correo]\r\nMensaje=" + stored + "\r\n" + lines + "Despues=1\r\n");
     const QString back = multiline ? ini.ReadMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("?"))
                                    : ini.ReadString(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("?"));
     QCOMPARE(back, text);
     QStringList keys;
     ini.ReadSection(QStringLiteral("Correo"), keys);
-    QCOMPARE(keys, QStringList({"Mensaje", "Despues"}));
+    QCOMPARE(keys, lines.isEmpty() ? QStringList({"Mensaje", "Despues"}) : QStringList({"Mensaje", "MensajeLineas", "Despues"}));
+  }
+
+  // Before WriteMultiline a value was written as it stands, so a value in quotes with "\\n" in
+  // it was text, and it still reads so: the escapes are undone only in a value written with
+  // its line count beside it (and only when the count agrees).
+  void readMultilineOlderValues_data()
+  {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("in quotes with backslashes, as typed before")
+        << QByteArray("[Correo]\r\nMensaje=\"Vea C:\\nuevas\\\\r\"\r\n") << "Vea C:\\nuevas\\\\r";
+    QTest::newRow("single quotes") << QByteArray("[Correo]\r\nMensaje='a\\nb'\r\n") << "a\\nb";
+    QTest::newRow("plain") << QByteArray("[Correo]\r\nMensaje=a\\nb\r\n") << "a\\nb";
+    QTest::newRow("line count that does not agree")
+        << QByteArray("[Correo]\r\nMensaje=\"a\\nb\"\r\nMensajeLineas=3\r\n") << "a\\nb";
+    QTest::newRow("line count beside a plain value")
+        << QByteArray("[Correo]\r\nMensaje=a\\nb\r\nMensajeLineas=2\r\n") << "a\\nb";
+    QTest::newRow("line count not a number")
+        << QByteArray("[Correo]\r\nMensaje=\"a\\nb\"\r\nMensajeLineas=dos\r\n") << "a\\nb";
+    QTest::newRow("written with its line count")
+        << QByteArray("[correo]\r\nMensaje=\"a\\nb\\\\n\"\r\nmensajelineas=2\r\n") << "a\nb\\n";
+  }
+
+  void readMultilineOlderValues()
+  {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    writeRaw(file);
+    TIniFile ini(path());
+    QCOMPARE(ini.ReadMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("?")), expected);
+  }
+
+  // The line count goes with the text: a one-line text written over one of several lines
+  // takes it away, so what is stored then reads as it stands.
+  void multilineCountFollowsText()
+  {
+    TIniFile ini(path());
+    ini.WriteMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("uno\ndos"));
+    ini.WriteMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QStringLiteral("\"uno\\ndos\""));
+    QCOMPARE(readRaw(), QByteArray("[Correo]\r\nMensaje=\"\"uno\\ndos\"\"\r\n"));
+    QCOMPARE(ini.ReadMultiline(QStringLiteral("Correo"), QStringLiteral("Mensaje"), QString()),
+             QStringLiteral("\"uno\\ndos\""));
   }
 
   // What cannot be stored as it is raises and leaves the file as it was.
@@ -551,6 +598,40 @@ private Q_SLOTS:
     QVERIFY2(!QFile::exists(path()), "removing nothing must not create the file");
     ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v"));
     QCOMPARE(readRaw(), QByteArray("[A]\r\nk=v\r\n"));
+  }
+
+  // config.ini keeps passwords: a write leaves the file readable and writable by its owner only,
+  // whatever mode it had.
+  void writeKeepsFileToOwner_data()
+  {
+    QTest::addColumn<int>("before");   // -1: no file yet
+    QTest::addColumn<int>("after");
+    QTest::newRow("new file") << -1 << 0600;
+    QTest::newRow("readable by all") << 0644 << 0600;
+    QTest::newRow("writable by the group") << 0664 << 0600;
+    QTest::newRow("owner only") << 0600 << 0600;
+    QTest::newRow("readable by others only") << 0604 << 0600;
+  }
+
+  void writeKeepsFileToOwner()
+  {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    if (before >= 0) {
+      writeRaw("[A]\r\nk=1\r\n");
+      QVERIFY(::chmod(QFile::encodeName(path()).constData(), mode_t(before)) == 0);
+    }
+    TIniFile ini(path());
+    auto mode = [this] {
+      struct stat st {};
+      return ::stat(QFile::encodeName(path()).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ini.WriteString(QStringLiteral("Correo"), QStringLiteral("EmailPass"), QStringLiteral("cifrada"));
+    QCOMPARE(mode(), after);
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2"));
+    ini.EraseSection(QStringLiteral("A"));
+    QCOMPARE(mode(), after);
+    QCOMPARE(ini.ReadString(QStringLiteral("Correo"), QStringLiteral("EmailPass"), QString()), QStringLiteral("cifrada"));
   }
 
   void writeIntoMissingFolderRaises()

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,26 @@ QString unescapeLines(QStringView text)
     out += c;
   }
   return out;
+}
+
+// Lines of a text: CR LF, CR and LF each end one.
+int lineCount(QStringView text)
+{
+  int lines = 1;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n')
+      ++lines;
+    else if (text[i] == u'\r' && !(i + 1 < text.size() && text[i + 1] == u'\n'))
+      ++lines;
+  }
+  return lines;
+}
+
+// The key beside a value of several lines that says it was written so (and how many lines it
+// has): a value written as it stands never has it.
+QString linesKey(const QString& ident)
+{
+  return ident + QStringLiteral("Lineas");
 }
 
 void checkMappable(const QString& section, const QString& ident, const QString& value)
@@ -294,9 +316,17 @@ public:
       text += l.text;
       text += QStringLiteral("\r\n");
     }
+    // The file keeps passwords: readable and writable by its owner only (an existing file's
+    // owner bits stay as they were). The new file is made so before a byte is in it, and the
+    // rename keeps its mode; written in place, the file itself is.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st {};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0)
+      mode = st.st_mode & (S_IRUSR | S_IWUSR);
     QSaveFile f(fileName);
     f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toCp1252(text)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || ::fchmod(f.handle(), mode) != 0 || f.write(toCp1252(text)) < 0 ||
+        !f.commit())
       throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName));
   }
 
@@ -592,10 +622,16 @@ void TIniFile::WriteText(const QString& Section, const QString& Ident, const QSt
 void TIniFile::WriteMultiline(const QString& Section, const QString& Ident, const QString& Value)
 {
   checkMappable(Section, Ident, Value);
-  if (!hasLineBreak(Value) && !needsQuotes(Value))
-    WriteString(Section, Ident, Value);
-  else
-    WriteString(Section, Ident, u'"' + escapeLines(Value) + u'"');
+  QMutexLocker lock(&profileLock());
+  Profile p = Profile::load(fileName_);
+  if (hasLineBreak(Value)) {
+    p.setValue(Section, Ident, u'"' + escapeLines(Value) + u'"');
+    p.setValue(Section, linesKey(Ident), QString::number(lineCount(Value)));
+  } else {
+    p.setValue(Section, Ident, needsQuotes(Value) ? u'"' + Value + u'"' : Value);
+    p.removeKey(Section, linesKey(Ident));
+  }
+  p.save(fileName_);
 }
 
 QString TIniFile::ReadMultiline(const QString& Section, const QString& Ident, const QString& Default) const
@@ -606,8 +642,14 @@ QString TIniFile::ReadMultiline(const QString& Section, const QString& Ident, co
   if (!entry)
     return Default;
   const QStringView v = entry->value;
-  if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"')
-    return unescapeLines(v.mid(1, v.size() - 2));
+  const Line* lines = p.findEntry(Section, linesKey(Ident));
+  int count = 0;
+  if (lines && v.size() >= 2 && v.front() == u'"' && v.back() == u'"' &&
+      parseIniInteger(unquote(lines->value), count) && count > 1) {
+    const QString text = unescapeLines(v.mid(1, v.size() - 2));
+    if (lineCount(text) == count)
+      return text;
+  }
   return unquote(v);
 }
 

@@ -13,7 +13,9 @@
 //    values are written verbatim;
 //  - the file is Windows-1252, written with CR LF; LF alone is accepted;
 //  - a missing file reads as empty; writing creates the file but never its
-//    folder: a failed write raises EIniFileException("Unable to write to <file>").
+//    folder: a failed write raises EIniFileException("Unable to write to <file>");
+//  - a file written is readable and writable by its owner only (config.ini keeps
+//    passwords): other users' bits go, the owner's stay as they were.
 // Reads from several threads are safe; writes within this process are
 // serialised by a process-wide lock (Windows serialises profile access too).
 #include <QDate>
@@ -69,12 +71,16 @@ public:
   // cannot be stored so: it raises EIniFileException and the file is left as it was.
   void WriteText(const QString& Section, const QString& Ident, const QString& Value);
   // A text of any number of lines, kept on the key's one line and read back by ReadMultiline.
-  // A one-line text that WriteText would write as it stands is written the same way, so a
-  // value stored before reads the same; any other in double quotes, with "\\" for a backslash,
-  // "\r" for CR and "\n" for LF. A character Windows-1252 lacks raises EIniFileException.
+  // A one-line text is written as WriteText writes it (ReadString reads it the same). A text
+  // with line breaks is written in double quotes, with "\\" for a backslash, "\r" for CR and
+  // "\n" for LF, and the key Ident + "Lineas" beside it holds its number of lines; a one-line
+  // text removes that key. The file is rewritten once. A character Windows-1252 lacks raises
+  // EIniFileException and the file is left as it was.
   void WriteMultiline(const QString& Section, const QString& Ident, const QString& Value);
-  // As ReadString, and in a value in double quotes "\\", "\r" and "\n" are undone (any other
-  // backslash stays as it is).
+  // The escapes are undone only in a value in double quotes whose Ident + "Lineas" key gives
+  // the number of lines it then has. Any other value reads as ReadString gives it: one written
+  // as it stands (by WriteString, or by another program) may be a text in quotes with "\n" in
+  // it, and it stays that text.
   QString ReadMultiline(const QString& Section, const QString& Ident, const QString& Default) const;
 
   // A section exists when it holds at least one key (an empty "[X]" does not count).

@@ -396,6 +396,16 @@ bool TfrmConfig::ValidaConfiguracion()
   }
   if (auto* cantidad = W<QDoubleSpinBox>("txtCantidad"); cantidad->value() <= 0)
     return falla(kCantidadMaximaInvalida, "tabGeneral", cantidad);
+  // The branch ports are TCP ports, checked as the mail port is. One stored before and left as
+  // it is, is not written, so it is not checked either.
+  const std::initializer_list<std::pair<const char*, const char*>> puertos = {
+      {"txtHostPuerto", "Sucursales/HostPuerto"}, {"txtPuertoWebSocket", "Sucursales/PuertoWebSocket"}};
+  for (auto [n, id] : puertos) {
+    QLineEdit* puerto = W<QLineEdit>(n);
+    if (puerto->text() != SaveConfig.value(QLatin1String(id)).toString() &&
+        !TextoConfiguracion::PuertoValido(puerto->text()))
+      return falla(TextoConfiguracion::kPuertoIncorrecto, "tabGeneral", puerto);
+  }
   // A text the save would write must come back as it is: one line of Windows-1252.
   auto texto = [this](QWidget* control, const QString& valor, const QString& clave) {
     QString campo = TextoConfiguracion::Etiqueta(control);

@@ -472,7 +472,7 @@ bool TfrmEmpresa::EsNumero(const QString& texto) {
 bool TfrmEmpresa::ValidaCorreo() {
   const QString puerto = txtPort->text().trimmed();
   // A TCP port is 1 to 65535; a larger number would be stored and never reach a server.
-  if (puerto.isEmpty() || !EsNumero(puerto) || puerto.size() > 5 || puerto.toInt() < 1 || puerto.toInt() > 65535) {
+  if (!TextoConfiguracion::PuertoValido(puerto)) {
     MuestraError(kPuertoIncorrecto);
     return false;
   }
@@ -606,8 +606,9 @@ void TfrmEmpresa::GuardaConfiguracion() {
   f.WriteText(kEmpresa, QStringLiteral("FileKey"), txtFileKey->text());
   f.WriteText(kEmpresa, QStringLiteral("FileCer"), txtFileCer->text());
   f.WriteString(kEmpresa, QStringLiteral("PrivateKey"), Cifra(txtPrivateKey->text()));
+  // A stored choice the window does not offer shows no item; it stays as it is until one is chosen.
   const int tipo = rdgMailServer->checkedId();
-  if (tipo != SaveConfig.TipoMailServer) f.WriteInteger(kCorreo, QStringLiteral("TipoMailServer"), tipo);
+  if (tipo >= 0 && tipo != SaveConfig.TipoMailServer) f.WriteInteger(kCorreo, QStringLiteral("TipoMailServer"), tipo);
   if (txtEmailAcount->text() != SaveConfig.EmailAccount)
     f.WriteText(kCorreo, QStringLiteral("EmailAccount"), txtEmailAcount->text());
   const QString pass = Cifra(txtEmailPass->text().trimmed());
@@ -631,7 +632,7 @@ void TfrmEmpresa::GuardaConfiguracion() {
   const int puerto = txtPort->text().trimmed().toInt();
   if (puerto != SaveConfig.Port) f.WriteInteger(kCorreo, QStringLiteral("Port"), puerto);
   const int seguridad = rdgSecurityMail->checkedId();
-  if (seguridad != SaveConfig.SecurityTLS) f.WriteInteger(kCorreo, QStringLiteral("SecurityTLS"), seguridad);
+  if (seguridad >= 0 && seguridad != SaveConfig.SecurityTLS) f.WriteInteger(kCorreo, QStringLiteral("SecurityTLS"), seguridad);
   Mensajes::PostMessageAplicacion(Mensajes::WM_ACTUALIZATITULO);
 }
 

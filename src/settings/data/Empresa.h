@@ -14,6 +14,8 @@
 //
 // The certificate files for invoice cancellation (.cer.Pem, .key.Pem, .key.enc) are made in
 // this process by crypto::CertificadoAPem / LlavePrivadaAPem.
+#include "settings/TextoConfiguracion.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -30,7 +32,7 @@ class QTabWidget;
 namespace Empresa {
 
 inline const QString kClienteMostrador = QStringLiteral("VENTA AL PUBLICO EN GENERAL");
-inline const QString kPuertoIncorrecto = QStringLiteral("El número de puerto es incorrecto");
+inline const QString kPuertoIncorrecto = TextoConfiguracion::kPuertoIncorrecto;
 inline const QString kFaltaServidor = QStringLiteral("Escriba el nombre del Servidor de Correo de Salida");
 inline const QString kArchivosGenerados = QStringLiteral("Archivos generados exitosamente!!");
 inline const QString kUbicacionLarga = QStringLiteral("La ubicación seleccionada supera los 230 caracteres.");

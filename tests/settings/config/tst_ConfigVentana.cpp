@@ -439,6 +439,11 @@ private Q_SLOTS:
         << "El texto de \"Nombre de Sucursal\" tiene caracteres que no se pueden guardar en la configuración: 東京. "
            "Cámbielos o quítelos."
         << "tabGeneral" << "txtNombreSucursal";
+    // A branch port is a TCP port, as the mail port is.
+    for (const char* caso : {"txtHostPuerto=0", "txtHostPuerto=70000", "txtHostPuerto=", "txtHostPuerto=000008080",
+                             "txtPuertoWebSocket=999999", "txtPuertoWebSocket=65536", "txtPuertoWebSocket=0"})
+      QTest::newRow(caso) << caso << "El número de puerto es incorrecto" << "tabGeneral"
+                          << QString::fromLatin1(caso).section(QLatin1Char('='), 0, 0);
     QTest::newRow("plantilla con emoji")
         << "txtCmbRepTicketVenta=ticket😀.fr3"
         << "El texto de \"TicketVenta\" tiene caracteres que no se pueden guardar en la configuración: 😀. "
@@ -488,6 +493,40 @@ private Q_SLOTS:
     QCOMPARE(dlg.focusWidget()->objectName(), foco);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), antes);
+  }
+
+  // Any port from 1 to 65535 is stored as typed; a port stored before that is not one stays
+  // as it is while its box is not touched.
+  void puertosSucursal_data()
+  {
+    QTest::addColumn<QString>("antes");   // stored before opening; empty: no key
+    QTest::addColumn<QString>("puerto");   // typed in both boxes; empty: untouched
+    QTest::newRow("el menor") << "" << "1";
+    QTest::newRow("el mayor") << "" << "65535";
+    QTest::newRow("con cero delante") << "" << "08080";
+    QTest::newRow("guardado fuera de rango, sin tocar") << "70000" << "";
+  }
+  void puertosSucursal()
+  {
+    QFETCH(QString, antes);
+    QFETCH(QString, puerto);
+    copiasValidas();
+    if (!antes.isEmpty()) {
+      escribe("Sucursales", "HostPuerto", antes);
+      escribe("Sucursales", "PuertoWebSocket", antes);
+    }
+    TfrmConfig dlg;
+    dlg.show();
+    if (!puerto.isEmpty()) {
+      Pon(dlg, "txtHostPuerto", puerto);
+      Pon(dlg, "txtPuertoWebSocket", puerto);
+    }
+    dlg.btnAceptar->click();
+    QCOMPARE(DialogTester::records().size(), 0);
+    QVERIFY(!dlg.isVisible());
+    const QString guardado = puerto.isEmpty() ? antes : puerto;
+    QCOMPARE(lee("Sucursales", "HostPuerto"), guardado);
+    QCOMPARE(lee("Sucursales", "PuertoWebSocket"), guardado);
   }
 
   // A 13-character code passes, and with label-scale codes off any length does.

@@ -359,7 +359,8 @@ private Q_SLOTS:
     QStringList correo;
     f.ReadSection(QStringLiteral("Correo"), correo);
     for (const QString& k : correo)
-      QVERIFY2(QStringList({"MensajeCorreo", "EmisorCorreo", "AsuntoCorreo"}).contains(k), qPrintable(k));
+      QVERIFY2(QStringList({"MensajeCorreo", "MensajeCorreoLineas", "EmisorCorreo", "AsuntoCorreo"}).contains(k),
+               qPrintable(k));
     {
       QFile archivo(rezConsts::ArchivoConfiguracion());
       QVERIFY(archivo.open(QIODevice::ReadOnly));
@@ -375,12 +376,58 @@ private Q_SLOTS:
     QCOMPARE(texto_de(w_->findChild<QWidget*>(caja)), texto);
   }
 
-  // A message stored on one line before reads as it did, backslashes and all.
+  // A message stored on one line before reads as it did, backslashes and all, in quotes too
+  // (the quotes dropped, as they always were); saved untouched it stays as it is.
+  void mensajeGuardadoAntes_data() {
+    QTest::addColumn<QString>("guardado");   // the value as it was written, as it stands
+    QTest::addColumn<QString>("mensaje");
+    QTest::newRow("sin comillas") << "Gracias por su compra. Vea C:\\facturas\\nuevas"
+                                  << "Gracias por su compra. Vea C:\\facturas\\nuevas";
+    QTest::newRow("entre comillas") << "\"Gracias por su compra. Vea C:\\nuevas\\\\respaldo\""
+                                    << "Gracias por su compra. Vea C:\\nuevas\\\\respaldo";
+  }
   void mensajeGuardadoAntes() {
-    const QString antes = QStringLiteral("Gracias por su compra. Vea C:\\facturas\\nuevas");
-    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Correo"), QStringLiteral("MensajeCorreo"), antes);
+    QFETCH(QString, guardado);
+    QFETCH(QString, mensaje);
+    ini::TIniFile(rezConsts::ArchivoConfiguracion()).WriteString(QStringLiteral("Correo"), QStringLiteral("MensajeCorreo"), guardado);
     abre();
-    QCOMPARE(w_->txtMensajeCorreo->toPlainText(), antes);
+    QCOMPARE(w_->txtMensajeCorreo->toPlainText(), mensaje);
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(ini::TIniFile(rezConsts::ArchivoConfiguracion()).ReadString(QStringLiteral("Correo"), QStringLiteral("MensajeCorreo"), QString()),
+             mensaje);
+  }
+
+  // A mail server or security choice the window does not offer (a hand-edited config.ini, a
+  // later version) selects nothing and stays stored as it is; a choice made replaces it.
+  void eleccionDesconocida_data() {
+    QTest::addColumn<QString>("clave");
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<int>("elegido");   // -1: untouched
+    QTest::newRow("servidor 7") << "TipoMailServer" << "7" << -1;
+    QTest::newRow("servidor -1") << "TipoMailServer" << "-1" << -1;
+    QTest::newRow("seguridad 2") << "SecurityTLS" << "2" << -1;
+    QTest::newRow("seguridad 2, elige Explicit TLS") << "SecurityTLS" << "2" << 1;
+    QTest::newRow("seguridad 2, elige Implicit TLS") << "SecurityTLS" << "2" << 0;
+    QTest::newRow("servidor 3, elige el primero") << "TipoMailServer" << "3" << 0;
+  }
+  void eleccionDesconocida() {
+    QFETCH(QString, clave);
+    QFETCH(QString, guardado);
+    QFETCH(int, elegido);
+    ini::TIniFile f(rezConsts::ArchivoConfiguracion());
+    if (clave == QLatin1String("SecurityTLS")) f.WriteString(QStringLiteral("Correo"), QStringLiteral("TipoMailServer"), QStringLiteral("2"));
+    f.WriteString(QStringLiteral("Correo"), clave, guardado);
+    const bool seguridad = clave == QLatin1String("SecurityTLS");
+    auto grupo = [&] { return seguridad ? w_->rdgSecurityMail : w_->rdgMailServer; };
+    abre();
+    QCOMPARE(grupo()->checkedId(), -1);
+    if (elegido >= 0) grupo()->button(elegido)->click();
+    w_->btnGuardar->click();
+    QCOMPARE(mensajes(), QStringList());
+    QCOMPARE(f.ReadString(QStringLiteral("Correo"), clave, QString()), elegido >= 0 ? QString::number(elegido) : guardado);
+    abre();
+    QCOMPARE(grupo()->checkedId(), elegido);
   }
 
   // A text config.ini cannot keep as typed (a character Windows-1252 lacks, a line break in a
