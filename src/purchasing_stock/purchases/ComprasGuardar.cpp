@@ -90,6 +90,17 @@ void TfrmCompras::mnuGuardarClick()
   }
   if (!VerificaDatos())
     return;
+  // A modification recovered with its open rows (the screen was closed or the program
+  // restarted) comes back without the leave it was opened with: the right to modify is asked
+  // again, as opening it asks, before anything is paid; the save confirms it as any leave.
+  if (CurrentCompra->IsModify && !CurrentCompra->AutorizacionModifica) {
+    Autoriza::TAutorizacion modifica{QStringLiteral("A03"), iUsuario};
+    if (!Autoriza::SolicitaAutorizacion(this, iUsuario, modifica.Tipo, QString(), false, &modifica.Usuario)) {
+      Error(kSinPermisoModificar);
+      return;
+    }
+    CurrentCompra->AutorizacionModifica = modifica;
+  }
   SystemStates.Include(ComprasTypes::stSavingCompra);
   SystemStates.Include(ComprasTypes::stShowingData);
   CalculaTotales();

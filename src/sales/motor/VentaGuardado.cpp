@@ -1228,6 +1228,9 @@ TGuardado GuardaDatos(db::TZConnection& conn, TVenta& Venta, const TPagosManager
     GuardaMonederoElectronico(conn, Venta, Pagos, Config, p, g);
     QuitaGanadoDevuelto(conn, Venta, g);
     paso(11);
+    // The leaves the payment was given, as stored now: a user who gave one and was deactivated,
+    // deleted or lost the privilege since stores nothing.
+    for (const Autoriza::TAutorizacion& a : P.Autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);
     // Who sells, as stored now: a user deactivated, deleted or no longer granted "Ventas"
     // since his screen opened stores nothing.
     VerificaVendedor(conn, P.iUsuario);

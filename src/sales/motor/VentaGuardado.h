@@ -24,6 +24,7 @@
 //
 // Each step is a function of its own, for callers that need only one of them; every
 // statement runs on the connection given with bound values, and joins its transaction.
+#include "core/users/Vigencia.h"
 #include "platform/db/ZConnection.h"
 #include "platform/money/Currency.h"
 
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace VentasTypes {
 class TVenta;
@@ -178,6 +180,10 @@ struct TParametros {
   Currency rSubtotal, rIva, rIeps, rTotal, rRedondeo;
   Currency rCambio;            // change handed back; AJUSTE, COTIZACION, DEVOLUCION, PEDIDO store 0
   QString sTarjeta;            // card number typed in the card box, for a card without a puntos row
+  // The leaves the ticket's payment was given (V23, a layaway without its forced advance):
+  // GuardaDatos confirms each in its transaction (Autoriza::ConfirmaAutorizacion) before the
+  // commit, and a leave taken away meanwhile stores nothing (Autoriza::EAutorizacionRetirada).
+  std::vector<Autoriza::TAutorizacion> Autorizaciones;
   // How many times GuardaDatos runs the save when another register's save holds or changed
   // one of its rows (numbering, stock, customer, card), and for how long at most; each run
   // waits for a held row up to the connection's LockTimeout. Then EVentaOcupada.

@@ -257,6 +257,7 @@ void TfrmVentas::mnuPagarClick()
   const QString tipo = txtComprobante->text();
   bool aceptada = false;
   bool conPagos = false;
+  std::vector<Autoriza::TAutorizacion> autorizaciones;   // the leaves the payment was given
   PagosManagerGlobal->Clear();
   std::unique_ptr<Cfdi::Classes::TclsFactura> factura = std::make_unique<Cfdi::Classes::TclsFactura>();
   const TConfirmacion* confirmacion = nullptr;
@@ -308,6 +309,8 @@ void TfrmVentas::mnuPagarClick()
       PagosManagerGlobal->Assign(&dlg.PagosManager);
       if (dlg.clsFactura())
         factura->Assign(dlg.clsFactura());
+      if (dlg.AutorizacionAnticipo)
+        autorizaciones.push_back(*dlg.AutorizacionAnticipo);
       conPagos = true;
     }
   }
@@ -331,9 +334,17 @@ void TfrmVentas::mnuPagarClick()
   p.rRedondeo = rRedondeo;
   p.rCambio = rCambio;
   p.sTarjeta = txtCardID->text();
+  p.Autorizaciones = autorizaciones;
   VentaGuardado::TGuardado g;
   try {
     g = VentaGuardado::GuardaDatos(dm::dmDatos->sqlBase, *CurrentTicket, *PagosManagerGlobal, *factura, Config, p);
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    // The leave of the payment was taken away before the save: nothing was stored.
+    SystemStates.Exclude(stShowingData);
+    PagosManagerGlobal->Clear();
+    ui::MessageBox(QString::fromUtf8(e.what()) + QStringLiteral(" La venta no se guardó y sigue en pantalla."),
+                   QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
+    return;
   } catch (const std::exception& e) {
     SystemStates.Exclude(stShowingData);
     PagosManagerGlobal->Clear();

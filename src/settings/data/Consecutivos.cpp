@@ -92,12 +92,15 @@ int Actual(db::TZConnection& conn, const TNumeracion& n) {
 namespace {
 
 // One run of Guarda in the caller's transaction, with the numbering's box for FOLIOS.
-TResultado GuardaUnaVez(db::TZConnection& conn, const TNumeracion& n, int caja, int Nuevo) {
+TResultado GuardaUnaVez(db::TZConnection& conn, const TNumeracion& n, int caja, int Nuevo,
+                        const std::vector<Autoriza::TAutorizacion>& autorizaciones) {
   if (!n.Contador) {
     // Locks the numbering as a save does before reading it: a save of another register
     // waits for this commit, and one committed meanwhile makes this a conflict.
     VentaGuardado::TomaFolio(conn, n.Letra, caja, 0);
   }
+  // The leaves, as stored now, in the transaction that records the number.
+  for (const Autoriza::TAutorizacion& a : autorizaciones) Autoriza::ConfirmaAutorizacion(conn, a);
   const int actual = Actual(conn, n);
   if (Nuevo < actual) return TResultado::Menor;
   if (Nuevo == actual) return TResultado::Igual;
@@ -122,7 +125,8 @@ TResultado GuardaUnaVez(db::TZConnection& conn, const TNumeracion& n, int caja, 
 
 } // namespace
 
-TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
+TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo,
+                  const std::vector<Autoriza::TAutorizacion>& Autorizaciones) {
   // The change is recorded against a register: none chosen, nothing is stored.
   if (!n.Caja) return TResultado::SinCaja;
   const std::optional<int> caja = n.Contador ? n.Caja : n.CajaFolio();
@@ -135,7 +139,7 @@ TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo) {
     return dynamic_cast<const VentaGuardado::EConflictoFolio*>(&e) != nullptr;
   };
   TResultado resultado = TResultado::Igual;
-  db::ConReintentos(conn, reintentos, [&] { resultado = GuardaUnaVez(conn, n, *caja, Nuevo); });
+  db::ConReintentos(conn, reintentos, [&] { resultado = GuardaUnaVez(conn, n, *caja, Nuevo, Autorizaciones); });
   return resultado;
 }
 
@@ -243,20 +247,18 @@ bool TfrmConsecutivos::ValidaConsecutivo() {
     ui::MessageBox(kIntroduceNumero, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
     return false;
   }
-  if (!bModifica) return false;
-  // The right may have been taken away since the window opened.
-  Autoriza::TfrmAutoriza aut(this);
-  if (!aut.VerificaAutoriza(iUsuario, QStringLiteral("V12"))) {
-    ui::MessageBox(kSinV12, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
-    return false;
-  }
-  return true;
+  // The rights, which may have been taken away since the window opened, are confirmed where
+  // the number is stored (Guarda).
+  return bModifica;
 }
 
 void TfrmConsecutivos::GuardaConsecutivo() {
   const TNumeracion n = Numeracion(dm::dmDatos->sqlBase, sComprob, CajaElegida());
+  // The window is the user's by V11; the number he records, by V12.
+  const std::vector<Autoriza::TAutorizacion> autorizaciones{{QStringLiteral("V11"), iUsuario},
+                                                            {QStringLiteral("V12"), iUsuario}};
   try {
-    switch (Guarda(dm::dmDatos->sqlBase, n, txtConsecNuevo->text().trimmed().toInt())) {
+    switch (Guarda(dm::dmDatos->sqlBase, n, txtConsecNuevo->text().trimmed().toInt(), autorizaciones)) {
     case TResultado::Menor:
       ui::MessageBox(kNumeroMenor, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
       break;
@@ -270,6 +272,8 @@ void TfrmConsecutivos::GuardaConsecutivo() {
     case TResultado::Guardado:
       break;
     }
+  } catch (const Autoriza::EAutorizacionRetirada& e) {
+    ui::MessageBox(QString::fromUtf8(e.what()) + kNoGuardado, QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   } catch (const VentaGuardado::EConflictoFolio& e) {
     ui::MessageBox(QString::fromStdString(e.what()), QStringLiteral("Error"), ui::MB_OK | ui::MB_ICONERROR);
   }

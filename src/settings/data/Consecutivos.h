@@ -10,18 +10,22 @@
 // (ComprobanteFactura / ComprobanteTicket) drew, also for a save rolled back since, whose next
 // key is the next number whatever the box.
 //
-// A new number takes effect at once: in one transaction the consecutivos row is written and
+// A new number takes effect at once: in one transaction the leaves of the change are confirmed
+// (V11, which opens the window, and V12, which lets it record a number: a user deactivated or
+// without them since the window opened records nothing), the consecutivos row is written and
 // the number is taken, through VentaGuardado::TomaFolio (the FOLIOS row, locked as a save
 // locks it) or, for FACTURA and TICKET, as a counter row keyed by the number (its insert
 // trigger moves the key generator up). The next document then gets the number + 1; a number
 // below "Actual" is refused, one equal to it changes nothing, and one above kMaximo (whose next
 // document would not fit the numbers' column) is refused.
+#include "core/users/Vigencia.h"
 #include "platform/db/ZConnection.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -39,9 +43,8 @@ inline const QString kNumeroMayor =
                    "El mayor permitido es 2147483646.");
 // The largest number a numbering can go on from: the next document still gets a number.
 inline constexpr int kMaximo = 2147483646;
-// V12 taken away after the window opened: the number is not recorded.
-inline const QString kSinV12 =
-    QStringLiteral("Ya no tiene el privilegio Modificar Consecutivos: el número consecutivo nuevo no se guardó.");
+// Added to the refusal of a leave taken away after the window opened (Autoriza::EAutorizacionRetirada).
+inline const QString kNoGuardado = QStringLiteral(" El número consecutivo nuevo no se guardó.");
 inline const QString kSeleccionaCaja = QStringLiteral("Seleccione la caja del consecutivo");
 
 // The numbering a document letter follows at a box (nullopt: none chosen).
@@ -61,11 +64,14 @@ TNumeracion Numeracion(db::TZConnection& conn, const QString& Letra, std::option
 int Actual(db::TZConnection& conn, const TNumeracion& n);
 
 enum class TResultado { Guardado, Igual, Menor, Mayor, SinCaja };
-// Records Nuevo as where the numbering goes on, in one transaction (see above).
+// Records Nuevo as where the numbering goes on, in one transaction (see above), once each of
+// Autorizaciones is confirmed in it (Autoriza::ConfirmaAutorizacion; otherwise
+// Autoriza::EAutorizacionRetirada and nothing is stored).
 // A register saving a document of the numbering at the same moment is waited for, and the
 // number checked against what it took; VentaGuardado::EConflictoFolio only when registers
 // kept drawing the numbering for longer than the retries last.
-TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo);
+TResultado Guarda(db::TZConnection& conn, const TNumeracion& n, int Nuevo,
+                  const std::vector<Autoriza::TAutorizacion>& Autorizaciones);
 
 class TfrmConsecutivos : public QDialog {
   Q_OBJECT

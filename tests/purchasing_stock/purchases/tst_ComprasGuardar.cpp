@@ -12,6 +12,7 @@
 
 #include "core/dialogs/Cantidad.h"
 #include "core/dm.h"
+#include "core/rezFunc.h"
 #include "fakes/Teclado.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/Dialogs.h"
@@ -579,6 +580,78 @@ private slots:
     QVERIFY(nueva > compra);
     QCOMPARE(valor(QStringLiteral("SELECT LIST(estatus) FROM compras WHERE documento = 'F-100'")), QStringLiteral("C,A"));
     QCOMPARE(existencia(), antes + Currency(24));
+  }
+
+  // A modification found again after the screen was closed comes back without the leave it was
+  // opened with, and its user no longer holds A03: the save asks it again, as opening it does.
+  // Refused, nothing is stored and the modification stays on screen; a supervisor's leave is
+  // confirmed by the save, so one taken away meanwhile stores nothing either.
+  void modificacionRecuperadaPideA03_data()
+  {
+    QTest::addColumn<bool>("autoriza");    // the supervisor answers the authorization dialog
+    QTest::addColumn<QString>("cambio");   // run once he authorized
+    QTest::addColumn<QString>("mensaje");  // the last message; empty: the purchase is saved
+    QTest::newRow("sin autorización") << false << QString()
+                                      << QStringLiteral("Error: No cuenta con permiso para modificar una compra.");
+    QTest::newRow("autorizada") << true << QString() << QString();
+    QTest::newRow("autorizada y retirada")
+        << true << QStringLiteral("DELETE FROM privilegios WHERE usuario = 3 AND clave = 'A03'")
+        << QStringLiteral("Error!!!: ") +
+               testenv::AutorizacionRetirada(QStringLiteral("A03"), QStringLiteral(" La compra no se guardó."));
+  }
+  void modificacionRecuperadaPideA03()
+  {
+    QFETCH(bool, autoriza);
+    QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
+    // A supervisor holding A03.
+    db::TSql(conn(), QStringLiteral("INSERT INTO usuarios (clave, login, contra, nombre, TipoUsuario, estatus) "
+                                    "VALUES (3, 'SUPERVISOR', :contra, 'SUPERVISOR', 1, 'A')"))
+        .p(QStringLiteral("contra"), rezFunc::CifraTexto(QStringLiteral("clave"), rezFunc::ObtieneLlaveUsuarios()))
+        .Ejecuta();
+    db::TSql(conn(), QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (3, 'A03', '')")).Ejecuta();
+    abre();
+    const int compra = compraGuardada();
+    DialogTester::queueAnswer(ui::IDOK);
+    testenv::Documento(frm(), QStringLiteral("PROVEEDOR PRUEBA"), QStringLiteral("F-100"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+    cierra();
+    db::TSql(conn(), QStringLiteral("DELETE FROM privilegios WHERE usuario = 1 AND clave = 'A03'")).Ejecuta();
+
+    abre();
+    QVERIFY(frm().CurrentCompra->IsModify);
+    const QString antes = retratoBase();
+    DialogTester::clear();
+    QString pidio;
+    DialogTester::queueModal([&pidio, autoriza, cambio](QDialog& d) {
+      auto* dlg = dynamic_cast<Autoriza::TfrmAutoriza*>(&d);
+      pidio = dlg ? dlg->sTipoAutoriza : d.objectName();
+      if (!dlg || !autoriza) {
+        d.reject();
+        return;
+      }
+      fakes::Teclea(dlg->cmbUserName->lineEdit(), QStringLiteral("SUPERVISOR"));
+      fakes::Teclea(dlg->txtContra, QStringLiteral("clave"));
+      dlg->btnAceptar->click();
+      QVERIFY(dlg->bAutorizacion);
+      if (!cambio.isEmpty())
+        db::TSql(conn(), cambio).Ejecuta();
+    });
+    const int nueva = testenv::GuardaEnEfectivo(frm());
+    QCOMPARE(pidio, QStringLiteral("A03"));
+    QVERIFY(!conn().InTransaction());
+    if (mensaje.isEmpty()) {
+      QVERIFY(nueva > compra);
+      QCOMPARE(valor(QStringLiteral("SELECT LIST(estatus) FROM compras WHERE documento = 'F-100'")), QStringLiteral("C,A"));
+      return;
+    }
+    QCOMPARE(nueva, 0);
+    QCOMPARE(testenv::mensajes().last(), mensaje);
+    QCOMPARE(retratoBase(), antes);
+    QCOMPARE(valor(QStringLiteral("SELECT estatus FROM compras WHERE clave = :p"), compra), QStringLiteral("A"));
+    QVERIFY(frm().CurrentCompra->IsModify);
+    QCOMPARE(frm().CurrentCompra->Count(), 1);
+    DialogTester::clear();   // the payment's answers never asked for
   }
 
   // F2 on a stored document refused: payments on its payables, no A03. Nothing is opened, the

@@ -1,6 +1,8 @@
 // The checks the sales screen runs before a ticket is paid or saved: a customer for invoices
 // and layaways, every piece of data an electronic invoice needs (company, customer, units,
 // articles, payment kinds, in that order), and returns no larger than what is left to return.
+#include "support/Autorizacion.h"
+#include "support/ComandosVentas.h"
 #include "support/PantallaVentas.h"
 #include "support/RenglonesVentas.h"
 #include "support/TestEnv.h"
@@ -11,9 +13,12 @@
 #include "platform/db/Sql.h"
 #include "platform/ini/IniFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "sales/screen/dialogs/Pago.h"
 #include "sales/screen/Ventas.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using Ventas::TfrmVentas;
@@ -283,6 +288,69 @@ private slots:
     QCOMPARE(frm->CurrentTicket->Count(), 1);
     QCOMPARE(frm->CurrentTicket->Items(0)->Cantidad, money::Currency(2));
     QCOMPARE(frm->rTotal, total);
+  }
+
+  // A layaway accepted without its forced advance by the supervisor's leave (V23) is stored only
+  // while the supervisor still holds it: taken away at another workstation after he authorized,
+  // nothing is stored, the cashier is told why and the layaway stays on screen; another
+  // privilege of his taken away does not stand in the way.
+  void apartadoSinAnticipoAutorizado_data()
+  {
+    QTest::addColumn<QString>("cambio");   // run once the supervisor authorized
+    QTest::addColumn<bool>("guarda");
+    QTest::newRow("V23 retirado") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V23'" << false;
+    QTest::newRow("supervisor desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 1" << false;
+    QTest::newRow("otro privilegio retirado") << "DELETE FROM privilegios WHERE usuario = 1 AND clave = 'V06'" << true;
+  }
+  void apartadoSinAnticipoAutorizado()
+  {
+    QFETCH(QString, cambio);
+    QFETCH(bool, guarda);
+    // The cashier sells; the administrator (user 1) holds V23 and authorizes.
+    testenv::AltaCajera();
+    ejecuta(QStringLiteral("INSERT INTO permisos (usuario, menu, opciones, permiso) "
+                           "SELECT 2, menu, opciones, permiso FROM permisos WHERE usuario = 1"));
+    ejecuta(QStringLiteral("INSERT INTO privilegios (usuario, clave, adicional) VALUES (1, 'V23', '')"));
+    ejecuta(QStringLiteral("UPDATE config SET anticipo = 100, tipoanticipo = 0"));
+    auto frm = testenv::AbreVentas(true, 2);
+    testenv::Escanea(*frm, testenv::CodigoDe(kAtun));
+    frm->txtComprobante->setText(QStringLiteral("APARTADO"));
+    frm->CurrentTicket->Comprobante = QStringLiteral("APARTADO");
+    frm->CurrentTicket->TipoComprobante = QStringLiteral("R");
+    frm->CurrentTicket->Cliente = clienteFacturable();
+    const QString ventas = testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas"));
+    const QString apartados = testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM apartados"));
+    DialogTester::clear();
+    // Nothing paid: the advance is asked, and the supervisor lets it through.
+    DialogTester::queueModal([cambio, guarda](QDialog& d) {
+      auto& pago = dynamic_cast<Pago::TfrmPago&>(d);
+      pago.cmbTipo->setCurrentIndex(pago.cmbTipo->findText(QStringLiteral("EFECTIVO")));
+      pago.txtImporte->setFocus();
+      pago.txtImporte->selectAll();
+      QTest::keyClick(pago.txtImporte, Qt::Key_Delete);
+      testenv::AutorizaYLuego([cambio] { ejecuta(cambio); });
+      if (guarda)
+        DialogTester::queueModal([](QDialog& c) { c.accept(); });   // the change
+      pago.btnAceptar->click();
+      QVERIFY(pago.bAceptar);
+    });
+    frm->mnuPagar->trigger();
+
+    QVERIFY(!base().InTransaction());
+    QCOMPARE(DialogTester::pendingModals(), 0);
+    if (guarda) {
+      QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM apartados")),
+               QString::number(apartados.toInt() + 1));
+      QCOMPARE(frm->CurrentTicket->Count(), 0);
+      return;
+    }
+    QCOMPARE(DialogTester::last().caption, QStringLiteral("Error"));
+    QCOMPARE(DialogTester::last().text,
+             testenv::AutorizacionRetirada(QStringLiteral("V23"), QStringLiteral(" La venta no se guardó y sigue en pantalla.")));
+    QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM ventas")), ventas);
+    QCOMPARE(testenv::scalar(base(), QStringLiteral("SELECT COUNT(*) FROM apartados")), apartados);
+    QCOMPARE(frm->CurrentTicket->Count(), 1);
+    QCOMPARE(frm->txtComprobante->text(), QStringLiteral("APARTADO"));
   }
 };
 

@@ -7,6 +7,7 @@
 //
 // The same executable is that register: started with "--notas PORT DATABASE PASSWORD FOLDER"
 // it saves notes of box 2 until FOLDER/alto exists, then writes how many it saved.
+#include "support/Autorizacion.h"
 #include "support/OtraCaja.h"
 #include "support/PantallaVentas.h"
 #include "support/ServidorFirebird.h"
@@ -144,9 +145,10 @@ private Q_SLOTS:
     documentos();
     global(QStringLiteral("NOTAGLOBAL"), QStringLiteral("N"));
     global(QStringLiteral("AJUSTEGLOBAL"), QStringLiteral("S"));
-    // The window's user: an active seller, whose privileges follow.
+    // The window's user: an active seller, whose privileges follow; V11 opened the window.
     ejecuta(QStringLiteral("INSERT INTO usuarios (clave, login, nombre, tipousuario, estatus) VALUES (7, 'CAJERO', "
                            "'CAJERO', 2, 'A')"));
+    privilegio(QStringLiteral("V11"), true);
     privilegio(QStringLiteral("V12"), true);
   }
   void cleanup() {
@@ -255,21 +257,59 @@ private Q_SLOTS:
     }
   }
 
-  // V12 taken away while the window is open: the number typed is not recorded, the window
-  // says so and closes, and the numbering goes on as before.
-  void v12QuitadoAntesDeAceptar() {
+  // V12 or V11 taken away, or the user deactivated, while the window is open: the number typed
+  // is not recorded, the window says so and closes, and the numbering goes on as before;
+  // another privilege taken away does not stand in the way.
+  void privilegioQuitadoAntesDeAceptar_data() {
+    QTest::addColumn<QString>("cambio");
+    QTest::addColumn<QString>("mensaje");   // empty: the number is recorded
+    QTest::newRow("V12 quitado") << "DELETE FROM privilegios WHERE usuario = 7 AND clave = 'V12'"
+                                 << testenv::AutorizacionRetirada(QStringLiteral("V12"), Consecutivos::kNoGuardado);
+    QTest::newRow("V11 quitado") << "DELETE FROM privilegios WHERE usuario = 7 AND clave = 'V11'"
+                                 << testenv::AutorizacionRetirada(QStringLiteral("V11"), Consecutivos::kNoGuardado);
+    QTest::newRow("usuario desactivado") << "UPDATE usuarios SET estatus = 'I' WHERE clave = 7"
+                                         << testenv::AutorizacionRetirada(QStringLiteral("V11"), Consecutivos::kNoGuardado);
+    QTest::newRow("otro privilegio quitado") << "DELETE FROM privilegios WHERE usuario = 7 AND clave = 'V10'" << QString();
+  }
+  void privilegioQuitadoAntesDeAceptar() {
+    QFETCH(QString, cambio);
+    QFETCH(QString, mensaje);
+    privilegio(QStringLiteral("V10"), true);
     abre(3, QStringLiteral("2"), [&](TfrmConsecutivos& w) {
       QVERIFY(w.txtConsecNuevo->isVisible());
-      privilegio(QStringLiteral("V12"), false);
+      ejecuta(cambio);
       w.txtConsecNuevo->selectAll();
       QTest::keyClicks(w.txtConsecNuevo, QStringLiteral("500"));
       w.btnAceptar->click();
       QVERIFY(!w.isVisible());
     });
-    QCOMPARE(mensajes(), QStringList{Consecutivos::kSinV12});
+    QVERIFY(!conn().InTransaction());
+    QCOMPARE(mensajes(), mensaje.isEmpty() ? QStringList() : QStringList{mensaje});
+    QCOMPARE(guardados(), mensaje.isEmpty() ? QStringLiteral("N/500/2") : QString());
+    db::TTransaccion tr(conn());
+    QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), mensaje.isEmpty() ? 501 : 8);
+  }
+
+  // V12 taken away by another workstation in the same transaction as a note it is saving at
+  // box 2: the new number waits for that commit and finds the right gone, so nothing is
+  // recorded although the right was there when "Aceptar" was pressed.
+  void v12QuitadoMientrasOtraCajaGuarda() {
+    ejecuta(QStringLiteral("INSERT INTO folios (tipo, caja, numero) VALUES ('N', 2, 7)"));
+    abre(3, QStringLiteral("2"), [&](TfrmConsecutivos& w) {
+      w.txtConsecNuevo->selectAll();
+      QTest::keyClicks(w.txtConsecNuevo, QStringLiteral("50"));
+      testenv::OtraCaja otra(*folder_,
+                             QStringLiteral("EXECUTE BLOCK (otro INTEGER = :otro) AS BEGIN "
+                                            "UPDATE folios SET numero = 10 WHERE tipo = 'N' AND caja = 2; "
+                                            "DELETE FROM privilegios WHERE usuario = 7 AND clave = 'V12'; END"),
+                             10, 500, false);
+      w.btnAceptar->click();
+      otra.Termina();
+    });
+    QCOMPARE(mensajes(), QStringList{testenv::AutorizacionRetirada(QStringLiteral("V12"), Consecutivos::kNoGuardado)});
     QCOMPARE(guardados(), QString());
     db::TTransaccion tr(conn());
-    QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), 8);
+    QCOMPARE(VentaGuardado::SiguienteFolio(conn(), QStringLiteral("N"), 2), 11);
   }
 
   // Alt+C takes the keyboard to the register list; a register chosen there by the arrows is
@@ -476,7 +516,7 @@ private Q_SLOTS:
     for (int intento = 0; intento < 50 && fijado == 0; ++intento) {
       try {
         const int n = Consecutivos::Actual(c, Consecutivos::Numeracion(c, QStringLiteral("N"), 2)) + 1000;
-        if (Consecutivos::Guarda(c, Consecutivos::Numeracion(c, QStringLiteral("N"), 2), n) ==
+        if (Consecutivos::Guarda(c, Consecutivos::Numeracion(c, QStringLiteral("N"), 2), n, {}) ==
             Consecutivos::TResultado::Guardado)
           fijado = n;
       } catch (const VentaGuardado::EConflictoFolio&) {

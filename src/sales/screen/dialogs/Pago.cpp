@@ -647,6 +647,7 @@ bool TfrmPago::ValidaPago()
   const Currency enganche = Currency::mulDiv(importe.raw(), tipo->Enganche().raw(), __int128(100) * Currency::kScale,
                                              money::threadRoundingMode());
   FAnticipo = Currency();
+  AutorizacionAnticipo.reset();
   if (EsApartado() && ColumnaConfig(QStringLiteral("ANTICIPO")) && ColumnaConfig(QStringLiteral("TIPOANTICIPO"))) {
     db::TSql s(Conexion(), QStringLiteral("SELECT Anticipo, TipoAnticipo FROM config"));
     db::TZQuery& q = s.Abre();
@@ -754,10 +755,14 @@ bool TfrmPago::ValidaPago()
     ui::MessageBox(QStringLiteral("El apartado requiere un anticipo forzoso. Pague al menos: ") + Moneda(FAnticipo) +
                        QLatin1Char('.'),
                    kCaptionError, ui::MB_OK | ui::MB_ICONERROR);
-    const bool autorizado = Autoriza::SolicitaAutorizacion(this, iUsuario, QStringLiteral("V23"), QString(), true);
+    Autoriza::TAutorizacion autorizacion{QStringLiteral("V23"), iUsuario};
+    const bool autorizado =
+        Autoriza::SolicitaAutorizacion(this, iUsuario, autorizacion.Tipo, QString(), true, &autorizacion.Usuario);
     FocoImporte();
     // An authorized advance still records what was received (the dollars and their pesos).
-    return autorizado && CalculaCambio();
+    if (!autorizado || !CalculaCambio()) return false;
+    AutorizacionAnticipo = autorizacion;
+    return true;
   }
   return CalculaCambio();
 }

@@ -22,6 +22,7 @@
 // The dialog writes nothing to the database and does not open the cash drawer: the save
 // sequence stores the payments and the print dispatch opens the drawer once per sale.
 #include "catalogue/sat/Cfdi.Classes.h"
+#include "core/users/Vigencia.h"
 #include "platform/money/Currency.h"
 #include "sales/PagoTypes.h"
 
@@ -32,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -92,6 +94,9 @@ public:
   // --- read by the caller after showing
   bool bAceptar = false;
   money::Currency rCambio;
+  // A layaway accepted without its forced advance: the leave (V23) and the user who gave it,
+  // which the sale's save confirms in its transaction. Empty when the advance was paid.
+  std::optional<Autoriza::TAutorizacion> AutorizacionAnticipo;
   PagoTypes::TPagosManager PagosManager;
   Cfdi::Classes::TclsFactura* clsFactura() { return FclsFactura.get(); }
 
