@@ -287,6 +287,92 @@ void ReleeTipos(db::TZConnection& conn, TCompra& Compra) {
   }
 }
 
+// The box sizes as stored now into the lines of other units than the article's own: the stock
+// a line moves, the unit cost its article's costs take and what its cancellation takes back
+// follow the base units its unit holds, and another workstation may have changed the box
+// (equivalencias.cantidad_base) since the line was captured. The equivalence rows stay locked
+// to the commit, so the size cannot change under the save. A line of a modification in a unit
+// its stored purchase received takes the size that purchase moved (as the copy of its lines
+// does): the goods came in those boxes. A line in a unit its article no longer has is refused:
+// counted as one base unit, a box would enter the stock as one piece.
+void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
+  std::map<std::pair<int, int>, Currency> recibidas;   // (article, unit) of the replaced purchase
+  if (Compra.IsModify)
+    for (const TRenglonGuardado& g : ComprasLogHistory::RenglonesGuardados(conn, Compra.Clave))
+      if (g.Mueve && g.Factor > Currency()) recibidas.emplace(std::pair{g.Articulo, g.Unidad}, g.Factor);
+  std::map<std::pair<int, int>, std::optional<Currency>> factores;
+  int numero = 0;
+  for (const auto& l : Compra.List()) {
+    ++numero;
+    if (!l->IsEquivalencia) continue;
+    const std::pair<int, int> clave{l->Clave, l->Unidad};
+    std::optional<Currency> factor;
+    if (const auto r = recibidas.find(clave); r != recibidas.end()) {
+      factor = r->second;
+    } else if (const auto f = factores.find(clave); f != factores.end()) {
+      factor = f->second;
+    } else {
+      db::ConEspera([&] {
+        TSql e = Sentencia(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias\nWHERE articulo = :articulo "
+                                                "AND unidad_equi = :unidad\nFOR UPDATE WITH LOCK"));
+        db::TZQuery& q = e.p(QStringLiteral("articulo"), l->Clave).p(QStringLiteral("unidad"), l->Unidad).Abre();
+        factor = q.Eof() ? std::nullopt
+                         : std::optional<Currency>(q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency());
+        return 0;
+      });
+      factores[clave] = factor;
+    }
+    if (!factor)
+      throw ECompraError(QStringLiteral("El renglón %1 (%2) es de una unidad que su artículo ya no tiene: cambie su "
+                                        "unidad o quítelo, y guarde de nuevo.")
+                             .arg(numero)
+                             .arg(l->Articulo.trimmed()));
+    if (*factor != l->CantidadEqui) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Renglón %1, artículo %2: la unidad %3 trae ahora %4 (capturada con %5)")
+                                       .arg(numero)
+                                       .arg(l->Clave)
+                                       .arg(l->Unidad)
+                                       .arg(factor->toString(), l->CantidadEqui.toString()));
+      l->CantidadEqui = *factor;
+      l->CostoUnitario = factor->isZero() ? l->Costo : l->Costo / *factor;
+    }
+  }
+}
+
+// What the save re-reads into the lines (type, box size, unit cost), as the lines came: put
+// back at each run, so that a rerun checks the open rows against the lines as captured, and
+// when the save fails (the guard goes without Conserva), so that the purchase stays as it came.
+class TLineasCapturadas {
+public:
+  explicit TLineasCapturadas(TCompra& Compra) : FCompra(Compra) {
+    for (const auto& l : Compra.List()) FValores.push_back({l->Tipo, l->CantidadEqui, l->CostoUnitario});
+  }
+  ~TLineasCapturadas() {
+    if (!FConserva) Restaura();
+  }
+  TLineasCapturadas(const TLineasCapturadas&) = delete;
+  TLineasCapturadas& operator=(const TLineasCapturadas&) = delete;
+  // The save stored the lines as re-read: they stay so.
+  void Conserva() { FConserva = true; }
+  void Restaura() {
+    for (size_t i = 0; i < FValores.size() && i < FCompra.List().size(); ++i) {
+      TArticuloItem& l = *FCompra.List()[i];
+      l.Tipo = FValores[i].Tipo;
+      l.CantidadEqui = FValores[i].CantidadEqui;
+      l.CostoUnitario = FValores[i].CostoUnitario;
+    }
+  }
+
+private:
+  struct TValores {
+    int Tipo;
+    Currency CantidadEqui, CostoUnitario;
+  };
+  TCompra& FCompra;
+  std::vector<TValores> FValores;
+  bool FConserva = false;
+};
+
 // The costs, prices, supplier cost and stock of one saved line; CostoAnterior is the cost of
 // one base unit known before the purchase.
 void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P,
@@ -496,8 +582,10 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
   synlog::Log(synlog::sllInfo, Compra.IsModify ? QStringLiteral("Es una modificación de Compra")
                                                : QStringLiteral("Es una Nueva de Compra"));
   TGuardado g;
+  TLineasCapturadas capturadas(Compra);
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
+    capturadas.Restaura();
     ConfirmaAutorizaciones(conn, P);
     // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
     // waited for this purchase's commit, or this purchase is stamped after that end.
@@ -520,6 +608,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
 
     ReleeTipos(conn, Compra);
+    ReleeFactores(conn, Compra);
     // The stock rows the lines move, locked before the snapshots: the before and after rows
     // are then exactly the stock around this purchase.
     std::set<std::pair<int, int>> filas;
@@ -628,6 +717,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     Paso(P, 8);
     g.Clave = clave;
   });
+  capturadas.Conserva();
   Compra.Clave = g.Clave;
   return g;
 }

@@ -32,7 +32,11 @@
 //     (compras.iva, .ieps, .total) are the totals handed in, which come from the tax lists.
 //   - Stock moves only for lines whose article type is neither 1 (kit) nor 2 (not stocked),
 //     by Cantidad × CantidadEqui base units (a CantidadEqui of 0 counts as 1) in the line's
-//     receiving warehouse. comprasdet.factorexistencia keeps that factor (0 for a line that
+//     receiving warehouse. The type and, for a line of another unit than the article's own,
+//     the box size (equivalencias.cantidad_base, its row locked) are read as stored at the
+//     save, and the line's unit cost follows the size (a modification's line in a unit its
+//     stored purchase received keeps the size that purchase moved); a line in a unit the
+//     article no longer has is refused (ECompraError) with nothing stored. comprasdet.factorexistencia keeps that factor (0 for a line that
 //     moved nothing), and a cancellation takes back exactly Cantidad × that factor from the
 //     warehouse each stored line names, whatever the article's type or box size became since.
 //   - An expense ("GASTO") writes no stock history but moves stock like any purchase; an
@@ -155,7 +159,8 @@ QString MensajeAbonos();
 // in the same transaction, with its history linked to it (ECompraNoActiva when it is not
 // active any more, ECompraConAbonos when its payables have payments). On success
 // Compra.Clave := the new key; nothing else of Compra changes (the screen clears it). On
-// failure nothing is stored, Compra is as it came and the exception reaches the caller.
+// failure nothing is stored, Compra is as it came and the exception reaches the caller; on
+// success its lines keep the type, box size and unit cost the save read.
 // A purchase without lines, supplier or document is refused (ECompraError) before anything
 // is written; the screen's own checks come first. With P.bCompraAbierta, a purchase whose open
 // rows no longer hold exactly its lines is refused (ECompraCambiada) with nothing written.

@@ -551,6 +551,80 @@ private Q_SLOTS:
              existencia == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"));
   }
 
+  // The box changed at another workstation after the line was captured: the stock, the unit
+  // cost the article's costs take and what the line records for its cancellation follow the
+  // box as stored at the save; a box removed meanwhile stops the save, naming the line. A
+  // modification's line keeps the box its stored purchase was received with.
+  void cajaCambiadaDespues_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("existencia");   // Bodega's stock of Cajas after the save
+    QTest::addColumn<QString>("factor");       // comprasdet.FactorExistencia of the line
+    QTest::addColumn<QString>("ultCosto");     // articulos.ult_costo
+    QTest::newRow("la caja ahora trae 24") << "24" << "48" << "24" << "5";
+    // Its open rows keep the box it was captured with: a rerun after a conflict checks them
+    // against the line as captured.
+    QTest::newRow("trae 24, con sus filas abiertas y un conflicto") << "conflicto" << "48" << "24" << "5";
+    QTest::newRow("la caja ya no existe") << "borrada" << QString() << QString() << QString();
+    QTest::newRow("modificación: la caja con que se recibió") << "modifica" << "36" << "12" << "10";
+  }
+  void cajaCambiadaDespues() {
+    QFETCH(QString, caso);
+    QFETCH(QString, existencia);
+    QFETCH(QString, factor);
+    QFETCH(QString, ultCosto);
+    TCompra compra;
+    if (caso == QLatin1String("modifica")) {
+      // Stored with 2 boxes of 12: 24 pieces in Bodega.
+      TCompra guardada;
+      testenv::PreparaCompra(guardada, cat_->Proveedor, QStringLiteral("CAJA CAMBIADA"));
+      testenv::RenglonCompra(conn(), guardada, cat_->Cajas, c("2"), c("120"), cat_->Caja, cat_->Bodega);
+      compra.Clave = CompraGuardado::GuardaCompra(conn(), guardada, {},
+                                                  testenv::ParametrosCompra(guardada, cat_->Tienda, QStringLiteral("AJUSTE")))
+                         .Clave;
+      compra.IsModify = true;
+    }
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAJA CAMBIADA"));
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, caso == QLatin1String("modifica") ? c("3") : c("2"), c("120"),
+                           cat_->Caja, cat_->Bodega);
+    QCOMPARE(compra.GetItem(0)->CantidadEqui, c("12"));
+    db::TSql(conn(), caso == QLatin1String("borrada")
+                         ? QStringLiteral("DELETE FROM equivalencias WHERE articulo = :a AND unidad_equi = :u")
+                         : QStringLiteral("UPDATE equivalencias SET cantidad_base = 24 WHERE articulo = :a AND "
+                                          "unidad_equi = :u"))
+        .p(QStringLiteral("a"), cat_->Cajas)
+        .p(QStringLiteral("u"), cat_->Caja)
+        .Ejecuta();
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    int corridas = 0;
+    if (caso == QLatin1String("conflicto")) {
+      compra.Ticket = 7;
+      guardaAbiertas(compra);
+      p.bCompraAbierta = true;
+      p.DespuesDePaso = [&](int n) {
+        if (n == 0) ++corridas;
+        if (n == 6 && corridas == 1)
+          throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+      };
+    }
+    if (caso == QLatin1String("borrada")) {
+      rechazada(compra, p,
+                QStringLiteral("El renglón 1 (REFRESCO DE COMPRAS) es de una unidad que su artículo ya no tiene: "
+                               "cambie su unidad o quítelo, y guarde de nuevo."));
+      QCOMPARE(compra.GetItem(0)->CantidadEqui, c("12"));
+      return;
+    }
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, {}, p).Clave;
+    QCOMPARE(corridas, caso == QLatin1String("conflicto") ? 2 : 0);
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c(existencia).toString());
+    QCOMPARE(c(texto(QStringLiteral("SELECT FactorExistencia FROM comprasdet WHERE compra = :p0"), {clave})).toString(),
+             c(factor).toString());
+    QCOMPARE(c(texto(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :p0"), {cat_->Cajas})).toString(),
+             c(ultCosto).toString());
+    // Its cancellation takes back what it moved.
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, testenv::ParametrosCompra(compra, cat_->Tienda)));
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c("0").toString());
+  }
+
   // Texts go in as typed; the key is the inserted row's, not another purchase of the same
   // document.
   void textosYClave() {
