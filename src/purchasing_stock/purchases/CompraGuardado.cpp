@@ -76,22 +76,43 @@ void VerificaAbierta(db::TZConnection& conn, const TCompra& Compra, const TParam
   struct TFila {
     int Clave, Unidad, Estatus, Almacen;
     Currency Cantidad, Costo, Descuento, Equi;
+    // The header, repeated on every row: supplier, document, date, type letter, and the stored
+    // purchase a modification replaces (0 for a new purchase).
+    int Proveedor;
+    QString Documento;
+    QDate Fecha;
+    QString Tipo;
+    int Modificada;
   };
   std::vector<TFila> filas;
   db::ConEspera([&] {
     filas.clear();
     TSql s = Sentencia(conn, QStringLiteral("SELECT clave, unidad, estatus, cvealmacentosave, cantidad, costo, "
-                                            "descuento, cantidadequi FROM ComprasBackupDet\nWHERE ticket = :ticket "
-                                            "AND caja = :caja AND usuario = :usuario AND articulo IS NOT NULL\n"
-                                            "ORDER BY orden\nFOR UPDATE WITH LOCK"));
+                                            "descuento, cantidadequi, cveproveedor, documento, fecha, "
+                                            "tipomovimiento, ismodify, cvecompra FROM ComprasBackupDet\n"
+                                            "WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario AND "
+                                            "articulo IS NOT NULL\nORDER BY orden\nFOR UPDATE WITH LOCK"));
     s.p(QStringLiteral("ticket"), Compra.Ticket).p(QStringLiteral("caja"), P.iCaja).p(QStringLiteral("usuario"), P.iUsuario);
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
       filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger(),
                        q.Fields(3).AsInteger(), q.Fields(4).AsCurrency(), q.Fields(5).AsCurrency(),
-                       q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency()});
+                       q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency(), q.Fields(8).AsInteger(),
+                       q.Fields(9).AsString().trimmed(), q.Fields(10).IsNull() ? QDate() : q.Fields(10).AsDate(),
+                       q.Fields(11).AsString().trimmed(),
+                       q.Fields(12).AsInteger() == 1 && !q.Fields(13).IsNull() ? q.Fields(13).AsInteger() : 0});
     return 0;
   });
   if (filas.empty()) throw ECompraCambiada(true);
+  // The header the save stores is the one the rows hold: another workstation that chose
+  // another supplier, document, date or type, or opened another stored purchase to modify in
+  // this purchase, shows that purchase, not this one. (A row without a date, which the restore
+  // reads as none, leaves the date unchecked.)
+  const int modificada = Compra.IsModify && Compra.Clave > 0 ? Compra.Clave : 0;
+  for (const TFila& f : filas)
+    if (f.Proveedor != Compra.CveProveedor || f.Documento != Compra.NombreDocumento.trimmed() ||
+        (f.Fecha.isValid() && f.Fecha != Compra.Fecha.date()) || f.Tipo != Compra.TipoDocumento.left(1).trimmed() ||
+        f.Modificada != modificada)
+      throw ECompraCambiada(false, true);
   bool iguales = filas.size() == Compra.List().size();
   for (size_t i = 0; iguales && i < filas.size(); ++i) {
     const TFila& f = filas[i];
@@ -506,12 +527,15 @@ ECompraOcupada::ECompraOcupada(const QString& causa)
                                   "movimientos de los mismos artículos. La compra sigue en pantalla; guárdela de nuevo.")),
       Causa(causa) {}
 
-ECompraCambiada::ECompraCambiada(bool guardada)
-    : ECompraError(guardada ? QStringLiteral("Esta compra ya fue guardada o descartada en otra estación: no se guardó de "
-                                             "nuevo.")
-                            : QStringLiteral("Otra estación quitó, cambió o agregó artículos de esta compra mientras se "
-                                             "capturaba aquí: no se guardó nada. Se muestra la compra como está ahora; "
-                                             "revísela y guárdela de nuevo.")),
+ECompraCambiada::ECompraCambiada(bool guardada, bool encabezado)
+    : ECompraError(guardada     ? QStringLiteral("Esta compra ya fue guardada o descartada en otra estación: no se "
+                                                 "guardó de nuevo.")
+                   : encabezado ? QStringLiteral("Otra estación cambió el proveedor, el documento, la fecha o el tipo de "
+                                                 "esta compra mientras se capturaba aquí: no se guardó nada. Se muestra "
+                                                 "la compra como está ahora; revísela y guárdela de nuevo.")
+                                : QStringLiteral("Otra estación quitó, cambió o agregó artículos de esta compra mientras "
+                                                 "se capturaba aquí: no se guardó nada. Se muestra la compra como está "
+                                                 "ahora; revísela y guárdela de nuevo.")),
       Guardada(guardada) {}
 
 ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
@@ -601,11 +625,20 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       if (!Cancela(conn, Compra.Clave, P)) throw ECompraNoActiva(Compra.Clave);
       Paso(P, 1);
     }
-    if (!Sentencia(conn, QStringLiteral("SELECT clave FROM proveedores WHERE clave = :clave"))
-             .p(QStringLiteral("clave"), Compra.CveProveedor)
-             .Escalar()
-             .isValid())
-      throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
+    // The supplier as stored now, its row locked to the commit: one deleted (made inactive) at
+    // another workstation since the header was chosen takes no purchase.
+    std::optional<QString> estatus;
+    db::ConEspera([&] {
+      TSql s = Sentencia(conn, QStringLiteral("SELECT estatus FROM proveedores WHERE clave = :clave\n"
+                                              "FOR UPDATE WITH LOCK"));
+      db::TZQuery& q = s.p(QStringLiteral("clave"), Compra.CveProveedor).Abre();
+      estatus = q.Eof() ? std::nullopt : std::optional<QString>(q.Fields(0).AsString().trimmed());
+      return 0;
+    });
+    if (!estatus) throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
+    if (*estatus == QLatin1String("I"))
+      throw ECompraError(QStringLiteral("El proveedor de esta compra fue dado de baja en el catálogo: elija otro "
+                                        "proveedor y guarde de nuevo."));
 
     ReleeTipos(conn, Compra);
     ReleeFactores(conn, Compra);

@@ -83,9 +83,11 @@ struct TParametros {
                                     // of articles priced by percentage
   // The purchase is an open purchase of the screen, its lines stored one by one in
   // ComprasBackupDet (iCaja, iUsuario, its Ticket): the save re-reads those rows under lock and
-  // stores the purchase only while they hold exactly its lines. Another workstation of the
-  // same register and user may have saved it, or removed, changed or added a line, meanwhile
-  // (ECompraCambiada, nothing stored). False for a purchase built without open rows.
+  // stores the purchase only while they hold exactly its lines and its header (supplier,
+  // document, date, type, the stored purchase it modifies). Another workstation of the same
+  // register and user may have saved it, removed, changed or added a line, or changed the
+  // header meanwhile (ECompraCambiada, nothing stored). False for a purchase built without
+  // open rows.
   bool bCompraAbierta = true;
   // How many times a save (or a cancellation) runs again after another register's save held
   // or changed one of its rows, and for how long at most.
@@ -137,11 +139,13 @@ public:
   QString Causa;
 };
 
-// The open purchase's rows no longer hold the lines on screen: another workstation saved (or
-// discarded) the purchase, Guardada, or removed, changed or added lines. Nothing is stored.
+// The open purchase's rows no longer hold the purchase on screen: another workstation saved
+// (or discarded) the purchase, Guardada, or removed, changed or added lines, or changed the
+// header (Encabezado: supplier, document, date, type, the stored purchase it modifies).
+// Nothing is stored.
 class ECompraCambiada : public ECompraError {
 public:
-  explicit ECompraCambiada(bool Guardada);
+  explicit ECompraCambiada(bool Guardada, bool Encabezado = false);
   bool Guardada;
 };
 
@@ -163,7 +167,9 @@ QString MensajeAbonos();
 // success its lines keep the type, box size and unit cost the save read.
 // A purchase without lines, supplier or document is refused (ECompraError) before anything
 // is written; the screen's own checks come first. With P.bCompraAbierta, a purchase whose open
-// rows no longer hold exactly its lines is refused (ECompraCambiada) with nothing written.
+// rows no longer hold exactly its lines and header is refused (ECompraCambiada) with nothing
+// written. The supplier is read in the transaction, its row locked: one that no longer exists,
+// or was deleted (estatus 'I') since the header was chosen, is refused (ECompraError).
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 

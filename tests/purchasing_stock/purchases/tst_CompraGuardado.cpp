@@ -658,6 +658,9 @@ private Q_SLOTS:
     QTest::newRow("sin documento") << 1 << "El documento debe llevar un identificador válido";
     QTest::newRow("proveedor que no existe") << 2 << "Introduce un proveedor válido";
     QTest::newRow("sin renglones") << 3 << "La compra no tiene artículos.";
+    // Deleted at another workstation after the header was chosen: its row stays, inactive.
+    QTest::newRow("proveedor dado de baja")
+        << 4 << "El proveedor de esta compra fue dado de baja en el catálogo: elija otro proveedor y guarde de nuevo.";
   }
   void rechazos() {
     QFETCH(int, caso);
@@ -666,6 +669,10 @@ private Q_SLOTS:
     testenv::PreparaCompra(compra, caso == 0 ? 0 : caso == 2 ? 99999 : cat_->Proveedor,
                            caso == 1 ? QString() : QStringLiteral("R-1"));
     if (caso != 3) testenv::RenglonCompra(conn(), compra, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
+    if (caso == 4)
+      db::TSql(conn(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :p"))
+          .p(QStringLiteral("p"), cat_->Proveedor)
+          .Ejecuta();
     rechazada(compra, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")), mensaje);
   }
 
@@ -735,6 +742,15 @@ private Q_SLOTS:
     QTest::newRow("cambió una cantidad") << "cantidad" << cambiada;
     QTest::newRow("cambió el almacén") << "almacen" << cambiada;
     QTest::newRow("agregó un renglón") << "agrega" << cambiada;
+    // The header the rows hold is the purchase the other workstation shows.
+    const QString encabezado = QStringLiteral(
+        "Otra estación cambió el proveedor, el documento, la fecha o el tipo de esta compra mientras se capturaba "
+        "aquí: no se guardó nada. Se muestra la compra como está ahora; revísela y guárdela de nuevo.");
+    QTest::newRow("cambió el proveedor") << "proveedor" << encabezado;
+    QTest::newRow("cambió el documento") << "documento" << encabezado;
+    QTest::newRow("cambió la fecha") << "fecha" << encabezado;
+    QTest::newRow("cambió el tipo") << "tipo" << encabezado;
+    QTest::newRow("la volvió modificación de otra") << "modifica" << encabezado;
   }
   void compraEnDosEstaciones() {
     QFETCH(QString, otra);
@@ -766,6 +782,18 @@ private Q_SLOTS:
     } else if (otra == QLatin1String("sinAlmacen")) {
       db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
           .Ejecuta();
+    } else if (otra == QLatin1String("proveedor") || otra == QLatin1String("documento") ||
+               otra == QLatin1String("fecha") || otra == QLatin1String("tipo") || otra == QLatin1String("modifica")) {
+      if (otra == QLatin1String("proveedor")) alla.CveProveedor = cat_->Proveedor + 1;
+      else if (otra == QLatin1String("documento")) alla.NombreDocumento = QStringLiteral("DOS-ESTACIONES-B");
+      else if (otra == QLatin1String("fecha")) alla.Fecha = alla.Fecha.addDays(-1);
+      else if (otra == QLatin1String("tipo")) alla.TipoDocumento = QStringLiteral("GASTO");
+      else {
+        TCompra guardada;
+        alla.Clave = compraDeCuatro(guardada, QStringLiteral("OTRA GUARDADA"));
+        alla.IsModify = true;
+      }
+      areas.ActualizaEncabezado(alla);
     } else if (otra == QLatin1String("agrega")) {
       areas.GuardaRenglon(alla, *testenv::RenglonCompra(conn(), alla, cat_->Normal, Currency(1), Currency(10), 0,
                                                         cat_->Tienda));
