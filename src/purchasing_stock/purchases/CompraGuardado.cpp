@@ -321,28 +321,27 @@ void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
   if (Compra.IsModify)
     for (const TRenglonGuardado& g : ComprasLogHistory::RenglonesGuardados(conn, Compra.Clave))
       if (g.Mueve && g.Factor > Currency()) recibidas.emplace(std::pair{g.Articulo, g.Unidad}, g.Factor);
+  // The sizes to read, locked in key order (as the stock rows and the articles are), so that
+  // two saves never hold one row each and wait for the other.
   std::map<std::pair<int, int>, std::optional<Currency>> factores;
+  for (const auto& l : Compra.List())
+    if (l->IsEquivalencia && !recibidas.count({l->Clave, l->Unidad})) factores[{l->Clave, l->Unidad}];
+  for (auto& [clave, factor] : factores)
+    db::ConEspera([&] {
+      TSql e = Sentencia(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias\nWHERE articulo = :articulo "
+                                              "AND unidad_equi = :unidad\nFOR UPDATE WITH LOCK"));
+      db::TZQuery& q = e.p(QStringLiteral("articulo"), clave.first).p(QStringLiteral("unidad"), clave.second).Abre();
+      factor = q.Eof() ? std::nullopt
+                       : std::optional<Currency>(q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency());
+      return 0;
+    });
   int numero = 0;
   for (const auto& l : Compra.List()) {
     ++numero;
     if (!l->IsEquivalencia) continue;
     const std::pair<int, int> clave{l->Clave, l->Unidad};
-    std::optional<Currency> factor;
-    if (const auto r = recibidas.find(clave); r != recibidas.end()) {
-      factor = r->second;
-    } else if (const auto f = factores.find(clave); f != factores.end()) {
-      factor = f->second;
-    } else {
-      db::ConEspera([&] {
-        TSql e = Sentencia(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias\nWHERE articulo = :articulo "
-                                                "AND unidad_equi = :unidad\nFOR UPDATE WITH LOCK"));
-        db::TZQuery& q = e.p(QStringLiteral("articulo"), l->Clave).p(QStringLiteral("unidad"), l->Unidad).Abre();
-        factor = q.Eof() ? std::nullopt
-                         : std::optional<Currency>(q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency());
-        return 0;
-      });
-      factores[clave] = factor;
-    }
+    const auto r = recibidas.find(clave);
+    const std::optional<Currency> factor = r != recibidas.end() ? std::optional<Currency>(r->second) : factores[clave];
     if (!factor)
       throw ECompraError(QStringLiteral("El renglón %1 (%2) es de una unidad que su artículo ya no tiene: cambie su "
                                         "unidad o quítelo, y guarde de nuevo.")
