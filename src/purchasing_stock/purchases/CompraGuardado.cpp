@@ -76,22 +76,43 @@ void VerificaAbierta(db::TZConnection& conn, const TCompra& Compra, const TParam
   struct TFila {
     int Clave, Unidad, Estatus, Almacen;
     Currency Cantidad, Costo, Descuento, Equi;
+    // The header, repeated on every row: supplier, document, date, type letter, and the stored
+    // purchase a modification replaces (0 for a new purchase).
+    int Proveedor;
+    QString Documento;
+    QDate Fecha;
+    QString Tipo;
+    int Modificada;
   };
   std::vector<TFila> filas;
   db::ConEspera([&] {
     filas.clear();
     TSql s = Sentencia(conn, QStringLiteral("SELECT clave, unidad, estatus, cvealmacentosave, cantidad, costo, "
-                                            "descuento, cantidadequi FROM ComprasBackupDet\nWHERE ticket = :ticket "
-                                            "AND caja = :caja AND usuario = :usuario AND articulo IS NOT NULL\n"
-                                            "ORDER BY orden\nFOR UPDATE WITH LOCK"));
+                                            "descuento, cantidadequi, cveproveedor, documento, fecha, "
+                                            "tipomovimiento, ismodify, cvecompra FROM ComprasBackupDet\n"
+                                            "WHERE ticket = :ticket AND caja = :caja AND usuario = :usuario AND "
+                                            "articulo IS NOT NULL\nORDER BY orden\nFOR UPDATE WITH LOCK"));
     s.p(QStringLiteral("ticket"), Compra.Ticket).p(QStringLiteral("caja"), P.iCaja).p(QStringLiteral("usuario"), P.iUsuario);
     for (db::TZQuery& q = s.Abre(); !q.Eof(); q.Next())
       filas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger(),
                        q.Fields(3).AsInteger(), q.Fields(4).AsCurrency(), q.Fields(5).AsCurrency(),
-                       q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency()});
+                       q.Fields(6).AsCurrency(), q.Fields(7).AsCurrency(), q.Fields(8).AsInteger(),
+                       q.Fields(9).AsString().trimmed(), q.Fields(10).IsNull() ? QDate() : q.Fields(10).AsDate(),
+                       q.Fields(11).AsString().trimmed(),
+                       q.Fields(12).AsInteger() == 1 && !q.Fields(13).IsNull() ? q.Fields(13).AsInteger() : 0});
     return 0;
   });
   if (filas.empty()) throw ECompraCambiada(true);
+  // The header the save stores is the one the rows hold: another workstation that chose
+  // another supplier, document, date or type, or opened another stored purchase to modify in
+  // this purchase, shows that purchase, not this one. (A row without a date, which the restore
+  // reads as none, leaves the date unchecked.)
+  const int modificada = Compra.IsModify && Compra.Clave > 0 ? Compra.Clave : 0;
+  for (const TFila& f : filas)
+    if (f.Proveedor != Compra.CveProveedor || f.Documento != Compra.NombreDocumento.trimmed() ||
+        (f.Fecha.isValid() && f.Fecha != Compra.Fecha.date()) || f.Tipo != Compra.TipoDocumento.left(1).trimmed() ||
+        f.Modificada != modificada)
+      throw ECompraCambiada(false, true);
   bool iguales = filas.size() == Compra.List().size();
   for (size_t i = 0; iguales && i < filas.size(); ++i) {
     const TFila& f = filas[i];
@@ -287,6 +308,91 @@ void ReleeTipos(db::TZConnection& conn, TCompra& Compra) {
   }
 }
 
+// The box sizes as stored now into the lines of other units than the article's own: the stock
+// a line moves, the unit cost its article's costs take and what its cancellation takes back
+// follow the base units its unit holds, and another workstation may have changed the box
+// (equivalencias.cantidad_base) since the line was captured. The equivalence rows stay locked
+// to the commit, so the size cannot change under the save. A line of a modification in a unit
+// its stored purchase received takes the size that purchase moved (as the copy of its lines
+// does): the goods came in those boxes. A line in a unit its article no longer has is refused:
+// counted as one base unit, a box would enter the stock as one piece.
+void ReleeFactores(db::TZConnection& conn, TCompra& Compra) {
+  std::map<std::pair<int, int>, Currency> recibidas;   // (article, unit) of the replaced purchase
+  if (Compra.IsModify)
+    for (const TRenglonGuardado& g : ComprasLogHistory::RenglonesGuardados(conn, Compra.Clave))
+      if (g.Mueve && g.Factor > Currency()) recibidas.emplace(std::pair{g.Articulo, g.Unidad}, g.Factor);
+  // The sizes to read, locked in key order (as the stock rows and the articles are), so that
+  // two saves never hold one row each and wait for the other.
+  std::map<std::pair<int, int>, std::optional<Currency>> factores;
+  for (const auto& l : Compra.List())
+    if (l->IsEquivalencia && !recibidas.count({l->Clave, l->Unidad})) factores[{l->Clave, l->Unidad}];
+  for (auto& [clave, factor] : factores)
+    db::ConEspera([&] {
+      TSql e = Sentencia(conn, QStringLiteral("SELECT cantidad_base FROM equivalencias\nWHERE articulo = :articulo "
+                                              "AND unidad_equi = :unidad\nFOR UPDATE WITH LOCK"));
+      db::TZQuery& q = e.p(QStringLiteral("articulo"), clave.first).p(QStringLiteral("unidad"), clave.second).Abre();
+      factor = q.Eof() ? std::nullopt
+                       : std::optional<Currency>(q.Fields(0).IsNull() ? Currency() : q.Fields(0).AsCurrency());
+      return 0;
+    });
+  int numero = 0;
+  for (const auto& l : Compra.List()) {
+    ++numero;
+    if (!l->IsEquivalencia) continue;
+    const std::pair<int, int> clave{l->Clave, l->Unidad};
+    const auto r = recibidas.find(clave);
+    const std::optional<Currency> factor = r != recibidas.end() ? std::optional<Currency>(r->second) : factores[clave];
+    if (!factor)
+      throw ECompraError(QStringLiteral("El renglón %1 (%2) es de una unidad que su artículo ya no tiene: cambie su "
+                                        "unidad o quítelo, y guarde de nuevo.")
+                             .arg(numero)
+                             .arg(l->Articulo.trimmed()));
+    if (*factor != l->CantidadEqui) {
+      synlog::Log(synlog::sllInfo, QStringLiteral("Renglón %1, artículo %2: la unidad %3 trae ahora %4 (capturada con %5)")
+                                       .arg(numero)
+                                       .arg(l->Clave)
+                                       .arg(l->Unidad)
+                                       .arg(factor->toString(), l->CantidadEqui.toString()));
+      l->CantidadEqui = *factor;
+      l->CostoUnitario = factor->isZero() ? l->Costo : l->Costo / *factor;
+    }
+  }
+}
+
+// What the save re-reads into the lines (type, box size, unit cost), as the lines came: put
+// back at each run, so that a rerun checks the open rows against the lines as captured, and
+// when the save fails (the guard goes without Conserva), so that the purchase stays as it came.
+class TLineasCapturadas {
+public:
+  explicit TLineasCapturadas(TCompra& Compra) : FCompra(Compra) {
+    for (const auto& l : Compra.List()) FValores.push_back({l->Tipo, l->CantidadEqui, l->CostoUnitario});
+  }
+  ~TLineasCapturadas() {
+    if (!FConserva) Restaura();
+  }
+  TLineasCapturadas(const TLineasCapturadas&) = delete;
+  TLineasCapturadas& operator=(const TLineasCapturadas&) = delete;
+  // The save stored the lines as re-read: they stay so.
+  void Conserva() { FConserva = true; }
+  void Restaura() {
+    for (size_t i = 0; i < FValores.size() && i < FCompra.List().size(); ++i) {
+      TArticuloItem& l = *FCompra.List()[i];
+      l.Tipo = FValores[i].Tipo;
+      l.CantidadEqui = FValores[i].CantidadEqui;
+      l.CostoUnitario = FValores[i].CostoUnitario;
+    }
+  }
+
+private:
+  struct TValores {
+    int Tipo;
+    Currency CantidadEqui, CostoUnitario;
+  };
+  TCompra& FCompra;
+  std::vector<TValores> FValores;
+  bool FConserva = false;
+};
+
 // The costs, prices, supplier cost and stock of one saved line; CostoAnterior is the cost of
 // one base unit known before the purchase.
 void GuardaCostos(db::TZConnection& conn, const TArticuloItem& l, int Compra, int Proveedor, const TParametros& P,
@@ -420,12 +526,15 @@ ECompraOcupada::ECompraOcupada(const QString& causa)
                                   "movimientos de los mismos artículos. La compra sigue en pantalla; guárdela de nuevo.")),
       Causa(causa) {}
 
-ECompraCambiada::ECompraCambiada(bool guardada)
-    : ECompraError(guardada ? QStringLiteral("Esta compra ya fue guardada o descartada en otra estación: no se guardó de "
-                                             "nuevo.")
-                            : QStringLiteral("Otra estación quitó, cambió o agregó artículos de esta compra mientras se "
-                                             "capturaba aquí: no se guardó nada. Se muestra la compra como está ahora; "
-                                             "revísela y guárdela de nuevo.")),
+ECompraCambiada::ECompraCambiada(bool guardada, bool encabezado)
+    : ECompraError(guardada     ? QStringLiteral("Esta compra ya fue guardada o descartada en otra estación: no se "
+                                                 "guardó de nuevo.")
+                   : encabezado ? QStringLiteral("Otra estación cambió el proveedor, el documento, la fecha o el tipo de "
+                                                 "esta compra mientras se capturaba aquí: no se guardó nada. Se muestra "
+                                                 "la compra como está ahora; revísela y guárdela de nuevo.")
+                                : QStringLiteral("Otra estación quitó, cambió o agregó artículos de esta compra mientras "
+                                                 "se capturaba aquí: no se guardó nada. Se muestra la compra como está "
+                                                 "ahora; revísela y guárdela de nuevo.")),
       Guardada(guardada) {}
 
 ECompraCajaOcupada::ECompraCajaOcupada(int Caja)
@@ -496,8 +605,10 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
   synlog::Log(synlog::sllInfo, Compra.IsModify ? QStringLiteral("Es una modificación de Compra")
                                                : QStringLiteral("Es una Nueva de Compra"));
   TGuardado g;
+  TLineasCapturadas capturadas(Compra);
   db::ConReintentos(conn, Reintentos(P, {}), [&] {
     Paso(P, 0);
+    capturadas.Restaura();
     ConfirmaAutorizaciones(conn, P);
     // The stamp comes after the box's lock: a cut of the box that fixed its end meanwhile has
     // waited for this purchase's commit, or this purchase is stamped after that end.
@@ -513,13 +624,23 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
       if (!Cancela(conn, Compra.Clave, P)) throw ECompraNoActiva(Compra.Clave);
       Paso(P, 1);
     }
-    if (!Sentencia(conn, QStringLiteral("SELECT clave FROM proveedores WHERE clave = :clave"))
-             .p(QStringLiteral("clave"), Compra.CveProveedor)
-             .Escalar()
-             .isValid())
-      throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
+    // The supplier as stored now, its row locked to the commit: one deleted (made inactive) at
+    // another workstation since the header was chosen takes no purchase.
+    std::optional<QString> estatus;
+    db::ConEspera([&] {
+      TSql s = Sentencia(conn, QStringLiteral("SELECT estatus FROM proveedores WHERE clave = :clave\n"
+                                              "FOR UPDATE WITH LOCK"));
+      db::TZQuery& q = s.p(QStringLiteral("clave"), Compra.CveProveedor).Abre();
+      estatus = q.Eof() ? std::nullopt : std::optional<QString>(q.Fields(0).AsString().trimmed());
+      return 0;
+    });
+    if (!estatus) throw ECompraError(QStringLiteral("Introduce un proveedor válido"));
+    if (*estatus == QLatin1String("I"))
+      throw ECompraError(QStringLiteral("El proveedor de esta compra fue dado de baja en el catálogo: elija otro "
+                                        "proveedor y guarde de nuevo."));
 
     ReleeTipos(conn, Compra);
+    ReleeFactores(conn, Compra);
     // The stock rows the lines move, locked before the snapshots: the before and after rows
     // are then exactly the stock around this purchase.
     std::set<std::pair<int, int>> filas;
@@ -628,6 +749,7 @@ TGuardado GuardaCompra(db::TZConnection& conn, TCompra& Compra, const PagoTypes:
     Paso(P, 8);
     g.Clave = clave;
   });
+  capturadas.Conserva();
   Compra.Clave = g.Clave;
   return g;
 }

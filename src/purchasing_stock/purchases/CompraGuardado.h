@@ -32,7 +32,11 @@
 //     (compras.iva, .ieps, .total) are the totals handed in, which come from the tax lists.
 //   - Stock moves only for lines whose article type is neither 1 (kit) nor 2 (not stocked),
 //     by Cantidad × CantidadEqui base units (a CantidadEqui of 0 counts as 1) in the line's
-//     receiving warehouse. comprasdet.factorexistencia keeps that factor (0 for a line that
+//     receiving warehouse. The type and, for a line of another unit than the article's own,
+//     the box size (equivalencias.cantidad_base, its row locked) are read as stored at the
+//     save, and the line's unit cost follows the size (a modification's line in a unit its
+//     stored purchase received keeps the size that purchase moved); a line in a unit the
+//     article no longer has is refused (ECompraError) with nothing stored. comprasdet.factorexistencia keeps that factor (0 for a line that
 //     moved nothing), and a cancellation takes back exactly Cantidad × that factor from the
 //     warehouse each stored line names, whatever the article's type or box size became since.
 //   - An expense ("GASTO") writes no stock history but moves stock like any purchase; an
@@ -79,9 +83,11 @@ struct TParametros {
                                     // of articles priced by percentage
   // The purchase is an open purchase of the screen, its lines stored one by one in
   // ComprasBackupDet (iCaja, iUsuario, its Ticket): the save re-reads those rows under lock and
-  // stores the purchase only while they hold exactly its lines. Another workstation of the
-  // same register and user may have saved it, or removed, changed or added a line, meanwhile
-  // (ECompraCambiada, nothing stored). False for a purchase built without open rows.
+  // stores the purchase only while they hold exactly its lines and its header (supplier,
+  // document, date, type, the stored purchase it modifies). Another workstation of the same
+  // register and user may have saved it, removed, changed or added a line, or changed the
+  // header meanwhile (ECompraCambiada, nothing stored). False for a purchase built without
+  // open rows.
   bool bCompraAbierta = true;
   // How many times a save (or a cancellation) runs again after another register's save held
   // or changed one of its rows, and for how long at most.
@@ -133,11 +139,13 @@ public:
   QString Causa;
 };
 
-// The open purchase's rows no longer hold the lines on screen: another workstation saved (or
-// discarded) the purchase, Guardada, or removed, changed or added lines. Nothing is stored.
+// The open purchase's rows no longer hold the purchase on screen: another workstation saved
+// (or discarded) the purchase, Guardada, or removed, changed or added lines, or changed the
+// header (Encabezado: supplier, document, date, type, the stored purchase it modifies).
+// Nothing is stored.
 class ECompraCambiada : public ECompraError {
 public:
-  explicit ECompraCambiada(bool Guardada);
+  explicit ECompraCambiada(bool Guardada, bool Encabezado = false);
   bool Guardada;
 };
 
@@ -155,10 +163,13 @@ QString MensajeAbonos();
 // in the same transaction, with its history linked to it (ECompraNoActiva when it is not
 // active any more, ECompraConAbonos when its payables have payments). On success
 // Compra.Clave := the new key; nothing else of Compra changes (the screen clears it). On
-// failure nothing is stored, Compra is as it came and the exception reaches the caller.
+// failure nothing is stored, Compra is as it came and the exception reaches the caller; on
+// success its lines keep the type, box size and unit cost the save read.
 // A purchase without lines, supplier or document is refused (ECompraError) before anything
 // is written; the screen's own checks come first. With P.bCompraAbierta, a purchase whose open
-// rows no longer hold exactly its lines is refused (ECompraCambiada) with nothing written.
+// rows no longer hold exactly its lines and header is refused (ECompraCambiada) with nothing
+// written. The supplier is read in the transaction, its row locked: one that no longer exists,
+// or was deleted (estatus 'I') since the header was chosen, is refused (ECompraError).
 TGuardado GuardaCompra(db::TZConnection& conn, ComprasTypes::TCompra& Compra, const PagoTypes::TPagosManager& Pagos,
                        const TParametros& P);
 

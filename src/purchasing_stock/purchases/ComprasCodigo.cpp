@@ -419,14 +419,7 @@ void TfrmCompras::AgregaArticulo(const TTransferData* Datos)
   ComprasAreas::CargaImpuestos(conn, r);
   ComprasTypes::CalculaImpuestos(r);
   // A line whose amounts, or the purchase's total with it, would overflow is refused.
-  bool cabeImporte = true;
-  try {
-    ComprasTypes::RecalculaRenglon(r);
-    cabeImporte = ComprasTypes::TotalesCaben(*CurrentCompra, r);
-  } catch (const std::overflow_error&) {
-    cabeImporte = false;
-  }
-  if (!cabeImporte) {
+  if (!ComprasTypes::RecalculaSiCabe(*CurrentCompra, r)) {
     if (Datos)
       throw ERenglonRechazado(kImporteExcedido);
     Rechaza(kImporteExcedido);
@@ -468,14 +461,7 @@ void TfrmCompras::ActualizaRenglon(TArticuloItem& Renglon, const std::function<v
   Cambio();
   ComprasTypes::CalculaImpuestos(Renglon);
   // A change that would overflow the line or the purchase's total is refused.
-  bool cabeImporte = true;
-  try {
-    ComprasTypes::RecalculaRenglon(Renglon);
-    cabeImporte = ComprasTypes::TotalesCaben(*CurrentCompra, Renglon);
-  } catch (const std::overflow_error&) {
-    cabeImporte = false;
-  }
-  if (!cabeImporte) {
+  if (!ComprasTypes::RecalculaSiCabe(*CurrentCompra, Renglon)) {
     antes.Restaura(Renglon);
     ComprasTypes::CalculaImpuestos(Renglon);
     RefrescaLista();

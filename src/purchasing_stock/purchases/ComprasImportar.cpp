@@ -103,7 +103,7 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
   synlog::Log(synlog::sllInfo, ConsultaJson(q));
 
   // The stored lines not copied, by their number in the purchase (from 1): told at the end.
-  QStringList sinArticulo, sinUnidad, deOtroProveedor, deOtroTipo, inactivos;
+  QStringList sinArticulo, sinUnidad, deOtroProveedor, deOtroTipo, inactivos, excedidos;
   for (int numero = 1; !q.Eof(); q.Next(), ++numero) {
     // A line of an article no longer in the catalogue cannot be bought again.
     if (q.FieldByName(QStringLiteral("clave")).IsNull()) {
@@ -207,8 +207,6 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
     // A price that follows the cost follows the copied cost too: the article's flag and margin.
     r.PxP = Texto(q, "precio_x_porcentaje");
     r.Porcentaje = Dinero(q, "porcentaje_precio");
-    // Unit cost, amount (with the line's discount) and margin by the one line formula.
-    ComprasTypes::RecalculaRenglon(r);
     // The stored purchase keeps a returned line as its negative quantity only: it comes back
     // as a returned line, so that Ctrl+D and the counters treat it as one.
     r.Estatus = cantidad < Currency() ? ComprasTypes::teDevolucion : ComprasTypes::teNormal;
@@ -216,6 +214,18 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
     ComprasAreas::CargaUnidades(conn, r);
     ComprasAreas::CargaImpuestos(conn, r);
     ComprasTypes::CalculaImpuestos(r);
+    // Unit cost, amount (with the line's discount) and margin by the one line formula, and the
+    // check of a typed line: one whose amounts, or the purchase's total with it, would
+    // overflow is not copied.
+    if (!ComprasTypes::RecalculaSiCabe(*CurrentCompra, r)) {
+      synlog::Log(synlog::sllWarning, QStringLiteral("Renglón %1 de la compra %2, artículo %3: excede el importe "
+                                                     "máximo, no se copia")
+                                          .arg(Entero(q, "orden"))
+                                          .arg(iClaveCompra)
+                                          .arg(clave));
+      excedidos << QString::number(numero);
+      continue;
+    }
 
     // The row first: a line that cannot be stored does not show.
     Areas->GuardaRenglon(*CurrentCompra, r);
@@ -253,7 +263,12 @@ bool TfrmCompras::RecuperaFromCompraAnterior(int iClaveCompra, bool ComoSeGuardo
                                  "%3: no se copiaron.")
                       .replace(QStringLiteral("%3"), tipoDocumento))
          << avisa(inactivos, QStringLiteral("El renglón %1 de la compra es de un artículo inactivo: no se copió."),
-                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos inactivos: no se copiaron."));
+                  QStringLiteral("Los renglones %1 y %2 de la compra son de artículos inactivos: no se copiaron."))
+         << avisa(excedidos,
+                  QStringLiteral("El renglón %1 de la compra excede el importe que la compra puede registrar: no se "
+                                 "copió."),
+                  QStringLiteral("Los renglones %1 y %2 de la compra exceden el importe que la compra puede registrar: "
+                                 "no se copiaron."));
   textos.removeAll(QString());
   if (!textos.isEmpty())
     ui::MessageBox(textos.join(QLatin1Char('\n')), QStringLiteral("Advertencia"), ui::MB_OK | ui::MB_ICONWARNING);

@@ -230,6 +230,15 @@ bool TotalesCaben(const TCompra& Compra, const TArticuloItem& Renglon) {
   }
 }
 
+bool RecalculaSiCabe(const TCompra& Compra, TArticuloItem& Renglon) {
+  try {
+    RecalculaRenglon(Renglon);
+  } catch (const std::overflow_error&) {
+    return false;
+  }
+  return TotalesCaben(Compra, Renglon);
+}
+
 TCuentaArticulos CuentaArticulos(const TCompra& Compra) {
   Currency compra, devueltos;
   for (const auto& r : Compra.List()) {

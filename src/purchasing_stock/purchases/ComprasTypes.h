@@ -271,6 +271,11 @@ TTotalesCompra CalculaTotales(TCompra& Compra);
 // amount, tax and the sums of CalculaTotales. False when one of them would overflow; nothing
 // is changed either way.
 bool TotalesCaben(const TCompra& Compra, const TArticuloItem& Renglon);
+// The one check of every line that enters a purchase or changes in it (typed, copied from a
+// stored purchase, read from a transfer file, edited): RecalculaRenglon, then TotalesCaben.
+// False when the line's own amounts or the purchase's with it would overflow; the line's
+// values are then the caller's to restore or drop.
+bool RecalculaSiCabe(const TCompra& Compra, TArticuloItem& Renglon);
 
 // The article counters under the grid: a bulk line (type 0) counts 1, a normal line (type 3)
 // its quantity (absolute value for a returned line), other types nothing; normal-status and

@@ -551,6 +551,80 @@ private Q_SLOTS:
              existencia == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"));
   }
 
+  // The box changed at another workstation after the line was captured: the stock, the unit
+  // cost the article's costs take and what the line records for its cancellation follow the
+  // box as stored at the save; a box removed meanwhile stops the save, naming the line. A
+  // modification's line keeps the box its stored purchase was received with.
+  void cajaCambiadaDespues_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("existencia");   // Bodega's stock of Cajas after the save
+    QTest::addColumn<QString>("factor");       // comprasdet.FactorExistencia of the line
+    QTest::addColumn<QString>("ultCosto");     // articulos.ult_costo
+    QTest::newRow("la caja ahora trae 24") << "24" << "48" << "24" << "5";
+    // Its open rows keep the box it was captured with: a rerun after a conflict checks them
+    // against the line as captured.
+    QTest::newRow("trae 24, con sus filas abiertas y un conflicto") << "conflicto" << "48" << "24" << "5";
+    QTest::newRow("la caja ya no existe") << "borrada" << QString() << QString() << QString();
+    QTest::newRow("modificación: la caja con que se recibió") << "modifica" << "36" << "12" << "10";
+  }
+  void cajaCambiadaDespues() {
+    QFETCH(QString, caso);
+    QFETCH(QString, existencia);
+    QFETCH(QString, factor);
+    QFETCH(QString, ultCosto);
+    TCompra compra;
+    if (caso == QLatin1String("modifica")) {
+      // Stored with 2 boxes of 12: 24 pieces in Bodega.
+      TCompra guardada;
+      testenv::PreparaCompra(guardada, cat_->Proveedor, QStringLiteral("CAJA CAMBIADA"));
+      testenv::RenglonCompra(conn(), guardada, cat_->Cajas, c("2"), c("120"), cat_->Caja, cat_->Bodega);
+      compra.Clave = CompraGuardado::GuardaCompra(conn(), guardada, {},
+                                                  testenv::ParametrosCompra(guardada, cat_->Tienda, QStringLiteral("AJUSTE")))
+                         .Clave;
+      compra.IsModify = true;
+    }
+    testenv::PreparaCompra(compra, cat_->Proveedor, QStringLiteral("CAJA CAMBIADA"));
+    testenv::RenglonCompra(conn(), compra, cat_->Cajas, caso == QLatin1String("modifica") ? c("3") : c("2"), c("120"),
+                           cat_->Caja, cat_->Bodega);
+    QCOMPARE(compra.GetItem(0)->CantidadEqui, c("12"));
+    db::TSql(conn(), caso == QLatin1String("borrada")
+                         ? QStringLiteral("DELETE FROM equivalencias WHERE articulo = :a AND unidad_equi = :u")
+                         : QStringLiteral("UPDATE equivalencias SET cantidad_base = 24 WHERE articulo = :a AND "
+                                          "unidad_equi = :u"))
+        .p(QStringLiteral("a"), cat_->Cajas)
+        .p(QStringLiteral("u"), cat_->Caja)
+        .Ejecuta();
+    CompraGuardado::TParametros p = testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE"));
+    int corridas = 0;
+    if (caso == QLatin1String("conflicto")) {
+      compra.Ticket = 7;
+      guardaAbiertas(compra);
+      p.bCompraAbierta = true;
+      p.DespuesDePaso = [&](int n) {
+        if (n == 0) ++corridas;
+        if (n == 6 && corridas == 1)
+          throw db::EZDatabaseError(QStringLiteral("update conflicts with concurrent update"), 335544451);
+      };
+    }
+    if (caso == QLatin1String("borrada")) {
+      rechazada(compra, p,
+                QStringLiteral("El renglón 1 (REFRESCO DE COMPRAS) es de una unidad que su artículo ya no tiene: "
+                               "cambie su unidad o quítelo, y guarde de nuevo."));
+      QCOMPARE(compra.GetItem(0)->CantidadEqui, c("12"));
+      return;
+    }
+    const int clave = CompraGuardado::GuardaCompra(conn(), compra, {}, p).Clave;
+    QCOMPARE(corridas, caso == QLatin1String("conflicto") ? 2 : 0);
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c(existencia).toString());
+    QCOMPARE(c(texto(QStringLiteral("SELECT FactorExistencia FROM comprasdet WHERE compra = :p0"), {clave})).toString(),
+             c(factor).toString());
+    QCOMPARE(c(texto(QStringLiteral("SELECT ult_costo FROM articulos WHERE clave = :p0"), {cat_->Cajas})).toString(),
+             c(ultCosto).toString());
+    // Its cancellation takes back what it moved.
+    QVERIFY(CompraGuardado::CancelarDocumento(conn(), clave, testenv::ParametrosCompra(compra, cat_->Tienda)));
+    QCOMPARE(stock(cat_->Bodega, cat_->Cajas).toString(), c("0").toString());
+  }
+
   // Texts go in as typed; the key is the inserted row's, not another purchase of the same
   // document.
   void textosYClave() {
@@ -584,6 +658,9 @@ private Q_SLOTS:
     QTest::newRow("sin documento") << 1 << "El documento debe llevar un identificador válido";
     QTest::newRow("proveedor que no existe") << 2 << "Introduce un proveedor válido";
     QTest::newRow("sin renglones") << 3 << "La compra no tiene artículos.";
+    // Deleted at another workstation after the header was chosen: its row stays, inactive.
+    QTest::newRow("proveedor dado de baja")
+        << 4 << "El proveedor de esta compra fue dado de baja en el catálogo: elija otro proveedor y guarde de nuevo.";
   }
   void rechazos() {
     QFETCH(int, caso);
@@ -592,6 +669,10 @@ private Q_SLOTS:
     testenv::PreparaCompra(compra, caso == 0 ? 0 : caso == 2 ? 99999 : cat_->Proveedor,
                            caso == 1 ? QString() : QStringLiteral("R-1"));
     if (caso != 3) testenv::RenglonCompra(conn(), compra, cat_->Normal, c("1"), c("10"), 0, cat_->Tienda);
+    if (caso == 4)
+      db::TSql(conn(), QStringLiteral("UPDATE proveedores SET estatus = 'I' WHERE clave = :p"))
+          .p(QStringLiteral("p"), cat_->Proveedor)
+          .Ejecuta();
     rechazada(compra, testenv::ParametrosCompra(compra, cat_->Tienda, QStringLiteral("AJUSTE")), mensaje);
   }
 
@@ -661,6 +742,15 @@ private Q_SLOTS:
     QTest::newRow("cambió una cantidad") << "cantidad" << cambiada;
     QTest::newRow("cambió el almacén") << "almacen" << cambiada;
     QTest::newRow("agregó un renglón") << "agrega" << cambiada;
+    // The header the rows hold is the purchase the other workstation shows.
+    const QString encabezado = QStringLiteral(
+        "Otra estación cambió el proveedor, el documento, la fecha o el tipo de esta compra mientras se capturaba "
+        "aquí: no se guardó nada. Se muestra la compra como está ahora; revísela y guárdela de nuevo.");
+    QTest::newRow("cambió el proveedor") << "proveedor" << encabezado;
+    QTest::newRow("cambió el documento") << "documento" << encabezado;
+    QTest::newRow("cambió la fecha") << "fecha" << encabezado;
+    QTest::newRow("cambió el tipo") << "tipo" << encabezado;
+    QTest::newRow("la volvió modificación de otra") << "modifica" << encabezado;
   }
   void compraEnDosEstaciones() {
     QFETCH(QString, otra);
@@ -692,6 +782,18 @@ private Q_SLOTS:
     } else if (otra == QLatin1String("sinAlmacen")) {
       db::TSql(conn(), QStringLiteral("UPDATE ComprasBackupDet SET cvealmacentosave = 0 WHERE ticket = 3 AND orden = 0"))
           .Ejecuta();
+    } else if (otra == QLatin1String("proveedor") || otra == QLatin1String("documento") ||
+               otra == QLatin1String("fecha") || otra == QLatin1String("tipo") || otra == QLatin1String("modifica")) {
+      if (otra == QLatin1String("proveedor")) alla.CveProveedor = cat_->Proveedor + 1;
+      else if (otra == QLatin1String("documento")) alla.NombreDocumento = QStringLiteral("DOS-ESTACIONES-B");
+      else if (otra == QLatin1String("fecha")) alla.Fecha = alla.Fecha.addDays(-1);
+      else if (otra == QLatin1String("tipo")) alla.TipoDocumento = QStringLiteral("GASTO");
+      else {
+        TCompra guardada;
+        alla.Clave = compraDeCuatro(guardada, QStringLiteral("OTRA GUARDADA"));
+        alla.IsModify = true;
+      }
+      areas.ActualizaEncabezado(alla);
     } else if (otra == QLatin1String("agrega")) {
       areas.GuardaRenglon(alla, *testenv::RenglonCompra(conn(), alla, cat_->Normal, Currency(1), Currency(10), 0,
                                                         cat_->Tienda));

@@ -382,6 +382,55 @@ private Q_SLOTS:
     QCOMPARE(testenv::mensajes(), textos);
   }
 
+  // A copied line passes the amount check of a typed one: a line whose amount, or the
+  // purchase's total with it, leaves the amounts the program holds is not copied, and the copy
+  // names it, instead of the total failing afterwards; the lines that fit are copied. The
+  // purchase reopened for modification is checked the same way.
+  void importeExcedido_data()
+  {
+    QTest::addColumn<QStringList>("cantidades");   // of PC-LECHE, PC-PAN, PC-ARROZ (by the piece)
+    QTest::addColumn<QStringList>("costos");
+    QTest::addColumn<bool>("modifica");
+    QTest::addColumn<int>("copiadas");
+    QTest::addColumn<QString>("texto");
+    const QString uno = QStringLiteral("Advertencia: El renglón 2 de la compra excede el importe que la compra puede "
+                                       "registrar: no se copió.");
+    QTest::newRow("un renglón que no cabe solo")
+        << QStringList{"2", "1000000", "1"} << QStringList{"10", "1000000000000", "10"} << false << 2 << uno;
+    QTest::newRow("no cabe con los anteriores")
+        << QStringList{"1", "1", "1"} << QStringList{"500000000000000", "500000000000000", "10"} << false << 2 << uno;
+    QTest::newRow("dos que no caben")
+        << QStringList{"1", "1", "1"} << QStringList{"500000000000000", "500000000000000", "500000000000000"} << false
+        << 1
+        << QStringLiteral("Advertencia: Los renglones 2 y 3 de la compra exceden el importe que la compra puede "
+                          "registrar: no se copiaron.");
+    QTest::newRow("modificación") << QStringList{"2", "1000000", "1"} << QStringList{"10", "1000000000000", "10"} << true
+                                  << 2 << uno;
+  }
+  void importeExcedido()
+  {
+    QFETCH(QStringList, cantidades);
+    QFETCH(QStringList, costos);
+    QFETCH(bool, modifica);
+    QFETCH(int, copiadas);
+    QFETCH(QString, texto);
+    testenv::TCompraAnterior p;
+    const int articulos[] = {leche_, pan_, arroz_};
+    for (int i = 0; i < 3; ++i)
+      p.renglones.push_back({articulos[i], cantidades[i], costos[i]});
+    const int compra = testenv::EscribeCompraAnterior(conn(), p);
+    auto frm = testenv::AbreCompras();
+    QVERIFY(frm->RecuperaFromCompraAnterior(compra, modifica));
+    QCOMPARE(frm->CurrentCompra->Count(), copiadas);
+    QCOMPARE(frm->CurrentCompra->GetItem(0)->Clave, leche_);
+    QCOMPARE(filas(*frm).size(), copiadas);
+    QCOMPARE(testenv::mensajes(), QStringList{texto});
+    // The purchase as copied is totalled and shown.
+    frm->RefrescaLista();
+    const ComprasTypes::TTotalesCompra t = ComprasTypes::CalculaTotales(*frm->CurrentCompra);
+    QVERIFY(t.Total > Currency());
+  }
+
   // A line copied (Ctrl+F5) or reopened for modification (F2) keeps its article's "price
   // follows cost": saved at cost 10 with a margin of 50 %, the hand-set price 99 becomes 15.
   void precioSigueAlCosto_data()
